@@ -1,0 +1,27 @@
+// quillhive-intents: runs one action from the command line, for scripts and automation.
+
+#include "QHIntents/QHIntentActions.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    // The actions never show a window; rendering still needs a platform, so use the offscreen one.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Quillhive"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Quillhive"));
+
+    const QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.isEmpty() || args.first() == QLatin1String("-h") || args.first() == QLatin1String("--help")) {
+        out << QHIntentActions::usage();
+        return 0;
+    }
+    err << "quillhive-intents: unknown action \"" << args.first() << "\"\n\n" << QHIntentActions::usage();
+    return 2;
+}

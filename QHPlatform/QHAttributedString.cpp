@@ -1,0 +1,8 @@
+#include "QHAttributedString.h"
+
+QHAttributedString::QHAttributedString(const QString &text, const QVariantMap &attributes)
+    : m_text(text)
+{
+    if (!text.isEmpty())
+        m_runs.append(Run{QHRange{0, text.size()}, attributes});
+}

@@ -1,0 +1,174 @@
+#include "QHUnicode.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/uchar.h>
+
+#include <array>
+
+namespace QHUnicode {
+
+namespace {
+
+enum AsciiClass : unsigned char {
+    Whitespace = 1,
+    Punctuation = 2,
+    Letter = 4,
+    Digit = 8,
+    Symbol = 16,
+};
+
+constexpr std::array<unsigned char, 128> makeAsciiTable()
+{
+    std::array<unsigned char, 128> table{};
+    table['\t'] = Whitespace;
+    table[' '] = Whitespace;
+    for (char c = 'a'; c <= 'z'; ++c)
+        table[static_cast<unsigned char>(c)] = Letter;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        table[static_cast<unsigned char>(c)] = Letter;
+    for (char c = '0'; c <= '9'; ++c)
+        table[static_cast<unsigned char>(c)] = Digit;
+    for (char c : std::string_view("!\"#%&'()*,-./:;?@[\\]_{}"))
+        table[static_cast<unsigned char>(c)] = Punctuation;
+    for (char c : std::string_view("$+<=>^`|~"))
+        table[static_cast<unsigned char>(c)] = Symbol;
+    return table;
+}
+
+constexpr auto kAscii = makeAsciiTable();
+
+int category(char32_t c)
+{
+    return u_charType(static_cast<UChar32>(c));
+}
+
+} // namespace
+
+bool isWhitespace(char32_t c)
+{
+    if (c < 128)
+        return kAscii[c] & Whitespace;
+    return category(c) == U_SPACE_SEPARATOR;
+}
+
+bool isPunctuation(char32_t c)
+{
+    if (c < 128)
+        return kAscii[c] & Punctuation;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
+}
+
+bool isLetter(char32_t c)
+{
+    if (c < 128)
+        return kAscii[c] & Letter;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+}
+
+bool isDecimalDigit(char32_t c)
+{
+    if (c < 128)
+        return kAscii[c] & Digit;
+    return category(c) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+bool isNumber(char32_t c)
+{
+    if (c < 128)
+        return kAscii[c] & Digit;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+
+bool isSymbol(char32_t c)
+{
+    if (c < 128)
+        return kAscii[c] & Symbol;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_S_MASK) != 0;
+}
+
+std::u32string toScalars(QStringView text)
+{
+    std::u32string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    const QChar *p = text.data();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
+            out.push_back(QChar::surrogateToUcs4(u, p[i + 1].unicode()));
+            ++i;
+        } else {
+            // A lone surrogate stays as it is, so the text comes back unchanged.
+            out.push_back(u);
+        }
+    }
+    return out;
+}
+
+std::u32string toScalars(const QString &text)
+{
+    return toScalars(QStringView(text));
+}
+
+QString fromScalars(std::u32string_view scalars)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(scalars.size()));
+    for (char32_t c : scalars) {
+        if (c > 0xFFFF) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(static_cast<char16_t>(c)));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+template <typename Pred>
+QString trimmedBy(const QString &text, Pred keep)
+{
+    const std::u32string s = toScalars(text);
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && !keep(s[begin]))
+        ++begin;
+    while (end > begin && !keep(s[end - 1]))
+        --end;
+    if (begin == 0 && end == s.size())
+        return text;
+    return fromScalars(std::u32string_view(s).substr(begin, end - begin));
+}
+
+} // namespace
+
+QString trimmedWhitespaceAndNewlines(const QString &text)
+{
+    return trimmedBy(text, [](char32_t c) { return !isWhitespaceOrNewline(c); });
+}
+
+QString trimmedWhitespace(const QString &text)
+{
+    return trimmedBy(text, [](char32_t c) { return !isWhitespace(c); });
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString canonical(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace QHUnicode

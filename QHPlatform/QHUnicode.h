@@ -1,0 +1,45 @@
+#pragma once
+// The character classes the lexers and formats share, over Unicode scalars, and conversions
+// between UTF-16 text and scalar arrays.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace QHUnicode {
+
+// U+000A to U+000D, U+0085, U+2028 and U+2029: each one ends a line.
+constexpr bool isNewline(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Tab and the Unicode space separators (general category Zs); line breaks are not whitespace.
+bool isWhitespace(char32_t c);
+inline bool isWhitespaceOrNewline(char32_t c) { return isNewline(c) || isWhitespace(c); }
+// General category P (connector, dash, open, close, initial, final and other punctuation).
+bool isPunctuation(char32_t c);
+// Unicode letters and marks (general categories L and M).
+bool isLetter(char32_t c);
+// Decimal digits of any script (general category Nd).
+bool isDecimalDigit(char32_t c);
+// Any numeric character (general categories Nd, Nl and No).
+bool isNumber(char32_t c);
+// Symbols (general category S).
+bool isSymbol(char32_t c);
+
+std::u32string toScalars(const QString &text);
+std::u32string toScalars(QStringView text);
+QString fromScalars(std::u32string_view scalars);
+
+// Trims tabs, space separators and line breaks at both ends.
+QString trimmedWhitespaceAndNewlines(const QString &text);
+// Trims tabs and space separators (not line breaks) at both ends.
+QString trimmedWhitespace(const QString &text);
+// Number of user-perceived characters (grapheme clusters).
+qsizetype graphemeCount(const QString &text);
+// NFC form, used wherever texts are compared under canonical equivalence.
+QString canonical(const QString &text);
+
+} // namespace QHUnicode

@@ -1,0 +1,19 @@
+// Quillhive: notes kept as plain Markdown files.
+
+#include "Quillhive/Launch/QHQuitSignals.h"
+#include "Quillhive/MainWindow/QHMainWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillhive"));
+    QApplication::setOrganizationName(QStringLiteral("Quillhive"));
+    QApplication::setDesktopFileName(QStringLiteral("quillhive"));
+    QHQuitSignals::install();
+
+    QHMainWindow window;
+    window.show();
+    return app.exec();
+}

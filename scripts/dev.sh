@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test Quillhive on Debian 12.
+#   scripts/dev.sh run     install what is missing, build, start the application
+#   scripts/dev.sh test    install what is missing, build, run every test
+#   scripts/dev.sh build   install what is missing and build
+#   scripts/dev.sh deps    only install the missing Debian packages
+#   scripts/dev.sh bench   build and run the benchmarks
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${QH_BUILD_DIR:-"$root/build"}
+jobs=${QH_JOBS:-$(nproc)}
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_deps() {
+    local wanted missing=()
+    wanted=$(grep -v '^\s*#' "$root/scripts/debian-packages.txt" | grep -v '^\s*$')
+    for pkg in $wanted; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_and_build() {
+    if [ ! -f "$build_dir/build.ninja" ]; then
+        cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build "$build_dir" -j "$jobs"
+}
+
+cmd=${1:-}
+case "$cmd" in
+    deps)
+        install_deps
+        ;;
+    build)
+        install_deps
+        configure_and_build
+        ;;
+    run)
+        install_deps
+        configure_and_build
+        exec "$build_dir/Quillhive/quillhive" "${@:2}"
+        ;;
+    test)
+        install_deps
+        configure_and_build
+        QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --no-tests=error
+        ;;
+    bench)
+        install_deps
+        configure_and_build
+        for b in "$build_dir"/bench/bench_*; do
+            [ -x "$b" ] && "$b" "${@:2}"
+        done
+        ;;
+    *)
+        sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+        exit 2
+        ;;
+esac

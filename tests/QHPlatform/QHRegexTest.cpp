@@ -1,0 +1,47 @@
+#include "QHPlatform/QHRegex.h"
+
+#include <gtest/gtest.h>
+
+TEST(Regex, UnicodeClassesAndWordBoundaries)
+{
+    const QHRegex word(QStringLiteral("\\bcafé\\b"), QHRegex::CaseInsensitive);
+    ASSERT_TRUE(word.isValid());
+    EXPECT_TRUE(word.matchesAnywhere(QStringLiteral("un CAFÉ noir")));
+    EXPECT_FALSE(word.matchesAnywhere(QStringLiteral("cafés")));
+    // \s takes in the Unicode spaces, not only ASCII ones.
+    EXPECT_TRUE(QHRegex(QStringLiteral("a\\sb")).matchesWhole(QStringLiteral("a\u2003b")));
+}
+
+TEST(Regex, GroupsAndRanges)
+{
+    const QHRegex re(QStringLiteral("(\\d{4})-(\\d{2})(x)?"));
+    const QString subject = QStringLiteral("on 2024-05 we");
+    const auto m = re.firstMatch(subject);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->range(), (QHRange{3, 7}));
+    EXPECT_EQ(m->captured(subject, 1), QStringLiteral("2024"));
+    EXPECT_EQ(m->captured(subject, 2), QStringLiteral("05"));
+    EXPECT_EQ(m->group(3).location, -1);
+    EXPECT_EQ(re.allMatches(QStringLiteral("2024-01 2025-02")).size(), 2);
+    EXPECT_FALSE(re.firstMatch(subject, QHRange{4, 9}).has_value());
+}
+
+TEST(Regex, ReplaceWithTemplatesAndEscapes)
+{
+    const QHRegex re(QStringLiteral("(\\w+)@(\\w+)"));
+    EXPECT_EQ(re.replace(QStringLiteral("a@b c@d"), QStringLiteral("$2:$1")), QStringLiteral("b:a d:c"));
+    EXPECT_EQ(re.replace(QStringLiteral("a@b"), QHRegex::escapedTemplate(QStringLiteral("$1\\"))), QStringLiteral("$1\\"));
+    const QString literal = QStringLiteral("a.b*(c)\\E[");
+    EXPECT_TRUE(QHRegex(QHRegex::escapedPattern(literal)).matchesWhole(literal));
+    EXPECT_FALSE(QHRegex(QHRegex::escapedPattern(QStringLiteral("a.b"))).matchesWhole(QStringLiteral("axb")));
+    EXPECT_EQ(QHRegex(QStringLiteral("x")).replace(QStringLiteral("xx"), QString()), QString());
+}
+
+TEST(Regex, InvalidPatternReportsAndMatchesNothing)
+{
+    const QHRegex bad(QStringLiteral("(unclosed"));
+    EXPECT_FALSE(bad.isValid());
+    EXPECT_FALSE(bad.errorString().isEmpty());
+    EXPECT_FALSE(bad.matchesAnywhere(QStringLiteral("(unclosed")));
+    EXPECT_EQ(bad.replace(QStringLiteral("keep"), QStringLiteral("x")), QStringLiteral("keep"));
+}

@@ -1,0 +1,46 @@
+#include "QHPlatform/QHUnicode.h"
+
+#include <gtest/gtest.h>
+
+using namespace QHUnicode;
+
+TEST(Unicode, CharacterClasses)
+{
+    for (char32_t c : {U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u2028', U'\u2029'})
+        EXPECT_TRUE(isNewline(c)) << int(c);
+    EXPECT_FALSE(isNewline(U' '));
+    EXPECT_TRUE(isWhitespace(U'\t'));
+    EXPECT_TRUE(isWhitespace(U'\u00A0'));
+    EXPECT_TRUE(isWhitespace(U'\u3000'));
+    EXPECT_FALSE(isWhitespace(U'\n'));
+    EXPECT_TRUE(isPunctuation(U'*'));
+    EXPECT_TRUE(isPunctuation(U'\u00BF'));
+    EXPECT_TRUE(isPunctuation(U'\u300C'));
+    for (char32_t c : {U'~', U'=', U'`', U'+', U'|', U'$'})
+        EXPECT_FALSE(isPunctuation(c)) << int(c);
+    EXPECT_TRUE(isLetter(U'é'));
+    EXPECT_TRUE(isLetter(U'\u0301')); // combining marks count as letters
+    EXPECT_TRUE(isLetter(U'日'));
+    EXPECT_FALSE(isLetter(U'1'));
+    EXPECT_TRUE(isDecimalDigit(U'\u0663')); // Arabic-Indic three
+    EXPECT_FALSE(isDecimalDigit(U'\u00BD'));
+    EXPECT_TRUE(isNumber(U'\u00BD'));
+}
+
+TEST(Unicode, ScalarRoundTripKeepsSurrogatesAndLoneHalves)
+{
+    QString text = QStringLiteral("a😀b");
+    text.append(QChar(0xD800)); // a lone high surrogate survives unchanged
+    const std::u32string scalars = toScalars(text);
+    ASSERT_EQ(scalars.size(), 4u);
+    EXPECT_EQ(scalars[1], U'😀');
+    EXPECT_EQ(fromScalars(scalars), text);
+}
+
+TEST(Unicode, TrimmingAndGraphemes)
+{
+    EXPECT_EQ(trimmedWhitespace(QStringLiteral("\u00A0 a b\t\n")), QStringLiteral("a b\t\n"));
+    EXPECT_EQ(trimmedWhitespaceAndNewlines(QStringLiteral("\n a \u2028")), QStringLiteral("a"));
+    EXPECT_EQ(graphemeCount(QStringLiteral("e\u0301👍🏽x")), 3);
+    EXPECT_EQ(canonical(QStringLiteral("e\u0301")), QStringLiteral("é"));
+}
