@@ -208,8 +208,9 @@ TEST(LexerDelimiterTable, AgreesWithDirectReadingOnGeneratedLines)
                 continue;
             probe.moveToLineOf(p);
             SCOPED_TRACE(text.toStdString() + " at " + std::to_string(p));
-            if (LexerDelimiterProbe::special(c))
+            if (LexerDelimiterProbe::special(c)) {
                 ASSERT_EQ(probe.canOpen(p), probe.directCanOpen(p));
+            }
             ASSERT_EQ(probe.canClose(p), probe.directCanClose(p));
             ASSERT_EQ(probe.hasEmphasisCloser(p), probe.directEmphasisCloser(p));
             for (char32_t marker : {U'*', U'~', U'=', U':'})
