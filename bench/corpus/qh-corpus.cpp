@@ -16,10 +16,15 @@ int main(int argc, char **argv)
         return 2;
     }
     QHCorpus::Options options;
+    bool ok = true;
     if (args.size() > 1)
-        options.noteCount = args[1].toInt();
-    if (args.size() > 2)
-        options.seed = args[2].toULongLong();
+        options.noteCount = args[1].toInt(&ok);
+    if (ok && args.size() > 2)
+        options.seed = args[2].toULongLong(&ok);
+    if (!ok || options.noteCount < 0) {
+        err << "qh-corpus: the note count and the seed must be non-negative numbers\n";
+        return 2;
+    }
     QString error;
     if (!QHCorpus::writeCollection(args[0], options, &error)) {
         err << error << '\n';
