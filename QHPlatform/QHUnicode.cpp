@@ -113,14 +113,17 @@ std::u32string toScalars(const QString &text)
 
 QString fromScalars(std::u32string_view scalars)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(scalars.size()));
+    qsizetype units = static_cast<qsizetype>(scalars.size());
+    for (char32_t c : scalars)
+        units += c > 0xFFFF ? 1 : 0;
+    QString out(units, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(out.data());
     for (char32_t c : scalars) {
         if (c > 0xFFFF) {
-            out.append(QChar(QChar::highSurrogate(c)));
-            out.append(QChar(QChar::lowSurrogate(c)));
+            *p++ = QChar::highSurrogate(c);
+            *p++ = QChar::lowSurrogate(c);
         } else {
-            out.append(QChar(static_cast<char16_t>(c)));
+            *p++ = static_cast<char16_t>(c);
         }
     }
     return out;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <string_view>
 #include <vector>
 
 Q_LOGGING_CATEGORY(qhLexLog, "com.quillhive.qhcore.lexAndRender", QtInfoMsg)
@@ -18,23 +19,20 @@ using Kind = LToken::Kind;
 
 namespace {
 
+constexpr std::array<bool, 128> makeSpecialTable()
+{
+    std::array<bool, 128> table{};
+    for (char c : std::string_view("`~*:[#(!=@"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+constexpr auto kSpecial = makeSpecialTable();
+
+// The scalars that may begin a construct inside a line.
 bool isSpecial(char32_t c)
 {
-    switch (c) {
-    case U'`':
-    case U'~':
-    case U'*':
-    case U':':
-    case U'[':
-    case U'#':
-    case U'(':
-    case U'!':
-    case U'=':
-    case U'@':
-        return true;
-    default:
-        return false;
-    }
+    return c < 128 && kSpecial[c];
 }
 
 bool isLineStartScalar(char32_t c)
@@ -208,9 +206,11 @@ private:
                 return entry.second;
         }
         std::vector<Pos> list;
-        const Pos last = m_end - static_cast<Pos>(pattern.size());
-        for (Pos i = m_start; i <= last; ++i) {
-            if (std::u32string_view(m_lexer.m_input).substr(static_cast<size_t>(i), pattern.size()) == pattern)
+        const char32_t *text = m_lexer.m_input.data();
+        const char32_t first = pattern.front();
+        const Pos last = m_end - static_cast<Pos>(pattern.size() - 1);
+        for (Pos i = m_start; i < last; ++i) {
+            if (text[i] == first && std::equal(pattern.begin() + 1, pattern.end(), text + i + 1))
                 list.push_back(i);
         }
         m_positions.emplace_back(std::u32string(pattern), std::move(list));
@@ -396,6 +396,7 @@ QString Lexer::describe(const QList<LToken> &tokens)
 QList<LToken> Lexer::lex()
 {
     QList<LToken> out;
+    out.reserve(std::max<qsizetype>(8, m_size / 8));
     for (;;) {
         LToken token = nextToken();
         const bool done = token.kind == Kind::end;
