@@ -1,5 +1,6 @@
 // quillhive-intents: runs one action from the command line, for scripts and automation.
 
+#include "QHCore/Collections/QHProcess.h"
 #include "QHIntents/QHIntentActions.h"
 
 #include <QGuiApplication>
@@ -9,6 +10,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before anything reads shared state: this process only reads what the application shares.
+    QHProcess::setRole(QHProcess::Role::intentsExtension);
     // The actions never show a window; rendering still needs a platform, so use the offscreen one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,0 +1,174 @@
+#include "QHDateOnly.h"
+
+namespace {
+
+const QString posixLocale = QStringLiteral("en_US_POSIX");
+
+QString shapeOf(const QString &pattern)
+{
+    QString shape;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'') {
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == u'\'') {
+                shape.append(u'\'');
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (!quoted && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
+            shape.append(u'9');
+        } else {
+            shape.append(c);
+        }
+    }
+    return shape;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+int digitsAt(const QString &text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i)
+        value = value * 10 + (text.at(i).unicode() - u'0');
+    return value;
+}
+
+} // namespace
+
+QHDateOnly::Formatter::Formatter(const QString &pattern, bool utc)
+    : m_pattern(pattern)
+    , m_utc(utc)
+    , m_shape(shapeOf(pattern))
+    , m_fields(QHDateFormatter::withPattern(pattern, posixLocale, QTimeZone::utc()))
+{
+}
+
+QHCalendar QHDateOnly::Formatter::calendar() const
+{
+    return m_utc ? QHCalendar::utc() : QHCalendar::current();
+}
+
+bool QHDateOnly::Formatter::fitsPattern(const QString &text) const
+{
+    if (text.size() != m_shape.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar expected = m_shape.at(i);
+        if (expected == u'9' ? !isAsciiDigit(text.at(i)) : text.at(i) != expected)
+            return false;
+    }
+    return true;
+}
+
+QString QHDateOnly::Formatter::string(const QDateTime &date) const
+{
+    if (!date.isValid())
+        return {};
+    return m_fields.format(calendar().wallClock(date));
+}
+
+std::optional<QDateTime> QHDateOnly::Formatter::date(const QString &text) const
+{
+    if (!fitsPattern(text))
+        return std::nullopt;
+    const std::optional<QDateTime> fields = m_fields.parse(text);
+    if (!fields)
+        return std::nullopt;
+    return calendar().moment(fields->date(), fields->time());
+}
+
+const QHDateOnly::Formatter &QHDateOnly::local()
+{
+    static const Formatter formatter(QStringLiteral("yyyy-MM-dd"), false);
+    return formatter;
+}
+
+const QHDateOnly::Formatter &QHDateOnly::utc()
+{
+    static const Formatter formatter(QStringLiteral("yyyy-MM-dd"), true);
+    return formatter;
+}
+
+const QHDateOnly::Formatter &QHDateOnly::localDayKey()
+{
+    static const Formatter formatter(QStringLiteral("yyyyMMdd"), false);
+    return formatter;
+}
+
+const QHDateOnly::Formatter &QHDateOnly::utcDayKey()
+{
+    static const Formatter formatter(QStringLiteral("yyyyMMdd"), true);
+    return formatter;
+}
+
+const QHDateOnly::Formatter &QHDateOnly::localMinute()
+{
+    static const Formatter formatter(QStringLiteral("yyyy-MM-dd'T'HH:mm"), false);
+    return formatter;
+}
+
+const QHDateOnly::Formatter &QHDateOnly::localFileStamp()
+{
+    static const Formatter formatter(QStringLiteral("yyyy-MM-dd HHmm"), false);
+    return formatter;
+}
+
+const QHDateOnly::Formatter *QHDateOnly::machineFormatter(const QString &pattern)
+{
+    for (const Formatter *formatter : { &local(), &localDayKey(), &localMinute(), &localFileStamp() }) {
+        if (formatter->pattern() == pattern)
+            return formatter;
+    }
+    return nullptr;
+}
+
+std::optional<QDateTime> QHDateOnly::propertyDate(const QString &text, bool includeTime)
+{
+    if (includeTime) {
+        if (auto stamp = internetDateTime(text))
+            return stamp;
+        return localMinute().date(text);
+    }
+    if (auto day = localDate(text))
+        return day;
+    return internetDateTime(text);
+}
+
+std::optional<QDateTime> QHDateOnly::internetDateTime(const QString &text)
+{
+    // yyyy-MM-ddTHH:mm:ss followed by "Z" or a signed hh:mm offset.
+    static const QString shapeZ = QStringLiteral("9999-99-99T99:99:99Z");
+    static const QString shapeOffset = QStringLiteral("9999-99-99T99:99:99+99:99");
+    const bool zulu = text.size() == shapeZ.size();
+    if (!zulu && text.size() != shapeOffset.size())
+        return std::nullopt;
+    const QString &shape = zulu ? shapeZ : shapeOffset;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar expected = shape.at(i);
+        const QChar c = text.at(i);
+        const bool fits = expected == u'9' ? isAsciiDigit(c)
+            : expected == u'+'             ? (c == u'+' || c == u'-')
+                                           : c == expected;
+        if (!fits)
+            return std::nullopt;
+    }
+    const QDate day(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    if (!zulu) {
+        const int hours = digitsAt(text, 20, 2);
+        const int minutes = digitsAt(text, 23, 2);
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (text.at(19) == u'-' ? -1 : 1);
+    }
+    return QDateTime(day, time, Qt::UTC).addSecs(-offsetSeconds);
+}

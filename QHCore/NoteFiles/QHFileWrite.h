@@ -1,0 +1,36 @@
+#pragma once
+// The one path by which file contents are written: a synced temporary file renamed over the
+// target, keeping its "user." attributes and recording a note's new bytes as our own first.
+
+#include "QHPlatform/QHExtendedAttributes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <type_traits>
+
+class QHFileWrite {
+public:
+    // Replaces the file's contents atomically; a symbolic link is followed and its target
+    // replaced. Throws QHSystemError when the bytes could not be written; the file then keeps
+    // its old contents.
+    static void atomically(const QByteArray &data, const QString &path);
+
+    // Runs a body that replaces the file by other means and carries the attributes the file had
+    // before over to what the body leaves at the path. The body's exception passes through.
+    template <typename Body> static auto preservingAttributes(const QString &path, Body body) -> decltype(body())
+    {
+        const auto attributes = QHExtendedAttributes::savePreserved(path);
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            QHExtendedAttributes::apply(path, attributes);
+        } else {
+            auto result = body();
+            QHExtendedAttributes::apply(path, attributes);
+            return result;
+        }
+    }
+
+    // Where a write to the path lands: the path with a symbolic link of the file itself followed.
+    static QString resolvedTarget(const QString &path);
+};

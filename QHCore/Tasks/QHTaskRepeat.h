@@ -1,0 +1,109 @@
+#pragma once
+// The repeat rule of a task line ("weekly", "3days", "mon+wed+fri", "last-fri", "2weeks-after"):
+// its grammar, its one canonical written form, and the dates of its next occurrences.
+
+#include "QHCore/Collections/QHCalendar.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <set>
+#include <variant>
+
+class QHTaskRepeat {
+public:
+    enum class Unit { day, week, month, year };
+    static constexpr std::array<Unit, 4> allUnits { Unit::day, Unit::week, Unit::month, Unit::year };
+
+    // The listed ISO weekdays (1 = Monday … 7 = Sunday) of each active week.
+    struct Weekdays {
+        std::set<int> days;
+        friend bool operator==(const Weekdays &, const Weekdays &) = default;
+    };
+    // Day D of the month, 1 to 31; 0 is the last day.
+    struct Date {
+        int day = 0;
+        friend bool operator==(const Date &, const Date &) = default;
+    };
+    // The k-th ISO weekday of the month, k from 1 to 4; 5 is the last one.
+    struct Ordinal {
+        int ordinal = 1;
+        int weekday = 1;
+        friend bool operator==(const Ordinal &, const Ordinal &) = default;
+    };
+    // No day of its own: the task's date gives it.
+    struct Anchored {
+        friend bool operator==(const Anchored &, const Anchored &) = default;
+    };
+    using Day = std::variant<Weekdays, Date, Ordinal, Anchored>;
+
+    // What closing a repeating task line leaves behind: the closed line and the next one.
+    struct Next {
+        QString closedLine;
+        QString nextLine;
+        QDateTime planned;
+        std::optional<QDateTime> due;
+        friend bool operator==(const Next &, const Next &) = default;
+    };
+
+    struct NextDates;
+
+    // An interval below 2 is stored as 1; nothing clamps it from above.
+    QHTaskRepeat(int interval, Unit unit, Day day = Anchored {}, bool countsFromDone = false);
+
+    // The rule a written form names; none outside the grammar or for a rule that is not valid.
+    static std::optional<QHTaskRepeat> fromWritten(const QString &written);
+    // The canonical written form; it does not check validity.
+    QString written() const;
+    bool isValid() const;
+    bool isPlainInterval() const { return std::holds_alternative<Anchored>(day); }
+
+    // Monday to Friday.
+    static const std::set<int> &workWeek();
+    // "st", "nd", "rd" or "th" for a number.
+    static QString ordinalSuffix(int number);
+
+    // The first occurrence strictly after the date's day, as the start of that day.
+    QDateTime next(const QDateTime &after, const QHCalendar &calendar) const;
+    // The first occurrence after the closing day, counted from the anchor (or from the closing
+    // day for a rule that counts from done).
+    QDateTime nextAnchor(const QDateTime &anchor, const QDateTime &closedOn, const QHCalendar &calendar) const;
+    // The next planned and due days of a task closed on a day, and the rule to write with them.
+    NextDates nextDates(const QDateTime &planned, const std::optional<QDateTime> &due, const QDateTime &closedOn,
+        const QHCalendar &calendar) const;
+    // The start of the due day, else of the planned day, else of today.
+    static QDateTime anchor(const std::optional<QDateTime> &planned, const std::optional<QDateTime> &due,
+        const QDateTime &today, const QHCalendar &calendar);
+
+    // The closed line and the next line of a repeating task line closed on a day; none for a
+    // line that is no task line, has no readable rule or no scheduled day.
+    static std::optional<Next> nextClosing(const QString &line, const QDateTime &closedOn, const QHCalendar &calendar);
+    // The index of the first line after the block of the task on line afterTaskAt.
+    static qsizetype insertionIndex(qsizetype afterTaskAt, const QStringList &lines);
+
+    int interval = 1;
+    Unit unit = Unit::day;
+    Day day = Anchored {};
+    bool countsFromDone = false;
+
+    friend bool operator==(const QHTaskRepeat &, const QHTaskRepeat &) = default;
+
+private:
+    QDate nextDay(QDate start) const;
+    QDate advancedDay(QDate anchor, QDate closed) const;
+    QDate advancedPastClosing(QDate anchor, QDate closed) const;
+    QHTaskRepeat forMonthEnds(QDate base) const;
+};
+
+struct QHTaskRepeat::NextDates {
+    QDateTime planned;
+    std::optional<QDateTime> due;
+    QHTaskRepeat rule;
+};
+
+size_t qHash(const QHTaskRepeat &rule, size_t seed = 0) noexcept;
