@@ -1,0 +1,76 @@
+#include "QHIndexClear.h"
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+
+#include <QSet>
+
+namespace {
+
+template <class T> void deleteOneByOne(QHModelContext &context)
+{
+    QList<std::shared_ptr<T>> rows;
+    try {
+        rows = context.fetch<T>();
+    } catch (const QHModelError &) {
+        return;
+    }
+    for (const auto &row : std::as_const(rows))
+        context.remove(row);
+}
+
+void saveIgnoringFailure(QHModelContext &context)
+{
+    try {
+        context.save();
+    } catch (const QHModelError &) {
+    }
+}
+
+} // namespace
+
+bool QHIndexClear::clearAll(QHModelContext &context)
+{
+    deleteOneByOne<QHTag>(context);
+    saveIgnoringFailure(context);
+    try {
+        context.removeAll<QHNote>();
+        context.removeAll<QHBackLink>();
+        context.removeAll<QHTask>();
+        context.save();
+        return true;
+    } catch (const QHModelError &) {
+        context.rollback();
+        deleteOneByOne<QHBackLink>(context);
+        deleteOneByOne<QHTask>(context);
+        deleteOneByOne<QHTag>(context);
+        deleteOneByOne<QHNote>(context);
+        saveIgnoringFailure(context);
+        return false;
+    }
+}
+
+QList<std::shared_ptr<QHNote>> QHIndexClear::dropCopiesOfNotesCachedMeanwhile(QHModelContext &context)
+{
+    // A fresh context sees only what has been saved.
+    QHModelContext saved(context.store());
+    QSet<QUuid> savedIDs;
+    for (const auto &note : saved.fetch<QHNote>())
+        savedIDs.insert(note->id());
+    QList<std::shared_ptr<QHNote>> dropped;
+    if (savedIDs.isEmpty())
+        return dropped;
+    for (const auto &row : context.insertedModels()) {
+        if (&row->entity() != &QHNote::schemaMetadata())
+            continue;
+        auto note = std::static_pointer_cast<QHNote>(row);
+        if (savedIDs.contains(note->id()))
+            dropped.append(note);
+    }
+    for (const auto &note : std::as_const(dropped))
+        context.remove(note);
+    return dropped;
+}

@@ -1,0 +1,645 @@
+#include "QHModelContext.h"
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelStore.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHNoteVersion.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/Index/QHTaskVersion.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+QHModelError::QHModelError(int code, QString message)
+    : m_code(code)
+    , m_message(std::move(message))
+{
+}
+
+namespace {
+
+std::shared_ptr<QHModelRow> makeRow(const QHEntityDescription &entity)
+{
+    if (&entity == &QHNote::schemaMetadata())
+        return std::make_shared<QHNote>(entity);
+    if (&entity == &QHTask::schemaMetadata())
+        return std::make_shared<QHTask>(entity);
+    if (&entity == &QHTag::schemaMetadata())
+        return std::make_shared<QHTag>(entity);
+    if (&entity == &QHBackLink::schemaMetadata())
+        return std::make_shared<QHBackLink>(entity);
+    if (&entity == &QHNoteVersion::schemaMetadata())
+        return std::make_shared<QHNoteVersion>(entity);
+    return std::make_shared<QHTaskVersion>(entity);
+}
+
+// Rows are inserted after the rows their to-one ends name.
+const QList<const QHEntityDescription *> &insertOrder()
+{
+    static const QList<const QHEntityDescription *> order { &QHNote::schemaMetadata(), &QHTag::schemaMetadata(),
+        &QHNoteVersion::schemaMetadata(), &QHTask::schemaMetadata(), &QHBackLink::schemaMetadata(),
+        &QHTaskVersion::schemaMetadata() };
+    return order;
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+QString selectColumns(const QHEntityDescription &entity, const QString &alias = {})
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    QStringList columns { prefix + QStringLiteral("pk") };
+    for (const QHFieldDescription &field : entity.fields) {
+        if (field.isColumn())
+            columns.append(prefix + quoted(field.columnName()));
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        statement.bind(index);
+    else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+        || value.typeId() == QMetaType::Bool)
+        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+    else
+        statement.bind(index, value.toString().toStdString());
+}
+
+QVariant columnValue(SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    switch (column.getType()) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return qint64(column.getInt64());
+    case SQLITE_FLOAT:
+        return column.getDouble();
+    default:
+        return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+    }
+}
+
+void removeFrom(QList<std::weak_ptr<QHModelRow>> &rows, const QHModelRow *row)
+{
+    rows.removeIf([row](const std::weak_ptr<QHModelRow> &weak) {
+        const auto locked = weak.lock();
+        return !locked || locked.get() == row;
+    });
+}
+
+[[noreturn]] void rethrow(const SQLite::Exception &error)
+{
+    throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
+}
+
+} // namespace
+
+QHModelContext::QHModelContext(std::shared_ptr<QHModelStore> store)
+    : m_store(std::move(store))
+{
+    try {
+        m_db = m_store->connect();
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+}
+
+QHModelContext::~QHModelContext()
+{
+    for (auto &rows : m_rows) {
+        for (auto &row : rows)
+            let(*row);
+    }
+    for (auto &row : m_inserted)
+        let(*row);
+}
+
+void QHModelContext::let(QHModelRow &row)
+{
+    row.m_context = nullptr;
+    // The caches hold strong ends one way only; dropping them lets whole graphs go.
+    row.m_toOne.clear();
+    row.m_toMany.clear();
+}
+
+std::shared_ptr<QHModelRow> QHModelContext::materialise(const QHEntityDescription &entity, SQLite::Statement &statement)
+{
+    const qint64 pk = statement.getColumn(0).getInt64();
+    auto &rows = m_rows[&entity];
+    if (auto found = rows.constFind(pk); found != rows.constEnd())
+        return *found;
+    std::shared_ptr<QHModelRow> row = makeRow(entity);
+    row->m_pk = pk;
+    row->m_context = this;
+    int column = 1;
+    for (qsizetype i = 0; i < entity.fields.size(); ++i) {
+        const QHFieldDescription &field = entity.fields[i];
+        if (field.type == QHFieldType::toMany) {
+            row->m_toMany[int(i)] = { false, {} };
+        } else if (field.type == QHFieldType::toOne) {
+            const QVariant key = columnValue(statement, column++);
+            row->m_toOne[int(i)] = { key.isValid() ? key.toLongLong() : 0, nullptr, !key.isValid() };
+        } else {
+            row->m_values[i] = QHModelValues::decode(field.type, columnValue(statement, column++));
+        }
+    }
+    rows.insert(pk, row);
+    return row;
+}
+
+std::shared_ptr<QHModelRow> QHModelContext::rowByPK(const QHEntityDescription &entity, qint64 pk)
+{
+    if (auto found = m_rows.value(&entity).value(pk))
+        return found;
+    try {
+        SQLite::Statement statement(*m_db,
+            (QStringLiteral("SELECT ") + selectColumns(entity) + QStringLiteral(" FROM ") + entity.table
+                + QStringLiteral(" WHERE pk = ?"))
+                .toStdString());
+        statement.bind(1, static_cast<int64_t>(pk));
+        if (statement.executeStep())
+            return materialise(entity, statement);
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+    return nullptr;
+}
+
+QList<std::shared_ptr<QHModelRow>> QHModelContext::fetchRows(const QHEntityDescription &entity,
+    const QHPredicate &predicate, const QList<QHSortDescriptor> &sortBy, std::optional<qint64> limit)
+{
+    QList<std::shared_ptr<QHModelRow>> result;
+    if (m_bulkDeleted.contains(&entity))
+        return result;
+    QVariantList bindings;
+    QString sql = QStringLiteral("SELECT ") + selectColumns(entity) + QStringLiteral(" FROM ") + entity.table
+        + QStringLiteral(" WHERE ") + predicate.sql(entity, bindings);
+    QStringList order;
+    for (const QHSortDescriptor &sort : sortBy) {
+        order.append(quoted(entity.field(sort.field).columnName())
+            + (sort.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    }
+    // The stored row decides among equals, so that every answer has one stable order.
+    order.append(QStringLiteral("pk ASC"));
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    // Rows deleted in this context are left out after the query; the limit is applied then.
+    try {
+        SQLite::Statement statement(*m_db, sql.toStdString());
+        for (int i = 0; i < bindings.size(); ++i)
+            bindValue(statement, i + 1, bindings[i]);
+        while (statement.executeStep()) {
+            auto row = materialise(entity, statement);
+            if (row->m_deleted)
+                continue;
+            result.append(std::move(row));
+            if (limit && result.size() >= *limit)
+                break;
+        }
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+    return result;
+}
+
+qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPredicate &predicate)
+{
+    if (m_bulkDeleted.contains(&entity))
+        return 0;
+    QVariantList bindings;
+    const QString where = predicate.sql(entity, bindings);
+    try {
+        SQLite::Statement statement(*m_db,
+            (QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString());
+        for (int i = 0; i < bindings.size(); ++i)
+            bindValue(statement, i + 1, bindings[i]);
+        const auto &known = m_rows.value(&entity);
+        qint64 count = 0;
+        while (statement.executeStep()) {
+            const auto row = known.value(statement.getColumn(0).getInt64());
+            if (!row || !row->m_deleted)
+                ++count;
+        }
+        return count;
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+}
+
+QList<std::shared_ptr<QHModelRow>> QHModelContext::loadToMany(QHModelRow &row, const QHFieldDescription &field)
+{
+    const QHEntityDescription &destination = *QHModelSchema::entity(field.destination);
+    const QHFieldDescription &inverse = destination.field(field.inverse);
+    const int inverseIndex = destination.fieldIndex(field.inverse);
+    QList<std::shared_ptr<QHModelRow>> result;
+    auto addOnce = [&result](const std::shared_ptr<QHModelRow> &candidate) {
+        if (!candidate->m_deleted && !result.contains(candidate))
+            result.append(candidate);
+    };
+
+    if (inverse.type == QHFieldType::toOne) {
+        const auto pointsHere = [&row, inverseIndex](const QHModelRow &candidate) {
+            const auto slot = candidate.m_toOne.value(inverseIndex);
+            return slot.resolved ? slot.target.get() == &row : slot.pk == row.m_pk;
+        };
+        if (row.m_pk > 0) {
+            try {
+                SQLite::Statement statement(*m_db,
+                    (QStringLiteral("SELECT ") + selectColumns(destination) + QStringLiteral(" FROM ")
+                        + destination.table + QStringLiteral(" WHERE ") + quoted(inverse.columnName())
+                        + QStringLiteral(" = ? ORDER BY pk"))
+                        .toStdString());
+                statement.bind(1, static_cast<int64_t>(row.m_pk));
+                while (statement.executeStep()) {
+                    auto candidate = materialise(destination, statement);
+                    if (pointsHere(*candidate))
+                        addOnce(candidate);
+                }
+            } catch (const SQLite::Exception &error) {
+                rethrow(error);
+            }
+        }
+        // Rows moved here or made here and not saved yet.
+        for (const auto &candidate : std::as_const(m_inserted)) {
+            if (&candidate->m_entity == &destination && pointsHere(*candidate))
+                addOnce(candidate);
+        }
+        for (QHModelRow *changed : std::as_const(m_changed)) {
+            if (&changed->m_entity == &destination && pointsHere(*changed))
+                addOnce(changed->shared_from_this());
+        }
+        return result;
+    }
+
+    // The note-tag pairs: stored pairs, then this context's pending ones in order.
+    const bool fromNote = &row.m_entity == &QHNote::schemaMetadata();
+    if (row.m_pk > 0) {
+        const QString sql = fromNote
+            ? QStringLiteral(
+                "SELECT %1 FROM tags t JOIN note_tags p ON p.tag_pk = t.pk WHERE p.note_pk = ? ORDER BY t.pk")
+                  .arg(selectColumns(destination, QStringLiteral("t")))
+            : QStringLiteral(
+                "SELECT %1 FROM notes n JOIN note_tags p ON p.note_pk = n.pk WHERE p.tag_pk = ? ORDER BY n.pk")
+                  .arg(selectColumns(destination, QStringLiteral("n")));
+        try {
+            SQLite::Statement statement(*m_db, sql.toStdString());
+            statement.bind(1, static_cast<int64_t>(row.m_pk));
+            while (statement.executeStep())
+                addOnce(materialise(destination, statement));
+        } catch (const SQLite::Exception &error) {
+            rethrow(error);
+        }
+    }
+    for (const TagPair &pair : std::as_const(m_tagPairs)) {
+        const auto &mine = fromNote ? pair.note : pair.tag;
+        const auto &other = fromNote ? pair.tag : pair.note;
+        if (mine.get() != &row)
+            continue;
+        if (pair.added)
+            addOnce(other);
+        else
+            result.removeAll(other);
+    }
+    return result;
+}
+
+void QHModelContext::track(const std::shared_ptr<QHModelRow> &row)
+{
+    row->m_context = this;
+    m_inserted.append(row);
+    // A new note's tags become pending pairs now that a context holds it.
+    if (&row->m_entity == &QHNote::schemaMetadata()) {
+        for (const auto &tag : row->toMany(QHNote::fTags))
+            m_tagPairs.append({ row, tag, true });
+    }
+}
+
+void QHModelContext::insert(const std::shared_ptr<QHModelRow> &row)
+{
+    if (!row || row->m_context == this || row->m_deleted)
+        return;
+    track(row);
+}
+
+void QHModelContext::remove(const std::shared_ptr<QHModelRow> &row)
+{
+    if (row && (row->m_context == this || !row->m_context))
+        markDeleted(row);
+}
+
+void QHModelContext::markDeleted(const std::shared_ptr<QHModelRow> &row)
+{
+    if (row->m_deleted)
+        return;
+    const QHEntityDescription &entity = row->m_entity;
+    // Children first, while the row still answers for its relationships.
+    for (qsizetype i = 0; i < entity.fields.size(); ++i) {
+        const QHFieldDescription &field = entity.fields[i];
+        if (field.type != QHFieldType::toMany)
+            continue;
+        const QList<std::shared_ptr<QHModelRow>> related = row->toMany(int(i));
+        const QHEntityDescription &destination = *QHModelSchema::entity(field.destination);
+        const int inverse = destination.fieldIndex(field.inverse);
+        for (const auto &other : related) {
+            if (field.deleteRule == QHDeleteRule::cascade) {
+                markDeleted(other);
+            } else if (destination.fields[inverse].type == QHFieldType::toOne) {
+                other->m_toOne[inverse] = { 0, nullptr, true };
+            } else if (auto &theirs = other->m_toMany[inverse]; theirs.loaded) {
+                removeFrom(theirs.rows, row.get());
+            }
+        }
+    }
+    m_tagPairs.removeIf([&row](const TagPair &pair) { return pair.note == row || pair.tag == row; });
+    for (auto slot = row->m_toOne.cbegin(); slot != row->m_toOne.cend(); ++slot) {
+        if (!slot->resolved || !slot->target)
+            continue;
+        const QHFieldDescription &field = entity.fields[slot.key()];
+        const int inverse = QHModelSchema::entity(field.destination)->fieldIndex(field.inverse);
+        if (auto &cache = slot->target->m_toMany[inverse]; cache.loaded)
+            removeFrom(cache.rows, row.get());
+    }
+    row->m_deleted = true;
+    m_changed.remove(row.get());
+    if (m_inserted.removeAll(row) == 0)
+        m_deleted.append(row);
+}
+
+void QHModelContext::removeAllRows(const QHEntityDescription &entity)
+{
+    if (!m_bulkDeleted.contains(&entity))
+        m_bulkDeleted.append(&entity);
+}
+
+bool QHModelContext::hasChanges() const
+{
+    return !m_inserted.isEmpty() || !m_deleted.isEmpty() || !m_bulkDeleted.isEmpty() || !m_changed.isEmpty()
+        || !m_tagPairs.isEmpty();
+}
+
+QList<std::shared_ptr<QHModelRow>> QHModelContext::insertedModels() const
+{
+    return m_inserted;
+}
+
+qint64 QHModelContext::pkDuringSave(const QHModelRow *row) const
+{
+    if (!row)
+        return 0;
+    return row->m_pk > 0 ? row->m_pk : m_savePKs.value(row);
+}
+
+void QHModelContext::bindRow(SQLite::Statement &statement, const QHModelRow &row, int &index) const
+{
+    for (qsizetype i = 0; i < row.m_entity.fields.size(); ++i) {
+        const QHFieldDescription &field = row.m_entity.fields[i];
+        if (field.type == QHFieldType::toMany)
+            continue;
+        if (field.type == QHFieldType::toOne) {
+            const auto slot = row.m_toOne.value(int(i));
+            const qint64 pk = slot.resolved ? pkDuringSave(slot.target.get()) : slot.pk;
+            bindValue(statement, index++, pk > 0 ? QVariant(pk) : QVariant());
+        } else {
+            bindValue(statement, index++, QHModelValues::encode(field.type, row.m_values[i]));
+        }
+    }
+}
+
+void QHModelContext::save()
+{
+    if (!hasChanges())
+        return;
+
+    // Rows that saved rows or pairs reach but nobody inserted are inserted with them.
+    QList<std::shared_ptr<QHModelRow>> toInsert = m_inserted;
+    for (qsizetype i = 0; i < toInsert.size(); ++i) {
+        for (const auto &slot : std::as_const(toInsert[i]->m_toOne)) {
+            if (slot.resolved && slot.target && !slot.target->m_context && !slot.target->m_deleted
+                && !toInsert.contains(slot.target))
+                toInsert.append(slot.target);
+        }
+    }
+    for (const TagPair &pair : std::as_const(m_tagPairs)) {
+        for (const auto &end : { pair.note, pair.tag }) {
+            if (!end->m_context && !end->m_deleted && !toInsert.contains(end))
+                toInsert.append(end);
+        }
+    }
+
+    m_savePKs.clear();
+    try {
+        m_db->exec("BEGIN IMMEDIATE");
+        try {
+            for (const QHEntityDescription *entity : std::as_const(m_bulkDeleted)) {
+                if (entity->name == m_failingBulkDelete) {
+                    m_failingBulkDelete.clear();
+                    throw SQLite::Exception("whole-entity deletion refused", SQLITE_CONSTRAINT);
+                }
+                m_db->exec((QStringLiteral("DELETE FROM ") + entity->table).toStdString());
+            }
+            for (const auto &row : std::as_const(m_deleted)) {
+                if (row->m_pk <= 0)
+                    continue;
+                SQLite::Statement statement(*m_db,
+                    (QStringLiteral("DELETE FROM ") + row->m_entity.table + QStringLiteral(" WHERE pk = ?"))
+                        .toStdString());
+                statement.bind(1, static_cast<int64_t>(row->m_pk));
+                statement.exec();
+            }
+            for (const QHEntityDescription *entity : insertOrder()) {
+                std::unique_ptr<SQLite::Statement> statement;
+                for (const auto &row : std::as_const(toInsert)) {
+                    if (&row->m_entity != entity)
+                        continue;
+                    if (!statement) {
+                        QStringList names;
+                        QStringList marks;
+                        QStringList updates;
+                        QString uniqueScope;
+                        for (const QHFieldDescription &field : entity->fields) {
+                            if (!field.isColumn())
+                                continue;
+                            names.append(quoted(field.columnName()));
+                            marks.append(QStringLiteral("?"));
+                            updates.append(quoted(field.columnName()) + QStringLiteral(" = excluded.")
+                                + quoted(field.columnName()));
+                        }
+                        QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                          .arg(entity->table, names.join(QStringLiteral(", ")),
+                                              marks.join(QStringLiteral(", ")));
+                        for (const QHFieldDescription &field : entity->fields) {
+                            if (!field.isUnique)
+                                continue;
+                            QString target = quoted(field.name);
+                            for (const QHFieldDescription &owner : entity->fields) {
+                                if (owner.type == QHFieldType::toOne) {
+                                    target += QStringLiteral(", IFNULL(%1, 0)").arg(quoted(owner.columnName()));
+                                    break;
+                                }
+                            }
+                            sql += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
+                                       .arg(target, updates.join(QStringLiteral(", ")));
+                        }
+                        sql += QStringLiteral(" RETURNING pk");
+                        statement = std::make_unique<SQLite::Statement>(*m_db, sql.toStdString());
+                    }
+                    statement->reset();
+                    statement->clearBindings();
+                    int index = 1;
+                    bindRow(*statement, *row, index);
+                    if (statement->executeStep())
+                        m_savePKs.insert(row.get(), statement->getColumn(0).getInt64());
+                    while (statement->executeStep()) { }
+                }
+            }
+            for (QHModelRow *row : std::as_const(m_changed)) {
+                if (row->m_deleted || row->m_pk <= 0)
+                    continue;
+                QStringList sets;
+                QVariantList values;
+                for (qsizetype i = 0; i < row->m_entity.fields.size(); ++i) {
+                    const QHFieldDescription &field = row->m_entity.fields[i];
+                    if (!row->m_changed.testBit(int(i)) || !field.isColumn())
+                        continue;
+                    sets.append(quoted(field.columnName()) + QStringLiteral(" = ?"));
+                    if (field.type == QHFieldType::toOne) {
+                        const auto slot = row->m_toOne.value(int(i));
+                        const qint64 pk = slot.resolved ? pkDuringSave(slot.target.get()) : slot.pk;
+                        values.append(pk > 0 ? QVariant(pk) : QVariant());
+                    } else {
+                        values.append(QHModelValues::encode(field.type, row->m_values[i]));
+                    }
+                }
+                if (sets.isEmpty())
+                    continue;
+                SQLite::Statement statement(*m_db,
+                    QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                        .arg(row->m_entity.table, sets.join(QStringLiteral(", ")))
+                        .toStdString());
+                int index = 1;
+                for (const QVariant &value : std::as_const(values))
+                    bindValue(statement, index++, value);
+                statement.bind(index, static_cast<int64_t>(row->m_pk));
+                statement.exec();
+            }
+            SQLite::Statement addPair(*m_db, "INSERT OR IGNORE INTO note_tags(note_pk, tag_pk) VALUES(?, ?)");
+            SQLite::Statement removePair(*m_db, "DELETE FROM note_tags WHERE note_pk = ? AND tag_pk = ?");
+            for (const TagPair &pair : std::as_const(m_tagPairs)) {
+                if (pair.note->m_deleted || pair.tag->m_deleted)
+                    continue;
+                SQLite::Statement &statement = pair.added ? addPair : removePair;
+                statement.reset();
+                statement.bind(1, static_cast<int64_t>(pkDuringSave(pair.note.get())));
+                statement.bind(2, static_cast<int64_t>(pkDuringSave(pair.tag.get())));
+                statement.exec();
+            }
+            m_db->exec("COMMIT");
+        } catch (...) {
+            m_savePKs.clear();
+            try {
+                m_db->exec("ROLLBACK");
+            } catch (const SQLite::Exception &) {
+                // The transaction is gone already when the engine rolled it back itself.
+            }
+            throw;
+        }
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+
+    // Committed: the objects take their stored rows.
+    for (const QHEntityDescription *entity : std::as_const(m_bulkDeleted)) {
+        for (auto &row : m_rows[entity]) {
+            row->m_deleted = true;
+            let(*row);
+        }
+        m_rows.remove(entity);
+        // The store's cascade took the rows that belonged to the deleted ones.
+        for (const QHEntityDescription *other : QHModelSchema::entities()) {
+            for (qsizetype i = 0; i < other->fields.size(); ++i) {
+                const QHFieldDescription &field = other->fields[i];
+                if (field.type != QHFieldType::toOne || field.destination != entity->name)
+                    continue;
+                auto &rows = m_rows[other];
+                for (auto it = rows.begin(); it != rows.end();) {
+                    const auto slot = (*it)->m_toOne.value(int(i));
+                    if (slot.pk > 0 || slot.target) {
+                        (*it)->m_deleted = true;
+                        let(**it);
+                        it = rows.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+        }
+    }
+    for (const auto &row : std::as_const(m_deleted)) {
+        m_rows[&row->m_entity].remove(row->m_pk);
+        let(*row);
+    }
+    for (const auto &row : std::as_const(toInsert)) {
+        const qint64 pk = m_savePKs.value(row.get());
+        auto &rows = m_rows[&row->m_entity];
+        // An insert that updated a stored row: both objects now name that row.
+        if (auto previous = rows.value(pk); previous && previous != row)
+            let(*previous);
+        row->m_pk = pk;
+        row->m_context = this;
+        rows.insert(pk, row);
+    }
+    for (auto &rows : m_rows) {
+        for (auto &row : rows) {
+            row->m_changed.fill(false);
+            for (auto &slot : row->m_toOne) {
+                if (slot.resolved)
+                    slot.pk = slot.target ? slot.target->m_pk : 0;
+            }
+        }
+    }
+    m_savePKs.clear();
+    m_inserted.clear();
+    m_deleted.clear();
+    m_bulkDeleted.clear();
+    m_changed.clear();
+    m_tagPairs.clear();
+}
+
+void QHModelContext::rollback()
+{
+    for (auto &rows : m_rows) {
+        for (auto &row : rows)
+            let(*row);
+    }
+    for (auto &row : m_inserted)
+        let(*row);
+    m_rows.clear();
+    m_inserted.clear();
+    m_deleted.clear();
+    m_bulkDeleted.clear();
+    m_changed.clear();
+    m_tagPairs.clear();
+}
+
+QList<QStringList> QHModelContext::query(const QString &sql)
+{
+    QList<QStringList> rows;
+    try {
+        SQLite::Statement statement(*m_db, sql.toStdString());
+        while (statement.executeStep()) {
+            QStringList row;
+            for (int i = 0; i < statement.getColumnCount(); ++i)
+                row.append(columnValue(statement, i).toString());
+            rows.append(row);
+        }
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+    return rows;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// A unit of work on an index store: fetches rows through an identity map (one live object per
+// stored row), collects inserts, deletions, field writes and relationship changes, and applies
+// them in one transaction on save. Used by one thread at a time; each has its own connection.
+
+#include "QHCore/Index/QHModelRow.h"
+#include "QHCore/Index/QHPredicate.h"
+#include "QHPlatform/QHError.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+class QHModelStore;
+
+// A failure of the index store: the engine's code and sentence.
+class QHModelError : public QHError {
+public:
+    QHModelError(int code, QString message);
+    int code() const { return m_code; }
+    QString errorDescription() const override { return m_message; }
+
+private:
+    int m_code;
+    QString m_message;
+};
+
+class QHModelContext {
+public:
+    explicit QHModelContext(std::shared_ptr<QHModelStore> store);
+    ~QHModelContext();
+    QHModelContext(const QHModelContext &) = delete;
+    QHModelContext &operator=(const QHModelContext &) = delete;
+
+    const std::shared_ptr<QHModelStore> &store() const { return m_store; }
+
+    template <class T> QList<std::shared_ptr<T>> fetch(const QHFetchDescriptor<T> &descriptor = {})
+    {
+        return QHModelRow::cast<T>(
+            fetchRows(T::schemaMetadata(), descriptor.predicate, descriptor.sortBy, descriptor.fetchLimit));
+    }
+    template <class T> qint64 fetchCount(const QHPredicate &predicate = {})
+    {
+        return countRows(T::schemaMetadata(), predicate);
+    }
+
+    // Throws QHModelError when the store cannot be read.
+    QList<std::shared_ptr<QHModelRow>> fetchRows(const QHEntityDescription &entity, const QHPredicate &predicate,
+        const QList<QHSortDescriptor> &sortBy = {}, std::optional<qint64> limit = {});
+    qint64 countRows(const QHEntityDescription &entity, const QHPredicate &predicate = {});
+
+    void insert(const std::shared_ptr<QHModelRow> &row);
+    // Deletes the row at the next save; deleting a note deletes its tasks and links too.
+    void remove(const std::shared_ptr<QHModelRow> &row);
+    // Deletes every stored row of the entity at the next save, before the other changes.
+    template <class T> void removeAll() { removeAllRows(T::schemaMetadata()); }
+    void removeAllRows(const QHEntityDescription &entity);
+
+    // Applies the pending work in one transaction; on failure nothing is applied, the pending
+    // work stays and QHModelError is thrown.
+    void save();
+    // Drops the pending work; rows this context handed out are let go of.
+    void rollback();
+    bool hasChanges() const;
+    // Rows inserted and not yet saved, in insertion order.
+    QList<std::shared_ptr<QHModelRow>> insertedModels() const;
+
+    // Runs a read-only statement of the caller's own (no outside text in it) on this context's
+    // connection: the plans test and diagnostics use it.
+    QList<QStringList> query(const QString &sql);
+
+    // Makes the next whole-entity deletion of that entity fail, as a store that refuses it would.
+    void failWholeEntityDeletionForTesting(const QString &entityName) { m_failingBulkDelete = entityName; }
+
+private:
+    friend class QHModelRow;
+    friend class QHModelRelations;
+
+    std::shared_ptr<QHModelRow> materialise(const QHEntityDescription &entity, SQLite::Statement &statement);
+    std::shared_ptr<QHModelRow> rowByPK(const QHEntityDescription &entity, qint64 pk);
+    QList<std::shared_ptr<QHModelRow>> loadToMany(QHModelRow &row, const QHFieldDescription &field);
+    void track(const std::shared_ptr<QHModelRow> &row);
+    void markDeleted(const std::shared_ptr<QHModelRow> &row);
+    void let(QHModelRow &row);
+    qint64 pkDuringSave(const QHModelRow *row) const;
+    void bindRow(SQLite::Statement &statement, const QHModelRow &row, int &index) const;
+
+    std::shared_ptr<QHModelStore> m_store;
+    std::unique_ptr<SQLite::Database> m_db;
+    // Identity map: per entity, stored row to its one live object.
+    QHash<const QHEntityDescription *, QHash<qint64, std::shared_ptr<QHModelRow>>> m_rows;
+    QList<std::shared_ptr<QHModelRow>> m_inserted;
+    QList<std::shared_ptr<QHModelRow>> m_deleted;
+    QList<const QHEntityDescription *> m_bulkDeleted;
+    // Saved rows with written fields or a changed to-one end.
+    QSet<QHModelRow *> m_changed;
+    // Pending note-tag pairs: (note, tag, added).
+    struct TagPair {
+        std::shared_ptr<QHModelRow> note;
+        std::shared_ptr<QHModelRow> tag;
+        bool added;
+    };
+    QList<TagPair> m_tagPairs;
+    QHash<const QHModelRow *, qint64> m_savePKs;
+    QString m_failingBulkDelete;
+};

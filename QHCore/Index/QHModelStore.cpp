@@ -1,0 +1,40 @@
+#include "QHModelStore.h"
+
+#include "QHCore/Index/QHModelSchema.h"
+#include "QHCore/Index/QHStoreLock.h"
+
+#include <QUuid>
+
+#include <SQLiteCpp/Database.h>
+
+QHModelStore::QHModelStore(QString path, QString uri, int busyTimeoutMS)
+    : m_path(std::move(path))
+    , m_uri(std::move(uri))
+    , m_busyTimeoutMS(busyTimeoutMS)
+{
+}
+
+QHModelStore::~QHModelStore() = default;
+
+std::unique_ptr<SQLite::Database> QHModelStore::connect() const
+{
+    const bool memory = m_path.isEmpty();
+    auto db = std::make_unique<SQLite::Database>((memory ? m_uri : m_path).toStdString(),
+        SQLite::OPEN_READWRITE | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
+    db->exec("PRAGMA foreign_keys = ON");
+    return db;
+}
+
+std::shared_ptr<QHModelStore> QHModelStore::inMemory()
+{
+    const QString uri = QStringLiteral("file:qhindex-%1?mode=memory&cache=shared")
+                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    std::shared_ptr<QHModelStore> store(new QHModelStore({}, uri, 5000));
+    store->m_keeper = std::make_unique<SQLite::Database>(
+        uri.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI, 5000);
+    store->m_keeper->exec("BEGIN");
+    for (const QString &statement : QHModelSchema::createStatements())
+        store->m_keeper->exec(statement.toStdString());
+    store->m_keeper->exec("COMMIT");
+    return store;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// An opened index store: one SQLite database file (or an in-memory database) with the index
+// schema. Contexts share it through a shared pointer, each on a connection of its own.
+
+#include <QString>
+
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
+class QHStoreLock;
+
+class QHModelStore {
+public:
+    ~QHModelStore();
+    QHModelStore(const QHModelStore &) = delete;
+    QHModelStore &operator=(const QHModelStore &) = delete;
+
+    // The database file; empty for an in-memory store.
+    QString path() const { return m_path; }
+    bool isInMemory() const { return m_path.isEmpty(); }
+    int busyTimeoutMS() const { return m_busyTimeoutMS; }
+
+    // A new connection with the store's settings (foreign keys, busy timeout).
+    std::unique_ptr<SQLite::Database> connect() const;
+
+    // An empty store that lives as long as the object (and the contexts made on it).
+    static std::shared_ptr<QHModelStore> inMemory();
+
+private:
+    friend class QHStoreOpener;
+    QHModelStore(QString path, QString uri, int busyTimeoutMS);
+
+    QString m_path;
+    QString m_uri;
+    int m_busyTimeoutMS;
+    // Held shared while the store is open, so that no process of ours deletes it meanwhile.
+    std::unique_ptr<QHStoreLock> m_lock;
+    // Keeps an in-memory database alive between contexts.
+    std::unique_ptr<SQLite::Database> m_keeper;
+};

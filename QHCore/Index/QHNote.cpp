@@ -1,0 +1,232 @@
+#include "QHNote.h"
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/Queries/QHNoteFilters.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+namespace {
+
+QHFieldDescription field(const char *name, QHFieldType type, QVariant defaultValue = {}, bool optional = false)
+{
+    QHFieldDescription f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.defaultValue = std::move(defaultValue);
+    f.isOptional = optional;
+    return f;
+}
+
+QHFieldDescription relationship(const char *name, const char *destination, const char *inverse, QHDeleteRule rule)
+{
+    QHFieldDescription f = field(name, QHFieldType::toMany);
+    f.destination = QString::fromLatin1(destination);
+    f.inverse = QString::fromLatin1(inverse);
+    f.deleteRule = rule;
+    return f;
+}
+
+QMap<QString, QString> decodeStringMap(const QString &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    QMap<QString, QString> map;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return {};
+        map.insert(it.key(), it.value().toString());
+    }
+    return map;
+}
+
+QString encodeStringMap(const QMap<QString, QString> &map)
+{
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+const QHEntityDescription &QHNote::schemaMetadata()
+{
+    static const QHEntityDescription description = [] {
+        QHEntityDescription d;
+        d.name = QStringLiteral("QHNote");
+        d.table = QStringLiteral("notes");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QHFieldDescription id = field("id", QHFieldType::uuid, QUuid::createUuid());
+        id.schemaTag = QStringLiteral("indexed-2026-10");
+        d.fields = { id, field("title", QHFieldType::string, QString()), field("text", QHFieldType::string, QString()),
+            field("creationDate", QHFieldType::date, now), field("modifiedDate", QHFieldType::date, now),
+            field("sortModifiedDate", QHFieldType::date, QHNote::truncatedToSecond(now)),
+            field("isFavourite", QHFieldType::boolean, false), field("isTrashed", QHFieldType::boolean, false),
+            field("isBook", QHFieldType::boolean, false), field("status", QHFieldType::string, {}, true),
+            field("dailyDate", QHFieldType::date, {}, true), field("lastCursorLocation", QHFieldType::int64, qint64(0)),
+            field("lineCount", QHFieldType::int64, qint64(0)), field("hasActiveTasks", QHFieldType::boolean, false),
+            field("activeTaskCount", QHFieldType::int64, qint64(0)),
+            field("doneTaskCount", QHFieldType::int64, qint64(0)),
+            field("overdueTaskCount", QHFieldType::int64, qint64(0)),
+            field("imageAttachments", QHFieldType::stringList, QStringList()),
+            field("size", QHFieldType::int64, qint64(0)),
+            field("userPropertiesJSON", QHFieldType::string, QStringLiteral("{}")),
+            field("tagRanksJSON", QHFieldType::string, QStringLiteral("{}")),
+            field("contentHash", QHFieldType::string, QString()), field("fileDigest", QHFieldType::string, {}, true),
+            field("fileURL", QHFieldType::url, {}, true), relationship("tags", "QHTag", "notes", QHDeleteRule::nullify),
+            relationship("tasks", "QHTask", "note", QHDeleteRule::cascade),
+            relationship("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
+        d.indexes = { { QStringLiteral("id") } };
+        return d;
+    }();
+    return description;
+}
+
+QHNote::QHNote(const QHEntityDescription &entity)
+    : QHModelRow(entity)
+{
+}
+
+std::shared_ptr<QHNote> QHNote::create(
+    const QString &title, const QString &text, bool isFavourite, const std::optional<QDateTime> &dailyDate)
+{
+    auto note = std::make_shared<QHNote>(schemaMetadata());
+    note->applyDefaults();
+    note->setId(QUuid::createUuid());
+    note->setTitle(title);
+    note->setText(text);
+    note->setIsFavourite(isFavourite);
+    note->setDailyDate(dailyDate);
+    note->setCreationDate(QDateTime::currentDateTimeUtc());
+    note->setModifiedDate(QDateTime::currentDateTimeUtc());
+    return note;
+}
+
+QDateTime QHNote::truncatedToSecond(const QDateTime &date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch();
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, QTimeZone::utc());
+}
+
+void QHNote::setModifiedDate(const QDateTime &date)
+{
+    setValue(fModifiedDate, date);
+    setValue(fSortModifiedDate, truncatedToSecond(date));
+}
+
+QList<std::shared_ptr<QHTag>> QHNote::tags() const
+{
+    return cast<QHTag>(toMany(fTags));
+}
+
+void QHNote::addTag(const std::shared_ptr<QHTag> &tag)
+{
+    addToMany(fTags, tag);
+}
+
+void QHNote::removeTag(const std::shared_ptr<QHTag> &tag)
+{
+    removeFromMany(fTags, tag);
+}
+
+QList<std::shared_ptr<QHTask>> QHNote::tasks() const
+{
+    return cast<QHTask>(toMany(fTasks));
+}
+
+QList<std::shared_ptr<QHBackLink>> QHNote::backLinks() const
+{
+    return cast<QHBackLink>(toMany(fBackLinks));
+}
+
+bool QHNote::isTrashedOrArchived() const
+{
+    return isTrashed() || status() == QStringLiteral("archived");
+}
+
+qint64 QHNote::liveOverdueTaskCount() const
+{
+    // The stored counter is trusted: the task rows are read only when it says there are open ones.
+    if (activeTaskCount() <= 0)
+        return 0;
+    qint64 count = 0;
+    for (const auto &task : tasks()) {
+        if (QHNoteFilters::isOverdue(*task, QDateTime::currentDateTimeUtc()))
+            ++count;
+    }
+    return count;
+}
+
+bool QHNote::hasLiveOverdueTasks() const
+{
+    if (activeTaskCount() < 1)
+        return false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const auto &task : tasks()) {
+        if (QHNoteFilters::isOverdue(*task, now))
+            return true;
+    }
+    return false;
+}
+
+QMap<QString, QString> QHNote::userProperties() const
+{
+    return decodeStringMap(userPropertiesJSON());
+}
+
+void QHNote::setUserProperties(const QMap<QString, QString> &properties)
+{
+    setUserPropertiesJSON(encodeStringMap(properties));
+}
+
+QMap<QString, QString> QHNote::tagRanks() const
+{
+    return decodeStringMap(tagRanksJSON());
+}
+
+void QHNote::setTagRanks(const QMap<QString, QString> &ranks)
+{
+    setTagRanksJSON(encodeStringMap(ranks));
+}
+
+bool QHNote::isDeferredCreation() const
+{
+    return !fileURL() && text().isEmpty();
+}
+
+QList<std::shared_ptr<QHNote>> QHNote::onePerNote(const QList<std::shared_ptr<QHNote>> &notes)
+{
+    QHash<QUuid, QHNote *> chosen;
+    chosen.reserve(notes.size());
+    for (const auto &note : notes) {
+        auto found = chosen.find(note->id());
+        if (found == chosen.end()) {
+            chosen.insert(note->id(), note.get());
+            continue;
+        }
+        const QHNote &current = **found;
+        const bool candidateHasFile = note->fileURL().has_value();
+        const bool currentHasFile = current.fileURL().has_value();
+        const bool wins
+            = candidateHasFile != currentHasFile ? candidateHasFile : note->modifiedDate() > current.modifiedDate();
+        if (wins)
+            *found = note.get();
+    }
+    if (chosen.size() == notes.size())
+        return notes;
+    QList<std::shared_ptr<QHNote>> result;
+    result.reserve(chosen.size());
+    for (const auto &note : notes) {
+        if (chosen.value(note->id()) == note.get())
+            result.append(note);
+    }
+    return result;
+}

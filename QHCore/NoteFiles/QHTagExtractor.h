@@ -1,0 +1,61 @@
+#pragma once
+// What the index keeps of a note body: its tags, task counts and task lines with their metadata,
+// heading paths and comments, date references, attachment names and wiki-link titles. A pure
+// reading of the inline lexer's tokens; generated text between no-index markers is left out.
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QHTagExtractor {
+public:
+    struct TaskInfo {
+        QString text;
+        bool isComplete = false;
+        // 0 open, 1 in progress, 2 done, 3 cancelled.
+        int statusRaw = 0;
+        std::optional<QDateTime> dueDate;
+        std::optional<QDateTime> doneDate;
+        int priority = 0;
+        std::optional<QString> project;
+        QStringList contexts;
+        // Zero-based line of the task in the body split at "\n".
+        qint64 paragraphIndex = 0;
+        std::optional<QString> detail;
+        std::optional<QDateTime> scheduledDate;
+        QStringList headingPath;
+
+        friend bool operator==(const TaskInfo &, const TaskInfo &) = default;
+    };
+
+    struct ExtractionResult {
+        QSet<QString> tags;
+        bool hasActiveTasks = false;
+        qint64 activeTaskCount = 0;
+        qint64 doneTaskCount = 0;
+        qint64 overdueTaskCount = 0;
+        QSet<QString> dateRefs;
+        QList<TaskInfo> tasks;
+        QStringList imageAttachments;
+        QSet<QString> backlinks;
+    };
+
+    static inline const QString noIndexOpenMarker = QStringLiteral("<!--qh:noindex-->");
+    static inline const QString noIndexCloseMarker = QStringLiteral("<!--/qh:noindex-->");
+
+    // attachmentsDirectory: the collection's attachments folder; when given, only names of files
+    // that exist there count as attachments.
+    static ExtractionResult extract(const QString &body, const std::optional<QString> &attachmentsDirectory = {});
+    // The same with the moment that decides what is overdue given, in the process's time zone.
+    static ExtractionResult extract(
+        const QString &body, const std::optional<QString> &attachmentsDirectory, const QDateTime &now);
+    static QSet<QString> extractTags(const QString &body);
+
+    // The body with every line of a no-index region, its marker lines included, turned into as
+    // many spaces as it has characters, so that line numbers and lengths stay as they were.
+    static QString blankingNoIndexRegions(const QString &body);
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The icons the collection records for its tags, as the index reads them when it makes a tag row.
+// The collection's icon store registers itself here; until one does, no tag has an icon.
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct QHTagIconEntry {
+    std::optional<QString> symbolName;
+    std::optional<QString> tintColorName;
+
+    friend bool operator==(const QHTagIconEntry &, const QHTagIconEntry &) = default;
+};
+
+class QHTagIconSource {
+public:
+    virtual ~QHTagIconSource() = default;
+    // Tag text (without "#", exactly as written) to its icon.
+    virtual QHash<QString, QHTagIconEntry> loadAll() = 0;
+
+    // The registered source; one that knows no icons when none is registered.
+    static std::shared_ptr<QHTagIconSource> registered();
+    static void setRegistered(std::shared_ptr<QHTagIconSource> source);
+};
