@@ -1,6 +1,7 @@
 #include "Lexer.h"
 
 #include "QHCore/Lexer/QHLineSeparators.h"
+#include "QHCore/Lexer/QHTabLevel.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QLoggingCategory>
@@ -528,14 +529,7 @@ LToken Lexer::tabLevelScan()
             ++spaces;
         advance();
     }
-    qint64 level;
-    if (spaces == 0)
-        level = tabs;
-    else if (tabs == 0)
-        level = (spaces + 3) / 4;
-    else
-        level = tabs + std::max<qint64>(spaces, 4) / 4;
-    return LToken::withNumber(Kind::tabLevel, std::min<qint64>(level, 22));
+    return LToken::withNumber(Kind::tabLevel, QHTabLevel::level(tabs, spaces));
 }
 
 std::optional<LToken> Lexer::lineStart()
@@ -616,7 +610,10 @@ LToken Lexer::tagRule()
     return plainRun(1);
 }
 
-LToken Lexer::tagScan()
+// Walks the word that follows the "#" or "@" at the current position and moves past it. The
+// word may stand as a tag or date reference unless another word scalar-run follows straight on
+// ("#tag." inside a sentence); then it is plain text.
+std::pair<QString, bool> Lexer::walkWord()
 {
     const Pos p = m_currentIndex;
     Pos j = p;
@@ -624,29 +621,23 @@ LToken Lexer::tagScan()
         ++j;
     m_startLine = false;
     advance(j + 1 - p);
-    const QString text = slice(p, m_currentIndex);
     const char32_t c = at(m_currentIndex);
-    const bool followedByWord = !atEnd(m_currentIndex) && !QHUnicode::isWhitespace(c) && !QHUnicode::isNewline(c)
-        && !isSpecial(c) && m_currentIndex + 1 < m_size;
-    return LToken::withText(followedByWord ? Kind::string : Kind::tag, text);
+    const bool standsAlone = atEnd(m_currentIndex) || QHUnicode::isWhitespaceOrNewline(c) || isSpecial(c)
+        || m_currentIndex + 1 >= m_size;
+    return {slice(p, m_currentIndex), standsAlone};
+}
+
+LToken Lexer::tagScan()
+{
+    const auto [text, standsAlone] = walkWord();
+    return LToken::withText(standsAlone ? Kind::tag : Kind::string, text);
 }
 
 LToken Lexer::wordAfterAt()
 {
-    const Pos p = m_currentIndex;
-    Pos j = p;
-    while (j + 1 < m_size && isWordScalar(at(j + 1)) && !isTagStop(at(j + 1)))
-        ++j;
-    m_startLine = false;
-    advance(j + 1 - p);
-    const QString text = slice(p, m_currentIndex);
-    const char32_t c = at(m_currentIndex);
-    const bool followedByWord = !atEnd(m_currentIndex) && !QHUnicode::isWhitespace(c) && !QHUnicode::isNewline(c)
-        && !isSpecial(c) && m_currentIndex + 1 < m_size;
-    if (followedByWord)
-        return LToken::withText(Kind::string, text);
+    const auto [text, standsAlone] = walkWord();
     // A date reference is "@" and eight user-perceived characters that are all numbers.
-    const bool isDate = isEightNumbers(text.mid(1));
+    const bool isDate = standsAlone && isEightNumbers(text.mid(1));
     return LToken::withText(isDate ? Kind::dateRef : Kind::string, text);
 }
 
@@ -891,11 +882,24 @@ LToken Lexer::backtickSpecial()
     return LToken::make(Kind::ignore);
 }
 
+Lexer::Pos Lexer::closerOnLine(Pos textStart, std::u32string_view closer, bool bracketFails)
+{
+    const Pos close = lineTable().find(textStart, closer);
+    if (close < 0)
+        return -1;
+    if (bracketFails) {
+        const Pos open = findOnLine(textStart, U'[');
+        if (open >= 0 && open < close)
+            return -1;
+    }
+    return close;
+}
+
 std::optional<LToken> Lexer::imageTest()
 {
     const Pos p = m_currentIndex;
-    const Pos close = findOnLine(p + 2, U']');
-    if (close < 0 || at(close + 1) != U'(' || atEnd(close + 1))
+    const Pos close = closerOnLine(p + 2, U"](");
+    if (close < 0 || findOnLine(p + 2, U']') != close)
         return std::nullopt;
     m_currentIndex = close + 1;
     return LToken::withText(Kind::image, slice(p + 2, close));
@@ -904,8 +908,8 @@ std::optional<LToken> Lexer::imageTest()
 std::optional<LToken> Lexer::linkTextTest()
 {
     const Pos p = m_currentIndex;
-    const Pos close = findOnLine(p + 1, U']');
-    if (close < 0 || close == p + 1 || at(close + 1) != U'(' || atEnd(close + 1))
+    const Pos close = closerOnLine(p + 1, U"](");
+    if (close <= p + 1 || findOnLine(p + 1, U']') != close)
         return std::nullopt;
     m_currentIndex = close + 1;
     return LToken::withText(Kind::bracket, slice(p + 1, close));
@@ -913,49 +917,35 @@ std::optional<LToken> Lexer::linkTextTest()
 
 std::optional<LToken> Lexer::linkTargetTest()
 {
-    const Pos p = m_currentIndex;
-    const Pos close = findOnLine(p + 1, U')');
-    if (close < 0 || close == p + 1)
-        return std::nullopt;
-    m_currentIndex = close + 1;
-    return LToken::withText(Kind::url, slice(p + 1, close));
+    return enclosedToken(Kind::url, 1, U")", false);
 }
 
 std::optional<LToken> Lexer::wikiLinkTest()
 {
-    const Pos p = m_currentIndex;
-    const Pos close = lineTable().find(p + 2, U"]]");
-    if (close < 0 || close == p + 2)
-        return std::nullopt;
-    const Pos open = findOnLine(p + 2, U'[');
-    if (open >= 0 && open < close)
-        return std::nullopt;
-    m_currentIndex = close + 2;
-    return LToken::withText(Kind::backLink, slice(p + 2, close));
+    return enclosedToken(Kind::backLink, 2, U"]]", true);
 }
 
 std::optional<LToken> Lexer::footnoteTest()
 {
-    const Pos p = m_currentIndex;
-    const Pos close = findOnLine(p + 2, U']');
-    if (close < 0 || close == p + 2)
-        return std::nullopt;
-    const Pos open = findOnLine(p + 2, U'[');
-    if (open >= 0 && open < close)
-        return std::nullopt;
-    m_currentIndex = close + 1;
-    m_startLine = false;
-    return LToken::withText(Kind::footnoteRef, slice(p + 2, close));
+    auto token = enclosedToken(Kind::footnoteRef, 2, U"]", true);
+    if (token)
+        m_startLine = false;
+    return token;
 }
 
 std::optional<LToken> Lexer::codeSpanTest()
 {
-    const Pos p = m_currentIndex;
-    const Pos close = findOnLine(p + 1, U'`');
-    if (close < 0 || close == p + 1)
+    return enclosedToken(Kind::inlineCode, 1, U"`", false);
+}
+
+std::optional<LToken> Lexer::enclosedToken(Kind kind, Pos openerWidth, std::u32string_view closer, bool bracketFails)
+{
+    const Pos textStart = m_currentIndex + openerWidth;
+    const Pos close = closerOnLine(textStart, closer, bracketFails);
+    if (close <= textStart)
         return std::nullopt;
-    m_currentIndex = close + 1;
-    return LToken::withText(Kind::inlineCode, slice(p + 1, close));
+    m_currentIndex = close + static_cast<Pos>(closer.size());
+    return LToken::withText(kind, slice(textStart, close));
 }
 
 std::optional<LToken> Lexer::taskMetaTest()

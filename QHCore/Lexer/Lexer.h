@@ -69,6 +69,9 @@ private:
     std::optional<LToken> taskMetaTest();
     LToken tagScan();
     LToken wordAfterAt();
+    std::pair<QString, bool> walkWord();
+    Pos closerOnLine(Pos textStart, std::u32string_view closer, bool bracketFails = false);
+    std::optional<LToken> enclosedToken(LToken::Kind kind, Pos openerWidth, std::u32string_view closer, bool bracketFails);
     LToken plainRun(Pos takeFirst = 0);
     LToken starRule();
     LToken pairRule(char32_t c);

@@ -1,5 +1,7 @@
 #include "QHCore/Lexer/ParagraphTokenScanner.h"
 
+#include "QHCore/Lexer/QHTabLevel.h"
+
 #include "QHPlatform/QHUnicode.h"
 
 #include <algorithm>
@@ -9,7 +11,6 @@ using Kind = PToken::Kind;
 
 namespace {
 
-constexpr qint64 kMaxTabLevel = 22;
 // The most significant digits a signed 64-bit number can have.
 constexpr qsizetype kMaxInt64Digits = 19;
 
@@ -150,14 +151,7 @@ qint64 ParagraphTokenScanner::tabLevelScan()
         else
             ++spaces;
     }
-    qint64 level;
-    if (spaces == 0)
-        level = tabs;
-    else if (tabs == 0)
-        level = (spaces + 3) / 4;
-    else
-        level = tabs + std::max<qint64>(spaces, 4) / 4;
-    return std::min(level, kMaxTabLevel);
+    return QHTabLevel::level(tabs, spaces);
 }
 
 void ParagraphTokenScanner::scanLine()
