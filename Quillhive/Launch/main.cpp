@@ -1,6 +1,9 @@
 // Quillhive: notes kept as plain Markdown files.
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Collections/QHSharedContainer.h"
+#include "QHCore/Collections/QHSharedDefaults.h"
+#include "QHCore/Collections/QHTimeZoneFollower.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
 
@@ -14,6 +17,16 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("quillhive"));
     QHQuitSignals::install();
 
+    QHTimeZoneFollower::start();
+    // Whenever the shared folder becomes known, the registry and the shared settings are
+    // mirrored there for quillhive-intents and the widget.
+    QHSharedContainer::setDidResolveHandler([] {
+        QHCollectionStore::shared().writeGroupMirror();
+        QHSharedDefaults::copyToSuite();
+    });
+    QHSharedContainer::prepare();
+    QHSharedDefaults::startMirroringFromStandard();
+
     QHCollectionStore &collections = QHCollectionStore::shared();
     collections.ensureDefaultCollection();
     if (const std::optional<QHCollectionRecord> active = collections.activeCollection())
@@ -21,5 +34,7 @@ int main(int argc, char **argv)
 
     QHMainWindow window;
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    collections.stopAccessingCurrentCollection();
+    return status;
 }
