@@ -30,3 +30,12 @@ endfunction()
 function(qh_use_pch target)
   target_precompile_headers(${target} PRIVATE ${QH_PCH_HEADERS})
 endfunction()
+
+# Copies the core's resource folder beside a program, where the core looks for it.
+function(qh_copy_core_resources target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory
+      ${PROJECT_SOURCE_DIR}/resources/QHCore_QHCore.bundle
+      $<TARGET_FILE_DIR:${target}>/QHCore_QHCore.bundle
+    VERBATIM)
+endfunction()
