@@ -1,5 +1,6 @@
 #include "QHCollectionRecord.h"
 
+#include "QHCore/NoteFiles/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
 
 #include <QJsonArray>
@@ -7,24 +8,14 @@
 
 namespace {
 
-// 36 characters in groups of 8-4-4-4-12 hexadecimal digits, either case; no braces.
 std::optional<QUuid> uuidFromText(const QString &text)
 {
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (hyphenPlace ? c != u'-' : !hex)
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
+    return QHUuidText::parse(text);
 }
 
 QString uuidText(const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    return QHUuidText::canonical(id);
 }
 
 // Reads one key of a record; a failure makes the whole record unreadable.

@@ -1,5 +1,7 @@
 #include "QHDateOnly.h"
 
+#include "QHPlatform/QHInternetDateTime.h"
+
 namespace {
 
 const QString posixLocale = QStringLiteral("en_US_POSIX");
@@ -29,14 +31,6 @@ QString shapeOf(const QString &pattern)
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-int digitsAt(const QString &text, qsizetype at, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i)
-        value = value * 10 + (text.at(i).unicode() - u'0');
-    return value;
 }
 
 } // namespace
@@ -142,33 +136,5 @@ std::optional<QDateTime> QHDateOnly::propertyDate(const QString &text, bool incl
 
 std::optional<QDateTime> QHDateOnly::internetDateTime(const QString &text)
 {
-    // yyyy-MM-ddTHH:mm:ss followed by "Z" or a signed hh:mm offset.
-    static const QString shapeZ = QStringLiteral("9999-99-99T99:99:99Z");
-    static const QString shapeOffset = QStringLiteral("9999-99-99T99:99:99+99:99");
-    const bool zulu = text.size() == shapeZ.size();
-    if (!zulu && text.size() != shapeOffset.size())
-        return std::nullopt;
-    const QString &shape = zulu ? shapeZ : shapeOffset;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar expected = shape.at(i);
-        const QChar c = text.at(i);
-        const bool fits = expected == u'9' ? isAsciiDigit(c)
-            : expected == u'+'             ? (c == u'+' || c == u'-')
-                                           : c == expected;
-        if (!fits)
-            return std::nullopt;
-    }
-    const QDate day(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
-    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
-    if (!day.isValid() || !time.isValid())
-        return std::nullopt;
-    int offsetSeconds = 0;
-    if (!zulu) {
-        const int hours = digitsAt(text, 20, 2);
-        const int minutes = digitsAt(text, 23, 2);
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (text.at(19) == u'-' ? -1 : 1);
-    }
-    return QDateTime(day, time, Qt::UTC).addSecs(-offsetSeconds);
+    return QHInternetDateTime::parse(text);
 }

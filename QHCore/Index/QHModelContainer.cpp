@@ -1,5 +1,7 @@
 #include "QHModelContainer.h"
 
+#include "QHCore/Collections/QHCollectionStore.h"
+
 #include "QHCore/Index/QHStoreOpener.h"
 #include "QHCore/NoteFiles/QHStorageModeLog.h"
 #include "QHPlatform/QHXdgFolders.h"
@@ -51,12 +53,12 @@ QString QHModelContainer::applicationSupportFolder()
 
 QString QHModelContainer::cachesFolder()
 {
-    return applicationSupportFolder() + QStringLiteral("/caches");
+    return QHCollectionStore::cachesDirectory();
 }
 
 QString QHModelContainer::storePath(const QUuid &collectionID)
 {
-    return cachesFolder() + u'/' + collectionID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store");
+    return QHCollectionStore::cacheStoreURL(collectionID);
 }
 
 QString QHModelContainer::defaultStorePath()
