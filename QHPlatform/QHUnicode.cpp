@@ -169,6 +169,23 @@ qsizetype graphemeCount(const QString &text)
     return count;
 }
 
+QString truncatedToUtf8Bytes(const QString &text, qsizetype byteLimit)
+{
+    if (text.toUtf8().size() <= byteLimit)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+        const qsizetype more = QStringView(text).sliced(kept, next - kept).toUtf8().size();
+        if (bytes + more > byteLimit)
+            break;
+        bytes += more;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
 QString canonical(const QString &text)
 {
     return text.normalized(QString::NormalizationForm_C);

@@ -39,6 +39,9 @@ QString trimmedWhitespaceAndNewlines(const QString &text);
 QString trimmedWhitespace(const QString &text);
 // Number of user-perceived characters (grapheme clusters).
 qsizetype graphemeCount(const QString &text);
+// The longest start of the text, cut between user-perceived characters, whose UTF-8 form takes
+// at most the given number of bytes (file names have byte limits).
+QString truncatedToUtf8Bytes(const QString &text, qsizetype byteLimit);
 // NFC form, used wherever texts are compared under canonical equivalence.
 QString canonical(const QString &text);
 

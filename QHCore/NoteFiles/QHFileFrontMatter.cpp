@@ -774,12 +774,12 @@ QString QHFileFrontMatter::computeRawDigest(const QByteArray &data)
 
 // ---- Indentation ----
 
-namespace {
-
-bool isFenceLine(QStringView line)
+bool QHFileFrontMatter::isFenceLine(QStringView line)
 {
     return line.sliced(indentationWidth(line)).startsWith(u"```");
 }
+
+namespace {
 
 // Calls convert(line) for each line outside fenced code (fence lines included), copies the rest.
 template <typename Convert> QString convertOutsideCode(const QString &text, qsizetype extra, Convert convert)
@@ -794,11 +794,11 @@ template <typename Convert> QString convertOutsideCode(const QString &text, qsiz
         const QStringView line = QStringView(text).sliced(start, end - start);
         if (inCode) {
             out.append(line);
-            if (isFenceLine(line))
+            if (QHFileFrontMatter::isFenceLine(line))
                 inCode = false;
         } else {
             convert(line, out);
-            if (isFenceLine(line))
+            if (QHFileFrontMatter::isFenceLine(line))
                 inCode = true;
         }
         start = end;

@@ -162,6 +162,8 @@ struct QHFileFrontMatter {
     static QString computeRawDigest(const QByteArray &data);
 
     // Leading indentation of body lines, outside fenced code.
+    // A line that opens or closes fenced code: three backticks after any indentation.
+    static bool isFenceLine(QStringView line);
     static QString spacesToTabs(const QString &text);
     static QString tabsToSpaces(const QString &text);
 

@@ -1,15 +1,91 @@
 #pragma once
-// Creating, moving and naming note files outside an open document; so far the names it gives
-// new files.
+// The one place where a note file is created, changed, moved or deleted outside an open
+// document: each operation refuses a read-only collection, works under file coordination, writes
+// through the atomic write path and brings the note's index rows up to date.
 
+#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHPlatform/QHError.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMap>
 #include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+// Front-matter writes outside an open document.
+const QLoggingCategory &qhWriteDiag();
+
+class QHNoteFileError : public QHError {
+public:
+    enum class Case { collectionReadOnly, encodingFailed };
+
+    explicit QHNoteFileError(Case errorCase)
+        : m_case(errorCase)
+    {
+    }
+    Case errorCase() const { return m_case; }
+    QString errorDescription() const override;
+    friend bool operator==(const QHNoteFileError &a, const QHNoteFileError &b) { return a.m_case == b.m_case; }
+
+private:
+    Case m_case;
+};
 
 class QHNoteFileService {
 public:
+    struct QHTagRankSeed {
+        QString url;
+        QUuid noteID;
+    };
+
+    using BodyTransform = std::function<QString(const QString &)>;
+    using FrontMatterTransform = std::function<QHFileFrontMatter(const QHFileFrontMatter &)>;
+
+    // Creates a note file and returns its path. A titled note never takes the place of a file:
+    // the next free name is used. A daily note whose file exists is not rewritten; its path is
+    // returned as it stands. A title that is empty or starts with "." once cleaned gives an
+    // untitled note, since such names are no name or a hidden file.
+    static QString createNote(const QString &title, const QString &body, const QString &collectionRoot,
+        const std::optional<QDateTime> &dailyDate, const QMap<QString, QString> &userProperties, bool untitled,
+        const std::optional<QUuid> &noteID, bool nameLocked, bool isFavourite);
+    // A property value of none removes the property; a flag of none leaves it as it is.
+    static void updateNote(const QString &url, const BodyTransform &bodyTransform,
+        const QMap<QString, std::optional<QString>> &propertyUpdates, std::optional<bool> isFavourite,
+        std::optional<bool> isArchived);
+    static void setFrontMatter(const QString &url, bool preserveMtime, const FrontMatterTransform &transform);
+    // Fails with EEXIST when the destination exists; both files keep their bytes.
+    static void moveNote(const QString &source, const QString &destination);
+    static void deleteNotePermanently(const QString &url);
+    static void lockName(const QString &url);
+    static void setTagRank(
+        const QString &url, const QString &tagPath, const std::optional<QString> &rank, bool preserveMtime);
+    // Increasing ranks in the notes' order; a failure part way leaves earlier notes written.
+    static QHash<QUuid, QString> seedTagRanks(const QList<QHTagRankSeed> &notes, const QString &tagPath);
+
     // The text without the characters a file name may not hold: : / \ ? * " < > | #.
     static QString removingUnsafeFilenameCharacters(const QString &text);
     // The unsafe characters removed, then spaces and tabs trimmed (line breaks stay).
     static QString sanitiseFilename(const QString &name);
     // base + ".md", or base + " 2.md", " 3.md" ... : the first name nothing in the folder has.
     static QString uniqueFilename(const QString &base, const QString &folder);
+
+    // Line feeds only, and each run of four leading spaces outside fenced code as a tab.
+    static QString normaliseIndentation(const QString &text);
+
+    // Throws collectionReadOnly when the collection holding the path is read-only; a path in no
+    // collection is judged by the active collection.
+    static void ensureCollectionWritable(const QString &url);
+    // Runs the body with the note held by this writer; the coordinator's error wins over the
+    // body's.
+    static void coordinateWrite(const QString &url, const std::function<void(const QString &)> &body);
+    // The tag-rank write, inside a coordinated write of the note.
+    static void writeTagRank(const QString &coordinatedURL, const QString &noteURL, const QString &tagPath,
+        const std::optional<QString> &rank, bool preserveMtime);
+
+    // The longest file name, in UTF-8 bytes, that Linux file systems take.
+    static constexpr int fileNameByteLimit = 255;
 };

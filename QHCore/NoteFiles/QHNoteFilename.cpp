@@ -107,19 +107,8 @@ QString QHNoteFilename::truncate(const QString &text, int byteLimit)
 {
     if (text.toUtf8().size() <= byteLimit)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype keptEnd = 0;
-    qsizetype keptBytes = 0;
-    qsizetype keptCharacters = 0;
-    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        const qsizetype bytes = QStringView(text).sliced(keptEnd, next - keptEnd).toUtf8().size();
-        if (keptBytes + bytes > byteLimit)
-            break;
-        keptBytes += bytes;
-        keptEnd = next;
-        ++keptCharacters;
-    }
-    const QString kept = text.left(keptEnd);
+    const QString kept = QHUnicode::truncatedToUtf8Bytes(text, byteLimit);
+    const qsizetype keptCharacters = QHUnicode::graphemeCount(kept);
     // A cut at the last word boundary, unless it would drop more than a quarter of the limit.
     const qsizetype space = kept.lastIndexOf(u' ');
     if (space >= 0) {

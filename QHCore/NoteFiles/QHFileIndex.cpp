@@ -1,0 +1,281 @@
+#include "QHFileIndex.h"
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHModelStore.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHTagExtractor.h"
+#include "QHCore/Properties/QHTagIconSource.h"
+#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/Sync/QHTaskCacheSync.h"
+#include "QHCore/Tasks/QHTaskCreatedDates.h"
+#include "QHPlatform/QHPath.h"
+#include "QHPlatform/QHUnicode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QStringDecoder>
+
+#include <filesystem>
+
+Q_LOGGING_CATEGORY(qhFileIndexLog, "com.quillhive.Spotlight", QtInfoMsg)
+
+namespace {
+
+const QSet<QString> allowedHiddenFolders
+    = { QStringLiteral(".daily"), QStringLiteral(".trash"), QStringLiteral(".templates") };
+
+std::optional<QString> decodeStrictly(const QByteArray &data)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isTrashedPath(const QString &path)
+{
+    return path.split(u'/').contains(QStringLiteral(".trash"));
+}
+
+// Spaces of the Unicode space-separator category and tabs, as link lines are trimmed.
+QString trimSpaces(const QString &line)
+{
+    const auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isSpace(line[start]))
+        ++start;
+    while (end > start && isSpace(line[end - 1]))
+        --end;
+    return line.mid(start, end - start);
+}
+
+QStringList splitAtNewlines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            lines.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+struct DeferredLinks {
+    std::shared_ptr<QHNote> note;
+    QSet<QString> links;
+    QStringList lines;
+};
+
+} // namespace
+
+QUuid QHFileIndex::stableID(const QString &collection, const QString &file)
+{
+    static const QUuid space = QUuid::fromString(QStringLiteral("5E0C7A21-4B8E-4F47-9D6A-7F1C2B3A9E11"));
+    const QString relative = QDir(collection).relativeFilePath(file);
+    return QUuid::createUuidV5(space, QHUnicode::canonical(relative));
+}
+
+QStringList QHFileIndex::noteFiles(const QString &folder)
+{
+    namespace fs = std::filesystem;
+    QStringList result;
+    std::error_code error;
+    fs::recursive_directory_iterator it(
+        fs::path(QFile::encodeName(folder).toStdString()), fs::directory_options::skip_permission_denied, error);
+    if (error)
+        return result;
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            break;
+        const fs::directory_entry &entry = *it;
+        const QString path = QFile::decodeName(QByteArray::fromStdString(entry.path().string()));
+        const QString name = QFileInfo(path).fileName();
+        std::error_code typeError;
+        const bool isDirectory = entry.is_directory(typeError);
+        if (isDirectory) {
+            // Packages count as one file, and hidden folders hold no notes the user sees.
+            if ((name.startsWith(u'.') && !allowedHiddenFolders.contains(name)) || QHPath::isPackageName(name))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (name.startsWith(u'.'))
+            continue;
+        if (QFileInfo(name).suffix().toLower() != QStringLiteral("md"))
+            continue;
+        result.append(path);
+    }
+    return result;
+}
+
+std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
+{
+    std::shared_ptr<QHModelStore> store;
+    try {
+        store = QHModelStore::inMemory();
+    } catch (const std::exception &error) {
+        qCWarning(qhFileIndexLog, "QHFileIndex: in-memory container failed: %s", error.what());
+        return nullptr;
+    }
+    QHModelContext context(store);
+    const QString attachments = QDir(collection).filePath(QStringLiteral(".attachments"));
+
+    QHash<QUuid, std::pair<std::shared_ptr<QHNote>, QString>> notesByID;
+    QHash<QString, std::shared_ptr<QHTag>> tagsByText;
+    QList<DeferredLinks> deferred;
+
+    for (const QString &path : noteFiles(collection)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const auto text = decodeStrictly(file.readAll());
+        if (!text)
+            continue;
+
+        std::optional<QHFileFrontMatter> frontMatter;
+        QString body;
+        try {
+            QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(*text);
+            frontMatter = std::move(document.frontMatter);
+            body = std::move(document.body);
+        } catch (const std::exception &) {
+            // A damaged block is left out rather than indexed as a body.
+            if (QHUnicode::trimmedWhitespaceAndNewlines(*text).startsWith(QStringLiteral("---")))
+                continue;
+            body = QHFileFrontMatter::spacesToTabs(*text);
+        }
+
+        const QUuid id = frontMatter ? frontMatter->id : stableID(collection, path);
+        if (const auto known = notesByID.constFind(id); known != notesByID.cend()) {
+            const QString mine = QHUnicode::canonical(QFileInfo(path).fileName());
+            const QString theirs = QHUnicode::canonical(QFileInfo(known->second).fileName());
+            if (!(QHUnicode::toScalars(mine) < QHUnicode::toScalars(theirs)))
+                continue;
+            const std::shared_ptr<QHNote> replaced = known->first;
+            // Its links would otherwise point from a row that is gone.
+            deferred.removeIf([&](const DeferredLinks &d) { return d.note == replaced; });
+            context.remove(replaced);
+        }
+
+        const auto note = QHNote::create(QFileInfo(path).completeBaseName(), QString(), false, std::nullopt);
+        note->setId(id);
+        note->setFileURL(path);
+        note->setModifiedDate(qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc()));
+        if (frontMatter) {
+            note->setDailyDate(frontMatter->dailyDate);
+            note->setUserProperties(frontMatter->userProperties);
+            note->setIsFavourite(frontMatter->isFavourite);
+            note->setStatus(
+                frontMatter->isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
+            note->setCreationDate(frontMatter->created);
+            note->setIsBook(frontMatter->isBook);
+            note->setTagRanks(frontMatter->tagRanks);
+        } else if (const QDateTime born = QFileInfo(path).birthTime(); born.isValid()) {
+            note->setCreationDate(born.toUTC());
+        }
+        note->setText(body);
+        note->setIsTrashed(isTrashedPath(path));
+        context.insert(note);
+        notesByID.insert(id, { note, path });
+
+        const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body, attachments);
+        note->setHasActiveTasks(extracted.hasActiveTasks);
+        note->setActiveTaskCount(extracted.activeTaskCount);
+        note->setDoneTaskCount(extracted.doneTaskCount);
+        note->setOverdueTaskCount(extracted.overdueTaskCount);
+        note->setImageAttachments(extracted.imageAttachments);
+        note->setContentHash(QHFileFrontMatter::computeContentHash(body));
+        note->updateBodyDerivedCounters(body);
+
+        for (const QString &tagText : extracted.tags) {
+            std::shared_ptr<QHTag> tag = tagsByText.value(tagText);
+            if (!tag) {
+                tag = QHTag::create(tagText);
+                const auto icons = QHTagIconSource::registered()->loadAll();
+                if (const auto icon = icons.constFind(tagText); icon != icons.cend()) {
+                    tag->setSymbolName(icon->symbolName);
+                    tag->setTintColorName(icon->tintColorName);
+                }
+                context.insert(tag);
+                tagsByText.insert(tagText, tag);
+            }
+            note->addTag(tag);
+        }
+
+        for (const QString &dateRef : extracted.dateRefs) {
+            const auto link = QHBackLink::create(QString(), 0, std::nullopt, dateRef);
+            link->setNote(note);
+            context.insert(link);
+        }
+        if (!extracted.backlinks.isEmpty())
+            deferred.append({ note, extracted.backlinks, splitAtNewlines(*text) });
+
+        const QList<QHFileFrontMatter::TaskEntry> stored
+            = frontMatter ? frontMatter->taskEntries : QList<QHFileFrontMatter::TaskEntry>();
+        const auto entries = QHFileFrontMatter::deriveTaskEntries(body, stored);
+        QHash<qint64, QUuid> taskIDs;
+        for (const auto &entry : entries) {
+            if (!taskIDs.contains(entry.paragraphIndex))
+                taskIDs.insert(entry.paragraphIndex, entry.id);
+        }
+        const std::optional<QString> inherited = QHTaskCacheSync::inheritableProject(extracted.tags);
+        QHTaskCreatedDates dates;
+        if (frontMatter) {
+            const auto kept = frontMatter->preservedProperties.constFind(QHTaskCreatedDates::frontMatterKey());
+            dates.learn(kept == frontMatter->preservedProperties.cend() ? std::nullopt : std::optional(kept->value),
+                frontMatter->taskEntries);
+        }
+        const auto days
+            = dates.cacheDays(entries, QHTaskCreatedDates::noteDay(note->creationDate(), note->dailyDate()));
+        for (const auto &info : extracted.tasks) {
+            const auto found = taskIDs.constFind(info.paragraphIndex);
+            if (found == taskIDs.cend())
+                continue;
+            const auto task = QHTask::create(*found, QString(), 0);
+            QHTaskCacheSync::populate(*task, info, inherited, days);
+            task->setNote(note);
+            context.insert(task);
+        }
+    }
+
+    QHash<QString, std::shared_ptr<QHNote>> titles;
+    for (const auto &[note, path] : std::as_const(notesByID))
+        titles.insert(note->title().toLower(), note);
+
+    for (const DeferredLinks &entry : std::as_const(deferred)) {
+        for (const QString &link : entry.links) {
+            const QString needle = QStringLiteral("[[") + link + QStringLiteral("]]");
+            QString source;
+            for (const QString &line : entry.lines) {
+                if (line.contains(needle)) {
+                    source = trimSpaces(line);
+                    break;
+                }
+            }
+            const auto target = titles.value(link.toLower());
+            const auto row
+                = QHBackLink::create(source, 0, target ? std::optional<QUuid>(target->id()) : std::nullopt, link);
+            row->setNote(entry.note);
+            context.insert(row);
+        }
+    }
+
+    try {
+        context.save();
+    } catch (const QHModelError &error) {
+        qCWarning(qhFileIndexLog) << "QHFileIndex: save failed:" << error.errorDescription();
+    }
+    return store;
+}

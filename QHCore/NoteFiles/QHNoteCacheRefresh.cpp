@@ -1,0 +1,193 @@
+#include "QHNoteCacheRefresh.h"
+
+#include "QHCore/Collections/QHCollectionPath.h"
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHTagExtractor.h"
+#include "QHCore/Properties/QHTagIconSource.h"
+#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/Sync/QHTaskCacheSync.h"
+#include "QHCore/Tasks/QHTaskCreatedDates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMultiHash>
+#include <QStringDecoder>
+
+namespace {
+
+bool isDateReference(const QString &reference)
+{
+    return reference.size() == 8
+        && std::all_of(reference.begin(), reference.end(), [](QChar c) { return c.isDigit(); });
+}
+
+QString trimmedSpaces(const QString &line)
+{
+    const auto isSpace = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isSpace(line[start]))
+        ++start;
+    while (end > start && isSpace(line[end - 1]))
+        --end;
+    return line.mid(start, end - start);
+}
+
+} // namespace
+
+bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHModelContext &context)
+{
+    QFile file(fileURL);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return false;
+    QHFileFrontMatter::Document document;
+    try {
+        document = QHFileFrontMatter::parseDocument(text);
+    } catch (const std::exception &) {
+        return false;
+    }
+    const QHFileFrontMatter &fm = document.frontMatter;
+    const QString &body = document.body;
+
+    note.setDailyDate(fm.dailyDate);
+    note.setUserProperties(fm.userProperties);
+    note.setIsFavourite(fm.isFavourite);
+    note.setStatus(fm.isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
+    note.setCreationDate(fm.created);
+    note.setIsBook(fm.isBook);
+    note.setTagRanks(fm.tagRanks);
+    note.setText(body);
+    note.setIsTrashed(fileURL.split(u'/').contains(QStringLiteral(".trash")));
+
+    const QString attachments
+        = QDir(QHCollectionPath::activeDocumentsDirectory()).filePath(QStringLiteral(".attachments"));
+    const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body, attachments);
+    note.setHasActiveTasks(extracted.hasActiveTasks);
+    note.setActiveTaskCount(extracted.activeTaskCount);
+    note.setDoneTaskCount(extracted.doneTaskCount);
+    note.setOverdueTaskCount(extracted.overdueTaskCount);
+    note.setImageAttachments(extracted.imageAttachments);
+    note.setContentHash(QHFileFrontMatter::computeContentHash(body));
+    note.updateBodyDerivedCounters(body);
+    note.setFileDigest(QHFileFrontMatter::computeRawDigest(data));
+
+    QHash<QString, std::shared_ptr<QHTag>> tagsByText;
+    try {
+        for (const auto &tag : context.fetch<QHTag>())
+            tagsByText.insert(tag->text(), tag);
+    } catch (const QHModelError &) {
+        // Every tag of the note then gets a row of its own; nothing else depends on the fetch.
+    }
+    for (const auto &tag : note.tags()) {
+        if (!extracted.tags.contains(tag->text()))
+            note.removeTag(tag);
+    }
+    const QList<std::shared_ptr<QHTag>> current = note.tags();
+    for (const QString &tagText : extracted.tags) {
+        std::shared_ptr<QHTag> tag = tagsByText.value(tagText);
+        if (!tag) {
+            tag = QHTag::create(tagText);
+            const auto icons = QHTagIconSource::registered()->loadAll();
+            if (const auto icon = icons.constFind(tagText); icon != icons.cend()) {
+                tag->setSymbolName(icon->symbolName);
+                tag->setTintColorName(icon->tintColorName);
+            }
+            context.insert(tag);
+            tagsByText.insert(tagText, tag);
+        }
+        const bool held = std::any_of(
+            current.cbegin(), current.cend(), [&](const auto &have) { return qhIsSameRow(have.get(), tag.get()); });
+        if (!held)
+            note.addTag(tag);
+    }
+
+    QList<std::shared_ptr<QHBackLink>> titleLinks;
+    QList<QString> dateReferences;
+    bool hasAtLink = false;
+    for (const auto &link : note.backLinks()) {
+        const QString reference = link->targetNoteReference();
+        if (reference.startsWith(u'@'))
+            hasAtLink = true;
+        else if (isDateReference(reference))
+            dateReferences.append(reference);
+        else
+            titleLinks.append(link);
+    }
+    QList<QString> titleReferences;
+    for (const auto &link : std::as_const(titleLinks))
+        titleReferences.append(link->targetNoteReference());
+    const bool linksCurrent = !hasAtLink && dateReferences.size() == extracted.dateRefs.size()
+        && QSet<QString>(dateReferences.cbegin(), dateReferences.cend()) == extracted.dateRefs
+        && titleReferences.size() == extracted.backlinks.size()
+        && QSet<QString>(titleReferences.cbegin(), titleReferences.cend()) == extracted.backlinks;
+    if (linksCurrent && !titleLinks.isEmpty()) {
+        const QStringList lines = body.split(u'\n');
+        for (const auto &link : std::as_const(titleLinks)) {
+            const QString needle = QStringLiteral("[[") + link->targetNoteReference() + QStringLiteral("]]");
+            QString source;
+            for (const QString &line : lines) {
+                if (line.contains(needle)) {
+                    source = trimmedSpaces(line);
+                    break;
+                }
+            }
+            if (link->sourceParagraph() != source)
+                link->setSourceParagraph(source);
+        }
+    }
+
+    const auto entries = QHFileFrontMatter::deriveTaskEntries(body, fm.taskEntries);
+    QSet<QUuid> storedIDs;
+    for (const auto &entry : fm.taskEntries)
+        storedIDs.insert(entry.id);
+    // A task line whose identity the file does not hold yet: its rows wait for the full refresh
+    // that writes the identity.
+    for (const auto &entry : entries) {
+        if (!storedIDs.contains(entry.id))
+            return false;
+    }
+    for (const auto &task : note.tasks())
+        context.remove(task);
+    QHash<qint64, QUuid> ids;
+    for (const auto &entry : entries) {
+        if (!ids.contains(entry.paragraphIndex))
+            ids.insert(entry.paragraphIndex, entry.id);
+    }
+    const std::optional<QString> inherited = QHTaskCacheSync::inheritableProject(extracted.tags);
+    QHTaskCreatedDates dates;
+    const auto kept = fm.preservedProperties.constFind(QHTaskCreatedDates::frontMatterKey());
+    dates.learn(kept == fm.preservedProperties.cend() ? std::nullopt : std::optional(kept->value), fm.taskEntries);
+    const auto days = dates.cacheDays(entries, QHTaskCreatedDates::noteDay(note.creationDate(), note.dailyDate()));
+    const std::shared_ptr<QHNote> owner = std::static_pointer_cast<QHNote>(note.shared_from_this());
+    for (const auto &info : extracted.tasks) {
+        const auto found = ids.constFind(info.paragraphIndex);
+        if (found == ids.cend())
+            continue;
+        const auto task = QHTask::create(*found, QString(), 0);
+        QHTaskCacheSync::populate(*task, info, inherited, days);
+        task->setNote(owner);
+        context.insert(task);
+    }
+
+    if (!linksCurrent)
+        return false;
+    const auto modified = qhContentModificationDate(QFileInfo(fileURL).absoluteFilePath());
+    if (!modified)
+        return false;
+    note.setModifiedDate(*modified);
+    return true;
+}

@@ -1,0 +1,57 @@
+#include "QHTaskIDWriteBack.h"
+
+#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHFileWrite.h"
+#include "QHCore/NoteFiles/QHNoteFileService.h"
+#include "QHCore/Sync/QHFileDates.h"
+#include "QHPlatform/QHFileCoordinator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+QString QHTaskIDWriteBack::fingerprint(const QString &text)
+{
+    return QHFileFrontMatter::computeRawDigest(text.toUtf8());
+}
+
+QHTaskIDWriteBack::Outcome QHTaskIDWriteBack::write(
+    const QByteArray &contents, const QString &path, const QString &ifUnchangedSince)
+{
+    Outcome outcome = Outcome::failed;
+    const auto coordinatorError = QHFileCoordinator::coordinateWriting(path, [&](const QString &u) {
+        QFile file(u);
+        if (!file.open(QIODevice::ReadOnly)) {
+            outcome = Outcome::fileChanged;
+            return;
+        }
+        const QByteArray data = file.readAll();
+        file.close();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(data);
+        if (decoder.hasError() || fingerprint(text) != ifUnchangedSince) {
+            outcome = Outcome::fileChanged;
+            return;
+        }
+        const std::optional<QDateTime> modified = qhContentModificationDate(u);
+        try {
+            QHFileWrite::atomically(contents, u);
+        } catch (const QHError &error) {
+            qCCritical(qhWriteDiag, "task-id write-back failed for %s: %s", qUtf8Printable(u),
+                qUtf8Printable(error.errorDescription()));
+            return;
+        }
+        if (modified)
+            qhSetContentModificationDate(u, *modified);
+        outcome = Outcome::written;
+    });
+    if (coordinatorError) {
+        qCCritical(qhWriteDiag, "task-id write-back: coordinator error for %s: %s", qUtf8Printable(path),
+            qUtf8Printable(coordinatorError->errorDescription()));
+        return Outcome::failed;
+    }
+    if (outcome == Outcome::fileChanged)
+        qCInfo(qhWriteDiag, "task-id write-back skipped \u2014 %s changed since it was read",
+            qUtf8Printable(QFileInfo(path).fileName()));
+    return outcome;
+}

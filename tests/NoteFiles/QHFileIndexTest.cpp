@@ -1,0 +1,120 @@
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHModelStore.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/NoteFiles/QHFileIndex.h"
+
+#include "tests/support/QHTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixtureCollection()
+{
+    return QHTest::fixturePath(QStringLiteral("NoteFiles/collection"));
+}
+
+QMap<QString, std::shared_ptr<QHNote>> notesByTitle(QHModelContext &context)
+{
+    QMap<QString, std::shared_ptr<QHNote>> out;
+    for (const auto &note : context.fetch<QHNote>())
+        out.insert(note->title(), note);
+    return out;
+}
+
+} // namespace
+
+TEST(QHFileIndex, FixtureCollectionCounts)
+{
+    const auto store = QHFileIndex::build(fixtureCollection());
+    ASSERT_TRUE(store);
+    QHModelContext context(store);
+    const auto notes = notesByTitle(context);
+    EXPECT_EQ(notes.keys(),
+        (QStringList { QStringLiteral("20240105"), QStringLiteral("Alpha"), QStringLiteral("Old"),
+            QStringLiteral("Plain"), QStringLiteral("Plan"), QStringLiteral("Roadmap"), QStringLiteral("Weekly"),
+            QStringLiteral("meeting notes") }));
+    EXPECT_EQ(context.fetchCount<QHTask>(), 6);
+    QStringList tags;
+    for (const auto &tag : context.fetch<QHTag>())
+        tags << tag->text();
+    tags.sort();
+    EXPECT_EQ(tags,
+        (QStringList { QStringLiteral("copy"), QStringLiteral("home"), QStringLiteral("old"), QStringLiteral("work"),
+            QStringLiteral("work/roadmap") }));
+    EXPECT_EQ(context.fetchCount<QHBackLink>(), 4);
+
+    EXPECT_TRUE(notes[QStringLiteral("Old")]->isTrashed());
+    EXPECT_FALSE(notes[QStringLiteral("Plan")]->isTrashed());
+    EXPECT_TRUE(notes[QStringLiteral("Plan")]->isFavourite());
+    EXPECT_EQ(notes[QStringLiteral("meeting notes")]->status(), QStringLiteral("archived"));
+    EXPECT_FALSE(notes[QStringLiteral("Plan")]->status());
+    EXPECT_TRUE(notes[QStringLiteral("20240105")]->dailyDate());
+    EXPECT_EQ(notes[QStringLiteral("Plain")]->text().left(6), QStringLiteral("A note"));
+    EXPECT_EQ(notes[QStringLiteral("Alpha")]->id(),
+        QUuid::fromString(QStringLiteral("55555555-5555-4555-8555-555555555555")));
+    // One tag row shared by every note that carries it.
+    const auto work
+        = context.fetch<QHTag>({ QHPredicate::equal(QStringLiteral("text"), QStringLiteral("work")), {}, {} });
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_EQ(work[0]->notes().size(), 3);
+}
+
+TEST(QHFileIndex, LinksResolveByTitleIgnoringCase)
+{
+    const auto store = QHFileIndex::build(fixtureCollection());
+    QHModelContext context(store);
+    const auto notes = notesByTitle(context);
+    QMap<QString, std::shared_ptr<QHBackLink>> links;
+    for (const auto &link : notes[QStringLiteral("Plan")]->backLinks())
+        links.insert(link->targetNoteReference(), link);
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[QStringLiteral("Meeting Notes")]->targetNoteID(), notes[QStringLiteral("meeting notes")]->id());
+    EXPECT_EQ(links[QStringLiteral("Meeting Notes")]->sourceParagraph(),
+        QStringLiteral("See [[Meeting Notes]] and [[Nowhere]]."));
+    EXPECT_EQ(links[QStringLiteral("Meeting Notes")]->sourceParagraphIndex(), 0);
+    EXPECT_FALSE(links[QStringLiteral("Nowhere")]->targetNoteID());
+    const auto roadmap = notes[QStringLiteral("Roadmap")]->backLinks();
+    ASSERT_EQ(roadmap.size(), 1);
+    EXPECT_EQ(roadmap[0]->targetNoteID(), notes[QStringLiteral("Plan")]->id());
+}
+
+TEST(QHFileIndex, NoteWithoutFrontMatterKeepsItsIdAcrossBuilds)
+{
+    QHModelContext first(QHFileIndex::build(fixtureCollection()));
+    QHModelContext second(QHFileIndex::build(fixtureCollection()));
+    EXPECT_EQ(notesByTitle(first)[QStringLiteral("Plain")]->id(), notesByTitle(second)[QStringLiteral("Plain")]->id());
+    EXPECT_NE(QHFileIndex::stableID(QStringLiteral("/c"), QStringLiteral("/c/a.md")),
+        QHFileIndex::stableID(QStringLiteral("/c"), QStringLiteral("/c/b.md")));
+}
+
+TEST(QHFileIndex, EmptyOrMissingFolderGivesAnEmptyStore)
+{
+    QTemporaryDir empty;
+    for (const QString &folder : { empty.path(), QDir(empty.path()).filePath(QStringLiteral("missing")) }) {
+        const auto store = QHFileIndex::build(folder);
+        ASSERT_TRUE(store);
+        QHModelContext context(store);
+        EXPECT_EQ(context.fetchCount<QHNote>(), 0);
+    }
+}
+
+TEST(QHFileIndex, NoteFilesSkipsPackagesHiddenFoldersAndOtherExtensions)
+{
+    QStringList names;
+    for (const QString &path : QHFileIndex::noteFiles(fixtureCollection()))
+        names << QDir(fixtureCollection()).relativeFilePath(path);
+    names.sort();
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral(".daily/20240105.md"), QStringLiteral(".templates/Weekly.md"),
+            QStringLiteral(".trash/Old.md"), QStringLiteral("Alpha.md"), QStringLiteral("Archive/Beta.md"),
+            QStringLiteral("Damaged.md"), QStringLiteral("Plain.md"), QStringLiteral("Plan.md"),
+            QStringLiteral("Projects/Roadmap.MD"), QStringLiteral("meeting notes.md") }));
+}

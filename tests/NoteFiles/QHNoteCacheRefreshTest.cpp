@@ -1,0 +1,65 @@
+#include "QHNoteServiceTestSupport.h"
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHNoteCacheRefresh.h"
+
+TEST(QHNoteCacheRefresh, RefreshesFieldsTagsTasksAndLinkParagraphs)
+{
+    QHTestCollection c;
+    const QUuid id = QUuid::createUuid();
+    const QString body = QStringLiteral("Intro #work\n- [ ] task\n\tsee [[Other]] here  ");
+    const auto entries = QHFileFrontMatter::deriveTaskEntries(body, {});
+    QStringList taskField;
+    for (const auto &e : entries)
+        taskField << QStringLiteral("%1:%2").arg(e.paragraphIndex).arg(e.id.toString(QUuid::WithoutBraces).toUpper());
+    c.write(QStringLiteral(".trash/N.md"),
+        QHTestCollection::note(id, body, QStringLiteral("qh-tasks: %1\n").arg(taskField.join(u','))));
+
+    auto context = c.context();
+    auto note = QHNote::create(QStringLiteral("N"));
+    note->setId(id);
+    note->setStatus(QStringLiteral("archived"));
+    context->insert(note);
+    auto link = QHBackLink::create(QStringLiteral("old line"), 7, std::nullopt, QStringLiteral("Other"));
+    link->setNote(note);
+    context->insert(link);
+    context->save();
+
+    EXPECT_TRUE(QHNoteCacheRefresh::afterOwnWrite(*note, c.path(QStringLiteral(".trash/N.md")), *context));
+    EXPECT_TRUE(note->isTrashed());
+    EXPECT_FALSE(note->status());
+    EXPECT_EQ(note->text(), body);
+    EXPECT_EQ(note->fileDigest(), QHFileFrontMatter::computeRawDigest(c.bytes(QStringLiteral(".trash/N.md"))));
+    ASSERT_EQ(note->tags().size(), 1);
+    EXPECT_EQ(note->tags()[0]->text(), QStringLiteral("work"));
+    ASSERT_EQ(note->tasks().size(), 1);
+    EXPECT_EQ(note->tasks()[0]->id(), entries[0].id);
+    EXPECT_EQ(link->sourceParagraph(), QStringLiteral("see [[Other]] here"));
+    EXPECT_EQ(link->sourceParagraphIndex(), 7);
+    context->save();
+}
+
+TEST(QHNoteCacheRefresh, TaskWithoutStoredIdentityGivesFalseAndKeepsTaskRows)
+{
+    QHTestCollection c;
+    const QUuid id = QUuid::createUuid();
+    c.write(QStringLiteral("N.md"), QHTestCollection::note(id, QStringLiteral("- [ ] new task #home")));
+    auto context = c.context();
+    auto note = QHNote::create(QStringLiteral("N"));
+    note->setId(id);
+    const QDateTime modified(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    note->setModifiedDate(modified);
+    context->insert(note);
+    context->save();
+
+    EXPECT_FALSE(QHNoteCacheRefresh::afterOwnWrite(*note, c.path(QStringLiteral("N.md")), *context));
+    EXPECT_EQ(note->text(), QStringLiteral("- [ ] new task #home"));
+    EXPECT_EQ(note->tags().size(), 1);
+    EXPECT_TRUE(note->tasks().isEmpty());
+    EXPECT_EQ(note->modifiedDate(), modified);
+
+    EXPECT_FALSE(QHNoteCacheRefresh::afterOwnWrite(*note, c.path(QStringLiteral("missing.md")), *context));
+}

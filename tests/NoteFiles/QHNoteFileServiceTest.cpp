@@ -1,0 +1,273 @@
+#include "QHNoteServiceTestSupport.h"
+
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHNoteFileService.h"
+#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/Sync/QHRank.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+QHFileFrontMatter frontMatterOf(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QHFileFrontMatter::parseDocument(QString::fromUtf8(file.readAll())).frontMatter;
+}
+
+QString bodyOf(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QHFileFrontMatter::parseDocument(QString::fromUtf8(file.readAll())).body;
+}
+
+QString create(const QHTestCollection &c, const QString &title, bool untitled = false,
+    std::optional<QDateTime> daily = {}, bool nameLocked = false, const QString &body = {})
+{
+    return QHNoteFileService::createNote(
+        title, body, c.folder.path(), daily, {}, untitled, std::nullopt, nameLocked, false);
+}
+
+} // namespace
+
+TEST(QHNoteFileServiceCreate, SameTitleTwiceGivesNumberedNameAndCleanedTitle)
+{
+    QHTestCollection c;
+    EXPECT_EQ(QFileInfo(create(c, QStringLiteral("Plan"))).fileName(), QStringLiteral("Plan.md"));
+    EXPECT_EQ(QFileInfo(create(c, QStringLiteral("Plan"))).fileName(), QStringLiteral("Plan 2.md"));
+
+    const QString path = create(c, QStringLiteral("Re: plan?"), false, {}, true);
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Re plan.md"));
+    const QHFileFrontMatter fm = frontMatterOf(path);
+    EXPECT_EQ(fm.title, QStringLiteral("Re plan"));
+    EXPECT_TRUE(fm.nameLocked);
+}
+
+TEST(QHNoteFileServiceCreate, UntitledNamesFallBackToTheNoteId)
+{
+    QHTestCollection c;
+    struct Case {
+        QString title;
+        bool untitled;
+    };
+    // Asked for, empty once cleaned, and a name that would hide the file.
+    for (const Case &test : { Case { QStringLiteral("Ignored"), true }, Case { QStringLiteral(" :?# "), false },
+             Case { QStringLiteral(".profile"), false } }) {
+        const QUuid id = QUuid::createUuid();
+        const QString path = QHNoteFileService::createNote(
+            test.title, {}, c.folder.path(), std::nullopt, {}, test.untitled, id, true, false);
+        EXPECT_EQ(QFileInfo(path).fileName(), id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".md"))
+            << test.title.toStdString();
+        const QHFileFrontMatter fm = frontMatterOf(path);
+        EXPECT_EQ(fm.title, QStringLiteral("Untitled"));
+        EXPECT_FALSE(fm.nameLocked);
+        EXPECT_EQ(fm.id, id);
+    }
+}
+
+TEST(QHNoteFileServiceCreate, LongTitleIsCutToTheFileNameLimitAtACharacterBoundary)
+{
+    QHTestCollection c;
+    const QString title = QString(300, QChar(0x00E9)); // two UTF-8 bytes each
+    const QString path = create(c, title);
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    EXPECT_LE(name.size(), QHNoteFileService::fileNameByteLimit);
+    EXPECT_TRUE(QString::fromUtf8(name).endsWith(QStringLiteral(".md")));
+    EXPECT_FALSE(QString::fromUtf8(name).contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(QFileInfo(create(c, title)).fileName(), QFileInfo(path).completeBaseName() + QStringLiteral(" 2.md"));
+}
+
+TEST(QHNoteFileServiceCreate, DailyNoteGoesToDailyFolderAndAnExistingOneIsReused)
+{
+    QHTestCollection c;
+    const QDateTime day(QDate(2024, 1, 5), QTime(0, 0), Qt::UTC);
+    const QString path = create(c, QStringLiteral("Anything"), false, day, true, QStringLiteral("first"));
+    EXPECT_EQ(path, c.path(QStringLiteral(".daily/20240105.md")));
+    const QHFileFrontMatter fm = frontMatterOf(path);
+    EXPECT_EQ(fm.dailyDate, day);
+    EXPECT_FALSE(fm.nameLocked);
+
+    const QByteArray before = c.bytes(QStringLiteral(".daily/20240105.md"));
+    EXPECT_EQ(create(c, QStringLiteral("Anything"), false, day, false, QStringLiteral("second")), path);
+    EXPECT_EQ(c.bytes(QStringLiteral(".daily/20240105.md")), before);
+}
+
+TEST(QHNoteFileServiceCreate, NewTasksGetIdentitiesDatesAndIndexRows)
+{
+    QHTestCollection c;
+    const QUuid id = QUuid::createUuid();
+    c.addRow(id, QStringLiteral("Tasks.md"));
+    const QString path = QHNoteFileService::createNote(QStringLiteral("Tasks"),
+        QStringLiteral("- [ ] one\r\n- [ ] two"), c.folder.path(), std::nullopt, {}, false, id, false, false);
+    const QHFileFrontMatter fm = frontMatterOf(path);
+    ASSERT_EQ(fm.taskEntries.size(), 2);
+    EXPECT_TRUE(fm.preservedProperties.contains(QStringLiteral("qh-task-dates")));
+    EXPECT_EQ(bodyOf(path), QStringLiteral("- [ ] one\n- [ ] two"));
+    auto context = c.context();
+    EXPECT_EQ(context->fetchCount<QHTask>(), 2);
+}
+
+TEST(QHNoteFileService, NormaliseIndentation)
+{
+    struct Case {
+        QString input;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        { QStringLiteral("a\r\nb\rc"), QStringLiteral("a\nb\nc") },
+        { QStringLiteral("    x"), QStringLiteral("\tx") },
+        { QStringLiteral("      x"), QStringLiteral("\t  x") },
+        { QStringLiteral("        x"), QStringLiteral("\t\tx") },
+        { QStringLiteral("   x"), QStringLiteral("   x") },
+        { QStringLiteral("\t    x"), QStringLiteral("\t    x") },
+        { QStringLiteral("```\n    code\n```\n    y"), QStringLiteral("```\n    code\n```\n\ty") },
+    };
+    for (const Case &test : cases)
+        EXPECT_EQ(QHNoteFileService::normaliseIndentation(test.input), test.expected) << test.input.toStdString();
+}
+
+TEST(QHNoteFileServiceUpdate, PropertiesFlagsAndTitleFromFileName)
+{
+    QHTestCollection c;
+    const QUuid id = QUuid::createUuid();
+    const QString name = id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".md");
+    c.write(name,
+        QHTestCollection::note(
+            id, QStringLiteral("body"), QStringLiteral("title: Old\nqh-favourite: TRUE\nstatus: draft\n")));
+    QHNoteFileService::updateNote(
+        c.path(name), [](const QString &body) { return body + QStringLiteral("\n        more"); },
+        { { QStringLiteral("status"), std::nullopt }, { QStringLiteral("owner"), QStringLiteral("me") } }, std::nullopt,
+        std::nullopt);
+    const QHFileFrontMatter fm = frontMatterOf(c.path(name));
+    EXPECT_EQ(fm.title, QStringLiteral("Untitled"));
+    EXPECT_EQ(fm.userProperties, (QMap<QString, QString> { { QStringLiteral("owner"), QStringLiteral("me") } }));
+    EXPECT_TRUE(fm.isFavourite);
+    EXPECT_FALSE(fm.isArchived);
+    EXPECT_EQ(bodyOf(c.path(name)), QStringLiteral("body\n\t\tmore"));
+
+    QHNoteFileService::moveNote(c.path(name), c.path(QStringLiteral("Renamed.md")));
+    QHNoteFileService::updateNote(c.path(QStringLiteral("Renamed.md")), {}, {}, false, true);
+    const QHFileFrontMatter moved = frontMatterOf(c.path(QStringLiteral("Renamed.md")));
+    EXPECT_EQ(moved.title, QStringLiteral("Renamed"));
+    EXPECT_FALSE(moved.isFavourite);
+    EXPECT_TRUE(moved.isArchived);
+}
+
+TEST(QHNoteFileServiceFrontMatter, SetFrontMatterUpdatesTheIndexRow)
+{
+    QHTestCollection c;
+    const QUuid id = QUuid::createUuid();
+    c.write(QStringLiteral("N.md"), QHTestCollection::note(id, QStringLiteral("text")));
+    c.addRow(id, QStringLiteral("N.md"));
+    QHNoteFileService::setFrontMatter(c.path(QStringLiteral("N.md")), false, [](QHFileFrontMatter fm) {
+        fm.isFavourite = true;
+        fm.isArchived = true;
+        return fm;
+    });
+    auto context = c.context();
+    const auto rows = context->fetch<QHNote>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0]->isFavourite());
+    EXPECT_EQ(rows[0]->status(), QStringLiteral("archived"));
+    EXPECT_EQ(rows[0]->fileDigest(), QHFileFrontMatter::computeRawDigest(c.bytes(QStringLiteral("N.md"))));
+}
+
+TEST(QHNoteFileServiceFrontMatter, UnchangedRankAndLockedNameWriteNothing)
+{
+    QHTestCollection c;
+    const QUuid id = QUuid::createUuid();
+    c.write(QStringLiteral("N.md"),
+        QHTestCollection::note(
+            id, QStringLiteral("text"), QStringLiteral("qh-name-locked: TRUE\nqh-tag-rank:\n  work: i_0000\n")));
+    const QString path = c.path(QStringLiteral("N.md"));
+    const QDateTime old(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+    qhSetContentModificationDate(path, old);
+    const QByteArray before = c.bytes(QStringLiteral("N.md"));
+
+    QHNoteFileService::setTagRank(path, QStringLiteral("work"), QStringLiteral("i_0000"), false);
+    QHNoteFileService::setTagRank(path, QStringLiteral("absent"), std::nullopt, false);
+    QHNoteFileService::lockName(path);
+    EXPECT_EQ(c.bytes(QStringLiteral("N.md")), before);
+    EXPECT_EQ(qhContentModificationDate(path), old);
+
+    QHNoteFileService::setTagRank(path, QStringLiteral("work"), QStringLiteral("r_0000"), true);
+    EXPECT_EQ(frontMatterOf(path).tagRanks.value(QStringLiteral("work")), QStringLiteral("r_0000"));
+    EXPECT_EQ(qhContentModificationDate(path), old);
+}
+
+TEST(QHNoteFileServiceFrontMatter, SeedTagRanksWritesIncreasingRanksInListOrder)
+{
+    QHTestCollection c;
+    EXPECT_TRUE(QHNoteFileService::seedTagRanks({}, QStringLiteral("work")).isEmpty());
+    QList<QHNoteFileService::QHTagRankSeed> seeds;
+    for (const QString &name : { QStringLiteral("C.md"), QStringLiteral("A.md"), QStringLiteral("B.md") }) {
+        const QUuid id = QUuid::createUuid();
+        c.write(name, QHTestCollection::note(id, name));
+        seeds.append({ c.path(name), id });
+    }
+    const auto ranks = QHNoteFileService::seedTagRanks(seeds, QStringLiteral("work"));
+    ASSERT_EQ(ranks.size(), 3);
+    EXPECT_LT(QHRank::compare(ranks[seeds[0].noteID], ranks[seeds[1].noteID]), 0);
+    EXPECT_LT(QHRank::compare(ranks[seeds[1].noteID], ranks[seeds[2].noteID]), 0);
+    for (const auto &seed : seeds)
+        EXPECT_EQ(frontMatterOf(seed.url).tagRanks.value(QStringLiteral("work")), ranks[seed.noteID]);
+}
+
+TEST(QHNoteFileServiceMove, MoveOntoAnExistingFileFailsAndKeepsBothFiles)
+{
+    QHTestCollection c;
+    c.write(QStringLiteral("A.md"), "alpha");
+    c.write(QStringLiteral("B.md"), "beta");
+    EXPECT_THROW(
+        QHNoteFileService::moveNote(c.path(QStringLiteral("A.md")), c.path(QStringLiteral("B.md"))), QHSystemError);
+    EXPECT_EQ(c.bytes(QStringLiteral("A.md")), "alpha");
+    EXPECT_EQ(c.bytes(QStringLiteral("B.md")), "beta");
+
+    QHNoteFileService::moveNote(c.path(QStringLiteral("A.md")), c.path(QStringLiteral("C.md")));
+    EXPECT_FALSE(QFileInfo::exists(c.path(QStringLiteral("A.md"))));
+    EXPECT_EQ(c.bytes(QStringLiteral("C.md")), "alpha");
+
+    QHNoteFileService::deleteNotePermanently(c.path(QStringLiteral("C.md")));
+    EXPECT_FALSE(QFileInfo::exists(c.path(QStringLiteral("C.md"))));
+    EXPECT_THROW(QHNoteFileService::deleteNotePermanently(c.path(QStringLiteral("C.md"))), QHSystemError);
+}
+
+TEST(QHNoteFileServiceGuard, ReadOnlyCollectionRefusesEveryChangeEvenWhenAnotherIsActive)
+{
+    QHTestCollection writable;
+    QHCollectionStore::shared().setActive(writable.record.id);
+    QHTestCollection c(QHCollectionMode::readOnly);
+    const QUuid id = QUuid::createUuid();
+    c.write(QStringLiteral("N.md"), QHTestCollection::note(id, QStringLiteral("text")));
+    const QString path = c.path(QStringLiteral("N.md"));
+    const QByteArray before = c.bytes(QStringLiteral("N.md"));
+
+    const QList<std::function<void()>> operations = {
+        [&] { create(c, QStringLiteral("New")); },
+        [&] { QHNoteFileService::updateNote(path, {}, {}, true, std::nullopt); },
+        [&] { QHNoteFileService::setFrontMatter(path, false, [](QHFileFrontMatter fm) { return fm; }); },
+        [&] { QHNoteFileService::lockName(path); },
+        [&] { QHNoteFileService::setTagRank(path, QStringLiteral("t"), QStringLiteral("i"), false); },
+        [&] {
+            QHNoteFileService::seedTagRanks({ { path, id } }, QStringLiteral("t"));
+        },
+        [&] { QHNoteFileService::moveNote(path, c.path(QStringLiteral("M.md"))); },
+        [&] { QHNoteFileService::moveNote(path, writable.path(QStringLiteral("M.md"))); },
+        [&] { QHNoteFileService::deleteNotePermanently(path); },
+    };
+    for (qsizetype i = 0; i < operations.size(); ++i) {
+        try {
+            operations[i]();
+            ADD_FAILURE() << "operation " << i << " was not refused";
+        } catch (const QHNoteFileError &error) {
+            EXPECT_EQ(error.errorCase(), QHNoteFileError::Case::collectionReadOnly) << i;
+        }
+    }
+    EXPECT_EQ(c.bytes(QStringLiteral("N.md")), before);
+    EXPECT_EQ(QDir(c.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("N.md") });
+}

@@ -1,0 +1,69 @@
+#include "QHCore/NoteFiles/QHTaskIDWriteBack.h"
+#include "QHCore/Sync/QHFileDates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void put(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(QHTaskIDWriteBack, WritesOnlyWhatWasReadAndKeepsTheDate)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("N.md"));
+    const QString read = QStringLiteral("- [ ] task\n");
+    const QDateTime date(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    put(path, read.toUtf8());
+    qhSetContentModificationDate(path, date);
+    EXPECT_EQ(QHTaskIDWriteBack::fingerprint(read).size(), 16);
+
+    EXPECT_EQ(QHTaskIDWriteBack::write("new", path, QHTaskIDWriteBack::fingerprint(read)),
+        QHTaskIDWriteBack::Outcome::written);
+    EXPECT_EQ(bytes(path), "new");
+    EXPECT_EQ(qhContentModificationDate(path), date);
+}
+
+TEST(QHTaskIDWriteBack, ChangedFilesAreLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("N.md"));
+    const QString read = QStringLiteral("caf\u00E9\nline");
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> onDisk; // none: the file is gone
+        QString fingerprint;
+    };
+    const QList<Case> cases = {
+        { "one character edited", QByteArray("caf\xC3\xA9\nlinE"), QHTaskIDWriteBack::fingerprint(read) },
+        { "line endings changed", QByteArray("caf\xC3\xA9\r\nline"), QHTaskIDWriteBack::fingerprint(read) },
+        { "other normalisation", QByteArray("cafe\xCC\x81\nline"), QHTaskIDWriteBack::fingerprint(read) },
+        { "not UTF-8", QByteArray("caf\xE9\nline"), QHTaskIDWriteBack::fingerprint(read) },
+        { "empty fingerprint", read.toUtf8(), QString() },
+        { "deleted", std::nullopt, QHTaskIDWriteBack::fingerprint(read) },
+    };
+    for (const Case &test : cases) {
+        QFile::remove(path);
+        if (test.onDisk)
+            put(path, *test.onDisk);
+        EXPECT_EQ(QHTaskIDWriteBack::write("new", path, test.fingerprint), QHTaskIDWriteBack::Outcome::fileChanged)
+            << test.name;
+        EXPECT_EQ(bytes(path), test.onDisk.value_or("<missing>")) << test.name;
+    }
+}
