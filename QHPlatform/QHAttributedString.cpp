@@ -6,3 +6,9 @@ QHAttributedString::QHAttributedString(const QString &text, const QVariantMap &a
     if (!text.isEmpty())
         m_runs.append(Run{QHRange{0, text.size()}, attributes});
 }
+
+QHAttributedString::QHAttributedString(const QString &text, QList<Run> runs)
+    : m_text(text)
+    , m_runs(std::move(runs))
+{
+}

@@ -17,6 +17,8 @@ public:
 
     QHAttributedString() = default;
     explicit QHAttributedString(const QString &text, const QVariantMap &attributes = {});
+    // The text with its runs as given (in text order, covering the text).
+    QHAttributedString(const QString &text, QList<Run> runs);
 
     const QString &string() const { return m_text; }
     qsizetype length() const { return m_text.size(); }

@@ -4,6 +4,7 @@
 #include "QHCore/NoteFiles/QHFileFrontMatter.h"
 #include "QHPlatform/QHPath.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
@@ -137,4 +138,15 @@ void QHOwnFileContent::setClock(Clock clock)
     State &s = state();
     std::lock_guard guard(s.lock);
     s.clock = std::move(clock);
+}
+
+bool QHOwnFileContent::fileIsOwnWrite(const QString &path)
+{
+    // Only notes are recorded, so other files need not be read.
+    if (QFileInfo(path).suffix().compare(u"md", Qt::CaseInsensitive) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return wrote(QHFileFrontMatter::computeRawDigest(file.readAll()), path);
 }

@@ -20,6 +20,9 @@ public:
     // Whether this process wrote exactly these bytes to the file less than 600 seconds ago.
     static bool wrote(const QString &digest, const QString &path);
     static bool wrote(const QHDocumentReference &reference);
+    // Whether the note now on disk at the path holds bytes this process wrote there: the filter
+    // every watcher of note files uses to skip the application's own saves.
+    static bool fileIsOwnWrite(const QString &path);
 
     // The identity of a file here: its folder with symbolic links resolved, and its own name.
     static QString fileKey(const QString &path);
