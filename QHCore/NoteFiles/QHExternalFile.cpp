@@ -1,5 +1,7 @@
 #include "QHExternalFile.h"
 
+#include "QHCore/Sync/QHLineDiffScript.h"
+
 #include "QHCore/Bike/QHBikeContainer.h"
 #include "QHCore/NoteFiles/QHFileFrontMatter.h"
 #include "QHCore/Sync/QHFileDates.h"
@@ -55,13 +57,9 @@ QList<bool> fenceFlags(const QStringList &lines)
     return flags;
 }
 
-// A shortest edit script of two line lists (Myers' algorithm, linear space): the lines of the
-// old list that go and those of the new list that come.
-class LineDiff {
-public:
+// The lines of the old list that go and those of the new list that come, as a shortest edit script.
+struct LineDiff {
     LineDiff(const QStringList &oldLines, const QStringList &newLines)
-        : removed(oldLines.size(), false)
-        , inserted(newLines.size(), false)
     {
         QHash<QString, int> ids;
         const auto intern = [&ids](const QStringList &lines) {
@@ -75,102 +73,13 @@ public:
             }
             return out;
         };
-        m_a = intern(oldLines);
-        m_b = intern(newLines);
-        compare(0, qsizetype(m_a.size()), 0, qsizetype(m_b.size()));
+        QHLineDiffScript::Script script = QHLineDiffScript::compute(intern(oldLines), intern(newLines));
+        removed = std::move(script.removed);
+        inserted = std::move(script.inserted);
     }
 
     std::vector<bool> removed;
     std::vector<bool> inserted;
-
-private:
-    void compare(qsizetype aLo, qsizetype aHi, qsizetype bLo, qsizetype bHi)
-    {
-        while (aLo < aHi && bLo < bHi && m_a[aLo] == m_b[bLo])
-            ++aLo, ++bLo;
-        while (aLo < aHi && bLo < bHi && m_a[aHi - 1] == m_b[bHi - 1])
-            --aHi, --bHi;
-        if (aLo == aHi || bLo == bHi) {
-            for (qsizetype i = aLo; i < aHi; ++i)
-                removed[i] = true;
-            for (qsizetype j = bLo; j < bHi; ++j)
-                inserted[j] = true;
-            return;
-        }
-        const auto split = middleSnake(aLo, aHi, bLo, bHi);
-        if (!split) {
-            for (qsizetype i = aLo; i < aHi; ++i)
-                removed[i] = true;
-            for (qsizetype j = bLo; j < bHi; ++j)
-                inserted[j] = true;
-            return;
-        }
-        compare(aLo, aLo + split->first, bLo, bLo + split->second);
-        compare(aLo + split->first, aHi, bLo + split->second, bHi);
-    }
-
-    // Where a shortest path crosses the middle, found from both ends at once.
-    std::optional<std::pair<qsizetype, qsizetype>> middleSnake(
-        qsizetype aLo, qsizetype aHi, qsizetype bLo, qsizetype bHi) const
-    {
-        const qsizetype n = aHi - aLo;
-        const qsizetype m = bHi - bLo;
-        const qsizetype maxD = (n + m + 1) / 2;
-        const qsizetype offset = maxD + 1;
-        const qsizetype size = 2 * maxD + 3;
-        std::vector<qsizetype> v1(size, -1), v2(size, -1);
-        v1[offset + 1] = 0;
-        v2[offset + 1] = 0;
-        const qsizetype delta = n - m;
-        const bool front = (delta % 2) != 0;
-        qsizetype k1start = 0, k1end = 0, k2start = 0, k2end = 0;
-        for (qsizetype d = 0; d < maxD; ++d) {
-            for (qsizetype k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-                const qsizetype k1Offset = offset + k1;
-                qsizetype x1 = (k1 == -d || (k1 != d && v1[k1Offset - 1] < v1[k1Offset + 1])) ? v1[k1Offset + 1]
-                                                                                              : v1[k1Offset - 1] + 1;
-                qsizetype y1 = x1 - k1;
-                while (x1 < n && y1 < m && m_a[aLo + x1] == m_b[bLo + y1])
-                    ++x1, ++y1;
-                v1[k1Offset] = x1;
-                if (x1 > n) {
-                    k1end += 2;
-                } else if (y1 > m) {
-                    k1start += 2;
-                } else if (front) {
-                    const qsizetype k2Offset = offset + delta - k1;
-                    if (k2Offset >= 0 && k2Offset < size && v2[k2Offset] != -1 && x1 >= n - v2[k2Offset])
-                        return std::pair { x1, y1 };
-                }
-            }
-            for (qsizetype k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-                const qsizetype k2Offset = offset + k2;
-                qsizetype x2 = (k2 == -d || (k2 != d && v2[k2Offset - 1] < v2[k2Offset + 1])) ? v2[k2Offset + 1]
-                                                                                              : v2[k2Offset - 1] + 1;
-                qsizetype y2 = x2 - k2;
-                while (x2 < n && y2 < m && m_a[aHi - 1 - x2] == m_b[bHi - 1 - y2])
-                    ++x2, ++y2;
-                v2[k2Offset] = x2;
-                if (x2 > n) {
-                    k2end += 2;
-                } else if (y2 > m) {
-                    k2start += 2;
-                } else if (!front) {
-                    const qsizetype k1Offset = offset + delta - k2;
-                    if (k1Offset >= 0 && k1Offset < size && v1[k1Offset] != -1) {
-                        const qsizetype x1 = v1[k1Offset];
-                        const qsizetype y1 = offset + x1 - k1Offset;
-                        if (x1 >= n - x2)
-                            return std::pair { x1, y1 };
-                    }
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::vector<int> m_a;
-    std::vector<int> m_b;
 };
 
 // For each nesting level, the leading white space the file uses most for lines at that level.

@@ -1,5 +1,7 @@
 #include "QHFileIndex.h"
 
+#include "QHPlatform/QHFileVersions.h"
+
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"
@@ -114,6 +116,9 @@ QStringList QHFileIndex::noteFiles(const QString &folder)
         if (name.startsWith(u'.'))
             continue;
         if (QFileInfo(name).suffix().toLower() != QStringLiteral("md"))
+            continue;
+        // Copies that sync tools leave beside a note are its conflict versions, not notes.
+        if (QHFileVersions::isConflictCopyName(name))
             continue;
         result.append(path);
     }

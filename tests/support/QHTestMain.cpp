@@ -48,6 +48,8 @@ int main(int argc, char **argv)
     g_home = root.path() + "/home";
     pointEnvironmentAt(root.path());
 
+    // Web views share one context with the widgets; set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
