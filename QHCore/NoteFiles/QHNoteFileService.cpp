@@ -1,5 +1,7 @@
 #include "QHNoteFileService.h"
 
+#include "QHCore/Collections/QHDailyNoteService.h"
+
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
@@ -136,11 +138,6 @@ void coordinated(const QString &path, const std::function<void(const QString &)>
         throw QHSyncError::fileCoordinationFailed(*error);
 }
 
-QString dayKey(const QDateTime &date)
-{
-    const QDate day = date.toUTC().date();
-    return QString::asprintf("%04d%02d%02d", day.year(), day.month(), day.day());
-}
 
 } // namespace
 
@@ -247,7 +244,7 @@ QString QHNoteFileService::createNote(const QString &title, const QString &body,
 
     const auto fileNameFor = [&]() {
         if (dailyDate)
-            return dayKey(*dailyDate) + QStringLiteral(".md");
+            return QHDailyNoteService::dayKeyForStored(*dailyDate) + QStringLiteral(".md");
         if (isUntitled)
             return id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".md");
         return uniqueFilename(cleaned, folder);
