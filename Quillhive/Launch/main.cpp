@@ -6,6 +6,8 @@
 #include "QHCore/Collections/QHTimeZoneFollower.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/Themes/QHTheme.h"
 
 #include <QApplication>
 
@@ -16,6 +18,8 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Quillhive"));
     QApplication::setDesktopFileName(QStringLiteral("quillhive"));
     QHQuitSignals::install();
+    // Before anything reads a preference.
+    QHEditorSettings::registerDefaults();
 
     QHTimeZoneFollower::start();
     // Whenever the shared folder becomes known, the registry and the shared settings are
@@ -31,6 +35,11 @@ int main(int argc, char **argv)
     collections.ensureDefaultCollection();
     if (const std::optional<QHCollectionRecord> active = collections.activeCollection())
         collections.startAccessingCollection(*active);
+
+    // The stored theme first, then the desktop's choice when the user follows it.
+    QHTheme &theme = QHTheme::shared();
+    theme.applyWindowAppearance();
+    theme.startFollowingSystemAppearance();
 
     QHMainWindow window;
     window.show();
