@@ -230,7 +230,7 @@ QString hexString(const QColor &color)
 {
     if (!color.isValid())
         return QStringLiteral("#000000");
-    // Every palette colour is sRGB already; other specs are converted the same way.
+    // Every palette colour is sRGB already; colours from elsewhere are converted the same way.
     const QColor rgb = color.toRgb();
     QString text = QStringLiteral("#%1%2%3")
                        .arg(byte(rgb.redF()), 2, 16, QLatin1Char('0'))

@@ -8,10 +8,10 @@
 namespace {
 
 // Every colour of a palette by role; a role left out is either derived (below) or not given.
-struct Spec {
-#define QH_SPEC_FIELD(name) QColor name = QColor();
-    QH_COLOR_ROLES(QH_SPEC_FIELD)
-#undef QH_SPEC_FIELD
+struct Recipe {
+#define QH_RECIPE_FIELD(name) QColor name = QColor();
+    QH_COLOR_ROLES(QH_RECIPE_FIELD)
+#undef QH_RECIPE_FIELD
 };
 
 QColor c(quint32 rgb, double alpha = 1.0)
@@ -27,23 +27,23 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-QHThemePalette build(Spec spec)
+QHThemePalette build(Recipe recipe)
 {
     // These equalities hold in every palette, so they are stated once here rather than repeated.
-    spec.tagText = spec.bodyText;
-    spec.tableEditorCellText = spec.bodyText;
-    spec.tableEditorToolbarTint = spec.bodyText;
-    spec.tableEditorHeaderLineText = spec.heading1Color;
+    recipe.tagText = recipe.bodyText;
+    recipe.tableEditorCellText = recipe.bodyText;
+    recipe.tableEditorToolbarTint = recipe.bodyText;
+    recipe.tableEditorHeaderLineText = recipe.heading1Color;
     // The range selection and the table affordance follow the header line; the alpha is replaced.
-    spec.tableEditorRangeSelectionFill = withAlpha(spec.tableEditorHeaderLineText, 0.18);
-    spec.tableEditorRangeSelectionStroke = withAlpha(spec.tableEditorHeaderLineText, 0.75);
-    spec.tableEditorAffordanceAccent = withAlpha(spec.tableEditorHeaderLineText, 0.85);
+    recipe.tableEditorRangeSelectionFill = withAlpha(recipe.tableEditorHeaderLineText, 0.18);
+    recipe.tableEditorRangeSelectionStroke = withAlpha(recipe.tableEditorHeaderLineText, 0.75);
+    recipe.tableEditorAffordanceAccent = withAlpha(recipe.tableEditorHeaderLineText, 0.85);
 
     QHThemePalette palette;
     int index = 0;
 #define QH_SPEC_COPY(name)                                                                                             \
-    if (spec.name.isValid())                                                                                           \
-        palette.colors[index] = spec.name;                                                                             \
+    if (recipe.name.isValid())                                                                                           \
+        palette.colors[index] = recipe.name;                                                                             \
     ++index;
     QH_COLOR_ROLES(QH_SPEC_COPY)
 #undef QH_SPEC_COPY
@@ -51,7 +51,7 @@ QHThemePalette build(Spec spec)
 }
 
 // clang-format off
-const Spec lightSpec {
+const Recipe lightRecipe {
     .bodyText = c(0x262626), .headingText = c(0x0d0d0d), .lightText = c(0x888888), .accentText = c(0x007aff),
     .linkText = c(0x007aff), .heading1Color = c(0x0073e6), .heading2Color = c(0x8c4dcc), .heading3Color = c(0xd9801a),
     .heading4Color = c(0x33a659), .heading5Color = c(0x4099b3),
@@ -74,7 +74,7 @@ const Spec lightSpec {
     .toolbarBackground = c(0xf0f0f0),
 };
 
-const Spec solarizedLightSpec {
+const Recipe solarizedLightRecipe {
     .bodyText = c(0x657b83), .headingText = c(0x586e75), .lightText = c(0x73878c), .accentText = c(0x268bd2),
     .linkText = c(0x268bd2), .heading1Color = c(0x268bd2), .heading2Color = c(0x6c71c4), .heading3Color = c(0xd33682),
     .heading4Color = c(0x2aa198), .heading5Color = c(0x859900),
@@ -98,7 +98,7 @@ const Spec solarizedLightSpec {
 };
 
 // Dynamic gives no task-circle colours: applying it leaves those three roles as they were.
-const Spec dynamicSpec {
+const Recipe dynamicRecipe {
     .bodyText = c(0x000000), .headingText = c(0x000000), .lightText = c(0x787878), .accentText = c(0x990000),
     .linkText = c(0x384f70), .heading1Color = c(0x990000), .heading2Color = c(0x30455e), .heading3Color = c(0x9e5400),
     .heading4Color = c(0x007a00), .heading5Color = c(0x964a96),
@@ -120,7 +120,7 @@ const Spec dynamicSpec {
     .toolbarBackground = c(0xe6e6e6),
 };
 
-const Spec solarizedDarkSpec {
+const Recipe solarizedDarkRecipe {
     .bodyText = c(0x93a1a1), .headingText = c(0xaab5b5), .lightText = c(0x76898e), .accentText = c(0x268bd2),
     .linkText = c(0x268bd2), .heading1Color = c(0x268bd2), .heading2Color = c(0x6c71c4), .heading3Color = c(0xd33682),
     .heading4Color = c(0x2aa198), .heading5Color = c(0x859900),
@@ -143,7 +143,7 @@ const Spec solarizedDarkSpec {
     .toolbarBackground = c(0x041116),
 };
 
-const Spec darkSpec {
+const Recipe darkRecipe {
     .bodyText = c(0xd9d9d9), .headingText = c(0xf2f2f2), .lightText = c(0x8c8c8c), .accentText = c(0x66b3ff),
     .linkText = c(0x66b3ff), .heading1Color = c(0x73b3ff), .heading2Color = c(0xbf8cf2), .heading3Color = c(0xffb340),
     .heading4Color = c(0x66d180), .heading5Color = c(0x66c7d9),
@@ -166,7 +166,7 @@ const Spec darkSpec {
     .toolbarBackground = c(0x262626),
 };
 
-const Spec slateSpec {
+const Recipe slateSpec {
     .bodyText = c(0xc7ccd1), .headingText = c(0xe0e6eb), .lightText = c(0x8c9199), .accentText = c(0x59a6e6),
     .linkText = c(0x59a6e6), .heading1Color = c(0x66adf2), .heading2Color = c(0xad85e6), .heading3Color = c(0xf2ad47),
     .heading4Color = c(0x61c77a), .heading5Color = c(0x61bfd1),
@@ -189,7 +189,7 @@ const Spec slateSpec {
     .toolbarBackground = c(0x333840),
 };
 
-const Spec mochaSpec {
+const Recipe mochaSpec {
     .bodyText = c(0xd1c2b0), .headingText = c(0xebdecc), .lightText = c(0x998a78), .accentText = c(0xd68c47),
     .linkText = c(0xd68c47), .heading1Color = c(0xd68c47), .heading2Color = c(0xb380bf), .heading3Color = c(0xe6a640),
     .heading4Color = c(0x80b359), .heading5Color = c(0x73b3b8),
@@ -212,7 +212,7 @@ const Spec mochaSpec {
     .toolbarBackground = c(0x3b3026),
 };
 
-const Spec nordSpec {
+const Recipe nordSpec {
     .bodyText = c(0xd8dee9), .headingText = c(0xeceff4), .lightText = c(0x7b88a1), .accentText = c(0x88c0d0),
     .linkText = c(0x88c0d0), .heading1Color = c(0x88c0d0), .heading2Color = c(0xb48ead), .heading3Color = c(0xd08770),
     .heading4Color = c(0xa3be8c), .heading5Color = c(0x8fbcbb),
@@ -235,7 +235,7 @@ const Spec nordSpec {
     .toolbarBackground = c(0x3b4252),
 };
 
-const Spec catppuccinLatteSpec {
+const Recipe catppuccinLatteSpec {
     .bodyText = c(0x4c4f69), .headingText = c(0x3c3f58), .lightText = c(0x7c7f93), .accentText = c(0x1e66f5),
     .linkText = c(0x1e66f5), .heading1Color = c(0x1e66f5), .heading2Color = c(0x8839ef), .heading3Color = c(0xfe640b),
     .heading4Color = c(0x40a02b), .heading5Color = c(0x179299),
@@ -258,7 +258,7 @@ const Spec catppuccinLatteSpec {
     .toolbarBackground = c(0xe6e9ef),
 };
 
-const Spec catppuccinMochaSpec {
+const Recipe catppuccinMochaSpec {
     .bodyText = c(0xcdd6f4), .headingText = c(0xcdd6f4), .lightText = c(0x7f849c), .accentText = c(0x89b4fa),
     .linkText = c(0x89b4fa), .heading1Color = c(0x89b4fa), .heading2Color = c(0xcba6f7), .heading3Color = c(0xfab387),
     .heading4Color = c(0xa6e3a1), .heading5Color = c(0x94e2d5),
@@ -281,7 +281,7 @@ const Spec catppuccinMochaSpec {
     .toolbarBackground = c(0x181825),
 };
 
-const Spec draculaSpec {
+const Recipe draculaSpec {
     .bodyText = c(0xf8f8f2), .headingText = c(0xf8f8f2), .lightText = c(0x6272a4), .accentText = c(0xbd93f9),
     .linkText = c(0xbd93f9), .heading1Color = c(0x8be9fd), .heading2Color = c(0xbd93f9), .heading3Color = c(0xffb86c),
     .heading4Color = c(0x50fa7b), .heading5Color = c(0xff79c6),
@@ -304,7 +304,7 @@ const Spec draculaSpec {
     .toolbarBackground = c(0x21222c),
 };
 
-const Spec gruvboxLightSpec {
+const Recipe gruvboxLightSpec {
     .bodyText = c(0x3c3836), .headingText = c(0x282828), .lightText = c(0x928374), .accentText = c(0x076678),
     .linkText = c(0x076678), .heading1Color = c(0x076678), .heading2Color = c(0x8f3f71), .heading3Color = c(0xaf3a03),
     .heading4Color = c(0x427b58), .heading5Color = c(0x79740e),
@@ -327,7 +327,7 @@ const Spec gruvboxLightSpec {
     .toolbarBackground = c(0xebdbb2),
 };
 
-const Spec seaShellSpec {
+const Recipe seaShellSpec {
     .bodyText = c(0x222222), .headingText = c(0x50565d), .lightText = c(0x777777), .accentText = c(0x007494),
     .linkText = c(0x4d798b), .heading1Color = c(0x007494), .heading2Color = c(0x764ca2), .heading3Color = c(0xad5b00),
     .heading4Color = c(0x008100), .heading5Color = c(0x50565d),
@@ -351,19 +351,19 @@ const Spec seaShellSpec {
 };
 // clang-format on
 
-const Spec &specOf(QHMacThemeName theme)
+const Recipe &specOf(QHMacThemeName theme)
 {
     switch (theme) {
     case QHMacThemeName::light:
-        return lightSpec;
+        return lightRecipe;
     case QHMacThemeName::solarizedLight:
-        return solarizedLightSpec;
+        return solarizedLightRecipe;
     case QHMacThemeName::dynamic:
-        return dynamicSpec;
+        return dynamicRecipe;
     case QHMacThemeName::solarizedDark:
-        return solarizedDarkSpec;
+        return solarizedDarkRecipe;
     case QHMacThemeName::dark:
-        return darkSpec;
+        return darkRecipe;
     case QHMacThemeName::slate:
         return slateSpec;
     case QHMacThemeName::mocha:
@@ -381,7 +381,7 @@ const Spec &specOf(QHMacThemeName theme)
     case QHMacThemeName::seaShell:
         return seaShellSpec;
     }
-    return lightSpec;
+    return lightRecipe;
 }
 
 } // namespace
