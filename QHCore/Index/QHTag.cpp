@@ -1,5 +1,7 @@
 #include "QHTag.h"
 
+#include "QHCore/Properties/QHTagIconSource.h"
+
 #include "QHCore/Index/QHNote.h"
 
 const QHEntityDescription &QHTag::schemaMetadata()
@@ -47,4 +49,15 @@ std::shared_ptr<QHTag> QHTag::create(const QString &text)
 QList<std::shared_ptr<QHNote>> QHTag::notes() const
 {
     return cast<QHNote>(toMany(fNotes));
+}
+
+std::shared_ptr<QHTag> QHTag::createWithIcon(const QString &text)
+{
+    std::shared_ptr<QHTag> tag = create(text);
+    const auto icons = QHTagIconSource::registered()->loadAll();
+    if (const auto icon = icons.constFind(text); icon != icons.cend()) {
+        tag->setSymbolName(icon->symbolName);
+        tag->setTintColorName(icon->tintColorName);
+    }
+    return tag;
 }

@@ -11,6 +11,8 @@ public:
     enum Field { fId, fText, fCreatedDate, fSymbolName, fTintColorName, fNotes };
 
     static std::shared_ptr<QHTag> create(const QString &text);
+    // A new row for the tag text, carrying the icon and tint the collection sets for it.
+    static std::shared_ptr<QHTag> createWithIcon(const QString &text);
     static const QHEntityDescription &schemaMetadata();
 
     QUuid id() const { return uuid(fId); }

@@ -10,7 +10,6 @@
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFiles/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHTagExtractor.h"
-#include "QHCore/Properties/QHTagIconSource.h"
 #include "QHCore/Sync/QHFileDates.h"
 #include "QHCore/Sync/QHTaskCacheSync.h"
 #include "QHCore/Tasks/QHTaskCreatedDates.h"
@@ -207,12 +206,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         for (const QString &tagText : extracted.tags) {
             std::shared_ptr<QHTag> tag = tagsByText.value(tagText);
             if (!tag) {
-                tag = QHTag::create(tagText);
-                const auto icons = QHTagIconSource::registered()->loadAll();
-                if (const auto icon = icons.constFind(tagText); icon != icons.cend()) {
-                    tag->setSymbolName(icon->symbolName);
-                    tag->setTintColorName(icon->tintColorName);
-                }
+                tag = QHTag::createWithIcon(tagText);
                 context.insert(tag);
                 tagsByText.insert(tagText, tag);
             }
