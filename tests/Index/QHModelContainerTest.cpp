@@ -10,15 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+using QHTest::readFile;
+using QHTest::writeFile;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+namespace {
 
 void saveNote(QHModelContainer &container, const QString &title)
 {

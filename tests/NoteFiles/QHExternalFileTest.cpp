@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+using QHTest::readFile;
+using QHTest::writeFile;
+
 namespace {
 QString save(const QString &fileText, const std::function<QString(QString)> &edit)
 {
@@ -15,12 +18,6 @@ QString save(const QString &fileText, const std::function<QString(QString)> &edi
     return opened.memory.saving(edit(opened.editorText)).fileText;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 } // namespace
 
 TEST(QHExternalIndentation, UnchangedFileIsWrittenBackByteForByte)
