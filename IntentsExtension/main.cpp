@@ -17,6 +17,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quillhive"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quillhive"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(QH_VERSION));
 
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);

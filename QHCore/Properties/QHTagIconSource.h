@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+// Posted without an object when the tag icons may have changed.
+inline const QString qhTagIconsChanged = QStringLiteral("com.quillhive.tagIconsChanged");
+
 struct QHTagIconEntry {
     std::optional<QString> symbolName;
     std::optional<QString> tintColorName;
@@ -20,6 +23,8 @@ public:
     virtual ~QHTagIconSource() = default;
     // Tag text (without "#", exactly as written) to its icon.
     virtual QHash<QString, QHTagIconEntry> loadAll() = 0;
+    // Forgets what was loaded, so that the next loadAll() reads the icons file again.
+    virtual void invalidateCache() { }
 
     // The registered source; one that knows no icons when none is registered.
     static std::shared_ptr<QHTagIconSource> registered();
