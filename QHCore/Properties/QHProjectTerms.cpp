@@ -1,6 +1,10 @@
 #include "QHProjectTerms.h"
 
+#include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUnicode.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 namespace {
 
@@ -105,8 +109,21 @@ QHProjectTermsSnapshot QHProjectTerms::snapshot()
 
 void QHProjectTerms::invalidateCache()
 {
-    std::lock_guard guard(m_lock);
-    m_cached = loadLocked();
+    std::optional<QHProjectTermsSnapshot> old;
+    QHProjectTermsSnapshot fresh = QHProjectTermsSnapshot::defaultSnapshot();
+    {
+        std::lock_guard guard(m_lock);
+        old = m_cached;
+        m_cached = loadLocked();
+        fresh = *m_cached;
+    }
+    if (!old || *old == fresh)
+        return;
+    // Announced on the main thread once the lock is released, so observers see the new words.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [] { QHNotificationCenter::defaultCenter().post(QString::fromLatin1(terminologyChanged)); },
+            Qt::QueuedConnection);
+    }
 }
 
 void QHProjectTerms::setSource(std::shared_ptr<QHProjectTermsSource> source)

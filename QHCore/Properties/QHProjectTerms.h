@@ -59,12 +59,15 @@ public:
 // The one process-wide holder of the current words, cached behind a lock.
 class QHProjectTerms {
 public:
+    // Posted on the main thread when a reload finds other words than before.
+    static constexpr const char *terminologyChanged = "com.quillhive.terminologyChanged";
+
     static QHProjectTerms &shared();
     static QHProjectTermsSnapshot current() { return shared().snapshot(); }
 
     // The cached snapshot; loads and caches it first when there is none.
     QHProjectTermsSnapshot snapshot();
-    // Forgets the cache and loads again.
+    // Forgets the cache and loads again; announces terminologyChanged when the words differ.
     void invalidateCache();
     // Installs the source of the stored words (none: the defaults) and forgets the cache.
     void setSource(std::shared_ptr<QHProjectTermsSource> source);

@@ -1,4 +1,7 @@
 #include "QHCore/Properties/QHProjectTerms.h"
+#include "QHPlatform/QHNotificationCenter.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +87,25 @@ TEST(ProjectTerms, CachesUntilInvalidatedAndFallsBackToDefaults)
     EXPECT_EQ(source->loads, 2);
     terms.setSource(nullptr);
     EXPECT_EQ(terms.snapshot(), QHProjectTermsSnapshot::defaultSnapshot());
+}
+
+TEST(ProjectTerms, ReloadAnnouncesOnlyChangedWords)
+{
+    QHProjectTerms &terms = QHProjectTerms::shared();
+    auto source = std::make_shared<CountingSource>();
+    terms.setSource(source);
+    terms.snapshot();
+    QCoreApplication::processEvents(); // announcements of earlier reloads
+    int announced = 0;
+    QObject context;
+    QHNotificationCenter::defaultCenter().addObserver(QString::fromLatin1(QHProjectTerms::terminologyChanged), &context,
+        QHNotificationCenter::Delivery::mainThread, [&announced](const auto &) { ++announced; });
+    terms.invalidateCache(); // same words
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, 0);
+    source->words = QHProjectTermsSnapshot(QStringLiteral("area"), QStringLiteral("areas"));
+    terms.invalidateCache();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, 1);
+    terms.setSource(nullptr);
 }
