@@ -8,23 +8,15 @@ const QHEntityDescription &QHBackLink::schemaMetadata()
         QHEntityDescription d;
         d.name = QStringLiteral("QHBackLink");
         d.table = QStringLiteral("backlinks");
-        auto field = [](const char *name, QHFieldType type, QVariant value, bool optional) {
-            QHFieldDescription f;
-            f.name = QString::fromLatin1(name);
-            f.type = type;
-            f.defaultValue = std::move(value);
-            f.isOptional = optional;
-            return f;
-        };
-        QHFieldDescription target = field("targetNoteID", QHFieldType::uuid, {}, true);
+        QHFieldDescription target = qhField("targetNoteID", QHFieldType::uuid, {}, true);
         target.schemaTag = QStringLiteral("indexed-2026-10");
-        QHFieldDescription note = field("note", QHFieldType::toOne, {}, true);
+        QHFieldDescription note = qhField("note", QHFieldType::toOne, {}, true);
         note.destination = QStringLiteral("QHNote");
         note.inverse = QStringLiteral("backLinks");
-        d.fields = { field("id", QHFieldType::uuid, QUuid::createUuid(), false),
-            field("sourceParagraph", QHFieldType::string, QString(), false),
-            field("sourceParagraphIndex", QHFieldType::int64, qint64(0), false), target,
-            field("targetNoteReference", QHFieldType::string, QString(), false), note };
+        d.fields = { qhField("id", QHFieldType::uuid, QUuid::createUuid(), false),
+            qhField("sourceParagraph", QHFieldType::string, QString(), false),
+            qhField("sourceParagraphIndex", QHFieldType::int64, qint64(0), false), target,
+            qhField("targetNoteReference", QHFieldType::string, QString(), false), note };
         d.indexes = { { QStringLiteral("targetNoteID") } };
         return d;
     }();

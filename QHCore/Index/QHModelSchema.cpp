@@ -232,3 +232,22 @@ QVariant decode(QHFieldType type, const QVariant &stored)
 }
 
 } // namespace QHModelValues
+
+QHFieldDescription qhField(const char *name, QHFieldType type, QVariant defaultValue, bool optional)
+{
+    QHFieldDescription f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.defaultValue = std::move(defaultValue);
+    f.isOptional = optional;
+    return f;
+}
+
+QHFieldDescription qhToMany(const char *name, const char *destination, const char *inverse, QHDeleteRule rule)
+{
+    QHFieldDescription f = qhField(name, QHFieldType::toMany);
+    f.destination = QString::fromLatin1(destination);
+    f.inverse = QString::fromLatin1(inverse);
+    f.deleteRule = rule;
+    return f;
+}

@@ -46,6 +46,11 @@ struct QHFieldDescription {
     QString columnName() const { return type == QHFieldType::toOne ? name + QStringLiteral("_pk") : name; }
 };
 
+// A stored value of an entity, for the entities' schema tables.
+QHFieldDescription qhField(const char *name, QHFieldType type, QVariant defaultValue = {}, bool optional = false);
+// A to-many relationship with its other end and the rule declared here.
+QHFieldDescription qhToMany(const char *name, const char *destination, const char *inverse, QHDeleteRule rule);
+
 struct QHEntityDescription {
     QString name;
     QString table;

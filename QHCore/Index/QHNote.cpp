@@ -11,25 +11,6 @@
 
 namespace {
 
-QHFieldDescription field(const char *name, QHFieldType type, QVariant defaultValue = {}, bool optional = false)
-{
-    QHFieldDescription f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.defaultValue = std::move(defaultValue);
-    f.isOptional = optional;
-    return f;
-}
-
-QHFieldDescription relationship(const char *name, const char *destination, const char *inverse, QHDeleteRule rule)
-{
-    QHFieldDescription f = field(name, QHFieldType::toMany);
-    f.destination = QString::fromLatin1(destination);
-    f.inverse = QString::fromLatin1(inverse);
-    f.deleteRule = rule;
-    return f;
-}
-
 QMap<QString, QString> decodeStringMap(const QString &json)
 {
     QJsonParseError error;
@@ -63,26 +44,26 @@ const QHEntityDescription &QHNote::schemaMetadata()
         d.name = QStringLiteral("QHNote");
         d.table = QStringLiteral("notes");
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QHFieldDescription id = field("id", QHFieldType::uuid, QUuid::createUuid());
+        QHFieldDescription id = qhField("id", QHFieldType::uuid, QUuid::createUuid());
         id.schemaTag = QStringLiteral("indexed-2026-10");
-        d.fields = { id, field("title", QHFieldType::string, QString()), field("text", QHFieldType::string, QString()),
-            field("creationDate", QHFieldType::date, now), field("modifiedDate", QHFieldType::date, now),
-            field("sortModifiedDate", QHFieldType::date, QHNote::truncatedToSecond(now)),
-            field("isFavourite", QHFieldType::boolean, false), field("isTrashed", QHFieldType::boolean, false),
-            field("isBook", QHFieldType::boolean, false), field("status", QHFieldType::string, {}, true),
-            field("dailyDate", QHFieldType::date, {}, true), field("lastCursorLocation", QHFieldType::int64, qint64(0)),
-            field("lineCount", QHFieldType::int64, qint64(0)), field("hasActiveTasks", QHFieldType::boolean, false),
-            field("activeTaskCount", QHFieldType::int64, qint64(0)),
-            field("doneTaskCount", QHFieldType::int64, qint64(0)),
-            field("overdueTaskCount", QHFieldType::int64, qint64(0)),
-            field("imageAttachments", QHFieldType::stringList, QStringList()),
-            field("size", QHFieldType::int64, qint64(0)),
-            field("userPropertiesJSON", QHFieldType::string, QStringLiteral("{}")),
-            field("tagRanksJSON", QHFieldType::string, QStringLiteral("{}")),
-            field("contentHash", QHFieldType::string, QString()), field("fileDigest", QHFieldType::string, {}, true),
-            field("fileURL", QHFieldType::url, {}, true), relationship("tags", "QHTag", "notes", QHDeleteRule::nullify),
-            relationship("tasks", "QHTask", "note", QHDeleteRule::cascade),
-            relationship("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
+        d.fields = { id, qhField("title", QHFieldType::string, QString()), qhField("text", QHFieldType::string, QString()),
+            qhField("creationDate", QHFieldType::date, now), qhField("modifiedDate", QHFieldType::date, now),
+            qhField("sortModifiedDate", QHFieldType::date, QHNote::truncatedToSecond(now)),
+            qhField("isFavourite", QHFieldType::boolean, false), qhField("isTrashed", QHFieldType::boolean, false),
+            qhField("isBook", QHFieldType::boolean, false), qhField("status", QHFieldType::string, {}, true),
+            qhField("dailyDate", QHFieldType::date, {}, true), qhField("lastCursorLocation", QHFieldType::int64, qint64(0)),
+            qhField("lineCount", QHFieldType::int64, qint64(0)), qhField("hasActiveTasks", QHFieldType::boolean, false),
+            qhField("activeTaskCount", QHFieldType::int64, qint64(0)),
+            qhField("doneTaskCount", QHFieldType::int64, qint64(0)),
+            qhField("overdueTaskCount", QHFieldType::int64, qint64(0)),
+            qhField("imageAttachments", QHFieldType::stringList, QStringList()),
+            qhField("size", QHFieldType::int64, qint64(0)),
+            qhField("userPropertiesJSON", QHFieldType::string, QStringLiteral("{}")),
+            qhField("tagRanksJSON", QHFieldType::string, QStringLiteral("{}")),
+            qhField("contentHash", QHFieldType::string, QString()), qhField("fileDigest", QHFieldType::string, {}, true),
+            qhField("fileURL", QHFieldType::url, {}, true), qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
+            qhToMany("tasks", "QHTask", "note", QHDeleteRule::cascade),
+            qhToMany("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
         d.indexes = { { QStringLiteral("id") } };
         return d;
     }();

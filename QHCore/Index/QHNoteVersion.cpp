@@ -8,20 +8,13 @@ const QHEntityDescription &QHNoteVersion::schemaMetadata()
         QHEntityDescription d;
         d.name = QStringLiteral("QHNoteVersion");
         d.table = QStringLiteral("note_versions");
-        auto field = [](const char *name, QHFieldType type, QVariant value) {
-            QHFieldDescription f;
-            f.name = QString::fromLatin1(name);
-            f.type = type;
-            f.defaultValue = std::move(value);
-            return f;
-        };
-        QHFieldDescription taskVersions = field("taskVersions", QHFieldType::toMany, {});
+        QHFieldDescription taskVersions = qhField("taskVersions", QHFieldType::toMany, {});
         taskVersions.destination = QStringLiteral("QHTaskVersion");
         taskVersions.inverse = QStringLiteral("noteVersion");
-        d.fields = { field("id", QHFieldType::uuid, QUuid::createUuid()),
-            field("noteText", QHFieldType::string, QString()), field("title", QHFieldType::string, QString()),
-            field("dateCreated", QHFieldType::date, QDateTime::currentDateTimeUtc()),
-            field("lineCount", QHFieldType::int64, qint64(0)), taskVersions };
+        d.fields = { qhField("id", QHFieldType::uuid, QUuid::createUuid()),
+            qhField("noteText", QHFieldType::string, QString()), qhField("title", QHFieldType::string, QString()),
+            qhField("dateCreated", QHFieldType::date, QDateTime::currentDateTimeUtc()),
+            qhField("lineCount", QHFieldType::int64, qint64(0)), taskVersions };
         return d;
     }();
     return description;

@@ -10,21 +10,13 @@ const QHEntityDescription &QHTag::schemaMetadata()
         QHEntityDescription d;
         d.name = QStringLiteral("QHTag");
         d.table = QStringLiteral("tags");
-        auto field = [](const char *name, QHFieldType type, QVariant value, bool optional) {
-            QHFieldDescription f;
-            f.name = QString::fromLatin1(name);
-            f.type = type;
-            f.defaultValue = std::move(value);
-            f.isOptional = optional;
-            return f;
-        };
-        QHFieldDescription notes = field("notes", QHFieldType::toMany, {}, false);
+        QHFieldDescription notes = qhField("notes", QHFieldType::toMany, {}, false);
         notes.destination = QStringLiteral("QHNote");
         notes.inverse = QStringLiteral("tags");
-        d.fields = { field("id", QHFieldType::uuid, QUuid::createUuid(), false),
-            field("text", QHFieldType::string, QString(), false),
-            field("createdDate", QHFieldType::date, QDateTime::currentDateTimeUtc(), false),
-            field("symbolName", QHFieldType::string, {}, true), field("tintColorName", QHFieldType::string, {}, true),
+        d.fields = { qhField("id", QHFieldType::uuid, QUuid::createUuid(), false),
+            qhField("text", QHFieldType::string, QString(), false),
+            qhField("createdDate", QHFieldType::date, QDateTime::currentDateTimeUtc(), false),
+            qhField("symbolName", QHFieldType::string, {}, true), qhField("tintColorName", QHFieldType::string, {}, true),
             notes };
         return d;
     }();

@@ -3,41 +3,27 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Tasks/QHTaskCreatedDates.h"
 
-namespace {
-
-QHFieldDescription field(const char *name, QHFieldType type, QVariant defaultValue = {}, bool optional = false)
-{
-    QHFieldDescription f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.defaultValue = std::move(defaultValue);
-    f.isOptional = optional;
-    return f;
-}
-
-} // namespace
-
 const QHEntityDescription &QHTask::schemaMetadata()
 {
     static const QHEntityDescription description = [] {
         QHEntityDescription d;
         d.name = QStringLiteral("QHTask");
         d.table = QStringLiteral("tasks");
-        QHFieldDescription id = field("id", QHFieldType::uuid);
+        QHFieldDescription id = qhField("id", QHFieldType::uuid);
         id.isUnique = true;
-        QHFieldDescription note = field("note", QHFieldType::toOne, {}, true);
+        QHFieldDescription note = qhField("note", QHFieldType::toOne, {}, true);
         note.destination = QStringLiteral("QHNote");
         note.inverse = QStringLiteral("tasks");
-        d.fields = { id, field("text", QHFieldType::string, QString()),
-            field("isComplete", QHFieldType::boolean, false), field("dateCompleted", QHFieldType::date, {}, true),
-            field("dateDue", QHFieldType::date, {}, true), field("priority", QHFieldType::int64, qint64(0)),
-            field("project", QHFieldType::string, {}, true), field("projectIsInherited", QHFieldType::boolean, false),
-            field("contexts", QHFieldType::stringList, QStringList()),
-            field("paragraphIndex", QHFieldType::int64, qint64(0)), field("statusRaw", QHFieldType::int64, qint64(0)),
-            field("detail", QHFieldType::string, {}, true), field("dateScheduled", QHFieldType::date, {}, true),
-            field("headingPath", QHFieldType::stringList, QStringList()),
-            field("dateCreated", QHFieldType::date, {}, true),
-            field("dateCreatedIsFromNote", QHFieldType::boolean, false), note };
+        d.fields = { id, qhField("text", QHFieldType::string, QString()),
+            qhField("isComplete", QHFieldType::boolean, false), qhField("dateCompleted", QHFieldType::date, {}, true),
+            qhField("dateDue", QHFieldType::date, {}, true), qhField("priority", QHFieldType::int64, qint64(0)),
+            qhField("project", QHFieldType::string, {}, true), qhField("projectIsInherited", QHFieldType::boolean, false),
+            qhField("contexts", QHFieldType::stringList, QStringList()),
+            qhField("paragraphIndex", QHFieldType::int64, qint64(0)), qhField("statusRaw", QHFieldType::int64, qint64(0)),
+            qhField("detail", QHFieldType::string, {}, true), qhField("dateScheduled", QHFieldType::date, {}, true),
+            qhField("headingPath", QHFieldType::stringList, QStringList()),
+            qhField("dateCreated", QHFieldType::date, {}, true),
+            qhField("dateCreatedIsFromNote", QHFieldType::boolean, false), note };
         return d;
     }();
     return description;

@@ -8,21 +8,13 @@ const QHEntityDescription &QHTaskVersion::schemaMetadata()
         QHEntityDescription d;
         d.name = QStringLiteral("QHTaskVersion");
         d.table = QStringLiteral("task_versions");
-        auto field = [](const char *name, QHFieldType type, QVariant value, bool optional) {
-            QHFieldDescription f;
-            f.name = QString::fromLatin1(name);
-            f.type = type;
-            f.defaultValue = std::move(value);
-            f.isOptional = optional;
-            return f;
-        };
-        QHFieldDescription noteVersion = field("noteVersion", QHFieldType::toOne, {}, true);
+        QHFieldDescription noteVersion = qhField("noteVersion", QHFieldType::toOne, {}, true);
         noteVersion.destination = QStringLiteral("QHNoteVersion");
         noteVersion.inverse = QStringLiteral("taskVersions");
-        d.fields = { field("id", QHFieldType::uuid, QUuid::createUuid(), false),
-            field("text", QHFieldType::string, QString(), false),
-            field("isComplete", QHFieldType::boolean, false, false), field("dateDue", QHFieldType::date, {}, true),
-            field("priority", QHFieldType::int64, qint64(0), false), noteVersion };
+        d.fields = { qhField("id", QHFieldType::uuid, QUuid::createUuid(), false),
+            qhField("text", QHFieldType::string, QString(), false),
+            qhField("isComplete", QHFieldType::boolean, false, false), qhField("dateDue", QHFieldType::date, {}, true),
+            qhField("priority", QHFieldType::int64, qint64(0), false), noteVersion };
         return d;
     }();
     return description;
