@@ -224,29 +224,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         const QList<QHFileFrontMatter::TaskEntry> stored
             = frontMatter ? frontMatter->taskEntries : QList<QHFileFrontMatter::TaskEntry>();
         const auto entries = QHFileFrontMatter::deriveTaskEntries(body, stored);
-        QHash<qint64, QUuid> taskIDs;
-        for (const auto &entry : entries) {
-            if (!taskIDs.contains(entry.paragraphIndex))
-                taskIDs.insert(entry.paragraphIndex, entry.id);
-        }
-        const std::optional<QString> inherited = QHTaskCacheSync::inheritableProject(extracted.tags);
-        QHTaskCreatedDates dates;
-        if (frontMatter) {
-            const auto kept = frontMatter->preservedProperties.constFind(QHTaskCreatedDates::frontMatterKey());
-            dates.learn(kept == frontMatter->preservedProperties.cend() ? std::nullopt : std::optional(kept->value),
-                frontMatter->taskEntries);
-        }
-        const auto days
-            = dates.cacheDays(entries, QHTaskCreatedDates::noteDay(note->creationDate(), note->dailyDate()));
-        for (const auto &info : extracted.tasks) {
-            const auto found = taskIDs.constFind(info.paragraphIndex);
-            if (found == taskIDs.cend())
-                continue;
-            const auto task = QHTask::create(*found, QString(), 0);
-            QHTaskCacheSync::populate(*task, info, inherited, days);
-            task->setNote(note);
-            context.insert(task);
-        }
+        QHTaskCacheSync::insertRows(context, note, extracted, entries, frontMatter ? &*frontMatter : nullptr);
     }
 
     QHash<QString, std::shared_ptr<QHNote>> titles;

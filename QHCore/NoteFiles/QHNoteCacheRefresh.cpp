@@ -156,26 +156,8 @@ bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHM
     }
     for (const auto &task : note.tasks())
         context.remove(task);
-    QHash<qint64, QUuid> ids;
-    for (const auto &entry : entries) {
-        if (!ids.contains(entry.paragraphIndex))
-            ids.insert(entry.paragraphIndex, entry.id);
-    }
-    const std::optional<QString> inherited = QHTaskCacheSync::inheritableProject(extracted.tags);
-    QHTaskCreatedDates dates;
-    const auto kept = fm.preservedProperties.constFind(QHTaskCreatedDates::frontMatterKey());
-    dates.learn(kept == fm.preservedProperties.cend() ? std::nullopt : std::optional(kept->value), fm.taskEntries);
-    const auto days = dates.cacheDays(entries, QHTaskCreatedDates::noteDay(note.creationDate(), note.dailyDate()));
     const std::shared_ptr<QHNote> owner = std::static_pointer_cast<QHNote>(note.shared_from_this());
-    for (const auto &info : extracted.tasks) {
-        const auto found = ids.constFind(info.paragraphIndex);
-        if (found == ids.cend())
-            continue;
-        const auto task = QHTask::create(*found, QString(), 0);
-        QHTaskCacheSync::populate(*task, info, inherited, days);
-        task->setNote(owner);
-        context.insert(task);
-    }
+    QHTaskCacheSync::insertRows(context, owner, extracted, entries, &fm);
 
     if (!linksCurrent)
         return false;

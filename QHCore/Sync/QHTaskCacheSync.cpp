@@ -125,6 +125,34 @@ QHTaskCreatedDates::CacheDays QHTaskCacheSync::createdDays(
     return dates.cacheDays(entries, QHTaskCreatedDates::noteDay(note.creationDate(), note.dailyDate()));
 }
 
+void QHTaskCacheSync::insertRows(QHModelContext &context, const std::shared_ptr<QHNote> &note,
+    const QHTagExtractor::ExtractionResult &extracted, const QList<QHFileFrontMatter::TaskEntry> &entries,
+    const QHFileFrontMatter *frontMatter)
+{
+    QHash<qint64, QUuid> ids;
+    for (const auto &entry : entries) {
+        if (!ids.contains(entry.paragraphIndex))
+            ids.insert(entry.paragraphIndex, entry.id);
+    }
+    const std::optional<QString> inherited = inheritableProject(extracted.tags);
+    QHTaskCreatedDates dates;
+    if (frontMatter) {
+        const auto kept = frontMatter->preservedProperties.constFind(QHTaskCreatedDates::frontMatterKey());
+        dates.learn(kept == frontMatter->preservedProperties.cend() ? std::nullopt : std::optional(kept->value),
+            frontMatter->taskEntries);
+    }
+    const auto days = createdDays(dates, entries, *note);
+    for (const auto &info : extracted.tasks) {
+        const auto found = ids.constFind(info.paragraphIndex);
+        if (found == ids.cend())
+            continue;
+        const auto task = QHTask::create(*found, QString(), 0);
+        populate(*task, info, inherited, days);
+        task->setNote(note);
+        context.insert(task);
+    }
+}
+
 std::optional<QString> QHTaskCacheSync::populate(QHTask &task, const QHTagExtractor::TaskInfo &info,
     const std::optional<QString> &inheritedProject, const QHTaskCreatedDates::CacheDays &created)
 {

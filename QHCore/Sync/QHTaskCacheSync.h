@@ -52,6 +52,12 @@ public:
     // Returns the project the row received.
     static std::optional<QString> populate(QHTask &task, const QHTagExtractor::TaskInfo &info,
         const std::optional<QString> &inheritedProject, const QHTaskCreatedDates::CacheDays &created);
+    // Inserts a fresh task row for each extracted task whose line has an identity among the
+    // entries, with created days from the front matter (when there is one) and the project the
+    // note's tags name; a task whose line has no identity yet gets no row.
+    static void insertRows(QHModelContext &context, const std::shared_ptr<QHNote> &note,
+        const QHTagExtractor::ExtractionResult &extracted, const QList<QHFileFrontMatter::TaskEntry> &entries,
+        const QHFileFrontMatter *frontMatter);
     static ResolvedProject resolvedProject(
         const std::optional<QString> &explicitProject, const std::optional<QString> &inherited);
 
