@@ -47,17 +47,6 @@ bool isTrashedPath(const QString &path)
 }
 
 // Spaces of the Unicode space-separator category and tabs, as link lines are trimmed.
-QString trimSpaces(const QString &line)
-{
-    const auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isSpace(line[start]))
-        ++start;
-    while (end > start && isSpace(line[end - 1]))
-        --end;
-    return line.mid(start, end - start);
-}
 
 QStringList splitAtNewlines(const QString &text)
 {
@@ -237,7 +226,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
             QString source;
             for (const QString &line : entry.lines) {
                 if (line.contains(needle)) {
-                    source = trimSpaces(line);
+                    source = QHUnicode::trimmedWhitespace(line);
                     break;
                 }
             }

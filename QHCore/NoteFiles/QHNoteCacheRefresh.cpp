@@ -9,6 +9,7 @@
 #include "QHCore/NoteFiles/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHTagExtractor.h"
 #include "QHCore/Sync/QHFileDates.h"
+#include "QHPlatform/QHUnicode.h"
 #include "QHCore/Sync/QHTaskCacheSync.h"
 #include "QHCore/Tasks/QHTaskCreatedDates.h"
 
@@ -27,17 +28,6 @@ bool isDateReference(const QString &reference)
         && std::all_of(reference.begin(), reference.end(), [](QChar c) { return c.isDigit(); });
 }
 
-QString trimmedSpaces(const QString &line)
-{
-    const auto isSpace = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r'; };
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isSpace(line[start]))
-        ++start;
-    while (end > start && isSpace(line[end - 1]))
-        --end;
-    return line.mid(start, end - start);
-}
 
 } // namespace
 
@@ -135,7 +125,7 @@ bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHM
             QString source;
             for (const QString &line : lines) {
                 if (line.contains(needle)) {
-                    source = trimmedSpaces(line);
+                    source = QHUnicode::trimmedWhitespace(line);
                     break;
                 }
             }
