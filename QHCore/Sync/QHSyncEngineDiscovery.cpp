@@ -1,0 +1,328 @@
+// The engine's knowledge of the folder: seeding, the full scan with its id repair and the
+// adoption of plain Markdown files, and the reference of one note file.
+
+#include "QHSyncEngine.h"
+
+#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHFileIndex.h"
+#include "QHCore/NoteFiles/QHFileWrite.h"
+#include "QHCore/NoteFiles/QHSyncError.h"
+#include "QHCore/NoteFiles/QHTagExtractor.h"
+#include "QHCore/NoteFiles/QHUuidText.h"
+#include "QHCore/Sync/QHFileAvailability.h"
+#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/Sync/QHSyncLog.h"
+#include "QHPlatform/QHUnicode.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <algorithm>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::optional<QString> decodeUtf8(const QByteArray &data)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString snippetOf(const QString &body)
+{
+    QHDocumentFile file;
+    file.text = body;
+    return QHDocumentReference::from(file).snippet;
+}
+
+QString titleOf(const QString &path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+
+std::optional<qint64> sizeOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    return info.size();
+}
+
+// A note file read during the scan: its reference, or the text the engine must adopt.
+struct ScannedFile {
+    QString path;
+    std::optional<QHDocumentReference> reference;
+    std::optional<QString> unparsedText;
+    QDateTime modifiedDate;
+    qint64 fileSize = 0;
+};
+
+std::optional<ScannedFile> scanFile(const QString &path)
+{
+    ScannedFile scanned { path, {}, {}, {}, 0 };
+    scanned.modifiedDate = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
+    const auto size = sizeOf(path);
+    if (!size)
+        return std::nullopt;
+    scanned.fileSize = *size;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = file.readAll();
+    const auto text = decodeUtf8(data);
+    if (!text)
+        return std::nullopt;
+    try {
+        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(*text);
+        scanned.reference = QHDocumentReference { document.frontMatter.id, titleOf(path), path, scanned.modifiedDate,
+            scanned.fileSize, snippetOf(document.body), QHFileFrontMatter::computeRawDigest(data) };
+    } catch (const std::exception &) {
+        scanned.unparsedText = *text;
+    }
+    return scanned;
+}
+
+} // namespace
+
+void QHSyncEngine::buildCache(const QList<QHDocumentReference> &references)
+{
+    QHash<QUuid, QHDocumentReference> cache;
+    cache.reserve(references.size());
+    for (const QHDocumentReference &reference : references) {
+        const auto known = cache.constFind(reference.id);
+        if (known != cache.cend() && !(reference.modifiedDate > known->modifiedDate))
+            continue;
+        cache.insert(reference.id, reference);
+    }
+    std::lock_guard locker(m_lock);
+    m_cachedReferences = std::move(cache);
+    m_initialScanComplete = true;
+    m_lastScanTime = QDateTime::currentDateTimeUtc();
+}
+
+void QHSyncEngine::seedReferences(const QList<QHDocumentReference> &references)
+{
+    onActor([&] { buildCache(references); });
+}
+
+QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
+{
+    QList<QHDocumentReference> references;
+    onActor([&] {
+        const std::optional<QString> root = [this] {
+            std::lock_guard locker(m_lock);
+            return m_containerURL;
+        }();
+        if (!root)
+            throw QHSyncError::containerNotFound();
+        const QStringList paths = QHFileIndex::noteFiles(*root);
+
+        // Reading and hashing dominate the scan; they share no state, so they run side by side
+        // while the engine's state stays readable.
+        std::vector<std::optional<ScannedFile>> scanned(paths.size());
+        const int workers = std::max(1, std::min<int>(QThread::idealThreadCount(), int(paths.size() / 64) + 1));
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w) {
+            threads.emplace_back([&, w] {
+                for (qsizetype i = w; i < paths.size(); i += workers)
+                    scanned[i] = scanFile(paths[i]);
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
+
+        references.reserve(paths.size());
+        for (auto &file : scanned) {
+            if (!file)
+                continue;
+            if (file->reference) {
+                references.append(*file->reference);
+            } else if (const auto adopted
+                = adoptPlainMarkdown(file->path, *file->unparsedText, file->modifiedDate, file->fileSize)) {
+                references.append(*adopted);
+            }
+        }
+        repairDuplicateIDs(references);
+        buildCache(references);
+    });
+    return references;
+}
+
+void QHSyncEngine::repairDuplicateIDs(QList<QHDocumentReference> &references)
+{
+    std::map<QUuid, QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < references.size(); ++i)
+        groups[references[i].id].append(i);
+    for (auto &[id, positions] : groups) {
+        if (positions.size() < 2)
+            continue;
+        std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+            return QFileInfo(references[a].fileURL).fileName() < QFileInfo(references[b].fileURL).fileName();
+        });
+        const QString keeper = QFileInfo(references[positions.first()].fileURL).fileName();
+        qCInfo(qhSyncLog, "Duplicate UUID %s — keeping %s, reassigning %d conflict(s)",
+            qPrintable(QHUuidText::canonical(id)), qPrintable(keeper), int(positions.size() - 1));
+        for (qsizetype k = 1; k < positions.size(); ++k) {
+            QHDocumentReference &reference = references[positions[k]];
+            const QString name = QFileInfo(reference.fileURL).fileName();
+            if (m_isICloudBacked) {
+                const auto ubiquity = QHUbiquity::shared();
+                const auto status = ubiquity ? ubiquity->downloadingStatus(reference.fileURL) : std::nullopt;
+                if (status && *status != QHDownloadingStatus::current) {
+                    qCInfo(qhSyncLog, "Skipping UUID rewrite for %s — not fully downloaded", qPrintable(name));
+                    continue;
+                }
+            }
+            const QUuid newID = QUuid::createUuid();
+            if (rewriteID(reference.fileURL, id, newID)) {
+                reference.id = newID;
+                reference.contentDigest.clear();
+                qCInfo(qhSyncLog, "Reassigned %s → new UUID %s", qPrintable(name),
+                    qPrintable(QHUuidText::canonical(newID)));
+            } else {
+                qCWarning(qhSyncLog, "Failed to rewrite UUID in %s", qPrintable(name));
+            }
+        }
+    }
+}
+
+bool QHSyncEngine::rewriteID(const QString &path, const QUuid &oldID, const QUuid &newID)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(qhSyncLog, "Rewrite error for %s: %s", qPrintable(name), qPrintable(file.errorString()));
+        return false;
+    }
+    const auto text = decodeUtf8(file.readAll());
+    file.close();
+    if (!text)
+        return false;
+    const QString oldLine = QStringLiteral("id: ") + QHUuidText::canonical(oldID);
+    const QString newLine = QStringLiteral("id: ") + QHUuidText::canonical(newID);
+
+    // Only the block's own id line changes: the same text in the body is the user's.
+    QStringList lines = text->split(u'\n');
+    if (lines.isEmpty() || QHUnicode::trimmedWhitespace(lines.first()) != u"---")
+        return false;
+    bool replaced = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QStringView line(lines[i]);
+        const bool carriageReturn = line.endsWith(u'\r');
+        if (carriageReturn)
+            line.chop(1);
+        if (line.trimmed() == u"---")
+            break;
+        if (line == oldLine) {
+            lines[i] = newLine + (carriageReturn ? QStringLiteral("\r") : QString());
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        return false;
+    try {
+        QHFileWrite::atomically(lines.join(u'\n').toUtf8(), path);
+    } catch (const std::exception &error) {
+        qCWarning(qhSyncLog, "Rewrite error for %s: %s", qPrintable(name), error.what());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QHDocumentReference> QHSyncEngine::adoptPlainMarkdown(
+    const QString &path, const QString &text, const QDateTime &modifiedDate, qint64 fileSize)
+{
+    const QString title = titleOf(path);
+    if (QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(QStringLiteral("---"))) {
+        // A damaged block: the note stays findable under what can be read of it, and the file is
+        // left exactly as it is.
+        const auto salvage = QHFileFrontMatter::extractSalvageableFields(text);
+        const std::optional<QString> root = [this] {
+            std::lock_guard locker(m_lock);
+            return m_containerURL;
+        }();
+        const QUuid id = salvage && salvage->fields.id ? *salvage->fields.id
+                                                       : QHFileIndex::stableID(root.value_or(QString()), path);
+        const QString body = salvage ? salvage->body : text;
+        return QHDocumentReference { id, title, path, modifiedDate, fileSize, snippetOf(body),
+            QHFileFrontMatter::computeRawDigest(text.toUtf8()) };
+    }
+
+    const QString body = QHFileFrontMatter::spacesToTabs(text);
+    QHFileFrontMatter frontMatter;
+    frontMatter.id = QUuid::createUuid();
+    const QDateTime born = QFileInfo(path).birthTime();
+    frontMatter.created = born.isValid() ? born.toUTC() : QDateTime::currentDateTimeUtc();
+    frontMatter.title = title;
+    for (const QHTagExtractor::TaskInfo &task : QHTagExtractor::extract(body, QString()).tasks)
+        frontMatter.taskEntries.append({ task.paragraphIndex, QUuid::createUuid(), std::nullopt });
+    try {
+        QHFileWrite::atomically(frontMatter.serialize(body, QHCollectionMode::quillhive).toUtf8(), path);
+    } catch (const std::exception &error) {
+        qCWarning(qhSyncLog, "Failed to adopt %s: %s", qPrintable(QFileInfo(path).fileName()), error.what());
+        return std::nullopt;
+    }
+    qCInfo(qhSyncLog, "Adopted plain .md: %s → %s", qPrintable(QFileInfo(path).fileName()),
+        qPrintable(QHUuidText::canonical(frontMatter.id)));
+    return QHDocumentReference { frontMatter.id, title, path, modifiedDate, fileSize, snippetOf(body), QString() };
+}
+
+QHDocumentReference QHSyncEngine::parseDocumentReference(const QString &path)
+{
+    const QDateTime modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw QHSyncError::readFailed(path, QHSystemError::fromErrno(ENOENT));
+    const qint64 size = info.size();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QHSyncError::readFailed(
+            path, QHSystemError(QStringLiteral("QFile"), int(file.error()), file.errorString()));
+    const QByteArray data = file.readAll();
+    const QString text = decodeUtf8(data).value_or(QString());
+    try {
+        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
+        return QHDocumentReference { document.frontMatter.id, titleOf(path), path, modified, size,
+            snippetOf(document.body), QHFileFrontMatter::computeRawDigest(data) };
+    } catch (const QHSyncError &) {
+        throw QHSyncError::invalidFrontMatter(path);
+    }
+}
+
+bool QHSyncEngine::isContentCurrent(const QString &path) const
+{
+    if (!m_isICloudBacked)
+        return true;
+    const auto ubiquity = QHUbiquity::shared();
+    const auto status = ubiquity ? ubiquity->downloadingStatus(path) : std::nullopt;
+    return !status || *status == QHDownloadingStatus::current;
+}
+
+QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path)
+{
+    try {
+        return parseDocumentReference(path);
+    } catch (const QHSyncError &failure) {
+        if (failure.errorCase() != QHSyncError::Case::invalidFrontMatter || !isContentCurrent(path))
+            throw;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw;
+        const QByteArray data = file.readAll();
+        const auto text = decodeUtf8(data);
+        if (!text)
+            throw;
+        const QDateTime modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
+        const qint64 size = sizeOf(path).value_or(data.size());
+        if (const auto adopted = adoptPlainMarkdown(path, *text, modified, size))
+            return *adopted;
+        throw;
+    }
+}
