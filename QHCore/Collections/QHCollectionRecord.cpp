@@ -2,6 +2,7 @@
 
 #include "QHCore/NoteFiles/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
+#include "QHPlatform/QHJsonFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,98 +19,13 @@ QString uuidText(const QUuid &id)
     return QHUuidText::canonical(id);
 }
 
-// Reads one key of a record; a failure makes the whole record unreadable.
-class Reader {
-public:
-    explicit Reader(const QJsonObject &object)
-        : m_object(object)
-    {
-    }
-
-    bool ok() const { return m_ok; }
-
-    QString string(const char *key)
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (!value.isString())
-            return fail<QString>();
-        return value.toString();
-    }
-
-    std::optional<QString> optionalString(const char *key)
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        if (!value.isString())
-            return fail<std::optional<QString>>();
-        return value.toString();
-    }
-
-    bool boolean(const char *key)
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (!value.isBool())
-            return fail<bool>();
-        return value.toBool();
-    }
-
-    qint64 integer(const char *key)
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        // toInteger() answers 0 for a number with a fraction or beyond the range of the result.
-        const qint64 whole = value.toInteger();
-        if (!value.isDouble() || static_cast<double>(whole) != value.toDouble())
-            return fail<qint64>();
-        return whole;
-    }
-
-    QUuid uuid(const char *key)
-    {
-        const std::optional<QUuid> id = uuidFromText(string(key));
-        if (!id)
-            return fail<QUuid>();
-        return *id;
-    }
-
-    QDateTime date(const char *key)
-    {
-        const std::optional<QDateTime> date = QHInternetDateTime::parse(string(key));
-        if (!date)
-            return fail<QDateTime>();
-        return *date;
-    }
-
-    QHCollectionMode mode(const char *key)
-    {
-        const std::optional<QHCollectionMode> mode = QHCollectionModes::fromRawValue(string(key));
-        if (!mode)
-            return fail<QHCollectionMode>();
-        return *mode;
-    }
-
-    std::optional<QByteArray> optionalData(const char *key)
-    {
-        const std::optional<QString> text = optionalString(key);
-        if (!text)
-            return std::nullopt;
-        const auto decoded = QByteArray::fromBase64Encoding(
-            text->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return fail<std::optional<QByteArray>>();
-        return decoded.decoded;
-    }
-
-private:
-    template <typename T> T fail()
-    {
-        m_ok = false;
-        return T {};
-    }
-
-    const QJsonObject &m_object;
-    bool m_ok = true;
-};
+// Base64 that does not decode throws the record away rather than keep a broken bookmark.
+std::optional<QByteArray> base64(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? std::optional(decoded.decoded) : std::nullopt;
+}
 
 } // namespace
 
@@ -147,21 +63,20 @@ std::optional<QHCollectionRecord> QHCollectionRecord::fromJson(const QJsonValue 
 {
     if (!value.isObject())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
-    Reader read(object);
+    QHJsonFields read(value.toObject());
     QHCollectionRecord record {
-        .id = read.uuid("id"),
+        .id = read.string("id", uuidFromText),
         .name = read.string("name"),
         .collectionDescription = read.optionalString("collectionDescription"),
         .path = read.string("path"),
         .isCloudSynced = read.boolean("isCloudSynced"),
-        .mode = read.mode("mode"),
+        .mode = read.string("mode", QHCollectionModes::fromRawValue),
         .iconName = read.optionalString("iconName"),
         .tintColorHex = read.optionalString("tintColorHex"),
-        .createdDate = read.date("createdDate"),
-        .lastOpenedDate = read.date("lastOpenedDate"),
+        .createdDate = read.string("createdDate", QHInternetDateTime::parse),
+        .lastOpenedDate = read.string("lastOpenedDate", QHInternetDateTime::parse),
         .noteCount = read.integer("noteCount"),
-        .bookmarkData = read.optionalData("bookmarkData"),
+        .bookmarkData = read.optionalString("bookmarkData", base64),
         .userAcceptedRisk = read.boolean("userAcceptedRisk"),
         .isDefault = read.boolean("isDefault"),
     };

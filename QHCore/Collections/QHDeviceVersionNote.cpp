@@ -4,6 +4,7 @@
 #include "QHCore/Collections/QHDateOnly.h"
 #include "QHCore/NoteFiles/QHFileWrite.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHJsonFields.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,11 @@ namespace {
 
 const QString kConfigFolder = QStringLiteral(".config");
 
-std::optional<QString> stringMember(const QJsonObject &object, const QString &key)
+// Any form QUuid reads (with or without braces), not only the upper-case one this file writes.
+std::optional<QUuid> deviceId(const QString &text)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
+    const QUuid device = QUuid::fromString(text);
+    return device.isNull() ? std::nullopt : std::optional(device);
 }
 
 } // namespace
@@ -67,33 +67,21 @@ std::optional<QHDeviceVersionNote> QHDeviceVersionNote::decode(const QByteArray 
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
-
-    const auto appVersion = stringMember(object, QStringLiteral("appVersion"));
-    const auto build = stringMember(object, QStringLiteral("build"));
-    const auto deviceText = stringMember(object, QStringLiteral("device"));
-    const auto lastUsed = stringMember(object, QStringLiteral("lastUsed"));
-    const auto model = stringMember(object, QStringLiteral("model"));
-    const auto platform = stringMember(object, QStringLiteral("platform"));
-    const QJsonValue format = object.value(QStringLiteral("propertiesFormat"));
-    if (!appVersion || !build || !deviceText || !lastUsed || !model || !platform || !format.isDouble())
+    QHJsonFields read(document.object());
+    QHDeviceVersionNote note {
+        .device = read.string("device", deviceId),
+        .platform = read.string("platform"),
+        .model = read.string("model"),
+        .appVersion = read.string("appVersion"),
+        .build = read.string("build"),
+        .propertiesFormat = static_cast<int>(
+            read.integer("propertiesFormat", std::numeric_limits<int>::min(), std::numeric_limits<int>::max())),
+        .lastUsed = read.string("lastUsed"),
+        .about = read.optionalString("about"),
+    };
+    if (!read.ok())
         return std::nullopt;
-    const double formatNumber = format.toDouble();
-    if (formatNumber != static_cast<double>(static_cast<int>(formatNumber)))
-        return std::nullopt;
-    const QUuid device = QUuid::fromString(*deviceText);
-    if (device.isNull())
-        return std::nullopt;
-
-    std::optional<QString> about;
-    const QJsonValue aboutValue = object.value(QStringLiteral("about"));
-    if (aboutValue.isString())
-        about = aboutValue.toString();
-    else if (!aboutValue.isUndefined() && !aboutValue.isNull())
-        return std::nullopt;
-
-    return QHDeviceVersionNote { device, *platform, *model, *appVersion, *build, static_cast<int>(formatNumber),
-        *lastUsed, about };
+    return note;
 }
 
 bool QHDeviceVersionNote::write(const QHDeviceVersionNote &note, const QString &toCollection)

@@ -2,111 +2,12 @@
 
 #include "QHCore/NoteFiles/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
+#include "QHPlatform/QHJsonFields.h"
 
 #include <QHash>
 #include <QJsonArray>
 
 namespace {
-
-// Readers of the members; each answers false when the member is missing, null where it is
-// required, or of another JSON type.
-class Reader {
-public:
-    explicit Reader(const QJsonObject &object)
-        : m_object(object)
-    {
-    }
-
-    bool string(const char *key, QString &out) const
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (!value.isString())
-            return false;
-        out = value.toString();
-        return true;
-    }
-
-    // A missing key and a null both mean absent.
-    bool optionalString(const char *key, std::optional<QString> &out) const
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull()) {
-            out.reset();
-            return true;
-        }
-        if (!value.isString())
-            return false;
-        out = value.toString();
-        return true;
-    }
-
-    bool boolean(const char *key, bool &out) const
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (!value.isBool())
-            return false;
-        out = value.toBool();
-        return true;
-    }
-
-    bool uuid(const char *key, QUuid &out) const
-    {
-        QString text;
-        if (!string(key, text))
-            return false;
-        const std::optional<QUuid> id = QHUuidText::parse(text);
-        if (!id)
-            return false;
-        out = *id;
-        return true;
-    }
-
-    bool date(const char *key, QDateTime &out) const
-    {
-        QString text;
-        if (!string(key, text))
-            return false;
-        const std::optional<QDateTime> instant = QHInternetDateTime::parse(text);
-        if (!instant)
-            return false;
-        out = *instant;
-        return true;
-    }
-
-    bool strings(const char *key, QStringList &out) const
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (!value.isArray())
-            return false;
-        out.clear();
-        for (const QJsonValue item : value.toArray()) {
-            if (!item.isString())
-                return false;
-            out.append(item.toString());
-        }
-        return true;
-    }
-
-    bool stringMap(const char *key, QMap<QString, QString> &out) const
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (!value.isObject())
-            return false;
-        out.clear();
-        const QJsonObject object = value.toObject();
-        for (auto member = object.begin(); member != object.end(); ++member) {
-            if (!member.value().isString())
-                return false;
-            out.insert(member.key(), member.value().toString());
-        }
-        return true;
-    }
-
-    QJsonValue value(const char *key) const { return m_object.value(QLatin1String(key)); }
-
-private:
-    const QJsonObject &m_object;
-};
 
 void insertIfPresent(QJsonObject &object, const char *key, const std::optional<QString> &value)
 {
@@ -140,19 +41,17 @@ QJsonObject QHTemplateParameter::toJson() const
 
 std::optional<QHTemplateParameter> QHTemplateParameter::fromJson(const QJsonObject &object)
 {
-    const Reader read(object);
+    QHJsonFields read(object);
     QHTemplateParameter parameter;
-    QString type;
-    if (!read.uuid("id", parameter.id) || !read.string("name", parameter.name) || !read.string("label", parameter.label)
-        || !read.string("type", type) || !read.strings("options", parameter.options)
-        || !read.string("defaultValue", parameter.defaultValue) || !read.boolean("required", parameter.required))
-        return std::nullopt;
-    const std::optional<QHPropertyType> kind = QHPropertyTypes::fromRawValue(type);
-    if (!kind)
-        return std::nullopt;
-    parameter.type = *kind;
-    const QJsonValue autoTag = read.value("autoTagNote");
-    if (!autoTag.isUndefined() && !autoTag.isNull() && !read.boolean("autoTagNote", parameter.autoTagNote))
+    parameter.id = read.string("id", QHUuidText::parse);
+    parameter.name = read.string("name");
+    parameter.label = read.string("label");
+    parameter.type = read.string("type", QHPropertyTypes::fromRawValue);
+    parameter.options = read.strings("options");
+    parameter.defaultValue = read.string("defaultValue");
+    parameter.required = read.boolean("required");
+    parameter.autoTagNote = read.optionalBoolean("autoTagNote").value_or(parameter.autoTagNote);
+    if (!read.ok())
         return std::nullopt;
     return parameter;
 }
@@ -181,26 +80,24 @@ QJsonObject QHTemplate::toJson() const
 
 std::optional<QHTemplate> QHTemplate::fromJson(const QJsonObject &object)
 {
-    const Reader read(object);
+    QHJsonFields read(object);
     QHTemplate result;
-    if (!read.uuid("id", result.id) || !read.string("name", result.name)
-        || !read.optionalString("description", result.description) || !read.optionalString("icon", result.icon)
-        || !read.optionalString("category", result.category) || !read.date("createdDate", result.createdDate)
-        || !read.date("modifiedDate", result.modifiedDate)
-        || !read.stringMap("propertyDefaults", result.propertyDefaults) || !read.strings("tags", result.tags)
-        || !read.string("titleTemplate", result.titleTemplate) || !read.string("bodyTemplate", result.bodyTemplate))
+    result.id = read.string("id", QHUuidText::parse);
+    result.name = read.string("name");
+    result.description = read.optionalString("description");
+    result.icon = read.optionalString("icon");
+    result.category = read.optionalString("category");
+    result.createdDate = read.string("createdDate", QHInternetDateTime::parse);
+    result.modifiedDate = read.string("modifiedDate", QHInternetDateTime::parse);
+    result.propertyDefaults = read.stringMap("propertyDefaults");
+    result.tags = read.strings("tags");
+    result.titleTemplate = read.string("titleTemplate");
+    result.bodyTemplate = read.string("bodyTemplate");
+    result.parameters = read.list("parameters", [](const QJsonValue &item) {
+        return item.isObject() ? QHTemplateParameter::fromJson(item.toObject()) : std::nullopt;
+    });
+    if (!read.ok())
         return std::nullopt;
-    const QJsonValue parameters = read.value("parameters");
-    if (!parameters.isArray())
-        return std::nullopt;
-    for (const QJsonValue item : parameters.toArray()) {
-        if (!item.isObject())
-            return std::nullopt;
-        const std::optional<QHTemplateParameter> parameter = QHTemplateParameter::fromJson(item.toObject());
-        if (!parameter)
-            return std::nullopt;
-        result.parameters.append(*parameter);
-    }
     return result;
 }
 

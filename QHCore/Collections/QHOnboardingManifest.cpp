@@ -1,34 +1,11 @@
 #include "QHOnboardingManifest.h"
 
+#include "QHPlatform/QHJsonFields.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <cmath>
-
 namespace {
-
-// A member that may be absent: missing and null mean absent, any other non-text is a fault.
-bool readOptionalString(const QJsonObject &object, const QString &key, std::optional<QString> &out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        out.reset();
-        return true;
-    }
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
-
-bool readString(const QJsonObject &object, const QString &key, QString &out)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
 
 void insertOptional(QJsonObject &object, const QString &key, const std::optional<QString> &value)
 {
@@ -117,12 +94,13 @@ std::optional<QHOnboardingImage> QHOnboardingImage::fromJson(const QJsonValue &v
 {
     if (!value.isObject())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
+    QHJsonFields read(value.toObject());
     QHOnboardingImage image;
-    if (!readString(object, QStringLiteral("url"), image.url)
-        || !readOptionalString(object, QStringLiteral("alt"), image.alt)
-        || !readOptionalString(object, QStringLiteral("caption"), image.caption)
-        || !readOptionalString(object, QStringLiteral("darkUrl"), image.darkURL))
+    image.url = read.string("url");
+    image.alt = read.optionalString("alt");
+    image.caption = read.optionalString("caption");
+    image.darkURL = read.optionalString("darkUrl");
+    if (!read.ok())
         return std::nullopt;
     return image;
 }
@@ -157,37 +135,19 @@ std::optional<QHOnboardingPage> QHOnboardingPage::fromJson(const QJsonValue &val
 {
     if (!value.isObject())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
+    QHJsonFields read(value.toObject());
     QHOnboardingPage page;
-    if (!readString(object, QStringLiteral("id"), page.id) || !readString(object, QStringLiteral("title"), page.title)
-        || !readString(object, QStringLiteral("markdown"), page.markdown)
-        || !readOptionalString(object, QStringLiteral("minAppVersion"), page.minAppVersion)
-        || !readOptionalString(object, QStringLiteral("videoURL"), page.videoURL))
+    page.id = read.string("id");
+    page.title = read.string("title");
+    page.markdown = read.string("markdown");
+    page.minAppVersion = read.optionalString("minAppVersion");
+    page.videoURL = read.optionalString("videoURL");
+    page.platforms = read.list("platforms", [](const QJsonValue &text) {
+        return text.isString() ? QHOnboardingPlatformText::fromRawValue(text.toString()) : std::nullopt;
+    });
+    page.images = read.optionalList("images", QHOnboardingImage::fromJson);
+    if (!read.ok())
         return std::nullopt;
-
-    const QJsonValue platforms = object.value(QStringLiteral("platforms"));
-    if (!platforms.isArray())
-        return std::nullopt;
-    for (const QJsonValue &text : platforms.toArray()) {
-        const auto platform = text.isString() ? QHOnboardingPlatformText::fromRawValue(text.toString()) : std::nullopt;
-        if (!platform)
-            return std::nullopt;
-        page.platforms.append(*platform);
-    }
-
-    const QJsonValue images = object.value(QStringLiteral("images"));
-    if (!images.isUndefined() && !images.isNull()) {
-        if (!images.isArray())
-            return std::nullopt;
-        QList<QHOnboardingImage> list;
-        for (const QJsonValue &imageValue : images.toArray()) {
-            const auto image = QHOnboardingImage::fromJson(imageValue);
-            if (!image)
-                return std::nullopt;
-            list.append(*image);
-        }
-        page.images = list;
-    }
     return page;
 }
 
@@ -235,28 +195,13 @@ std::optional<QHOnboardingManifest> QHOnboardingManifest::fromJson(const QJsonVa
 {
     if (!value.isObject())
         return std::nullopt;
-    const QJsonObject object = value.toObject();
+    QHJsonFields read(value.toObject());
     QHOnboardingManifest manifest;
-
-    const QJsonValue version = object.value(QStringLiteral("version"));
-    if (!version.isDouble())
+    // Versions have always been read within ±2147483647, so the lowest int stays out.
+    manifest.version = static_cast<int>(read.integer("version", -2147483647, 2147483647));
+    manifest.baseURL = read.optionalString("baseURL");
+    manifest.pages = read.list("pages", QHOnboardingPage::fromJson);
+    if (!read.ok())
         return std::nullopt;
-    const double number = version.toDouble();
-    if (std::trunc(number) != number || std::abs(number) > 2147483647.0)
-        return std::nullopt;
-    manifest.version = static_cast<int>(number);
-
-    if (!readOptionalString(object, QStringLiteral("baseURL"), manifest.baseURL))
-        return std::nullopt;
-
-    const QJsonValue pages = object.value(QStringLiteral("pages"));
-    if (!pages.isArray())
-        return std::nullopt;
-    for (const QJsonValue &pageValue : pages.toArray()) {
-        const auto page = QHOnboardingPage::fromJson(pageValue);
-        if (!page)
-            return std::nullopt;
-        manifest.pages.append(*page);
-    }
     return manifest;
 }

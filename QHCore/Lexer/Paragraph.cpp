@@ -1,6 +1,7 @@
 #include "QHCore/Lexer/Paragraph.h"
 
 #include "QHPlatform/QHDateFormatter.h"
+#include "QHPlatform/QHJsonFields.h"
 #include "QHPlatform/QHRegex.h"
 
 #include <QHashFunctions>
@@ -175,124 +176,71 @@ void appendDate(QByteArray &out, const QDateTime &date, QHDateCodingStrategy dat
         out += jsonNumber(referenceSeconds(date));
 }
 
-// Reads one keyed object the way a keyed decoder does, remembering the first failure.
-class KeyedReader {
-public:
-    KeyedReader(const QJsonObject &object, QHDateCodingStrategy dates)
-        : m_object(object)
-        , m_dates(dates)
-    {
-    }
-
-    bool failed() const { return m_error.has_value(); }
-    const std::optional<QHDecodingError> &error() const { return m_error; }
-
-    // A required key: absent → keyNotFound, null → valueNotFound. An optional key: absent or null
-    // → none. Both: a value of the wrong type → typeMismatch. nullopt means "none or failed".
-    std::optional<QJsonValue> value(const QString &key, bool required, const char *expected)
-    {
-        if (failed())
-            return std::nullopt;
-        const auto found = m_object.constFind(key);
-        if (found == m_object.constEnd()) {
-            if (required)
-                fail(QHDecodingError::Kind::keyNotFound, key, QStringLiteral("No value associated with key \"%1\".").arg(key));
-            return std::nullopt;
-        }
-        if (found->isNull() || found->isUndefined()) {
-            if (required)
-                fail(QHDecodingError::Kind::valueNotFound, key,
-                    QStringLiteral("Expected %1 value but found null instead.").arg(QLatin1String(expected)));
-            return std::nullopt;
-        }
-        return *found;
-    }
-
-    std::optional<QString> string(const QString &key, bool required)
-    {
-        const auto v = value(key, required, "String");
-        if (!v)
-            return std::nullopt;
-        if (!v->isString())
-            return mismatch<QString>(key, "String");
-        return v->toString();
-    }
-
-    std::optional<bool> boolean(const QString &key)
-    {
-        const auto v = value(key, true, "Bool");
-        if (!v)
-            return std::nullopt;
-        if (!v->isBool())
-            return mismatch<bool>(key, "Bool");
-        return v->toBool();
-    }
-
-    std::optional<qint32> int32(const QString &key)
-    {
-        const auto v = value(key, true, "Int32");
-        if (!v)
-            return std::nullopt;
-        if (!v->isDouble())
-            return mismatch<qint32>(key, "Int32");
-        const double d = v->toDouble();
-        if (!std::isfinite(d) || d != std::trunc(d) || d < std::numeric_limits<qint32>::min()
-            || d > std::numeric_limits<qint32>::max()) {
-            fail(QHDecodingError::Kind::dataCorrupted, key,
-                QStringLiteral("Parsed JSON number <%1> does not fit in Int32.").arg(d));
-            return std::nullopt;
-        }
-        return static_cast<qint32>(d);
-    }
-
-    std::optional<QDateTime> date(const QString &key, bool required)
-    {
-        const auto v = value(key, required, m_dates == QHDateCodingStrategy::iso8601 ? "String" : "Double");
-        if (!v)
-            return std::nullopt;
-        if (m_dates == QHDateCodingStrategy::iso8601) {
-            if (!v->isString())
-                return mismatch<QDateTime>(key, "String");
-            const QDateTime parsed = QDateTime::fromString(v->toString(), Qt::ISODate);
-            // Like ISO8601DateFormatter: a date and a time with a zone designator.
-            if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime) {
-                fail(QHDecodingError::Kind::dataCorrupted, key, QStringLiteral("Expected date string to be ISO8601-formatted."));
-                return std::nullopt;
-            }
-            return parsed.toUTC();
-        }
-        if (!v->isDouble())
-            return mismatch<QDateTime>(key, "Double");
-        const double seconds = v->toDouble();
-        const double msecs = std::round(seconds * 1000.0);
-        // QDateTime's own range is far smaller than a double's; keep to what it can hold.
-        constexpr double kLimit = 8.0e15;
-        if (!std::isfinite(msecs) || std::fabs(msecs) > kLimit) {
-            fail(QHDecodingError::Kind::dataCorrupted, key, QStringLiteral("Date out of range."));
-            return std::nullopt;
-        }
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecs) + kReferenceDateMSecs, Qt::UTC);
-    }
-
-    void fail(QHDecodingError::Kind kind, const QString &key, const QString &message)
-    {
-        if (!m_error)
-            m_error = QHDecodingError{kind, key, message};
-    }
-
-private:
-    template <typename T>
-    std::optional<T> mismatch(const QString &key, const char *expected)
-    {
-        fail(QHDecodingError::Kind::typeMismatch, key,
-            QStringLiteral("Expected to decode %1 but found another type instead.").arg(QLatin1String(expected)));
+// A date and a time with a zone designator; a text without a zone does not read.
+std::optional<QDateTime> iso8601Date(const QString &text)
+{
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
         return std::nullopt;
-    }
+    return parsed.toUTC();
+}
 
-    const QJsonObject &m_object;
-    QHDateCodingStrategy m_dates;
-    std::optional<QHDecodingError> m_error;
-};
+std::optional<QDateTime> referenceDate(double seconds)
+{
+    const double msecs = std::round(seconds * 1000.0);
+    // QDateTime's own range is far smaller than a double's; keep to what it can hold.
+    constexpr double kLimit = 8.0e15;
+    if (!std::isfinite(msecs) || std::fabs(msecs) > kLimit)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecs) + kReferenceDateMSecs, Qt::UTC);
+}
+
+std::optional<QDateTime> readDate(QHJsonFields &read, const char *key, QHDateCodingStrategy dates, bool required)
+{
+    if (dates == QHDateCodingStrategy::iso8601)
+        return required ? read.string(key, iso8601Date) : read.optionalString(key, iso8601Date);
+    return required ? read.number(key, referenceDate) : read.optionalNumber(key, referenceDate);
+}
+
+qint32 readInt32(QHJsonFields &read, const char *key)
+{
+    return static_cast<qint32>(
+        read.integer(key, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
+// The error a keyed decoder reports for the first member that did not read. Task details hold only
+// texts, Booleans, 32-bit integers and dates, the last written as a text or as a number.
+QHDecodingError decodingError(const QHJsonFields::Failure &failure)
+{
+    using Kind = QHJsonFields::Kind;
+    QLatin1StringView type("Double");
+    if (failure.expected == Kind::string)
+        type = QLatin1StringView("String");
+    else if (failure.expected == Kind::boolean)
+        type = QLatin1StringView("Bool");
+    else if (failure.expected == Kind::integer)
+        type = QLatin1StringView("Int32");
+
+    switch (failure.problem) {
+    case QHJsonFields::Problem::missing:
+        return QHDecodingError { QHDecodingError::Kind::keyNotFound, failure.key,
+            QStringLiteral("No value associated with key \"%1\".").arg(failure.key) };
+    case QHJsonFields::Problem::null:
+        return QHDecodingError { QHDecodingError::Kind::valueNotFound, failure.key,
+            QStringLiteral("Expected %1 value but found null instead.").arg(type) };
+    case QHJsonFields::Problem::wrongType:
+        return QHDecodingError { QHDecodingError::Kind::typeMismatch, failure.key,
+            QStringLiteral("Expected to decode %1 but found another type instead.").arg(type) };
+    case QHJsonFields::Problem::badValue:
+        break;
+    }
+    QString message = QStringLiteral("Date out of range.");
+    if (failure.expected == Kind::integer)
+        message = QStringLiteral("Parsed JSON number <%1> does not fit in Int32.").arg(failure.value.toDouble());
+    else if (failure.expected == Kind::string)
+        message = QStringLiteral("Expected date string to be ISO8601-formatted.");
+    return QHDecodingError { QHDecodingError::Kind::dataCorrupted, failure.key, message };
+}
 
 } // namespace
 
@@ -401,33 +349,33 @@ std::optional<QHTaskDetail> QHTaskDetail::fromJson(const QByteArray &json, QHDat
 std::optional<QHTaskDetail> QHTaskDetail::fromJsonObject(const QJsonObject &object, QHDateCodingStrategy dates,
     QHDecodingError *error)
 {
-    KeyedReader reader(object, dates);
-    // In the order of the fields, as a synthesised decoder reads them.
-    const auto dateCreated = reader.date(QStringLiteral("dateCreated"), true);
-    const auto text = reader.string(QStringLiteral("text"), true);
-    const auto dateCompleted = reader.date(QStringLiteral("dateCompleted"), false);
-    const auto dateDue = reader.date(QStringLiteral("dateDue"), false);
-    const auto startDate = reader.date(QStringLiteral("startDate"), false);
-    const auto priority = reader.int32(QStringLiteral("priority"));
-    const auto isComplete = reader.boolean(QStringLiteral("isComplete"));
-    const auto comments = reader.string(QStringLiteral("comments"), false);
-    const auto reminderSet = reader.boolean(QStringLiteral("reminderSet"));
-    const auto percentComplete = reader.int32(QStringLiteral("percentComplete"));
-    if (reader.failed()) {
+    QHJsonFields read(object);
+    // In the order of the fields, as a synthesised decoder reads them: the first fault is the one reported.
+    const std::optional<QDateTime> dateCreated = readDate(read, "dateCreated", dates, true);
+    const QString text = read.string("text");
+    const std::optional<QDateTime> dateCompleted = readDate(read, "dateCompleted", dates, false);
+    const std::optional<QDateTime> dateDue = readDate(read, "dateDue", dates, false);
+    const std::optional<QDateTime> startDate = readDate(read, "startDate", dates, false);
+    const qint32 priority = readInt32(read, "priority");
+    const bool isComplete = read.boolean("isComplete");
+    const std::optional<QString> comments = read.optionalString("comments");
+    const bool reminderSet = read.boolean("reminderSet");
+    const qint32 percentComplete = readInt32(read, "percentComplete");
+    if (!read.ok()) {
         if (error)
-            *error = *reader.error();
+            *error = decodingError(*read.failure());
         return std::nullopt;
     }
-    QHTaskDetail detail(*text);
+    QHTaskDetail detail(text);
     detail.dateCreated = *dateCreated;
     detail.dateCompleted = dateCompleted;
     detail.dateDue = dateDue;
     detail.startDate = startDate;
-    detail.priority = *priority;
-    detail.isComplete = *isComplete;
+    detail.priority = priority;
+    detail.isComplete = isComplete;
     detail.comments = comments;
-    detail.reminderSet = *reminderSet;
-    detail.percentComplete = *percentComplete;
+    detail.reminderSet = reminderSet;
+    detail.percentComplete = percentComplete;
     return detail;
 }
 
