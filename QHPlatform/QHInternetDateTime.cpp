@@ -53,5 +53,10 @@ std::optional<QDateTime> QHInternetDateTime::parse(QStringView text)
             return std::nullopt;
         offsetSeconds = (hours * 3600 + minutes * 60) * (text.at(19) == u'-' ? -1 : 1);
     }
-    return QDateTime(day, time, Qt::UTC).addSecs(-offsetSeconds);
+    // An offset can carry the instant out of the years 1 to 9999, which format() cannot write
+    // back in this shape: a file read once would not read again after a save.
+    const QDateTime instant = QDateTime(day, time, Qt::UTC).addSecs(-offsetSeconds);
+    if (instant.date().year() < 1 || instant.date().year() > 9999)
+        return std::nullopt;
+    return instant;
 }

@@ -11,7 +11,8 @@ namespace QHInternetDateTime {
 
 // "2025-01-02T03:04:05Z"; a fraction of a second is dropped.
 QString format(const QDateTime &instant);
-// The instant the whole text names, in UTC; none for any other shape, a fraction included.
+// The instant the whole text names, in UTC; none for any other shape, a fraction included, and
+// for an instant outside the years 1 to 9999 in UTC, which format() could not write back.
 std::optional<QDateTime> parse(QStringView text);
 
 } // namespace QHInternetDateTime

@@ -8,6 +8,8 @@ namespace {
 template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for clang 14, which does not yet deduce an aggregate's template arguments.
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 qsizetype clamped(qsizetype offset, qsizetype textLength)
 {

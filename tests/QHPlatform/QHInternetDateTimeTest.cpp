@@ -41,3 +41,30 @@ TEST(InternetDateTime, ParsesZuluAndOffsetsButNoFractions)
         }
     }
 }
+
+TEST(InternetDateTime, ReadsOnlyInstantsItCanWriteBack)
+{
+    // An offset that moves the instant out of the four-digit years once made a record read
+    // from a file vanish on the next read after a save.
+    struct Case {
+        const char *text;
+        const char *writtenBack;
+    };
+    const Case cases[] = {
+        { "0001-01-01T00:30:00+01:00", nullptr },
+        { "9999-12-31T23:30:00-01:00", nullptr },
+        { "0001-01-01T01:30:00+01:00", "0001-01-01T00:30:00Z" },
+        { "9999-12-31T22:30:00-01:00", "9999-12-31T23:30:00Z" },
+        { "0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z" },
+        { "9999-12-31T23:59:59Z", "9999-12-31T23:59:59Z" },
+    };
+    for (const Case &c : cases) {
+        const std::optional<QDateTime> parsed = QHInternetDateTime::parse(QString::fromUtf8(c.text));
+        ASSERT_EQ(parsed.has_value(), c.writtenBack != nullptr) << c.text;
+        if (parsed) {
+            const QString written = QHInternetDateTime::format(*parsed);
+            EXPECT_EQ(written, QString::fromUtf8(c.writtenBack)) << c.text;
+            EXPECT_EQ(QHInternetDateTime::parse(written), parsed) << c.text;
+        }
+    }
+}
