@@ -3,7 +3,7 @@
 
 #include "QHCore/Collections/QHDailyNoteService.h"
 
-#include "QHCore/Collections/QHDateTemplate.h"
+#include "QHPlatform/QHDateTemplate.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Tasks/QHTaskDue.h"

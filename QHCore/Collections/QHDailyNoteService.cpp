@@ -1,7 +1,7 @@
 #include "QHDailyNoteService.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
-#include "QHCore/Collections/QHDateTemplate.h"
+#include "QHPlatform/QHDateTemplate.h"
 #include "QHCore/NoteFiles/QHFileCreate.h"
 #include "QHCore/NoteFiles/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHFileWrite.h"

@@ -1,7 +1,7 @@
 #include "QHLooseDate.h"
 
 #include "QHCore/Collections/QHCalendar.h"
-#include "QHCore/Collections/QHDateTemplate.h"
+#include "QHPlatform/QHDateTemplate.h"
 #include "QHPlatform/QHUnicode.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "QHCore/Collections/QHCalendar.h"
 #include "QHCore/Collections/QHDateOnly.h"
-#include "QHCore/Collections/QHDateTemplate.h"
+#include "QHPlatform/QHDateTemplate.h"
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHRegex.h"
 

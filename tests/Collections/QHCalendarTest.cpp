@@ -1,6 +1,6 @@
 #include "QHCore/Collections/QHCalendar.h"
 
-#include "QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "QHCore/Index/QHStoreOpener.h"
 #include "QHCore/Index/QHTask.h"
 
-#include "QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>

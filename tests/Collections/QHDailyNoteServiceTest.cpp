@@ -7,7 +7,7 @@
 #include "QHCore/NoteFiles/QHSyncError.h"
 
 #include "QHCollectionTestFiles.h"
-#include "QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <QCoreApplication>
 #include <QLocale>

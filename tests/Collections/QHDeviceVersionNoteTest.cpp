@@ -5,7 +5,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 
 #include "QHCollectionTestFiles.h"
-#include "QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>

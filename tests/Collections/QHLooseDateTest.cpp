@@ -1,6 +1,6 @@
 #include "QHCore/Collections/QHLooseDate.h"
 
-#include "QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <QLocale>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "QHCore/Collections/QHTemplateResolver.h"
 
-#include "QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <QElapsedTimer>
 #include <QTimeZone>

@@ -2,7 +2,7 @@
 
 #include "QHCore/Collections/QHCalendar.h"
 #include "tests/support/QHTestSupport.h"
-#include "tests/Collections/QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <QDir>
 #include <QFile>

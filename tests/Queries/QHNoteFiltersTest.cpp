@@ -1,7 +1,7 @@
 #include "QHCore/Collections/QHCalendar.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Queries/QHNoteFilters.h"
-#include "tests/Collections/QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <gtest/gtest.h>
 

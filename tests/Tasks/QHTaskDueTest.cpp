@@ -1,6 +1,6 @@
 #include "QHCore/Tasks/QHTaskDue.h"
 
-#include "tests/Collections/QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <gtest/gtest.h>
 

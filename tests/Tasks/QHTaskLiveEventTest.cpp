@@ -1,7 +1,7 @@
 #include "QHCore/Tasks/QHTaskLiveEvent.h"
 
 #include "QHPlatform/QHNotificationCenter.h"
-#include "tests/Collections/QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #include "QHCore/Tasks/QHTaskRepeat.h"
 
-#include "tests/Collections/QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <QRandomGenerator>
 

@@ -3,7 +3,7 @@
 
 #include "QHCore/Tasks/QHTaskRepeat.h"
 
-#include "tests/Collections/QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "QHCore/Tasks/QHTaskScheduling.h"
 
-#include "tests/Collections/QHTestDates.h"
+#include "tests/support/QHTestDates.h"
 
 #include <QLocale>
 #include <QTimeZone>
