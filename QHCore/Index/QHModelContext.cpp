@@ -86,14 +86,6 @@ QVariant columnValue(SQLite::Statement &statement, int index)
     }
 }
 
-void removeFrom(QList<std::weak_ptr<QHModelRow>> &rows, const QHModelRow *row)
-{
-    rows.removeIf([row](const std::weak_ptr<QHModelRow> &weak) {
-        const auto locked = weak.lock();
-        return !locked || locked.get() == row;
-    });
-}
-
 [[noreturn]] void rethrow(const SQLite::Exception &error)
 {
     throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
@@ -142,7 +134,7 @@ std::shared_ptr<QHModelRow> QHModelContext::materialise(const QHEntityDescriptio
     for (qsizetype i = 0; i < entity.fields.size(); ++i) {
         const QHFieldDescription &field = entity.fields[i];
         if (field.type == QHFieldType::toMany) {
-            row->m_toMany[int(i)] = { false, {} };
+            row->m_toMany[int(i)] = { false, {}, {} };
         } else if (field.type == QHFieldType::toOne) {
             const QVariant key = columnValue(statement, column++);
             row->m_toOne[int(i)] = { key.isValid() ? key.toLongLong() : 0, nullptr, !key.isValid() };
@@ -352,7 +344,7 @@ void QHModelContext::markDeleted(const std::shared_ptr<QHModelRow> &row)
             } else if (destination.fields[inverse].type == QHFieldType::toOne) {
                 other->m_toOne[inverse] = { 0, nullptr, true };
             } else if (auto &theirs = other->m_toMany[inverse]; theirs.loaded) {
-                removeFrom(theirs.rows, row.get());
+                theirs.remove(row.get());
             }
         }
     }
@@ -363,7 +355,7 @@ void QHModelContext::markDeleted(const std::shared_ptr<QHModelRow> &row)
         const QHFieldDescription &field = entity.fields[slot.key()];
         const int inverse = QHModelSchema::entity(field.destination)->fieldIndex(field.inverse);
         if (auto &cache = slot->target->m_toMany[inverse]; cache.loaded)
-            removeFrom(cache.rows, row.get());
+            cache.remove(row.get());
     }
     row->m_deleted = true;
     m_changed.remove(row.get());

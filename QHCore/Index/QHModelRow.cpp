@@ -86,23 +86,6 @@ std::shared_ptr<QHModelRow> QHModelRow::toOne(int field) const
 
 namespace {
 
-void removeFrom(QList<std::weak_ptr<QHModelRow>> &rows, const QHModelRow *row)
-{
-    rows.removeIf([row](const std::weak_ptr<QHModelRow> &weak) {
-        const auto locked = weak.lock();
-        return !locked || locked.get() == row;
-    });
-}
-
-bool holds(const QList<std::weak_ptr<QHModelRow>> &rows, const QHModelRow *row)
-{
-    for (const auto &weak : rows) {
-        if (weak.lock().get() == row)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void QHModelRow::setToOne(int field, const std::shared_ptr<QHModelRow> &target)
@@ -113,7 +96,7 @@ void QHModelRow::setToOne(int field, const std::shared_ptr<QHModelRow> &target)
     if (const auto old = toOne(field); old && inverse >= 0) {
         auto &cache = old->m_toMany[inverse];
         if (cache.loaded)
-            removeFrom(cache.rows, this);
+            cache.remove(this);
     }
     auto &slot = m_toOne[field];
     slot.target = target;
@@ -121,8 +104,8 @@ void QHModelRow::setToOne(int field, const std::shared_ptr<QHModelRow> &target)
     slot.resolved = true;
     if (target && inverse >= 0) {
         auto &cache = target->m_toMany[inverse];
-        if (cache.loaded && !holds(cache.rows, this))
-            cache.rows.append(weak_from_this());
+        if (cache.loaded && !cache.contains(this))
+            cache.append(weak_from_this());
     }
     m_changed.setBit(field);
     if (m_context && m_pk > 0)
@@ -137,10 +120,10 @@ QList<std::shared_ptr<QHModelRow>> QHModelRow::toMany(int field) const
     auto &cache = self->m_toMany[field];
     if (!cache.loaded) {
         cache.loaded = true;
-        cache.rows.clear();
+        cache.clear();
         if (m_context) {
             for (const auto &row : m_context->loadToMany(*self, m_entity.fields[field]))
-                cache.rows.append(row);
+                cache.append(row);
         }
     }
     QList<std::shared_ptr<QHModelRow>> result;
@@ -158,11 +141,11 @@ void QHModelRow::addToMany(int field, const std::shared_ptr<QHModelRow> &other)
     const int inverse = other->m_entity.fieldIndex(description.inverse);
     toMany(field);
     auto &mine = m_toMany[field];
-    if (holds(mine.rows, other.get()))
+    if (mine.contains(other.get()))
         return;
-    mine.rows.append(other);
-    if (auto &theirs = other->m_toMany[inverse]; theirs.loaded && !holds(theirs.rows, this))
-        theirs.rows.append(weak_from_this());
+    mine.append(other);
+    if (auto &theirs = other->m_toMany[inverse]; theirs.loaded && !theirs.contains(this))
+        theirs.append(weak_from_this());
     if (QHModelContext *context = m_context ? m_context : other->m_context)
         context->m_tagPairs.append({ shared_from_this(), other, true });
     if (!m_observers.isEmpty())
@@ -174,9 +157,9 @@ void QHModelRow::removeFromMany(int field, const std::shared_ptr<QHModelRow> &ot
     const QHFieldDescription &description = m_entity.fields[field];
     const int inverse = other->m_entity.fieldIndex(description.inverse);
     toMany(field);
-    removeFrom(m_toMany[field].rows, other.get());
+    m_toMany[field].remove(other.get());
     if (auto &theirs = other->m_toMany[inverse]; theirs.loaded)
-        removeFrom(theirs.rows, this);
+        theirs.remove(this);
     if (QHModelContext *context = m_context ? m_context : other->m_context)
         context->m_tagPairs.append({ shared_from_this(), other, false });
     if (!m_observers.isEmpty())
@@ -192,4 +175,32 @@ bool qhIsSameRow(const QHModelRow *a, const QHModelRow *b)
     const QHModelContext *ca = a->context();
     const QHModelContext *cb = b->context();
     return ca && cb && ca->store() == cb->store();
+}
+
+bool QHModelRow::ToMany::contains(const QHModelRow *row) const
+{
+    return row && members.find(row->weak_from_this()) != members.end();
+}
+
+void QHModelRow::ToMany::append(const std::weak_ptr<QHModelRow> &row)
+{
+    rows.append(row);
+    members.insert(row);
+}
+
+void QHModelRow::ToMany::remove(const QHModelRow *row)
+{
+    rows.removeIf([this, row](const std::weak_ptr<QHModelRow> &weak) {
+        const auto locked = weak.lock();
+        if (locked && locked.get() != row)
+            return false;
+        members.erase(weak);
+        return true;
+    });
+}
+
+void QHModelRow::ToMany::clear()
+{
+    rows.clear();
+    members.clear();
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <optional>
 
 class QHModelContext;
@@ -90,9 +91,18 @@ private:
         std::shared_ptr<QHModelRow> target;
         bool resolved = true;
     };
+    // The rows at the other end of a to-many relationship, in order, with a membership set keyed
+    // by ownership, so adding a row stays cheap however many the list already holds.
     struct ToMany {
         bool loaded = true;
         QList<std::weak_ptr<QHModelRow>> rows;
+        std::set<std::weak_ptr<QHModelRow>, std::owner_less<>> members;
+
+        bool contains(const QHModelRow *row) const;
+        void append(const std::weak_ptr<QHModelRow> &row);
+        // Drops the row and any row that no longer exists.
+        void remove(const QHModelRow *row);
+        void clear();
     };
 
     const QHEntityDescription &m_entity;
