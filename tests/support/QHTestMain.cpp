@@ -48,9 +48,12 @@ int main(int argc, char **argv)
     g_home = root.path() + "/home";
     pointEnvironmentAt(root.path());
 
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest does it before every run) needs no application: keep it quick.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
     // Web views share one context with the widgets; set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
