@@ -12,17 +12,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/support/QHTestSupport.h"
 
-std::string icuDefaultZone()
-{
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-    icu::UnicodeString id;
-    zone->getID(id);
-    std::string text;
-    id.toUTF8String(text);
-    return text;
-}
+using QHTest::icuDefaultZone;
+
+namespace {
 
 void pointZoneLink(const QString &link, const QString &zone)
 {

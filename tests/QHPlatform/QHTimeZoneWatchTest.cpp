@@ -14,6 +14,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tests/support/QHTestSupport.h"
+
+using QHTest::icuDefaultZone;
+
 namespace {
 
 // Replaces the zone link the way zone tools do: a new link renamed over the old one.
@@ -38,16 +42,6 @@ bool processEventsUntil(const std::function<bool()> &done, int milliseconds = 30
 void settle()
 {
     processEventsUntil([] { return false; }, 300);
-}
-
-std::string icuDefaultZone()
-{
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-    icu::UnicodeString id;
-    zone->getID(id);
-    std::string text;
-    id.toUTF8String(text);
-    return text;
 }
 
 } // namespace

@@ -16,23 +16,11 @@
 
 #include <functional>
 
+#include "tests/support/QHTestSupport.h"
+
+using QHTest::PostedNames;
+
 namespace {
-
-// Every notification posted on the default center while it lives, in order.
-class PostedNames {
-public:
-    PostedNames()
-    {
-        m_connection = QObject::connect(&QHNotificationCenter::defaultCenter(), &QHNotificationCenter::posted,
-            [this](const QHNotification &notification) { names.append(notification.name); });
-    }
-    ~PostedNames() { QObject::disconnect(m_connection); }
-    qsizetype count(const QString &name) const { return names.count(name); }
-    QStringList names;
-
-private:
-    QMetaObject::Connection m_connection;
-};
 
 // The keys written to a store while it lives.
 class WrittenKeys {

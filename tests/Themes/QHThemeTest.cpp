@@ -9,22 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/QHTestSupport.h"
+
+using QHTest::PostedNames;
+
 namespace {
-
-class PostedNames {
-public:
-    PostedNames()
-    {
-        m_connection = QObject::connect(&QHNotificationCenter::defaultCenter(), &QHNotificationCenter::posted,
-            [this](const QHNotification &notification) { names.append(notification.name); });
-    }
-    ~PostedNames() { QObject::disconnect(m_connection); }
-    qsizetype count(const QString &name) const { return names.count(name); }
-    QStringList names;
-
-private:
-    QMetaObject::Connection m_connection;
-};
 
 class Theme : public ::testing::Test {
 protected:

@@ -1,10 +1,16 @@
 #include "QHTestSupport.h"
 
+#include "QHPlatform/QHNotificationCenter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unicode/timezone.h>
+
+#include <memory>
 
 namespace QHTest {
 
@@ -37,6 +43,27 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+PostedNames::PostedNames()
+{
+    m_connection = QObject::connect(&QHNotificationCenter::defaultCenter(), &QHNotificationCenter::posted,
+        [this](const QHNotification &notification) { names.append(notification.name); });
+}
+
+PostedNames::~PostedNames()
+{
+    QObject::disconnect(m_connection);
+}
+
+std::string icuDefaultZone()
+{
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString id;
+    zone->getID(id);
+    std::string text;
+    id.toUTF8String(text);
+    return text;
 }
 
 } // namespace QHTest

@@ -3,7 +3,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QString>
+#include <QStringList>
+
+#include <string>
 
 namespace QHTest {
 
@@ -21,5 +25,22 @@ QString readFixture(const QString &relative);
 void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// Every notification posted on the default center while it lives, in order.
+class PostedNames {
+public:
+    PostedNames();
+    ~PostedNames();
+    PostedNames(const PostedNames &) = delete;
+    PostedNames &operator=(const PostedNames &) = delete;
+    qsizetype count(const QString &name) const { return names.count(name); }
+    QStringList names;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+// The zone ICU currently takes as the default, by its identifier.
+std::string icuDefaultZone();
 
 } // namespace QHTest
