@@ -807,19 +807,24 @@ LToken Lexer::scanSpecial()
     }
 }
 
+bool Lexer::beginsWord(Pos p, bool afterSpecial) const
+{
+    // A "#" or "@" begins a tag or date reference only where a word may begin, and only when a
+    // word follows it.
+    const bool nextIsSpace = !atEnd(p + 1) && QHUnicode::isWhitespaceOrNewline(at(p + 1));
+    if (m_startLine)
+        return !nextIsSpace;
+    if (p == 0 || nextIsSpace)
+        return false;
+    const char32_t prev = at(p - 1);
+    return QHUnicode::isWhitespaceOrNewline(prev) || (afterSpecial && isSpecial(prev));
+}
+
 LToken Lexer::hashSpecial()
 {
     const Pos p = m_currentIndex;
     const char32_t next = at(p + 1);
-    const bool nextIsSpace = !atEnd(p + 1) && QHUnicode::isWhitespaceOrNewline(next);
-    bool holds;
-    if (m_startLine) {
-        holds = !nextIsSpace;
-    } else {
-        const char32_t prev = p > 0 ? at(p - 1) : 0;
-        holds = p > 0 && (QHUnicode::isWhitespaceOrNewline(prev) || isSpecial(prev)) && !nextIsSpace;
-    }
-    if (!holds)
+    if (!beginsWord(p, true))
         return plainRun(1);
     if (atEnd(p + 1)) {
         advance();
@@ -833,15 +838,7 @@ LToken Lexer::hashSpecial()
 LToken Lexer::atSpecial()
 {
     const Pos p = m_currentIndex;
-    const char32_t next = at(p + 1);
-    const bool nextIsSpace = !atEnd(p + 1) && QHUnicode::isWhitespaceOrNewline(next);
-    bool holds;
-    if (m_startLine) {
-        holds = !nextIsSpace;
-    } else {
-        holds = p > 0 && QHUnicode::isWhitespaceOrNewline(at(p - 1)) && !nextIsSpace;
-    }
-    if (!holds)
+    if (!beginsWord(p, false))
         return plainRun(1);
     if (atEnd(p + 1)) {
         advance();

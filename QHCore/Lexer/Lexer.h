@@ -86,6 +86,7 @@ private:
     void removeOpen(LToken::Kind opening);
 
     bool isWordStart(Pos p) const;
+    bool beginsWord(Pos p, bool afterSpecial) const;
     // First position at or after from, on the current line, holding c; -1 when there is none.
     Pos findOnLine(Pos from, char32_t c);
 
