@@ -10,9 +10,9 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTagLookup.h"
 #include "QHCore/Index/QHTask.h"
-#include "QHCore/NoteFiles/QHDocumentReference.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/NoteFiles/QHTagExtractor.h"
+#include "QHCore/NoteFormat/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 
 #include <benchmark/benchmark.h>

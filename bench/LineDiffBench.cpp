@@ -2,7 +2,7 @@
 // with 1 %, 10 % or every line changed, and one line of 10,000 characters with changed words.
 // A diff of such a note is meant to stay well below the time the window can be held up.
 
-#include "QHCore/Sync/QHLineDiff.h"
+#include "QHCore/Diff/QHLineDiff.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 
 #include <benchmark/benchmark.h>

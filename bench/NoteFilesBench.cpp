@@ -1,8 +1,8 @@
 // The cost of reading and saving a large note (200 KB, 50 properties, 2,000 task entries) in
 // memory and through a real file, and of giving 5,000 shuffled tasks their identities back.
 
-#include "QHCore/NoteFiles/QHDocumentFile.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHDocumentFile.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 
 #include <benchmark/benchmark.h>
 

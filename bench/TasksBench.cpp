@@ -3,7 +3,7 @@
 // (a daily task scheduled 30 years ago once stepped through 11,000 days), and reading a task
 // line's state and repeat rule stays cheap enough to run over every task of a collection.
 
-#include "QHCore/Collections/QHCalendar.h"
+#include "QHCore/Days/QHCalendar.h"
 #include "QHCore/Tasks/QHTaskLiveEvent.h"
 #include "QHCore/Tasks/QHTaskRepeat.h"
 

@@ -1,6 +1,6 @@
 #include "QHCollectionRecord.h"
 
-#include "QHCore/NoteFiles/QHUuidText.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
 #include "QHPlatform/QHJsonFields.h"
 

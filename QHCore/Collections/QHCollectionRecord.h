@@ -4,7 +4,7 @@
 // whole seconds UTC. Pure values and their JSON form; the store that reads and writes the file is
 // QHCollectionStore.
 
-#include "QHCore/Collections/QHCollectionMode.h"
+#include "QHCore/NoteFormat/QHCollectionMode.h"
 
 #include <QByteArray>
 #include <QDateTime>

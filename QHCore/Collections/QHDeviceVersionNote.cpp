@@ -1,8 +1,8 @@
 #include "QHDeviceVersionNote.h"
 
-#include "QHCore/Collections/QHCalendar.h"
-#include "QHCore/Collections/QHDateOnly.h"
-#include "QHCore/NoteFiles/QHFileWrite.h"
+#include "QHCore/Days/QHCalendar.h"
+#include "QHCore/Days/QHDateOnly.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHFileCoordinator.h"
 #include "QHPlatform/QHJsonFields.h"
 

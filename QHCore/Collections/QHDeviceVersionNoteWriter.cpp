@@ -1,7 +1,7 @@
 #include "QHDeviceVersionNoteWriter.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
-#include "QHCore/Collections/QHDateOnly.h"
+#include "QHCore/Days/QHDateOnly.h"
 #include "QHPlatform/QHUserDefaults.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "QHNoteTemplate.h"
 
-#include "QHCore/NoteFiles/QHUuidText.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
 #include "QHPlatform/QHJsonFields.h"
 

@@ -1,6 +1,6 @@
 #include "QHOnboardingFetcher.h"
 
-#include "QHCore/NoteFiles/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "QHPlatform/QHXdgFolders.h"

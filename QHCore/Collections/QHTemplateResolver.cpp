@@ -1,7 +1,7 @@
 #include "QHTemplateResolver.h"
 
-#include "QHCore/Collections/QHCalendar.h"
-#include "QHCore/Collections/QHDateOnly.h"
+#include "QHCore/Days/QHCalendar.h"
+#include "QHCore/Days/QHDateOnly.h"
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHUnicode.h"
 

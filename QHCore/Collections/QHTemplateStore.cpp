@@ -1,8 +1,8 @@
 #include "QHTemplateStore.h"
 
 #include "QHCore/Collections/QHCollectionPath.h"
-#include "QHCore/NoteFiles/QHFileWrite.h"
-#include "QHCore/NoteFiles/QHUuidText.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 

@@ -3,7 +3,7 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 
 #include "QHCore/Index/QHStoreOpener.h"
-#include "QHCore/NoteFiles/QHStorageModeLog.h"
+#include "QHCore/NoteFormat/QHStorageModeLog.h"
 #include "QHPlatform/QHXdgFolders.h"
 
 #include <QDir>

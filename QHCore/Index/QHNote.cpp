@@ -3,7 +3,6 @@
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
-#include "QHCore/Queries/QHNoteFilters.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,7 +139,7 @@ qint64 QHNote::liveOverdueTaskCount() const
         return 0;
     qint64 count = 0;
     for (const auto &task : tasks()) {
-        if (QHNoteFilters::isOverdue(*task, QDateTime::currentDateTimeUtc()))
+        if (task->isOverdue(QDateTime::currentDateTimeUtc()))
             ++count;
     }
     return count;
@@ -152,7 +151,7 @@ bool QHNote::hasLiveOverdueTasks() const
         return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const auto &task : tasks()) {
-        if (QHNoteFilters::isOverdue(*task, now))
+        if (task->isOverdue(now))
             return true;
     }
     return false;

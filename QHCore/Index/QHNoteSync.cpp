@@ -2,9 +2,9 @@
 // that follow from the body alone, and the warm-launch match of a row with a listed file.
 
 #include "QHCore/Index/QHNote.h"
-#include "QHCore/NoteFiles/QHDocumentReference.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/NoteFiles/QHTagExtractor.h"
+#include "QHCore/NoteFormat/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
 
 #include <QLoggingCategory>
 

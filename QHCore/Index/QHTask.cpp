@@ -1,7 +1,8 @@
 #include "QHTask.h"
 
 #include "QHCore/Index/QHNote.h"
-#include "QHCore/Tasks/QHTaskCreatedDates.h"
+#include "QHCore/NoteFormat/QHTaskCreatedDates.h"
+#include "QHCore/Tasks/QHTaskDue.h"
 
 const QHEntityDescription &QHTask::schemaMetadata()
 {
@@ -61,4 +62,13 @@ QHTask::CreatedDay QHTask::createdDay() const
     if (const auto owner = note())
         return { QHTaskCreatedDates::noteDay(owner->creationDate(), owner->dailyDate()), true };
     return { std::nullopt, false };
+}
+
+bool QHTask::isOverdue(const QDateTime &now) const
+{
+    const qint64 status = statusRaw();
+    if (status != 0 && status != 1)
+        return false;
+    const auto due = dateDue();
+    return due && QHTaskDue::isOverdue(*due, now, QHCalendar::current());
 }

@@ -71,6 +71,10 @@ public:
     };
     CreatedDay createdDay() const;
 
+    // Open or in progress, with a due date whose 17:00 cutoff in the user's calendar is at or
+    // before now. No note gate: a task of a trashed or archived note can be overdue.
+    bool isOverdue(const QDateTime &now) const;
+
     std::shared_ptr<QHNote> note() const;
     void setNote(const std::shared_ptr<QHNote> &note);
 

@@ -1,6 +1,6 @@
 #include "QHDeepLink.h"
 
-#include "QHCore/NoteFiles/QHUuidText.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
 
 #include <QUrlQuery>
 

@@ -1,8 +1,8 @@
 #include "QHDocumentPresenter.h"
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/NoteFiles/QHOwnFileContent.h"
-#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHOwnFileContent.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHFileCoordinator.h"
 
 #include <QCoreApplication>

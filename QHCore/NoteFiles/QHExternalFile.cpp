@@ -1,10 +1,10 @@
 #include "QHExternalFile.h"
 
-#include "QHCore/Sync/QHLineDiffScript.h"
+#include "QHCore/Diff/QHLineDiffScript.h"
 
 #include "QHCore/Bike/QHBikeContainer.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHRegex.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
-#include "QHCore/Sync/QHRank.h"
+#include "QHCore/NoteFormat/QHRank.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

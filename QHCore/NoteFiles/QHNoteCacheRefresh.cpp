@@ -6,12 +6,12 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/NoteFiles/QHTagExtractor.h"
-#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHUnicode.h"
-#include "QHCore/Sync/QHTaskCacheSync.h"
-#include "QHCore/Tasks/QHTaskCreatedDates.h"
+#include "QHCore/Index/QHTaskCacheSync.h"
+#include "QHCore/NoteFormat/QHTaskCreatedDates.h"
 
 #include <QDir>
 #include <QFile>

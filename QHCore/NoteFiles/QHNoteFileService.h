@@ -3,7 +3,7 @@
 // document: each operation refuses a read-only collection, works under file coordination, writes
 // through the atomic write path and brings the note's index rows up to date.
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHPlatform/QHError.h"
 
 #include <QDateTime>

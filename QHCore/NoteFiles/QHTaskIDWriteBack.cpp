@@ -1,9 +1,9 @@
 #include "QHTaskIDWriteBack.h"
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/NoteFiles/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
-#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHFileCoordinator.h"
 
 #include <QFile>

@@ -3,9 +3,9 @@
 // both front matters and their comparisons. It only records and hands out conflicts; callers
 // read and write the files and their versions.
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/Sync/QHLineDiff.h"
-#include "QHCore/Sync/QHPropertyDiff.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/Diff/QHLineDiff.h"
+#include "QHCore/Diff/QHPropertyDiff.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "QHFileSystemMonitor.h"
 
-#include "QHCore/NoteFiles/QHOwnFileContent.h"
+#include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHPath.h"
 

@@ -1,7 +1,7 @@
 #include "QHHiddenDirReconciler.h"
 
-#include "QHCore/NoteFiles/QHFileCreate.h"
-#include "QHCore/Sync/QHFileAvailability.h"
+#include "QHCore/NoteFormat/QHFileCreate.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHPlatform/QHFileCoordinator.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // One change of a collection's note files as the sync engine announces it, and the stream that
 // carries the engine's changes to their consumer: unbounded, each change taken once.
 
-#include "QHCore/NoteFiles/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHDocumentReference.h"
 
 #include <QMutex>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "QHSyncEngine.h"
 
-#include "QHCore/NoteFiles/QHFileCreate.h"
-#include "QHCore/NoteFiles/QHNoteFilename.h"
-#include "QHCore/NoteFiles/QHSyncError.h"
-#include "QHCore/Sync/QHFileAvailability.h"
+#include "QHCore/NoteFormat/QHFileCreate.h"
+#include "QHCore/NoteFormat/QHNoteFilename.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHPlatform/QHFileCoordinator.h"
 
 #include <QDir>

@@ -7,11 +7,11 @@
 // The engine's state belongs to a thread of its own: folder events, held deletions and the
 // listing's reports are handled there, one at a time, and the calls below hop onto it.
 
-#include "QHCore/NoteFiles/QHDocumentFile.h"
-#include "QHCore/NoteFiles/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHDocumentFile.h"
+#include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/Sync/QHFileSystemMonitor.h"
 #include "QHCore/Sync/QHSyncChange.h"
-#include "QHCore/Sync/QHSyncListing.h"
+#include "QHCore/NoteFormat/QHSyncListing.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -4,10 +4,10 @@
 #include "QHSyncEngine.h"
 
 #include "QHCore/NoteFiles/QHFileIndex.h"
-#include "QHCore/NoteFiles/QHUuidText.h"
-#include "QHCore/Sync/QHFileAvailability.h"
-#include "QHCore/Sync/QHFileDates.h"
-#include "QHCore/Sync/QHNetworkStatus.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHPlatform/QHNetworkStatus.h"
 #include "QHCore/Sync/QHSyncLog.h"
 #include "QHPlatform/QHPath.h"
 

@@ -3,14 +3,14 @@
 
 #include "QHSyncEngine.h"
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
-#include "QHCore/NoteFiles/QHFileWrite.h"
-#include "QHCore/NoteFiles/QHSyncError.h"
-#include "QHCore/NoteFiles/QHTagExtractor.h"
-#include "QHCore/NoteFiles/QHUuidText.h"
-#include "QHCore/Sync/QHFileAvailability.h"
-#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Sync/QHSyncLog.h"
 #include "QHPlatform/QHUnicode.h"
 

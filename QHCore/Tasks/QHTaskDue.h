@@ -2,7 +2,7 @@
 // When a task becomes overdue: at 17:00 of its due day in the user's calendar, whatever time its
 // due date carries, so that every list, mark, card and count draws the line at the same moment.
 
-#include "QHCore/Collections/QHCalendar.h"
+#include "QHCore/Days/QHCalendar.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "QHTaskLiveEvent.h"
 
-#include "QHCore/Collections/QHDateOnly.h"
+#include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/Tasks/QHTaskScheduling.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHRegex.h"

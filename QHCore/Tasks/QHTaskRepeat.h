@@ -2,7 +2,7 @@
 // The repeat rule of a task line ("weekly", "3days", "mon+wed+fri", "last-fri", "2weeks-after"):
 // its grammar, its one canonical written form, and the dates of its next occurrences.
 
-#include "QHCore/Collections/QHCalendar.h"
+#include "QHCore/Days/QHCalendar.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "QHTaskRepeat.h"
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/Tasks/QHTaskLine.h"
 #include "QHCore/Tasks/QHTaskScheduling.h"
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
@@ -296,7 +296,7 @@ QDateTime QHTaskRepeat::anchor(const std::optional<QDateTime> &planned, const st
 std::optional<QHTaskRepeat::Next> QHTaskRepeat::nextClosing(
     const QString &line, const QDateTime &closedOn, const QHCalendar &calendar)
 {
-    if (!QHFileFrontMatter::isTaskLine(line))
+    if (!QHTaskLine::isTaskLine(line))
         return std::nullopt;
     const std::optional<QHTaskRepeat> rule = QHTaskScheduling::repeatRule(line);
     if (!rule)

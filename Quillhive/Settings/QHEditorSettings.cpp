@@ -1,13 +1,13 @@
 #include "QHEditorSettings.h"
 
 #include "QHCore/Bike/QHBikeSettings.h"
-#include "QHCore/NoteFiles/QHUuidText.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
 #include "QHCore/Queries/QHSearchPrivacy.h"
 #include "QHCore/Tasks/QHTaskNotificationScheduling.h"
 #include "QHPlatform/QHFolderBookmark.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
-#include "Quillhive/Themes/QHMacThemeName.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

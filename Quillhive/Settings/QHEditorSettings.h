@@ -4,7 +4,7 @@
 // and most visual preferences also post "QHEditorSettingsChanged". A write that leaves the value
 // as it was does nothing at all. Used on the main thread.
 
-#include "QHCore/Collections/QHDailyNoteService.h"
+#include "QHCore/NoteFiles/QHDailyNoteService.h"
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "QHCore/Rendering/QHPreviewFonts.h"
 #include "QHCore/Tasks/QHTaskNotificationTiming.h"

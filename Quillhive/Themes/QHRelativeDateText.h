@@ -3,7 +3,7 @@
 // last week, else day and month (with the year when it is not the current one). Safe to call
 // from any thread.
 
-#include "QHCore/Collections/QHCalendar.h"
+#include "QHCore/Days/QHCalendar.h"
 
 #include <QDateTime>
 #include <QLocale>

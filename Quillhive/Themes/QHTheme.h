@@ -8,7 +8,7 @@
 #include "QHPlatform/QHAppearancePortal.h"
 #include "QHPlatform/QHObservation.h"
 #include "Quillhive/Themes/QHColorRole.h"
-#include "Quillhive/Themes/QHMacThemeName.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
 
 #include <QColor>
 #include <QObject>

@@ -3,7 +3,7 @@
 // switches between light and dark; only applying another palette changes the colours.
 
 #include "Quillhive/Themes/QHColorRole.h"
-#include "Quillhive/Themes/QHMacThemeName.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
 
 #include <QColor>
 

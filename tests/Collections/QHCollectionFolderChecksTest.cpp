@@ -1,6 +1,6 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QTemporaryDir>

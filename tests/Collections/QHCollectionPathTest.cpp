@@ -1,7 +1,7 @@
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "QHCore/Collections/QHSearchServices.h"
 #include "QHCore/Collections/QHSharedContainer.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "QHCore/Properties/QHTagIconSource.h"
 #include "QHPlatform/QHNotificationCenter.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Collections/QHDeviceVersionNote.h"
 #include "QHCore/Collections/QHDeviceVersionNoteWriter.h"
-#include "QHCore/Collections/QHDateOnly.h"
+#include "QHCore/Days/QHDateOnly.h"
 #include "QHPlatform/QHUserDefaults.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestDates.h"
 #include "tests/support/QHTestSupport.h"
 

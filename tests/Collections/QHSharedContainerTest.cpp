@@ -1,6 +1,6 @@
 #include "QHCore/Collections/QHSharedContainer.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 
 #include <QSemaphore>
 #include <QThreadPool>

@@ -2,7 +2,7 @@
 #include "QHCore/Collections/QHSharedDefaults.h"
 #include "QHPlatform/QHUserDefaults.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 
-#include "QHCollectionTestFiles.h"
+#include "tests/support/QHCollectionTestFiles.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

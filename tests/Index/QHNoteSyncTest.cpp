@@ -1,7 +1,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
-#include "QHCore/NoteFiles/QHDocumentReference.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "tests/Index/QHIndexTestStore.h"
 
 #include <QTimeZone>

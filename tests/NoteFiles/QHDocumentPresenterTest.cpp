@@ -1,7 +1,7 @@
 #include "QHCore/NoteFiles/QHDocumentPresenter.h"
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/NoteFiles/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHLocalChannel.h"
 #include "tests/support/QHTestSupport.h"
 

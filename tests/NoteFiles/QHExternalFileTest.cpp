@@ -1,6 +1,6 @@
 #include "QHCore/NoteFiles/QHExternalFile.h"
 
-#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>

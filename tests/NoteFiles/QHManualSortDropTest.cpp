@@ -1,8 +1,8 @@
 #include "QHNoteServiceTestSupport.h"
 
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHManualSortDrop.h"
-#include "QHCore/Sync/QHRank.h"
+#include "QHCore/NoteFormat/QHRank.h"
 
 namespace {
 

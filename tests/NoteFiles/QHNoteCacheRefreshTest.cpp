@@ -3,7 +3,7 @@
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHNoteCacheRefresh.h"
 
 TEST(QHNoteCacheRefresh, RefreshesFieldsTagsTasksAndLinkParagraphs)

@@ -1,10 +1,10 @@
 #include "QHNoteServiceTestSupport.h"
 
 #include "QHCore/Index/QHTask.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
-#include "QHCore/Sync/QHFileDates.h"
-#include "QHCore/Sync/QHRank.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHCore/NoteFormat/QHRank.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 #include "QHCore/NoteFiles/QHTaskIDWriteBack.h"
-#include "QHCore/Sync/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 
 #include <QDir>
 #include <QFile>

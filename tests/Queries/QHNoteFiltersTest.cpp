@@ -1,4 +1,4 @@
-#include "QHCore/Collections/QHCalendar.h"
+#include "QHCore/Days/QHCalendar.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Queries/QHNoteFilters.h"
 #include "tests/support/QHTestDates.h"

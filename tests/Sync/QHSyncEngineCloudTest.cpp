@@ -1,6 +1,6 @@
-#include "QHCore/Sync/QHNetworkStatus.h"
+#include "QHPlatform/QHNetworkStatus.h"
 #include "QHCore/Sync/QHSyncEngine.h"
-#include "QHSyncFakes.h"
+#include "tests/support/QHSyncFakes.h"
 #include "QHSyncTestSupport.h"
 
 #include <QDir>

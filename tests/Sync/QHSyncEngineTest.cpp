@@ -1,5 +1,5 @@
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
-#include "QHCore/NoteFiles/QHSyncError.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHSyncTestSupport.h"
 

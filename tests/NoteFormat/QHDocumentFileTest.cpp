@@ -1,0 +1,294 @@
+#include "QHCore/NoteFormat/QHDocumentFile.h"
+#include "QHCore/NoteFormat/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHFrontMatterError.h"
+#include "QHCore/NoteFormat/QHStorageModeLog.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+namespace {
+
+const QUuid kStoredID(QStringLiteral("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}"));
+const QUuid kRecordID(QStringLiteral("{7d444840-9dc0-11d1-b245-5ffdce74fad2}"));
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+QHSyncError readError(const QString &path)
+{
+    try {
+        QHDocumentFile::parse(path);
+    } catch (const QHSyncError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "read " << qPrintable(path);
+    return QHSyncError::containerNotFound();
+}
+
+QHDocumentFile record(const QString &text = QStringLiteral("Body\n"))
+{
+    QHDocumentFile file;
+    file.id = kRecordID;
+    file.title = QStringLiteral("From the record");
+    file.text = text;
+    file.createdDate = QDateTime(QDate(2020, 2, 2), QTime(2, 2, 2), Qt::UTC);
+    return file;
+}
+
+const QByteArray kStored = "---\n"
+                           "id: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\n"
+                           "created: 2019-01-01T00:00:00Z\n"
+                           "title: Stored\n"
+                           "qh-colour: teal\n"
+                           "summary: one\n"
+                           "  two\n"
+                           "---\n"
+                           "Old body\n";
+
+} // namespace
+
+TEST(DocumentFile, ReadTakesTheTitleFromTheFileName)
+{
+    QTemporaryDir folder;
+    const QString named = folder.filePath(QStringLiteral("Groceries.md"));
+    put(named, kStored);
+    const QHDocumentFile file = QHDocumentFile::parse(named);
+    EXPECT_EQ(file.id, kStoredID);
+    EXPECT_EQ(file.title, QStringLiteral("Groceries"));
+    EXPECT_EQ(file.text, QStringLiteral("Old body\n"));
+    EXPECT_EQ(file.fileURL, named);
+    EXPECT_EQ(file.fileSize, kStored.size());
+    EXPECT_EQ(file.createdDate, QDateTime(QDate(2019, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(file.modifiedDate, qhContentModificationDate(named));
+    EXPECT_EQ(file.userProperties.value(QStringLiteral("summary")), QStringLiteral("one"));
+
+    // A byte-order mark that another editor put first is no part of the note.
+    const QString marked = folder.filePath(QStringLiteral("Marked.md"));
+    put(marked, "\xEF\xBB\xBF" + kStored);
+    EXPECT_EQ(QHDocumentFile::parse(marked).id, kStoredID);
+
+    const QString uuidNamed = folder.filePath(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427.md"));
+    put(uuidNamed, kStored);
+    EXPECT_EQ(QHDocumentFile::parse(uuidNamed).title, QStringLiteral("Untitled"));
+}
+
+TEST(DocumentFile, ReadFailuresNameTheFile)
+{
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(QStringLiteral("Missing.md"));
+    QHSyncError error = readError(missing);
+    EXPECT_EQ(error.errorCase(), QHSyncError::Case::readFailed);
+    EXPECT_EQ(error.errorDescription(), QStringLiteral("Failed to read Missing.md: No such file or directory"));
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } damaged[] = {
+        { "Plain.md", "# Just Markdown\n" },
+        { "Latin1.md", "---\nid: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\ncreated: 2019-01-01T00:00:00Z\n---\nCaf\xe9\n" },
+        { "NoId.md", "---\ncreated: 2019-01-01T00:00:00Z\n---\nBody\n" },
+    };
+    for (const auto &d : damaged) {
+        const QString path = folder.filePath(QLatin1String(d.name));
+        put(path, d.bytes);
+        error = readError(path);
+        EXPECT_EQ(error.errorCase(), QHSyncError::Case::readFailed);
+        ASSERT_NE(dynamic_cast<const QHSyncError *>(error.underlying()), nullptr);
+        EXPECT_EQ(
+            static_cast<const QHSyncError *>(error.underlying())->errorCase(), QHSyncError::Case::invalidFrontMatter);
+        EXPECT_EQ(error.errorDescription(),
+            QStringLiteral("Failed to read ") + QLatin1String(d.name)
+                + QStringLiteral(": Invalid front matter in unknown. File may be corrupted."));
+    }
+}
+
+TEST(DocumentFile, WriteKeepsWhatTheFileOwns)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Stored.md"));
+    put(path, kStored);
+
+    QHDocumentFile file = record();
+    file.userProperties
+        = { { QStringLiteral("summary"), QStringLiteral("one") }, { QStringLiteral("topic"), QStringLiteral("x") } };
+    file.write(path);
+    const QHFileFrontMatter fm = QHFileFrontMatter::parseDocument(QString::fromUtf8(contents(path))).frontMatter;
+    EXPECT_EQ(fm.id, kStoredID);
+    EXPECT_EQ(fm.created, QDateTime(QDate(2019, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(fm.title, QStringLiteral("From the record"));
+    EXPECT_EQ(fm.contentHash, QHFileFrontMatter::computeContentHash(QStringLiteral("Body\n")));
+    const QString text = QString::fromUtf8(contents(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nqh-colour: teal\nsummary: one\n  two\ntopic: x\n---\nBody\n")));
+
+    // A new file, in a folder that does not exist yet, takes the record's identity.
+    const QString fresh = folder.filePath(QStringLiteral("a/b/New.md"));
+    record().write(fresh);
+    const QHDocumentFile back = QHDocumentFile::parse(fresh);
+    EXPECT_EQ(back.id, kRecordID);
+    EXPECT_EQ(back.createdDate, record().createdDate);
+    QHDocumentFile undated = record();
+    undated.createdDate.reset();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    undated.write(folder.filePath(QStringLiteral("Undated.md")));
+    EXPECT_GE(*QHDocumentFile::parse(folder.filePath(QStringLiteral("Undated.md"))).createdDate, before);
+}
+
+TEST(DocumentFile, WriteOverADamagedBlockSalvagesIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Damaged.md"));
+    QByteArray damaged = kStored;
+    damaged.replace("id: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\n", "id: not-a-uuid\n");
+    put(path, damaged);
+
+    QHDocumentFile file = record();
+    file.userProperties = { { QStringLiteral("summary"), QStringLiteral("one") } };
+    file.write(path);
+    const QString text = QString::fromUtf8(contents(path));
+    const QHFileFrontMatter fm = QHFileFrontMatter::parseDocument(text).frontMatter;
+    EXPECT_EQ(fm.id, kRecordID);
+    EXPECT_EQ(fm.created, QDateTime(QDate(2019, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nqh-colour: teal\nsummary: one\n  two\n---\nBody\n")))
+        << qPrintable(text);
+}
+
+TEST(DocumentFile, WriteFailuresLeaveTheFileAlone)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Stored.md"));
+    put(path, kStored);
+
+    QHDocumentFile unsafe = record();
+    unsafe.userProperties = { { QStringLiteral("a: b"), QStringLiteral("x") } };
+    EXPECT_THROW(unsafe.write(path), QHFrontMatterError);
+
+    QHDocumentFile unencodable = record(QStringLiteral("Body ") + QChar(0xD800));
+    try {
+        unencodable.write(path);
+        ADD_FAILURE() << "wrote a lone surrogate";
+    } catch (const QHSyncError &error) {
+        EXPECT_EQ(error.errorCase(), QHSyncError::Case::writeFailed);
+        const auto *system = dynamic_cast<const QHSystemError *>(error.underlying());
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->domain(), QStringLiteral("QHDocumentFile"));
+        EXPECT_EQ(system->code(), -1);
+    }
+    EXPECT_EQ(contents(path), kStored);
+
+    const QString directory = folder.filePath(QStringLiteral("Folder.md"));
+    ASSERT_TRUE(QDir().mkdir(directory));
+    try {
+        record().write(directory);
+        ADD_FAILURE() << "wrote over a folder";
+    } catch (const QHSyncError &error) {
+        EXPECT_EQ(error.errorCase(), QHSyncError::Case::writeFailed);
+        EXPECT_TRUE(error.errorDescription().startsWith(QStringLiteral("Failed to write Folder.md: ")));
+    }
+    EXPECT_TRUE(QFileInfo(directory).isDir());
+
+    put(folder.filePath(QStringLiteral("blocker")), "a file where a folder should be");
+    EXPECT_THROW(record().write(folder.filePath(QStringLiteral("blocker/Note.md"))), QHSystemError);
+}
+
+TEST(DocumentFile, PreservedModificationDate)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Dated.md"));
+    put(path, kStored);
+    const QDateTime old(QDate(2021, 6, 1), QTime(8, 0, 0, 250), Qt::UTC);
+    qhSetContentModificationDate(path, old);
+
+    record().write(path, QHCollectionMode::quillhive, true);
+    EXPECT_EQ(qhContentModificationDate(path), old);
+    record(QStringLiteral("Changed\n")).write(path, QHCollectionMode::quillhive, false);
+    EXPECT_GT(*qhContentModificationDate(path), old.addYears(1));
+
+    const QString fresh = folder.filePath(QStringLiteral("Fresh.md"));
+    record().write(fresh, QHCollectionMode::quillhive, true);
+    EXPECT_GT(*qhContentModificationDate(fresh), old.addYears(1));
+}
+
+TEST(DocumentFile, EveryFixtureIsAFixedPointOnDisk)
+{
+    QTemporaryDir folder;
+    for (const char *name :
+        { "full-note.md", "crlf.md", "indented-first-line.md", "unknown-qh-key.md", "fractional-seconds.md" }) {
+        const QString path = folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(QHTest::fixturePath(QStringLiteral("NoteFiles/") + QLatin1String(name)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QHDocumentFile::parse(path).write(path);
+        const QByteArray once = contents(path);
+        QHDocumentFile::parse(path).write(path);
+        EXPECT_EQ(contents(path), once) << name;
+    }
+}
+
+TEST(DocumentFile, ARewriteKeepsTheDesktopComment)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Commented.md"));
+    put(path, kStored);
+    const QByteArray comment = "Shared with the team";
+    if (setxattr(QFile::encodeName(path).constData(), "user.xdg.comment", comment.constData(), comment.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    record().write(path);
+    char buffer[64] = {};
+    const ssize_t size = getxattr(QFile::encodeName(path).constData(), "user.xdg.comment", buffer, sizeof buffer);
+    EXPECT_EQ(QByteArray(buffer, std::max<ssize_t>(size, 0)), comment);
+}
+
+TEST(DocumentReference, SnippetIsOneTrimmedLine)
+{
+    QHDocumentFile file = record(QStringLiteral("\n\nHello\nworld"));
+    file.fileSize = 12;
+    const QHDocumentReference reference = QHDocumentReference::from(file);
+    EXPECT_EQ(reference.snippet, QStringLiteral("Hello world"));
+    EXPECT_EQ(reference.id, kRecordID);
+    EXPECT_EQ(reference.fileSize, 12);
+    EXPECT_TRUE(reference.contentDigest.isEmpty());
+    EXPECT_EQ(QHDocumentReference::from(record(QString(250, u'x'))).snippet.size(), 100);
+    // User-perceived characters: a family emoji counts once.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    EXPECT_EQ(QHDocumentReference::from(record(family.repeated(150))).snippet, family.repeated(100));
+}
+
+TEST(SyncError, SentencesOfTheCasesWithoutAFile)
+{
+    EXPECT_FALSE(QHSyncError::iCloudUnavailable().errorDescription().isEmpty());
+    EXPECT_EQ(QHSyncError::fileCoordinationFailed(QHSystemError::fromErrno(EACCES)).errorDescription(),
+        QStringLiteral("File coordination failed: Permission denied"));
+    EXPECT_EQ(QHSyncError::readFailed(QStringLiteral("/x/Groceries.md"), QHSystemError::fromErrno(ENOENT))
+                  .recoverySuggestion(),
+        QStringLiteral("Check that the collection folder is available and you have enough storage."));
+    EXPECT_EQ(QHSyncError::invalidFrontMatter(QStringLiteral("unknown")).recoverySuggestion(),
+        QStringLiteral("This file may be corrupted. Try deleting it and recreating the note."));
+}
+
+TEST(StorageModeLog, ElapsedMillisecondsAreTruncated)
+{
+    EXPECT_FALSE(QHStorageModeLog::iCloudAccountPresent());
+    const qint64 elapsed = QHStorageModeLog::elapsedMS(QDateTime::currentDateTimeUtc().addMSecs(-1999));
+    EXPECT_GE(elapsed, 1999);
+    EXPECT_LT(elapsed, 2999);
+    EXPECT_LE(QHStorageModeLog::elapsedMS(QDateTime::currentDateTimeUtc().addSecs(10)), -9000);
+}

@@ -1,0 +1,28 @@
+#include "QHCore/NoteFormat/QHFileDates.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(FileDates, ContentModificationDateRoundTrips)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("n.md"));
+    EXPECT_FALSE(qhContentModificationDate(path).has_value());
+    QFile(path).open(QIODevice::WriteOnly);
+    const QDateTime date(QDate(1969, 12, 31), QTime(23, 59, 58, 500), Qt::UTC);
+    qhSetContentModificationDate(path, date);
+    EXPECT_EQ(qhContentModificationDate(path), date);
+    qhSetContentModificationDate(folder.filePath(QStringLiteral("missing")), date); // not reported
+}
+
+TEST(FileDates, TruncationToWholeSeconds)
+{
+    EXPECT_EQ(qhTruncatedToWholeSecond(QDateTime::fromMSecsSinceEpoch(12700, Qt::UTC)),
+        QDateTime::fromSecsSinceEpoch(12, Qt::UTC));
+    EXPECT_EQ(qhTruncatedToWholeSecond(QDateTime::fromMSecsSinceEpoch(-500, Qt::UTC)),
+        QDateTime::fromSecsSinceEpoch(-1, Qt::UTC));
+    EXPECT_EQ(qhTruncatedToWholeSecond(QDateTime::fromMSecsSinceEpoch(-1000, Qt::UTC)),
+        QDateTime::fromSecsSinceEpoch(-1, Qt::UTC));
+}

@@ -1,0 +1,238 @@
+#include "QHCore/NoteFormat/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHOwnFileContent.h"
+#include "QHCore/NoteFormat/QHOwnFileWrites.h"
+#include "QHCore/NoteFormat/QHPendingNoteChanges.h"
+#include "QHPlatform/QHError.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <thread>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return setxattr(QFile::encodeName(path).constData(), name, value.constData(), value.size(), 0) == 0;
+}
+
+QByteArray attribute(const QString &path, const char *name)
+{
+    char buffer[256];
+    const ssize_t size = getxattr(QFile::encodeName(path).constData(), name, buffer, sizeof buffer);
+    return size < 0 ? QByteArray() : QByteArray(buffer, size);
+}
+
+class OwnContentClock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        now = QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
+        QHOwnFileContent::setClock([this] { return now; });
+    }
+    void TearDown() override { QHOwnFileContent::setClock(nullptr); }
+
+    QDateTime now;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST(FileWrite, ReplacesAtomicallyAndRecordsNotesOnly)
+{
+    QTemporaryDir folder;
+    const struct {
+        QString name;
+        bool recorded;
+    } cases[] = {
+        { QStringLiteral("note.md"), true },
+        { QStringLiteral("NOTE.MD"), true },
+        { QStringLiteral("plain.txt"), false },
+        { QStringLiteral("README"), false },
+    };
+    for (const auto &c : cases) {
+        const QString path = folder.filePath(c.name);
+        const QByteArray data = "---\nid: x\n---\n" + c.name.toUtf8();
+        QHFileWrite::atomically(data, path);
+        EXPECT_EQ(contents(path), data);
+        EXPECT_EQ(QHOwnFileContent::wrote(QHFileFrontMatter::computeRawDigest(data), path), c.recorded)
+            << qPrintable(c.name);
+    }
+    // Nothing but the files themselves is left in the folder.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST(FileWrite, KeepsUserAttributesAndPermissions)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Kept.md"));
+    QHFileWrite::atomically("first", path);
+    if (!setAttribute(path, "user.xdg.comment", "from the file manager"))
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    ASSERT_TRUE(setAttribute(path, "user.xdg.origin.url", QByteArray("https://example.org/\0x", 22)));
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
+
+    QHFileWrite::atomically("second", path);
+    EXPECT_EQ(contents(path), "second");
+    EXPECT_EQ(attribute(path, "user.xdg.comment"), "from the file manager");
+    EXPECT_EQ(attribute(path, "user.xdg.origin.url"), QByteArray("https://example.org/\0x", 22));
+    struct stat status { };
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+
+    // A file created by the write has none, and the permissions any new file of the user gets.
+    const QString fresh = folder.filePath(QStringLiteral("Fresh.md"));
+    QHFileWrite::atomically("new", fresh);
+    EXPECT_TRUE(QHExtendedAttributes::savePreserved(fresh).isEmpty());
+    const mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(FileWrite, ASymlinkedNoteIsWrittenAtItsTarget)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("real/Target.md"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("real"))));
+    QHFileWrite::atomically("old", target);
+    const QString link = folder.filePath(QStringLiteral("Link.md"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/Target.md"), link));
+
+    QHFileWrite::atomically("new", link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(target), "new");
+}
+
+TEST(FileWrite, AFailedWriteThrowsAndLeavesNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("missing/Note.md"));
+    EXPECT_THROW(QHFileWrite::atomically("data", path), QHSystemError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // Attributes carried by a body that replaces the file by its own means.
+    const QString other = folder.filePath(QStringLiteral("Other.md"));
+    QHFileWrite::atomically("one", other);
+    if (!setAttribute(other, "user.tag", "blue"))
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    const int result = QHFileWrite::preservingAttributes(other, [&] {
+        QFile::remove(other);
+        QFile file(other);
+        file.open(QIODevice::WriteOnly);
+        file.write("two");
+        return 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(attribute(other, "user.tag"), "blue");
+}
+
+TEST_F(OwnContentClock, EntriesPerFileAndTheirLifetime)
+{
+    const QString path = folder.filePath(QStringLiteral("n.md"));
+    QHOwnFileContent::recordDigest(QStringLiteral("d0"), path);
+    for (int i = 1; i <= 8; ++i) {
+        now = now.addSecs(1);
+        QHOwnFileContent::recordDigest(QStringLiteral("d%1").arg(i), path);
+    }
+    EXPECT_FALSE(QHOwnFileContent::wrote(QStringLiteral("d0"), path)) << "a ninth digest drops the oldest";
+    EXPECT_TRUE(QHOwnFileContent::wrote(QStringLiteral("d1"), path));
+
+    // Recording a digest again renews it instead of adding a second entry.
+    QHOwnFileContent::recordDigest(QStringLiteral("d1"), path);
+    now = now.addSecs(599);
+    EXPECT_TRUE(QHOwnFileContent::wrote(QStringLiteral("d1"), path));
+    EXPECT_FALSE(QHOwnFileContent::wrote(QStringLiteral("d2"), path)) << "600 seconds old no longer counts";
+
+    QHOwnFileContent::recordDigest(QString(), path);
+    EXPECT_FALSE(QHOwnFileContent::wrote(QString(), path));
+    EXPECT_FALSE(QHOwnFileContent::wrote(QStringLiteral("d1"), folder.filePath(QStringLiteral("other.md"))));
+
+    const QHDocumentReference reference { .fileURL = path, .contentDigest = QStringLiteral("d1") };
+    EXPECT_TRUE(QHOwnFileContent::wrote(reference));
+}
+
+TEST_F(OwnContentClock, LinkedFoldersShareAKeyLinkedFilesDoNot)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("real"))));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("real")), folder.filePath(QStringLiteral("alias"))));
+    QHOwnFileContent::recordDigest(QStringLiteral("abc"), folder.filePath(QStringLiteral("real/n.md")));
+    EXPECT_TRUE(QHOwnFileContent::wrote(QStringLiteral("abc"), folder.filePath(QStringLiteral("alias/n.md"))));
+
+    QFile(folder.filePath(QStringLiteral("real/target.md"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(
+        folder.filePath(QStringLiteral("real/target.md")), folder.filePath(QStringLiteral("real/link.md"))));
+    QHOwnFileContent::recordDigest(QStringLiteral("def"), folder.filePath(QStringLiteral("real/target.md")));
+    EXPECT_FALSE(QHOwnFileContent::wrote(QStringLiteral("def"), folder.filePath(QStringLiteral("real/link.md"))));
+}
+
+TEST(OwnFileWrites, CountsAndSettling)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("n.md"));
+    QHOwnFileWrites::begin(path);
+    QHOwnFileWrites::begin(path);
+    QHOwnFileWrites::end(path);
+    EXPECT_TRUE(QHOwnFileWrites::isInFlight(path));
+    QHOwnFileWrites::endPathKey(QHOwnFileWrites::pathKey(path));
+    EXPECT_FALSE(QHOwnFileWrites::isInFlight(path));
+    QHOwnFileWrites::end(path);
+    EXPECT_FALSE(QHOwnFileWrites::isInFlight(path));
+
+    QElapsedTimer clock;
+    clock.start();
+    QHOwnFileWrites::settled(path, 5);
+    QHOwnFileWrites::begin(path);
+    QHOwnFileWrites::settled(path, 0);
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    // A write that ends on another thread releases the waiter before its limit.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QHOwnFileWrites::end(path);
+    });
+    clock.restart();
+    QHOwnFileWrites::settled(path, 10);
+    writer.join();
+    EXPECT_FALSE(QHOwnFileWrites::isInFlight(path));
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(PendingNoteChanges, IdleCallbacksRunInOrderWhenTheCountReturnsToZero)
+{
+    QStringList ran;
+    QHPendingNoteChanges::whenIdle([&] { ran.append(QStringLiteral("at once")); });
+    QHPendingNoteChanges::begin();
+    QHPendingNoteChanges::begin();
+    QHPendingNoteChanges::whenIdle([&] { ran.append(QStringLiteral("first")); });
+    QHPendingNoteChanges::whenIdle([&] {
+        ran.append(QStringLiteral("second"));
+        QHPendingNoteChanges::whenIdle([&] { ran.append(QStringLiteral("queued while running")); });
+    });
+    QHPendingNoteChanges::end();
+    EXPECT_TRUE(QHPendingNoteChanges::isBusy());
+    EXPECT_EQ(ran, QStringList { QStringLiteral("at once") });
+    QHPendingNoteChanges::end();
+    EXPECT_FALSE(QHPendingNoteChanges::isBusy());
+    EXPECT_EQ(ran,
+        (QStringList { QStringLiteral("at once"), QStringLiteral("first"), QStringLiteral("second"),
+            QStringLiteral("queued while running") }));
+    QHPendingNoteChanges::end();
+    EXPECT_FALSE(QHPendingNoteChanges::isBusy());
+}
