@@ -19,8 +19,7 @@ QString formatted(const QString &pattern, const QDateTime &date, const QString &
 {
     if (const QHDateOnly::Formatter *machine = QHDateOnly::machineFormatter(pattern))
         return machine->string(date);
-    return QHDateFormatter::withPattern(pattern, localeName, QTimeZone::utc())
-        .format(QHCalendar::current().wallClock(date));
+    return QHDateFormatter::withPattern(pattern, localeName, QHCalendar::current().timeZone()).format(date);
 }
 
 // Replaces every occurrence of a fixed placeholder, letter case ignored.

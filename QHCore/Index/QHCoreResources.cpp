@@ -24,18 +24,36 @@ std::optional<QString> QHCoreResources::locate(const QStringList &candidates)
     return std::nullopt;
 }
 
+QHCoreResources::Locator::Locator(std::function<std::optional<QString>()> lookup)
+    : m_lookup(std::move(lookup))
+{
+}
+
+std::optional<QString> QHCoreResources::Locator::get()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_found)
+        m_found = m_lookup();
+    return m_found;
+}
+
 std::optional<QString> QHCoreResources::bundle()
 {
-    // A magic static: located exactly once, other threads wait for the answer.
-    static const std::optional<QString> located = [] {
-        const QString programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-        auto found = locate(candidateFolders(programFolder));
+    static Locator locator([] {
+        // Without the application object the program's folder is unknown: nothing is searched
+        // (a path relative to the working folder would find someone else's bundle).
+        if (!QCoreApplication::instance())
+            return std::optional<QString>();
+        auto found = locate(candidateFolders(QCoreApplication::applicationDirPath()));
         // Without the folder the process goes on: each user of a resource reports it absent.
-        if (!found)
+        static bool reported = false;
+        if (!found && !reported) {
+            reported = true;
             qCCritical(qhResourcesLog) << "unable to find bundle named QHCore_QHCore";
+        }
         return found;
-    }();
-    return located;
+    });
+    return locator.get();
 }
 
 std::optional<QString> QHCoreResources::resource(const QString &name, const QString &extension)

@@ -314,8 +314,8 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
         const QHFileFrontMatter::Document document = readDocument(u);
         readID = document.frontMatter.id;
         written = transform(document.frontMatter);
-        const std::optional<QDateTime> modified
-            = preserveMtime ? qhContentModificationDate(u) : std::optional<QDateTime>();
+        const std::optional<QHFileTime> modified
+            = preserveMtime ? qhContentModificationTime(u) : std::optional<QHFileTime>();
         const QString text = written.serialize(document.body, modeFor(u));
         try {
             data = encode(text);
@@ -332,7 +332,7 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
         }
         qCDebug(qhWriteDiag, "setFrontMatter: wrote %s preserveMtime=%d", qUtf8Printable(u), int(preserveMtime));
         if (modified)
-            qhSetContentModificationDate(u, *modified);
+            qhSetContentModificationTime(u, *modified);
     });
 
     try {
@@ -370,8 +370,8 @@ void QHNoteFileService::lockName(const QString &url)
 void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QString &noteURL, const QString &tagPath,
     const std::optional<QString> &rank, bool preserveMtime)
 {
-    const std::optional<QDateTime> modified
-        = preserveMtime ? qhContentModificationDate(coordinatedURL) : std::optional<QDateTime>();
+    const std::optional<QHFileTime> modified
+        = preserveMtime ? qhContentModificationTime(coordinatedURL) : std::optional<QHFileTime>();
     const QHFileFrontMatter::Document document = readDocument(coordinatedURL);
     QMap<QString, QString> ranks = document.frontMatter.tagRanks;
     if (rank)
@@ -386,7 +386,7 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
     const QByteArray data = encode(frontMatter.serialize(document.body, modeFor(coordinatedURL)));
     QHFileWrite::atomically(data, coordinatedURL);
     if (modified)
-        qhSetContentModificationDate(coordinatedURL, *modified);
+        qhSetContentModificationTime(coordinatedURL, *modified);
 
     try {
         const auto context = indexContextFor(noteURL);

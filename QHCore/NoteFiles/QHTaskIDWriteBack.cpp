@@ -33,7 +33,7 @@ QHTaskIDWriteBack::Outcome QHTaskIDWriteBack::write(
             outcome = Outcome::fileChanged;
             return;
         }
-        const std::optional<QDateTime> modified = qhContentModificationDate(u);
+        const std::optional<QHFileTime> modified = qhContentModificationTime(u);
         try {
             QHFileWrite::atomically(contents, u);
         } catch (const QHError &error) {
@@ -42,7 +42,7 @@ QHTaskIDWriteBack::Outcome QHTaskIDWriteBack::write(
             return;
         }
         if (modified)
-            qhSetContentModificationDate(u, *modified);
+            qhSetContentModificationTime(u, *modified);
         outcome = Outcome::written;
     });
     if (coordinatorError) {

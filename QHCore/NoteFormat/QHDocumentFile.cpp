@@ -171,7 +171,7 @@ void QHDocumentFile::write(const QString &path, QHCollectionMode mode, bool pres
                 QStringLiteral("QHDocumentFile"), -1, QStringLiteral("The note's text cannot be encoded as UTF-8.")));
     const QByteArray data = fileText.toUtf8();
 
-    const std::optional<QDateTime> previousDate = preserveMtime ? qhContentModificationDate(path) : std::nullopt;
+    const std::optional<QHFileTime> previousDate = preserveMtime ? qhContentModificationTime(path) : std::nullopt;
 
     const auto coordinationError = QHFileCoordinator::coordinateWriting(path, [&](const QString &accessPath) {
         try {
@@ -184,5 +184,5 @@ void QHDocumentFile::write(const QString &path, QHCollectionMode mode, bool pres
         throw QHSyncError::writeFailed(path, *coordinationError);
 
     if (previousDate)
-        qhSetContentModificationDate(path, *previousDate);
+        qhSetContentModificationTime(path, *previousDate);
 }

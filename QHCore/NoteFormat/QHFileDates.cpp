@@ -5,13 +5,35 @@
 #include <sys/stat.h>
 #include <fcntl.h>
 
-std::optional<QDateTime> qhContentModificationDate(const QString &path)
+QDateTime QHFileTime::toDateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000, Qt::UTC);
+}
+
+std::optional<QHFileTime> qhContentModificationTime(const QString &path)
 {
     struct stat status { };
     if (stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    const qint64 msecs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    return QHFileTime { qint64(status.st_mtim.tv_sec), qint32(status.st_mtim.tv_nsec) };
+}
+
+void qhSetContentModificationTime(const QString &path, const QHFileTime &time)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(time.seconds);
+    times[1].tv_nsec = static_cast<long>(time.nanoseconds);
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+std::optional<QDateTime> qhContentModificationDate(const QString &path)
+{
+    const auto time = qhContentModificationTime(path);
+    if (!time)
+        return std::nullopt;
+    return time->toDateTime();
 }
 
 void qhSetContentModificationDate(const QString &path, const QDateTime &date)
@@ -25,12 +47,7 @@ void qhSetContentModificationDate(const QString &path, const QDateTime &date)
         remainder += 1000;
         --seconds;
     }
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(seconds);
-    times[1].tv_nsec = static_cast<long>(remainder * 1000000);
-    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    qhSetContentModificationTime(path, QHFileTime { seconds, static_cast<qint32>(remainder * 1000000) });
 }
 
 QDateTime qhTruncatedToWholeSecond(const QDateTime &date)

@@ -7,6 +7,21 @@
 
 #include <optional>
 
+// When a file's content last changed, to the nanosecond where the file system keeps it: read and
+// put back whole, so a rewrite that keeps the date leaves it exactly as it was.
+struct QHFileTime {
+    qint64 seconds = 0;
+    qint32 nanoseconds = 0;
+
+    // To the millisecond, toward the earlier one.
+    QDateTime toDateTime() const;
+    friend bool operator==(const QHFileTime &, const QHFileTime &) = default;
+};
+
+std::optional<QHFileTime> qhContentModificationTime(const QString &path);
+// Sets when the file's content last changed; a failure is not reported.
+void qhSetContentModificationTime(const QString &path, const QHFileTime &time);
+
 // When the file's content last changed (UTC); none when the file does not exist.
 std::optional<QDateTime> qhContentModificationDate(const QString &path);
 // Sets when the file's content last changed; a failure is not reported.

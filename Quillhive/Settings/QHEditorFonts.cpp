@@ -3,6 +3,8 @@
 
 #include "QHEditorSettings.h"
 
+#include "QHPlatform/QHFontTraits.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 
@@ -65,7 +67,7 @@ QFont designedSystemFont(const QString &design, double size)
     serif.setStyleHint(QFont::Serif);
     serif.setPixelSize(font.pixelSize());
     const QFontInfo info(serif);
-    if (info.family().isEmpty() || info.fixedPitch())
+    if (info.family().isEmpty() || QHFontTraits::isMonospaced(serif))
         return font;
     return serif;
 }

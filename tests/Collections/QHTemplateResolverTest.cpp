@@ -94,3 +94,30 @@ TEST_F(TemplateResolution, ValuesReferringToEachOtherInARingEnd)
         EXPECT_LT(timer.elapsed(), 10000) << c.name;
     }
 }
+
+// A stamp with a zone letter names the moment it was made: the offset is the calendar's at that
+// moment, summer or winter.
+TEST(TemplateResolutionZones, ZoneLettersGiveTheCalendarsOffsetAtThatMoment)
+{
+    const QDateTime winter(QDate(2025, 1, 5), QTime(13, 7), QTimeZone::utc());
+    const QDateTime summer(QDate(2025, 7, 5), QTime(13, 7), QTimeZone::utc());
+    const struct {
+        const char *zone;
+        QDateTime date;
+        const char *expected;
+    } cases[] = {
+        { "Europe/Berlin", winter, "2025-01-05 14:07 +0100 +01:00 +01 +01:00 GMT+1" },
+        { "Europe/Berlin", summer, "2025-07-05 15:07 +0200 +02:00 +02 +02:00 GMT+2" },
+        { "America/New_York", winter, "2025-01-05 08:07 -0500 -05:00 -05 -05:00 EST" },
+        { "America/New_York", summer, "2025-07-05 09:07 -0400 -04:00 -04 -04:00 EDT" },
+        { "Asia/Kolkata", summer, "2025-07-05 18:37 +0530 +05:30 +0530 +05:30 GMT+5:30" },
+        { "UTC", summer, "2025-07-05 13:07 +0000 Z +00 +00:00 UTC" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.date.toString(Qt::ISODate).toStdString());
+        QHScopedTimeZone zone(c.zone);
+        const auto result = QHTemplateResolver::resolve(
+            QStringLiteral("{{date:yyyy-MM-dd HH:mm Z ZZZZZ x xxx z}}"), {}, c.date, QStringLiteral("en_US"));
+        EXPECT_EQ(result.text.toStdString(), c.expected);
+    }
+}

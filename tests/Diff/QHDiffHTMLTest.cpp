@@ -155,11 +155,124 @@ TEST(QHDiffHTML, MergeFragmentDefaultsToMineAndKeepsKeysOneArgument)
     EXPECT_FALSE(clean.contains("Property Conflicts"));
 }
 
-TEST(QHDiffHTML, StyleSheetFollowsTheAppearance)
+namespace {
+
+// The sheet as its rules in order: selector -> property -> value.
+QList<std::pair<QString, QMap<QString, QString>>> cssRules(const QString &css)
 {
-    EXPECT_TRUE(QHDiffCSS::generate(true).contains("background: #1e1e1e"));
-    EXPECT_TRUE(QHDiffCSS::generate(false).contains("background: #ffffff"));
-    EXPECT_TRUE(QHDiffCSS::generate(false).contains(".diff-word-insert { background: rgba(34, 197, 94, 0.30);"));
+    QList<std::pair<QString, QMap<QString, QString>>> rules;
+    for (const QString &line : css.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype open = line.indexOf(u'{');
+        const qsizetype close = line.lastIndexOf(u'}');
+        if (open < 0 || close < open)
+            continue;
+        QMap<QString, QString> declarations;
+        for (const QString &declaration : line.mid(open + 1, close - open - 1).split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype colon = declaration.indexOf(u':');
+            if (colon > 0)
+                declarations.insert(declaration.left(colon).trimmed(), declaration.mid(colon + 1).trimmed());
+        }
+        rules.append({ line.left(open).trimmed(), declarations });
+    }
+    return rules;
+}
+
+} // namespace
+
+// Every rule in its place, and every palette colour in the declarations that use it, for both
+// palettes: a dropped or reordered rule, or a colour given to the wrong role, fails here.
+TEST(QHDiffHTML, StyleSheetRulesAndTheirPaletteColours)
+{
+    const QMap<QString, std::pair<QString, QString>> palette {
+        { "bg", { "#1e1e1e", "#ffffff" } },
+        { "text", { "#d4d4d8", "#1a1a2e" } },
+        { "heading", { "#e4e4e7", "#0f0f23" } },
+        { "muted", { "#71717a", "#6b7280" } },
+        { "gutter", { "#52525b", "#9ca3af" } },
+        { "border", { "#3f3f46", "#e5e7eb" } },
+        { "summaryBg", { "#27272a", "#f9fafb" } },
+        { "insertBg", { "rgba(34, 197, 94, 0.15)", "rgba(34, 197, 94, 0.12)" } },
+        { "insertText", { "#4ade80", "#15803d" } },
+        { "wordInsertBg", { "rgba(34, 197, 94, 0.35)", "rgba(34, 197, 94, 0.30)" } },
+        { "deleteBg", { "rgba(239, 68, 68, 0.15)", "rgba(239, 68, 68, 0.10)" } },
+        { "deleteText", { "#f87171", "#b91c1c" } },
+        { "wordDeleteBg", { "rgba(239, 68, 68, 0.35)", "rgba(239, 68, 68, 0.25)" } },
+        { "replaceBg", { "rgba(250, 204, 21, 0.12)", "rgba(250, 204, 21, 0.10)" } },
+        { "replaceText", { "#fbbf24", "#a16207" } },
+    };
+    const QStringList order { "*", "body", ".diff-header", ".diff-header h1", ".diff-meta", ".diff-summary",
+        ".stat-added", ".stat-deleted", ".stat-modified", ".diff-properties", ".diff-properties h2", ".prop-table",
+        ".prop-table td", ".prop-key", ".prop-added", ".prop-removed", ".prop-modified", ".prop-arrow", ".prop-mine",
+        ".prop-theirs", ".diff-unified", ".diff-unified.active", ".diff-line", ".diff-gutter",
+        ".diff-gutter-mine, .diff-gutter-theirs", ".diff-prefix", ".diff-content", ".diff-line-equal",
+        ".diff-line-insert", ".diff-line-delete", ".diff-line-replace-mine", ".diff-line-replace-theirs",
+        ".diff-word-delete", ".diff-word-insert", ".diff-sidebyside", ".diff-sidebyside.active", ".diff-side",
+        ".diff-side:last-child", ".diff-side-header", ".diff-side .diff-gutter", ".diff-side .diff-content",
+        ".merge-preview", ".merge-preview.active", ".merge-preview-header", ".merge-content", ".merge-conflict",
+        ".merge-conflict-header", ".merge-conflict-option", ".merge-conflict-option:hover",
+        ".merge-conflict-option.selected", ".merge-conflict-option input[type=\"radio\"]",
+        ".merge-conflict-option code", ".merge-conflict-option strong", ".merge-section", ".merge-section h3",
+        ".merge-resolved", ".merge-result-preview", ".diff-empty" };
+    // selector, property, value with {role} standing for the palette's colour
+    const struct {
+        const char *selector, *property, *value;
+    } uses[] = {
+        { "body", "color", "{text}" }, { "body", "background", "{bg}" },
+        { ".diff-header", "border-bottom", "1px solid {border}" }, { ".diff-header h1", "color", "{heading}" },
+        { ".diff-meta", "color", "{muted}" }, { ".diff-summary", "border-bottom", "1px solid {border}" },
+        { ".diff-summary", "background", "{summaryBg}" }, { ".stat-added", "color", "{insertText}" },
+        { ".stat-deleted", "color", "{deleteText}" }, { ".stat-modified", "color", "{replaceText}" },
+        { ".diff-properties", "border-bottom", "1px solid {border}" },
+        { ".diff-properties h2", "color", "{heading}" }, { ".prop-key", "color", "{muted}" },
+        { ".prop-added", "background", "{insertBg}" }, { ".prop-removed", "background", "{deleteBg}" },
+        { ".prop-modified", "background", "{replaceBg}" }, { ".prop-arrow", "color", "{muted}" },
+        { ".prop-mine", "color", "{deleteText}" }, { ".prop-mine", "text-decoration", "line-through" },
+        { ".prop-theirs", "color", "{insertText}" }, { ".diff-gutter", "color", "{gutter}" },
+        { ".diff-gutter", "border-right", "1px solid {border}" }, { ".diff-prefix", "color", "{muted}" },
+        { ".diff-line-equal", "background", "transparent" }, { ".diff-line-insert", "background", "{insertBg}" },
+        { ".diff-line-delete", "background", "{deleteBg}" },
+        { ".diff-line-replace-mine", "background", "{deleteBg}" },
+        { ".diff-line-replace-theirs", "background", "{insertBg}" },
+        { ".diff-word-delete", "background", "{wordDeleteBg}" },
+        { ".diff-word-delete", "text-decoration-color", "{deleteText}" },
+        { ".diff-word-insert", "background", "{wordInsertBg}" },
+        { ".diff-side", "border-right", "1px solid {border}" }, { ".diff-side:last-child", "border-right", "none" },
+        { ".diff-side-header", "color", "{heading}" }, { ".diff-side-header", "background", "{summaryBg}" },
+        { ".diff-side-header", "border-bottom", "1px solid {border}" },
+        { ".merge-preview", "border-top", "2px solid {border}" }, { ".merge-preview-header", "color", "{heading}" },
+        { ".merge-preview-header", "background", "{summaryBg}" },
+        { ".merge-preview-header", "border-bottom", "1px solid {border}" }, { ".merge-content", "color", "{text}" },
+        { ".merge-conflict", "border", "1px solid {replaceText}" },
+        { ".merge-conflict-header", "color", "{replaceText}" },
+        { ".merge-conflict-header", "background", "{replaceBg}" },
+        { ".merge-conflict-option:hover", "background", "{summaryBg}" },
+        { ".merge-conflict-option.selected", "background", "{insertBg}" },
+        { ".merge-conflict-option code", "background", "{summaryBg}" },
+        { ".merge-section", "border-bottom", "1px solid {border}" }, { ".merge-section h3", "color", "{heading}" },
+        { ".merge-resolved", "color", "{muted}" }, { ".merge-resolved", "border-left", "2px solid {border}" },
+        { ".merge-result-preview", "color", "{text}" }, { ".merge-result-preview", "background", "{summaryBg}" },
+        { ".merge-result-preview", "border", "1px solid {border}" }, { ".diff-empty", "color", "{muted}" },
+        { ".diff-unified", "display", "none" }, { ".diff-unified.active", "display", "block" },
+        { ".diff-sidebyside.active", "display", "flex" }, { ".merge-preview.active", "display", "block" },
+    };
+    for (const bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const auto rules = cssRules(QHDiffCSS::generate(dark));
+        QStringList selectors;
+        QMap<QString, QMap<QString, QString>> bySelector;
+        for (const auto &[selector, declarations] : rules) {
+            selectors.append(selector);
+            bySelector.insert(selector, declarations);
+        }
+        EXPECT_EQ(selectors.join(u'\n').toStdString(), order.join(u'\n').toStdString());
+        for (const auto &use : uses) {
+            QString expected = QString::fromLatin1(use.value);
+            for (auto role = palette.begin(); role != palette.end(); ++role)
+                expected.replace(u'{' + role.key() + u'}', dark ? role->first : role->second);
+            EXPECT_EQ(bySelector.value(use.selector).value(use.property).toStdString(), expected.toStdString())
+                << use.selector << " " << use.property;
+        }
+    }
 }
 
 TEST(QHDiffHTML, RenderedPageShowsCountsAndLiteralMarkup)

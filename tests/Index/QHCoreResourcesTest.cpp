@@ -31,6 +31,23 @@ TEST(CoreResources, BuiltProgramsFindTheBundleBesideThem)
     const auto bundle = QHCoreResources::bundle();
     ASSERT_TRUE(bundle.has_value());
     EXPECT_TRUE(bundle->endsWith("/QHCore_QHCore.bundle"));
-    EXPECT_EQ(QHCoreResources::bundle(), bundle) << "located once and kept";
     EXPECT_FALSE(QHCoreResources::resource("no-such-script", "js").has_value());
+}
+
+// A lookup that finds nothing (made before the application object exists, or before the folder
+// is in place) is made again on the next call; once a folder is found it is kept, whatever the
+// lookup would answer later.
+TEST(CoreResources, AMissIsLookedUpAgainAndAFindIsKept)
+{
+    QStringList answers = { QString(), QString(), QStringLiteral("/first"), QStringLiteral("/second") };
+    int lookups = 0;
+    QHCoreResources::Locator locator([&]() -> std::optional<QString> {
+        const QString answer = answers.value(lookups++);
+        return answer.isEmpty() ? std::nullopt : std::optional<QString>(answer);
+    });
+    EXPECT_FALSE(locator.get().has_value());
+    EXPECT_FALSE(locator.get().has_value());
+    EXPECT_EQ(locator.get(), QStringLiteral("/first"));
+    EXPECT_EQ(locator.get(), QStringLiteral("/first"));
+    EXPECT_EQ(lookups, 3);
 }

@@ -185,19 +185,19 @@ TEST(QHNoteFileServiceFrontMatter, UnchangedRankAndLockedNameWriteNothing)
         QHTestCollection::note(
             id, QStringLiteral("text"), QStringLiteral("qh-name-locked: TRUE\nqh-tag-rank:\n  work: i_0000\n")));
     const QString path = c.path(QStringLiteral("N.md"));
-    const QDateTime old(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
-    qhSetContentModificationDate(path, old);
+    const QHFileTime old { QDateTime(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch(), 987654321 };
+    qhSetContentModificationTime(path, old);
     const QByteArray before = c.bytes(QStringLiteral("N.md"));
 
     QHNoteFileService::setTagRank(path, QStringLiteral("work"), QStringLiteral("i_0000"), false);
     QHNoteFileService::setTagRank(path, QStringLiteral("absent"), std::nullopt, false);
     QHNoteFileService::lockName(path);
     EXPECT_EQ(c.bytes(QStringLiteral("N.md")), before);
-    EXPECT_EQ(qhContentModificationDate(path), old);
+    EXPECT_EQ(qhContentModificationTime(path), old);
 
     QHNoteFileService::setTagRank(path, QStringLiteral("work"), QStringLiteral("r_0000"), true);
     EXPECT_EQ(frontMatterOf(path).tagRanks.value(QStringLiteral("work")), QStringLiteral("r_0000"));
-    EXPECT_EQ(qhContentModificationDate(path), old);
+    EXPECT_EQ(qhContentModificationTime(path), old);
 }
 
 TEST(QHNoteFileServiceFrontMatter, SeedTagRanksWritesIncreasingRanksInListOrder)

@@ -29,15 +29,16 @@ TEST(QHTaskIDWriteBack, WritesOnlyWhatWasReadAndKeepsTheDate)
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("N.md"));
     const QString read = QStringLiteral("- [ ] task\n");
-    const QDateTime date(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    // A date with nanoseconds, as file systems keep them: it comes back to the nanosecond.
+    const QHFileTime date { QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC).toSecsSinceEpoch(), 123456789 };
     put(path, read.toUtf8());
-    qhSetContentModificationDate(path, date);
+    qhSetContentModificationTime(path, date);
     EXPECT_EQ(QHTaskIDWriteBack::fingerprint(read).size(), 16);
 
     EXPECT_EQ(QHTaskIDWriteBack::write("new", path, QHTaskIDWriteBack::fingerprint(read)),
         QHTaskIDWriteBack::Outcome::written);
     EXPECT_EQ(bytes(path), "new");
-    EXPECT_EQ(qhContentModificationDate(path), date);
+    EXPECT_EQ(qhContentModificationTime(path), date);
 }
 
 TEST(QHTaskIDWriteBack, ChangedFilesAreLeftAlone)

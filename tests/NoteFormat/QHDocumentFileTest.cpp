@@ -216,10 +216,11 @@ TEST(DocumentFile, PreservedModificationDate)
     const QString path = folder.filePath(QStringLiteral("Dated.md"));
     put(path, kStored);
     const QDateTime old(QDate(2021, 6, 1), QTime(8, 0, 0, 250), Qt::UTC);
-    qhSetContentModificationDate(path, old);
+    const QHFileTime precise { old.toSecsSinceEpoch(), 250123456 };
+    qhSetContentModificationTime(path, precise);
 
     record().write(path, QHCollectionMode::quillhive, true);
-    EXPECT_EQ(qhContentModificationDate(path), old);
+    EXPECT_EQ(qhContentModificationTime(path), precise) << "kept to the nanosecond";
     record(QStringLiteral("Changed\n")).write(path, QHCollectionMode::quillhive, false);
     EXPECT_GT(*qhContentModificationDate(path), old.addYears(1));
 

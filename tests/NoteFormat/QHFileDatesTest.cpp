@@ -15,6 +15,13 @@ TEST(FileDates, ContentModificationDateRoundTrips)
     qhSetContentModificationDate(path, date);
     EXPECT_EQ(qhContentModificationDate(path), date);
     qhSetContentModificationDate(folder.filePath(QStringLiteral("missing")), date); // not reported
+
+    // Nanoseconds survive a read and a put-back; the date form keeps the millisecond below.
+    const QHFileTime precise { 1700000000, 123456789 };
+    qhSetContentModificationTime(path, precise);
+    EXPECT_EQ(qhContentModificationTime(path), precise);
+    EXPECT_EQ(qhContentModificationDate(path), QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC));
+    EXPECT_EQ((QHFileTime { -2, 500000000 }).toDateTime(), date);
 }
 
 TEST(FileDates, TruncationToWholeSeconds)

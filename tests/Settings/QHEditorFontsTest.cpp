@@ -1,5 +1,6 @@
 #include "Quillhive/Settings/QHEditorSettings.h"
 
+#include "QHPlatform/QHFontTraits.h"
 #include "QHPlatform/QHUserDefaults.h"
 
 #include <QFontDatabase>
@@ -49,7 +50,7 @@ TEST_F(EditorFonts, NamesAndTokensResolveToFonts)
     }
     const std::optional<QFont> mono = QHEditorSettings::resolveFont(QStringLiteral("mono"), 15);
     ASSERT_TRUE(mono);
-    EXPECT_TRUE(QFontInfo(*mono).fixedPitch());
+    EXPECT_TRUE(QHFontTraits::isMonospaced(*mono));
     EXPECT_EQ(mono->weight(), QFont::Normal);
     EXPECT_FALSE(QHEditorSettings::resolveFont(QStringLiteral("No Such Font 1234"), 15));
     EXPECT_FALSE(QHEditorSettings::resolveFont(QStringLiteral("Mono"), 15)) << "tokens are case-sensitive";
@@ -98,12 +99,12 @@ TEST_F(EditorFonts, HeadingsScaleByLevelAndRoundHalvesUp)
 TEST_F(EditorFonts, CodeAndCommentFontsTakeTheirOwnSizesOrTheBodySize)
 {
     EXPECT_EQ(settings().codeFont().pixelSize(), 15);
-    EXPECT_TRUE(QFontInfo(settings().codeFont()).fixedPitch());
+    EXPECT_TRUE(QHFontTraits::isMonospaced(settings().codeFont()));
     settings().setCodeFontSize(13);
     EXPECT_EQ(settings().codeFont().pixelSize(), 13);
     // Not a token here: it names no installed font, so the monospaced font results anyway.
     settings().setCodeFontName(QStringLiteral("mono"));
-    EXPECT_TRUE(QFontInfo(settings().codeFont()).fixedPitch());
+    EXPECT_TRUE(QHFontTraits::isMonospaced(settings().codeFont()));
 
     settings().setCommentFontSize(12);
     const QFont comment = settings().commentFont();
