@@ -157,12 +157,15 @@ void QHTextStorage::edited(EditedMask mask, QHRange range, qsizetype changeInLen
         m_editedRange = now;
         m_changeInLength = changeInLength;
     } else {
-        // The range gathered so far, carried into the text after this change, joined with it.
-        const auto carry = [&](qsizetype at, qsizetype inside) {
-            return at <= range.location ? at : at >= range.end() ? at + changeInLength : inside;
-        };
-        const qsizetype start = std::min(carry(m_editedRange.location, range.location), now.location);
-        const qsizetype end = std::max(carry(m_editedRange.end(), now.end()), now.end());
+        // The range gathered so far, carried into the text after this change, joined with it. Its
+        // start can only move when it lies after the change's start, and then the change's start wins.
+        const qsizetype start = std::min(m_editedRange.location, now.location);
+        qsizetype end = m_editedRange.end();
+        if (end >= range.end())
+            end += changeInLength;
+        else if (end > range.location)
+            end = now.end();
+        end = std::max(end, now.end());
         m_editedRange = { start, end - start };
         m_changeInLength += changeInLength;
     }

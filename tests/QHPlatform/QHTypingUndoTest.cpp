@@ -90,6 +90,13 @@ TEST(QHTypingUndo, TypingCoalescesUntilSomethingBreaksIt)
                 e.type({ 1, 0 }, "z");
             },
             { "xy" } },
+        { "backspace past the start of typing over a selection", "[hello|]",
+            [](Editor &e) {
+                e.type({ 1, 2 }, "X");
+                e.type({ 1, 1 }, "");
+                e.type({ 0, 1 }, "");
+            },
+            { "hello" } },
         { "forward delete at the caret", "[abcd|]",
             [](Editor &e) {
                 e.type({ 2, 0 }, "X");
