@@ -188,60 +188,45 @@ QHRange QHAttributeRuns::longest(
 
 void QHAttributeRuns::enumerateAttributes(QHRange range, const AttributesVisitor &visit, QHEnumerationOrder order) const
 {
-    range = qhRangeWithin(range, length());
-    if (range.length == 0)
-        return;
-    bool stop = false;
-    if (order == QHEnumerationOrder::forward) {
-        Runs::Position at = m_runs.find(range.location);
-        for (;;) {
-            const qsizetype start = std::max(at.start, range.location);
-            const qsizetype end = std::min(m_runs.end(at), range.end());
-            visit(m_runs.at(at).attributes, { start, end - start }, stop);
-            if (stop || end >= range.end() || !m_runs.next(at))
-                return;
-        }
-    }
-    Runs::Position at = m_runs.find(range.end() - 1);
-    for (;;) {
-        const qsizetype start = std::max(at.start, range.location);
-        const qsizetype end = std::min(m_runs.end(at), range.end());
-        visit(m_runs.at(at).attributes, { start, end - start }, stop);
-        if (stop || start <= range.location || !m_runs.previous(at))
-            return;
-    }
+    walk(
+        range, order, [](const Run &, const Run &) { return false; },
+        [&](const Run &run, QHRange stretch, bool &stop) { visit(run.attributes, stretch, stop); });
 }
 
 void QHAttributeRuns::enumerateAttribute(
     const QString &name, QHRange range, const AttributeVisitor &visit, QHEnumerationOrder order) const
 {
+    walk(
+        range, order,
+        [&](const Run &a, const Run &b) { return sameValue(a.attributes.value(name), b.attributes.value(name)); },
+        [&](const Run &run, QHRange stretch, bool &stop) { visit(run.attributes.value(name), stretch, stop); });
+}
+
+void QHAttributeRuns::walk(QHRange range, QHEnumerationOrder order,
+    const std::function<bool(const Run &, const Run &)> &same,
+    const std::function<void(const Run &, QHRange, bool &)> &visit) const
+{
     range = qhRangeWithin(range, length());
     if (range.length == 0)
         return;
+    const bool forward = order == QHEnumerationOrder::forward;
+    Runs::Position at = m_runs.find(forward ? range.location : range.end() - 1);
     bool stop = false;
-    if (order == QHEnumerationOrder::forward) {
-        Runs::Position at = m_runs.find(range.location);
-        for (;;) {
-            // Runs with the same value are one stretch; the loop leaves `at` on the next stretch's run.
-            const QVariant value = m_runs.at(at).attributes.value(name);
-            const qsizetype start = std::max(at.start, range.location);
-            qsizetype end = std::min(m_runs.end(at), range.end());
-            while (end < range.end() && m_runs.next(at) && sameValue(m_runs.at(at).attributes.value(name), value))
-                end = std::min(m_runs.end(at), range.end());
-            visit(value, { start, end - start }, stop);
-            if (stop || end >= range.end())
-                return;
-        }
-    }
-    Runs::Position at = m_runs.find(range.end() - 1);
     for (;;) {
-        const QVariant value = m_runs.at(at).attributes.value(name);
-        const qsizetype end = std::min(m_runs.end(at), range.end());
+        // Neighbours that `same` accepts make one stretch; the loop leaves `at` on the next stretch.
+        const Run &first = m_runs.at(at);
         qsizetype start = std::max(at.start, range.location);
-        while (start > range.location && m_runs.previous(at) && sameValue(m_runs.at(at).attributes.value(name), value))
-            start = std::max(at.start, range.location);
-        visit(value, { start, end - start }, stop);
-        if (stop || start <= range.location)
+        qsizetype end = std::min(m_runs.end(at), range.end());
+        bool more = false;
+        if (forward) {
+            while ((more = end < range.end() && m_runs.next(at)) && same(first, m_runs.at(at)))
+                end = std::min(m_runs.end(at), range.end());
+        } else {
+            while ((more = start > range.location && m_runs.previous(at)) && same(first, m_runs.at(at)))
+                start = std::max(at.start, range.location);
+        }
+        visit(first, { start, end - start }, stop);
+        if (stop || !more)
             return;
     }
 }

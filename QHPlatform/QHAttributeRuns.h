@@ -84,6 +84,9 @@ private:
     };
     using Runs = QHSpanList<Traits>;
 
+    // Stretches of range, neighbouring runs taken together where `same` says so.
+    void walk(QHRange range, QHEnumerationOrder order, const std::function<bool(const Run &, const Run &)> &same,
+        const std::function<void(const Run &, QHRange, bool &)> &visit) const;
     void modify(QHRange range, const std::function<void(QVariantMap &)> &change);
     QHRange longest(
         const Runs::Position &at, qsizetype index, QHRange limit, const std::function<bool(const Run &)> &same) const;

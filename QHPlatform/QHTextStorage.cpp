@@ -89,37 +89,31 @@ void QHTextStorage::replaceCharacters(QHRange range, const QHMutableAttributedSt
 
 void QHTextStorage::setAttributes(const QVariantMap &attributes, QHRange range)
 {
-    range = qhRangeWithin(range, length());
-    if (range.length == 0)
-        return;
-    QHMutableAttributedString::setAttributes(attributes, range);
-    edited(editedAttributes, range, 0);
+    changeAttributes(range, [&](QHMutableAttributedString &text, QHRange at) { text.setAttributes(attributes, at); });
 }
 
 void QHTextStorage::addAttribute(const QString &name, const QVariant &value, QHRange range)
 {
-    range = qhRangeWithin(range, length());
-    if (range.length == 0)
-        return;
-    QHMutableAttributedString::addAttribute(name, value, range);
-    edited(editedAttributes, range, 0);
+    changeAttributes(range, [&](QHMutableAttributedString &text, QHRange at) { text.addAttribute(name, value, at); });
 }
 
 void QHTextStorage::addAttributes(const QVariantMap &attributes, QHRange range)
 {
-    range = qhRangeWithin(range, length());
-    if (range.length == 0)
-        return;
-    QHMutableAttributedString::addAttributes(attributes, range);
-    edited(editedAttributes, range, 0);
+    changeAttributes(range, [&](QHMutableAttributedString &text, QHRange at) { text.addAttributes(attributes, at); });
 }
 
 void QHTextStorage::removeAttribute(const QString &name, QHRange range)
 {
+    changeAttributes(range, [&](QHMutableAttributedString &text, QHRange at) { text.removeAttribute(name, at); });
+}
+
+void QHTextStorage::changeAttributes(
+    QHRange range, const std::function<void(QHMutableAttributedString &, QHRange)> &change)
+{
     range = qhRangeWithin(range, length());
     if (range.length == 0)
         return;
-    QHMutableAttributedString::removeAttribute(name, range);
+    change(*this, range);
     edited(editedAttributes, range, 0);
 }
 

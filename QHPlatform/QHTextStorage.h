@@ -88,6 +88,7 @@ private:
 
     void walk(QHRange range, QHEnumerationOrder order, const Step &step);
 
+    void changeAttributes(QHRange range, const std::function<void(QHMutableAttributedString &, QHRange)> &change);
     void charactersReplaced(QHRange range, qsizetype length);
     void processEditing();
 

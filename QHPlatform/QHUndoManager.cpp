@@ -134,34 +134,25 @@ QString QHUndoManager::redoActionName() const
 
 void QHUndoManager::undo()
 {
-    assertMainThread("QHUndoManager::undo");
-    if (m_undoing || m_redoing)
-        return;
-    Q_ASSERT_X(m_open.size() <= 1, "QHUndoManager::undo", "nested groups are open");
-    if (m_open.size() > 1)
-        return;
-    if (m_open.size() == 1)
-        endUndoGrouping();
     replay(m_undoList, m_redoList, m_undoing);
 }
 
 void QHUndoManager::redo()
 {
-    assertMainThread("QHUndoManager::redo");
+    replay(m_redoList, m_undoList, m_redoing);
+}
+
+// Runs the last entry of one list backwards, after closing a group left open at level 1; what its
+// steps register becomes the last entry of the other list, under the same name.
+void QHUndoManager::replay(std::vector<Group> &from, std::vector<Group> &to, bool &flag)
+{
+    assertMainThread("QHUndoManager::undo and redo");
     if (m_undoing || m_redoing)
         return;
-    Q_ASSERT_X(m_open.size() <= 1, "QHUndoManager::redo", "nested groups are open");
     if (m_open.size() > 1)
         return;
     if (m_open.size() == 1)
         endUndoGrouping();
-    replay(m_redoList, m_undoList, m_redoing);
-}
-
-// Runs the last entry of one list backwards; what its steps register becomes the last entry of
-// the other list, under the same name.
-void QHUndoManager::replay(std::vector<Group> &from, std::vector<Group> &to, bool &flag)
-{
     if (from.empty())
         return;
     Group entry = std::move(from.back());

@@ -32,20 +32,20 @@ public:
     void willProcessEditing(
         QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange range, qsizetype changeInLength) override
     {
-        const Round round { int(mask), range, changeInLength };
-        willRounds.push_back(round);
-        log->append("will");
-        if (will)
-            will(storage, round);
+        record("will", willRounds, will, storage, { int(mask), range, changeInLength });
     }
     void didProcessEditing(
         QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange range, qsizetype changeInLength) override
     {
-        const Round round { int(mask), range, changeInLength };
-        didRounds.push_back(round);
-        log->append("did");
-        if (did)
-            did(storage, round);
+        record("did", didRounds, did, storage, { int(mask), range, changeInLength });
+    }
+    void record(
+        const char *name, std::vector<Round> &rounds, const Hook &hook, QHTextStorage &storage, const Round &round)
+    {
+        rounds.push_back(round);
+        log->append(name);
+        if (hook)
+            hook(storage, round);
     }
 
     Hook will;
