@@ -4,7 +4,8 @@
 // processed in this order:
 //   1. the delegate's willProcessEditing, which may still change characters and attributes; its
 //      changes join the round;
-//   2. the delegate's didProcessEditing, which may change attributes only;
+//   2. the delegate's didProcessEditing, which may change attributes only (changed characters are
+//      a mistake, asserted in debug builds; otherwise they join the round like attributes);
 //   3. every layout (the views), each told once of everything the round changed.
 // The edited range is where the round's changes lie in the text as it is now and the change in
 // length their sum. Main thread only.
