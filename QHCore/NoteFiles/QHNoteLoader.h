@@ -5,7 +5,7 @@
 
 #include "QHCore/Lexer/Paragraph.h"
 #include "QHCore/Rendering/QHMarkupRenderer.h"
-#include "QHCore/Rendering/QHMutableAttributedString.h"
+#include "QHPlatform/QHMutableAttributedString.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -1,0 +1,90 @@
+#include "QHMutableAttributedString.h"
+
+QHMutableAttributedString::QHMutableAttributedString(const QString &text, const QVariantMap &attributes)
+    : m_runs(text.size(), attributes)
+{
+    m_text.replace(0, 0, pieces(text));
+}
+
+QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &attributedString)
+    : QHMutableAttributedString(attributedString.string())
+{
+    for (const QHAttributedString::Run &run : attributedString.runs())
+        m_runs.setAttributes(run.attributes, qhRangeWithin(run.range, length()));
+}
+
+std::vector<QString> QHMutableAttributedString::pieces(const QString &text)
+{
+    if (text.size() <= TextTraits::kMaxPieceLength)
+        return { text };
+    std::vector<QString> out;
+    out.reserve(size_t(text.size() / TextTraits::kMaxPieceLength + 1));
+    for (qsizetype at = 0; at < text.size(); at += TextTraits::kMaxPieceLength)
+        out.push_back(text.mid(at, TextTraits::kMaxPieceLength));
+    return out;
+}
+
+QString QHMutableAttributedString::string() const
+{
+    QString out;
+    out.reserve(length());
+    m_text.forEach([&](const QString &piece) { out.append(piece); });
+    return out;
+}
+
+QString QHMutableAttributedString::substring(QHRange range) const
+{
+    range = qhRangeWithin(range, length());
+    QString out;
+    out.reserve(range.length);
+    for (const QString &piece : m_text.slice(range.location, range.end()))
+        out.append(piece);
+    return out;
+}
+
+QChar QHMutableAttributedString::characterAt(qsizetype index) const
+{
+    Q_ASSERT_X(index >= 0 && index < length(), "QHMutableAttributedString::characterAt", "index outside the text");
+    if (index < 0 || index >= length())
+        return {};
+    const auto at = m_text.find(index);
+    return m_text.at(at).at(index - at.start);
+}
+
+void QHMutableAttributedString::replaceCharacters(QHRange range, const QString &string)
+{
+    range = qhRangeWithin(range, length());
+    const QVariantMap attributes = m_runs.attributesForReplacing(range);
+    m_text.replace(range.location, range.end(), pieces(string));
+    m_runs.replace(range, string.size(), attributes);
+}
+
+void QHMutableAttributedString::replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString)
+{
+    range = qhRangeWithin(range, length());
+    const qsizetype inserted = attributedString.length();
+    // Taken before the change, so that a string may be put into itself.
+    std::vector<QString> text = attributedString.m_text.slice(0, inserted);
+    std::vector<QHAttributeRuns::Run> runs = attributedString.m_runs.slice({ 0, inserted });
+    m_text.replace(range.location, range.end(), std::move(text));
+    m_runs.replace(range, std::move(runs));
+}
+
+void QHMutableAttributedString::append(const QHMutableAttributedString &attributedString)
+{
+    replaceCharacters({ length(), 0 }, attributedString);
+}
+
+QHMutableAttributedString QHMutableAttributedString::attributedSubstring(QHRange range) const
+{
+    range = qhRangeWithin(range, length());
+    QHMutableAttributedString out;
+    out.m_text.replace(0, 0, m_text.slice(range.location, range.end()));
+    out.m_runs.replace({ 0, 0 }, m_runs.slice(range));
+    return out;
+}
+
+bool operator==(const QHMutableAttributedString &a, const QHMutableAttributedString &b)
+{
+    return a.length() == b.length() && a.m_runs == b.m_runs && a.string() == b.string();
+}

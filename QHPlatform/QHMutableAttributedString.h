@@ -1,0 +1,102 @@
+#pragma once
+// Styled text that can be edited: UTF-16 text with attribute runs holding named values. The text
+// is kept in pieces of at most a kilobyte behind the same logarithmic index as the runs, so an edit
+// in a long note costs about what it costs in a short one. A plain value: copies are independent
+// and may be used on any thread.
+
+#include "QHAttributeRuns.h"
+#include "QHAttributedString.h"
+#include "QHRange.h"
+#include "QHSpanList.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QHMutableAttributedString {
+public:
+    QHMutableAttributedString() = default;
+    explicit QHMutableAttributedString(const QString &text, const QVariantMap &attributes = {});
+    // The text with its runs; where they leave characters uncovered, those carry no attributes.
+    QHMutableAttributedString(const QHAttributedString &attributedString);
+
+    qsizetype length() const { return m_text.length(); }
+    // The whole text, put together anew at each call.
+    QString string() const;
+    QString substring(QHRange range) const;
+    QChar characterAt(qsizetype index) const;
+    // Runs in text order covering the whole text, no two neighbours with equal attributes.
+    QList<QHAttributedString::Run> runs() const { return m_runs.runs(); }
+    qsizetype runCount() const { return m_runs.runCount(); }
+
+    // Plain text takes the attributes of the first replaced character, else of the character
+    // before, else (at the start) of the one after; styled text brings its own.
+    void replaceCharacters(QHRange range, const QString &string);
+    void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString);
+    void deleteCharacters(QHRange range) { replaceCharacters(range, QString()); }
+    void append(const QHMutableAttributedString &attributedString);
+
+    void setAttributes(const QVariantMap &attributes, QHRange range) { m_runs.setAttributes(attributes, range); }
+    void addAttribute(const QString &name, const QVariant &value, QHRange range)
+    {
+        m_runs.addAttribute(name, value, range);
+    }
+    void addAttributes(const QVariantMap &attributes, QHRange range) { m_runs.addAttributes(attributes, range); }
+    void removeAttribute(const QString &name, QHRange range) { m_runs.removeAttribute(name, range); }
+
+    // The queries of QHAttributeRuns.
+    const QHAttributeRuns &attributeRuns() const { return m_runs; }
+    QVariantMap attributes(qsizetype index, QHRange *effectiveRange = nullptr) const
+    {
+        return m_runs.attributes(index, effectiveRange);
+    }
+    QVariantMap attributes(qsizetype index, QHRange *longestEffectiveRange, QHRange range) const
+    {
+        return m_runs.attributes(index, longestEffectiveRange, range);
+    }
+    QVariant attribute(const QString &name, qsizetype index, QHRange *effectiveRange = nullptr) const
+    {
+        return m_runs.attribute(name, index, effectiveRange);
+    }
+    QVariant attribute(const QString &name, qsizetype index, QHRange *longestEffectiveRange, QHRange range) const
+    {
+        return m_runs.attribute(name, index, longestEffectiveRange, range);
+    }
+    void enumerateAttributes(QHRange range, const QHAttributeRuns::AttributesVisitor &visit,
+        QHEnumerationOrder order = QHEnumerationOrder::forward) const
+    {
+        m_runs.enumerateAttributes(range, visit, order);
+    }
+    void enumerateAttribute(const QString &name, QHRange range, const QHAttributeRuns::AttributeVisitor &visit,
+        QHEnumerationOrder order = QHEnumerationOrder::forward) const
+    {
+        m_runs.enumerateAttribute(name, range, visit, order);
+    }
+
+    QHMutableAttributedString attributedSubstring(QHRange range) const;
+    // As an immutable string to share.
+    QHAttributedString toAttributedString() const { return QHAttributedString(string(), runs()); }
+
+    friend bool operator==(const QHMutableAttributedString &a, const QHMutableAttributedString &b);
+
+private:
+    struct TextTraits {
+        using Span = QString;
+        static constexpr qsizetype kMaxSpansPerBlock = 64;
+        static constexpr qsizetype kMaxPieceLength = 1024;
+        static qsizetype length(const QString &piece) { return piece.size(); }
+        static QString cut(const QString &piece, qsizetype from, qsizetype length) { return piece.mid(from, length); }
+        static bool join(QString &left, const QString &right)
+        {
+            if (left.size() + right.size() > kMaxPieceLength)
+                return false;
+            left.append(right);
+            return true;
+        }
+    };
+
+    static std::vector<QString> pieces(const QString &text);
+
+    QHSpanList<TextTraits> m_text;
+    QHAttributeRuns m_runs;
+};

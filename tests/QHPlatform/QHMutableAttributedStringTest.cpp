@@ -1,0 +1,315 @@
+#include "QHPlatform/QHMutableAttributedString.h"
+
+#include "QHStyledText.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <functional>
+
+using QHStyledText::describe;
+using QHStyledText::parse;
+
+namespace {
+
+struct Edit {
+    const char *name;
+    QString before;
+    std::function<void(QHMutableAttributedString &)> apply;
+    QString after;
+};
+
+void expectEdits(const std::vector<Edit> &edits)
+{
+    for (const Edit &edit : edits) {
+        QHMutableAttributedString text = parse(edit.before);
+        edit.apply(text);
+        EXPECT_EQ(describe(text), edit.after) << edit.name;
+    }
+}
+
+QVariantMap attributes(const char *written)
+{
+    return QHStyledText::attributes(QString::fromLatin1(written));
+}
+
+} // namespace
+
+TEST(QHMutableAttributedString, AppendedRunsAreCutOutAgain)
+{
+    QHMutableAttributedString text;
+    text.append(QHAttributedString(QStringLiteral("ab\n"), { { QStringLiteral("k"), 1 } }));
+    text.append(QHAttributedString(QStringLiteral("cd\n"), { { QStringLiteral("k"), 2 } }));
+    ASSERT_EQ(text.runs().size(), 2);
+    EXPECT_EQ(text.runs()[1].range, (QHRange { 3, 3 }));
+    const auto second = text.attributedSubstring({ 3, 2 });
+    EXPECT_EQ(second.string(), QStringLiteral("cd"));
+    ASSERT_EQ(second.runs().size(), 1);
+    EXPECT_EQ(second.runs()[0].range, (QHRange { 0, 2 }));
+    EXPECT_EQ(second.toAttributedString().runs()[0].attributes.value(QStringLiteral("k")).toInt(), 2);
+    EXPECT_EQ(text.attributedSubstring({ 2, 2 }).runs().size(), 2);
+}
+
+TEST(QHMutableAttributedString, SetAttributesReplacesAllWhileAddAndRemoveChangeOne)
+{
+    const QString plain = QStringLiteral("[abcdef|b=1,i=1]");
+    const QString three = QStringLiteral("[ab|b=1][cd|i=1][ef|]");
+    expectEdits({
+        { "set replaces every attribute", plain,
+            [](auto &t) {
+                t.setAttributes(attributes("u=1"), { 2, 2 });
+            },
+            "[ab|b=1,i=1][cd|u=1][ef|b=1,i=1]" },
+        { "add keeps the others", plain,
+            [](auto &t) {
+                t.addAttributes(attributes("u=1"), { 2, 2 });
+            },
+            "[ab|b=1,i=1][cd|b=1,i=1,u=1][ef|b=1,i=1]" },
+        { "add of a present name changes its value", plain,
+            [](auto &t) {
+                t.addAttribute("b", 2, { 2, 2 });
+            },
+            "[ab|b=1,i=1][cd|b=2,i=1][ef|b=1,i=1]" },
+        { "remove takes one name", plain,
+            [](auto &t) {
+                t.removeAttribute("i", { 2, 2 });
+            },
+            "[ab|b=1,i=1][cd|b=1][ef|b=1,i=1]" },
+        { "set to what is there changes nothing", plain,
+            [](auto &t) {
+                t.setAttributes(attributes("b=1,i=1"), { 2, 2 });
+            },
+            plain },
+        { "remove of an absent name changes nothing", plain,
+            [](auto &t) {
+                t.removeAttribute("x", { 0, 6 });
+            },
+            plain },
+        { "set to nothing clears all", plain,
+            [](auto &t) {
+                t.setAttributes({}, { 0, 6 });
+            },
+            "[abcdef|]" },
+        { "an invalid value removes", plain,
+            [](auto &t) {
+                t.addAttribute("b", QVariant(), { 0, 3 });
+            },
+            "[abc|i=1][def|b=1,i=1]" },
+        { "add over several runs cuts the outer ones", three,
+            [](auto &t) {
+                t.addAttribute("u", 1, { 1, 4 });
+            },
+            "[a|b=1][b|b=1,u=1][cd|i=1,u=1][e|u=1][f|]" },
+        { "set over several runs makes one", three,
+            [](auto &t) {
+                t.setAttributes(attributes("u=1"), { 1, 4 });
+            },
+            "[a|b=1][bcde|u=1][f|]" },
+        { "runs that become equal join", three,
+            [](auto &t) {
+                t.setAttributes(attributes("b=1"), { 2, 4 });
+            },
+            "[abcdef|b=1]" },
+        { "add then remove gives the runs back", three,
+            [](auto &t) {
+                t.addAttribute("u", 1, { 1, 4 });
+                t.removeAttribute("u", { 0, 6 });
+            },
+            three },
+        { "an empty range changes nothing", three,
+            [](auto &t) {
+                t.setAttributes({}, { 3, 0 });
+            },
+            three },
+    });
+}
+
+TEST(QHMutableAttributedString, EditsAtRunEdgesTakeTheirNeighboursAttributes)
+{
+    const QString two = QStringLiteral("[ab|b=1][cd|i=1]");
+    expectEdits({
+        { "at the start, the one after", two,
+            [](auto &t) {
+                t.replaceCharacters({ 0, 0 }, "X");
+            },
+            "[Xab|b=1][cd|i=1]" },
+        { "at a run's end, the one before", two,
+            [](auto &t) {
+                t.replaceCharacters({ 2, 0 }, "X");
+            },
+            "[abX|b=1][cd|i=1]" },
+        { "at the end, the last", two,
+            [](auto &t) {
+                t.replaceCharacters({ 4, 0 }, "X");
+            },
+            "[ab|b=1][cdX|i=1]" },
+        { "a replacement, the first replaced", two,
+            [](auto &t) {
+                t.replaceCharacters({ 2, 1 }, "XY");
+            },
+            "[ab|b=1][XYd|i=1]" },
+        { "across runs, the first replaced", two,
+            [](auto &t) {
+                t.replaceCharacters({ 1, 2 }, "X");
+            },
+            "[aX|b=1][d|i=1]" },
+        { "deletion across runs", two,
+            [](auto &t) {
+                t.deleteCharacters({ 1, 2 });
+            },
+            "[a|b=1][d|i=1]" },
+        { "deletion of a whole run", two,
+            [](auto &t) {
+                t.deleteCharacters({ 0, 2 });
+            },
+            "[cd|i=1]" },
+        { "deletion of everything", two,
+            [](auto &t) {
+                t.deleteCharacters({ 0, 4 });
+            },
+            "" },
+        { "deletion joins equal neighbours", "[ab|b=1][cd|i=1][ef|b=1]",
+            [](auto &t) {
+                t.deleteCharacters({ 2, 2 });
+            },
+            "[abef|b=1]" },
+        { "styled text joins an equal neighbour", two,
+            [](auto &t) {
+                t.replaceCharacters({ 2, 0 }, parse("[X|b=1]"));
+            },
+            "[abX|b=1][cd|i=1]" },
+        { "styled text keeps its own attributes", two,
+            [](auto &t) {
+                t.replaceCharacters({ 2, 0 }, parse("[X|u=1]"));
+            },
+            "[ab|b=1][X|u=1][cd|i=1]" },
+        { "styled replacement across runs", two,
+            [](auto &t) {
+                t.replaceCharacters({ 1, 2 }, parse("[Y|i=1]"));
+            },
+            "[a|b=1][Yd|i=1]" },
+        { "plain text into an empty string", "",
+            [](auto &t) {
+                t.replaceCharacters({ 0, 0 }, "X");
+            },
+            "[X|]" },
+        { "a string into itself", two,
+            [](auto &t) {
+                t.replaceCharacters({ 1, 0 }, t);
+            },
+            "[aab|b=1][cd|i=1][b|b=1][cd|i=1]" },
+    });
+}
+
+TEST(QHMutableAttributedString, LongestEffectiveRangeSpansRunsWithTheSameValue)
+{
+    const QHMutableAttributedString text = parse("[ab|b=1][cd|b=1,i=1][ef|i=1][gh|]");
+    const QHRange whole { 0, text.length() };
+    struct Case {
+        const char *name;
+        qsizetype index;
+        QHRange limit;
+        QVariant value;
+        QHRange longest;
+    };
+    const Case cases[] = {
+        { "b", 0, whole, 1, { 0, 4 } },
+        { "b", 3, whole, 1, { 0, 4 } },
+        { "b", 5, whole, QVariant(), { 4, 4 } },
+        { "i", 3, whole, 1, { 2, 4 } },
+        { "i", 7, whole, QVariant(), { 6, 2 } },
+        { "i", 0, whole, QVariant(), { 0, 2 } },
+        { "b", 1, { 1, 2 }, 1, { 1, 2 } },
+        { "i", 4, { 3, 5 }, 1, { 3, 3 } },
+    };
+    for (const Case &c : cases) {
+        QHRange longest;
+        EXPECT_EQ(text.attribute(c.name, c.index, &longest, c.limit), c.value) << c.name << " at " << c.index;
+        EXPECT_EQ(longest, c.longest) << c.name << " at " << c.index;
+    }
+    QHRange effective;
+    EXPECT_EQ(text.attribute("b", 0, &effective), 1);
+    EXPECT_EQ(effective, (QHRange { 0, 2 })) << "the effective range is the run";
+    EXPECT_EQ(describe(text.attributes(3, &effective, whole)), "b=1,i=1");
+    EXPECT_EQ(effective, (QHRange { 2, 2 }));
+    EXPECT_TRUE(text.attributes(text.length(), &effective).isEmpty());
+    EXPECT_EQ(effective, QHNotFoundRange);
+}
+
+TEST(QHMutableAttributedString, EnumerationGoesBothWaysAndStops)
+{
+    const QHMutableAttributedString text = parse("[ab|b=1][cd|b=1,i=1][ef|i=1][gh|]");
+    const auto values = [&](QHRange range, QHEnumerationOrder order, int stopAfter) {
+        QStringList seen;
+        text.enumerateAttribute(
+            "b", range,
+            [&](const QVariant &value, QHRange found, bool &stop) {
+                seen.append(QStringLiteral("%1@%2+%3").arg(value.toString()).arg(found.location).arg(found.length));
+                stop = seen.size() == stopAfter;
+            },
+            order);
+        return seen.join(u' ');
+    };
+    EXPECT_EQ(values({ 1, 6 }, QHEnumerationOrder::forward, 0), "1@1+3 @4+3");
+    EXPECT_EQ(values({ 1, 6 }, QHEnumerationOrder::reverse, 0), "@4+3 1@1+3");
+    EXPECT_EQ(values({ 0, 8 }, QHEnumerationOrder::forward, 1), "1@0+4");
+    EXPECT_EQ(values({ 0, 8 }, QHEnumerationOrder::reverse, 1), "@4+4");
+    EXPECT_EQ(values({ 3, 0 }, QHEnumerationOrder::forward, 0), "");
+
+    const auto runs = [&](QHRange range, QHEnumerationOrder order, int stopAfter) {
+        QStringList seen;
+        text.enumerateAttributes(
+            range,
+            [&](const QVariantMap &found, QHRange at, bool &stop) {
+                seen.append(QStringLiteral("%1@%2+%3").arg(describe(found)).arg(at.location).arg(at.length));
+                stop = seen.size() == stopAfter;
+            },
+            order);
+        return seen.join(u' ');
+    };
+    EXPECT_EQ(runs({ 1, 6 }, QHEnumerationOrder::forward, 0), "b=1@1+1 b=1,i=1@2+2 i=1@4+2 @6+1");
+    EXPECT_EQ(runs({ 1, 6 }, QHEnumerationOrder::reverse, 0), "@6+1 i=1@4+2 b=1,i=1@2+2 b=1@1+1");
+    EXPECT_EQ(runs({ 1, 6 }, QHEnumerationOrder::reverse, 2), "@6+1 i=1@4+2");
+}
+
+TEST(QHMutableAttributedString, ValuesOfAnyTypeTellRunsApart)
+{
+    QHMutableAttributedString text(QStringLiteral("abcd"));
+    text.addAttribute("link", QUrl(QStringLiteral("https://example.org/a")), { 0, 2 });
+    text.addAttribute("link", QUrl(QStringLiteral("https://example.org/b")), { 2, 2 });
+    EXPECT_EQ(text.runCount(), 2);
+    text.addAttribute("link", QUrl(QStringLiteral("https://example.org/a")), { 2, 2 });
+    EXPECT_EQ(text.runCount(), 1);
+    EXPECT_EQ(text.attribute("link", 3).toUrl(), QUrl(QStringLiteral("https://example.org/a")));
+}
+
+// Texts of hundreds of kilobytes, edited at random with pieces of up to a few thousand
+// characters, read back as a plain string would.
+TEST(QHMutableAttributedString, LongTextsReadBackAsPlainStrings)
+{
+    QRandomGenerator random(5);
+    QHMutableAttributedString text;
+    QString model;
+    for (int step = 0; step < 300; ++step) {
+        const qsizetype from = random.bounded(int(model.size() + 1));
+        const qsizetype length = random.bounded(int(std::min<qsizetype>(model.size() - from, 2000) + 1));
+        QString inserted(random.bounded(4000), QChar(u'a' + step % 26));
+        if (!inserted.isEmpty())
+            inserted[0] = u'\n';
+        text.replaceCharacters({ from, length }, inserted);
+        text.addAttribute("step", step, { from, inserted.size() });
+        model.replace(from, length, inserted);
+        ASSERT_EQ(text.length(), model.size());
+        const qsizetype probe = model.isEmpty() ? 0 : random.bounded(int(model.size()));
+        if (!model.isEmpty())
+            ASSERT_EQ(text.characterAt(probe), model.at(probe));
+        ASSERT_EQ(text.substring({ probe, std::min<qsizetype>(5000, model.size() - probe) }), model.mid(probe, 5000));
+    }
+    EXPECT_EQ(text.string(), model);
+    EXPECT_GT(model.size(), 200000);
+    const QHMutableAttributedString copy = text;
+    text.deleteCharacters({ 0, text.length() });
+    EXPECT_EQ(copy.string(), model) << "copies are independent";
+}
