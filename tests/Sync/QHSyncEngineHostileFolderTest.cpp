@@ -25,14 +25,6 @@ using Kind = QHSyncChange::Kind;
 
 namespace {
 
-QHSyncTimings quick()
-{
-    QHSyncTimings timings;
-    timings.deletionHold = 400;
-    timings.eventBatch = 100;
-    return timings;
-}
-
 QStringList sortedPaths(const QList<QHDocumentReference> &references)
 {
     QStringList paths;
