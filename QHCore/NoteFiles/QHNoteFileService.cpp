@@ -264,6 +264,8 @@ QString QHNoteFileService::createNote(const QString &title, const QString &body,
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString fileName = fileNameFor();
         const QString path = QDir(folder).filePath(fileName);
+        // A ".daily" that is a link to a folder elsewhere is not written into.
+        QHFileWrite::ensureLandsInside(path, root);
         frontMatter.nameLocked = nameLocked && !isUntitled && !dailyDate
             && !QHNoteFilename::isUntitledIgnoringCopySuffix(QFileInfo(fileName).completeBaseName());
         const QByteArray data = encode(frontMatter.serialize(normalised, modeFor(path)));

@@ -106,7 +106,7 @@ void QHFileWrite::replace(const QByteArray &data, const QString &path, const QSt
                 QStringLiteral("This is ") + QHRegularFile::kindName(status.st_mode) + QStringLiteral(", not a file."));
         if (::access(targetName.constData(), W_OK) != 0)
             throw QHSystemError::fromErrno(errno);
-        mode = status.st_mode & 07777;
+        mode = status.st_mode & 0777;
     } else {
         mode = QHFileTemporary::newFileMode();
     }

@@ -2,6 +2,7 @@
 
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHDailyNoteService.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/NoteFormat/QHRank.h"
@@ -313,6 +314,17 @@ TEST(QHNoteFileServiceGuard, ChangesThroughALinkOutOfTheCollectionAreRefused)
         }
     }
     EXPECT_EQ(QHTest::fileState(outside), before);
+
+    // Nor is a note made in a ".daily" that is a link to a folder elsewhere.
+    ASSERT_TRUE(QFile::link(elsewhere.path(), c.path(QStringLiteral(".daily"))));
+    const QDateTime day(QDate(2025, 3, 4), QTime(0, 0), Qt::UTC);
+    EXPECT_THROW(
+        QHNoteFileService::createNote(QString(), QString(), c.folder.path(), day, {}, true, std::nullopt, false, false),
+        QHSyncError);
+    EXPECT_THROW(
+        QHDailyNoteService::appendText(QStringLiteral("line"), day, c.folder.path(), std::nullopt, false), QHSyncError);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Outside.md") });
 
     c.write(QStringLiteral("Real.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("real")));
     ASSERT_TRUE(QFile::link(c.path(QStringLiteral("Real.md")), c.path(QStringLiteral("Alias.md"))));
