@@ -129,6 +129,10 @@ TEST(SyncEngineHostileFolder, AScanRemovesStaleTemporariesOfKilledWritesOnly)
         QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
         ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(10000));
+        // A killed test program leaves its temporary home behind; it named it when it started.
+        const QString childRoot = QString::fromUtf8(QHTest::readFile(root + QStringLiteral("/child-started")));
+        if (childRoot.startsWith(QDir::tempPath() + QStringLiteral("/quillhive-test-")))
+            QDir(childRoot).removeRecursively();
         debris = int(temporaries(root).size());
     }
     ASSERT_GT(debris, 0) << "no write was killed part way";
@@ -168,7 +172,7 @@ TEST(SyncEngineKilledWriter, DISABLED_SavesAndCreatesUntilKilled)
     const QString root = qEnvironmentVariable("QH_KILLED_WRITES_ROOT");
     ASSERT_FALSE(root.isEmpty());
     const QByteArray filler(256 * 1024, 'x');
-    QHTest::writeFile(root + QStringLiteral("/child-started"), "started");
+    QHTest::writeFile(root + QStringLiteral("/child-started"), QFileInfo(QHTest::homeDir()).path().toUtf8());
     for (int i = 0;; ++i) {
         const QByteArray note
             = QHSyncTest::noteText(QUuid::createUuid(), QStringLiteral("save %1\n").arg(i)).toUtf8() + filler;
