@@ -11,16 +11,13 @@
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHFileCoordinator.h"
-#include "QHPlatform/QHRegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStringDecoder>
 
 #include <array>
-#include <cerrno>
 #include <utility>
 
 namespace {
@@ -64,24 +61,6 @@ QByteArray encodedUtf8(const QString &text)
             throw QHDailyNoteError(QHDailyNoteError::Case::encodingFailed);
     }
     return text.toUtf8();
-}
-
-// The note's text, and the raw digest of the bytes it came from, which the rewrite must still find.
-QString readUtf8(const QString &path, QString *digest)
-{
-    QByteArray bytes;
-    try {
-        bytes = QHRegularFile::readAll(path);
-    } catch (const QHSystemError &error) {
-        throw QHSyncError::readFailed(path, error);
-    }
-    *digest = QHFileFrontMatter::computeRawDigest(bytes);
-    QStringDecoder decoder(QStringConverter::Utf8);
-    QString text = decoder(bytes);
-    // Bytes that are not UTF-8 are not ours to rewrite: the note stays as it is.
-    if (decoder.hasError())
-        throw QHSyncError::readFailed(path, QHSystemError::fromErrno(EILSEQ));
-    return text;
 }
 
 void throwIfFailed(const std::optional<QHSystemError> &coordinatorError)
@@ -277,7 +256,8 @@ bool QHDailyNoteService::updateBody(const QString &url, const BodyTransform &tra
     QHTaskCreatedDates dates;
     throwIfFailed(QHFileCoordinator::coordinateWriting(url, [&](const QString &path) {
         QString digest;
-        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(readUtf8(path, &digest));
+        const QHFileFrontMatter::Document document
+            = QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, &digest));
         const std::optional<QString> transformed = transform(document.body);
         if (!transformed)
             return;

@@ -66,29 +66,10 @@ QByteArray encode(const QString &text)
     return data;
 }
 
-// The note's text, and the raw digest of the bytes it was read from: the write that follows
-// replaces the file only while it still holds them.
-QString readText(const QString &path, QString *digest)
-{
-    QByteArray data;
-    try {
-        data = QHRegularFile::readAll(path);
-    } catch (const QHSystemError &error) {
-        throw QHSyncError::readFailed(path, error);
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
-        throw QHSyncError::readFailed(
-            path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, QStringLiteral("The file is not UTF-8 text.")));
-    *digest = QHFileFrontMatter::computeRawDigest(data);
-    return text;
-}
-
 QHFileFrontMatter::Document readDocument(const QString &path, QString *digest)
 {
     try {
-        return QHFileFrontMatter::parseDocument(readText(path, digest));
+        return QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, digest));
     } catch (const QHSyncError &error) {
         if (error.errorCase() == QHSyncError::Case::invalidFrontMatter)
             throw QHSyncError::invalidFrontMatter(path);
@@ -199,6 +180,23 @@ QString QHNoteFileService::normaliseIndentation(const QString &text)
             line = QString(spaces / 4, u'\t') + QString(spaces % 4, u' ') + line.mid(spaces);
     }
     return lines.join(u'\n');
+}
+
+QString QHNoteFileService::readNoteText(const QString &path, QString *digest)
+{
+    QByteArray data;
+    try {
+        data = QHRegularFile::readAll(path);
+    } catch (const QHSystemError &error) {
+        throw QHSyncError::readFailed(path, error);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        throw QHSyncError::readFailed(
+            path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, QStringLiteral("The file is not UTF-8 text.")));
+    *digest = QHFileFrontMatter::computeRawDigest(data);
+    return text;
 }
 
 void QHNoteFileService::ensureCollectionWritable(const QString &url)

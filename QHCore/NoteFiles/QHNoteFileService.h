@@ -80,6 +80,10 @@ public:
     // Line feeds only, and each run of four leading spaces outside fenced code as a tab.
     static QString normaliseIndentation(const QString &text);
 
+    // The note file's text, and the raw digest of its bytes for a rewrite that must still find
+    // them. Throws QHSyncError::readFailed, also for a file that is no plain file or not UTF-8.
+    static QString readNoteText(const QString &path, QString *digest);
+
     // Throws collectionReadOnly when the collection holding the path is read-only; a path in no
     // collection is judged by the active collection.
     static void ensureCollectionWritable(const QString &url);
