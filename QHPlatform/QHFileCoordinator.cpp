@@ -1,13 +1,13 @@
 #include "QHFileCoordinator.h"
 
 #include "QHPath.h"
+#include "QHXdgFolders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -97,15 +97,17 @@ private:
     int m_fd;
 };
 
-const QString &lockFolder()
+// The same folder for every process of the user, whatever its environment: two processes that
+// locked in different folders would not keep each other out.
+QString lockFolder()
 {
-    static const QString folder = [] {
-        QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (runtime.isEmpty())
-            runtime = QDir::tempPath();
-        return runtime + QStringLiteral("/Quillhive/coordination");
-    }();
-    return folder;
+    return QHXdgFolders::runtimeDirectory() + QStringLiteral("/Quillhive/coordination");
+}
+
+QString lockFileName(const QString &key)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(digest.left(32)) + QStringLiteral(".lock");
 }
 
 } // namespace
@@ -117,8 +119,7 @@ QString QHFileCoordinator::coordinationKey(const QString &path)
 
 QString QHFileCoordinator::lockFilePath(const QString &key)
 {
-    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return lockFolder() + u'/' + QString::fromLatin1(digest.left(32)) + QStringLiteral(".lock");
+    return lockFolder() + u'/' + lockFileName(key);
 }
 
 std::optional<QHSystemError> QHFileCoordinator::coordinateReading(const QString &path, const Accessor &accessor)
@@ -138,12 +139,12 @@ std::optional<QHSystemError> QHFileCoordinator::coordinate(
     InProcessHold held(key, exclusive);
 
     // The lock folder is private to the user: another account must not hold our notes hostage.
-    const QByteArray folder = QFile::encodeName(lockFolder());
-    if (!QDir().mkpath(lockFolder()))
+    const QString folder = lockFolder();
+    if (!QDir().mkpath(folder))
         return QHSystemError::fromErrno(EACCES);
-    chmod(folder.constData(), S_IRWXU);
+    chmod(QFile::encodeName(folder).constData(), S_IRWXU);
 
-    const QByteArray lockPath = QFile::encodeName(lockFilePath(key));
+    const QByteArray lockPath = QFile::encodeName(folder + u'/' + lockFileName(key));
     const int fd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return QHSystemError::fromErrno(errno);

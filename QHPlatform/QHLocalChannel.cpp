@@ -1,5 +1,7 @@
 #include "QHLocalChannel.h"
 
+#include "QHXdgFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace {
 // Larger requests are refused rather than buffered without end.
@@ -37,10 +38,7 @@ QHLocalChannel::~QHLocalChannel() = default;
 
 QString QHLocalChannel::socketPath(const QString &name)
 {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    return runtime + QStringLiteral("/Quillhive/") + name + QStringLiteral(".socket");
+    return QHXdgFolders::runtimeDirectory() + QStringLiteral("/Quillhive/") + name + QStringLiteral(".socket");
 }
 
 bool QHLocalChannel::listen(const QString &path, Handler handler)

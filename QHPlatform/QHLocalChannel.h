@@ -1,6 +1,7 @@
 #pragma once
-// Requests between our own processes over a local socket in $XDG_RUNTIME_DIR (owner-only, so no
-// other user reaches it): a running application answers, a helper asks and waits for the reply.
+// Requests between our own processes over a local socket in the user's runtime folder (owner-only,
+// so no other user reaches it): a running application answers, a helper asks and waits for the
+// reply.
 // One request and one reply per connection, each a single line of compact JSON.
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 // Where our files live on a freedesktop system: the folders of the XDG base-directory and
 // user-directory conventions, read from the environment at every call so that a test can point
-// them at a temporary folder. Nothing here creates a folder.
+// them at a temporary folder. Nothing here creates a folder but the runtime folder of last resort.
 
 #include <QString>
 
@@ -22,4 +22,9 @@ public:
     static QString documentsDirectory();
     static QString desktopDirectory();
     static QString downloadsDirectory();
+    // Where our processes of one user meet (lock files, sockets): $XDG_RUNTIME_DIR when set; else
+    // /run/user/<uid> when it exists, belongs to the user and is private to them (0700); else
+    // /tmp/quillhive-<uid>, made and kept private to the user. So a process started by cron or a
+    // service, which has no XDG_RUNTIME_DIR, finds the same folder as the desktop session's.
+    static QString runtimeDirectory();
 };

@@ -1,10 +1,11 @@
 #include "QHStoreLock.h"
 
+#include "QHPlatform/QHXdgFolders.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
@@ -13,9 +14,7 @@
 
 QHStoreLock::QHStoreLock(const QString &storePath)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    const QString folder = QHXdgFolders::runtimeDirectory();
     const QByteArray key
         = QCryptographicHash::hash(QFileInfo(storePath).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256)
               .toHex()

@@ -16,10 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStringDecoder>
 
 #include <array>
-#include <cerrno>
 #include <utility>
 
 namespace {
@@ -63,24 +61,6 @@ QByteArray encodedUtf8(const QString &text)
             throw QHDailyNoteError(QHDailyNoteError::Case::encodingFailed);
     }
     return text.toUtf8();
-}
-
-QString readUtf8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw QHSyncError::readFailed(
-            path, QHSystemError(QStringLiteral("QFile"), int(file.error()), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw QHSyncError::readFailed(
-            path, QHSystemError(QStringLiteral("QFile"), int(file.error()), file.errorString()));
-    QStringDecoder decoder(QStringConverter::Utf8);
-    QString text = decoder(bytes);
-    // Bytes that are not UTF-8 are not ours to rewrite: the note stays as it is.
-    if (decoder.hasError())
-        throw QHSyncError::readFailed(path, QHSystemError::fromErrno(EILSEQ));
-    return text;
 }
 
 void throwIfFailed(const std::optional<QHSystemError> &coordinatorError)
@@ -226,6 +206,8 @@ QString QHDailyNoteService::createIfNeeded(
     if (QFileInfo::exists(url) || QFileInfo(url).isSymLink())
         return url;
     ensureCollectionWritable(url);
+    // A ".daily" that is a link to a folder elsewhere is not written into.
+    QHFileWrite::ensureLandsInside(url, collectionRoot);
     ensureDirectoryExists(QFileInfo(url).path());
 
     const QString body = initialBody && !initialBody->isEmpty() ? *initialBody : headingText(date) + u'\n';
@@ -264,6 +246,8 @@ QString QHDailyNoteService::appendText(const QString &text, const QDateTime &dat
 bool QHDailyNoteService::updateBody(const QString &url, const BodyTransform &transform)
 {
     ensureCollectionWritable(url);
+    if (const auto collection = QHCollectionStore::shared().collectionContaining(url))
+        QHFileWrite::ensureLandsInside(url, collection->path);
 
     bool written = false;
     QHFileFrontMatter stamped;
@@ -271,14 +255,17 @@ bool QHDailyNoteService::updateBody(const QString &url, const BodyTransform &tra
     QList<QHFileFrontMatter::TaskEntry> entries;
     QHTaskCreatedDates dates;
     throwIfFailed(QHFileCoordinator::coordinateWriting(url, [&](const QString &path) {
-        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(readUtf8(path));
+        QString digest;
+        const QHFileFrontMatter::Document document
+            = QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, &digest));
         const std::optional<QString> transformed = transform(document.body);
         if (!transformed)
             return;
         newBody = *transformed;
         entries = QHFileFrontMatter::deriveTaskEntries(newBody, document.frontMatter.taskEntries);
         stamped = document.frontMatter.stampingNewTasks(entries, now());
-        QHFileWrite::atomically(encodedUtf8(stamped.serialize(newBody, QHCollectionMode::quillhive)), path);
+        QHFileWrite::atomicallyIfUnchanged(
+            encodedUtf8(stamped.serialize(newBody, QHCollectionMode::quillhive)), path, digest);
         written = true;
         const auto kept = stamped.preservedProperties.constFind(QHTaskCreatedDates::frontMatterKey());
         dates.learn(kept == stamped.preservedProperties.cend() ? std::nullopt : std::optional(kept->value),

@@ -75,7 +75,8 @@ public:
     // The new body, or none to leave the file as it is.
     using BodyTransform = std::function<std::optional<QString>(const QString &body)>;
     // Reads, transforms and writes the note inside one coordinated write, then brings its task
-    // rows in the index up to date. False when the transformation gave nothing.
+    // rows in the index up to date. False when the transformation gave nothing. Throws
+    // QHSyncError::changedOnDisk, writing nothing, when the file changed after it was read.
     static bool updateBody(const QString &url, const BodyTransform &transform);
     // Throws collectionReadOnly while the active collection is read-only.
     static void ensureCollectionWritable();

@@ -3,7 +3,9 @@
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHPlatform/QHError.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHRegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,12 +170,12 @@ void QHDocumentPresenter::check(
     }
     bool changed = false;
     QHFileCoordinator::coordinateReading(*path, [&](const QString &readPath) {
-        QFile file(readPath);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        try {
+            bytes = QHRegularFile::readAll(readPath);
+        } catch (const QHSystemError &) {
             return;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return;
+        }
         const QString digest = QHFileFrontMatter::computeRawDigest(bytes);
         const auto modified = qhContentModificationDate(readPath);
         QMutexLocker lock(&state->mutex);

@@ -9,11 +9,14 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Index/QHTaskCacheSync.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
+#include "QHPlatform/QHError.h"
 #include "QHPlatform/QHPath.h"
+#include "QHPlatform/QHRegularFile.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QDir>
@@ -21,8 +24,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QStringDecoder>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 
 Q_LOGGING_CATEGORY(qhFileIndexLog, "com.quillhive.Spotlight", QtInfoMsg)
@@ -32,13 +37,44 @@ namespace {
 const QSet<QString> allowedHiddenFolders
     = { QStringLiteral(".daily"), QStringLiteral(".trash"), QStringLiteral(".templates") };
 
-std::optional<QString> decodeStrictly(const QByteArray &data)
+// Whether a file at this place, relative to the collection's real folder, is one the listing
+// takes by its name and folders.
+bool isListedPlace(const QString &relative)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
+    const QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
+    if (components.isEmpty())
+        return false;
+    for (qsizetype i = 0; i + 1 < components.size(); ++i) {
+        const QString &folder = components[i];
+        if (folder == u".." || QHPath::isPackageName(folder)
+            || (folder.startsWith(u'.') && !allowedHiddenFolders.contains(folder)))
+            return false;
+    }
+    const QString &name = components.last();
+    return !name.startsWith(u'.') && QFileInfo(name).suffix().toLower() == QStringLiteral("md")
+        && !QHFileVersions::isConflictCopyName(name);
+}
+
+std::optional<QString> reasonLeftOut(const QString &realRoot, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::lstat(name.constData(), &status) != 0)
+        return QStringLiteral("it is gone");
+    if (S_ISREG(status.st_mode))
         return std::nullopt;
-    return text;
+    if (!S_ISLNK(status.st_mode))
+        return QHRegularFile::kindName(status.st_mode);
+    if (::stat(name.constData(), &status) != 0)
+        return errno == ELOOP ? QStringLiteral("a symbolic link loop") : QStringLiteral("a link to nothing");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("a link to ") + QHRegularFile::kindName(status.st_mode);
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty() || !QHPath::isSameOrInside(real, realRoot))
+        return QStringLiteral("a link to a file outside the collection, which is not read");
+    if (isListedPlace(real.mid(realRoot.size())))
+        return QStringLiteral("a link to a note listed at its own place");
+    return std::nullopt;
 }
 
 bool isTrashedPath(const QString &path)
@@ -78,10 +114,16 @@ QUuid QHFileIndex::stableID(const QString &collection, const QString &file)
     return QUuid::createUuidV5(space, QHUnicode::canonical(relative));
 }
 
+std::optional<QString> QHFileIndex::leftOutBecause(const QString &collection, const QString &file)
+{
+    return reasonLeftOut(QHPath::resolvingSymlinks(collection), file);
+}
+
 QStringList QHFileIndex::noteFiles(const QString &folder)
 {
     namespace fs = std::filesystem;
     QStringList result;
+    const QString realRoot = QHPath::resolvingSymlinks(folder);
     std::error_code error;
     fs::recursive_directory_iterator it(
         fs::path(QFile::encodeName(folder).toStdString()), fs::directory_options::skip_permission_denied, error);
@@ -108,6 +150,13 @@ QStringList QHFileIndex::noteFiles(const QString &folder)
         // Copies that sync tools leave beside a note are its conflict versions, not notes.
         if (QHFileVersions::isConflictCopyName(name))
             continue;
+        std::error_code statusError;
+        if (!fs::is_regular_file(entry.symlink_status(statusError))) {
+            if (const auto reason = reasonLeftOut(realRoot, path)) {
+                qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(*reason));
+                continue;
+            }
+        }
         result.append(path);
     }
     return result;
@@ -130,12 +179,19 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
     QList<DeferredLinks> deferred;
 
     for (const QString &path : noteFiles(collection)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray data;
+        try {
+            data = QHRegularFile::readAll(path);
+        } catch (const QHSystemError &error) {
+            qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(error.errorDescription()));
             continue;
-        const auto text = decodeStrictly(file.readAll());
-        if (!text)
+        }
+        QString undecodable;
+        const auto text = QHNoteFileText::decode(data, &undecodable);
+        if (!text) {
+            qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(undecodable));
             continue;
+        }
 
         std::optional<QHFileFrontMatter> frontMatter;
         QString body;

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class QHModelStore;
 
@@ -17,8 +18,14 @@ public:
     static std::shared_ptr<QHModelStore> build(const QString &collection);
     // The note files below the folder in the order the file system lists them: ".md" files (any
     // letter case), outside packages and hidden folders other than ".daily", ".trash" and
-    // ".templates"; hidden files are left out.
+    // ".templates"; hidden files are left out, and so is every item leftOutBecause names, with a
+    // log line. Links to folders are not followed.
     static QStringList noteFiles(const QString &folder);
+    // Why a file the listing takes by its name and place is left out all the same, or none when
+    // it is a note file: it is no plain file (a named pipe, a socket, a device), a symbolic link
+    // loop, or a link to nothing, to a file outside the collection (which no write of ours may
+    // reach) or to a note the listing finds at its own place (a note is listed once).
+    static std::optional<QString> leftOutBecause(const QString &collection, const QString &file);
     // The id of a note without front matter: the same for the same place in the collection on
     // every build.
     static QUuid stableID(const QString &collection, const QString &file);

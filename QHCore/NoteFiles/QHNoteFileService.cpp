@@ -14,6 +14,7 @@
 #include "QHCore/Index/QHTaskCacheSync.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHRegularFile.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QDir>
@@ -65,26 +66,10 @@ QByteArray encode(const QString &text)
     return data;
 }
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw QHSyncError::readFailed(path, QHSystemError::fromErrno(errno ? errno : EIO));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw QHSyncError::readFailed(path, QHSystemError::fromErrno(errno ? errno : EIO));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
-        throw QHSyncError::readFailed(
-            path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, QStringLiteral("The file is not UTF-8 text.")));
-    return text;
-}
-
-QHFileFrontMatter::Document readDocument(const QString &path)
+QHFileFrontMatter::Document readDocument(const QString &path, QString *digest)
 {
     try {
-        return QHFileFrontMatter::parseDocument(readText(path));
+        return QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, digest));
     } catch (const QHSyncError &error) {
         if (error.errorCase() == QHSyncError::Case::invalidFrontMatter)
             throw QHSyncError::invalidFrontMatter(path);
@@ -138,6 +123,12 @@ void coordinated(const QString &path, const std::function<void(const QString &)>
         throw QHSyncError::fileCoordinationFailed(*error);
 }
 
+// A note of a collection that is a link to a file elsewhere is read, never changed.
+void ensureWriteStaysInCollection(const QString &path)
+{
+    if (const auto record = QHCollectionStore::shared().collectionContaining(path))
+        QHFileWrite::ensureLandsInside(path, record->path);
+}
 
 } // namespace
 
@@ -191,6 +182,23 @@ QString QHNoteFileService::normaliseIndentation(const QString &text)
     return lines.join(u'\n');
 }
 
+QString QHNoteFileService::readNoteText(const QString &path, QString *digest)
+{
+    QByteArray data;
+    try {
+        data = QHRegularFile::readAll(path);
+    } catch (const QHSystemError &error) {
+        throw QHSyncError::readFailed(path, error);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        throw QHSyncError::readFailed(
+            path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, QStringLiteral("The file is not UTF-8 text.")));
+    *digest = QHFileFrontMatter::computeRawDigest(data);
+    return text;
+}
+
 void QHNoteFileService::ensureCollectionWritable(const QString &url)
 {
     const QHCollectionStore &store = QHCollectionStore::shared();
@@ -203,6 +211,7 @@ void QHNoteFileService::ensureCollectionWritable(const QString &url)
 
 void QHNoteFileService::coordinateWrite(const QString &url, const std::function<void(const QString &)> &body)
 {
+    ensureWriteStaysInCollection(url);
     coordinated(url, body);
 }
 
@@ -253,6 +262,8 @@ QString QHNoteFileService::createNote(const QString &title, const QString &body,
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString fileName = fileNameFor();
         const QString path = QDir(folder).filePath(fileName);
+        // A ".daily" that is a link to a folder elsewhere is not written into.
+        QHFileWrite::ensureLandsInside(path, root);
         frontMatter.nameLocked = nameLocked && !isUntitled && !dailyDate
             && !QHNoteFilename::isUntitledIgnoringCopySuffix(QFileInfo(fileName).completeBaseName());
         const QByteArray data = encode(frontMatter.serialize(normalised, modeFor(path)));
@@ -276,10 +287,12 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
     std::optional<bool> isArchived)
 {
     ensureCollectionWritable(url);
+    ensureWriteStaysInCollection(url);
     QHFileFrontMatter written;
     QString writtenBody;
     coordinated(url, [&](const QString &u) {
-        const QHFileFrontMatter::Document document = readDocument(u);
+        QString digest;
+        const QHFileFrontMatter::Document document = readDocument(u, &digest);
         QString body = bodyTransform ? bodyTransform(document.body) : document.body;
         body = normaliseIndentation(body);
         QMap<QString, QString> properties = document.frontMatter.userProperties;
@@ -297,7 +310,7 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
             frontMatter.isFavourite = *isFavourite;
         if (isArchived)
             frontMatter.isArchived = *isArchived;
-        QHFileWrite::atomically(encode(frontMatter.serialize(body, modeFor(u))), u);
+        QHFileWrite::atomicallyIfUnchanged(encode(frontMatter.serialize(body, modeFor(u))), u, digest);
         written = frontMatter;
         writtenBody = body;
     });
@@ -307,11 +320,13 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
 void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, const FrontMatterTransform &transform)
 {
     ensureCollectionWritable(url);
+    ensureWriteStaysInCollection(url);
     QUuid readID;
     QHFileFrontMatter written;
     QByteArray data;
     coordinated(url, [&](const QString &u) {
-        const QHFileFrontMatter::Document document = readDocument(u);
+        QString digest;
+        const QHFileFrontMatter::Document document = readDocument(u, &digest);
         readID = document.frontMatter.id;
         written = transform(document.frontMatter);
         const std::optional<QHFileTime> modified
@@ -324,7 +339,7 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
             throw;
         }
         try {
-            QHFileWrite::atomically(data, u);
+            QHFileWrite::atomicallyIfUnchanged(data, u, digest);
         } catch (const QHError &error) {
             qCCritical(qhWriteDiag, "setFrontMatter: write failed for %s: %s", qUtf8Printable(u),
                 qUtf8Printable(error.errorDescription()));
@@ -358,12 +373,15 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
 void QHNoteFileService::lockName(const QString &url)
 {
     ensureCollectionWritable(url);
+    ensureWriteStaysInCollection(url);
     coordinated(url, [&](const QString &u) {
-        QHFileFrontMatter::Document document = readDocument(u);
+        QString digest;
+        QHFileFrontMatter::Document document = readDocument(u, &digest);
         if (document.frontMatter.nameLocked)
             return;
         document.frontMatter.nameLocked = true;
-        QHFileWrite::atomically(encode(document.frontMatter.serialize(document.body, modeFor(u))), u);
+        QHFileWrite::atomicallyIfUnchanged(
+            encode(document.frontMatter.serialize(document.body, modeFor(u))), u, digest);
     });
 }
 
@@ -372,7 +390,8 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
 {
     const std::optional<QHFileTime> modified
         = preserveMtime ? qhContentModificationTime(coordinatedURL) : std::optional<QHFileTime>();
-    const QHFileFrontMatter::Document document = readDocument(coordinatedURL);
+    QString digest;
+    const QHFileFrontMatter::Document document = readDocument(coordinatedURL, &digest);
     QMap<QString, QString> ranks = document.frontMatter.tagRanks;
     if (rank)
         ranks.insert(tagPath, *rank);
@@ -384,7 +403,7 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
     frontMatter.title = titleFromFileName(noteURL);
     frontMatter.tagRanks = ranks;
     const QByteArray data = encode(frontMatter.serialize(document.body, modeFor(coordinatedURL)));
-    QHFileWrite::atomically(data, coordinatedURL);
+    QHFileWrite::atomicallyIfUnchanged(data, coordinatedURL, digest);
     if (modified)
         qhSetContentModificationTime(coordinatedURL, *modified);
 
@@ -407,6 +426,7 @@ void QHNoteFileService::setTagRank(
     const QString &url, const QString &tagPath, const std::optional<QString> &rank, bool preserveMtime)
 {
     ensureCollectionWritable(url);
+    ensureWriteStaysInCollection(url);
     coordinated(url, [&](const QString &u) { writeTagRank(u, url, tagPath, rank, preserveMtime); });
 }
 
@@ -426,6 +446,7 @@ QHash<QUuid, QString> QHNoteFileService::seedTagRanks(const QList<QHTagRankSeed>
         const QHTagRankSeed &seed = notes[i];
         // The collection may have turned read-only while earlier notes were written.
         ensureCollectionWritable(seed.url);
+        ensureWriteStaysInCollection(seed.url);
         coordinated(seed.url, [&](const QString &u) { writeTagRank(u, seed.url, tagPath, ranks[i], true); });
         result.insert(seed.noteID, ranks[i]);
     }

@@ -52,6 +52,10 @@ public:
     static QString createNote(const QString &title, const QString &body, const QString &collectionRoot,
         const std::optional<QDateTime> &dailyDate, const QMap<QString, QString> &userProperties, bool untitled,
         const std::optional<QUuid> &noteID, bool nameLocked, bool isFavourite);
+    // The changes of an existing note below (update, front matter, name lock, ranks) replace the
+    // file only while it holds what they read: otherwise they throw QHSyncError::changedOnDisk.
+    // No write follows a link of the collection to a file elsewhere (QHSyncError::writeFailed).
+    //
     // A property value of none removes the property; a flag of none leaves it as it is.
     static void updateNote(const QString &url, const BodyTransform &bodyTransform,
         const QMap<QString, std::optional<QString>> &propertyUpdates, std::optional<bool> isFavourite,
@@ -75,6 +79,10 @@ public:
 
     // Line feeds only, and each run of four leading spaces outside fenced code as a tab.
     static QString normaliseIndentation(const QString &text);
+
+    // The note file's text, and the raw digest of its bytes for a rewrite that must still find
+    // them. Throws QHSyncError::readFailed, also for a file that is no plain file or not UTF-8.
+    static QString readNoteText(const QString &path, QString *digest);
 
     // Throws collectionReadOnly when the collection holding the path is read-only; a path in no
     // collection is judged by the active collection.

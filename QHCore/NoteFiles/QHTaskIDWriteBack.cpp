@@ -4,7 +4,9 @@
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHRegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,13 +22,13 @@ QHTaskIDWriteBack::Outcome QHTaskIDWriteBack::write(
 {
     Outcome outcome = Outcome::failed;
     const auto coordinatorError = QHFileCoordinator::coordinateWriting(path, [&](const QString &u) {
-        QFile file(u);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QByteArray data;
+        try {
+            data = QHRegularFile::readAll(u);
+        } catch (const QHSystemError &) {
             outcome = Outcome::fileChanged;
             return;
         }
-        const QByteArray data = file.readAll();
-        file.close();
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(data);
         if (decoder.hasError() || fingerprint(text) != ifUnchangedSince) {
@@ -35,7 +37,11 @@ QHTaskIDWriteBack::Outcome QHTaskIDWriteBack::write(
         }
         const std::optional<QHFileTime> modified = qhContentModificationTime(u);
         try {
-            QHFileWrite::atomically(contents, u);
+            QHFileWrite::atomicallyIfUnchanged(contents, u, QHFileFrontMatter::computeRawDigest(data));
+        } catch (const QHSyncError &) {
+            // Changed between this read and the write, by a process that locks elsewhere.
+            outcome = Outcome::fileChanged;
+            return;
         } catch (const QHError &error) {
             qCCritical(qhWriteDiag, "task-id write-back failed for %s: %s", qUtf8Printable(u),
                 qUtf8Printable(error.errorDescription()));

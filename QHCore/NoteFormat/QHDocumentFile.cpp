@@ -6,6 +6,7 @@
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHRegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,20 +20,14 @@
 
 namespace {
 
-std::optional<QByteArray> readAll(const QString &path, int *error)
+std::optional<QByteArray> readAll(const QString &path, std::optional<QHSystemError> *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = errno ? errno : EIO;
+    try {
+        return QHRegularFile::readAll(path);
+    } catch (const QHSystemError &failure) {
+        *error = failure;
         return std::nullopt;
     }
-    errno = 0;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = errno ? errno : EIO;
-        return std::nullopt;
-    }
-    return data;
 }
 
 // Bytes that are not UTF-8 read as no text at all, so that the note is never half read.
@@ -71,7 +66,7 @@ QHFileFrontMatter baseFromRecord(const QHDocumentFile &record, const QHFileFront
 
 QHFileFrontMatter baseFrontMatter(const QHDocumentFile &record, const QString &path)
 {
-    int error = 0;
+    std::optional<QHSystemError> error;
     const auto data = readAll(path, &error);
     if (!data)
         return baseFromRecord(record, nullptr);
@@ -90,10 +85,10 @@ QHDocumentFile QHDocumentFile::parse(const QString &path)
 {
     std::optional<QHDocumentFile> record;
     const auto coordinationError = QHFileCoordinator::coordinateReading(path, [&](const QString &accessPath) {
-        int error = 0;
+        std::optional<QHSystemError> error;
         const auto data = readAll(accessPath, &error);
         if (!data)
-            throw QHSyncError::readFailed(path, QHSystemError::fromErrno(error));
+            throw QHSyncError::readFailed(path, *error);
 
         QHFileFrontMatter::Document document;
         try {

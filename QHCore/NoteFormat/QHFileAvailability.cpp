@@ -1,6 +1,8 @@
 #include "QHFileAvailability.h"
 
+#include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNetworkStatus.h"
+#include "QHPlatform/QHRegularFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -94,10 +96,11 @@ std::optional<QByteArray> QHFileAvailability::dataIfSafeToReadNow(const QString 
         startDownloading(path);
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return QHRegularFile::readAll(path);
+    } catch (const QHSystemError &) {
         return std::nullopt;
-    return file.readAll();
+    }
 }
 
 bool QHFileAvailability::isHere(const QString &path)

@@ -1,5 +1,6 @@
 #include "QHFileCreate.h"
 
+#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHPlatform/QHError.h"
 
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -43,33 +43,8 @@ bool QHFileCreate::exclusively(const QByteArray &data, const QString &path)
 {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temporary = QFile::encodeName(info.absolutePath()) + "/.qh-create-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throw QHSystemError::fromErrno(errno);
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw QHSystemError::fromErrno(error);
-    };
-    ::fchmod(
-        fd, 0666 & ~[] {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            return mask;
-        }());
-    for (qsizetype written = 0; written < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0)
-        fail(errno);
-    ::close(fd);
+    const QByteArray temporary = QHFileTemporary::make(
+        info.absolutePath(), QHFileTemporary::Purpose::create, data, QHFileTemporary::newFileMode());
 
     // Recorded before the name appears, so that a watcher woken by it already knows the bytes.
     QHOwnFileContent::record(data, path);

@@ -349,12 +349,19 @@ bool isWritableKey(const QString &key)
 }
 
 // An entry kept line for line starts at the left edge: the block it came from may have been
-// indented as a whole, and an indented key line would continue the entry written before it.
-void appendPreservedLines(QStringList &lines, const QStringList &preserved)
+// indented as a whole, and an indented key line would continue the entry written before it. For
+// the same reason a key line that reads like a list item ("- : x", the key "-") is written as
+// "-: x": after an entry with an empty value (the tag ranks, a list) it would be taken as an item.
+void appendPreservedLines(QStringList &lines, const QString &key, const QStringList &preserved)
 {
     if (preserved.isEmpty())
         return;
-    lines.append(preserved.first().mid(indentationWidth(preserved.first())));
+    QString first = preserved.first().mid(indentationWidth(preserved.first()));
+    if (const QStringView text = trimmedView(first); text.startsWith(u"- ") || text == u"-") {
+        const qsizetype colon = first.indexOf(u':');
+        first = key + (colon < 0 ? QStringLiteral(":") : first.mid(colon));
+    }
+    lines.append(first);
     for (qsizetype i = 1; i < preserved.size(); ++i)
         lines.append(preserved[i]);
 }
@@ -723,7 +730,7 @@ QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) cons
             unknownKeys.append(it.key());
     }
     for (const QString &key : sortedKeys(unknownKeys))
-        appendPreservedLines(lines, preservedProperties.value(key).lines);
+        appendPreservedLines(lines, key, preservedProperties.value(key).lines);
 
     for (const QString &key : sortedKeys(properties.keys())) {
         QString value = properties.value(key);
@@ -733,7 +740,7 @@ QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) cons
         const auto preserved = preservedProperties.constFind(key);
         if (preserved != preservedProperties.cend()) {
             if (preserved->value == value) {
-                appendPreservedLines(lines, preserved->lines);
+                appendPreservedLines(lines, key, preserved->lines);
                 continue;
             }
             const QString trimmedValue = QHUnicode::trimmedWhitespace(value);

@@ -12,9 +12,15 @@
 class QHFileWrite {
 public:
     // Replaces the file's contents atomically; a symbolic link is followed and its target
-    // replaced. Throws QHSystemError when the bytes could not be written; the file then keeps
-    // its old contents.
+    // replaced. A file the user made read-only, or something other than a file, is not replaced.
+    // Throws QHSystemError when the bytes could not be written; the file then keeps its old
+    // contents.
     static void atomically(const QByteArray &data, const QString &path);
+    // The same, only while the file still holds the bytes whose raw digest is given (those it was
+    // read with); otherwise throws QHSyncError::changedOnDisk and leaves it as it is. The test
+    // and the rename hold the folder against our other writers, also those of a process that
+    // takes its locks elsewhere.
+    static void atomicallyIfUnchanged(const QByteArray &data, const QString &path, const QString &digestRead);
 
     // Runs a body that replaces the file by other means and carries the attributes the file had
     // before over to what the body leaves at the path. The body's exception passes through.
@@ -33,4 +39,14 @@ public:
 
     // Where a write to the path lands: the path with a symbolic link of the file itself followed.
     static QString resolvedTarget(const QString &path);
+    // Whether a write to the path lands inside the folder, every symbolic link followed (the
+    // folders' and the file's own): a note reached through a link must not change a file
+    // elsewhere.
+    static bool landsInside(const QString &path, const QString &folder);
+    // Throws QHSyncError::writeFailed, saying why, when a write to the path would land outside
+    // the collection folder.
+    static void ensureLandsInside(const QString &path, const QString &collectionFolder);
+
+private:
+    static void replace(const QByteArray &data, const QString &path, const QString *digestRead);
 };

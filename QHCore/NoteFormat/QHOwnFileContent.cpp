@@ -2,7 +2,9 @@
 
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHPlatform/QHError.h"
 #include "QHPlatform/QHPath.h"
+#include "QHPlatform/QHRegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -145,8 +147,9 @@ bool QHOwnFileContent::fileIsOwnWrite(const QString &path)
     // Only notes are recorded, so other files need not be read.
     if (QFileInfo(path).suffix().compare(u"md", Qt::CaseInsensitive) != 0)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return wrote(QHFileFrontMatter::computeRawDigest(QHRegularFile::readAll(path)), path);
+    } catch (const QHSystemError &) {
         return false;
-    return wrote(QHFileFrontMatter::computeRawDigest(file.readAll()), path);
+    }
 }

@@ -26,6 +26,8 @@ QString QHSyncError::errorDescription() const
         return QStringLiteral("Cloud storage is not available. Please sign in to your account.");
     case Case::containerNotFound:
         return QStringLiteral("The Quillhive cloud storage folder could not be found.");
+    case Case::changedOnDisk:
+        return name + QStringLiteral(" changed on disk since it was read, so it was left as it is.");
     }
     return {};
 }
@@ -44,6 +46,8 @@ QString QHSyncError::recoverySuggestion() const
         return QStringLiteral("Turn on your cloud storage service and sign in to it.");
     case Case::containerNotFound:
         return QStringLiteral("Try signing out of your cloud storage service and back in.");
+    case Case::changedOnDisk:
+        return QStringLiteral("Look at the note as it is now and make the change again.");
     }
     return {};
 }

@@ -17,6 +17,8 @@ public:
         invalidFrontMatter,
         iCloudUnavailable,
         containerNotFound,
+        // The file no longer holds what was read from it: a change made meanwhile is not replaced.
+        changedOnDisk,
     };
 
     template <typename Underlying> static QHSyncError fileCoordinationFailed(const Underlying &error)
@@ -35,6 +37,7 @@ public:
     {
         return QHSyncError(Case::invalidFrontMatter, path, {});
     }
+    static QHSyncError changedOnDisk(const QString &path) { return QHSyncError(Case::changedOnDisk, path, {}); }
     static QHSyncError iCloudUnavailable() { return QHSyncError(Case::iCloudUnavailable, {}, {}); }
     static QHSyncError containerNotFound() { return QHSyncError(Case::containerNotFound, {}, {}); }
 

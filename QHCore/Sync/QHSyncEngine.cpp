@@ -1,6 +1,7 @@
 #include "QHSyncEngine.h"
 
 #include "QHCore/NoteFormat/QHFileCreate.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
@@ -135,6 +136,8 @@ QHDocumentFile QHSyncEngine::readDocument(const QString &path)
 
 void QHSyncEngine::writeDocument(const QHDocumentFile &document, const QString &path)
 {
+    if (const QString root = containerRootURL(); !root.isEmpty())
+        QHFileWrite::ensureLandsInside(path, root);
     document.write(path, QHCollectionMode::quillhive, false);
     std::lock_guard locker(m_lock);
     m_status = {};

@@ -119,8 +119,10 @@ private:
     // Discovery.
     void buildCache(const QList<QHDocumentReference> &references);
     void repairDuplicateIDs(QList<QHDocumentReference> &references);
-    std::optional<QHDocumentReference> adoptPlainMarkdown(
-        const QString &path, const QString &text, const QDateTime &modifiedDate, qint64 fileSize);
+    // digestRead: the raw digest of the bytes the text came from; a file changed since is left
+    // alone.
+    std::optional<QHDocumentReference> adoptPlainMarkdown(const QString &path, const QString &text,
+        const QString &digestRead, const QDateTime &modifiedDate, qint64 fileSize);
     bool rewriteID(const QString &path, const QUuid &oldID, const QUuid &newID);
     bool isContentCurrent(const QString &path) const;
 

@@ -5,18 +5,21 @@
 
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
+#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHCore/NoteFormat/QHUuidText.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Sync/QHSyncLog.h"
+#include "QHPlatform/QHError.h"
+#include "QHPlatform/QHRegularFile.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QThread>
 
 #include <algorithm>
@@ -26,13 +29,26 @@
 
 namespace {
 
-std::optional<QString> decodeUtf8(const QByteArray &data)
+std::optional<QString> decodeUtf8(const QByteArray &data, QString *reason = nullptr)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
+    return QHNoteFileText::decode(data, reason);
+}
+
+// Reads the file only when it is a plain file, so that a pipe with a note's name never blocks.
+std::optional<QByteArray> readNoteFile(const QString &path, QString *reason = nullptr)
+{
+    try {
+        return QHRegularFile::readAll(path);
+    } catch (const QHSystemError &error) {
+        if (reason)
+            *reason = error.errorDescription();
         return std::nullopt;
-    return text;
+    }
+}
+
+void logLeftOut(const QString &path, const QString &reason)
+{
+    qCInfo(qhSyncLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
 }
 
 QString snippetOf(const QString &body)
@@ -62,27 +78,29 @@ struct ScannedFile {
     std::optional<QString> unparsedText;
     QDateTime modifiedDate;
     qint64 fileSize = 0;
+    QString digest;
 };
 
 std::optional<ScannedFile> scanFile(const QString &path)
 {
-    ScannedFile scanned { path, {}, {}, {}, 0 };
+    ScannedFile scanned { path, {}, {}, {}, 0, {} };
     scanned.modifiedDate = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
     const auto size = sizeOf(path);
     if (!size)
         return std::nullopt;
     scanned.fileSize = *size;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString reason;
+    const auto data = readNoteFile(path, &reason);
+    const auto text = data ? decodeUtf8(*data, &reason) : std::nullopt;
+    if (!text) {
+        logLeftOut(path, reason);
         return std::nullopt;
-    const QByteArray data = file.readAll();
-    const auto text = decodeUtf8(data);
-    if (!text)
-        return std::nullopt;
+    }
+    scanned.digest = QHFileFrontMatter::computeRawDigest(*data);
     try {
         const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(*text);
         scanned.reference = QHDocumentReference { document.frontMatter.id, titleOf(path), path, scanned.modifiedDate,
-            scanned.fileSize, snippetOf(document.body), QHFileFrontMatter::computeRawDigest(data) };
+            scanned.fileSize, snippetOf(document.body), scanned.digest };
     } catch (const std::exception &) {
         scanned.unparsedText = *text;
     }
@@ -122,6 +140,9 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
         }();
         if (!root)
             throw QHSyncError::containerNotFound();
+        // Killed writes leave their temporary files behind; the young ones may still be in use.
+        for (const QString &removed : QHFileTemporary::removeStale(*root))
+            qCInfo(qhSyncLog, "Removed %s: left by a write that did not finish", qUtf8Printable(removed));
         const QStringList paths = QHFileIndex::noteFiles(*root);
 
         // Reading and hashing dominate the scan; they share no state, so they run side by side
@@ -144,8 +165,8 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
                 continue;
             if (file->reference) {
                 references.append(*file->reference);
-            } else if (const auto adopted
-                = adoptPlainMarkdown(file->path, *file->unparsedText, file->modifiedDate, file->fileSize)) {
+            } else if (const auto adopted = adoptPlainMarkdown(
+                           file->path, *file->unparsedText, file->digest, file->modifiedDate, file->fileSize)) {
                 references.append(*adopted);
             }
         }
@@ -196,13 +217,13 @@ void QHSyncEngine::repairDuplicateIDs(QList<QHDocumentReference> &references)
 bool QHSyncEngine::rewriteID(const QString &path, const QUuid &oldID, const QUuid &newID)
 {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(qhSyncLog, "Rewrite error for %s: %s", qPrintable(name), qPrintable(file.errorString()));
+    QString reason;
+    const auto data = readNoteFile(path, &reason);
+    if (!data) {
+        qCWarning(qhSyncLog, "Rewrite error for %s: %s", qPrintable(name), qPrintable(reason));
         return false;
     }
-    const auto text = decodeUtf8(file.readAll());
-    file.close();
+    const auto text = decodeUtf8(*data);
     if (!text)
         return false;
     const QString oldLine = QStringLiteral("id: ") + QHUuidText::canonical(oldID);
@@ -228,7 +249,9 @@ bool QHSyncEngine::rewriteID(const QString &path, const QUuid &oldID, const QUui
     if (!replaced)
         return false;
     try {
-        QHFileWrite::atomically(lines.join(u'\n').toUtf8(), path);
+        QHFileWrite::ensureLandsInside(path, containerRootURL());
+        QHFileWrite::atomicallyIfUnchanged(
+            lines.join(u'\n').toUtf8(), path, QHFileFrontMatter::computeRawDigest(*data));
     } catch (const std::exception &error) {
         qCWarning(qhSyncLog, "Rewrite error for %s: %s", qPrintable(name), error.what());
         return false;
@@ -237,7 +260,7 @@ bool QHSyncEngine::rewriteID(const QString &path, const QUuid &oldID, const QUui
 }
 
 std::optional<QHDocumentReference> QHSyncEngine::adoptPlainMarkdown(
-    const QString &path, const QString &text, const QDateTime &modifiedDate, qint64 fileSize)
+    const QString &path, const QString &text, const QString &digestRead, const QDateTime &modifiedDate, qint64 fileSize)
 {
     const QString title = titleOf(path);
     if (QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(QStringLiteral("---"))) {
@@ -264,7 +287,10 @@ std::optional<QHDocumentReference> QHSyncEngine::adoptPlainMarkdown(
     for (const QHTagExtractor::TaskInfo &task : QHTagExtractor::extract(body, QString()).tasks)
         frontMatter.taskEntries.append({ task.paragraphIndex, QUuid::createUuid(), std::nullopt });
     try {
-        QHFileWrite::atomically(frontMatter.serialize(body, QHCollectionMode::quillhive).toUtf8(), path);
+        // Never through a link to a file elsewhere, and never over an edit made since the read.
+        QHFileWrite::ensureLandsInside(path, containerRootURL());
+        QHFileWrite::atomicallyIfUnchanged(
+            frontMatter.serialize(body, QHCollectionMode::quillhive).toUtf8(), path, digestRead);
     } catch (const std::exception &error) {
         qCWarning(qhSyncLog, "Failed to adopt %s: %s", qPrintable(QFileInfo(path).fileName()), error.what());
         return std::nullopt;
@@ -281,11 +307,12 @@ QHDocumentReference QHSyncEngine::parseDocumentReference(const QString &path)
     if (!info.exists())
         throw QHSyncError::readFailed(path, QHSystemError::fromErrno(ENOENT));
     const qint64 size = info.size();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw QHSyncError::readFailed(
-            path, QHSystemError(QStringLiteral("QFile"), int(file.error()), file.errorString()));
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    try {
+        data = QHRegularFile::readAll(path);
+    } catch (const QHSystemError &error) {
+        throw QHSyncError::readFailed(path, error);
+    }
     const QString text = decodeUtf8(data).value_or(QString());
     try {
         const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
@@ -307,21 +334,27 @@ bool QHSyncEngine::isContentCurrent(const QString &path) const
 
 QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path)
 {
+    // What the folder's listing leaves out (a pipe, a link out of the collection) is no note here
+    // either.
+    if (const QString root = containerRootURL(); !root.isEmpty()) {
+        if (const auto reason = QHFileIndex::leftOutBecause(root, path))
+            throw QHSyncError::readFailed(path, QHSystemError(QStringLiteral("POSIX"), EINVAL, *reason));
+    }
     try {
         return parseDocumentReference(path);
     } catch (const QHSyncError &failure) {
         if (failure.errorCase() != QHSyncError::Case::invalidFrontMatter || !isContentCurrent(path))
             throw;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const auto data = readNoteFile(path);
+        if (!data)
             throw;
-        const QByteArray data = file.readAll();
-        const auto text = decodeUtf8(data);
+        const auto text = decodeUtf8(*data);
         if (!text)
             throw;
         const QDateTime modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
-        const qint64 size = sizeOf(path).value_or(data.size());
-        if (const auto adopted = adoptPlainMarkdown(path, *text, modified, size))
+        const qint64 size = sizeOf(path).value_or(data->size());
+        if (const auto adopted
+            = adoptPlainMarkdown(path, *text, QHFileFrontMatter::computeRawDigest(*data), modified, size))
             return *adopted;
         throw;
     }

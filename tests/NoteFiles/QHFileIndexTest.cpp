@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
 
+#include "tests/support/QHHostileFolder.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -117,4 +118,41 @@ TEST(QHFileIndex, NoteFilesSkipsPackagesHiddenFoldersAndOtherExtensions)
             QStringLiteral(".trash/Old.md"), QStringLiteral("Alpha.md"), QStringLiteral("Archive/Beta.md"),
             QStringLiteral("Damaged.md"), QStringLiteral("Plain.md"), QStringLiteral("Plan.md"),
             QStringLiteral("Projects/Roadmap.MD"), QStringLiteral("meeting notes.md") }));
+}
+
+// Pipes, sockets, links out of the collection, link loops and files that are no text: the
+// listing and the build never block on them, never read outside the collection, and say in the
+// log what they left out and why.
+TEST(QHFileIndex, HostileFolderListsItsNotesOnlyAndLogsWhatItLeavesOut)
+{
+    QHTest::HostileFolder folder;
+    ASSERT_TRUE(folder.ready);
+    const QHTest::FileState outside = QHTest::fileState(folder.outsideNote);
+    const QHTest::PipeGuard guard(folder.pipes);
+    const QHTest::LoggedLines log;
+
+    QStringList listed = QHFileIndex::noteFiles(folder.root);
+    listed.sort();
+    QStringList expected = folder.notes;
+    expected << folder.root + QStringLiteral("/Latin1.md") << folder.root + QStringLiteral("/Binary.md");
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+
+    const auto store = QHFileIndex::build(folder.root);
+    ASSERT_TRUE(store);
+    QHModelContext context(store);
+    QStringList indexed;
+    for (const auto &note : context.fetch<QHNote>())
+        indexed.append(note->fileURL().value_or(QString()));
+    indexed.sort();
+    EXPECT_EQ(indexed, folder.notes);
+
+    EXPECT_EQ(guard.openedForReading(), QStringList());
+    EXPECT_EQ(QHTest::fileState(folder.outsideNote), outside);
+    for (auto it = folder.leftOut.cbegin(); it != folder.leftOut.cend(); ++it) {
+        // Once by the listing of each of the two calls, or once by the build's reading.
+        const qsizetype lines = log.countMentioning({ it.key(), it.value() });
+        EXPECT_GE(lines, 1) << qPrintable(it.key()) << "\n" << qPrintable(log.lines().join(u'\n'));
+        EXPECT_LE(lines, 2) << qPrintable(it.key());
+    }
 }

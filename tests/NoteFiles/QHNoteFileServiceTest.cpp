@@ -2,12 +2,20 @@
 
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFiles/QHDailyNoteService.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/NoteFormat/QHRank.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
+#include "tests/support/QHHostileFolder.h"
+#include "tests/support/QHTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -270,4 +278,141 @@ TEST(QHNoteFileServiceGuard, ReadOnlyCollectionRefusesEveryChangeEvenWhenAnother
     }
     EXPECT_EQ(c.bytes(QStringLiteral("N.md")), before);
     EXPECT_EQ(QDir(c.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("N.md") });
+}
+
+// A note of the collection that is a link to a file elsewhere is never written: each change
+// fails with a clear error and the file keeps its bytes and its date. A link to a file of the
+// collection is written at its target.
+TEST(QHNoteFileServiceGuard, ChangesThroughALinkOutOfTheCollectionAreRefused)
+{
+    QHTestCollection c;
+    QTemporaryDir elsewhere;
+    const QUuid id = QUuid::createUuid();
+    const QString outside = elsewhere.filePath(QStringLiteral("Outside.md"));
+    QHTest::writeFile(outside, QHTestCollection::note(id, QStringLiteral("outside")));
+    const QHTest::FileState before = QHTest::fileState(outside);
+    const QString link = c.path(QStringLiteral("Link.md"));
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    const QList<std::function<void()>> operations = {
+        [&] { QHNoteFileService::updateNote(link, {}, {}, true, std::nullopt); },
+        [&] { QHNoteFileService::setFrontMatter(link, false, [](QHFileFrontMatter fm) { return fm; }); },
+        [&] { QHNoteFileService::lockName(link); },
+        [&] { QHNoteFileService::setTagRank(link, QStringLiteral("t"), QStringLiteral("i"), false); },
+        [&] {
+            QHNoteFileService::seedTagRanks({ { link, id } }, QStringLiteral("t"));
+        },
+        [&] { QHNoteFileService::coordinateWrite(link, [](const QString &) {}); },
+    };
+    for (qsizetype i = 0; i < operations.size(); ++i) {
+        try {
+            operations[i]();
+            ADD_FAILURE() << "operation " << i << " was not refused";
+        } catch (const QHSyncError &error) {
+            EXPECT_EQ(error.errorCase(), QHSyncError::Case::writeFailed) << i;
+            EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("outside"))) << i;
+        }
+    }
+    EXPECT_EQ(QHTest::fileState(outside), before);
+
+    // Nor is a note made in a ".daily" that is a link to a folder elsewhere.
+    ASSERT_TRUE(QFile::link(elsewhere.path(), c.path(QStringLiteral(".daily"))));
+    const QDateTime day(QDate(2025, 3, 4), QTime(0, 0), Qt::UTC);
+    EXPECT_THROW(
+        QHNoteFileService::createNote(QString(), QString(), c.folder.path(), day, {}, true, std::nullopt, false, false),
+        QHSyncError);
+    EXPECT_THROW(
+        QHDailyNoteService::appendText(QStringLiteral("line"), day, c.folder.path(), std::nullopt, false), QHSyncError);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Outside.md") });
+
+    c.write(QStringLiteral("Real.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("real")));
+    ASSERT_TRUE(QFile::link(c.path(QStringLiteral("Real.md")), c.path(QStringLiteral("Alias.md"))));
+    QHNoteFileService::updateNote(c.path(QStringLiteral("Alias.md")), {}, {}, true, std::nullopt);
+    EXPECT_TRUE(frontMatterOf(c.path(QStringLiteral("Real.md"))).isFavourite);
+    EXPECT_TRUE(QFileInfo(c.path(QStringLiteral("Alias.md"))).isSymLink());
+}
+
+// Two processes, one with its own XDG_RUNTIME_DIR and one started without any (as cron starts a
+// command), update one note 500 times each. Each update either lands or fails as changed on
+// disk; none is lost while reported done.
+TEST(QHNoteFileServiceUpdate, TwoProcessesWithDifferentRuntimeFoldersLoseNoUpdate)
+{
+    constexpr int updates = 500;
+    QTemporaryDir folder;
+    const QString note = folder.filePath(QStringLiteral("Shared.md"));
+    QHTest::writeFile(note, QHTestCollection::note(QUuid::createUuid(), QStringLiteral("start\n")));
+
+    const auto startChild = [&](QProcess &child, const QString &name, bool withRuntimeFolder) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QH_UPDATE_CHILD_NOTE"), note);
+        environment.insert(QStringLiteral("QH_UPDATE_CHILD_NAME"), name);
+        environment.insert(QStringLiteral("QH_UPDATE_CHILD_COUNT"), QString::number(updates));
+        environment.insert(
+            QStringLiteral("QH_UPDATE_CHILD_RUNTIME"), withRuntimeFolder ? QStringLiteral("own") : QString());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=QHNoteFileServiceUpdateChild.DISABLED_UpdatesOneNote"),
+                QStringLiteral("--gtest_also_run_disabled_tests") });
+        ASSERT_TRUE(child.waitForStarted());
+    };
+    QProcess first;
+    QProcess second;
+    startChild(first, QStringLiteral("first"), true);
+    startChild(second, QStringLiteral("second"), false);
+    for (int wait = 0; wait < 3000
+         && !(QFileInfo::exists(note + QStringLiteral(".first-ready"))
+             && QFileInfo::exists(note + QStringLiteral(".second-ready")));
+         ++wait)
+        QThread::msleep(10);
+    QHTest::writeFile(note + QStringLiteral(".go"), "go");
+    ASSERT_TRUE(first.waitForFinished(240000));
+    ASSERT_TRUE(second.waitForFinished(240000));
+
+    const QString body = bodyOf(note);
+    qsizetype landed = 0;
+    for (QProcess *child : { &first, &second }) {
+        const QByteArray output = child->readAllStandardOutput();
+        ASSERT_EQ(child->exitCode(), 0) << output.toStdString();
+        ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        const QString name = child == &first ? QStringLiteral("first") : QStringLiteral("second");
+        qsizetype done = 0;
+        for (const QByteArray &line : output.split('\n')) {
+            if (!line.startsWith("done "))
+                continue;
+            ++done;
+            const QString written = name + u' ' + QString::fromLatin1(line.mid(5)) + u'\n';
+            EXPECT_EQ(body.count(written), 1) << "lost: " << qPrintable(written);
+        }
+        EXPECT_GT(done, 0) << qPrintable(name);
+        landed += done;
+    }
+    // Nothing landed that was reported as refused.
+    EXPECT_EQ(body.count(u'\n'), landed + 1);
+}
+
+// Runs only as one of the processes of the test above.
+TEST(QHNoteFileServiceUpdateChild, DISABLED_UpdatesOneNote)
+{
+    const QString note = qEnvironmentVariable("QH_UPDATE_CHILD_NOTE");
+    const QString name = qEnvironmentVariable("QH_UPDATE_CHILD_NAME");
+    ASSERT_FALSE(note.isEmpty());
+    if (qEnvironmentVariable("QH_UPDATE_CHILD_RUNTIME").isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    const int updates = qEnvironmentVariableIntValue("QH_UPDATE_CHILD_COUNT");
+    QHTest::writeFile(note + u'.' + name + QStringLiteral("-ready"), "ready");
+    for (int wait = 0; wait < 30000 && !QFileInfo::exists(note + QStringLiteral(".go")); ++wait)
+        QThread::usleep(200);
+    for (int i = 0; i < updates; ++i) {
+        const QString line = name + u' ' + QString::number(i) + u'\n';
+        try {
+            QHNoteFileService::updateNote(
+                note, [&](const QString &body) { return body + line; }, {}, std::nullopt, std::nullopt);
+            std::printf("done %d\n", i);
+        } catch (const QHSyncError &error) {
+            ASSERT_EQ(error.errorCase(), QHSyncError::Case::changedOnDisk) << qPrintable(error.errorDescription());
+        }
+    }
+    std::fflush(stdout);
 }

@@ -405,6 +405,43 @@ TEST(FrontMatterWriter, HostileValuesStayInsideTheirEntry)
     EXPECT_EQ(QHFileFrontMatter::parseDocument(written).body, QStringLiteral("Body"));
 }
 
+// An entry whose key line reads like a list item ("- :", the key "-") written after an entry with
+// an empty value (the tag ranks, a list, an empty property) would become an item of that entry.
+TEST(FrontMatterWriter, KeyLinesThatReadLikeListItemsStayEntriesOfTheirOwn)
+{
+    const struct {
+        QString block;
+        QMap<QString, QString> properties;
+        QMap<QString, QString> ranks;
+    } cases[] = {
+        { QStringLiteral("- :\n 8\nqh-tag-rank:\n o:-"), { { QStringLiteral("-"), QString() } },
+            { { QStringLiteral("o"), QStringLiteral("-") } } },
+        { QStringLiteral("- : x\n  more\nqh-tag-rank:\n  a: b"), { { QStringLiteral("-"), QStringLiteral("x") } },
+            { { QStringLiteral("a"), QStringLiteral("b") } } },
+        { QStringLiteral("- : x\n  more\n!:"),
+            { { QStringLiteral("!"), QString() }, { QStringLiteral("-"), QStringLiteral("x") } }, {} },
+        { QStringLiteral("\u2003- : x\n  y\nqh-tag-rank:\n  a: b"), { { QStringLiteral("-"), QStringLiteral("x") } },
+            { { QStringLiteral("a"), QStringLiteral("b") } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.block.toStdString());
+        const auto salvage = QHFileFrontMatter::extractSalvageableFields(
+            QStringLiteral("---\n") + c.block + QStringLiteral("\n---\nBody\n"));
+        ASSERT_TRUE(salvage);
+        QHFileFrontMatter fm = minimal();
+        fm.userProperties = salvage->fields.userProperties;
+        fm.preservedProperties = salvage->fields.preservedProperties;
+        fm.tagRanks = salvage->fields.tagRanks;
+        ASSERT_EQ(fm.userProperties, c.properties);
+        ASSERT_EQ(fm.tagRanks, c.ranks);
+        const QString once = fm.serialize(salvage->body, QHCollectionMode::quillhive);
+        const auto back = QHFileFrontMatter::parseDocument(once);
+        EXPECT_EQ(back.frontMatter.userProperties, fm.userProperties) << qPrintable(once);
+        EXPECT_EQ(back.frontMatter.tagRanks, fm.tagRanks) << qPrintable(once);
+        EXPECT_EQ(back.frontMatter.serialize(back.body, QHCollectionMode::quillhive), once);
+    }
+}
+
 TEST(FrontMatterFormat, Digests)
 {
     EXPECT_EQ(QHFileFrontMatter::computeContentHash(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea"));

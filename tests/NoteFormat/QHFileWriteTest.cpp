@@ -1,10 +1,13 @@
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
 #include "QHCore/NoteFormat/QHPendingNoteChanges.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHPlatform/QHError.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,6 +144,119 @@ TEST(FileWrite, AFailedWriteThrowsAndLeavesNothing)
     });
     EXPECT_EQ(result, 7);
     EXPECT_EQ(attribute(other, "user.tag"), "blue");
+}
+
+TEST(FileWrite, AnUpdateReplacesOnlyTheBytesItWasReadFrom)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Note.md"));
+    QHFileWrite::atomically("read", path);
+    const QString digestRead = QHFileFrontMatter::computeRawDigest("read");
+    QHFileWrite::atomicallyIfUnchanged("first update", path, digestRead);
+    EXPECT_EQ(contents(path), "first update");
+
+    // A second update prepared from the same read finds the file changed and leaves it.
+    try {
+        QHFileWrite::atomicallyIfUnchanged("second update", path, digestRead);
+        ADD_FAILURE() << "replaced a file that changed since it was read";
+    } catch (const QHSyncError &error) {
+        EXPECT_EQ(error.errorCase(), QHSyncError::Case::changedOnDisk);
+        EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("Note.md")));
+    }
+    EXPECT_EQ(contents(path), "first update");
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_THROW(QHFileWrite::atomicallyIfUnchanged("third update", path, digestRead), QHSyncError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+TEST(FileWrite, OnlyAPlainFileIsReplaced)
+{
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(QStringLiteral("Pipe.md"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_THROW(QHFileWrite::atomically("data", pipe), QHSystemError);
+    struct stat status { };
+    ASSERT_EQ(lstat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Folder.md"))));
+    EXPECT_THROW(QHFileWrite::atomically("data", folder.filePath(QStringLiteral("Folder.md"))), QHSystemError);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST(FileWrite, WritesThroughLinksLandInsideTheCollectionOnly)
+{
+    QTemporaryDir base;
+    const QString root = base.filePath(QStringLiteral("collection"));
+    const QString outside = base.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/sub")) && QDir().mkpath(outside));
+    QHFileWrite::atomically("inside", root + QStringLiteral("/sub/Target.md"));
+    QHFileWrite::atomically("outside", outside + QStringLiteral("/Target.md"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("sub/Target.md"), root + QStringLiteral("/Inside.md")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/Target.md"), root + QStringLiteral("/Outside.md")));
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/Elsewhere")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/Outside.md"), root + QStringLiteral("/Twice.md")));
+    const struct {
+        QString path;
+        bool inside;
+    } cases[] = {
+        { root + QStringLiteral("/sub/Target.md"), true },
+        { root + QStringLiteral("/New.md"), true },
+        { root + QStringLiteral("/Inside.md"), true },
+        { root + QStringLiteral("/Outside.md"), false },
+        { root + QStringLiteral("/Twice.md"), false },
+        { root + QStringLiteral("/Elsewhere/Target.md"), false },
+        { root + QStringLiteral("/Elsewhere/New.md"), false },
+        { root + QStringLiteral("/sub/../../outside/Target.md"), false },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(QHFileWrite::landsInside(c.path, root), c.inside) << qPrintable(c.path);
+        if (c.inside)
+            EXPECT_NO_THROW(QHFileWrite::ensureLandsInside(c.path, root));
+        else
+            EXPECT_THROW(QHFileWrite::ensureLandsInside(c.path, root), QHSyncError) << qPrintable(c.path);
+    }
+    EXPECT_EQ(contents(outside + QStringLiteral("/Target.md")), "outside");
+}
+
+// Only files of our temporary naming that no write has touched for longer than the limit go;
+// another program's files, links and folders of such a name, and young temporaries stay.
+TEST(FileTemporary, StaleTemporariesOfOurNamingAreRemovedAndNothingElse)
+{
+    QTemporaryDir base;
+    const QString root = base.filePath(QStringLiteral("collection"));
+    const QString outside = base.filePath(QStringLiteral("outside.txt"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime old = now.addSecs(-QHFileTemporary::staleAfterSeconds - 1);
+    const QDateTime young = now.addSecs(-QHFileTemporary::staleAfterSeconds + 30);
+    const auto file = [](const QString &path, const QDateTime &modified) { QHTest::writeFile(path, "x", modified); };
+    const QStringList stale = { root + QStringLiteral("/.qh-write-Ab12Cd"), root + QStringLiteral("/.qh-create-zz99ZZ"),
+        root + QStringLiteral("/.daily/.qh-write-000000"), root + QStringLiteral("/.config/deep/.qh-create-Q1w2E3") };
+    const QStringList kept = { root + QStringLiteral("/.qh-write-Young1"), root + QStringLiteral("/Note.md.AbCdEf"),
+        root + QStringLiteral("/Plan.md.backup"), root + QStringLiteral("/.qh-write-Ab12C"),
+        root + QStringLiteral("/.qh-write-Ab12Cde"), root + QStringLiteral("/.qh-write-Ab-2Cd"),
+        root + QStringLiteral("/.qh-other-Ab12Cd"), root + QStringLiteral("/qh-write-Ab12Cd"),
+        root + QStringLiteral("/.qh-write-Ab12Cd.md") };
+    for (const QString &path : stale)
+        file(path, old);
+    for (const QString &path : kept)
+        file(path, path.endsWith(QStringLiteral("Young1")) ? young : old);
+    file(outside, old);
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/.qh-write-Link12")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/.qh-create-Folder")));
+
+    QStringList removed = QHFileTemporary::removeStale(root, now);
+    removed.sort();
+    QStringList expected = stale;
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    for (const QString &path : stale)
+        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/.qh-write-Link12")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/.qh-create-Folder")).isDir());
 }
 
 TEST_F(OwnContentClock, EntriesPerFileAndTheirLifetime)

@@ -45,4 +45,27 @@ TEST(SyncChangesTool, PrintsOneLinePerChangeOfTheFolder)
     tool.waitForFinished();
 }
 
+// A name with a line break still gives one line per change: the break is printed escaped, and so
+// is a backslash, so that the printed name reads back as it is.
+TEST(SyncChangesTool, NamesWithLineBreaksStayOnTheirLine)
+{
+    const QString root
+        = QHSyncTest::copyFixtureFolder(QStringLiteral("Sync/folder-engine"), QStringLiteral("odd-names"));
+    QProcess tool;
+    tool.start(QStringLiteral(QH_SYNC_CHANGES_EXE), { root, QStringLiteral("20000") });
+    ASSERT_TRUE(tool.waitForStarted());
+    ASSERT_TRUE(tool.waitForReadyRead(10000));
+    ASSERT_TRUE(QString::fromUtf8(tool.readLine()).startsWith(QStringLiteral("ready ")));
+
+    QHSyncTest::writeNote(root + QStringLiteral("/Two\nlines\r\n.md"), QUuid::createUuid(), "odd");
+    QHSyncTest::writeNote(root + QStringLiteral("/Back\\n slash.md"), QUuid::createUuid(), "odd");
+    QStringList lines = linesUntilQuiet(tool, 1500);
+    lines.sort();
+    EXPECT_EQ(lines,
+        (QStringList { "added " + root + QStringLiteral("/Back\\\\n slash.md"),
+            "added " + root + QStringLiteral("/Two\\nlines\\r\\n.md") }));
+    tool.kill();
+    tool.waitForFinished();
+}
+
 #endif

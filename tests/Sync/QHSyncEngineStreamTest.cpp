@@ -14,14 +14,6 @@ using Kind = QHSyncChange::Kind;
 
 namespace {
 
-QHSyncTimings quick()
-{
-    QHSyncTimings timings;
-    timings.deletionHold = 400;
-    timings.eventBatch = 100;
-    return timings;
-}
-
 // A watched collection with one note, a.md, known to the engine.
 struct WatchedFolder {
     QString root;

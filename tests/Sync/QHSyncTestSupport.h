@@ -4,6 +4,7 @@
 
 #include "QHCore/NoteFormat/QHUuidText.h"
 #include "QHCore/Sync/QHSyncChange.h"
+#include "QHCore/Sync/QHSyncEngine.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,15 @@
 #include <QUuid>
 
 namespace QHSyncTest {
+
+// Short waits, so that a test of a watched folder sees its batches and held deletions soon.
+inline QHSyncTimings quick()
+{
+    QHSyncTimings timings;
+    timings.deletionHold = 400;
+    timings.eventBatch = 100;
+    return timings;
+}
 
 inline QString noteText(const QUuid &id, const QString &body)
 {

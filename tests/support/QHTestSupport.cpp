@@ -10,7 +10,9 @@
 
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace QHTest {
 
@@ -54,6 +56,55 @@ PostedNames::PostedNames()
 PostedNames::~PostedNames()
 {
     QObject::disconnect(m_connection);
+}
+
+namespace {
+std::mutex g_logLock;
+QStringList *g_logged = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        std::lock_guard guard(g_logLock);
+        if (g_logged)
+            g_logged->append(
+                QString::fromUtf8(context.category ? context.category : "default") + QStringLiteral(": ") + message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
+LoggedLines::LoggedLines()
+{
+    std::lock_guard guard(g_logLock);
+    g_logged = new QStringList;
+    g_previousHandler = qInstallMessageHandler(recordMessage);
+}
+
+LoggedLines::~LoggedLines()
+{
+    qInstallMessageHandler(g_previousHandler);
+    std::lock_guard guard(g_logLock);
+    delete g_logged;
+    g_logged = nullptr;
+}
+
+QStringList LoggedLines::lines() const
+{
+    std::lock_guard guard(g_logLock);
+    return g_logged ? *g_logged : QStringList();
+}
+
+qsizetype LoggedLines::countMentioning(const QStringList &texts) const
+{
+    qsizetype count = 0;
+    for (const QString &line : lines()) {
+        if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &text) { return line.contains(text); }))
+            ++count;
+    }
+    return count;
 }
 
 std::string icuDefaultZone()

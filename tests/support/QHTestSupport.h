@@ -40,6 +40,19 @@ private:
     QMetaObject::Connection m_connection;
 };
 
+// Every message logged while it lives, from any thread, as "category: text" lines. Messages still
+// reach the handler that was installed before.
+class LoggedLines {
+public:
+    LoggedLines();
+    ~LoggedLines();
+    LoggedLines(const LoggedLines &) = delete;
+    LoggedLines &operator=(const LoggedLines &) = delete;
+    QStringList lines() const;
+    // How many lines hold every one of the texts.
+    qsizetype countMentioning(const QStringList &texts) const;
+};
+
 // The zone ICU currently takes as the default, by its identifier.
 std::string icuDefaultZone();
 
