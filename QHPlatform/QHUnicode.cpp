@@ -169,6 +169,21 @@ qsizetype graphemeCount(const QString &text)
     return count;
 }
 
+QString leftGraphemes(const QString &text, qsizetype count)
+{
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
 QString truncatedToUtf8Bytes(const QString &text, qsizetype byteLimit)
 {
     if (text.toUtf8().size() <= byteLimit)

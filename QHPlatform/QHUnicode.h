@@ -39,6 +39,8 @@ QString trimmedWhitespaceAndNewlines(const QString &text);
 QString trimmedWhitespace(const QString &text);
 // Number of user-perceived characters (grapheme clusters).
 qsizetype graphemeCount(const QString &text);
+// The first count user-perceived characters of the text (all of it when it has fewer).
+QString leftGraphemes(const QString &text, qsizetype count);
 // The longest start of the text, cut between user-perceived characters, whose UTF-8 form takes
 // at most the given number of bytes (file names have byte limits).
 QString truncatedToUtf8Bytes(const QString &text, qsizetype byteLimit);

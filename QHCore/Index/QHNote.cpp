@@ -63,7 +63,10 @@ const QHEntityDescription &QHNote::schemaMetadata()
             qhField("fileURL", QHFieldType::url, {}, true), qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
             qhToMany("tasks", "QHTask", "note", QHDeleteRule::cascade),
             qhToMany("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
-        d.indexes = { { QStringLiteral("id") } };
+        // Recent notes outside the trash, newest first; and the notes in the trash or the archive,
+        // which due-task counts leave out, found from the index alone.
+        d.indexes = { { QStringLiteral("id") }, { QStringLiteral("isTrashed"), QStringLiteral("sortModifiedDate") },
+            { QStringLiteral("isTrashed"), QStringLiteral("status") } };
         return d;
     }();
     return description;

@@ -25,6 +25,8 @@ const QHEntityDescription &QHTask::schemaMetadata()
             qhField("headingPath", QHFieldType::stringList, QStringList()),
             qhField("dateCreated", QHFieldType::date, {}, true),
             qhField("dateCreatedIsFromNote", QHFieldType::boolean, false), note };
+        // Open tasks by due date with their note, so due lists are counted from the index alone.
+        d.indexes = { { QStringLiteral("isComplete"), QStringLiteral("dateDue"), QStringLiteral("note") } };
         return d;
     }();
     return description;

@@ -7,7 +7,13 @@
 #include "QHCore/Collections/QHSharedContainer.h"
 #include "QHCore/Collections/QHSharedDefaults.h"
 #include "QHCore/Collections/QHTimeZoneFollower.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "Quillhive/Launch/QHCrashHandler.h"
+#include "Quillhive/Launch/QHCrashReporter.h"
+#include "Quillhive/Launch/QHLaunchTrace.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
+#include "Quillhive/Launch/QHUpdateManager.h"
+#include "Quillhive/Launch/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
@@ -16,12 +22,15 @@
 
 int main(int argc, char **argv)
 {
+    // First of all, so that a crash anywhere after this leaves a report.
+    QHCrashHandler::install(QHCrashReporter::crashesDirectory());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillhive"));
     QApplication::setOrganizationName(QStringLiteral("Quillhive"));
     QApplication::setApplicationVersion(QStringLiteral(QH_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillhive"));
     QHQuitSignals::install();
+    pipeLog(QStringLiteral("app.didFinishLaunching"));
     // Before anything reads a preference.
     QHEditorSettings::registerDefaults();
 
@@ -37,6 +46,12 @@ int main(int argc, char **argv)
 
     QHCollectionStore &collections = QHCollectionStore::shared();
     collections.ensureDefaultCollection();
+    // The index store is the active collection's.
+    QHModelContainer::setActiveCollectionProvider([]() -> std::optional<QUuid> {
+        if (const std::optional<QHCollectionRecord> active = QHCollectionStore::shared().activeCollection())
+            return active->id;
+        return std::nullopt;
+    });
     if (const std::optional<QHCollectionRecord> active = collections.activeCollection())
         collections.startAccessingCollection(*active);
 
@@ -52,8 +67,17 @@ int main(int argc, char **argv)
     theme.applyWindowAppearance();
     theme.startFollowingSystemAppearance();
 
+    // A report the last run left behind is offered a moment after the window is up.
+    QHCrashReporter::checkOnLaunch();
+    // The widget's snapshot follows the index each time the application comes to the front.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            writeWidgetSnapshot();
+    });
+
     QHMainWindow window;
     window.show();
+    QHUpdateManager::shared();
     const int status = app.exec();
     collections.stopAccessingCurrentCollection();
     return status;

@@ -15,6 +15,11 @@ TEST(QHIndexPlan, FrequentLookupsUseIndexes)
         { "links of a note", "SELECT pk FROM backlinks WHERE \"note_pk\" = ?" },
         { "notes of a tag", "SELECT note_pk FROM note_tags WHERE tag_pk = ?" },
         { "tasks by id", "SELECT pk FROM tasks WHERE \"id\" = ?" },
+        { "open tasks due in a range",
+            "SELECT COUNT(*) FROM tasks WHERE \"isComplete\" = 0 AND \"note_pk\" IS NOT NULL"
+            " AND \"dateDue\" >= ? AND \"dateDue\" < ?" },
+        { "recent notes outside the trash",
+            "SELECT pk FROM notes WHERE \"isTrashed\" = 0 ORDER BY \"sortModifiedDate\" DESC" },
     };
     for (const auto &c : cases) {
         QString plan;
@@ -22,5 +27,13 @@ TEST(QHIndexPlan, FrequentLookupsUseIndexes)
             plan += row.last() + "\n";
         EXPECT_TRUE(plan.contains("USING") && plan.contains("INDEX")) << c.lookup << ": " << plan.toStdString();
         EXPECT_FALSE(plan.contains("SCAN")) << c.lookup << ": " << plan.toStdString();
+        EXPECT_FALSE(plan.contains("TEMP B-TREE")) << c.lookup << ": " << plan.toStdString();
     }
+
+    // The notes in the trash or the archive are found without reading a note row.
+    QString plan;
+    for (const QStringList &row :
+        context->query("EXPLAIN QUERY PLAN SELECT pk FROM notes WHERE \"isTrashed\" <> 0 OR \"status\" IS 'archived'"))
+        plan += row.last() + "\n";
+    EXPECT_TRUE(plan.contains("COVERING INDEX")) << plan.toStdString();
 }

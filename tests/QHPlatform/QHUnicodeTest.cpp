@@ -44,3 +44,13 @@ TEST(Unicode, TrimmingAndGraphemes)
     EXPECT_EQ(graphemeCount(QStringLiteral("e\u0301👍🏽x")), 3);
     EXPECT_EQ(canonical(QStringLiteral("e\u0301")), QStringLiteral("é"));
 }
+
+TEST(Unicode, LeftGraphemesNeverSplitsACharacter)
+{
+    const QString text = QStringLiteral("e\u0301👍🏽x");
+    EXPECT_EQ(leftGraphemes(text, 0), QString());
+    EXPECT_EQ(leftGraphemes(text, 1), QStringLiteral("e\u0301"));
+    EXPECT_EQ(leftGraphemes(text, 2), QStringLiteral("e\u0301👍🏽"));
+    EXPECT_EQ(leftGraphemes(text, 3), text);
+    EXPECT_EQ(leftGraphemes(text, 10), text);
+}
