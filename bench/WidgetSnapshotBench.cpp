@@ -6,7 +6,7 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
-#include "QHCore/NoteFiles/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "Quillhive/Launch/QHWidgetSnapshot.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 

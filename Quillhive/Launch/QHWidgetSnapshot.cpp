@@ -3,7 +3,7 @@
 #include "QHCore/Index/QHDueTaskGroups.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
-#include "QHCore/NoteFiles/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHUnicode.h"
 
