@@ -808,20 +808,6 @@ template <typename Convert> QString convertOutsideCode(const QString &text, qsiz
 
 } // namespace
 
-QString QHFileFrontMatter::spacesToTabs(const QString &text)
-{
-    if (!text.contains(u' '))
-        return text;
-    return convertOutsideCode(text, 0, [](QStringView line, QString &out) {
-        qsizetype spaces = 0;
-        while (spaces < line.size() && line[spaces] == u' ')
-            ++spaces;
-        if (spaces > 0)
-            out.append(QString(std::max<qsizetype>(spaces, 4) / 4, u'\t'));
-        out.append(line.sliced(spaces));
-    });
-}
-
 QString QHFileFrontMatter::tabsToSpaces(const QString &text)
 {
     if (!text.contains(u'\t'))

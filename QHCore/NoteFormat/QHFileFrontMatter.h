@@ -161,10 +161,13 @@ struct QHFileFrontMatter {
     static QString computeContentHash(const QString &text);
     static QString computeRawDigest(const QByteArray &data);
 
-    // Leading indentation of body lines, outside fenced code.
     // A line that opens or closes fenced code: three backticks after any indentation.
     static bool isFenceLine(QStringView line);
+    // Leading spaces of lines inside list items become tabs, one per item the line stands in,
+    // wherever a CommonMark reader reads the text the same way afterwards; every other line keeps
+    // its spaces.
     static QString spacesToTabs(const QString &text);
+    // Leading tabs of body lines become four spaces each, outside fenced code.
     static QString tabsToSpaces(const QString &text);
 
     // Changed copies.
