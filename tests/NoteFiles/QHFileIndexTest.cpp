@@ -5,6 +5,7 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 
 #include "tests/support/QHTestSupport.h"
 
@@ -38,17 +39,17 @@ TEST(QHFileIndex, FixtureCollectionCounts)
     QHModelContext context(store);
     const auto notes = notesByTitle(context);
     EXPECT_EQ(notes.keys(),
-        (QStringList { QStringLiteral("20240105"), QStringLiteral("Alpha"), QStringLiteral("Old"),
-            QStringLiteral("Plain"), QStringLiteral("Plan"), QStringLiteral("Roadmap"), QStringLiteral("Weekly"),
-            QStringLiteral("meeting notes") }));
+        (QStringList { QStringLiteral("20240105"), QStringLiteral("Alpha"), QStringLiteral("Damaged"),
+            QStringLiteral("Old"), QStringLiteral("Plain"), QStringLiteral("Plan"), QStringLiteral("Roadmap"),
+            QStringLiteral("Weekly"), QStringLiteral("meeting notes") }));
     EXPECT_EQ(context.fetchCount<QHTask>(), 6);
     QStringList tags;
     for (const auto &tag : context.fetch<QHTag>())
         tags << tag->text();
     tags.sort();
     EXPECT_EQ(tags,
-        (QStringList { QStringLiteral("copy"), QStringLiteral("home"), QStringLiteral("old"), QStringLiteral("work"),
-            QStringLiteral("work/roadmap") }));
+        (QStringList { QStringLiteral("broken"), QStringLiteral("copy"), QStringLiteral("home"), QStringLiteral("old"),
+            QStringLiteral("work"), QStringLiteral("work/roadmap") }));
     EXPECT_EQ(context.fetchCount<QHBackLink>(), 4);
 
     EXPECT_TRUE(notes[QStringLiteral("Old")]->isTrashed());
@@ -91,8 +92,8 @@ TEST(QHFileIndex, NoteWithoutFrontMatterKeepsItsIdAcrossBuilds)
     QHModelContext first(QHFileIndex::build(fixtureCollection()));
     QHModelContext second(QHFileIndex::build(fixtureCollection()));
     EXPECT_EQ(notesByTitle(first)[QStringLiteral("Plain")]->id(), notesByTitle(second)[QStringLiteral("Plain")]->id());
-    EXPECT_NE(QHFileIndex::stableID(QStringLiteral("/c"), QStringLiteral("/c/a.md")),
-        QHFileIndex::stableID(QStringLiteral("/c"), QStringLiteral("/c/b.md")));
+    EXPECT_NE(QHFileFrontMatter::pathID(QStringLiteral("/c"), QStringLiteral("/c/a.md")),
+        QHFileFrontMatter::pathID(QStringLiteral("/c"), QStringLiteral("/c/b.md")));
 }
 
 TEST(QHFileIndex, EmptyOrMissingFolderGivesAnEmptyStore)

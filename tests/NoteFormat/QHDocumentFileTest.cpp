@@ -59,6 +59,8 @@ const QByteArray kStored = "---\n"
                            "id: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\n"
                            "created: 2019-01-01T00:00:00Z\n"
                            "title: Stored\n"
+                           "qh-cursor: 0\n"
+                           "qh-hash: 0000000000000000\n"
                            "qh-colour: teal\n"
                            "summary: one\n"
                            "  two\n"
@@ -106,7 +108,6 @@ TEST(DocumentFile, ReadFailuresNameTheFile)
     } damaged[] = {
         { "Plain.md", "# Just Markdown\n" },
         { "Latin1.md", "---\nid: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\ncreated: 2019-01-01T00:00:00Z\n---\nCaf\xe9\n" },
-        { "NoId.md", "---\ncreated: 2019-01-01T00:00:00Z\n---\nBody\n" },
     };
     for (const auto &d : damaged) {
         const QString path = folder.filePath(QLatin1String(d.name));

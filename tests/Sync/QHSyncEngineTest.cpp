@@ -202,7 +202,7 @@ TEST(SyncEngineDocuments, WriteThenReadRoundTripsAndReleaseEndsTheStream)
         document.title = "Round";
         document.text = "Body text\n";
         engine.writeDocument(document, root + "/Round.md");
-        const QHDocumentFile read = QHSyncEngine::readDocument(root + "/Round.md");
+        const QHDocumentFile read = engine.readDocument(root + "/Round.md");
         EXPECT_EQ(read.id, document.id);
         EXPECT_EQ(read.text, document.text);
         EXPECT_TRUE(engine.waitForInitialGather(0));
