@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,7 +33,40 @@ QMap<QString, std::shared_ptr<QHNote>> notesByTitle(QHModelContext &context)
     return out;
 }
 
+// What the index holds of each note of a collection, by the note's place in it.
+QJsonObject indexDump(const QString &root, QHModelContext &context)
+{
+    QJsonObject notes;
+    for (const auto &note : context.fetch<QHNote>()) {
+        QStringList tags;
+        for (const auto &tag : note->tags())
+            tags.append(tag->text());
+        tags.sort();
+        QJsonObject properties;
+        const QMap<QString, QString> values = note->userProperties();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            properties.insert(it.key(), it.value());
+        notes.insert(QDir(root).relativeFilePath(note->fileURL().value_or(QString())),
+            QJsonObject { { "id", note->id().toString(QUuid::WithoutBraces).toUpper() }, { "title", note->title() },
+                { "tags", QJsonArray::fromStringList(tags) }, { "properties", properties }, { "text", note->text() } });
+    }
+    return notes;
+}
+
 } // namespace
+
+TEST(QHFileIndex, AVaultThatOtherApplicationsWroteIsIndexedWhole)
+{
+    // Blocks without our id and date, lists in both forms, quoted titles, nested folders, CR LF,
+    // a note without a block and one whose block never closes; only the file that is not UTF-8
+    // stays out.
+    const QString root = QHTest::fixturePath(QStringLiteral("NoteFiles/vault"));
+    QHModelContext context(QHFileIndex::build(root));
+    const QJsonObject golden
+        = QJsonDocument::fromJson(QHTest::readFixture(QStringLiteral("NoteFiles/vault-golden.json")).toUtf8()).object();
+    const QJsonObject dump = indexDump(root, context);
+    EXPECT_EQ(dump, golden) << QJsonDocument(dump).toJson().toStdString();
+}
 
 TEST(QHFileIndex, FixtureCollectionCounts)
 {

@@ -4,6 +4,8 @@
 #include "QHCore/NoteFormat/QHStorageModeLog.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHInternetDateTime.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -152,6 +154,50 @@ TEST(DocumentFile, WriteKeepsWhatTheFileOwns)
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     undated.write(folder.filePath(QStringLiteral("Undated.md")));
     EXPECT_GE(*QHDocumentFile::parse(folder.filePath(QStringLiteral("Undated.md"))).createdDate, before);
+}
+
+TEST(DocumentFile, SavingANoteWithAnotherApplicationsBlockAddsOnlyOurIdAndCreatedLines)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Release.md"));
+    // Lines that Markdown readers read by their leading spaces, and a block of another
+    // application's keys, comment and quoted title included.
+    const QByteArray original = "---\n"
+                                "title: \"1.4.7\"\n"
+                                "aliases:\n"
+                                "  - Release\n"
+                                "# checked\n"
+                                "publish: false\n"
+                                "---\n"
+                                "\n"
+                                "Intro\n"
+                                "\n"
+                                " > [!note] quoted by one space\n"
+                                "\n"
+                                "- x\n"
+                                "\n"
+                                " y\n"
+                                "\n"
+                                "~~~\n"
+                                "  - kept\n"
+                                "~~~\n";
+    put(path, original);
+    const QUuid placeID = QHFileFrontMatter::pathID(folder.path(), path);
+    QHDocumentFile file = QHDocumentFile::parse(path, placeID);
+    EXPECT_EQ(file.id, placeID);
+    EXPECT_EQ(file.title, QStringLiteral("Release"));
+    EXPECT_EQ(file.userProperties, (QMap<QString, QString> { { "aliases", "[Release]" }, { "publish", "false" } }));
+    ASSERT_TRUE(file.createdDate);
+
+    file.text.replace(QStringLiteral("Intro"), QStringLiteral("Intro, edited"));
+    file.write(path);
+    QByteArray expected = original;
+    expected.replace("---\ntitle:",
+        "---\nid: " + QHUuidText::canonical(placeID).toUtf8()
+            + "\ncreated: " + QHInternetDateTime::format(*file.createdDate).toUtf8() + "\ntitle:");
+    expected.replace("Intro\n", "Intro, edited\n");
+    EXPECT_EQ(contents(path), expected);
+    EXPECT_EQ(QHDocumentFile::parse(path).id, placeID);
 }
 
 TEST(DocumentFile, WriteOverADamagedBlockSalvagesIt)
