@@ -76,8 +76,9 @@ TEST(ForeignFrontMatter, EveryNoteFileReadsAsANote)
         EXPECT_EQ(note.kind, c.kind) << c.name;
         EXPECT_EQ(note.frontMatter.id, c.id) << c.name;
         EXPECT_EQ(note.hasCreated, c.created.has_value()) << c.name;
-        if (c.created)
+        if (c.created) {
             EXPECT_EQ(note.frontMatter.created, *c.created) << c.name;
+        }
         EXPECT_EQ(note.body, c.body) << c.name;
     }
 }
