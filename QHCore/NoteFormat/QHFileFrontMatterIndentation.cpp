@@ -358,6 +358,41 @@ bool scanHtmlBlockEnd(int type, const LineText &line, qsizetype pos)
     }
 }
 
+// The task list extension's test, made on the whole line whatever its containers: a list marker,
+// spaces, a box and spaces. When it matches while an item is the open container, the extension
+// skips three characters of the line, so a line that is no item of its own can still lose them.
+// Both box letters are taken: a test that matches more than the reader's only makes the
+// rewrite give up more often.
+bool scanTasklist(const LineText &line)
+{
+    qsizetype i = 0;
+    while (isTableSpace(line.at(i)))
+        ++i;
+    const auto box = [&](qsizetype at) {
+        qsizetype j = at;
+        if (!isTableSpace(line.at(j)))
+            return false;
+        while (isTableSpace(line.at(j)))
+            ++j;
+        const QChar mark = line.at(j + 1);
+        if (line.at(j) != u'[' || line.at(j + 2) != u']' || (mark != u' ' && mark != u'x' && mark != u'X'))
+            return false;
+        return isTableSpace(line.at(j + 3));
+    };
+    const QChar c = line.at(i);
+    if (c == u'-' || c == u'+' || c == u'*')
+        return box(i + 1);
+    if (!isAsciiDigit(c))
+        return false;
+    qsizetype end = i;
+    while (isAsciiDigit(line.at(end)))
+        ++end;
+    // Digits and any one character: the last digit may be that character.
+    if (end - i >= 2 && box(end))
+        return true;
+    return line.at(end) != u'\n' && line.at(end) != u'\0' && box(end + 1);
+}
+
 // The delimiter row of a table: cells of dashes with optional colons, between pipes.
 bool scanTableStart(const LineText &line, qsizetype pos)
 {
@@ -940,8 +975,13 @@ private:
                 container = addChild(container, Kind::codeBlock, QStringLiteral("indented"));
             } else {
                 const int opened = openTableBlock(indented, container);
-                if (opened < 0)
+                if (opened < 0) {
+                    if (m_blocks[size_t(container)].kind == Kind::item && scanTasklist(*m_line)) {
+                        advanceOffset(3, false);
+                        record(u'k', container);
+                    }
                     break;
+                }
                 container = opened;
             }
             if (acceptsLines(m_blocks[size_t(container)].kind))

@@ -76,6 +76,10 @@ TEST(IndentationConversion, ListsTakeOneTabPerLevelAndEverythingElseKeepsItsSpac
             "- a\n\t- b\n\n| x | y |\n|---|---|\n| 1 | 2 |\n" },
         { "wide marker keeps its spaces", "100. a\n     - b\n", "100. a\n     - b\n" },
         { "lazy line stays", "- a\n  - b\n c\n", "- a\n\t- b\n c\n" },
+        // The task list extension takes three characters off a lazy line that looks like a task,
+        // counted from where the containers end: moving them would change what is left.
+        { "lazy line like a task", "-\ta\n     - > q\n        \t- [x] done\n",
+            "-\ta\n     - > q\n        \t- [x] done\n" },
         { "no final line break", "- a\n  - b", "- a\n\t- b" },
     };
     for (const auto &c : cases) {
@@ -97,14 +101,14 @@ TEST(IndentationConversion, TextWrittenWithTabsComesBackUnchanged)
 TEST(IndentationConversion, GeneratedSnippetsReadTheSameAfterConversion)
 {
     static const std::array kShapes = { "- item", "* star", "+ plus", "1. one", "2) two", "10. ten", "- [ ] task",
-        "- [x] done", "-", "- - nested", "1.", "-     wide", "1.  two", "-\ttab", "- ```", "- # h", "- > q", "- <div>",
-        "> quote", "> [!note] callout", "> - quoted item", ">   - deeper", "> > deep", "> ```", "```", "```js", "~~~",
-        "````", "~~~~ info", "# heading", "## heading #", "#tag", "---", "***", "- - -", "_ _ _", "===", "text words",
-        "more *text*", "`code`", "<pre><code>", "</code></pre>", "<div>", "</div>", "<span>x</span>",
-        "<img src=\"a.png\" alt='b'>", "<custom-tag data-x=1 />", "</custom-tag>", "<textarea>", "<script>",
-        "</script>", "<?php", "?>", "<!DOCTYPE html>", "<![CDATA[", "]]>", "<!-- comment -->", "<!--", "-->",
-        "| a | b |", "|---|---|", "a | b", "--- | ---", ":-: | --:", "| x |", "[ref]: /url", "[^1]: note",
-        "\\- escaped", "<p>", "", "" };
+        "- [x] done", "-", "- - nested", "1.", "-     wide", "1.  two", "-\ttab", "-\t[x]\tdone", "1.\tone", ">\tquote",
+        "- ```", "- # h", "- > q", "- <div>", "> quote", "> [!note] callout", "> - quoted item", ">   - deeper",
+        "> > deep", "> ```", "```", "```js", "~~~", "````", "~~~~ info", "# heading", "## heading #", "#tag", "---",
+        "***", "- - -", "_ _ _", "===", "text words", "more *text*", "`code`", "<pre><code>", "</code></pre>", "<div>",
+        "</div>", "<span>x</span>", "<img src=\"a.png\" alt='b'>", "<custom-tag data-x=1 />", "</custom-tag>",
+        "<textarea>", "<script>", "</script>", "<?php", "?>", "<!DOCTYPE html>", "<![CDATA[", "]]>", "<!-- comment -->",
+        "<!--", "-->", "| a | b |", "|---|---|", "a | b", "--- | ---", ":-: | --:", "| x |", "[ref]: /url",
+        "[^1]: note", "\\- escaped", "<p>", "", "" };
     static const std::array<int, 14> kIndents = { 0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 8, 9 };
     std::mt19937 random(20240611);
     int converted = 0;
@@ -125,6 +129,7 @@ TEST(IndentationConversion, GeneratedSnippetsReadTheSameAfterConversion)
             ++converted;
         ASSERT_EQ(html(result), html(markdown)) << qPrintable(visible(markdown)) << "\nbecame\n"
                                                 << qPrintable(visible(result));
+        ASSERT_EQ(QHFileFrontMatter::spacesToTabs(result), result) << qPrintable(visible(markdown));
     }
     // The generator must exercise the conversion, not only the cases it refuses.
     EXPECT_GT(converted, 400);

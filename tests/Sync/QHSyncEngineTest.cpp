@@ -78,9 +78,10 @@ TEST(SyncEngineDiscovery, AVaultThatOtherApplicationsWroteIsListedWhole)
     for (const QString &path : golden.keys()) {
         const QJsonObject expected = golden.value(path).toObject();
         EXPECT_EQ(listed.value(path).title, expected.value("title").toString()) << qPrintable(path);
-        if (path != u"Plain note.md")
+        if (path != u"Plain note.md") {
             EXPECT_EQ(QHUuidText::canonical(listed.value(path).id), expected.value("id").toString())
                 << qPrintable(path);
+        }
     }
     // The note without any block got one of its own, as before.
     const auto plain = QHFileFrontMatter::readNote(QString::fromUtf8(QHTest::readFile(root + "/Plain note.md")), {});
@@ -115,8 +116,9 @@ TEST(SyncEngineDiscovery, NothingWithAForeignBlockIsWrittenByIndexingDiscoveryOr
 
     EXPECT_EQ(run({ "find", root, "-type", "f", "-newer", stamp }).trimmed(), root + "/Plain note.md");
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!it.key().endsWith(u"/Plain note.md"))
+        if (!it.key().endsWith(u"/Plain note.md")) {
             EXPECT_EQ(QHTest::readFile(it.key()), it.value()) << qPrintable(it.key());
+        }
     }
 }
 
