@@ -904,13 +904,28 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
     const QString createdLine = QStringLiteral("created: ") + QHInternetDateTime::format(created);
     bool bookKept = false;
 
+    // The block's lines as they will stand, and where each entry is meant to begin and how many
+    // lines it holds.
     QStringList out;
-    out.append(block->lines.first());
+    QList<std::pair<qsizetype, qsizetype>> intended;
+    const auto addEntry = [&](const QStringList &lines) {
+        intended.append({ out.size(), lines.size() });
+        out.append(lines);
+    };
     if (!blockKeys.contains(QStringLiteral("id")))
-        out.append(indent + idLine);
+        addEntry({ indent + idLine });
     if (!blockKeys.contains(QStringLiteral("created")))
-        out.append(indent + createdLine);
+        addEntry({ indent + createdLine });
 
+    const auto sameLines = [](const QStringList &a, const QStringList &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (trimmedView(a[i]) != trimmedView(b[i]))
+                return false;
+        }
+        return true;
+    };
     qsizetype next = 0;
     for (qsizetype line = 0; line < blockLines.size();) {
         if (next >= entries.size() || entries[next].first != line) {
@@ -931,23 +946,23 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
             const bool same = key == u"id" ? QHUuidText::parse(entry.value) == std::optional<QUuid>(id)
                                            : parseCreated(entry.value) == std::optional<QDateTime>(created);
             if (!reads || same)
-                out.append(kept);
+                addEntry(kept);
             else if (last)
-                out.append(indent + (key == u"id" ? idLine : createdLine));
+                addEntry({ indent + (key == u"id" ? idLine : createdLine) });
         } else if (key == u"title" || key.isEmpty()) {
-            out.append(kept);
+            addEntry(kept);
         } else if (knownApplicationKeys().contains(key) || reservedFrontMatterKeys().contains(key)) {
             const auto mine = ownLines.constFind(key);
             if (mine == ownLines.cend() || written.contains(key))
                 continue;
             written.insert(key);
-            out.append(kept == *mine ? kept : *mine);
+            addEntry(sameLines(kept, *mine) ? kept : *mine);
         } else if (isProtectedKey(key)) {
-            out.append(kept);
+            addEntry(kept);
         } else if (key == u"manuscript-role"
             && (entry.value.toLower() == u"book" || entry.value.toLower() == u"chapters")) {
             if (isBook) {
-                out.append(kept);
+                addEntry(kept);
                 bookKept = true;
             }
         } else {
@@ -955,11 +970,11 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
             if (value == userProperties.cend())
                 continue;
             if (*value == existing.userProperties.value(key)) {
-                out.append(kept);
+                addEntry(kept);
             } else if (last) {
                 const QString name = writablePropertyName(key);
                 const auto preserved = existing.preservedProperties.constFind(key);
-                out.append(indented(propertyLines(
+                addEntry(indented(propertyLines(
                     name, *value, preserved != existing.preservedProperties.cend() ? &*preserved : nullptr)));
             }
         }
@@ -967,7 +982,7 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
     for (const auto &[key, lines] : own) {
         if (written.contains(key) || (key == u"qh-book" && bookKept))
             continue;
-        out.append(ownLines.value(key));
+        addEntry(ownLines.value(key));
     }
     QMap<QString, QString> added;
     for (auto it = userProperties.cbegin(); it != userProperties.cend(); ++it) {
@@ -980,9 +995,19 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
     }
     for (const QString &key : sortedKeys(added.keys())) {
         const auto preserved = preservedProperties.constFind(key);
-        out.append(indented(
+        addEntry(indented(
             propertyLines(key, added.value(key), preserved != preservedProperties.cend() ? &*preserved : nullptr)));
     }
+
+    // Taking an entry out can let the lines after it join the one before (a stray "- " line, a
+    // block indented unevenly): when the reader would group the lines otherwise than meant, the
+    // block is written the usual way, which reads back as it is meant.
+    QList<std::pair<qsizetype, qsizetype>> grouped;
+    for (const SpannedEntry &spanned : splitSpannedEntries(out))
+        grouped.append({ spanned.first, spanned.entry.lines.size() });
+    if (grouped != intended)
+        return serialize(body, mode);
+    out.prepend(block->lines.first());
     out.append(block->lines[block->closing]);
 
     // The blank lines between the block and the body stay, as everything else that was not changed.

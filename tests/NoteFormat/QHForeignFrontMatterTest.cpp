@@ -165,6 +165,19 @@ TEST(ForeignFrontMatter, ChangedEntriesAreRewrittenInPlaceAndNewFieldsFollowTheB
     EXPECT_EQ(back.frontMatter.serializeOver(written, back.body, QHCollectionMode::quillhive), written);
 }
 
+TEST(ForeignFrontMatter, ARemovalThatWouldRegroupTheBlocksLinesWritesItTheUsualWay)
+{
+    // Without "key" between them, the stray item would become a list item of "list".
+    const QString text = QStringLiteral("---\nlist:\nkey: v\n- stray\n---\nB");
+    QHFileFrontMatter fm = QHFileFrontMatter::readNote(text, kPathID).frontMatter;
+    fm.created = utc(2023, 6, 1);
+    fm.userProperties.remove(QStringLiteral("key"));
+    const QString written = fm.serializeOver(text, QStringLiteral("B"), QHCollectionMode::quillhive);
+    EXPECT_EQ(written, fm.serialize(QStringLiteral("B"), QHCollectionMode::quillhive));
+    EXPECT_EQ(QHFileFrontMatter::readNote(written, QUuid()).frontMatter.userProperties,
+        (QMap<QString, QString> { { "list", "" } }));
+}
+
 TEST(ForeignFrontMatter, AnotherApplicationsIdOrDateStaysAndOursIsNotAddedTwice)
 {
     const QString text = QStringLiteral("---\nid: 202301051430\ncreated: 2023-01-05\ntags: x\n---\nB");
