@@ -97,7 +97,8 @@ qsizetype scanAtxHeadingStart(const LineText &line, qsizetype pos)
     return i - pos;
 }
 
-qsizetype scanOpenCodeFence(const LineText &line, qsizetype pos)
+// A run of three or more backticks or tildes at the position: its length, else 0.
+qsizetype fenceRun(const LineText &line, qsizetype pos)
 {
     const QChar c = line.at(pos);
     if (c != u'`' && c != u'~')
@@ -105,11 +106,14 @@ qsizetype scanOpenCodeFence(const LineText &line, qsizetype pos)
     qsizetype i = pos;
     while (line.at(i) == c)
         ++i;
-    const qsizetype length = i - pos;
-    if (length < 3)
-        return 0;
-    if (c == u'`') {
-        for (qsizetype j = i; !isLineEnd(line.at(j)) && line.at(j) != u'\0'; ++j) {
+    return i - pos >= 3 ? i - pos : 0;
+}
+
+qsizetype scanOpenCodeFence(const LineText &line, qsizetype pos)
+{
+    const qsizetype length = fenceRun(line, pos);
+    if (length && line.at(pos) == u'`') {
+        for (qsizetype j = pos + length; !isLineEnd(line.at(j)) && line.at(j) != u'\0'; ++j) {
             if (line.at(j) == u'`')
                 return 0;
         }
@@ -119,19 +123,11 @@ qsizetype scanOpenCodeFence(const LineText &line, qsizetype pos)
 
 qsizetype scanCloseCodeFence(const LineText &line, qsizetype pos)
 {
-    const QChar c = line.at(pos);
-    if (c != u'`' && c != u'~')
-        return 0;
-    qsizetype i = pos;
-    while (line.at(i) == c)
-        ++i;
-    const qsizetype length = i - pos;
-    if (length < 3)
-        return 0;
-    qsizetype j = i;
+    const qsizetype length = fenceRun(line, pos);
+    qsizetype j = pos + length;
     while (isSpaceOrTab(line.at(j)))
         ++j;
-    return isLineEnd(line.at(j)) ? length : 0;
+    return length && isLineEnd(line.at(j)) ? length : 0;
 }
 
 int scanSetextHeadingLine(const LineText &line, qsizetype pos)
