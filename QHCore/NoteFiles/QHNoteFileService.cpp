@@ -81,10 +81,15 @@ QString readText(const QString &path)
     return text;
 }
 
-QHFileFrontMatter::Document readDocument(const QString &path)
+// The note file's front matter and body; `text`, when given, receives the whole file text, over
+// which a write keeps the lines of a block that another application wrote.
+QHFileFrontMatter::Document readDocument(const QString &path, QString *text = nullptr)
 {
     try {
-        return QHFileFrontMatter::parseDocument(readText(path));
+        const QString fileText = readText(path);
+        if (text)
+            *text = fileText;
+        return QHFileFrontMatter::parseDocument(fileText);
     } catch (const QHSyncError &error) {
         if (error.errorCase() == QHSyncError::Case::invalidFrontMatter)
             throw QHSyncError::invalidFrontMatter(path);
@@ -279,7 +284,8 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
     QHFileFrontMatter written;
     QString writtenBody;
     coordinated(url, [&](const QString &u) {
-        const QHFileFrontMatter::Document document = readDocument(u);
+        QString fileText;
+        const QHFileFrontMatter::Document document = readDocument(u, &fileText);
         QString body = bodyTransform ? bodyTransform(document.body) : document.body;
         body = normaliseIndentation(body);
         QMap<QString, QString> properties = document.frontMatter.userProperties;
@@ -297,7 +303,7 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
             frontMatter.isFavourite = *isFavourite;
         if (isArchived)
             frontMatter.isArchived = *isArchived;
-        QHFileWrite::atomically(encode(frontMatter.serialize(body, modeFor(u))), u);
+        QHFileWrite::atomically(encode(frontMatter.serializeOver(fileText, body, modeFor(u))), u);
         written = frontMatter;
         writtenBody = body;
     });
@@ -311,12 +317,13 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
     QHFileFrontMatter written;
     QByteArray data;
     coordinated(url, [&](const QString &u) {
-        const QHFileFrontMatter::Document document = readDocument(u);
+        QString fileText;
+        const QHFileFrontMatter::Document document = readDocument(u, &fileText);
         readID = document.frontMatter.id;
         written = transform(document.frontMatter);
         const std::optional<QDateTime> modified
             = preserveMtime ? qhContentModificationDate(u) : std::optional<QDateTime>();
-        const QString text = written.serialize(document.body, modeFor(u));
+        const QString text = written.serializeOver(fileText, document.body, modeFor(u));
         try {
             data = encode(text);
         } catch (const QHNoteFileError &) {
@@ -359,11 +366,12 @@ void QHNoteFileService::lockName(const QString &url)
 {
     ensureCollectionWritable(url);
     coordinated(url, [&](const QString &u) {
-        QHFileFrontMatter::Document document = readDocument(u);
+        QString fileText;
+        QHFileFrontMatter::Document document = readDocument(u, &fileText);
         if (document.frontMatter.nameLocked)
             return;
         document.frontMatter.nameLocked = true;
-        QHFileWrite::atomically(encode(document.frontMatter.serialize(document.body, modeFor(u))), u);
+        QHFileWrite::atomically(encode(document.frontMatter.serializeOver(fileText, document.body, modeFor(u))), u);
     });
 }
 
@@ -372,7 +380,8 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
 {
     const std::optional<QDateTime> modified
         = preserveMtime ? qhContentModificationDate(coordinatedURL) : std::optional<QDateTime>();
-    const QHFileFrontMatter::Document document = readDocument(coordinatedURL);
+    QString fileText;
+    const QHFileFrontMatter::Document document = readDocument(coordinatedURL, &fileText);
     QMap<QString, QString> ranks = document.frontMatter.tagRanks;
     if (rank)
         ranks.insert(tagPath, *rank);
@@ -383,7 +392,7 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
     QHFileFrontMatter frontMatter = document.frontMatter;
     frontMatter.title = titleFromFileName(noteURL);
     frontMatter.tagRanks = ranks;
-    const QByteArray data = encode(frontMatter.serialize(document.body, modeFor(coordinatedURL)));
+    const QByteArray data = encode(frontMatter.serializeOver(fileText, document.body, modeFor(coordinatedURL)));
     QHFileWrite::atomically(data, coordinatedURL);
     if (modified)
         qhSetContentModificationDate(coordinatedURL, *modified);
