@@ -28,6 +28,7 @@ bool isDateReference(const QString &reference)
         && std::all_of(reference.begin(), reference.end(), [](QChar c) { return c.isDigit(); });
 }
 
+
 } // namespace
 
 bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHModelContext &context)
