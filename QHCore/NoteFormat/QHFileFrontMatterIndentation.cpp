@@ -97,16 +97,22 @@ qsizetype scanAtxHeadingStart(const LineText &line, qsizetype pos)
     return i - pos;
 }
 
+// How many times the character at the position stands there in a row.
+qsizetype runLength(const LineText &line, qsizetype pos)
+{
+    const QChar c = line.at(pos);
+    qsizetype i = pos;
+    while (line.at(i) == c && c != u'\0')
+        ++i;
+    return i - pos;
+}
+
 // A run of three or more backticks or tildes at the position: its length, else 0.
 qsizetype fenceRun(const LineText &line, qsizetype pos)
 {
     const QChar c = line.at(pos);
-    if (c != u'`' && c != u'~')
-        return 0;
-    qsizetype i = pos;
-    while (line.at(i) == c)
-        ++i;
-    return i - pos >= 3 ? i - pos : 0;
+    const qsizetype length = runLength(line, pos);
+    return (c == u'`' || c == u'~') && length >= 3 ? length : 0;
 }
 
 qsizetype scanOpenCodeFence(const LineText &line, qsizetype pos)
@@ -135,9 +141,7 @@ int scanSetextHeadingLine(const LineText &line, qsizetype pos)
     const QChar c = line.at(pos);
     if (c != u'=' && c != u'-')
         return 0;
-    qsizetype i = pos;
-    while (line.at(i) == c)
-        ++i;
+    qsizetype i = pos + runLength(line, pos);
     while (isSpaceOrTab(line.at(i)))
         ++i;
     if (!isLineEnd(line.at(i)))
@@ -174,18 +178,20 @@ struct ListData {
 qsizetype parseListMarker(const LineText &line, qsizetype pos, bool interruptsParagraph, ListData &data)
 {
     const qsizetype start = pos;
+    // A marker that interrupts a paragraph needs content after its spaces (for a bullet the
+    // reader looks for a line feed only).
+    const auto afterSpaces = [&](qsizetype at) {
+        while (isSpaceOrTab(line.at(at)))
+            ++at;
+        return line.at(at);
+    };
     const QChar c = line.at(pos);
     if (c == u'*' || c == u'-' || c == u'+') {
         ++pos;
         if (!isSpaceChar(line.at(pos)))
             return 0;
-        if (interruptsParagraph) {
-            qsizetype i = pos;
-            while (isSpaceOrTab(line.at(i)))
-                ++i;
-            if (line.at(i) == u'\n')
-                return 0;
-        }
+        if (interruptsParagraph && afterSpaces(pos) == u'\n')
+            return 0;
         data = ListData { false, c.unicode(), 0, 0, 0, 0 };
         return pos - start;
     }
@@ -206,13 +212,8 @@ qsizetype parseListMarker(const LineText &line, qsizetype pos, bool interruptsPa
     ++pos;
     if (!isSpaceChar(line.at(pos)))
         return 0;
-    if (interruptsParagraph) {
-        qsizetype i = pos;
-        while (isSpaceOrTab(line.at(i)))
-            ++i;
-        if (isLineEnd(line.at(i)))
-            return 0;
-    }
+    if (interruptsParagraph && isLineEnd(afterSpaces(pos)))
+        return 0;
     data = ListData { true, 0, delimiter.unicode(), number, 0, 0 };
     return pos - start;
 }
