@@ -168,7 +168,8 @@ struct QHFileFrontMatter {
     // (one without our "qh-hash" line) keeps every line whose entry did not change, in its order,
     // its title included, and the blank lines after it; our id and created lines are added when it
     // has no such entries, and our other fields follow its lines, each only when it is set. Any
-    // other existing text is replaced by serialize().
+    // other existing text, or a block whose lines would group otherwise once an entry is taken
+    // out, is replaced by serialize().
     QString serializeOver(const QString &existingText, const QString &body, QHCollectionMode mode) const;
 
     // Digests: 16 lower-case hexadecimal digits of SHA-256, over the body's UTF-8 or the bytes.
