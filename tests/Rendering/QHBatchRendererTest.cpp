@@ -351,8 +351,9 @@ TEST_F(Render, NoteLinkComponentsAreCanonicalOrNone)
         SCOPED_TRACE(c.url.toStdString());
         const std::optional<QUrl> components = QHBatchRenderer::noteLinkComponents(QUrl(c.url));
         ASSERT_EQ(components.has_value(), c.expected.has_value());
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(*components, QUrl(*c.expected));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "QHCore/Rendering/QHBatchRenderer.h"
 #include "QHCore/Rendering/QHRenderContext.h"
 #include "QHPlatform/QHMutableAttributedString.h"
+#include "bench/corpus/QHCorpusLines.h"
 
 #include <QList>
 #include <QString>
@@ -40,15 +41,12 @@ QString dump(const QHMutableAttributedString &string);
 // The attributes at one index, as "key=value …".
 QString attributesAt(const QHMutableAttributedString &string, qsizetype index);
 
-struct Line {
-    QString text; // with its line feed, except on the last line
-    ParagraphType type;
-    int tabLevel = 0;
-    QHRenderContext context;
-};
-
+using Line = QHCorpus::Line;
 // Every line of a note with the type, level and context the editor's model would choose.
-QList<Line> classify(const QString &note);
+inline QList<Line> classify(const QString &note)
+{
+    return QHCorpus::lines(note);
+}
 
 // Empty when the rendered string has exactly the text's characters and every character carries
 // a font, a colour and a paragraph style; otherwise what is wrong.
