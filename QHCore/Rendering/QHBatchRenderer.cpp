@@ -9,11 +9,11 @@
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUnicode.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "QHPlatform/QHUuidText.h"
 
 #include <QThread>
 #include <QThreadPool>
 #include <QUrlQuery>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -55,22 +55,13 @@ QColor withAlpha(const QColor &color, qreal alpha)
     return changed;
 }
 
-// A UUID written the canonical way, 36 characters with hyphens.
-bool isUuidText(const QString &text)
-{
-    if (text.size() != 36)
-        return false;
-    const QUuid uuid = QUuid::fromString(text);
-    return !uuid.isNull() || text == QLatin1String("00000000-0000-0000-0000-000000000000");
-}
-
 QUrl noteLink(const QString &name)
 {
     QUrl url;
     url.setScheme(QStringLiteral("quillhive"));
     url.setHost(QStringLiteral("open"));
     QUrlQuery query;
-    query.addQueryItem(isUuidText(name) ? QStringLiteral("uuid") : QStringLiteral("title"), name);
+    query.addQueryItem(QHUuidText::parse(name) ? QStringLiteral("uuid") : QStringLiteral("title"), name);
     url.setQuery(query);
     return url;
 }

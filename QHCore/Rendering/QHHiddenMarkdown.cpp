@@ -281,8 +281,9 @@ void QHHiddenMarkdown::tagMarkers(
 
 std::optional<QHRange> QHHiddenMarkdown::quoteMarks(const QString &text, QHRange paragraph)
 {
-    const qsizetype end = std::min(paragraph.end(), text.size());
-    qsizetype p0 = paragraph.location;
+    const QHRange within = qhRangeWithin(paragraph, text.size());
+    const qsizetype end = within.end();
+    qsizetype p0 = within.location;
     while (p0 < end && text[p0] == u'\t')
         ++p0;
     if (p0 >= end || text[p0] != u'>')
@@ -309,7 +310,7 @@ QHRange QHHiddenMarkdown::lastQuoteLevel(QHRange quoteMarks, const QString &text
 {
     const qsizetype location = quoteMarks.location;
     const qsizetype end = quoteMarks.end();
-    if (quoteMarks.length <= 0 || end > text.size())
+    if (quoteMarks.location < 0 || quoteMarks.length <= 0 || end > text.size())
         return { location, 0 };
     if (text[end - 1] != u' ') {
         const qsizetype p = end - 1;
