@@ -93,7 +93,7 @@ bool carriesLinkAttribute(const QVariantMap &attributes)
     return false;
 }
 
-// Sets the attributes over every stretch of range.
+// Adds the attributes over range, when it holds any characters.
 void addAll(QHMutableAttributedString &string, const QVariantMap &attributes, QHRange range)
 {
     if (range.length > 0)
