@@ -5,7 +5,7 @@
 #include "QHCore/NoteFormat/QHFrontMatterError.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/Properties/QHMultiSelectValue.h"
 #include "QHCore/Properties/QHPropertyValueText.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"

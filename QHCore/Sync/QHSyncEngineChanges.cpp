@@ -4,7 +4,7 @@
 #include "QHSyncEngine.h"
 
 #include "QHCore/NoteFiles/QHFileIndex.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHNetworkStatus.h"

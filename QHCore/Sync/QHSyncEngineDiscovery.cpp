@@ -10,7 +10,7 @@
 #include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Sync/QHSyncLog.h"

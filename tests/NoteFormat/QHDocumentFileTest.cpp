@@ -4,7 +4,7 @@
 #include "QHCore/NoteFormat/QHStorageModeLog.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
 #include "tests/support/QHTestSupport.h"
 
