@@ -11,6 +11,11 @@
 
 #include <memory>
 
+inline void PrintTo(const ParagraphType &type, std::ostream *out)
+{
+    *out << toString(type).toStdString();
+}
+
 namespace QHDocumentModelTest {
 
 // A core whose own fields the tests read.
