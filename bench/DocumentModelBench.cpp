@@ -99,12 +99,12 @@ void BM_Keystroke(benchmark::State &state)
         note.keystroke(typed);
     const double coreSeconds = std::chrono::duration<double>(note.core->spent - spentBefore).count();
     state.counters["core_us"] = benchmark::Counter(coreSeconds * 1e6 / double(state.iterations()));
-    state.SetLabel(QStringLiteral("%1 lines, %2").arg(state.range(0)).arg(state.range(1) == 0 ? "character" : "Return")
-            .toStdString());
+    state.SetLabel(QStringLiteral("%1 lines, %2")
+                       .arg(state.range(0))
+                       .arg(state.range(1) == 0 ? "character" : "Return")
+                       .toStdString());
 }
-BENCHMARK(BM_Keystroke)
-    ->ArgsProduct({ { 1000, 10000, 100000 }, { 0, 1 } })
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Keystroke)->ArgsProduct({ { 1000, 10000, 100000 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
 
 // Keystrokes in the short and the long note, interleaved so that both meet the same machine load.
 void BM_KeystrokeLongAgainstShort(benchmark::State &state)

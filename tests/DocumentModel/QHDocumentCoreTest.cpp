@@ -127,7 +127,8 @@ TEST(DocumentCore, ValuesHandedOut)
     EXPECT_EQ(QHTaskStatus::fromRawValue(4), std::nullopt);
     EXPECT_EQ(QHTaskStatus::fromRawValue(1), TaskStatus::inProgress);
     EXPECT_EQ(QHTaskStatus::allCases(),
-        (QList<TaskStatus> { TaskStatus::notStarted, TaskStatus::inProgress, TaskStatus::done, TaskStatus::cancelled }));
+        (QList<TaskStatus> {
+            TaskStatus::notStarted, TaskStatus::inProgress, TaskStatus::done, TaskStatus::cancelled }));
     EXPECT_LT(TaskStatus::notStarted, TaskStatus::cancelled);
     QStringList labels;
     for (TaskStatus status : QHTaskStatus::allCases())

@@ -61,8 +61,9 @@ TEST(FoldIntegrity, AnOrphanedSection)
             QStringLiteral("fold integrity (detachFromDocument): ORPHAN foldedSection %1 — no paragraph with this id "
                            "(children=2)")
                 .arg(id),
-            QStringLiteral("fold integrity (detachFromDocument): 1 orphan(s), 0 dangling — paragraphs=1 foldedSections=1 "
-                           "hoistStack.depth=0"),
+            QStringLiteral(
+                "fold integrity (detachFromDocument): 1 orphan(s), 0 dangling — paragraphs=1 foldedSections=1 "
+                "hoistStack.depth=0"),
             QStringLiteral("integrity (savableState): ORPHAN foldedSection %1 (children=2)").arg(id),
             QStringLiteral("fold-break (after drag drop): orphanFS=1 orphanChildren=2 orphanIDs=%1 dangling=0 "
                            "danglingIdx= → RECOVERABLE (orphan section holds content)")
@@ -81,16 +82,19 @@ TEST(FoldIntegrity, ADanglingRow)
     editor.core().logFoldIntegrityIfBroken(QStringLiteral("after unhoist"));
     EXPECT_EQ(integrityLines(log),
         QStringList({
-            QStringLiteral("fold integrity (didProcessEditing): DANGLING paragraph 1 (id %1) has childrenAreFolded=true "
-                           "but no foldedSection")
+            QStringLiteral(
+                "fold integrity (didProcessEditing): DANGLING paragraph 1 (id %1) has childrenAreFolded=true "
+                "but no foldedSection")
                 .arg(id),
-            QStringLiteral("fold integrity (didProcessEditing): 0 orphan(s), 1 dangling — paragraphs=2 foldedSections=0 "
-                           "hoistStack.depth=0"),
+            QStringLiteral(
+                "fold integrity (didProcessEditing): 0 orphan(s), 1 dangling — paragraphs=2 foldedSections=0 "
+                "hoistStack.depth=0"),
             QStringLiteral("integrity (savableState): DANGLING paragraph 1 (id %1) has childrenAreFolded=true but no "
                            "foldedSection")
                 .arg(id),
-            QStringLiteral("fold-break (after unhoist): orphanFS=0 orphanChildren=0 orphanIDs= dangling=1 danglingIdx=1 → "
-                           "DESTROYED (dangling, no orphan section)"),
+            QStringLiteral(
+                "fold-break (after unhoist): orphanFS=0 orphanChildren=0 orphanIDs= dangling=1 danglingIdx=1 → "
+                "DESTROYED (dangling, no orphan section)"),
         }));
 }
 
@@ -107,7 +111,8 @@ TEST(FoldIntegrity, EmptyAndOwnerlessSections)
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("fold-break (after drag drop): orphanFS=2 orphanChildren=0 ")));
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" dangling=0 danglingIdx= → flags-only")));
     EXPECT_EQ(lines.first().count(u','), 0);
-    EXPECT_EQ(lines.at(2), QStringLiteral("fold integrity (didProcessEditing): foldedSection with nil id (children=0)"));
+    EXPECT_EQ(
+        lines.at(2), QStringLiteral("fold integrity (didProcessEditing): foldedSection with nil id (children=0)"));
 }
 
 TEST(FoldIntegrity, WithoutRowsEveryKeyedSectionIsAnOrphan)

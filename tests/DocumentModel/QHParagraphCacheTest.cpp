@@ -193,6 +193,46 @@ TEST(ParagraphCache, RowsFollowEditsOfEveryLineEnd)
     }
 }
 
+TEST(ParagraphCache, RowsBuiltElsewhereAreAdoptedAndFollowEdits)
+{
+    const QString text = QStringLiteral("```\n# code\n```\n<!--\n- [ ] hidden\n-->\n| a |\n|---|\ntail\n");
+    QHHeadlessTextMutator loader(text);
+    const QList<Paragraph> built = loader.core().paragraphs().toList();
+    Editor editor(text);
+    editor.core().clearCaches(true);
+    editor.core().adoptBuiltParagraphs(built, {});
+    EXPECT_TRUE(editor.core().cacheValid());
+    EXPECT_EQ(editor.rows().at(1).id, built.at(1).id);
+    EXPECT_EQ(editor.difference(), QString());
+    // The code and comment lines know their own types again when their blocks open up.
+    editor.replace(QStringLiteral("```\n# code"), QStringLiteral("# code"), QStringLiteral("Delete"));
+    editor.replace(QStringLiteral("<!--\n"), QString(), QStringLiteral("Delete"));
+    EXPECT_EQ(editor.rows().at(0).type, ParagraphType::heading(1));
+    EXPECT_EQ(editor.rows().at(editor.indexOf(QStringLiteral("- [ ] hidden"))).type, ParagraphType::task());
+    EXPECT_EQ(editor.difference(), QString());
+    EXPECT_EQ(editor.core().headings(), QList<int> { 0 });
+}
+
+TEST(ParagraphCache, FoldedRowsLeaveAndUnfoldedTextComesBack)
+{
+    Editor editor(QStringLiteral("# A\nb\nc\n# D\n"));
+    editor.core().removeFoldedRows(1, 2, 4);
+    EXPECT_TRUE(editor.core().foldJustOccurred());
+    EXPECT_GT(editor.core().lastFoldTime(), 0);
+    ASSERT_EQ(editor.rows().size(), 2);
+    EXPECT_EQ(editor.rows().at(1).range, (QHRange { 4, 4 }));
+
+    Paragraph first = row(QStringLiteral("x\n"));
+    Paragraph second = row(QStringLiteral("y\n"));
+    second.attrText = nullptr;
+    Paragraph third = row(QStringLiteral("z\n"));
+    editor.core().setNewParagraphs(QList<Paragraph> { first, second, third });
+    editor.mutator.storage().setDelegate(nullptr);
+    editor.core().insertUnfoldedText(4);
+    // A row without styled text contributes nothing.
+    EXPECT_EQ(editor.text(), QStringLiteral("# A\nx\nz\nb\nc\n# D\n"));
+}
+
 TEST(ParagraphCache, TaskLinesRemovedRaiseTheTaskFlag)
 {
     Editor editor(QStringLiteral("- [ ] one\nplain\n"));

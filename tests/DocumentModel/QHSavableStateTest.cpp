@@ -94,7 +94,8 @@ TEST(SavableState, SectionsThatMatchNoRow)
     FoldedSection ownerless = section(QUuid(), { first });
     ownerless.id = std::nullopt;
     const QUuid a = editor.rows().at(0).id;
-    editor.core().setFoldedSections({ section(a, { second }), section(a, { second, row(QStringLiteral("z\n")) }), ownerless });
+    editor.core().setFoldedSections(
+        { section(a, { second }), section(a, { second, row(QStringLiteral("z\n")) }), ownerless });
     markFolded(editor, 0);
     // A row flagged without a section keeps its flag and hides nothing.
     editor.core().paragraphs().update(1, [](Paragraph &paragraph) { paragraph.childrenAreFolded = true; });
@@ -145,8 +146,8 @@ TEST(SavableState, HoistsAreLeftInnermostFirst)
     editor.core().setHoistStack({ outer, inner });
     EXPECT_EQ(editor.core().hoistPrefixCharLength(), 16);
     const QHDocumentCore::SavableState state = editor.core().savableState(std::nullopt);
-    EXPECT_EQ(state.body,
-        QStringLiteral("before\n# Parent\n\tunder parent\n# Root\nchild\nafter inner\nafter outer\n"));
+    EXPECT_EQ(
+        state.body, QStringLiteral("before\n# Parent\n\tunder parent\n# Root\nchild\nafter inner\nafter outer\n"));
     EXPECT_EQ(state.cursorIndex, 16);
     EXPECT_EQ(state.foldedIndices, QList<int> { 1 });
     // The view itself is not hoisted out.
