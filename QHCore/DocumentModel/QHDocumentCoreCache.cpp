@@ -32,14 +32,11 @@ QList<QHRange> linesOf(QStringView text, qsizetype offset = 0)
     return lines;
 }
 
-void applyLineKind(Paragraph &row, const QString &lineText)
+// A row's own classification from its text, terminator included.
+QHLineClassification::LineKind kindOfLine(const QString &lineText)
 {
     const QHLineSeparators::Line line = QHLineSeparators::lineFrom(lineText, 0);
-    const QHLineClassification::LineKind kind
-        = QHLineClassification::classify(QStringView(lineText).left(line.contentsEnd));
-    row.type = kind.type;
-    row.tabLevel = kind.tabLevel;
-    row.quoteLevel = kind.quoteLevel;
+    return QHLineClassification::classify(QStringView(lineText).left(line.contentsEnd));
 }
 
 double systemUptime()
@@ -63,7 +60,10 @@ QHParagraphList QHDocumentCore::buildRows() const
         if (range.end() <= styled.length())
             row.attrText
                 = std::make_shared<const QHAttributedString>(styled.attributedSubstring(range).toAttributedString());
-        applyLineKind(row, *row.text);
+        const QHLineClassification::LineKind kind = kindOfLine(*row.text);
+        row.type = kind.type;
+        row.tabLevel = kind.tabLevel;
+        row.quoteLevel = kind.quoteLevel;
         rows.append(std::move(row));
     }
     QHParagraphList list(rows);
@@ -100,9 +100,8 @@ void QHDocumentCore::adoptBuiltParagraphs(
         const Paragraph &row = m_paragraphs.at(i);
         if (!row.inCodeBlock && !row.inComment)
             continue;
-        Paragraph lexed = row;
-        applyLineKind(lexed, row.text ? *row.text : (m_mutator ? lineText(row) : QString()));
-        m_paragraphs.lineState(i).lexedType = lexed.type;
+        const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
+        m_paragraphs.lineState(i).lexedType = kindOfLine(text).type;
     }
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
     m_parCopy = paragraphs;
@@ -559,8 +558,7 @@ QHDocumentCore::Relexed QHDocumentCore::relex(qsizetype from, qsizetype to)
         if (range.end() > length)
             continue;
         const QString line = text().substring(range);
-        Paragraph lexed = m_paragraphs.at(i);
-        applyLineKind(lexed, line);
+        const QHLineClassification::LineKind lexed = kindOfLine(line);
         QHParagraphList::LineState &state = m_paragraphs.lineState(i);
         if ((state.lexedType == ParagraphType::codeBlockFence()) != (lexed.type == ParagraphType::codeBlockFence()))
             relexed.fences = true;

@@ -90,6 +90,8 @@ public:
     const_iterator end() const { return { this, size() }; }
 
     // Inserted rows keep the ranges they carry; rows after them are not moved (shiftLocations).
+    // Their lexed type is taken from their type: rows that come back from a code block or a
+    // comment are lexed anew with updateItemProperties before the groupings are trusted.
     void insert(qsizetype index, const Paragraph &row);
     void insert(qsizetype index, const QList<Paragraph> &rows);
     void append(const Paragraph &row) { insert(size(), row); }
