@@ -4,7 +4,7 @@
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldIntegrityLog.h"
 
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 
 #include <QSet>
 

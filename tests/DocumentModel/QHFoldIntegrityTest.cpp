@@ -3,7 +3,7 @@
 
 #include "QHDocumentModelTestSupport.h"
 
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 
 #include "tests/support/QHTestSupport.h"
 
