@@ -1,6 +1,7 @@
 #include "QHQueryExecutor.h"
 
 #include "QHCore/Days/QHDateOnly.h"
+#include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
@@ -441,6 +442,29 @@ qint64 truncatedBytes(double bytes)
     return static_cast<qint64>(std::trunc(bytes));
 }
 
+// Reads the tags and tasks that the rules will ask for of every note in one go, rather than one
+// query per note.
+void prefetchRelationships(const QHSavedQuery &query, const QList<std::shared_ptr<QHNote>> &notes)
+{
+    if (notes.isEmpty() || !notes.first()->context())
+        return;
+    bool tags = false;
+    bool tasks = query.taskGroup && !query.taskGroup->isEmpty();
+    for (const QHQueryRule &rule : query.rules) {
+        tags = tags || rule.field == Field::tag;
+        tasks = tasks || QHQueryRule::isTaskScoped(rule.field);
+    }
+    QHModelContext &context = *notes.first()->context();
+    try {
+        if (tags)
+            context.prefetch(notes, QStringLiteral("tags"));
+        if (tasks)
+            context.prefetch(notes, QStringLiteral("tasks"));
+    } catch (const QHModelError &) {
+        // Each note then reads its own rows, as it would without this.
+    }
+}
+
 } // namespace
 
 QHQueryExecutor::Moment QHQueryExecutor::Moment::current()
@@ -555,6 +579,7 @@ QList<std::shared_ptr<QHNote>> QHQueryExecutor::execute(
 QList<std::shared_ptr<QHNote>> QHQueryExecutor::execute(
     const QHSavedQuery &query, const QList<std::shared_ptr<QHNote>> &notes, const Moment &moment)
 {
+    prefetchRelationships(query, notes);
     // One moment for the whole run, so that notes on either side of a day's end are measured alike.
     const PreparedQuery prepared(query, moment);
     QList<std::shared_ptr<QHNote>> selected;
@@ -563,4 +588,16 @@ QList<std::shared_ptr<QHNote>> QHQueryExecutor::execute(
             selected.append(note);
     }
     return selected;
+}
+
+qint64 QHQueryExecutor::countMatchingNotes(const QHSavedQuery &query, QHModelContext &context)
+{
+    QList<std::shared_ptr<QHNote>> notes;
+    try {
+        notes = context.fetch<QHNote>(
+            { QHPredicate::equal(QStringLiteral("isTrashed"), query.targetsTrashedNotes()), {}, {} });
+        return execute(query, notes).size();
+    } catch (const QHModelError &) {
+        return 0;
+    }
 }

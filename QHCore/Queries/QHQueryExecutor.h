@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QHModelContext;
 class QHNote;
 class QHTask;
 
@@ -58,4 +59,8 @@ public:
         const QHSavedQuery &query, const QList<std::shared_ptr<QHNote>> &notes);
     static QList<std::shared_ptr<QHNote>> execute(
         const QHSavedQuery &query, const QList<std::shared_ptr<QHNote>> &notes, const Moment &moment);
+
+    // How many notes of the index the query selects: the trashed notes when it targets them, the
+    // others otherwise. A fetch that fails counts no notes. Runs on the context's thread.
+    static qint64 countMatchingNotes(const QHSavedQuery &query, QHModelContext &context);
 };

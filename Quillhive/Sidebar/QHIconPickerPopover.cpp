@@ -1,5 +1,6 @@
 #include "QHIconPickerPopover.h"
 
+#include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QApplication>
@@ -22,19 +23,6 @@ constexpr qreal kBadgeRadius = 0.24;
 constexpr qreal kSymbolScale = 0.58;
 constexpr int kSwatch = 18;
 constexpr int kSwatchGap = 5;
-
-QFont sized(const QFont &base, int pointSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPointSize(pointSize);
-    font.setWeight(weight);
-    return font;
-}
-
-QColor secondaryLabel(const QPalette &palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
 
 // One cell: a rounded 36-point square, marked with the accent colour while selected, and the symbol
 // at 16 points in the middle of the 28-point area inside it, in the tint or the text colour.
@@ -140,8 +128,8 @@ QHIconPickerContentViewController::QHIconPickerContentViewController(
         button->setAccessibleDescription(description);
         button->setToolTip(description);
         const qreal ratio = devicePixelRatioF();
-        button->setIcon(
-            QIcon(QHSymbolImage::tinted(QHSymbolImage::templateImage(symbol, 12, ratio), secondaryLabel(palette()))));
+        button->setIcon(QIcon(QHSymbolImage::tinted(
+            QHSymbolImage::templateImage(symbol, 12, ratio), QHControlStyle::secondaryLabelColor(palette()))));
         button->setIconSize(QSize(12, 12));
         return button;
     };
@@ -153,10 +141,7 @@ QHIconPickerContentViewController::QHIconPickerContentViewController(
     m_pagerLabel = new QLabel(this);
     m_pagerLabel->setGeometry(fromBottom(40, 90, 208, 16));
     m_pagerLabel->setAlignment(Qt::AlignCenter);
-    m_pagerLabel->setFont(sized(font(), 11, QFont::Medium));
-    QPalette labelPalette = m_pagerLabel->palette();
-    labelPalette.setColor(QPalette::WindowText, secondaryLabel(palette()));
-    m_pagerLabel->setPalette(labelPalette);
+    QHControlStyle::makeSecondaryLabel(m_pagerLabel, 11, QFont::Medium);
 
     const QList<QHIconPalette::TintColor> &tints = QHIconPalette::tintColors();
     const int count = int(tints.size());
@@ -174,7 +159,7 @@ QHIconPickerContentViewController::QHIconPickerContentViewController(
 
     m_resetButton = new QPushButton(tr("Reset to Default"), this);
     m_resetButton->setFlat(true);
-    m_resetButton->setFont(sized(font(), 11));
+    m_resetButton->setFont(QHControlStyle::systemFont(this, 11));
     m_resetButton->setAutoDefault(false);
     m_resetButton->setGeometry(fromBottom(12, 12, m_resetButton->sizeHint().width(), 30));
     connect(m_resetButton, &QPushButton::clicked, this, &QHIconPickerContentViewController::resetTapped);
@@ -252,7 +237,8 @@ void QHIconPickerContentViewController::refreshTintSwatches()
     const qreal ratio = devicePixelRatioF();
     for (int i = 0; i < m_tintButtons.size() && i < tints.size(); ++i) {
         const QString &key = tints[i].key;
-        const QColor color = QHIconPickerPopover::tintColor(key).value_or(secondaryLabel(palette()));
+        const QColor color
+            = QHIconPickerPopover::tintColor(key).value_or(QHControlStyle::secondaryLabelColor(palette()));
         // The "Default" swatch stands for no tint; a stored "default" key matches no swatch.
         const bool marked = key == QStringLiteral("default") ? !m_currentTint : m_currentTint == key;
         QPixmap image(qCeil(kSwatch * ratio), qCeil(kSwatch * ratio));

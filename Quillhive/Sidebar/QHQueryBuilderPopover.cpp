@@ -10,6 +10,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Sidebar/RuleRowView.h"
+#include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>
@@ -32,14 +33,6 @@ using Field = QHQueryRule::Field;
 using Operator = QHQueryRule::Operator;
 
 const QString kUntitled = QStringLiteral("Untitled Query");
-
-QFont sized(const QFont &base, int pointSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPointSize(pointSize);
-    font.setWeight(weight);
-    return font;
-}
 
 QString quoted(const QString &value)
 {
@@ -109,10 +102,10 @@ void QHQueryBuilderViewController::buildView()
     nameRow->setSpacing(8);
     m_nameField = new QLineEdit(this);
     m_nameField->setPlaceholderText(tr("Query name…"));
-    m_nameField->setFont(sized(font(), 13, QFont::Medium));
+    m_nameField->setFont(QHControlStyle::systemFont(this, 13, QFont::Medium));
     m_loadQueryPopup = new QToolButton(this);
     m_loadQueryPopup->setText(tr("Load Saved Query…"));
-    m_loadQueryPopup->setFont(sized(font(), 12));
+    m_loadQueryPopup->setFont(QHControlStyle::systemFont(this, 12));
     m_loadQueryPopup->setPopupMode(QToolButton::InstantPopup);
     m_loadQueryMenu = new QMenu(m_loadQueryPopup);
     m_loadQueryPopup->setMenu(m_loadQueryMenu);
@@ -125,13 +118,13 @@ void QHQueryBuilderViewController::buildView()
     auto *combinerRow = new QHBoxLayout;
     combinerRow->setSpacing(6);
     auto *match = new QLabel(tr("Match"), this);
-    match->setFont(sized(font(), 13, QFont::Medium));
+    match->setFont(QHControlStyle::systemFont(this, 13, QFont::Medium));
     m_combinerPopup = new QComboBox(this);
     m_combinerPopup->addItems({ tr("all"), tr("any") });
-    m_combinerPopup->setFont(sized(font(), 13));
+    m_combinerPopup->setFont(QHControlStyle::systemFont(this, 13));
     connect(m_combinerPopup, &QComboBox::activated, this, &QHQueryBuilderViewController::combinerChanged);
     auto *following = new QLabel(tr("of the following rules:"), this);
-    following->setFont(sized(font(), 13));
+    following->setFont(QHControlStyle::systemFont(this, 13));
     combinerRow->addWidget(match);
     combinerRow->addWidget(m_combinerPopup);
     combinerRow->addWidget(following);
@@ -161,7 +154,7 @@ void QHQueryBuilderViewController::buildView()
         tr("Add a rule that must hold for a single task, rather than anywhere in the note."));
     for (QPushButton *button : { m_addRuleButton, m_addTaskRuleButton }) {
         button->setFlat(true);
-        button->setFont(sized(font(), 12));
+        button->setFont(QHControlStyle::systemFont(this, 12));
         button->setAutoDefault(false);
         buttonRow->addWidget(button);
     }
@@ -172,10 +165,7 @@ void QHQueryBuilderViewController::buildView()
     layout->addSpacing(12);
 
     m_previewLabel = new QLabel(tr("0 notes match"), this);
-    m_previewLabel->setFont(sized(font(), 12, QFont::Medium));
-    QPalette secondary = m_previewLabel->palette();
-    secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    m_previewLabel->setPalette(secondary);
+    QHControlStyle::makeSecondaryLabel(m_previewLabel, 12, QFont::Medium);
     layout->addWidget(m_previewLabel);
     layout->addSpacing(12);
 
@@ -327,10 +317,7 @@ void QHQueryBuilderViewController::ensureTaskGroupBox()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     auto *heading = new QLabel(tr("Has a task where ALL of:"));
-    heading->setFont(sized(font(), 11, QFont::Medium));
-    QPalette secondary = heading->palette();
-    secondary.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    heading->setPalette(secondary);
+    QHControlStyle::makeSecondaryLabel(heading, 11, QFont::Medium);
     m_taskGroupBox = new TaskGroupBoxView(heading, m_taskGroupRowsStack);
     // Note rules added later come below the box.
     m_rulesStack->addWidget(m_taskGroupBox);
@@ -401,22 +388,22 @@ void QHQueryBuilderViewController::schedulePreviewCount()
     std::shared_ptr<QHModelStore> container = QHModelContainer::shared().container();
     QPointer<QHQueryBuilderViewController> self(this);
     QThreadPool::globalInstance()->start([snapshot, container, self = std::move(self)]() mutable {
-        qint64 count = 0;
+        const auto report = [&self](qint64 count) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self = std::move(self), count] {
+                    if (self)
+                        self->finishPreviewCount(count);
+                },
+                Qt::QueuedConnection);
+        };
         try {
             QHModelContext context(container);
-            const auto notes = context.fetch<QHNote>(
-                { QHPredicate::equal(QStringLiteral("isTrashed"), snapshot.targetsTrashedNotes()), {}, {} });
-            count = QHQueryExecutor::execute(snapshot, notes).size();
+            // Reported before the context lets its rows go, which takes a while of its own.
+            report(QHQueryExecutor::countMatchingNotes(snapshot, context));
         } catch (const QHModelError &) {
-            count = 0;
+            report(0);
         }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self = std::move(self), count] {
-                if (self)
-                    self->finishPreviewCount(count);
-            },
-            Qt::QueuedConnection);
     });
 }
 

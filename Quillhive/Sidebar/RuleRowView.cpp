@@ -6,6 +6,7 @@
 #include "QHCore/Queries/QHTaskContextStore.h"
 #include "QHPlatform/QHUnicode.h"
 #include "Quillhive/DatabaseViews/QHFilterTagPickerPanel.h"
+#include "Quillhive/Widgets/QHControlStyle.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -29,14 +30,6 @@ using Field = QHQueryRule::Field;
 using Operator = QHQueryRule::Operator;
 
 constexpr int kIndentationRole = Qt::UserRole + 1;
-
-QFont sized(const QFont &base, int pointSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPointSize(pointSize);
-    font.setWeight(weight);
-    return font;
-}
 
 bool isDateField(Field field)
 {
@@ -84,23 +77,23 @@ RuleRowView::RuleRowView(bool taskScopedOnly, QWidget *parent)
     , m_taskScopedOnly(taskScopedOnly)
 {
     m_fieldPopup = new QComboBox(this);
-    m_fieldPopup->setFont(sized(font(), 12));
+    m_fieldPopup->setFont(QHControlStyle::systemFont(this, 12));
     for (Field field : availableFields())
         m_fieldPopup->addItem(title(field));
     connect(m_fieldPopup, &QComboBox::activated, this, &RuleRowView::fieldChanged);
 
     m_operatorPopup = new QComboBox(this);
-    m_operatorPopup->setFont(sized(font(), 12));
+    m_operatorPopup->setFont(QHControlStyle::systemFont(this, 12));
     connect(m_operatorPopup, &QComboBox::activated, this, &RuleRowView::operatorChanged);
 
     m_valueField = new QLineEdit(this);
-    m_valueField->setFont(sized(font(), 12));
+    m_valueField->setFont(QHControlStyle::systemFont(this, 12));
     m_valueField->setPlaceholderText(tr("value"));
     connect(m_valueField, &QLineEdit::textEdited, this, &RuleRowView::controlTextDidChange);
     connect(m_valueField, &QLineEdit::editingFinished, this, &RuleRowView::controlTextDidEndEditing);
 
     m_tagPopup = new QComboBox(this);
-    m_tagPopup->setFont(sized(font(), 12));
+    m_tagPopup->setFont(QHControlStyle::systemFont(this, 12));
     m_tagPopup->setModel(new QStandardItemModel(m_tagPopup));
     m_tagPopup->setItemDelegate(new IndentingDelegate(m_tagPopup));
     connect(m_tagPopup, &QComboBox::activated, this, &RuleRowView::valueMenuChosen);
@@ -111,7 +104,7 @@ RuleRowView::RuleRowView(bool taskScopedOnly, QWidget *parent)
     m_removeButton = new QToolButton(this);
     m_removeButton->setText(QStringLiteral("\u00D7"));
     m_removeButton->setAutoRaise(true);
-    m_removeButton->setFont(sized(font(), 14, QFont::Bold));
+    m_removeButton->setFont(QHControlStyle::systemFont(this, 14, QFont::Bold));
     connect(m_removeButton, &QToolButton::clicked, this, [this] {
         if (onRemove)
             onRemove();
