@@ -3,7 +3,9 @@
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 
+#include <algorithm>
 #include <array>
 
 namespace QHUnicode {
@@ -20,7 +22,7 @@ enum AsciiClass : unsigned char {
 
 constexpr std::array<unsigned char, 128> makeAsciiTable()
 {
-    std::array<unsigned char, 128> table{};
+    std::array<unsigned char, 128> table {};
     table['\t'] = Whitespace;
     table[' '] = Whitespace;
     for (char c = 'a'; c <= 'z'; ++c)
@@ -131,8 +133,7 @@ QString fromScalars(std::u32string_view scalars)
 
 namespace {
 
-template <typename Pred>
-QString trimmedBy(const QString &text, Pred keep)
+template <typename Pred> QString trimmedBy(const QString &text, Pred keep)
 {
     const std::u32string s = toScalars(text);
     size_t begin = 0;
@@ -203,7 +204,34 @@ QString truncatedToUtf8Bytes(const QString &text, qsizetype byteLimit)
 
 QString canonical(const QString &text)
 {
-    return text.normalized(QString::NormalizationForm_C);
+    // Nearly every text is in NFC already, or nearly so: ICU finds the part that is (no copy) and
+    // normalises only the rest.
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfc = unorm2_getNFCInstance(&status);
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    const auto length = int32_t(text.size());
+    const int32_t normal = U_SUCCESS(status) ? unorm2_spanQuickCheckYes(nfc, source, length, &status) : 0;
+    if (U_FAILURE(status))
+        return text.normalized(QString::NormalizationForm_C);
+    if (normal == length)
+        return text;
+    int32_t capacity = length + length / 2 + 16;
+    for (;;) {
+        QString result(capacity, Qt::Uninitialized);
+        auto *buffer = reinterpret_cast<UChar *>(result.data());
+        std::copy(source, source + normal, buffer);
+        status = U_ZERO_ERROR;
+        const int32_t written
+            = unorm2_normalizeSecondAndAppend(nfc, buffer, normal, capacity, source + normal, length - normal, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && written > capacity) {
+            capacity = written;
+            continue;
+        }
+        if (U_FAILURE(status))
+            return text.normalized(QString::NormalizationForm_C);
+        result.truncate(written);
+        return result;
+    }
 }
 
 } // namespace QHUnicode

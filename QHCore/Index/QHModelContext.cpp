@@ -12,6 +12,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <QTimeZone>
+
 QHModelError::QHModelError(int code, QString message)
     : m_code(code)
     , m_message(std::move(message))
@@ -86,6 +88,39 @@ QVariant columnValue(SQLite::Statement &statement, int index)
     }
 }
 
+// A stored column in the row's own type, read straight from the statement: the same values as
+// decoding columnValue(), without the value in between (a fetch reads millions of columns).
+QVariant decodedColumn(SQLite::Statement &statement, int index, QHFieldType type)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    const int storage = column.getType();
+    if (storage == SQLITE_NULL)
+        return {};
+    const bool integer = storage == SQLITE_INTEGER;
+    switch (type) {
+    case QHFieldType::date:
+        if (integer)
+            return QDateTime::fromMSecsSinceEpoch(column.getInt64(), QTimeZone::utc());
+        break;
+    case QHFieldType::boolean:
+        if (integer)
+            return column.getInt64() != 0;
+        break;
+    case QHFieldType::int64:
+        if (integer)
+            return qint64(column.getInt64());
+        break;
+    case QHFieldType::uuid:
+    case QHFieldType::stringList:
+        break;
+    default:
+        if (storage == SQLITE_TEXT)
+            return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+        break;
+    }
+    return QHModelValues::decode(type, columnValue(statement, index));
+}
+
 [[noreturn]] void rethrow(const SQLite::Exception &error)
 {
     throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
@@ -136,10 +171,11 @@ std::shared_ptr<QHModelRow> QHModelContext::materialise(const QHEntityDescriptio
         if (field.type == QHFieldType::toMany) {
             row->m_toMany[int(i)] = { false, {}, {} };
         } else if (field.type == QHFieldType::toOne) {
-            const QVariant key = columnValue(statement, column++);
-            row->m_toOne[int(i)] = { key.isValid() ? key.toLongLong() : 0, nullptr, !key.isValid() };
+            const SQLite::Column key = statement.getColumn(column++);
+            const bool present = key.getType() != SQLITE_NULL;
+            row->m_toOne[int(i)] = { present ? qint64(key.getInt64()) : 0, nullptr, !present };
         } else {
-            row->m_values[i] = QHModelValues::decode(field.type, columnValue(statement, column++));
+            row->m_values[i] = decodedColumn(statement, column++, field.type);
         }
     }
     rows.insert(pk, row);
@@ -299,6 +335,78 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::loadToMany(QHModelRow &row, c
             result.removeAll(other);
     }
     return result;
+}
+
+void QHModelContext::prefetch(const QList<std::shared_ptr<QHModelRow>> &rows, const QString &relationship)
+{
+    // Pending work may move rows between owners; the row-by-row loader knows how to merge it.
+    if (rows.isEmpty() || hasChanges())
+        return;
+    const QHEntityDescription &entity = rows.first()->m_entity;
+    const int fieldIndex = entity.fieldIndex(relationship);
+    if (fieldIndex < 0 || entity.fields[fieldIndex].type != QHFieldType::toMany)
+        return;
+    const QHFieldDescription &field = entity.fields[fieldIndex];
+    const QHEntityDescription &destination = *QHModelSchema::entity(field.destination);
+    const QHFieldDescription &inverse = destination.field(field.inverse);
+
+    QHash<qint64, QHModelRow *> owners;
+    for (const auto &row : rows) {
+        if (&row->m_entity == &entity && row->m_pk > 0 && row->m_context == this && !row->m_toMany[fieldIndex].loaded)
+            owners.insert(row->m_pk, row.get());
+    }
+    if (owners.isEmpty())
+        return;
+    const bool toOne = inverse.type == QHFieldType::toOne;
+    const bool fromNote = &entity == &QHNote::schemaMetadata();
+    const QString columns = toOne ? selectColumns(destination) + QStringLiteral(", ") + quoted(inverse.columnName())
+                                  : selectColumns(destination, QStringLiteral("t"))
+            + (fromNote ? QStringLiteral(", p.note_pk") : QStringLiteral(", p.tag_pk"));
+    // The owner's key follows the destination's pk and columns.
+    int ownerColumn = 1;
+    for (const QHFieldDescription &column : destination.fields)
+        ownerColumn += column.isColumn() ? 1 : 0;
+    QHash<qint64, QList<std::shared_ptr<QHModelRow>>> related;
+    // Few owners are looked up by key; for many, one pass over the whole table costs less than a
+    // lookup per owner, and rows of other owners are passed over unread.
+    const QList<qint64> keys = owners.keys();
+    constexpr qsizetype chunk = 500;
+    const bool scan = keys.size() > 2 * chunk;
+    const QString ownerKey
+        = toOne ? quoted(inverse.columnName()) : (fromNote ? QStringLiteral("p.note_pk") : QStringLiteral("p.tag_pk"));
+    const QString from = toOne ? destination.table
+                               : (fromNote ? QStringLiteral("tags t JOIN note_tags p ON p.tag_pk = t.pk")
+                                           : QStringLiteral("notes t JOIN note_tags p ON p.note_pk = t.pk"));
+    const QString order = toOne ? QStringLiteral(" ORDER BY pk") : QStringLiteral(" ORDER BY t.pk");
+    for (qsizetype start = 0; start < keys.size(); start += scan ? keys.size() : chunk) {
+        const QList<qint64> part = scan ? QList<qint64>() : keys.mid(start, chunk);
+        const QString where = scan
+            ? ownerKey + QStringLiteral(" IS NOT NULL")
+            : ownerKey + QStringLiteral(" IN (") + QStringList(part.size(), QStringLiteral("?")).join(u',') + u')';
+        const QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + from
+            + QStringLiteral(" WHERE ") + where + order;
+        try {
+            SQLite::Statement statement(*m_db, sql.toStdString());
+            for (qsizetype i = 0; i < part.size(); ++i)
+                statement.bind(int(i) + 1, static_cast<int64_t>(part[i]));
+            while (statement.executeStep()) {
+                const qint64 owner = statement.getColumn(ownerColumn).getInt64();
+                if (scan && !owners.contains(owner))
+                    continue;
+                // Each pair of owner and row comes once: a row has one owner, a tag pair is unique.
+                related[owner].append(materialise(destination, statement));
+            }
+        } catch (const SQLite::Exception &error) {
+            rethrow(error);
+        }
+    }
+    for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) {
+        auto &cache = it.value()->m_toMany[fieldIndex];
+        cache.clear();
+        cache.loaded = true;
+        for (const auto &row : related.value(it.key()))
+            cache.append(row);
+    }
 }
 
 void QHModelContext::track(const std::shared_ptr<QHModelRow> &row)

@@ -55,6 +55,16 @@ public:
         const QList<QHSortDescriptor> &sortBy = {}, std::optional<qint64> limit = {});
     qint64 countRows(const QHEntityDescription &entity, const QHPredicate &predicate = {});
 
+    // Loads a to-many relationship of many fetched rows of one entity with one query per few
+    // hundred rows, so that reading it row by row asks the store nothing more. Rows whose
+    // relationship is loaded already keep it; a context with pending work loads nothing ahead.
+    // Throws QHModelError when the store cannot be read.
+    void prefetch(const QList<std::shared_ptr<QHModelRow>> &rows, const QString &relationship);
+    template <class T> void prefetch(const QList<std::shared_ptr<T>> &rows, const QString &relationship)
+    {
+        prefetch(QList<std::shared_ptr<QHModelRow>>(rows.begin(), rows.end()), relationship);
+    }
+
     void insert(const std::shared_ptr<QHModelRow> &row);
     // Deletes the row at the next save; deleting a note deletes its tasks and links too.
     void remove(const std::shared_ptr<QHModelRow> &row);

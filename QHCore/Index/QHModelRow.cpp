@@ -179,13 +179,20 @@ bool qhIsSameRow(const QHModelRow *a, const QHModelRow *b)
 
 bool QHModelRow::ToMany::contains(const QHModelRow *row) const
 {
-    return row && members.find(row->weak_from_this()) != members.end();
+    if (!row)
+        return false;
+    if (!indexed) {
+        members.insert(rows.cbegin(), rows.cend());
+        indexed = true;
+    }
+    return members.find(row->weak_from_this()) != members.end();
 }
 
 void QHModelRow::ToMany::append(const std::weak_ptr<QHModelRow> &row)
 {
     rows.append(row);
-    members.insert(row);
+    if (indexed)
+        members.insert(row);
 }
 
 void QHModelRow::ToMany::remove(const QHModelRow *row)
@@ -194,7 +201,8 @@ void QHModelRow::ToMany::remove(const QHModelRow *row)
         const auto locked = weak.lock();
         if (locked && locked.get() != row)
             return false;
-        members.erase(weak);
+        if (indexed)
+            members.erase(weak);
         return true;
     });
 }
@@ -203,4 +211,5 @@ void QHModelRow::ToMany::clear()
 {
     rows.clear();
     members.clear();
+    indexed = false;
 }

@@ -12,14 +12,79 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 
 class QHModelContext;
+
+// The relationship slots of one row by field index: a row has one or two, so they sit inline in
+// the row rather than in a hash of their own (a fetch makes hundreds of thousands of rows).
+template <typename T> class QHFieldSlots {
+    struct Entry {
+        int first;
+        T second;
+    };
+    using Entries = QVarLengthArray<Entry, 1>;
+
+public:
+    // The slot of the field, made empty when missing; making one may move the others.
+    T &operator[](int field)
+    {
+        for (Entry &entry : m_entries) {
+            if (entry.first == field)
+                return entry.second;
+        }
+        m_entries.append(Entry { field, T {} });
+        return m_entries.back().second;
+    }
+    T value(int field) const
+    {
+        for (const Entry &entry : m_entries) {
+            if (entry.first == field)
+                return entry.second;
+        }
+        return T {};
+    }
+    void clear() { m_entries.clear(); }
+
+    template <typename Base, typename Value> class Iterator {
+    public:
+        explicit Iterator(Base base)
+            : m_base(base)
+        {
+        }
+        int key() const { return m_base->first; }
+        Value &operator*() const { return m_base->second; }
+        Value *operator->() const { return &m_base->second; }
+        Iterator &operator++()
+        {
+            ++m_base;
+            return *this;
+        }
+        bool operator==(const Iterator &other) const { return m_base == other.m_base; }
+        bool operator!=(const Iterator &other) const { return m_base != other.m_base; }
+
+    private:
+        Base m_base;
+    };
+    using iterator = Iterator<typename Entries::iterator, T>;
+    using const_iterator = Iterator<typename Entries::const_iterator, const T>;
+
+    iterator begin() { return iterator(m_entries.begin()); }
+    iterator end() { return iterator(m_entries.end()); }
+    const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
+    const_iterator end() const { return const_iterator(m_entries.cend()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+private:
+    Entries m_entries;
+};
 
 class QHModelRow : public std::enable_shared_from_this<QHModelRow> {
 public:
@@ -92,11 +157,13 @@ private:
         bool resolved = true;
     };
     // The rows at the other end of a to-many relationship, in order, with a membership set keyed
-    // by ownership, so adding a row stays cheap however many the list already holds.
+    // by ownership, so adding a row stays cheap however many the list already holds. The set is
+    // made on the first membership question: lists that are only read never need it.
     struct ToMany {
         bool loaded = true;
         QList<std::weak_ptr<QHModelRow>> rows;
-        std::set<std::weak_ptr<QHModelRow>, std::owner_less<>> members;
+        mutable std::set<std::weak_ptr<QHModelRow>, std::owner_less<>> members;
+        mutable bool indexed = false;
 
         bool contains(const QHModelRow *row) const;
         void append(const std::weak_ptr<QHModelRow> &row);
@@ -112,8 +179,8 @@ private:
     QHModelContext *m_context = nullptr;
     bool m_deleted = false;
     QList<std::pair<int, Observer>> m_observers;
-    QHash<int, ToOne> m_toOne;
-    QHash<int, ToMany> m_toMany;
+    QHFieldSlots<ToOne> m_toOne;
+    QHFieldSlots<ToMany> m_toMany;
     int m_nextObserver = 1;
 };
 

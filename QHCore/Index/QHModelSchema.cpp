@@ -221,8 +221,12 @@ QVariant decode(QHFieldType type, const QVariant &stored)
     case QHFieldType::int64:
         return stored.toLongLong();
     case QHFieldType::stringList: {
+        const QString text = stored.toString();
+        // Most lists are empty; reading them needs no JSON parser.
+        if (text == QLatin1String("[]"))
+            return QStringList();
         QStringList list;
-        for (const QJsonValue &item : QJsonDocument::fromJson(stored.toString().toUtf8()).array())
+        for (const QJsonValue &item : QJsonDocument::fromJson(text.toUtf8()).array())
             list.append(item.toString());
         return list;
     }

@@ -19,8 +19,10 @@ QHModelStore::~QHModelStore() = default;
 std::unique_ptr<SQLite::Database> QHModelStore::connect() const
 {
     const bool memory = m_path.isEmpty();
+    // A connection belongs to one context, which one thread uses at a time: it needs no lock of
+    // its own around every call.
     auto db = std::make_unique<SQLite::Database>((memory ? m_uri : m_path).toStdString(),
-        SQLite::OPEN_READWRITE | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
+        SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
     db->exec("PRAGMA foreign_keys = ON");
     return db;
 }

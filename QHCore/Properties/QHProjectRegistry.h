@@ -1,9 +1,11 @@
 #pragma once
-// What the task index asks of the collection's project list: add the projects its tasks name.
-// The project store registers itself; until it does, the names are dropped.
+// What the rest of the core asks of the collection's project list: add the projects its tasks
+// name, and list every project known. The project store registers itself; until it does, the
+// names are dropped and no project is known.
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,6 +17,9 @@ public:
     virtual ~QHProjectRegistry() = default;
     // Adds each name the list lacks; never fails towards the caller.
     virtual void ensureExists(const QSet<QString> &names) = 0;
+    // Every project name of the collection, archived ones included, as "/"-separated paths in the
+    // store's order: the registered names together with those the index's tasks name.
+    virtual QStringList allKnownNamesIncludingArchived() { return {}; }
     // Forgets the loaded project list, so that the next read takes up the file again.
     virtual void invalidateCache() { }
 

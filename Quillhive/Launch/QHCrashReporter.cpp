@@ -1,6 +1,6 @@
 #include "QHCrashReporter.h"
 
-#include "QHAlert.h"
+#include "Quillhive/Widgets/QHAlert.h"
 #include "QHBuildInfo.h"
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHFileManager.h"

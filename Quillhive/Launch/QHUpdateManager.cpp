@@ -1,6 +1,6 @@
 #include "QHUpdateManager.h"
 
-#include "QHAlert.h"
+#include "Quillhive/Widgets/QHAlert.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 

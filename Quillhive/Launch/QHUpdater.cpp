@@ -1,6 +1,6 @@
 #include "QHUpdater.h"
 
-#include "QHAlert.h"
+#include "Quillhive/Widgets/QHAlert.h"
 #include "QHBuildInfo.h"
 #include "QHPlatform/QHUserDefaults.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Answers every alert shown while it lives with the chosen button, keeping the alerts in order.
 
-#include "Quillhive/Launch/QHAlert.h"
+#include "Quillhive/Widgets/QHAlert.h"
 
 #include <QList>
 

@@ -6,7 +6,7 @@ using namespace QHUnicode;
 
 TEST(Unicode, CharacterClasses)
 {
-    for (char32_t c : {U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u2028', U'\u2029'})
+    for (char32_t c : { U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u2028', U'\u2029' })
         EXPECT_TRUE(isNewline(c)) << int(c);
     EXPECT_FALSE(isNewline(U' '));
     EXPECT_TRUE(isWhitespace(U'\t'));
@@ -16,7 +16,7 @@ TEST(Unicode, CharacterClasses)
     EXPECT_TRUE(isPunctuation(U'*'));
     EXPECT_TRUE(isPunctuation(U'\u00BF'));
     EXPECT_TRUE(isPunctuation(U'\u300C'));
-    for (char32_t c : {U'~', U'=', U'`', U'+', U'|', U'$'})
+    for (char32_t c : { U'~', U'=', U'`', U'+', U'|', U'$' })
         EXPECT_FALSE(isPunctuation(c)) << int(c);
     EXPECT_TRUE(isLetter(U'é'));
     EXPECT_TRUE(isLetter(U'\u0301')); // combining marks count as letters
@@ -53,4 +53,16 @@ TEST(Unicode, LeftGraphemesNeverSplitsACharacter)
     EXPECT_EQ(leftGraphemes(text, 2), QStringLiteral("e\u0301👍🏽"));
     EXPECT_EQ(leftGraphemes(text, 3), text);
     EXPECT_EQ(leftGraphemes(text, 10), text);
+}
+
+TEST(Unicode, CanonicalFormsMatchQtsNormalisation)
+{
+    // The normal prefix is kept and only the rest is normalised; the result is Qt's NFC.
+    const QString long_(QString(3000, u'a'));
+    for (const QString &text : { QString(), QStringLiteral("plain"), long_ + QStringLiteral("Cafe\u0301 ") + long_,
+             QStringLiteral("\u1100\u1161\u11A8 Å \u212B \u0041\u030A \u1E9B\u0323 🇩🇪 東京") }) {
+        EXPECT_EQ(canonical(text), text.normalized(QString::NormalizationForm_C));
+    }
+    const QString already = QStringLiteral("déjà vu");
+    EXPECT_TRUE(canonical(already).isSharedWith(already));
 }
