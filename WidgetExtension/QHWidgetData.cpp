@@ -1,7 +1,7 @@
 #include "QHWidgetData.h"
 
 #include "QHCore/NoteFiles/QHDeepLink.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
 #include "QHPlatform/QHJsonFields.h"
 #include "QHPlatform/QHXdgFolders.h"

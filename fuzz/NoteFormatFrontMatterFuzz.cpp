@@ -1,5 +1,6 @@
 // The front-matter reader on arbitrary files: it never crashes, and a note it reads, written back,
-// reads again with the same body and writes the same bytes: a save never loses the body.
+// reads again with the same body and writes the same bytes: a save never loses the body. A note
+// whose block another application wrote, saved over its file, reads again as the same note.
 
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHFrontMatterError.h"
@@ -39,6 +40,30 @@ void writeAndReadBack(const QHFileFrontMatter &frontMatter, const QString &body)
     require(again.frontMatter.serialize(again.body, QHCollectionMode::quillhive) == once, "a second write differs");
 }
 
+void saveOverAndReadBack(const QString &text)
+{
+    const QUuid placeID(QStringLiteral("{0c1d2e3f-0000-5000-8000-000000000001}"));
+    const auto note = QHFileFrontMatter::readNote(text, placeID);
+    if (!note.hasBlock())
+        return;
+    QHFileFrontMatter frontMatter = note.frontMatter;
+    if (!note.hasCreated)
+        frontMatter.created = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    QString once;
+    try {
+        once = frontMatter.serializeOver(text, note.body, QHCollectionMode::quillhive);
+    } catch (const QHFrontMatterError &) {
+        return;
+    }
+    const auto again = QHFileFrontMatter::readNote(once, placeID);
+    require(again.hasBlock(), "a saved note lost its block");
+    require(again.body == note.body, "the body changed on a save");
+    require(again.frontMatter.id == note.frontMatter.id, "the id changed on a save");
+    require(again.frontMatter.userProperties == note.frontMatter.userProperties, "a property changed on a save");
+    require(again.frontMatter.serializeOver(once, again.body, QHCollectionMode::quillhive) == once,
+        "a second save differs");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -61,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         writeAndReadBack(rebuilt, salvage->body);
     }
 
+    saveOverAndReadBack(text);
     QHFileFrontMatter::stripForeignFrontMatter(text);
     QHFileFrontMatter::hasQuillhiveFrontMatterKey(text);
     require(

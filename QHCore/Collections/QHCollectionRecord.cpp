@@ -1,6 +1,6 @@
 #include "QHCollectionRecord.h"
 
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
 #include "QHPlatform/QHJsonFields.h"
 

@@ -2,7 +2,7 @@
 
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 

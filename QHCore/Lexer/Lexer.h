@@ -26,6 +26,10 @@ public:
     QList<LToken> lex();
     // The next token; end once the text is used up.
     LToken nextToken();
+    // Where the next token begins, in scalars of the text: the last token came from the scalars
+    // between the positions before and after it, which its text form may write differently
+    // (indentation as tabs, a task box's "X" as "x", line ends as line feeds).
+    qsizetype position() const { return m_currentIndex; }
 
     // Convenience: the tokens of a text under the current project terms.
     static QList<LToken> tokens(const QString &text);

@@ -1,6 +1,6 @@
 #include "QHDeepLink.h"
 
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 
 #include <QUrlQuery>
 

@@ -107,13 +107,6 @@ struct DeferredLinks {
 
 } // namespace
 
-QUuid QHFileIndex::stableID(const QString &collection, const QString &file)
-{
-    static const QUuid space = QUuid::fromString(QStringLiteral("5E0C7A21-4B8E-4F47-9D6A-7F1C2B3A9E11"));
-    const QString relative = QDir(collection).relativeFilePath(file);
-    return QUuid::createUuidV5(space, QHUnicode::canonical(relative));
-}
-
 std::optional<QString> QHFileIndex::leftOutBecause(const QString &collection, const QString &file)
 {
     return reasonLeftOut(QHPath::resolvingSymlinks(collection), file);
@@ -193,20 +186,13 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
             continue;
         }
 
-        std::optional<QHFileFrontMatter> frontMatter;
-        QString body;
-        try {
-            QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(*text);
-            frontMatter = std::move(document.frontMatter);
-            body = std::move(document.body);
-        } catch (const std::exception &) {
-            // A damaged block is left out rather than indexed as a body.
-            if (QHUnicode::trimmedWhitespaceAndNewlines(*text).startsWith(QStringLiteral("---")))
-                continue;
-            body = QHFileFrontMatter::spacesToTabs(*text);
-        }
+        // Blocks other applications wrote and blocks that never close are notes too.
+        const QHFileFrontMatter::NoteText read
+            = QHFileFrontMatter::readNote(*text, QHFileFrontMatter::pathID(collection, path));
+        const QHFileFrontMatter *frontMatter = read.hasBlock() ? &read.frontMatter : nullptr;
+        const QString &body = read.body;
 
-        const QUuid id = frontMatter ? frontMatter->id : stableID(collection, path);
+        const QUuid id = read.frontMatter.id;
         if (const auto known = notesByID.constFind(id); known != notesByID.cend()) {
             const QString mine = QHUnicode::canonical(QFileInfo(path).fileName());
             const QString theirs = QHUnicode::canonical(QFileInfo(known->second).fileName());
@@ -228,18 +214,23 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
             note->setIsFavourite(frontMatter->isFavourite);
             note->setStatus(
                 frontMatter->isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
-            note->setCreationDate(frontMatter->created);
+            if (read.hasCreated)
+                note->setCreationDate(frontMatter->created);
             note->setIsBook(frontMatter->isBook);
             note->setTagRanks(frontMatter->tagRanks);
-        } else if (const QDateTime born = QFileInfo(path).birthTime(); born.isValid()) {
-            note->setCreationDate(born.toUTC());
+        }
+        if (!read.hasCreated) {
+            if (const QDateTime born = QFileInfo(path).birthTime(); born.isValid())
+                note->setCreationDate(born.toUTC());
         }
         note->setText(body);
         note->setIsTrashed(isTrashedPath(path));
         context.insert(note);
         notesByID.insert(id, { note, path });
 
-        const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body, attachments);
+        QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body, attachments);
+        if (frontMatter)
+            extracted.tags.unite(QHTagExtractor::propertyTags(frontMatter->userProperties));
         note->setHasActiveTasks(extracted.hasActiveTasks);
         note->setActiveTaskCount(extracted.activeTaskCount);
         note->setDoneTaskCount(extracted.doneTaskCount);
@@ -269,7 +260,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         const QList<QHFileFrontMatter::TaskEntry> stored
             = frontMatter ? frontMatter->taskEntries : QList<QHFileFrontMatter::TaskEntry>();
         const auto entries = QHFileFrontMatter::deriveTaskEntries(body, stored);
-        QHTaskCacheSync::insertRows(context, note, extracted, entries, frontMatter ? &*frontMatter : nullptr);
+        QHTaskCacheSync::insertRows(context, note, extracted, entries, frontMatter);
     }
 
     QHash<QString, std::shared_ptr<QHNote>> titles;

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -13,8 +12,9 @@ class QHModelStore;
 
 class QHFileIndex {
 public:
-    // A fresh in-memory store filled from the collection's note files; none only when the store
-    // cannot be made. Never changes a file.
+    // A fresh in-memory store filled from the collection's note files, those whose block another
+    // application wrote or never closes included; none only when the store cannot be made. Never
+    // changes a file.
     static std::shared_ptr<QHModelStore> build(const QString &collection);
     // The note files below the folder in the order the file system lists them: ".md" files (any
     // letter case), outside packages and hidden folders other than ".daily", ".trash" and
@@ -26,7 +26,4 @@ public:
     // loop, or a link to nothing, to a file outside the collection (which no write of ours may
     // reach) or to a note the listing finds at its own place (a note is listed once).
     static std::optional<QString> leftOutBecause(const QString &collection, const QString &file);
-    // The id of a note without front matter: the same for the same place in the collection on
-    // every build.
-    static QUuid stableID(const QString &collection, const QString &file);
 };

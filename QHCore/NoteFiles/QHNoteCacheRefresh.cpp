@@ -43,12 +43,11 @@ bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHM
     const QString text = decoder.decode(data);
     if (decoder.hasError())
         return false;
-    QHFileFrontMatter::Document document;
-    try {
-        document = QHFileFrontMatter::parseDocument(text);
-    } catch (const std::exception &) {
+    // A block another application wrote stays a note's front matter after the application's own
+    // write; the row keeps its id whatever the file states.
+    const QHFileFrontMatter::NoteText document = QHFileFrontMatter::readNote(text, note.id());
+    if (!document.hasBlock())
         return false;
-    }
     const QHFileFrontMatter &fm = document.frontMatter;
     const QString &body = document.body;
 
@@ -56,7 +55,8 @@ bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHM
     note.setUserProperties(fm.userProperties);
     note.setIsFavourite(fm.isFavourite);
     note.setStatus(fm.isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
-    note.setCreationDate(fm.created);
+    if (document.hasCreated)
+        note.setCreationDate(fm.created);
     note.setIsBook(fm.isBook);
     note.setTagRanks(fm.tagRanks);
     note.setText(body);
@@ -64,7 +64,8 @@ bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHM
 
     const QString attachments
         = QDir(QHCollectionPath::activeDocumentsDirectory()).filePath(QStringLiteral(".attachments"));
-    const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body, attachments);
+    QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body, attachments);
+    extracted.tags.unite(QHTagExtractor::propertyTags(fm.userProperties));
     note.setHasActiveTasks(extracted.hasActiveTasks);
     note.setActiveTaskCount(extracted.activeTaskCount);
     note.setDoneTaskCount(extracted.doneTaskCount);

@@ -66,10 +66,16 @@ QByteArray encode(const QString &text)
     return data;
 }
 
-QHFileFrontMatter::Document readDocument(const QString &path, QString *digest)
+// The note file's front matter and body; `digest` receives the digest of the bytes read and
+// `text`, when given, the whole file text, over which a write keeps the lines of a block that
+// another application wrote.
+QHFileFrontMatter::Document readDocument(const QString &path, QString *digest, QString *text = nullptr)
 {
     try {
-        return QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, digest));
+        const QString fileText = QHNoteFileService::readNoteText(path, digest);
+        if (text)
+            *text = fileText;
+        return QHFileFrontMatter::parseDocument(fileText);
     } catch (const QHSyncError &error) {
         if (error.errorCase() == QHSyncError::Case::invalidFrontMatter)
             throw QHSyncError::invalidFrontMatter(path);
@@ -292,7 +298,8 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
     QString writtenBody;
     coordinated(url, [&](const QString &u) {
         QString digest;
-        const QHFileFrontMatter::Document document = readDocument(u, &digest);
+        QString fileText;
+        const QHFileFrontMatter::Document document = readDocument(u, &digest, &fileText);
         QString body = bodyTransform ? bodyTransform(document.body) : document.body;
         body = normaliseIndentation(body);
         QMap<QString, QString> properties = document.frontMatter.userProperties;
@@ -310,7 +317,7 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
             frontMatter.isFavourite = *isFavourite;
         if (isArchived)
             frontMatter.isArchived = *isArchived;
-        QHFileWrite::atomicallyIfUnchanged(encode(frontMatter.serialize(body, modeFor(u))), u, digest);
+        QHFileWrite::atomicallyIfUnchanged(encode(frontMatter.serializeOver(fileText, body, modeFor(u))), u, digest);
         written = frontMatter;
         writtenBody = body;
     });
@@ -326,12 +333,13 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
     QByteArray data;
     coordinated(url, [&](const QString &u) {
         QString digest;
-        const QHFileFrontMatter::Document document = readDocument(u, &digest);
+        QString fileText;
+        const QHFileFrontMatter::Document document = readDocument(u, &digest, &fileText);
         readID = document.frontMatter.id;
         written = transform(document.frontMatter);
         const std::optional<QHFileTime> modified
             = preserveMtime ? qhContentModificationTime(u) : std::optional<QHFileTime>();
-        const QString text = written.serialize(document.body, modeFor(u));
+        const QString text = written.serializeOver(fileText, document.body, modeFor(u));
         try {
             data = encode(text);
         } catch (const QHNoteFileError &) {
@@ -376,12 +384,13 @@ void QHNoteFileService::lockName(const QString &url)
     ensureWriteStaysInCollection(url);
     coordinated(url, [&](const QString &u) {
         QString digest;
-        QHFileFrontMatter::Document document = readDocument(u, &digest);
+        QString fileText;
+        QHFileFrontMatter::Document document = readDocument(u, &digest, &fileText);
         if (document.frontMatter.nameLocked)
             return;
         document.frontMatter.nameLocked = true;
         QHFileWrite::atomicallyIfUnchanged(
-            encode(document.frontMatter.serialize(document.body, modeFor(u))), u, digest);
+            encode(document.frontMatter.serializeOver(fileText, document.body, modeFor(u))), u, digest);
     });
 }
 
@@ -391,7 +400,8 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
     const std::optional<QHFileTime> modified
         = preserveMtime ? qhContentModificationTime(coordinatedURL) : std::optional<QHFileTime>();
     QString digest;
-    const QHFileFrontMatter::Document document = readDocument(coordinatedURL, &digest);
+    QString fileText;
+    const QHFileFrontMatter::Document document = readDocument(coordinatedURL, &digest, &fileText);
     QMap<QString, QString> ranks = document.frontMatter.tagRanks;
     if (rank)
         ranks.insert(tagPath, *rank);
@@ -402,7 +412,7 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
     QHFileFrontMatter frontMatter = document.frontMatter;
     frontMatter.title = titleFromFileName(noteURL);
     frontMatter.tagRanks = ranks;
-    const QByteArray data = encode(frontMatter.serialize(document.body, modeFor(coordinatedURL)));
+    const QByteArray data = encode(frontMatter.serializeOver(fileText, document.body, modeFor(coordinatedURL)));
     QHFileWrite::atomicallyIfUnchanged(data, coordinatedURL, digest);
     if (modified)
         qhSetContentModificationTime(coordinatedURL, *modified);

@@ -1,6 +1,7 @@
 #include "QHDocumentFile.h"
 
 #include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
@@ -30,14 +31,6 @@ std::optional<QByteArray> readAll(const QString &path, std::optional<QHSystemErr
     }
 }
 
-// Bytes that are not UTF-8 read as no text at all, so that the note is never half read.
-QString decodeStrictly(const QByteArray &data)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    return decoder.hasError() ? QString() : text;
-}
-
 // A front matter to build on when the file on disk has none that parses: what can still be read
 // of a damaged block, and the record for the rest.
 QHFileFrontMatter baseFromRecord(const QHDocumentFile &record, const QHFileFrontMatter::SalvagedFields *salvaged)
@@ -64,24 +57,31 @@ QHFileFrontMatter baseFromRecord(const QHDocumentFile &record, const QHFileFront
     return base;
 }
 
-QHFileFrontMatter baseFrontMatter(const QHDocumentFile &record, const QString &path)
+// The file at the path before a write: its text, and the front matter the write builds on.
+struct ExistingFile {
+    QHFileFrontMatter base;
+    QString text;
+};
+
+ExistingFile existingFile(const QHDocumentFile &record, const QString &path)
 {
     std::optional<QHSystemError> error;
     const auto data = readAll(path, &error);
     if (!data)
-        return baseFromRecord(record, nullptr);
-    const QString text = decodeStrictly(*data);
+        return { baseFromRecord(record, nullptr), QString() };
+    // Bytes that are not UTF-8 read as no text at all, so that the note is never half read.
+    const QString text = QHNoteFileText::decode(*data).value_or(QString());
     try {
-        return QHFileFrontMatter::parseDocument(text).frontMatter;
+        return { QHFileFrontMatter::parseDocument(text).frontMatter, text };
     } catch (const QHSyncError &) {
         const auto salvage = QHFileFrontMatter::extractSalvageableFields(text);
-        return baseFromRecord(record, salvage ? &salvage->fields : nullptr);
+        return { baseFromRecord(record, salvage ? &salvage->fields : nullptr), text };
     }
 }
 
 } // namespace
 
-QHDocumentFile QHDocumentFile::parse(const QString &path)
+QHDocumentFile QHDocumentFile::parse(const QString &path, const std::optional<QUuid> &pathID)
 {
     std::optional<QHDocumentFile> record;
     const auto coordinationError = QHFileCoordinator::coordinateReading(path, [&](const QString &accessPath) {
@@ -90,29 +90,37 @@ QHDocumentFile QHDocumentFile::parse(const QString &path)
         if (!data)
             throw QHSyncError::readFailed(path, *error);
 
-        QHFileFrontMatter::Document document;
-        try {
-            document = QHFileFrontMatter::parseDocument(decodeStrictly(*data));
-        } catch (const QHSyncError &parserError) {
-            throw QHSyncError::readFailed(path, parserError);
-        }
+        QString undecodable;
+        const auto text = QHNoteFileText::decode(*data, &undecodable);
+        if (!text)
+            throw QHSyncError::readFailed(path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, undecodable));
+        const QHFileFrontMatter::NoteText note
+            = QHFileFrontMatter::readNote(*text, pathID.value_or(QHFileFrontMatter::pathID(QString(), path)));
+        // Text without any block is given one when the collection is scanned, not when it is read.
+        if (note.kind == QHFileFrontMatter::NoteText::Kind::plain)
+            throw QHSyncError::readFailed(path, QHSyncError::invalidFrontMatter(QStringLiteral("unknown")));
 
         struct stat status { };
         if (stat(QFile::encodeName(accessPath).constData(), &status) != 0)
             throw QHSyncError::readFailed(path, QHSystemError::fromErrno(errno));
 
-        const QHFileFrontMatter &fm = document.frontMatter;
+        const QHFileFrontMatter &fm = note.frontMatter;
         QHDocumentFile file;
         file.id = fm.id;
         file.title = QHNoteFilename::displayName(accessPath);
-        file.text = document.body;
+        file.text = note.body;
         file.fileURL = path;
         file.modifiedDate = qhContentModificationDate(accessPath).value_or(QDateTime::currentDateTimeUtc());
         file.fileSize = status.st_size;
         file.foldedIndices = fm.foldedIndices;
         file.cursorIndex = fm.cursorIndex;
         file.dailyDate = fm.dailyDate;
-        file.createdDate = fm.created;
+        if (note.hasCreated) {
+            file.createdDate = fm.created;
+        } else {
+            const QDateTime born = QFileInfo(accessPath).birthTime();
+            file.createdDate = born.isValid() ? born.toUTC() : QDateTime::currentDateTimeUtc();
+        }
         file.taskEntries = fm.taskEntries;
         file.userProperties = fm.userProperties;
         file.nameLocked = fm.nameLocked;
@@ -138,8 +146,8 @@ void QHDocumentFile::write(const QString &path, QHCollectionMode mode, bool pres
     const QString contentHash = QHFileFrontMatter::computeContentHash(text);
 
     // Read before, and outside, the coordinated write: the write holds the file only to replace it.
-    const QHFileFrontMatter stamped
-        = baseFrontMatter(*this, path).stampingNewTasks(derived, QDateTime::currentDateTimeUtc());
+    const ExistingFile existing = existingFile(*this, path);
+    const QHFileFrontMatter stamped = existing.base.stampingNewTasks(derived, QDateTime::currentDateTimeUtc());
 
     QHFileFrontMatter assembled;
     assembled.id = stamped.id;
@@ -158,7 +166,8 @@ void QHDocumentFile::write(const QString &path, QHCollectionMode mode, bool pres
     assembled.tagRanks = tagRanks;
     assembled.contentHash = contentHash;
 
-    const QString fileText = assembled.serialize(text, mode);
+    const QString fileText = existing.text.isEmpty() ? assembled.serialize(text, mode)
+                                                     : assembled.serializeOver(existing.text, text, mode);
     // A lone surrogate has no UTF-8 form; writing a replacement character would change the note.
     if (!QStringView(fileText).isValidUtf16())
         throw QHSyncError::writeFailed(path,

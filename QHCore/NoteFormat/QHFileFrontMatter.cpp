@@ -5,7 +5,7 @@
 #include "QHCore/NoteFormat/QHFrontMatterError.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/Properties/QHMultiSelectValue.h"
 #include "QHCore/Properties/QHPropertyValueText.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
@@ -13,6 +13,7 @@
 #include "QHPlatform/QHUnicode.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -419,7 +420,16 @@ QUuid QHFileFrontMatter::manuscriptRolePropertyID()
 
 // ---- Reading ----
 
-QList<QHFileFrontMatter::Entry> QHFileFrontMatter::splitEntries(const QStringList &lines)
+namespace {
+
+// An entry with the place of its first line among the lines it was split from; its lines follow
+// that one without a gap.
+struct SpannedEntry {
+    QHFileFrontMatter::Entry entry;
+    qsizetype first = 0;
+};
+
+QList<SpannedEntry> splitSpannedEntries(const QStringList &lines)
 {
     qsizetype base = 0;
     for (const QString &line : lines) {
@@ -429,36 +439,48 @@ QList<QHFileFrontMatter::Entry> QHFileFrontMatter::splitEntries(const QStringLis
         }
     }
 
-    QList<Entry> entries;
-    std::optional<Entry> open;
+    QList<SpannedEntry> entries;
+    std::optional<SpannedEntry> open;
     const auto close = [&] {
         if (!open)
             return;
-        while (open->lines.size() > 1 && isBlank(open->lines.last()))
-            open->lines.removeLast();
+        while (open->entry.lines.size() > 1 && isBlank(open->entry.lines.last()))
+            open->entry.lines.removeLast();
         entries.append(std::move(*open));
         open.reset();
     };
 
-    for (const QString &line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
         const QStringView text = trimmedView(line);
         if (text.isEmpty()) {
             if (open)
-                open->lines.append(line);
+                open->entry.lines.append(line);
             continue;
         }
         if (open
-            && (indentationWidth(line) > base || (open->value.isEmpty() && (text == u"-" || text.startsWith(u"- "))))) {
-            open->lines.append(line);
+            && (indentationWidth(line) > base
+                || (open->entry.value.isEmpty() && (text == u"-" || text.startsWith(u"- "))))) {
+            open->entry.lines.append(line);
             continue;
         }
         close();
         const qsizetype colon = text.indexOf(u':');
         if (colon < 0)
             continue;
-        open = Entry { trimmed(text.first(colon)), trimmed(text.sliced(colon + 1)), { line } };
+        open = SpannedEntry { { trimmed(text.first(colon)), trimmed(text.sliced(colon + 1)), { line } }, i };
     }
     close();
+    return entries;
+}
+
+} // namespace
+
+QList<QHFileFrontMatter::Entry> QHFileFrontMatter::splitEntries(const QStringList &lines)
+{
+    QList<Entry> entries;
+    for (SpannedEntry &spanned : splitSpannedEntries(lines))
+        entries.append(std::move(spanned.entry));
     return entries;
 }
 
@@ -566,24 +588,18 @@ QHFileFrontMatter::SalvagedFields QHFileFrontMatter::readFields(const QList<Entr
     return fields;
 }
 
-QHFileFrontMatter::Document QHFileFrontMatter::parseDocument(const QString &text)
-{
-    const auto block = findBlock(text);
-    if (!block)
-        throw QHSyncError::invalidFrontMatter(QStringLiteral("unknown"));
-    SalvagedFields fields = readFields(entriesOf(*block));
-    if (!fields.id || !fields.created)
-        throw QHSyncError::invalidFrontMatter(QStringLiteral("unknown"));
+namespace {
 
-    Document document;
-    QHFileFrontMatter &fm = document.frontMatter;
-    fm.id = *fields.id;
-    fm.created = *fields.created;
+QHFileFrontMatter frontMatterFrom(QHFileFrontMatter::SalvagedFields &&fields, const QUuid &id)
+{
+    QHFileFrontMatter fm;
+    fm.id = id;
+    fm.created = fields.created.value_or(QDateTime());
     fm.title = fields.title;
     fm.foldedIndices = fields.foldedIndices.value_or(QList<qint64>());
     fm.cursorIndex = fields.cursorIndex.value_or(0);
     fm.dailyDate = fields.dailyDate;
-    fm.taskEntries = fields.taskEntries.value_or(QList<TaskEntry>());
+    fm.taskEntries = fields.taskEntries.value_or(QList<QHFileFrontMatter::TaskEntry>());
     fm.userProperties = std::move(fields.userProperties);
     fm.nameLocked = fields.nameLocked.value_or(false);
     fm.isFavourite = fields.isFavourite.value_or(false);
@@ -592,8 +608,51 @@ QHFileFrontMatter::Document QHFileFrontMatter::parseDocument(const QString &text
     fm.contentHash = fields.contentHash;
     fm.tagRanks = std::move(fields.tagRanks);
     fm.preservedProperties = std::move(fields.preservedProperties);
-    document.body = bodyOf(*block);
-    return document;
+    return fm;
+}
+
+} // namespace
+
+QHFileFrontMatter::Document QHFileFrontMatter::parseDocument(const QString &text)
+{
+    const auto block = findBlock(text);
+    if (!block)
+        throw QHSyncError::invalidFrontMatter(QStringLiteral("unknown"));
+    SalvagedFields fields = readFields(entriesOf(*block));
+    if (!fields.id || !fields.created)
+        throw QHSyncError::invalidFrontMatter(QStringLiteral("unknown"));
+    const QUuid id = *fields.id;
+    return Document { frontMatterFrom(std::move(fields), id), bodyOf(*block) };
+}
+
+QHFileFrontMatter::NoteText QHFileFrontMatter::readNote(const QString &text, const QUuid &pathID)
+{
+    NoteText note;
+    const auto block = findBlock(text);
+    if (!block) {
+        // Text that opens like a block and never closes is not adopted either: its first lines
+        // may be a block another application is still writing.
+        note.kind = QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(kDelimiter) ? NoteText::Kind::unclosed
+                                                                                         : NoteText::Kind::plain;
+        note.frontMatter.id = pathID;
+        note.body = spacesToTabs(text);
+        return note;
+    }
+    SalvagedFields fields = readFields(entriesOf(*block));
+    note.kind = fields.id && fields.created ? NoteText::Kind::own : NoteText::Kind::foreign;
+    note.hasCreated = fields.created.has_value();
+    const QUuid id = fields.id.value_or(pathID);
+    note.frontMatter = frontMatterFrom(std::move(fields), id);
+    note.body = bodyOf(*block);
+    return note;
+}
+
+QUuid QHFileFrontMatter::pathID(const QString &collection, const QString &file)
+{
+    static const QUuid space = QUuid::fromString(QStringLiteral("5E0C7A21-4B8E-4F47-9D6A-7F1C2B3A9E11"));
+    const QString place
+        = collection.isEmpty() ? QFileInfo(file).absoluteFilePath() : QDir(collection).relativeFilePath(file);
+    return QUuid::createUuidV5(space, QHUnicode::canonical(place));
 }
 
 std::optional<QHFileFrontMatter::Salvage> QHFileFrontMatter::extractSalvageableFields(const QString &text)
@@ -666,14 +725,109 @@ bool QHFileFrontMatter::hasQuillhiveFrontMatterKey(const QString &text)
 
 // ---- Writing ----
 
+namespace {
+
+// The name the writer writes a user property under; throws for one the reader would not read
+// back as the same single key.
+QString writablePropertyName(const QString &key)
+{
+    const QString name = writableName(key);
+    if (!isWritableKey(name))
+        throw QHFrontMatterError::unsafePropertyKey(name.isEmpty() ? key : name);
+    return name;
+}
+
+// The lines of one user property: the lines it stood on while its value is the same, a block
+// list in the style it had, or one line.
+QStringList propertyLines(const QString &key, QString value, const QHFileFrontMatter::PreservedProperty *preserved)
+{
+    // One line before anything else: an item of a block list may not carry a break either.
+    if (std::any_of(value.cbegin(), value.cend(), isLineBreak))
+        value = QHPropertyValueText::oneLine(value);
+    if (preserved) {
+        if (preserved->value == value) {
+            QStringList lines;
+            appendPreservedLines(lines, key, preserved->lines);
+            return lines;
+        }
+        const QString trimmedValue = QHUnicode::trimmedWhitespace(value);
+        if (preserved->listItemPrefix && trimmedValue.size() >= 2 && trimmedValue.startsWith(u'[')
+            && trimmedValue.endsWith(u']')) {
+            const QStringList items = QHMultiSelectValue::parse(value);
+            if (!items.isEmpty()) {
+                QStringList lines { key + u':' };
+                for (const QString &item : items)
+                    lines.append(*preserved->listItemPrefix + quoteListItem(item));
+                return lines;
+            }
+        }
+    }
+    return { key + QStringLiteral(": ") + value };
+}
+
+using KeyedLines = QList<std::pair<QString, QStringList>>;
+
+// The entries of the application's own fields after the title, in the writer's order. Without a
+// body digest no "qh-hash" line; without `always` no cursor line at 0.
+KeyedLines applicationEntries(const QHFileFrontMatter &fm, const std::optional<QString> &bodyDigest, bool always,
+    const QMap<QString, QString> &properties)
+{
+    KeyedLines entries;
+    const auto add = [&](const QString &key, const QString &value) {
+        entries.append({ key, { key + QStringLiteral(": ") + value } });
+    };
+    if (!fm.foldedIndices.isEmpty()) {
+        QStringList numbers;
+        for (qint64 index : fm.foldedIndices)
+            numbers.append(QString::number(index));
+        add(QStringLiteral("qh-folded"), numbers.join(u','));
+    }
+    if (always || fm.cursorIndex != 0)
+        add(QStringLiteral("qh-cursor"), QString::number(fm.cursorIndex));
+    if (fm.dailyDate)
+        add(QStringLiteral("qh-daily"), QHDateOnly::utcString(*fm.dailyDate));
+    if (!fm.taskEntries.isEmpty())
+        add(QStringLiteral("qh-tasks"), taskEntriesText(fm.taskEntries));
+    if (fm.nameLocked)
+        add(QStringLiteral("qh-name-locked"), QStringLiteral("true"));
+    if (fm.isFavourite)
+        add(QStringLiteral("qh-favourite"), QStringLiteral("true"));
+    if (fm.isArchived)
+        add(QStringLiteral("qh-archived"), QStringLiteral("true"));
+    if (fm.isBook)
+        add(QStringLiteral("qh-book"), QStringLiteral("true"));
+    if (bodyDigest)
+        add(QStringLiteral("qh-hash"), *bodyDigest);
+    if (!fm.tagRanks.isEmpty()) {
+        QStringList lines { QStringLiteral("qh-tag-rank:") };
+        for (const QString &tag : sortedKeys(fm.tagRanks.keys()))
+            lines.append(QStringLiteral("  ") + tag + QStringLiteral(": ") + fm.tagRanks.value(tag));
+        entries.append({ QStringLiteral("qh-tag-rank"), lines });
+    }
+    for (const QString &key : sortedKeys(QHFileFrontMatter::reservedFrontMatterKeys().values())) {
+        const auto preserved = fm.preservedProperties.constFind(key);
+        if (preserved == fm.preservedProperties.cend() || properties.contains(key))
+            continue;
+        if (key == QHTaskCreatedDates::frontMatterKey()) {
+            QHTaskCreatedDates dates;
+            dates.learn(preserved->value, fm.taskEntries);
+            if (const auto value = dates.value(fm.taskEntries))
+                add(key, *value);
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
 QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) const
 {
     // Names are checked first, so that a refused one leaves nothing half written.
     QMap<QString, QString> properties;
     for (auto it = userProperties.cbegin(); it != userProperties.cend(); ++it) {
-        const QString key = writableName(it.key());
-        if (!isWritableKey(key) || (properties.contains(key)))
-            throw QHFrontMatterError::unsafePropertyKey(key.isEmpty() ? it.key() : key);
+        const QString key = writablePropertyName(it.key());
+        if (properties.contains(key))
+            throw QHFrontMatterError::unsafePropertyKey(key);
         properties.insert(key, it.value());
     }
 
@@ -687,42 +841,8 @@ QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) cons
         if (!line.isEmpty())
             lines.append(QStringLiteral("title: ") + line);
     }
-    if (!foldedIndices.isEmpty()) {
-        QStringList numbers;
-        for (qint64 index : foldedIndices)
-            numbers.append(QString::number(index));
-        lines.append(QStringLiteral("qh-folded: ") + numbers.join(u','));
-    }
-    lines.append(QStringLiteral("qh-cursor: ") + QString::number(cursorIndex));
-    if (dailyDate)
-        lines.append(QStringLiteral("qh-daily: ") + QHDateOnly::utcString(*dailyDate));
-    if (!taskEntries.isEmpty())
-        lines.append(QStringLiteral("qh-tasks: ") + taskEntriesText(taskEntries));
-    if (nameLocked)
-        lines.append(QStringLiteral("qh-name-locked: true"));
-    if (isFavourite)
-        lines.append(QStringLiteral("qh-favourite: true"));
-    if (isArchived)
-        lines.append(QStringLiteral("qh-archived: true"));
-    if (isBook)
-        lines.append(QStringLiteral("qh-book: true"));
-    lines.append(QStringLiteral("qh-hash: ") + computeContentHash(body));
-    if (!tagRanks.isEmpty()) {
-        lines.append(QStringLiteral("qh-tag-rank:"));
-        for (const QString &tag : sortedKeys(tagRanks.keys()))
-            lines.append(QStringLiteral("  ") + tag + QStringLiteral(": ") + tagRanks.value(tag));
-    }
-    for (const QString &key : sortedKeys(reservedFrontMatterKeys().values())) {
-        const auto preserved = preservedProperties.constFind(key);
-        if (preserved == preservedProperties.cend() || properties.contains(key))
-            continue;
-        if (key == QHTaskCreatedDates::frontMatterKey()) {
-            QHTaskCreatedDates dates;
-            dates.learn(preserved->value, taskEntries);
-            if (const auto value = dates.value(taskEntries))
-                lines.append(key + QStringLiteral(": ") + *value);
-        }
-    }
+    for (const auto &[key, entryLines] : applicationEntries(*this, computeContentHash(body), true, properties))
+        lines.append(entryLines);
     QList<QString> unknownKeys;
     for (auto it = preservedProperties.cbegin(); it != preservedProperties.cend(); ++it) {
         if (isProtectedKey(it.key()) && !reservedFrontMatterKeys().contains(it.key())
@@ -733,35 +853,180 @@ QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) cons
         appendPreservedLines(lines, key, preservedProperties.value(key).lines);
 
     for (const QString &key : sortedKeys(properties.keys())) {
-        QString value = properties.value(key);
-        // One line before anything else: an item of a block list may not carry a break either.
-        if (std::any_of(value.cbegin(), value.cend(), isLineBreak))
-            value = QHPropertyValueText::oneLine(value);
         const auto preserved = preservedProperties.constFind(key);
-        if (preserved != preservedProperties.cend()) {
-            if (preserved->value == value) {
-                appendPreservedLines(lines, key, preserved->lines);
-                continue;
-            }
-            const QString trimmedValue = QHUnicode::trimmedWhitespace(value);
-            if (preserved->listItemPrefix && trimmedValue.size() >= 2 && trimmedValue.startsWith(u'[')
-                && trimmedValue.endsWith(u']')) {
-                const QStringList items = QHMultiSelectValue::parse(value);
-                if (!items.isEmpty()) {
-                    lines.append(key + u':');
-                    for (const QString &item : items)
-                        lines.append(*preserved->listItemPrefix + quoteListItem(item));
-                    continue;
-                }
-            }
-        }
-        lines.append(key + QStringLiteral(": ") + value);
+        lines.append(
+            propertyLines(key, properties.value(key), preserved != preservedProperties.cend() ? &*preserved : nullptr));
     }
     lines.append(kDelimiter);
 
     QString text = lines.join(u'\n');
     text.reserve(text.size() + 1 + body.size());
     text += u'\n';
+    text += body;
+    return text;
+}
+
+QString QHFileFrontMatter::serializeOver(const QString &existingText, const QString &body, QHCollectionMode mode) const
+{
+    const auto block = findBlock(existingText);
+    if (!block)
+        return serialize(body, mode);
+    const QStringList blockLines = block->lines.mid(1, block->closing - 1);
+    const QList<SpannedEntry> entries = splitSpannedEntries(blockLines);
+    if (std::any_of(entries.cbegin(), entries.cend(), [](const SpannedEntry &e) { return e.entry.key == u"qh-hash"; }))
+        return serialize(body, mode);
+
+    QList<Entry> plainEntries;
+    QSet<QString> blockKeys;
+    QHash<QString, qsizetype> lastOccurrence;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        plainEntries.append(entries[i].entry);
+        blockKeys.insert(entries[i].entry.key);
+        lastOccurrence.insert(entries[i].entry.key, i);
+    }
+    const SalvagedFields existing = readFields(plainEntries);
+
+    // Lines written anew take the indentation of the block, so that the reader groups them as it
+    // groups the lines around them.
+    QString indent;
+    for (const QString &line : blockLines) {
+        if (!isBlank(line)) {
+            indent = line.left(indentationWidth(line));
+            break;
+        }
+    }
+    const auto indented = [&](const QStringList &lines) {
+        QStringList out;
+        for (const QString &line : lines)
+            out.append(indent + line);
+        return out;
+    };
+
+    const KeyedLines own = applicationEntries(*this, std::nullopt, false, userProperties);
+    QHash<QString, QStringList> ownLines;
+    for (const auto &[key, lines] : own)
+        ownLines.insert(key, indented(lines));
+    QSet<QString> written;
+    const QString idLine = QStringLiteral("id: ") + QHUuidText::canonical(id);
+    const QString createdLine = QStringLiteral("created: ") + QHInternetDateTime::format(created);
+    bool bookKept = false;
+
+    // The block's lines as they will stand, and where each entry is meant to begin and how many
+    // lines it holds.
+    QStringList out;
+    QList<std::pair<qsizetype, qsizetype>> intended;
+    const auto addEntry = [&](const QStringList &lines) {
+        intended.append({ out.size(), lines.size() });
+        out.append(lines);
+    };
+    if (!blockKeys.contains(QStringLiteral("id")))
+        addEntry({ indent + idLine });
+    if (!blockKeys.contains(QStringLiteral("created")))
+        addEntry({ indent + createdLine });
+
+    const auto sameLines = [](const QStringList &a, const QStringList &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (trimmedView(a[i]) != trimmedView(b[i]))
+                return false;
+        }
+        return true;
+    };
+    qsizetype next = 0;
+    for (qsizetype line = 0; line < blockLines.size();) {
+        if (next >= entries.size() || entries[next].first != line) {
+            out.append(blockLines[line++]);
+            continue;
+        }
+        const Entry &entry = entries[next].entry;
+        const QStringList &kept = entry.lines;
+        const bool last = lastOccurrence.value(entry.key) == next;
+        line += kept.size();
+        ++next;
+        const QString &key = entry.key;
+        if (key == u"id" || key == u"created") {
+            // Another application's value that is no id or date of ours stays its own: a second
+            // line with the key would make the block invalid to it.
+            const bool reads
+                = key == u"id" ? QHUuidText::parse(entry.value).has_value() : parseCreated(entry.value).has_value();
+            const bool same = key == u"id" ? QHUuidText::parse(entry.value) == std::optional<QUuid>(id)
+                                           : parseCreated(entry.value) == std::optional<QDateTime>(created);
+            if (!reads || same)
+                addEntry(kept);
+            else if (last)
+                addEntry({ indent + (key == u"id" ? idLine : createdLine) });
+        } else if (key == u"title" || key.isEmpty()) {
+            addEntry(kept);
+        } else if (knownApplicationKeys().contains(key) || reservedFrontMatterKeys().contains(key)) {
+            const auto mine = ownLines.constFind(key);
+            if (mine == ownLines.cend() || written.contains(key))
+                continue;
+            written.insert(key);
+            addEntry(sameLines(kept, *mine) ? kept : *mine);
+        } else if (isProtectedKey(key)) {
+            addEntry(kept);
+        } else if (key == u"manuscript-role"
+            && (entry.value.toLower() == u"book" || entry.value.toLower() == u"chapters")) {
+            if (isBook) {
+                addEntry(kept);
+                bookKept = true;
+            }
+        } else {
+            const auto value = userProperties.constFind(key);
+            if (value == userProperties.cend())
+                continue;
+            if (*value == existing.userProperties.value(key)) {
+                addEntry(kept);
+            } else if (last) {
+                const QString name = writablePropertyName(key);
+                const auto preserved = existing.preservedProperties.constFind(key);
+                addEntry(indented(propertyLines(
+                    name, *value, preserved != existing.preservedProperties.cend() ? &*preserved : nullptr)));
+            }
+        }
+    }
+    for (const auto &[key, lines] : own) {
+        if (written.contains(key) || (key == u"qh-book" && bookKept))
+            continue;
+        addEntry(ownLines.value(key));
+    }
+    QMap<QString, QString> added;
+    for (auto it = userProperties.cbegin(); it != userProperties.cend(); ++it) {
+        if (blockKeys.contains(it.key()))
+            continue;
+        const QString name = writablePropertyName(it.key());
+        if (added.contains(name) || blockKeys.contains(name))
+            throw QHFrontMatterError::unsafePropertyKey(name);
+        added.insert(name, it.value());
+    }
+    for (const QString &key : sortedKeys(added.keys())) {
+        const auto preserved = preservedProperties.constFind(key);
+        addEntry(indented(
+            propertyLines(key, added.value(key), preserved != preservedProperties.cend() ? &*preserved : nullptr)));
+    }
+
+    // Taking an entry out can let the lines after it join the one before (a stray "- " line, a
+    // block indented unevenly): when the reader would group the lines otherwise than meant, the
+    // block is written the usual way, which reads back as it is meant.
+    QList<std::pair<qsizetype, qsizetype>> grouped;
+    for (const SpannedEntry &spanned : splitSpannedEntries(out))
+        grouped.append({ spanned.first, spanned.entry.lines.size() });
+    if (grouped != intended)
+        return serialize(body, mode);
+    out.prepend(block->lines.first());
+    out.append(block->lines[block->closing]);
+
+    // The blank lines between the block and the body stay, as everything else that was not changed.
+    QString text = out.join(u'\n');
+    text += u'\n';
+    qsizetype first = block->closing + 1;
+    while (first < block->lines.size() && isBlank(block->lines[first]))
+        ++first;
+    if (first < block->lines.size()) {
+        for (qsizetype i = block->closing + 1; i < first; ++i)
+            text += block->lines[i] + u'\n';
+    }
     text += body;
     return text;
 }
@@ -814,20 +1079,6 @@ template <typename Convert> QString convertOutsideCode(const QString &text, qsiz
 }
 
 } // namespace
-
-QString QHFileFrontMatter::spacesToTabs(const QString &text)
-{
-    if (!text.contains(u' '))
-        return text;
-    return convertOutsideCode(text, 0, [](QStringView line, QString &out) {
-        qsizetype spaces = 0;
-        while (spaces < line.size() && line[spaces] == u' ')
-            ++spaces;
-        if (spaces > 0)
-            out.append(QString(std::max<qsizetype>(spaces, 4) / 4, u'\t'));
-        out.append(line.sliced(spaces));
-    });
-}
 
 QString QHFileFrontMatter::tabsToSpaces(const QString &text)
 {

@@ -75,6 +75,7 @@ struct QHFileFrontMatter {
 
     struct Document;
     struct Salvage;
+    struct NoteText;
 
     struct ForeignStrip {
         std::optional<QString> title {};
@@ -153,18 +154,35 @@ struct QHFileFrontMatter {
     static QList<Entry> splitEntries(const QStringList &lines);
     static SalvagedFields readFields(const QList<Entry> &entries);
 
+    // How one note file's text reads as a note: the one rule of every reader that lists or opens
+    // notes. `pathID` is the id of a note whose file states none (see pathID()).
+    static NoteText readNote(const QString &text, const QUuid &pathID);
+    // The id of a note whose file carries none: the same for the same place in the collection, on
+    // every device and every build. Without a collection folder it follows the absolute path.
+    static QUuid pathID(const QString &collection, const QString &file);
+
     // Writing: the whole file text. Throws QHFrontMatterError for a property name that cannot be
     // written without changing the block's entries; the mode changes nothing in the text.
     QString serialize(const QString &body, QHCollectionMode mode) const;
+    // The whole file text to replace `existingText` with. A block that another application wrote
+    // (one without our "qh-hash" line) keeps every line whose entry did not change, in its order,
+    // its title included, and the blank lines after it; our id and created lines are added when it
+    // has no such entries, and our other fields follow its lines, each only when it is set. Any
+    // other existing text, or a block whose lines would group otherwise once an entry is taken
+    // out, is replaced by serialize().
+    QString serializeOver(const QString &existingText, const QString &body, QHCollectionMode mode) const;
 
     // Digests: 16 lower-case hexadecimal digits of SHA-256, over the body's UTF-8 or the bytes.
     static QString computeContentHash(const QString &text);
     static QString computeRawDigest(const QByteArray &data);
 
-    // Leading indentation of body lines, outside fenced code.
     // A line that opens or closes fenced code: three backticks after any indentation.
     static bool isFenceLine(QStringView line);
+    // Leading spaces of lines inside list items become tabs, one per item the line stands in,
+    // wherever a CommonMark reader reads the text the same way afterwards; every other line keeps
+    // its spaces.
     static QString spacesToTabs(const QString &text);
+    // Leading tabs of body lines become four spaces each, outside fenced code.
     static QString tabsToSpaces(const QString &text);
 
     // Changed copies.
@@ -211,4 +229,28 @@ struct QHFileFrontMatter::Document {
 struct QHFileFrontMatter::Salvage {
     QString body {};
     SalvagedFields fields;
+};
+
+struct QHFileFrontMatter::NoteText {
+    enum class Kind {
+        // A block with our id and created: read as parseDocument() reads it.
+        own,
+        // A block that closes but lacks a readable id or created, as other applications write
+        // them: read as a salvage, its keys user properties.
+        foreign,
+        // The text opens like a block that never closes: all of it is the body.
+        unclosed,
+        // No block at all: all of it is the body.
+        plain,
+    };
+    Kind kind = Kind::plain;
+    // own: as parsed. foreign: what the block gave; the id its own when it reads as one, else the
+    // path id. unclosed, plain: only the path id.
+    QHFileFrontMatter frontMatter;
+    QString body {};
+    // Whether frontMatter.created came from the file; without it the caller takes the file's
+    // creation date.
+    bool hasCreated = false;
+
+    bool hasBlock() const { return kind == Kind::own || kind == Kind::foreign; }
 };

@@ -1,7 +1,7 @@
 #include "QHNoteFilename.h"
 
 #include "QHCore/NoteFormat/QHDecimalInteger.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
 

@@ -4,6 +4,7 @@
 #include "QHCore/Days/QHCalendar.h"
 #include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/Lexer/Lexer.h"
+#include "QHCore/Properties/QHMultiSelectValue.h"
 #include "QHCore/Properties/QHProjectTerms.h"
 #include "QHCore/Tasks/QHTaskDue.h"
 #include "QHCore/Tasks/QHTaskLiveEvent.h"
@@ -376,4 +377,25 @@ QHTagExtractor::ExtractionResult QHTagExtractor::extract(
 QSet<QString> QHTagExtractor::extractTags(const QString &body)
 {
     return extract(body).tags;
+}
+
+QSet<QString> QHTagExtractor::propertyTags(const QMap<QString, QString> &userProperties)
+{
+    QSet<QString> tags;
+    const auto value = userProperties.constFind(QStringLiteral("tags"));
+    if (value == userProperties.cend())
+        return tags;
+    for (QString item : QHMultiSelectValue::parse(*value)) {
+        if (item.size() >= 2 && (item.front() == u'"' || item.front() == u'\'') && item.back() == item.front())
+            item = item.mid(1, item.size() - 2).trimmed();
+        if (item.startsWith(u'#'))
+            item.remove(0, 1);
+        if (item.isEmpty())
+            continue;
+        // The body's rule decides what a tag is: the item must read as exactly that one tag.
+        const QSet<QString> read = extractTags(u'#' + item);
+        if (read.size() == 1 && read.contains(item))
+            tags.insert(item);
+    }
+    return tags;
 }

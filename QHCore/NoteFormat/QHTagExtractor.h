@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,10 @@ public:
     static ExtractionResult extract(
         const QString &body, const std::optional<QString> &attachmentsDirectory, const QDateTime &now);
     static QSet<QString> extractTags(const QString &body);
+    // The tags a note's "tags" property names, as other applications write it (a flow list, a
+    // block list, items separated by commas, with or without "#"): each item that reads as a tag
+    // where the body would. They join the tags of the body.
+    static QSet<QString> propertyTags(const QMap<QString, QString> &userProperties);
 
     // The body with every line of a no-index region, its marker lines included, turned into as
     // many spaces as it has characters, so that line numbers and lengths stay as they were.

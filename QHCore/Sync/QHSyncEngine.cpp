@@ -129,9 +129,12 @@ bool QHSyncEngine::initialScanComplete() const
     return m_initialScanComplete;
 }
 
-QHDocumentFile QHSyncEngine::readDocument(const QString &path)
+QHDocumentFile QHSyncEngine::readDocument(const QString &path) const
 {
-    return QHDocumentFile::parse(path);
+    std::unique_lock locker(m_lock);
+    const QUuid id = pathID(path, urlMap(), m_cachedReferences);
+    locker.unlock();
+    return QHDocumentFile::parse(path, id);
 }
 
 void QHSyncEngine::writeDocument(const QHDocumentFile &document, const QString &path)

@@ -75,8 +75,9 @@ public:
     QHash<QUuid, QHDocumentReference> cachedReferences() const;
     bool initialScanComplete() const;
 
-    // Document operations. The read runs on the caller's thread and waits for no engine work.
-    static QHDocumentFile readDocument(const QString &path);
+    // Document operations. The read runs on the caller's thread; a note whose file states no id
+    // reads under the id the engine knows for its place.
+    QHDocumentFile readDocument(const QString &path) const;
     void writeDocument(const QHDocumentFile &document, const QString &path);
     // Moves the file to the desktop Trash. Throws QHSyncError::fileCoordinationFailed.
     void deleteDocument(const QString &path);
@@ -87,8 +88,9 @@ public:
     bool waitForInitialGather(int timeoutMs = -1);
 
     // Filling the cache: from references the caller has, or by scanning the folder (which
-    // repairs shared ids and gives plain Markdown files a front matter). Throws
-    // QHSyncError::containerNotFound without a folder.
+    // repairs shared ids and gives plain Markdown files a front matter; files whose block another
+    // application wrote, or whose block never closes, are listed under the id of their place and
+    // never written). Throws QHSyncError::containerNotFound without a folder.
     void seedReferences(const QList<QHDocumentReference> &references);
     QList<QHDocumentReference> discoverDocuments();
 
@@ -97,7 +99,9 @@ public:
     // Compares the cache with what is there now; throttled.
     void reconcile();
 
-    // One note file's reference; a plain Markdown file is given a front matter first.
+    // One note file's reference. parseDocumentReference reads our own block only;
+    // discoverDocumentReference reads any note file as the scan does, a plain Markdown file given
+    // a front matter first.
     static QHDocumentReference parseDocumentReference(const QString &path);
     QHDocumentReference discoverDocumentReference(const QString &path);
     void requestDownloadOfAllItems();
@@ -117,7 +121,12 @@ private:
     void yield(const QHSyncChange &change);
 
     // Discovery.
+    using UrlMap = QHash<QString, QHDocumentReference>;
     void buildCache(const QList<QHDocumentReference> &references);
+    // The id of a note whose file states none: the one the references give its place, else the
+    // id of the place (a fresh one when a moved note holds that).
+    QUuid pathID(const QString &path, const UrlMap &known, const QHash<QUuid, QHDocumentReference> &byID) const;
+    QHDocumentReference discoverDocumentReference(const QString &path, const UrlMap &known);
     void repairDuplicateIDs(QList<QHDocumentReference> &references);
     // digestRead: the raw digest of the bytes the text came from; a file changed since is left
     // alone.
@@ -127,7 +136,6 @@ private:
     bool isContentCurrent(const QString &path) const;
 
     // Changes.
-    using UrlMap = QHash<QString, QHDocumentReference>;
     UrlMap urlMap() const;
     QSet<QString> knownURLs() const;
     void storeReference(const QHDocumentReference &reference);
@@ -172,7 +180,8 @@ private:
     QTimer *m_pendingRemovalCheck = nullptr;
     std::optional<QDateTime> m_lastListingActivity;
     QHFileSystemMonitor *m_fileSystemMonitor = nullptr;
-    QHash<QUuid, QString> m_pendingDeletions;
+    // Deleted files held for a re-creation, by note id: the reference they had.
+    QHash<QUuid, QHDocumentReference> m_pendingDeletions;
     std::optional<QDateTime> m_lastScanTime;
     bool m_initialScanComplete = false;
 };

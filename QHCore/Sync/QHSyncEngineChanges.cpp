@@ -4,7 +4,7 @@
 #include "QHSyncEngine.h"
 
 #include "QHCore/NoteFiles/QHFileIndex.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHNetworkStatus.h"
@@ -91,7 +91,7 @@ bool QHSyncEngine::processListedFile(const QString &url, const UrlMap &map)
         return known == map.cend();
     }
     try {
-        compareAndYield(discoverDocumentReference(url));
+        compareAndYield(discoverDocumentReference(url, map));
     } catch (const std::exception &) {
         if (m_isICloudBacked)
             QHFileAvailability::startDownloading(url);
@@ -145,16 +145,45 @@ void QHSyncEngine::handleFileSystemChanges(const QList<QHFileSystemMonitor::File
     QHash<QString, QUuid> idByURL;
     for (const QHDocumentReference &reference : m_cachedReferences)
         idByURL.insert(reference.fileURL, reference.id);
+    const UrlMap known = urlMap();
     QSet<QUuid> seen;
+
+    // Notes deleted in this batch, or a moment ago, that a file created now may be: a note whose
+    // file states no id (another application's block) moves by its contents.
+    QList<QHDocumentReference> gone;
+    for (const auto &change : changes) {
+        const auto id = idByURL.constFind(change.url);
+        if (change.kind == Kind::deleted && id != idByURL.cend())
+            gone.append(m_cachedReferences.value(*id));
+    }
+    gone.append(m_pendingDeletions.values());
+    const auto movedHere = [&](const QHDocumentReference &reference) -> std::optional<QUuid> {
+        if (reference.contentDigest.isEmpty() || m_cachedReferences.contains(reference.id)
+            || m_pendingDeletions.contains(reference.id))
+            return std::nullopt;
+        for (qsizetype i = 0; i < gone.size(); ++i) {
+            if (gone[i].contentDigest == reference.contentDigest && !fileExists(gone[i].fileURL)) {
+                const QUuid id = gone[i].id;
+                gone.removeAt(i);
+                return id;
+            }
+        }
+        return std::nullopt;
+    };
 
     for (const auto &change : changes) {
         if (change.kind == Kind::deleted)
             continue;
         QHDocumentReference reference;
         try {
-            reference = discoverDocumentReference(change.url);
+            reference = discoverDocumentReference(change.url, known);
         } catch (const std::exception &) {
             continue;
+        }
+        if (const auto moved = movedHere(reference)) {
+            qCInfo(qhSyncLog, "SYNC-MOVED %s → %s (same contents)", qPrintable(QHUuidText::canonical(*moved)),
+                qPrintable(change.url));
+            reference.id = *moved;
         }
         seen.insert(reference.id);
         if (m_pendingDeletions.remove(reference.id)) {
@@ -184,8 +213,9 @@ void QHSyncEngine::handleFileSystemChanges(const QList<QHFileSystemMonitor::File
             continue;
         // A file that was in the cache a moment ago and is back at this place (a delete and
         // re-create of the same name) was read in the first pass.
-        m_cachedReferences.remove(*id);
-        m_pendingDeletions.insert(*id, change.url);
+        QHDocumentReference reference = m_cachedReferences.take(*id);
+        reference.fileURL = change.url;
+        m_pendingDeletions.insert(*id, reference);
         const QUuid held = *id;
         QTimer::singleShot(m_timings.deletionHold, m_actor, [this, held] { finishPendingDeletion(held); });
     }
@@ -197,7 +227,7 @@ void QHSyncEngine::finishPendingDeletion(const QUuid &id)
     const auto held = m_pendingDeletions.constFind(id);
     if (held == m_pendingDeletions.cend())
         return;
-    const QString url = *held;
+    const QString url = held->fileURL;
     m_pendingDeletions.erase(held);
     yield(QHSyncChange::deleted(url));
 }

@@ -10,11 +10,12 @@
 #include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Sync/QHSyncLog.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHRegularFile.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -23,6 +24,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -71,17 +73,18 @@ std::optional<qint64> sizeOf(const QString &path)
     return info.size();
 }
 
-// A note file read during the scan: its reference, or the text the engine must adopt.
+// A note file read during the scan: its reference, or the text without any block that the
+// engine gives a front matter of its own.
 struct ScannedFile {
     QString path;
     std::optional<QHDocumentReference> reference;
-    std::optional<QString> unparsedText;
+    std::optional<QString> plainText;
     QDateTime modifiedDate;
     qint64 fileSize = 0;
     QString digest;
 };
 
-std::optional<ScannedFile> scanFile(const QString &path)
+std::optional<ScannedFile> scanFile(const QString &path, const std::function<QUuid(const QString &)> &pathID)
 {
     ScannedFile scanned { path, {}, {}, {}, 0, {} };
     scanned.modifiedDate = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
@@ -97,14 +100,26 @@ std::optional<ScannedFile> scanFile(const QString &path)
         return std::nullopt;
     }
     scanned.digest = QHFileFrontMatter::computeRawDigest(*data);
-    try {
-        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(*text);
-        scanned.reference = QHDocumentReference { document.frontMatter.id, titleOf(path), path, scanned.modifiedDate,
-            scanned.fileSize, snippetOf(document.body), scanned.digest };
-    } catch (const std::exception &) {
-        scanned.unparsedText = *text;
+    const QHFileFrontMatter::NoteText note = QHFileFrontMatter::readNote(*text, pathID(path));
+    if (note.kind == QHFileFrontMatter::NoteText::Kind::plain) {
+        scanned.plainText = *text;
+        return scanned;
     }
+    // Blocks another application wrote, and blocks that never close, are listed as they are:
+    // discovery writes no such file.
+    scanned.reference = QHDocumentReference { note.frontMatter.id, titleOf(path), path, scanned.modifiedDate,
+        scanned.fileSize, snippetOf(note.body), scanned.digest };
     return scanned;
+}
+
+// Whether the file's block is the application's own (so that rewriting its id line is ours to do).
+bool hasOwnBlock(const QString &path)
+{
+    const auto data = readNoteFile(path);
+    if (!data)
+        return false;
+    const auto text = decodeUtf8(*data);
+    return text && QHFileFrontMatter::readNote(*text, QUuid()).kind == QHFileFrontMatter::NoteText::Kind::own;
 }
 
 } // namespace
@@ -134,16 +149,19 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
 {
     QList<QHDocumentReference> references;
     onActor([&] {
-        const std::optional<QString> root = [this] {
-            std::lock_guard locker(m_lock);
-            return m_containerURL;
-        }();
+        std::unique_lock locker(m_lock);
+        const std::optional<QString> root = m_containerURL;
         if (!root)
             throw QHSyncError::containerNotFound();
         // Killed writes leave their temporary files behind; the young ones may still be in use.
         for (const QString &removed : QHFileTemporary::removeStale(*root))
             qCInfo(qhSyncLog, "Removed %s: left by a write that did not finish", qUtf8Printable(removed));
+        // The ids the engine gave notes whose files state none, moved ones included, stay theirs.
+        const UrlMap known = urlMap();
+        const QHash<QUuid, QHDocumentReference> byID = m_cachedReferences;
+        locker.unlock();
         const QStringList paths = QHFileIndex::noteFiles(*root);
+        const auto idOfPlace = [&](const QString &path) { return pathID(path, known, byID); };
 
         // Reading and hashing dominate the scan; they share no state, so they run side by side
         // while the engine's state stays readable.
@@ -153,7 +171,7 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
         for (int w = 0; w < workers; ++w) {
             threads.emplace_back([&, w] {
                 for (qsizetype i = w; i < paths.size(); i += workers)
-                    scanned[i] = scanFile(paths[i]);
+                    scanned[i] = scanFile(paths[i], idOfPlace);
             });
         }
         for (auto &thread : threads)
@@ -166,7 +184,7 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
             if (file->reference) {
                 references.append(*file->reference);
             } else if (const auto adopted = adoptPlainMarkdown(
-                           file->path, *file->unparsedText, file->digest, file->modifiedDate, file->fileSize)) {
+                           file->path, *file->plainText, file->digest, file->modifiedDate, file->fileSize)) {
                 references.append(*adopted);
             }
         }
@@ -174,6 +192,20 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
         buildCache(references);
     });
     return references;
+}
+
+QUuid QHSyncEngine::pathID(
+    const QString &path, const UrlMap &known, const QHash<QUuid, QHDocumentReference> &byID) const
+{
+    const auto cached = known.constFind(QHPath::standardized(path));
+    if (cached != known.cend())
+        return cached->id;
+    const QUuid id = QHFileFrontMatter::pathID(m_containerURL.value_or(QString()), path);
+    // A note moved away from this place took its id along; a new file here is another note.
+    const auto holder = byID.constFind(id);
+    if (holder != byID.cend() && QHPath::standardized(holder->fileURL) != QHPath::standardized(path))
+        return QUuid::createUuid();
+    return id;
 }
 
 void QHSyncEngine::repairDuplicateIDs(QList<QHDocumentReference> &references)
@@ -200,6 +232,14 @@ void QHSyncEngine::repairDuplicateIDs(QList<QHDocumentReference> &references)
                     qCInfo(qhSyncLog, "Skipping UUID rewrite for %s — not fully downloaded", qPrintable(name));
                     continue;
                 }
+            }
+            if (!hasOwnBlock(reference.fileURL)) {
+                // Another application's block is not ours to rewrite: the note takes the id of
+                // its place, in the index only.
+                reference.id = QHFileFrontMatter::pathID(m_containerURL.value_or(QString()), reference.fileURL);
+                qCInfo(qhSyncLog, "Reassigned %s → UUID of its place %s (file left as it is)", qPrintable(name),
+                    qPrintable(QHUuidText::canonical(reference.id)));
+                continue;
             }
             const QUuid newID = QUuid::createUuid();
             if (rewriteID(reference.fileURL, id, newID)) {
@@ -263,20 +303,9 @@ std::optional<QHDocumentReference> QHSyncEngine::adoptPlainMarkdown(
     const QString &path, const QString &text, const QString &digestRead, const QDateTime &modifiedDate, qint64 fileSize)
 {
     const QString title = titleOf(path);
-    if (QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(QStringLiteral("---"))) {
-        // A damaged block: the note stays findable under what can be read of it, and the file is
-        // left exactly as it is.
-        const auto salvage = QHFileFrontMatter::extractSalvageableFields(text);
-        const std::optional<QString> root = [this] {
-            std::lock_guard locker(m_lock);
-            return m_containerURL;
-        }();
-        const QUuid id = salvage && salvage->fields.id ? *salvage->fields.id
-                                                       : QHFileIndex::stableID(root.value_or(QString()), path);
-        const QString body = salvage ? salvage->body : text;
-        return QHDocumentReference { id, title, path, modifiedDate, fileSize, snippetOf(body),
-            QHFileFrontMatter::computeRawDigest(text.toUtf8()) };
-    }
+    // Text that opens like a block is never given a second one.
+    if (QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(QStringLiteral("---")))
+        return std::nullopt;
 
     const QString body = QHFileFrontMatter::spacesToTabs(text);
     QHFileFrontMatter frontMatter;
@@ -340,6 +369,12 @@ QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path)
         if (const auto reason = QHFileIndex::leftOutBecause(root, path))
             throw QHSyncError::readFailed(path, QHSystemError(QStringLiteral("POSIX"), EINVAL, *reason));
     }
+    std::lock_guard locker(m_lock);
+    return discoverDocumentReference(path, urlMap());
+}
+
+QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path, const UrlMap &known)
+{
     try {
         return parseDocumentReference(path);
     } catch (const QHSyncError &failure) {
@@ -353,8 +388,13 @@ QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path)
             throw;
         const QDateTime modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
         const qint64 size = sizeOf(path).value_or(data->size());
-        if (const auto adopted
-            = adoptPlainMarkdown(path, *text, QHFileFrontMatter::computeRawDigest(*data), modified, size))
+        const QString digest = QHFileFrontMatter::computeRawDigest(*data);
+        const QHFileFrontMatter::NoteText note
+            = QHFileFrontMatter::readNote(*text, pathID(path, known, m_cachedReferences));
+        if (note.kind != QHFileFrontMatter::NoteText::Kind::plain)
+            return QHDocumentReference { note.frontMatter.id, titleOf(path), path, modified, size, snippetOf(note.body),
+                digest };
+        if (const auto adopted = adoptPlainMarkdown(path, *text, digest, modified, size))
             return *adopted;
         throw;
     }

@@ -1,7 +1,7 @@
 #include "QHEditorSettings.h"
 
 #include "QHCore/Bike/QHBikeSettings.h"
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/Queries/QHSearchPrivacy.h"
 #include "QHCore/Tasks/QHTaskNotificationScheduling.h"
 #include "QHPlatform/QHFolderBookmark.h"

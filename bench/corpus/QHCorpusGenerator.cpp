@@ -159,11 +159,17 @@ QString fileNameFor(const QString &title)
     return name + QStringLiteral(".md");
 }
 
+// The stream that decides which notes another application wrote and what its blocks hold: apart
+// from the notes' own stream, so that the notes say the same either way.
+constexpr quint64 kForeignStream = 0x4F7468657241ull;
+
 class NoteWriter {
 public:
-    NoteWriter(quint64 seed, int index)
+    NoteWriter(quint64 seed, int index, bool foreign)
         : m_random(seed, static_cast<quint64>(index))
+        , m_foreignRandom(seed ^ kForeignStream, static_cast<quint64>(index))
         , m_index(index)
+        , m_foreign(foreign)
     {
     }
 
@@ -216,6 +222,8 @@ private:
     QString taskMetadata(int state);
 
     void frontMatter(const QString &title, const QString &daily);
+    void foreignFrontMatter(const QString &title, const QString &daily);
+    void indentWithSpaces();
     void heading();
     void paragraph();
     void bulletList();
@@ -232,7 +240,9 @@ private:
     void blank() { m_body += u'\n'; }
 
     Random m_random;
+    Random m_foreignRandom;
     int m_index;
+    bool m_foreign;
     QString m_body;
     int m_footnotes = 0;
     QList<int> m_taskLines;
@@ -356,6 +366,58 @@ void NoteWriter::frontMatter(const QString &title, const QString &daily)
         block += QStringLiteral("status: %1\n").arg(QString::fromUtf8(m_random.pick(kStatuses)));
     block += QStringLiteral("---\n");
     m_body.prepend(block);
+}
+
+// As vault and static-site tools write blocks: their own keys, lists in both forms, quoted
+// titles, dates without a time.
+void NoteWriter::foreignFrontMatter(const QString &title, const QString &daily)
+{
+    Random &random = m_foreignRandom;
+    QString block = QStringLiteral("---\n");
+    if (random.chance(40))
+        block += QStringLiteral("title: \"%1\"\n").arg(title);
+    QStringList tags;
+    for (int i = random.between(0, 3); i > 0; --i)
+        tags.append(QString::fromUtf8(random.pick(kTags)));
+    if (!tags.isEmpty() && random.chance(50)) {
+        block += QStringLiteral("tags: [%1]\n").arg(tags.join(QStringLiteral(", ")));
+    } else if (!tags.isEmpty()) {
+        block += QStringLiteral("tags:\n");
+        for (const QString &tag : std::as_const(tags))
+            block += QStringLiteral("  - %1\n").arg(tag);
+    }
+    if (random.chance(30))
+        block += QStringLiteral("aliases:\n  - \"%1\"\n").arg(titlePhrase());
+    block += QStringLiteral("date: %1\n").arg(daily.isEmpty() ? day(2021) : daily);
+    if (random.chance(30))
+        block += QStringLiteral("publish: %1\n")
+                     .arg(random.chance(50) ? QStringLiteral("true") : QStringLiteral("false"));
+    if (random.chance(40))
+        block += QStringLiteral("status: %1\n").arg(QString::fromUtf8(random.pick(kStatuses)));
+    if (random.chance(20))
+        block += QStringLiteral("cssclasses: wide\n");
+    block += QStringLiteral("---\n");
+    m_body.prepend(block);
+}
+
+// Other applications indent nested list items with two or four spaces, never inside code.
+void NoteWriter::indentWithSpaces()
+{
+    const QString level(m_foreignRandom.chance(50) ? 2 : 4, u' ');
+    QStringList lines = m_body.split(u'\n');
+    bool inCode = false;
+    for (QString &line : lines) {
+        if (line.startsWith(QStringLiteral("```")))
+            inCode = !inCode;
+        if (inCode)
+            continue;
+        qsizetype tabs = 0;
+        while (tabs < line.size() && line[tabs] == u'\t')
+            ++tabs;
+        if (tabs > 0)
+            line = level.repeated(tabs) + line.mid(tabs);
+    }
+    m_body = lines.join(u'\n');
 }
 
 void NoteWriter::heading()
@@ -582,7 +644,12 @@ Note NoteWriter::write()
     // Many notes end without a final line break.
     if (m_random.chance(40))
         m_body.chop(1);
-    frontMatter(title, daily);
+    if (m_foreign) {
+        indentWithSpaces();
+        foreignFrontMatter(title, daily);
+    } else {
+        frontMatter(title, daily);
+    }
 
     Note note;
     note.fileName = fileNameFor(title);
@@ -592,9 +659,10 @@ Note NoteWriter::write()
 
 } // namespace
 
-Note generateNote(quint64 seed, int index)
+Note generateNote(quint64 seed, int index, int foreignPercent)
 {
-    return NoteWriter(seed, index).write();
+    const bool foreign = Random(seed ^ kForeignStream, ~static_cast<quint64>(index)).below(100) < foreignPercent;
+    return NoteWriter(seed, index, foreign).write();
 }
 
 QList<Note> generate(const Options &options)
@@ -602,7 +670,7 @@ QList<Note> generate(const Options &options)
     QList<Note> notes;
     notes.reserve(options.noteCount);
     for (int i = 0; i < options.noteCount; ++i)
-        notes.append(generateNote(options.seed, i));
+        notes.append(generateNote(options.seed, i, options.foreignPercent));
     return notes;
 }
 

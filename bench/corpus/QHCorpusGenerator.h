@@ -16,10 +16,15 @@ struct Note {
 struct Options {
     int noteCount = 100;
     quint64 seed = 1;
+    // The share of notes, in percent, written as other applications write them: a front matter
+    // block of their own keys (tags, aliases, dates, a quoted title; no id or creation date of
+    // ours) and lists indented with spaces. Their bodies read as those of the same notes would.
+    int foreignPercent = 0;
 };
 
-// One note, determined by the seed and its index.
-Note generateNote(quint64 seed, int index);
+// One note, determined by the seed and its index (and whether it is written by another
+// application, which leaves what it says the same).
+Note generateNote(quint64 seed, int index, int foreignPercent = 0);
 QList<Note> generate(const Options &options);
 // Writes the notes into the folder (created if missing); false with a message on failure.
 bool writeCollection(const QString &folder, const Options &options, QString *error = nullptr);

@@ -1,5 +1,5 @@
 // qh-corpus: writes a generated collection of notes into a folder.
-//   qh-corpus <folder> [note count] [seed]
+//   qh-corpus <folder> [note count] [seed] [percent of notes other applications wrote]
 
 #include "QHCorpusGenerator.h"
 
@@ -11,8 +11,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
-    if (args.isEmpty() || args.size() > 3) {
-        err << "usage: qh-corpus <folder> [note count] [seed]\n";
+    if (args.isEmpty() || args.size() > 4) {
+        err << "usage: qh-corpus <folder> [note count] [seed] [foreign percent]\n";
         return 2;
     }
     QHCorpus::Options options;
@@ -21,8 +21,10 @@ int main(int argc, char **argv)
         options.noteCount = args[1].toInt(&ok);
     if (ok && args.size() > 2)
         options.seed = args[2].toULongLong(&ok);
-    if (!ok || options.noteCount < 0) {
-        err << "qh-corpus: the note count and the seed must be non-negative numbers\n";
+    if (ok && args.size() > 3)
+        options.foreignPercent = args[3].toInt(&ok);
+    if (!ok || options.noteCount < 0 || options.foreignPercent < 0 || options.foreignPercent > 100) {
+        err << "qh-corpus: the note count and the seed must be non-negative numbers, the foreign share 0 to 100\n";
         return 2;
     }
     QString error;

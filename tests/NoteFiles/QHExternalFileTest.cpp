@@ -60,10 +60,11 @@ TEST(QHExternalIndentation, FrontMatterAndMemoryEdgeCases)
 {
     const QString onlyFrontMatter = QStringLiteral("---\ntitle:  x\n---");
     EXPECT_EQ(QHExternalIndentation::editorText(onlyFrontMatter), onlyFrontMatter);
+    // Indented lines that are no list items are code to a Markdown reader and keep their spaces.
     EXPECT_EQ(QHExternalIndentation::editorText(QStringLiteral("---\n    a:  b\n    - c")),
-        QStringLiteral("---\n\ta:  b\n\t- c"));
-    EXPECT_EQ(QHExternalIndentation::editorText(QStringLiteral("---\n    a: b\n---\n    - c")),
-        QStringLiteral("---\n    a: b\n---\n\t- c"));
+        QStringLiteral("---\n    a:  b\n    - c"));
+    EXPECT_EQ(QHExternalIndentation::editorText(QStringLiteral("---\n    a: b\n---\n- b\n    - c")),
+        QStringLiteral("---\n    a: b\n---\n- b\n\t- c"));
 
     const auto first = QHExternalIndentation().saving(QStringLiteral("- a\n\t- b"));
     EXPECT_EQ(first.fileText, QStringLiteral("- a\n    - b"));

@@ -5,12 +5,16 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 
 #include "tests/support/QHHostileFolder.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,7 +34,40 @@ QMap<QString, std::shared_ptr<QHNote>> notesByTitle(QHModelContext &context)
     return out;
 }
 
+// What the index holds of each note of a collection, by the note's place in it.
+QJsonObject indexDump(const QString &root, QHModelContext &context)
+{
+    QJsonObject notes;
+    for (const auto &note : context.fetch<QHNote>()) {
+        QStringList tags;
+        for (const auto &tag : note->tags())
+            tags.append(tag->text());
+        tags.sort();
+        QJsonObject properties;
+        const QMap<QString, QString> values = note->userProperties();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            properties.insert(it.key(), it.value());
+        notes.insert(QDir(root).relativeFilePath(note->fileURL().value_or(QString())),
+            QJsonObject { { "id", note->id().toString(QUuid::WithoutBraces).toUpper() }, { "title", note->title() },
+                { "tags", QJsonArray::fromStringList(tags) }, { "properties", properties }, { "text", note->text() } });
+    }
+    return notes;
+}
+
 } // namespace
+
+TEST(QHFileIndex, AVaultThatOtherApplicationsWroteIsIndexedWhole)
+{
+    // Blocks without our id and date, lists in both forms, quoted titles, nested folders, CR LF,
+    // a note without a block and one whose block never closes; only the file that is not UTF-8
+    // stays out.
+    const QString root = QHTest::fixturePath(QStringLiteral("NoteFiles/vault"));
+    QHModelContext context(QHFileIndex::build(root));
+    const QJsonObject golden
+        = QJsonDocument::fromJson(QHTest::readFixture(QStringLiteral("NoteFiles/vault-golden.json")).toUtf8()).object();
+    const QJsonObject dump = indexDump(root, context);
+    EXPECT_EQ(dump, golden) << QJsonDocument(dump).toJson().toStdString();
+}
 
 TEST(QHFileIndex, FixtureCollectionCounts)
 {
@@ -39,17 +76,17 @@ TEST(QHFileIndex, FixtureCollectionCounts)
     QHModelContext context(store);
     const auto notes = notesByTitle(context);
     EXPECT_EQ(notes.keys(),
-        (QStringList { QStringLiteral("20240105"), QStringLiteral("Alpha"), QStringLiteral("Old"),
-            QStringLiteral("Plain"), QStringLiteral("Plan"), QStringLiteral("Roadmap"), QStringLiteral("Weekly"),
-            QStringLiteral("meeting notes") }));
+        (QStringList { QStringLiteral("20240105"), QStringLiteral("Alpha"), QStringLiteral("Damaged"),
+            QStringLiteral("Old"), QStringLiteral("Plain"), QStringLiteral("Plan"), QStringLiteral("Roadmap"),
+            QStringLiteral("Weekly"), QStringLiteral("meeting notes") }));
     EXPECT_EQ(context.fetchCount<QHTask>(), 6);
     QStringList tags;
     for (const auto &tag : context.fetch<QHTag>())
         tags << tag->text();
     tags.sort();
     EXPECT_EQ(tags,
-        (QStringList { QStringLiteral("copy"), QStringLiteral("home"), QStringLiteral("old"), QStringLiteral("work"),
-            QStringLiteral("work/roadmap") }));
+        (QStringList { QStringLiteral("broken"), QStringLiteral("copy"), QStringLiteral("home"), QStringLiteral("old"),
+            QStringLiteral("work"), QStringLiteral("work/roadmap") }));
     EXPECT_EQ(context.fetchCount<QHBackLink>(), 4);
 
     EXPECT_TRUE(notes[QStringLiteral("Old")]->isTrashed());
@@ -92,8 +129,8 @@ TEST(QHFileIndex, NoteWithoutFrontMatterKeepsItsIdAcrossBuilds)
     QHModelContext first(QHFileIndex::build(fixtureCollection()));
     QHModelContext second(QHFileIndex::build(fixtureCollection()));
     EXPECT_EQ(notesByTitle(first)[QStringLiteral("Plain")]->id(), notesByTitle(second)[QStringLiteral("Plain")]->id());
-    EXPECT_NE(QHFileIndex::stableID(QStringLiteral("/c"), QStringLiteral("/c/a.md")),
-        QHFileIndex::stableID(QStringLiteral("/c"), QStringLiteral("/c/b.md")));
+    EXPECT_NE(QHFileFrontMatter::pathID(QStringLiteral("/c"), QStringLiteral("/c/a.md")),
+        QHFileFrontMatter::pathID(QStringLiteral("/c"), QStringLiteral("/c/b.md")));
 }
 
 TEST(QHFileIndex, EmptyOrMissingFolderGivesAnEmptyStore)

@@ -63,3 +63,30 @@ TEST(QHNoteCacheRefresh, TaskWithoutStoredIdentityGivesFalseAndKeepsTaskRows)
 
     EXPECT_FALSE(QHNoteCacheRefresh::afterOwnWrite(*note, c.path(QStringLiteral("missing.md")), *context));
 }
+
+TEST(QHNoteCacheRefresh, ABlockAnotherApplicationWroteRefreshesUnderTheRowsId)
+{
+    QHTestCollection c;
+    // Its own date is no date of ours, so the block stays another application's after a save.
+    c.write(QStringLiteral("N.md"),
+        QByteArray(
+            "---\nid: 20230105\ncreated: 2023-01-05\ntags: [release, \"#work\"]\nstatus: done\n---\nBody #home\n"));
+    auto context = c.context();
+    auto note = QHNote::create(QStringLiteral("N"));
+    const QUuid id = note->id();
+    const QDateTime born(QDate(2023, 1, 5), QTime(9, 0), Qt::UTC);
+    note->setCreationDate(born);
+    context->insert(note);
+    context->save();
+
+    EXPECT_TRUE(QHNoteCacheRefresh::afterOwnWrite(*note, c.path(QStringLiteral("N.md")), *context));
+    EXPECT_EQ(note->id(), id);
+    EXPECT_EQ(note->creationDate(), born);
+    EXPECT_EQ(note->userProperties().value(QStringLiteral("status")), QStringLiteral("done"));
+    QStringList tags;
+    for (const auto &tag : note->tags())
+        tags << tag->text();
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList { "home", "release", "work" }));
+    context->save();
+}

@@ -416,3 +416,25 @@ TEST(QHNoteFileServiceUpdateChild, DISABLED_UpdatesOneNote)
     }
     std::fflush(stdout);
 }
+
+TEST(QHNoteFileServiceUpdate, ABlockAnotherApplicationWroteKeepsItsLines)
+{
+    QHTestCollection c;
+    // Saved once by the application: our id and date added, nothing else of ours.
+    const QByteArray text = "---\n"
+                            "id: 3F2504E0-4F89-41D3-9A0C-0305E82C3301\n"
+                            "created: 2023-06-01T08:00:00Z\n"
+                            "title: \"1.4.7\"\n"
+                            "tags: [release]\n"
+                            "# reviewed\n"
+                            "status: draft\n"
+                            "---\n"
+                            "\n"
+                            "Body\n";
+    c.write(QStringLiteral("Release.md"), text);
+    QHNoteFileService::updateNote(c.path(QStringLiteral("Release.md")), {},
+        { { QStringLiteral("status"), QStringLiteral("done") } }, true, std::nullopt);
+    QByteArray expected = text;
+    expected.replace("status: draft\n", "status: done\nqh-favourite: true\n");
+    EXPECT_EQ(c.bytes(QStringLiteral("Release.md")), expected);
+}

@@ -56,7 +56,8 @@ struct QHTestCollection {
     }
     static QByteArray note(const QUuid &id, const QString &body, const QString &extra = {})
     {
-        return (QStringLiteral("---\nid: %1\ncreated: 2024-05-01T09:30:00Z\n%2---\n\n")
+        // The application's own block always holds the body digest line.
+        return (QStringLiteral("---\nid: %1\ncreated: 2024-05-01T09:30:00Z\nqh-hash: 0000000000000000\n%2---\n\n")
                     .arg(id.toString(QUuid::WithoutBraces), extra)
             + body)
             .toUtf8();

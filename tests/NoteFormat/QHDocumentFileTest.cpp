@@ -4,6 +4,8 @@
 #include "QHCore/NoteFormat/QHStorageModeLog.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHPlatform/QHUuidText.h"
+#include "QHPlatform/QHInternetDateTime.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -59,6 +61,8 @@ const QByteArray kStored = "---\n"
                            "id: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\n"
                            "created: 2019-01-01T00:00:00Z\n"
                            "title: Stored\n"
+                           "qh-cursor: 0\n"
+                           "qh-hash: 0000000000000000\n"
                            "qh-colour: teal\n"
                            "summary: one\n"
                            "  two\n"
@@ -105,8 +109,6 @@ TEST(DocumentFile, ReadFailuresNameTheFile)
         QByteArray bytes;
     } damaged[] = {
         { "Plain.md", "# Just Markdown\n" },
-        { "Latin1.md", "---\nid: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\ncreated: 2019-01-01T00:00:00Z\n---\nCaf\xe9\n" },
-        { "NoId.md", "---\ncreated: 2019-01-01T00:00:00Z\n---\nBody\n" },
     };
     for (const auto &d : damaged) {
         const QString path = folder.filePath(QLatin1String(d.name));
@@ -120,6 +122,13 @@ TEST(DocumentFile, ReadFailuresNameTheFile)
             QStringLiteral("Failed to read ") + QLatin1String(d.name)
                 + QStringLiteral(": Invalid front matter in unknown. File may be corrupted."));
     }
+
+    // Bytes that are not UTF-8 are refused as such, never read as an empty or damaged note.
+    const QString latin1 = folder.filePath(QStringLiteral("Latin1.md"));
+    put(latin1, "---\nid: 1B4E28BA-2FA1-11D2-883F-0016D3CCA427\ncreated: 2019-01-01T00:00:00Z\n---\nCaf\xe9\n");
+    error = readError(latin1);
+    EXPECT_EQ(error.errorCase(), QHSyncError::Case::readFailed);
+    EXPECT_EQ(error.errorDescription(), QStringLiteral("Failed to read Latin1.md: not UTF-8 text"));
 }
 
 TEST(DocumentFile, WriteKeepsWhatTheFileOwns)
@@ -151,6 +160,50 @@ TEST(DocumentFile, WriteKeepsWhatTheFileOwns)
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     undated.write(folder.filePath(QStringLiteral("Undated.md")));
     EXPECT_GE(*QHDocumentFile::parse(folder.filePath(QStringLiteral("Undated.md"))).createdDate, before);
+}
+
+TEST(DocumentFile, SavingANoteWithAnotherApplicationsBlockAddsOnlyOurIdAndCreatedLines)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Release.md"));
+    // Lines that Markdown readers read by their leading spaces, and a block of another
+    // application's keys, comment and quoted title included.
+    const QByteArray original = "---\n"
+                                "title: \"1.4.7\"\n"
+                                "aliases:\n"
+                                "  - Release\n"
+                                "# checked\n"
+                                "publish: false\n"
+                                "---\n"
+                                "\n"
+                                "Intro\n"
+                                "\n"
+                                " > [!note] quoted by one space\n"
+                                "\n"
+                                "- x\n"
+                                "\n"
+                                " y\n"
+                                "\n"
+                                "~~~\n"
+                                "  - kept\n"
+                                "~~~\n";
+    put(path, original);
+    const QUuid placeID = QHFileFrontMatter::pathID(folder.path(), path);
+    QHDocumentFile file = QHDocumentFile::parse(path, placeID);
+    EXPECT_EQ(file.id, placeID);
+    EXPECT_EQ(file.title, QStringLiteral("Release"));
+    EXPECT_EQ(file.userProperties, (QMap<QString, QString> { { "aliases", "[Release]" }, { "publish", "false" } }));
+    ASSERT_TRUE(file.createdDate);
+
+    file.text.replace(QStringLiteral("Intro"), QStringLiteral("Intro, edited"));
+    file.write(path);
+    QByteArray expected = original;
+    expected.replace("---\ntitle:",
+        "---\nid: " + QHUuidText::canonical(placeID).toUtf8()
+            + "\ncreated: " + QHInternetDateTime::format(*file.createdDate).toUtf8() + "\ntitle:");
+    expected.replace("Intro\n", "Intro, edited\n");
+    EXPECT_EQ(contents(path), expected);
+    EXPECT_EQ(QHDocumentFile::parse(path).id, placeID);
 }
 
 TEST(DocumentFile, WriteOverADamagedBlockSalvagesIt)

@@ -285,7 +285,8 @@ TEST(FrontMatterReader, AnIndentedBlockIsWrittenFromTheLeftEdge)
 TEST(FrontMatterReader, BodyKeepsTheIndentationOfItsFirstLine)
 {
     const auto document = QHFileFrontMatter::parseDocument(note({}, QStringLiteral("\n  \n    Indented\n  second")));
-    EXPECT_EQ(document.body, QStringLiteral("\tIndented\n\tsecond"));
+    // Outside a list the spaces are the note's own: here they make code and a paragraph.
+    EXPECT_EQ(document.body, QStringLiteral("    Indented\n  second"));
 }
 
 TEST(FrontMatterReader, CarriageReturnLineFeedIsOneLineBreak)
@@ -449,25 +450,12 @@ TEST(FrontMatterFormat, Digests)
     EXPECT_EQ(QHFileFrontMatter::computeContentHash(QString()), QStringLiteral("e3b0c44298fc1c14"));
 }
 
-TEST(FrontMatterFormat, IndentationConversion)
+TEST(FrontMatterFormat, TabsToSpacesOutsideFencedCode)
 {
-    const struct {
-        QString spaces;
-        QString tabs;
-    } cases[] = {
-        { QStringLiteral("  two"), QStringLiteral("\ttwo") },
-        { QStringLiteral("      six"), QStringLiteral("\tsix") },
-        { QStringLiteral("        eight\n            twelve"), QStringLiteral("\t\teight\n\t\t\ttwelve") },
-        { QStringLiteral("  \t x"), QStringLiteral("\t\t x") },
-        { QStringLiteral("a\n  ```\n    code\n  ```\n  after"), QStringLiteral("a\n\t```\n    code\n  ```\n\tafter") },
-        { QStringLiteral("```\n    never closed"), QStringLiteral("```\n    never closed") },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QHFileFrontMatter::spacesToTabs(c.spaces), c.tabs) << qPrintable(c.spaces);
     EXPECT_EQ(QHFileFrontMatter::tabsToSpaces(QStringLiteral("\t\tx\n```\n\tcode\n```\n\t y")),
         QStringLiteral("        x\n```\n\tcode\n```\n     y"));
-    const QString noSpace = QStringLiteral("a\tb");
-    EXPECT_EQ(QHFileFrontMatter::spacesToTabs(noSpace), noSpace);
+    const QString noTab = QStringLiteral("a b");
+    EXPECT_EQ(QHFileFrontMatter::tabsToSpaces(noTab), noTab);
 }
 
 TEST(FrontMatterFormat, ForeignFrontMatterAndOwnKeys)
@@ -477,8 +465,8 @@ TEST(FrontMatterFormat, ForeignFrontMatterAndOwnKeys)
         std::optional<QString> title;
         QString body;
     } foreign[] = {
-        { QStringLiteral("---\ntitle: \"Imported\"\ntags: [a]\n---\n\n  Body"), QStringLiteral("Imported"),
-            QStringLiteral("\tBody") },
+        { QStringLiteral("---\ntitle: \"Imported\"\ntags: [a]\n---\n\n  Body\n- a\n  - b"),
+            QStringLiteral("Imported"), QStringLiteral("  Body\n- a\n\t- b") },
         { QStringLiteral("---\n title: 'x'\n---\nB"), QStringLiteral("x"), QStringLiteral("B") },
         { QStringLiteral("---\ntitle: \"\"\n---\nB"), std::nullopt, QStringLiteral("B") },
         { QStringLiteral("no block\n---\n"), std::nullopt, QStringLiteral("no block\n---\n") },
@@ -561,7 +549,7 @@ TEST(FrontMatterFormat, FullFixtureReadsAsWritten)
     EXPECT_EQ(fm.userProperties.value(QStringLiteral("Status")), QStringLiteral("draft # kept as written"));
     EXPECT_EQ(fm.userProperties.value(QStringLiteral("tags")), QStringLiteral("[planning, \"q: two\", \"yes\"]"));
     EXPECT_EQ(fm.userProperties.value(QStringLiteral("summary")), QStringLiteral("First line"));
-    EXPECT_TRUE(document.body.startsWith(QStringLiteral("# Plan\n\n\tIndented paragraph\n")));
+    EXPECT_TRUE(document.body.startsWith(QStringLiteral("# Plan\n\n    Indented paragraph\n")));
     EXPECT_TRUE(document.body.endsWith(QStringLiteral("```\n    code keeps its spaces\n```\n")));
 
     const QString written = fm.serialize(document.body, QHCollectionMode::quillhive);

@@ -87,6 +87,59 @@ TEST(SyncEngineStream, DeleteThenRecreateUnderAnotherNameWithinTheHoldIsOneModif
     EXPECT_EQ(changes[0].reference.fileURL, folder.root + "/c.md");
 }
 
+// A note whose block another application wrote has no id of its own in the file: its identity is
+// its place, and moving it must not make it another note.
+TEST(SyncEngineStream, MovingANoteWithAnotherApplicationsBlockIsOneModificationOfTheSameNote)
+{
+    const QString root = QHTest::homeDir() + "/foreign-move";
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + "/b");
+    const QByteArray text = "---\ntags: [release]\naliases:\n  - x\n---\n- [ ] Ship it\n";
+    QHTest::writeFile(root + "/a/x.md", text);
+    auto engine = std::make_unique<QHSyncEngine>(root, quick());
+    const auto listed = engine->discoverDocuments();
+    ASSERT_EQ(listed.size(), 1);
+    const QHDocumentReference before = listed.first();
+    engine->startMonitoring();
+
+    ASSERT_TRUE(QFile::rename(root + "/a/x.md", root + "/b/x.md"));
+    auto changes = collect(*engine->changes(), 1200);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].kind, Kind::modified);
+    EXPECT_EQ(changes[0].reference.id, before.id);
+    EXPECT_EQ(changes[0].reference.fileURL, root + "/b/x.md");
+    EXPECT_EQ(changes[0].reference.contentDigest, before.contentDigest);
+    EXPECT_EQ(QHTest::readFile(root + "/b/x.md"), text);
+
+    // Edited at its new place, and deleted then written back under another name, it stays the
+    // same note.
+    QHTest::writeFile(root + "/b/x.md", text + "- [ ] Announce it\n");
+    changes = collect(*engine->changes(), 1200);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].kind, Kind::modified);
+    EXPECT_EQ(changes[0].reference.id, before.id);
+    const QByteArray edited = QHTest::readFile(root + "/b/x.md");
+    ASSERT_TRUE(QFile::remove(root + "/b/x.md"));
+    QThread::msleep(200);
+    QHTest::writeFile(root + "/y.md", edited);
+    changes = collect(*engine->changes(), 1200);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].kind, Kind::modified);
+    EXPECT_EQ(changes[0].reference.id, before.id);
+    EXPECT_EQ(changes[0].reference.fileURL, root + "/y.md");
+
+    // A later start that seeds the references it kept (as the index rows hold them) reads the
+    // note under that id, and a new file at the old place is another note.
+    const QList<QHDocumentReference> kept = engine->cachedReferences().values();
+    engine.reset();
+    QHTest::writeFile(root + "/a/x.md", "---\ntags: [other]\n---\nAnother note\n");
+    QHSyncEngine later(root, quick());
+    later.seedReferences(kept);
+    EXPECT_EQ(later.discoverDocumentReference(root + "/y.md").id, before.id);
+    EXPECT_EQ(later.readDocument(root + "/y.md").id, before.id);
+    EXPECT_NE(later.discoverDocumentReference(root + "/a/x.md").id, before.id);
+}
+
 TEST(SyncEngineStream, DailyNotesAreSeenAndAttachmentsAreNot)
 {
     WatchedFolder folder("hidden");

@@ -1,10 +1,15 @@
+#include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHSyncTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -56,6 +61,65 @@ TEST(SyncEngineDiscovery, DamagedFrontMatterIsListedUnderItsSalvagedIdAndLeftUnt
     EXPECT_EQ(damaged.fileURL, root + "/Damaged.md");
     EXPECT_EQ(damaged.snippet, "Damaged but kept");
     EXPECT_EQ(QHTest::readFile(root + "/Damaged.md"), before);
+}
+
+TEST(SyncEngineDiscovery, AVaultThatOtherApplicationsWroteIsListedWhole)
+{
+    const QString root = copyFixtureFolder(QStringLiteral("NoteFiles/vault"), QStringLiteral("vault"));
+    const QJsonObject golden
+        = QJsonDocument::fromJson(QHTest::readFixture(QStringLiteral("NoteFiles/vault-golden.json")).toUtf8()).object();
+    QHSyncEngine engine(root);
+    QMap<QString, QHDocumentReference> listed;
+    for (const auto &reference : engine.discoverDocuments())
+        listed.insert(QDir(root).relativeFilePath(reference.fileURL), reference);
+
+    // Every note the index holds, under the same id; the file that is not UTF-8 stays out.
+    EXPECT_EQ(QStringList(listed.keys()), golden.keys());
+    for (const QString &path : golden.keys()) {
+        const QJsonObject expected = golden.value(path).toObject();
+        EXPECT_EQ(listed.value(path).title, expected.value("title").toString()) << qPrintable(path);
+        if (path != u"Plain note.md") {
+            EXPECT_EQ(QHUuidText::canonical(listed.value(path).id), expected.value("id").toString())
+                << qPrintable(path);
+        }
+    }
+    // The note without any block got one of its own, as before.
+    const auto plain = QHFileFrontMatter::readNote(QString::fromUtf8(QHTest::readFile(root + "/Plain note.md")), {});
+    EXPECT_EQ(plain.kind, QHFileFrontMatter::NoteText::Kind::own);
+    EXPECT_EQ(plain.frontMatter.id, listed.value("Plain note.md").id);
+}
+
+TEST(SyncEngineDiscovery, NothingWithAForeignBlockIsWrittenByIndexingDiscoveryOrOpening)
+{
+    const QString root = copyFixtureFolder(QStringLiteral("NoteFiles/vault"), QStringLiteral("untouched"));
+    const auto run = [](const QStringList &arguments) {
+        QProcess process;
+        process.start(arguments.first(), arguments.mid(1));
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    run({ "find", root, "-type", "f", "-exec", "touch", "-d", "2020-01-01", "{}", "+" });
+    QMap<QString, QByteArray> before;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        before.insert(path, QHTest::readFile(path));
+    }
+    const QString stamp = QHTest::homeDir() + "/untouched.stamp";
+    QHTest::writeFile(stamp, "stamp");
+    run({ "touch", "-d", "2021-01-01", stamp });
+
+    QHFileIndex::build(root);
+    QHSyncEngine engine(root);
+    for (const auto &reference : engine.discoverDocuments())
+        EXPECT_EQ(engine.readDocument(reference.fileURL).id, reference.id) << qPrintable(reference.fileURL);
+
+    EXPECT_EQ(run({ "find", root, "-type", "f", "-newer", stamp }).trimmed(), root + "/Plain note.md");
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!it.key().endsWith(u"/Plain note.md")) {
+            EXPECT_EQ(QHTest::readFile(it.key()), it.value()) << qPrintable(it.key());
+        }
+    }
 }
 
 TEST(SyncEngineDiscovery, PlainMarkdownGetsAFrontMatterWithTasksAndKeepsCodeIndentation)
@@ -202,7 +266,7 @@ TEST(SyncEngineDocuments, WriteThenReadRoundTripsAndReleaseEndsTheStream)
         document.title = "Round";
         document.text = "Body text\n";
         engine.writeDocument(document, root + "/Round.md");
-        const QHDocumentFile read = QHSyncEngine::readDocument(root + "/Round.md");
+        const QHDocumentFile read = engine.readDocument(root + "/Round.md");
         EXPECT_EQ(read.id, document.id);
         EXPECT_EQ(read.text, document.text);
         EXPECT_TRUE(engine.waitForInitialGather(0));

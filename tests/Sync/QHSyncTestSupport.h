@@ -2,7 +2,7 @@
 // Shared helpers of the sync engine tests: note files on a real folder and the changes a stream
 // delivers within a time.
 
-#include "QHCore/NoteFormat/QHUuidText.h"
+#include "QHPlatform/QHUuidText.h"
 #include "QHCore/Sync/QHSyncChange.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "tests/support/QHTestSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
-// UUIDs as note files write them: 36 characters, groups of 8, 4, 4, 4 and 12 hexadecimal digits
-// joined by hyphens, upper case when written, either case when read, no braces.
+// UUIDs as note files and links write them: 36 characters, groups of 8, 4, 4, 4 and 12
+// hexadecimal digits joined by hyphens, upper case when written, either case when read, no braces.
 
 #include <QString>
 #include <QUuid>

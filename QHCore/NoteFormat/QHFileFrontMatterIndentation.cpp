@@ -1,0 +1,1189 @@
+// Leading spaces of a body become tabs only where a CommonMark reader reads the note the same
+// way afterwards: inside list items, one tab per item the line stands in. Notes come from other
+// applications indented with two, three or four spaces per level; a blanket "four spaces are a
+// tab" would turn a quote indented by one space into code, or pull a paragraph into the list
+// above it.
+//
+// The block structure is read the way cmark-gfm reads it (containers, then leaf blocks, lazy
+// paragraph lines, GFM tables), the lines inside list items are rewritten, and the result is
+// read again: a top-level block whose structure changed keeps its original lines.
+
+#include "QHFileFrontMatter.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kTabStop = 4;
+constexpr int kCodeIndent = 4;
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// cmark's isspace: the characters a list marker must be followed by.
+bool isSpaceChar(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+// The table scanners' spaces: no line ends.
+bool isTableSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f';
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// One line as the parser sees it: its characters, then the line feed every line ends with, then
+// nothing.
+class LineText {
+public:
+    explicit LineText(QStringView text)
+        : m_text(text)
+    {
+    }
+    QChar at(qsizetype i) const
+    {
+        if (i < m_text.size())
+            return m_text[i];
+        return i == m_text.size() ? QChar(u'\n') : QChar(u'\0');
+    }
+    qsizetype size() const { return m_text.size(); }
+    QStringView text() const { return m_text; }
+    QStringView from(qsizetype i) const { return i < m_text.size() ? m_text.sliced(i) : QStringView(); }
+
+private:
+    QStringView m_text;
+};
+
+// ---- Scanners: which block a line opens, each as cmark-gfm's scanner of the same name ----
+
+qsizetype scanAtxHeadingStart(const LineText &line, qsizetype pos)
+{
+    qsizetype i = pos;
+    while (line.at(i) == u'#' && i - pos < 7)
+        ++i;
+    const qsizetype hashes = i - pos;
+    if (hashes < 1 || hashes > 6)
+        return 0;
+    if (isLineEnd(line.at(i)))
+        return hashes + 1;
+    if (!isSpaceOrTab(line.at(i)))
+        return 0;
+    while (isSpaceOrTab(line.at(i)))
+        ++i;
+    return i - pos;
+}
+
+// How many times the character at the position stands there in a row.
+qsizetype runLength(const LineText &line, qsizetype pos)
+{
+    const QChar c = line.at(pos);
+    qsizetype i = pos;
+    while (line.at(i) == c && c != u'\0')
+        ++i;
+    return i - pos;
+}
+
+// A run of three or more backticks or tildes at the position: its length, else 0.
+qsizetype fenceRun(const LineText &line, qsizetype pos)
+{
+    const QChar c = line.at(pos);
+    const qsizetype length = runLength(line, pos);
+    return (c == u'`' || c == u'~') && length >= 3 ? length : 0;
+}
+
+qsizetype scanOpenCodeFence(const LineText &line, qsizetype pos)
+{
+    const qsizetype length = fenceRun(line, pos);
+    if (length && line.at(pos) == u'`') {
+        for (qsizetype j = pos + length; !isLineEnd(line.at(j)) && line.at(j) != u'\0'; ++j) {
+            if (line.at(j) == u'`')
+                return 0;
+        }
+    }
+    return length;
+}
+
+qsizetype scanCloseCodeFence(const LineText &line, qsizetype pos)
+{
+    const qsizetype length = fenceRun(line, pos);
+    qsizetype j = pos + length;
+    while (isSpaceOrTab(line.at(j)))
+        ++j;
+    return length && isLineEnd(line.at(j)) ? length : 0;
+}
+
+int scanSetextHeadingLine(const LineText &line, qsizetype pos)
+{
+    const QChar c = line.at(pos);
+    if (c != u'=' && c != u'-')
+        return 0;
+    qsizetype i = pos + runLength(line, pos);
+    while (isSpaceOrTab(line.at(i)))
+        ++i;
+    if (!isLineEnd(line.at(i)))
+        return 0;
+    return c == u'=' ? 1 : 2;
+}
+
+bool scanThematicBreak(const LineText &line, qsizetype pos)
+{
+    const QChar c = line.at(pos);
+    if (c != u'*' && c != u'_' && c != u'-')
+        return false;
+    int count = 1;
+    qsizetype i = pos;
+    QChar next;
+    while ((next = line.at(++i)) != u'\0') {
+        if (next == c)
+            ++count;
+        else if (!isSpaceOrTab(next))
+            break;
+    }
+    return count >= 3 && isLineEnd(next);
+}
+
+struct ListData {
+    bool ordered = false;
+    char16_t bulletChar = 0;
+    char16_t delimiter = 0;
+    int start = 0;
+    int markerOffset = 0;
+    int padding = 0;
+};
+
+qsizetype parseListMarker(const LineText &line, qsizetype pos, bool interruptsParagraph, ListData &data)
+{
+    const qsizetype start = pos;
+    // A marker that interrupts a paragraph needs content after its spaces (for a bullet the
+    // reader looks for a line feed only).
+    const auto afterSpaces = [&](qsizetype at) {
+        while (isSpaceOrTab(line.at(at)))
+            ++at;
+        return line.at(at);
+    };
+    const QChar c = line.at(pos);
+    if (c == u'*' || c == u'-' || c == u'+') {
+        ++pos;
+        if (!isSpaceChar(line.at(pos)))
+            return 0;
+        if (interruptsParagraph && afterSpaces(pos) == u'\n')
+            return 0;
+        data = ListData { false, c.unicode(), 0, 0, 0, 0 };
+        return pos - start;
+    }
+    if (!isAsciiDigit(c))
+        return 0;
+    int number = 0;
+    int digits = 0;
+    do {
+        number = 10 * number + (line.at(pos).unicode() - u'0');
+        ++pos;
+        ++digits;
+    } while (digits < 9 && isAsciiDigit(line.at(pos)));
+    if (interruptsParagraph && number != 1)
+        return 0;
+    const QChar delimiter = line.at(pos);
+    if (delimiter != u'.' && delimiter != u')')
+        return 0;
+    ++pos;
+    if (!isSpaceChar(line.at(pos)))
+        return 0;
+    if (interruptsParagraph && isLineEnd(afterSpaces(pos)))
+        return 0;
+    data = ListData { true, 0, delimiter.unicode(), number, 0, 0 };
+    return pos - start;
+}
+
+bool startsWithCaseless(QStringView text, QLatin1StringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+int scanHtmlBlockStart(const LineText &line, qsizetype pos)
+{
+    const QStringView rest = line.from(pos);
+    if (!rest.startsWith(u'<'))
+        return 0;
+    for (const char *tag : { "<script", "<pre", "<style" }) {
+        const QLatin1StringView prefix(tag);
+        if (startsWithCaseless(rest, prefix)) {
+            const QChar after = line.at(pos + prefix.size());
+            if (isSpaceChar(after) || after == u'>')
+                return 1;
+        }
+    }
+    if (rest.startsWith(u"<!--"))
+        return 2;
+    if (rest.startsWith(u"<?"))
+        return 3;
+    if (rest.size() >= 3 && rest[1] == u'!' && rest[2] >= u'A' && rest[2] <= u'Z')
+        return 4;
+    if (startsWithCaseless(rest, QLatin1StringView("<![CDATA[")))
+        return 5;
+
+    static const QSet<QString> blockTags = { "address", "article", "aside", "base", "basefont", "blockquote", "body",
+        "caption", "center", "col", "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset",
+        "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head",
+        "header", "hr", "html", "iframe", "legend", "li", "link", "main", "menu", "menuitem", "nav", "noframes", "ol",
+        "optgroup", "option", "p", "param", "section", "source", "title", "summary", "table", "tbody", "td", "tfoot",
+        "th", "thead", "tr", "track", "ul" };
+    qsizetype i = pos + 1;
+    if (line.at(i) == u'/')
+        ++i;
+    const qsizetype nameStart = i;
+    while (isAsciiLetter(line.at(i)) || isAsciiDigit(line.at(i)))
+        ++i;
+    if (i == nameStart || !blockTags.contains(line.text().sliced(nameStart, i - nameStart).toString().toLower()))
+        return 0;
+    const QChar after = line.at(i);
+    if (isSpaceChar(after) || after == u'>' || (after == u'/' && line.at(i + 1) == u'>'))
+        return 6;
+    return 0;
+}
+
+// A complete open or closing tag alone on its line (leading spaces aside).
+int scanHtmlBlockStart7(const LineText &line, qsizetype pos)
+{
+    if (line.at(pos) != u'<')
+        return 0;
+    qsizetype i = pos + 1;
+    const bool closing = line.at(i) == u'/';
+    if (closing)
+        ++i;
+    if (!isAsciiLetter(line.at(i)))
+        return 0;
+    while (isAsciiLetter(line.at(i)) || isAsciiDigit(line.at(i)) || line.at(i) == u'-')
+        ++i;
+    if (closing) {
+        while (isSpaceChar(line.at(i)) && line.at(i) != u'\n')
+            ++i;
+        if (line.at(i) != u'>')
+            return 0;
+        ++i;
+    } else {
+        const auto isNameStart = [](QChar c) { return isAsciiLetter(c) || c == u'_' || c == u':'; };
+        const auto isNameChar = [&](QChar c) { return isNameStart(c) || isAsciiDigit(c) || c == u'.' || c == u'-'; };
+        for (;;) {
+            qsizetype spaces = i;
+            while (isSpaceChar(line.at(spaces)) && line.at(spaces) != u'\n')
+                ++spaces;
+            const QChar next = line.at(spaces);
+            if (next == u'>' || (next == u'/' && line.at(spaces + 1) == u'>')) {
+                i = spaces + (next == u'>' ? 1 : 2);
+                break;
+            }
+            if (spaces == i || !isNameStart(next))
+                return 0;
+            i = spaces;
+            while (isNameChar(line.at(i)))
+                ++i;
+            // An optional value: spaces, "=", spaces and a value; without "=" the spaces stay for
+            // the next attribute.
+            qsizetype j = i;
+            while (isSpaceChar(line.at(j)) && line.at(j) != u'\n')
+                ++j;
+            if (line.at(j) != u'=')
+                continue;
+            ++j;
+            while (isSpaceChar(line.at(j)) && line.at(j) != u'\n')
+                ++j;
+            const QChar quote = line.at(j);
+            if (quote == u'"' || quote == u'\'') {
+                qsizetype k = j + 1;
+                while (line.at(k) != quote && line.at(k) != u'\n' && line.at(k) != u'\0')
+                    ++k;
+                if (line.at(k) != quote)
+                    return 0;
+                i = k + 1;
+            } else {
+                static const QString notUnquoted = QStringLiteral(" \t\r\n\v\f\"'=<>`");
+                qsizetype k = j;
+                while (line.at(k) != u'\0' && !notUnquoted.contains(line.at(k)))
+                    ++k;
+                if (k == j)
+                    return 0;
+                i = k;
+            }
+        }
+    }
+    while (line.at(i) == u'\t' || line.at(i) == u'\f' || line.at(i) == u' ')
+        ++i;
+    return isLineEnd(line.at(i)) ? 7 : 0;
+}
+
+bool scanHtmlBlockEnd(int type, const LineText &line, qsizetype pos)
+{
+    const QStringView rest = line.from(pos);
+    switch (type) {
+    case 1:
+        return rest.contains(u"</script>", Qt::CaseInsensitive) || rest.contains(u"</pre>", Qt::CaseInsensitive)
+            || rest.contains(u"</style>", Qt::CaseInsensitive);
+    case 2:
+        return rest.contains(u"-->");
+    case 3:
+        return rest.contains(u"?>");
+    case 4:
+        return rest.contains(u'>');
+    case 5:
+        return rest.contains(u"]]>");
+    default:
+        return false;
+    }
+}
+
+// The task list extension's test, made on the whole line whatever its containers: a list marker,
+// spaces, a box and spaces. When it matches while an item is the open container, the extension
+// skips three characters of the line, so a line that is no item of its own can still lose them.
+// Both box letters are taken: a test that matches more than the reader's only makes the
+// rewrite give up more often.
+bool scanTasklist(const LineText &line)
+{
+    qsizetype i = 0;
+    while (isTableSpace(line.at(i)))
+        ++i;
+    const auto box = [&](qsizetype at) {
+        qsizetype j = at;
+        if (!isTableSpace(line.at(j)))
+            return false;
+        while (isTableSpace(line.at(j)))
+            ++j;
+        const QChar mark = line.at(j + 1);
+        if (line.at(j) != u'[' || line.at(j + 2) != u']' || (mark != u' ' && mark != u'x' && mark != u'X'))
+            return false;
+        return isTableSpace(line.at(j + 3));
+    };
+    const QChar c = line.at(i);
+    if (c == u'-' || c == u'+' || c == u'*')
+        return box(i + 1);
+    if (!isAsciiDigit(c))
+        return false;
+    qsizetype end = i;
+    while (isAsciiDigit(line.at(end)))
+        ++end;
+    // Digits and any one character: the last digit may be that character.
+    if (end - i >= 2 && box(end))
+        return true;
+    return line.at(end) != u'\n' && line.at(end) != u'\0' && box(end + 1);
+}
+
+// The delimiter row of a table: cells of dashes with optional colons, between pipes.
+bool scanTableStart(const LineText &line, qsizetype pos)
+{
+    qsizetype i = pos;
+    const auto marker = [&](qsizetype from) -> qsizetype {
+        qsizetype j = from;
+        while (isTableSpace(line.at(j)))
+            ++j;
+        if (line.at(j) == u':')
+            ++j;
+        const qsizetype dashes = j;
+        while (line.at(j) == u'-')
+            ++j;
+        if (j == dashes)
+            return -1;
+        if (line.at(j) == u':')
+            ++j;
+        while (isTableSpace(line.at(j)))
+            ++j;
+        return j;
+    };
+    if (line.at(i) == u'|')
+        ++i;
+    qsizetype end = marker(i);
+    if (end < 0)
+        return false;
+    i = end;
+    while (line.at(i) == u'|') {
+        const qsizetype more = marker(i + 1);
+        if (more < 0)
+            break;
+        i = more;
+    }
+    if (line.at(i) == u'|')
+        ++i;
+    while (isTableSpace(line.at(i)))
+        ++i;
+    if (line.at(i) == u'\r')
+        ++i;
+    return line.at(i) == u'\n';
+}
+
+// The cells of a table row as the table extension counts them; -1 when the text is no row. The
+// text may hold several lines: then the last one is the row.
+int tableRowColumns(const QString &text)
+{
+    const qsizetype length = text.size();
+    const auto cellEnd = [&](qsizetype at) -> qsizetype {
+        if (at >= length || text[at] != u'|')
+            return 0;
+        qsizetype j = at + 1;
+        while (j < length && isTableSpace(text[j]))
+            ++j;
+        return j - at;
+    };
+    const auto cell = [&](qsizetype at) -> qsizetype {
+        qsizetype j = at;
+        while (j < length) {
+            const QChar c = text[j];
+            if (c == u'|' || c == u'\r' || c == u'\n')
+                break;
+            j += (c == u'\\' && j + 1 < length && text[j + 1] == u'|') ? 2 : 1;
+        }
+        return j - at;
+    };
+    const auto rowEnd = [&](qsizetype at) -> qsizetype {
+        qsizetype j = at;
+        while (j < length && isTableSpace(text[j]))
+            ++j;
+        if (j < length && text[j] == u'\r')
+            ++j;
+        if (j < length && text[j] == u'\n')
+            return j + 1 - at;
+        return 0;
+    };
+
+    int columns = 0;
+    qsizetype offset = cellEnd(0);
+    bool more = true;
+    while (offset < length && more) {
+        const qsizetype cellLength = cell(offset);
+        const qsizetype pipe = cellEnd(offset + cellLength);
+        if (cellLength || pipe)
+            ++columns;
+        offset += cellLength + pipe;
+        if (pipe) {
+            more = true;
+        } else {
+            const qsizetype end = rowEnd(offset);
+            offset += end;
+            if (end && offset != length) {
+                columns = 0;
+                offset += cellEnd(offset);
+                more = true;
+            } else {
+                more = false;
+            }
+        }
+    }
+    return (offset != length || columns == 0) ? -1 : columns;
+}
+
+// Whether a paragraph starting with this line may be link reference definitions: "[", a label
+// without brackets, "]:" (the label may go on in the next line).
+bool mayOpenDefinition(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && isSpaceOrTab(line[i]))
+        ++i;
+    if (i >= line.size() || line[i] != u'[')
+        return false;
+    for (++i; i < line.size(); ++i) {
+        if (line[i] == u'\\')
+            ++i;
+        else if (line[i] == u'[')
+            return false;
+        else if (line[i] == u']')
+            return i + 1 < line.size() && line[i + 1] == u':';
+    }
+    return true;
+}
+
+// ---- The block structure ----
+
+enum class Kind : quint8 {
+    document,
+    blockQuote,
+    list,
+    item,
+    paragraph,
+    table,
+    tableRow,
+    heading,
+    thematicBreak,
+    codeBlock,
+    htmlBlock,
+};
+
+bool acceptsLines(Kind kind)
+{
+    return kind == Kind::paragraph || kind == Kind::heading || kind == Kind::codeBlock;
+}
+
+bool canContain(Kind parent, Kind child)
+{
+    switch (parent) {
+    case Kind::document:
+    case Kind::blockQuote:
+    case Kind::item:
+        return child != Kind::item && child != Kind::tableRow;
+    case Kind::list:
+        return child == Kind::item;
+    case Kind::table:
+        return child == Kind::tableRow;
+    default:
+        return false;
+    }
+}
+
+struct Block {
+    Kind kind = Kind::document;
+    int parent = -1;
+    int firstChild = -1;
+    int lastChild = -1;
+    bool open = true;
+    ListData list;
+    // Items: the column where the item's content starts.
+    int contentColumn = 0;
+    bool fenced = false;
+    char16_t fenceChar = 0;
+    int fenceLength = 0;
+    int fenceOffset = 0;
+    int htmlType = 0;
+    // Paragraphs: whether they may be link reference definitions (which the reader drops, and
+    // which change what a setext underline or a table delimiter does), and the last line as
+    // stored (a table's header).
+    bool mayBeDefinitions = false;
+    QString lastLine;
+};
+
+// What the rewrite needs to know of one line.
+struct LineFacts {
+    // Items the line stands in before any block quote: the leading spaces that are theirs.
+    int itemDepth = 0;
+    int innerItem = -1;
+    bool lazy = false;
+    // The line is code or raw HTML: its spaces beyond the containers are content.
+    bool exact = false;
+    // Items whose markers stand on this line.
+    QList<int> openedItems;
+    // The document's child the line belongs to.
+    int topBlock = -1;
+};
+
+class BlockReader {
+public:
+    BlockReader() { m_blocks.push_back(Block {}); }
+
+    void read(const QStringList &lines)
+    {
+        m_signatures.reserve(lines.size());
+        m_facts.reserve(lines.size());
+        for (const QString &line : lines) {
+            processLine(line);
+            if (m_unsure && m_firstUnsureLine < 0)
+                m_firstUnsureLine = int(m_signatures.size()) - 1;
+        }
+    }
+
+    const QStringList &signatures() const { return m_signatures; }
+    const std::vector<LineFacts> &facts() const { return m_facts; }
+    const Block &block(int id) const { return m_blocks[size_t(id)]; }
+    // The first line from which the reading is not certain to be cmark-gfm's, or -1.
+    int firstUnsureLine() const { return m_firstUnsureLine; }
+
+private:
+    void processLine(QStringView text)
+    {
+        LineText line(text);
+        m_line = &line;
+        m_offset = 0;
+        m_column = 0;
+        m_firstNonspace = 0;
+        m_firstNonspaceColumn = 0;
+        m_indent = 0;
+        m_blank = false;
+        m_partialTab = false;
+        m_signature.clear();
+        m_fact = LineFacts {};
+        m_countingItems = true;
+        m_openedContainer = false;
+        m_leaf = -1;
+
+        bool allMatched = false;
+        const int lastMatched = checkOpenBlocks(allMatched);
+        if (lastMatched >= 0) {
+            int container = lastMatched;
+            openNewBlocks(container, allMatched);
+            addTextToContainer(container, lastMatched);
+        }
+        int top = m_leaf;
+        while (top > 0 && m_blocks[size_t(top)].parent != 0)
+            top = m_blocks[size_t(top)].parent;
+        m_fact.topBlock = top > 0 ? top : -1;
+        // Spaces before a marker opened on this line belong to the containers, whatever follows.
+        if (m_openedContainer)
+            m_fact.exact = false;
+        m_signatures.append(m_signature);
+        m_facts.push_back(m_fact);
+        m_line = nullptr;
+    }
+
+    QChar peek(qsizetype i) const { return m_line->at(i); }
+
+    void record(QChar event, int id, QStringView detail = {})
+    {
+        m_signature += event;
+        m_signature += QString::number(id);
+        if (!detail.isEmpty()) {
+            m_signature += u':';
+            m_signature += detail;
+        }
+        m_signature += u'\x1f';
+    }
+
+    void findFirstNonspace()
+    {
+        int charsToTab = kTabStop - (m_column % kTabStop);
+        if (m_firstNonspace <= m_offset) {
+            m_firstNonspace = m_offset;
+            m_firstNonspaceColumn = m_column;
+            for (;;) {
+                const QChar c = peek(m_firstNonspace);
+                if (c == u' ') {
+                    ++m_firstNonspace;
+                    ++m_firstNonspaceColumn;
+                    if (--charsToTab == 0)
+                        charsToTab = kTabStop;
+                } else if (c == u'\t') {
+                    ++m_firstNonspace;
+                    m_firstNonspaceColumn += charsToTab;
+                    charsToTab = kTabStop;
+                } else {
+                    break;
+                }
+            }
+        }
+        m_indent = m_firstNonspaceColumn - m_column;
+        m_blank = isLineEnd(peek(m_firstNonspace));
+    }
+
+    void advanceOffset(qsizetype count, bool columns)
+    {
+        QChar c;
+        while (count > 0 && (c = peek(m_offset)) != u'\0') {
+            if (c == u'\t') {
+                const int charsToTab = kTabStop - (m_column % kTabStop);
+                if (columns) {
+                    m_partialTab = charsToTab > count;
+                    const int advance = int(std::min<qsizetype>(count, charsToTab));
+                    m_column += advance;
+                    m_offset += m_partialTab ? 0 : 1;
+                    count -= advance;
+                } else {
+                    m_partialTab = false;
+                    m_column += charsToTab;
+                    m_offset += 1;
+                    count -= 1;
+                }
+            } else {
+                m_partialTab = false;
+                m_offset += 1;
+                m_column += 1;
+                count -= 1;
+            }
+        }
+    }
+
+    bool lastChildIsOpen(int id) const
+    {
+        const int last = m_blocks[size_t(id)].lastChild;
+        return last >= 0 && m_blocks[size_t(last)].open;
+    }
+
+    int finalize(int id)
+    {
+        m_blocks[size_t(id)].open = false;
+        record(u'c', id);
+        return m_blocks[size_t(id)].parent;
+    }
+
+    int addChild(int parent, Kind kind, QStringView detail = {})
+    {
+        while (!canContain(m_blocks[size_t(parent)].kind, kind))
+            parent = finalize(parent);
+        Block child;
+        child.kind = kind;
+        child.parent = parent;
+        const int id = int(m_blocks.size());
+        m_blocks.push_back(child);
+        Block &owner = m_blocks[size_t(parent)];
+        if (owner.firstChild < 0)
+            owner.firstChild = id;
+        owner.lastChild = id;
+        if (kind == Kind::list || kind == Kind::item || kind == Kind::blockQuote)
+            m_openedContainer = true;
+        record(u'o', id, QString::number(int(kind)) + u'/' + detail.toString());
+        return id;
+    }
+
+    // The text from the current offset as cmark stores it, a partly used tab as spaces.
+    QString restOfLine()
+    {
+        QString text;
+        qsizetype from = m_offset;
+        if (m_partialTab) {
+            from += 1;
+            text.fill(u' ', kTabStop - (m_column % kTabStop));
+        }
+        text += m_line->from(from);
+        return text;
+    }
+
+    void addLine(int id, bool lazy)
+    {
+        Block &block = m_blocks[size_t(id)];
+        QString content = restOfLine();
+        if (block.kind == Kind::paragraph) {
+            if (block.lastLine.isNull())
+                block.mayBeDefinitions = mayOpenDefinition(content);
+            block.lastLine = content;
+        }
+        // Leading spaces of prose lines are not part of what is read.
+        if (block.kind == Kind::paragraph || block.kind == Kind::heading || block.kind == Kind::tableRow) {
+            qsizetype i = 0;
+            while (i < content.size() && isSpaceOrTab(content[i]))
+                ++i;
+            content.remove(0, i);
+        } else {
+            m_fact.exact = true;
+        }
+        record(lazy ? u'z' : u'a', id, content);
+        m_leaf = id;
+    }
+
+    void matched(int id)
+    {
+        const Block &block = m_blocks[size_t(id)];
+        if (block.kind == Kind::blockQuote)
+            m_countingItems = false;
+        if (block.kind == Kind::item && m_countingItems) {
+            ++m_fact.itemDepth;
+            m_fact.innerItem = id;
+        }
+        record(u'm', id);
+        m_leaf = id;
+    }
+
+    // The open blocks the line continues; the last of them, or -1 when a closing fence took the
+    // whole line.
+    int checkOpenBlocks(bool &allMatched)
+    {
+        bool shouldContinue = true;
+        bool stopped = false;
+        int container = 0;
+        while (lastChildIsOpen(container)) {
+            container = m_blocks[size_t(container)].lastChild;
+            Block &block = m_blocks[size_t(container)];
+            findFirstNonspace();
+            bool ok = true;
+            switch (block.kind) {
+            case Kind::table:
+                ok = tableRowColumns(m_line->from(m_firstNonspace).toString() + u'\n') > 0;
+                break;
+            case Kind::tableRow:
+            case Kind::heading:
+                ok = false;
+                break;
+            case Kind::blockQuote:
+                ok = m_indent <= 3 && peek(m_firstNonspace) == u'>';
+                if (ok) {
+                    advanceOffset(m_indent + 1, true);
+                    if (isSpaceOrTab(peek(m_offset)))
+                        advanceOffset(1, true);
+                }
+                break;
+            case Kind::item:
+                if (m_indent >= block.list.markerOffset + block.list.padding) {
+                    advanceOffset(block.list.markerOffset + block.list.padding, true);
+                } else if (m_blank && block.firstChild >= 0) {
+                    const Block &only = m_blocks[size_t(block.firstChild)];
+                    // A paragraph of link reference definitions is dropped when it closes, and
+                    // an item without children ends at a blank line.
+                    if (block.firstChild == block.lastChild && only.kind == Kind::paragraph && only.mayBeDefinitions)
+                        m_unsure = true;
+                    advanceOffset(m_firstNonspace - m_offset, false);
+                } else {
+                    ok = false;
+                }
+                break;
+            case Kind::codeBlock:
+                ok = codeBlockPrefix(container, shouldContinue);
+                break;
+            case Kind::htmlBlock:
+                ok = block.htmlType <= 5 || !m_blank;
+                break;
+            case Kind::paragraph:
+                ok = !m_blank;
+                break;
+            default:
+                break;
+            }
+            if (!ok) {
+                stopped = true;
+                break;
+            }
+            matched(container);
+        }
+        allMatched = !stopped;
+        if (!shouldContinue)
+            return -1;
+        return allMatched ? container : m_blocks[size_t(container)].parent;
+    }
+
+    bool codeBlockPrefix(int id, bool &shouldContinue)
+    {
+        Block &block = m_blocks[size_t(id)];
+        if (!block.fenced) {
+            if (m_indent >= kCodeIndent) {
+                advanceOffset(kCodeIndent, true);
+                return true;
+            }
+            if (m_blank) {
+                advanceOffset(m_firstNonspace - m_offset, false);
+                return true;
+            }
+            return false;
+        }
+        qsizetype closing = 0;
+        if (m_indent <= 3 && peek(m_firstNonspace) == QChar(block.fenceChar))
+            closing = scanCloseCodeFence(*m_line, m_firstNonspace);
+        if (closing >= block.fenceLength) {
+            shouldContinue = false;
+            m_fact.exact = true;
+            record(u'f', id);
+            m_leaf = id;
+            advanceOffset(closing, false);
+            m_current = finalize(id);
+            return false;
+        }
+        for (int i = block.fenceOffset; i > 0 && isSpaceOrTab(peek(m_offset)); --i)
+            advanceOffset(1, true);
+        return true;
+    }
+
+    void openNewBlocks(int &container, bool allMatched)
+    {
+        bool maybeLazy = m_blocks[size_t(m_current)].kind == Kind::paragraph;
+        Kind contKind = m_blocks[size_t(container)].kind;
+        while (contKind != Kind::codeBlock && contKind != Kind::htmlBlock) {
+            findFirstNonspace();
+            const bool indented = m_indent >= kCodeIndent;
+            qsizetype matchedLength = 0;
+            int level = 0;
+            ListData data;
+            if (!indented && peek(m_firstNonspace) == u'>') {
+                advanceOffset(m_firstNonspace + 1 - m_offset, false);
+                if (isSpaceOrTab(peek(m_offset)))
+                    advanceOffset(1, true);
+                container = addChild(container, Kind::blockQuote);
+                m_countingItems = false;
+            } else if (!indented && (matchedLength = scanAtxHeadingStart(*m_line, m_firstNonspace))) {
+                qsizetype hashes = 0;
+                while (peek(m_firstNonspace + hashes) == u'#')
+                    ++hashes;
+                advanceOffset(m_firstNonspace + matchedLength - m_offset, false);
+                container = addChild(container, Kind::heading, QString::number(hashes));
+            } else if (!indented && (matchedLength = scanOpenCodeFence(*m_line, m_firstNonspace))) {
+                const QChar fence = peek(m_firstNonspace);
+                container = addChild(container, Kind::codeBlock, QString(fence) + QString::number(matchedLength));
+                Block &code = m_blocks[size_t(container)];
+                code.fenced = true;
+                code.fenceChar = fence.unicode();
+                code.fenceLength = int(matchedLength);
+                code.fenceOffset = int(m_firstNonspace - m_offset);
+                advanceOffset(m_firstNonspace + matchedLength - m_offset, false);
+            } else if (!indented
+                && ((level = scanHtmlBlockStart(*m_line, m_firstNonspace))
+                    || (contKind != Kind::paragraph && (level = scanHtmlBlockStart7(*m_line, m_firstNonspace))))) {
+                container = addChild(container, Kind::htmlBlock, QString::number(level));
+                m_blocks[size_t(container)].htmlType = level;
+            } else if (!indented && contKind == Kind::paragraph
+                && (level = scanSetextHeadingLine(*m_line, m_firstNonspace))) {
+                if (m_blocks[size_t(container)].mayBeDefinitions)
+                    m_unsure = true;
+                m_blocks[size_t(container)].kind = Kind::heading;
+                record(u's', container, QString::number(level));
+                advanceOffset(m_line->size() - m_offset, false);
+            } else if (!indented && !(contKind == Kind::paragraph && !allMatched)
+                && scanThematicBreak(*m_line, m_firstNonspace)) {
+                container = addChild(container, Kind::thematicBreak);
+                advanceOffset(m_line->size() - m_offset, false);
+            } else if ((!indented || contKind == Kind::list) && m_indent < 4
+                && (matchedLength = parseListMarker(
+                        *m_line, m_firstNonspace, m_blocks[size_t(container)].kind == Kind::paragraph, data))) {
+                const int markerColumn = m_firstNonspaceColumn;
+                advanceOffset(m_firstNonspace + matchedLength - m_offset, false);
+                const bool savedPartialTab = m_partialTab;
+                const qsizetype savedOffset = m_offset;
+                const int savedColumn = m_column;
+                while (m_column - savedColumn <= 5 && isSpaceOrTab(peek(m_offset)))
+                    advanceOffset(1, true);
+                const int spaces = m_column - savedColumn;
+                if (spaces >= 5 || spaces < 1 || isLineEnd(peek(m_offset))) {
+                    data.padding = int(matchedLength) + 1;
+                    m_offset = savedOffset;
+                    m_column = savedColumn;
+                    m_partialTab = savedPartialTab;
+                    if (spaces > 0)
+                        advanceOffset(1, true);
+                } else {
+                    data.padding = int(matchedLength) + spaces;
+                }
+                data.markerOffset = m_indent;
+                const QString kind = data.ordered ? QStringLiteral("%1%2").arg(data.start).arg(QChar(data.delimiter))
+                                                  : QString(QChar(data.bulletChar));
+                const ListData &open = m_blocks[size_t(container)].list;
+                if (contKind != Kind::list || open.ordered != data.ordered || open.delimiter != data.delimiter
+                    || open.bulletChar != data.bulletChar) {
+                    container = addChild(container, Kind::list, kind);
+                    m_blocks[size_t(container)].list = data;
+                }
+                container = addChild(container, Kind::item, kind);
+                Block &item = m_blocks[size_t(container)];
+                item.list = data;
+                item.contentColumn = markerColumn + data.padding;
+                m_fact.openedItems.append(container);
+            } else if (indented && !maybeLazy && !m_blank) {
+                advanceOffset(kCodeIndent, true);
+                container = addChild(container, Kind::codeBlock, QStringLiteral("indented"));
+            } else {
+                const int opened = openTableBlock(indented, container);
+                if (opened < 0) {
+                    if (m_blocks[size_t(container)].kind == Kind::item && scanTasklist(*m_line)) {
+                        advanceOffset(3, false);
+                        record(u'k', container);
+                    }
+                    break;
+                }
+                container = opened;
+            }
+            if (acceptsLines(m_blocks[size_t(container)].kind))
+                break;
+            contKind = m_blocks[size_t(container)].kind;
+            maybeLazy = false;
+        }
+    }
+
+    // The table extension: a paragraph whose next line is a delimiter row of as many cells as
+    // the paragraph's last line becomes a table; a table takes every line that is not a block of
+    // its own as a row.
+    int openTableBlock(bool indented, int container)
+    {
+        Block &parent = m_blocks[size_t(container)];
+        if (indented)
+            return -1;
+        if (parent.kind == Kind::paragraph) {
+            if (!scanTableStart(*m_line, m_firstNonspace))
+                return container;
+            const int delimiterColumns = tableRowColumns(m_line->from(m_firstNonspace).toString() + u'\n');
+            const int headerColumns = tableRowColumns(parent.lastLine + u'\n');
+            if (headerColumns < 0 || headerColumns != delimiterColumns)
+                return container;
+            if (parent.mayBeDefinitions)
+                m_unsure = true;
+            parent.kind = Kind::table;
+            record(u't', container, QString::number(headerColumns));
+            addChild(container, Kind::tableRow);
+            advanceOffset(m_line->size() - m_offset, false);
+            return container;
+        }
+        if (parent.kind == Kind::table) {
+            if (m_blank)
+                return -1;
+            const int row = addChild(container, Kind::tableRow);
+            m_leaf = row;
+            record(u'a', row, m_line->from(m_firstNonspace).trimmed());
+            advanceOffset(m_line->size() - m_offset, false);
+            return row;
+        }
+        return -1;
+    }
+
+    void addTextToContainer(int container, int lastMatched)
+    {
+        findFirstNonspace();
+        if (m_current != lastMatched && container == lastMatched && !m_blank
+            && m_blocks[size_t(m_current)].kind == Kind::paragraph) {
+            m_fact.lazy = true;
+            addLine(m_current, true);
+            return;
+        }
+        while (m_current != lastMatched)
+            m_current = finalize(m_current);
+        Block &block = m_blocks[size_t(container)];
+        m_leaf = container;
+        if (block.kind == Kind::codeBlock) {
+            addLine(container, false);
+        } else if (block.kind == Kind::htmlBlock) {
+            addLine(container, false);
+            if (scanHtmlBlockEnd(block.htmlType, *m_line, m_firstNonspace))
+                container = finalize(container);
+        } else if (m_blank) {
+            // Nothing to add.
+        } else if (acceptsLines(block.kind)) {
+            advanceOffset(m_firstNonspace - m_offset, false);
+            addLine(container, false);
+        } else {
+            container = addChild(container, Kind::paragraph);
+            advanceOffset(m_firstNonspace - m_offset, false);
+            addLine(container, false);
+        }
+        m_current = container;
+    }
+
+    std::vector<Block> m_blocks;
+    int m_current = 0;
+    QStringList m_signatures;
+    std::vector<LineFacts> m_facts;
+    bool m_unsure = false;
+    int m_firstUnsureLine = -1;
+
+    const LineText *m_line = nullptr;
+    qsizetype m_offset = 0;
+    int m_column = 0;
+    qsizetype m_firstNonspace = 0;
+    int m_firstNonspaceColumn = 0;
+    int m_indent = 0;
+    bool m_blank = false;
+    bool m_partialTab = false;
+    QString m_signature;
+    LineFacts m_fact;
+    bool m_countingItems = true;
+    bool m_openedContainer = false;
+    int m_leaf = -1;
+};
+
+} // namespace
+
+namespace {
+
+bool isBlankLine(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), isSpaceOrTab);
+}
+
+// The lines with the leading spaces of everything inside list items turned into tabs, one per
+// item; code and raw HTML keep the columns of their content, so they take spaces after the tabs.
+// Lines of the top-level blocks in `kept` stay as they are.
+QStringList rewrittenLines(const QStringList &lines, const BlockReader &reader, const QSet<int> &kept)
+{
+    QHash<int, int> newContentColumn;
+    QStringList result;
+    result.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        const LineFacts &facts = reader.facts()[size_t(i)];
+        qsizetype spaces = 0;
+        while (spaces < line.size() && line[spaces] == u' ')
+            ++spaces;
+        int shift = 0;
+        const bool convertible = spaces > 0 && spaces < line.size() && line[spaces] != u'\t' && !isBlankLine(line)
+            && !facts.lazy && facts.itemDepth > 0 && !kept.contains(facts.topBlock);
+        if (convertible) {
+            const int oldColumn = reader.block(facts.innerItem).contentColumn;
+            const int newColumn = newContentColumn.value(facts.innerItem, oldColumn);
+            int tabs = facts.itemDepth;
+            qsizetype trailing = 0;
+            if (facts.exact) {
+                tabs = newColumn / kTabStop;
+                trailing = newColumn + (spaces - oldColumn) - tabs * kTabStop;
+            }
+            if (trailing >= 0) {
+                result.append(QString(tabs, u'\t') + QString(trailing, u' ') + line.mid(spaces));
+                shift = int(tabs * kTabStop + trailing - spaces);
+            } else {
+                result.append(line);
+            }
+        } else {
+            result.append(line);
+        }
+        for (int item : facts.openedItems)
+            newContentColumn.insert(item, reader.block(item).contentColumn + shift);
+    }
+    return result;
+}
+
+// The first line whose reading differs between the two, or -1.
+int firstDifference(const BlockReader &before, const BlockReader &after)
+{
+    const QStringList &a = before.signatures();
+    const QStringList &b = after.signatures();
+    int difference = after.firstUnsureLine();
+    for (qsizetype i = 0; i < a.size() && (difference < 0 || i < difference); ++i) {
+        if (a[i] != b[i]) {
+            difference = int(i);
+            break;
+        }
+    }
+    return difference;
+}
+
+} // namespace
+
+QString QHFileFrontMatter::spacesToTabs(const QString &text)
+{
+    if (!text.startsWith(u' ') && !text.contains(u"\n "))
+        return text;
+    // Carriage returns and NUL characters end lines or change them for a Markdown reader in ways
+    // the reading below does not follow; such text keeps its spaces.
+    if (text.contains(u'\r') || text.contains(QChar(u'\0')))
+        return text;
+    QStringList lines = text.split(u'\n');
+    const bool finalBreak = text.endsWith(u'\n');
+    if (finalBreak)
+        lines.removeLast();
+
+    BlockReader original;
+    original.read(lines);
+    if (original.firstUnsureLine() >= 0)
+        return text;
+
+    // Each failed check keeps one more top-level block as it was; a note of many lists each
+    // needing that is left alone after a few rounds.
+    QSet<int> kept;
+    for (int round = 0; round < 16; ++round) {
+        const QStringList rewritten = rewrittenLines(lines, original, kept);
+        if (rewritten == lines)
+            return text;
+        BlockReader check;
+        check.read(rewritten);
+        const int difference = firstDifference(original, check);
+        if (difference < 0) {
+            QString result = rewritten.join(u'\n');
+            if (finalBreak)
+                result += u'\n';
+            return result;
+        }
+        int culprit = difference;
+        while (culprit >= 0 && rewritten[culprit] == lines[culprit])
+            --culprit;
+        if (culprit < 0)
+            return text;
+        kept.insert(original.facts()[size_t(culprit)].topBlock);
+    }
+    return text;
+}
