@@ -74,6 +74,14 @@ void QHTypingUndo::recordChange(QHRange range, qsizetype replacementLength, cons
         registerStep(change(range, replacementLength), actionName);
 }
 
+void QHTypingUndo::recordReplacement(
+    QHRange range, const QHMutableAttributedString &original, QHRange selection, const QString &actionName)
+{
+    breakUndoCoalescing();
+    if (canRecord())
+        registerStep(std::make_shared<Change>(Change { range, original, selection }), actionName);
+}
+
 void QHTypingUndo::registerStep(std::shared_ptr<Change> change, const QString &actionName)
 {
     m_undoManager->beginUndoGrouping(actionName);

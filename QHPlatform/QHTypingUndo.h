@@ -33,6 +33,10 @@ public:
     // manager undoes or redoes: the step that runs registers its reverse itself.
     void recordTyping(QHRange range, qsizetype replacementLength);
     void recordChange(QHRange range, qsizetype replacementLength, const QString &actionName = QString());
+    // The same after the fact: range now holds the new text, original is what it replaced and
+    // selection the selection before the change.
+    void recordReplacement(QHRange range, const QHMutableAttributedString &original, QHRange selection,
+        const QString &actionName = QString());
     void breakUndoCoalescing() { m_typing.reset(); }
     bool isCoalescing() const;
 

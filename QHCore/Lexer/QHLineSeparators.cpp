@@ -47,6 +47,23 @@ QString toSpaces(const QString &text)
     return replaceSeparators(text, QChar(u' '));
 }
 
+bool isTerminator(QChar c)
+{
+    return c == u'\n' || isSeparator(c);
+}
+
+Line lineFrom(QStringView text, qsizetype start)
+{
+    const qsizetype size = text.size();
+    qsizetype at = start;
+    while (at < size && !isTerminator(text[at]))
+        ++at;
+    Line line { start, at, at };
+    if (at < size)
+        line.end = (text[at] == u'\r' && at + 1 < size && text[at + 1] == u'\n') ? at + 2 : at + 1;
+    return line;
+}
+
 } // namespace QHLineSeparators
 
 namespace QHLinkText {

@@ -27,6 +27,35 @@ TEST(LineSeparators, ReplaceEachSeparatorOnce)
     EXPECT_TRUE(QHLineSeparators::containsAny(QStringLiteral("a\u2029")));
 }
 
+TEST(LineSeparators, LinesOfAText)
+{
+    // Each line as contents end and end; a terminator at the very end opens no further line.
+    struct Case {
+        QString text;
+        QList<std::pair<qsizetype, qsizetype>> lines;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a\r\nb"), {{1, 3}, {4, 4}}},
+        {QStringLiteral("a\rb\n"), {{1, 2}, {3, 4}}},
+        {QStringLiteral("\r\r\n"), {{0, 1}, {1, 3}}},
+        {QStringLiteral("x\u2028y\u2029z\u0085"), {{1, 2}, {3, 4}, {5, 6}}},
+        {QStringLiteral("a\vb\fc"), {{5, 5}}},
+        {QStringLiteral("\n"), {{0, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QList<std::pair<qsizetype, qsizetype>> lines;
+        for (qsizetype at = 0; at < c.text.size();) {
+            const QHLineSeparators::Line line = QHLineSeparators::lineFrom(c.text, at);
+            EXPECT_EQ(line.start, at);
+            lines.append({line.contentsEnd, line.end});
+            at = line.end;
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_EQ(QHLineSeparators::lineFrom(QString(), 0).end, 0);
+}
+
 TEST(LinkText, WholeWebAddressOnly)
 {
     EXPECT_TRUE(QHLinkText::isValidURL(QStringLiteral("https://example.com/a?b=c")));

@@ -1,0 +1,342 @@
+#pragma once
+// The live model of one open note in the editor. The text itself lives in the editor's text
+// storage, which the core reads and changes only through its QHTextMutator; over it the core keeps
+// the paragraph cache (one typed row per visible line, each with an identity that follows it
+// through edits), the folded sections and the hoist levels, and one-shot flags that tell the
+// editor what an edit changed. It rebuilds the whole note, every fold opened and every hoist left,
+// for saving. Main thread only.
+//
+// Every operation is virtual. The editor calls handleStorageEdit() from its text storage's
+// will-process hook for every edit of the characters, and the core's own edits go through
+// replaceTextRegisteringUndo() and come back the same way.
+
+#include "QHCore/DocumentModel/QHDocumentValues.h"
+#include "QHCore/DocumentModel/QHParagraphGrouping.h"
+#include "QHCore/DocumentModel/QHParagraphList.h"
+#include "QHCore/DocumentModel/QHRecentlyDeletedLines.h"
+#include "QHCore/DocumentModel/QHTextMutator.h"
+#include "QHCore/Lexer/Paragraph.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/StructuralEdits/ListNumberChanges.h"
+#include "QHCore/StructuralEdits/QHEditorCapabilities.h"
+#include "QHCore/StructuralEdits/QHRowMoveReplay.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Posted with the document core as object whenever the hoisted view changes.
+inline const QString qhHoistChanged = QStringLiteral("com.quillhive.hoistChanged");
+
+class QHDocumentCore {
+public:
+    // What the note file stores: the whole text and, beside it, the task identities, the folded
+    // rows and the cursor.
+    struct SavableState {
+        QString body;
+        QList<QHFileFrontMatter::TaskEntry> taskEntries;
+        // Indices among the rows of the whole text.
+        QList<int> foldedIndices;
+        // A position in the text storage plus the length hidden above the hoist.
+        qsizetype cursorIndex = 0;
+        // Folded rows whose owner row is gone: kept at the end of the body, listed here.
+        QList<QUuid> orphanedRowIDs;
+    };
+
+    struct UndoSnapshot {
+        QHMutableAttributedString text;
+        QHRange selection;
+    };
+
+    // A whole text and the row identities it had when the storage was wiped or replaced.
+    struct WipedRows {
+        QString text;
+        QList<QUuid> ids;
+    };
+
+    // What one edit of the characters did to the cache.
+    enum class EditHandling {
+        ignored, // not a character edit
+        emptied, // the storage became empty
+        filled, // text went into an empty storage
+        wholeTextReplaced,
+        built, // the cache was built from the whole text
+        rebuilt, // rebuilt from the whole text, identities adopted
+        reconciled, // only the touched rows were brought in line
+    };
+
+    // Pairs of (old index, new index) of two lists of lines.
+    struct LineAlignment {
+        QList<std::pair<int, int>> matches;
+        QList<std::pair<int, int>> reassignments;
+    };
+
+    static constexpr qsizetype kMaxWipedRows = 8;
+    // The product of the changed old and new line counts up to which lines are aligned by a
+    // shortest edit script; above it the changed lines count as one replaced block.
+    static constexpr qint64 kMaxAlignmentProduct = 4'000'000;
+
+    QHDocumentCore();
+    // The mutator is not owned: it outlives the core (the editor's model owns both).
+    explicit QHDocumentCore(QHTextMutator *mutator);
+    virtual ~QHDocumentCore();
+    QHDocumentCore(const QHDocumentCore &) = delete;
+    QHDocumentCore &operator=(const QHDocumentCore &) = delete;
+
+    // Stored fields.
+    virtual QHTextMutator *mutator() const { return m_mutator; }
+    virtual void setMutator(QHTextMutator *mutator) { m_mutator = mutator; }
+    virtual const QHParagraphList &paragraphs() const { return m_paragraphs; }
+    virtual QHParagraphList &paragraphs() { return m_paragraphs; }
+    virtual void setParagraphs(const QList<Paragraph> &paragraphs) { m_paragraphs = QHParagraphList(paragraphs); }
+    virtual const QList<FoldedSection> &foldedSections() const { return m_foldedSections; }
+    virtual void setFoldedSections(QList<FoldedSection> sections);
+    // Changes the sections in place (edit receives QList<FoldedSection> &).
+    template <typename Edit> void modifyFoldedSections(Edit &&edit)
+    {
+        std::forward<Edit>(edit)(m_foldedSections);
+        indexFoldedSections();
+    }
+    virtual double lastFoldTime() const { return m_lastFoldTime; }
+    virtual void setLastFoldTime(double seconds) { m_lastFoldTime = seconds; }
+    virtual bool foldJustOccurred() const { return m_foldJustOccurred; }
+    virtual void setFoldJustOccurred(bool value) { m_foldJustOccurred = value; }
+    virtual bool unfoldJustOccurred() const { return m_unfoldJustOccurred; }
+    virtual void setUnfoldJustOccurred(bool value) { m_unfoldJustOccurred = value; }
+    virtual const std::optional<QList<Paragraph>> &newParagraphs() const { return m_newParagraphs; }
+    virtual void setNewParagraphs(std::optional<QList<Paragraph>> paragraphs)
+    {
+        m_newParagraphs = std::move(paragraphs);
+    }
+    virtual const QList<HoistState> &hoistStack() const { return m_hoistStack; }
+    virtual void setHoistStack(QList<HoistState> stack) { m_hoistStack = std::move(stack); }
+    virtual bool isHoisted() const { return !m_hoistStack.isEmpty(); }
+    virtual std::optional<QUuid> hoistedRootID() const;
+    virtual bool hoistJustOccurred() const { return m_hoistJustOccurred; }
+    virtual void setHoistJustOccurred(bool value) { m_hoistJustOccurred = value; }
+    virtual bool unhoistJustOccurred() const { return m_unhoistJustOccurred; }
+    virtual void setUnhoistJustOccurred(bool value) { m_unhoistJustOccurred = value; }
+    virtual bool justDroppedParagraph() const { return m_justDroppedParagraph; }
+    virtual void setJustDroppedParagraph(bool value) { m_justDroppedParagraph = value; }
+    virtual bool codeBlockPairingChanged() const { return m_codeBlockPairingChanged; }
+    virtual void setCodeBlockPairingChanged(bool value) { m_codeBlockPairingChanged = value; }
+    virtual bool taskCountsChanged() const { return m_taskCountsChanged; }
+    virtual void setTaskCountsChanged(bool value) { m_taskCountsChanged = value; }
+    virtual bool tableGroupingChanged() const { return m_tableGroupingChanged; }
+    virtual void setTableGroupingChanged(bool value) { m_tableGroupingChanged = value; }
+    virtual bool isReRenderingTables() const { return m_isReRenderingTables; }
+    virtual void setIsReRenderingTables(bool value) { m_isReRenderingTables = value; }
+    virtual const QList<int> &headingFoldOrphanedIndices() const { return m_headingFoldOrphanedIndices; }
+    virtual void setHeadingFoldOrphanedIndices(QList<int> indices)
+    {
+        m_headingFoldOrphanedIndices = std::move(indices);
+    }
+    virtual bool isPerformingReplacements() const { return m_isPerformingReplacements; }
+    virtual void setIsPerformingReplacements(bool value) { m_isPerformingReplacements = value; }
+    virtual const QList<QUuid> &codeRecolourFrom() const { return m_codeRecolourFrom; }
+    virtual void setCodeRecolourFrom(QList<QUuid> ids) { m_codeRecolourFrom = std::move(ids); }
+    virtual const QList<Paragraph> &deletedParagraphs() const { return m_deletedParagraphs; }
+    virtual void setDeletedParagraphs(QList<Paragraph> paragraphs) { m_deletedParagraphs = std::move(paragraphs); }
+    using DoneDateChanged = std::function<void(const QUuid &taskID, const std::optional<QString> &doneDate)>;
+    virtual const DoneDateChanged &onDoneDateChanged() const { return m_onDoneDateChanged; }
+    virtual void setOnDoneDateChanged(DoneDateChanged hook) { m_onDoneDateChanged = std::move(hook); }
+    virtual bool droppedParagraphsAtEnd() const { return m_droppedParagraphsAtEnd; }
+    virtual void setDroppedParagraphsAtEnd(bool value) { m_droppedParagraphsAtEnd = value; }
+    virtual bool suppressUndoRegistration() const { return m_suppressUndoRegistration; }
+    virtual void setSuppressUndoRegistration(bool value) { m_suppressUndoRegistration = value; }
+    using RowMoveReplayHook = std::function<void(const QHRowMoveReplay &, const std::function<void()> &work)>;
+    virtual const RowMoveReplayHook &rowMoveReplayHook() const { return m_rowMoveReplayHook; }
+    virtual void setRowMoveReplayHook(RowMoveReplayHook hook) { m_rowMoveReplayHook = std::move(hook); }
+    using FoldReplayHook = std::function<void(const QHFoldReplay &, const std::function<void()> &work)>;
+    virtual const FoldReplayHook &foldReplayHook() const { return m_foldReplayHook; }
+    virtual void setFoldReplayHook(FoldReplayHook hook) { m_foldReplayHook = std::move(hook); }
+    virtual bool lastUnhoistKeptSelection() const { return m_lastUnhoistKeptSelection; }
+    virtual const QHEditorCapabilities &capabilities() const { return m_capabilities; }
+    virtual void setCapabilities(const QHEditorCapabilities &capabilities) { m_capabilities = capabilities; }
+    using TaskChanged = std::function<void(const QUuid &taskID)>;
+    virtual const TaskChanged &onTaskDiscreteChange() const { return m_onTaskDiscreteChange; }
+    virtual void setOnTaskDiscreteChange(TaskChanged hook) { m_onTaskDiscreteChange = std::move(hook); }
+
+    // The one way an edit of the characters reaches the cache; the editor's will-process hook
+    // calls it with what the storage reports for the round. An external Bike outline keeps its
+    // row identities when its whole text is replaced.
+    virtual EditHandling handleStorageEdit(bool charactersEdited, QHRange editedRange, qsizetype changeInLength,
+        bool wholeReplacementKeepsRowIdentity = false);
+    virtual EditHandling processEditing(
+        bool charactersEdited, QHRange range, qsizetype changeInLength, bool wholeReplacementKeepsRowIdentity = false);
+
+    // The paragraph cache.
+    virtual void clearCaches(bool changedParagraphStack);
+    virtual void resetCacheForEmptiedStorage();
+    virtual void rebuildCacheForTextInEmptyStorage();
+    virtual void rebuildCacheForWholeTextReplacement(bool preservingRowIdentity);
+    // Brings the cache in step with one edit of the storage: the edited range in the text as it
+    // is now and the change in length.
+    virtual void enumerateStorage(QHRange newCharRange, qsizetype delta);
+    virtual void ensureCacheIsBuilt();
+    virtual void adoptBuiltParagraphs(const QList<Paragraph> &paragraphs, const QList<FoldedSection> &foldedSections);
+    virtual void buildParagraphCache();
+    virtual std::optional<QList<int>> headings();
+    virtual QList<Outline> loadOutline() { return {}; }
+    // The row that holds the range's location; the end of the text belongs to the last row.
+    virtual std::optional<qsizetype> findParagraphIndex(QHRange range);
+    virtual QList<qsizetype> paragraphIndices(const QUuid &tableID) const;
+    virtual QString cacheStatus() const;
+    virtual std::optional<qsizetype> foldedSectionIndex(const QUuid &id) const;
+    virtual void removeFoldedRows(qsizetype from, qsizetype through, qsizetype shift);
+    virtual void insertUnfoldedText(qsizetype location);
+
+    // Line classification.
+    virtual void updateItemProperties(qsizetype from, qsizetype to);
+    virtual void markTables(QHParagraphList &list);
+    virtual void regroupTables(QHParagraphList &list, qsizetype from, qsizetype to);
+    virtual void groupTables(
+        QHParagraphList &list, qsizetype from, qsizetype to, const QHash<qsizetype, QUuid> &keepingIDs);
+    virtual bool isTableSeparator(const Paragraph &paragraph) const;
+    virtual void pairCodeFences(QHParagraphList &list);
+    virtual void markCommentSpans(QHParagraphList &list);
+    static int blockQuoteLevel(const QString &text, QHRange range);
+
+    // Identities across rebuilds.
+    virtual void rebuildParagraphCachePreservingIdentity();
+    virtual void adoptParagraphIdentities(const QList<Paragraph> &old);
+    // Pairs the old lines with the new lines that continue them; an old line that disappeared
+    // names the new line that takes over what it carried. Lines compare in NFC.
+    static LineAlignment alignParagraphLines(const QStringList &oldLines, const QStringList &newLines);
+
+    // The whole note, for saving: every hoist left and every fold opened. None changes the model.
+    virtual qsizetype countOfCharactersCurrentlyFolded() const;
+    virtual std::optional<QString> fullDocumentText() const;
+    virtual SavableState savableState(std::optional<QHRange> cursorRange) const;
+    virtual std::optional<QString> visibleDocumentText() const;
+    virtual qsizetype hoistPrefixCharLength() const;
+    virtual QList<Paragraph> virtualFullParagraphs() const;
+    virtual std::optional<qsizetype> fullDocIndex(const QUuid &paragraphID) const;
+    virtual QList<int> foldedParentIndices() const;
+    struct TaskParagraphEntry {
+        int paragraphIndex = 0;
+        QUuid id;
+        QString hash;
+    };
+    virtual QList<TaskParagraphEntry> taskParagraphEntries() const;
+
+    // Fold consistency, written to the log; none repairs anything.
+    virtual void checkFoldedSectionsIntegrity(const QString &context) const;
+    virtual void logFoldIntegrityIfBroken(const QString &context) const;
+    virtual int reportFoldIntegrity(const QString &context) const;
+
+    // Paragraphs kept outside the storage (folded sections, hoist levels).
+    struct RefreshCounts {
+        int rendered = 0;
+        int kept = 0;
+    };
+    using StashRenderer = std::function<std::shared_ptr<const QHAttributedString>(const Paragraph &)>;
+    virtual RefreshCounts refreshStashedAttrText(const StashRenderer &render);
+    struct StashCounts {
+        int sections = 0;
+        int paragraphs = 0;
+    };
+    virtual StashCounts stashDiagnostics() const;
+    virtual bool hasStashedContent() const;
+    // The view's rows with every fold opened; none when the cache is empty.
+    virtual std::optional<QList<Paragraph>> virtualUnfoldAll() const;
+
+protected:
+    virtual const QList<Paragraph> &parCopy() const { return m_parCopy; }
+    virtual const QHRecentlyDeletedLines &recentlyDeletedParagraphs() const { return m_recentlyDeleted; }
+    virtual bool cacheValid() const { return m_cacheValid; }
+    virtual qsizetype lastIndexFound() const { return m_lastIndexFound; }
+    virtual const std::shared_ptr<ListNumberChanges> &listNumberRecorder() const { return m_listNumberRecorder; }
+    virtual void setListNumberRecorder(std::shared_ptr<ListNumberChanges> recorder)
+    {
+        m_listNumberRecorder = std::move(recorder);
+    }
+    virtual const QList<WipedRows> &wipedRows() const { return m_wipedRows; }
+    virtual bool hoistUndoSuppressed() const { return m_hoistUndoSuppressed; }
+    virtual void setHoistUndoSuppressed(bool value) { m_hoistUndoSuppressed = value; }
+
+    virtual UndoSnapshot undoSnapshot(QHRange range) const;
+    // The one primitive through which the core's editing operations change the text; the cache
+    // follows through the storage's hook.
+    virtual void replaceTextRegisteringUndo(QHRange range, const QString &string);
+
+    virtual void rememberWipedRows();
+    virtual void restoreWipedRowIdentities();
+    virtual void syncFoldFlags(qsizetype from, qsizetype to);
+    virtual void rememberDeletedParagraphs(qsizetype from, qsizetype to);
+    virtual void rememberDeletedParagraph(qsizetype index);
+    // Each answers the range around which the caller classifies the rows again.
+    virtual QHRange removeTextFromCache(qsizetype location, qsizetype length);
+    virtual QHRange insertTextIntoCache(qsizetype location, qsizetype length, qsizetype delta);
+
+    // Appends the rows of sections no row owns (ids not yet in the list); answers their ids.
+    QList<QUuid> appendOrphanedFoldedChildren(
+        const QList<FoldedSection> &sections, QList<Paragraph> &paragraphs, bool log = true) const;
+    static void appendLineBreak(const QHAttributedString &lineBreak, Paragraph &paragraph);
+
+private:
+    QHTextMutator &text() const;
+    // A row's characters read from the storage; empty when the row lies past its end.
+    QString lineText(const Paragraph &row) const;
+    QHParagraphGrouping grouping(QHParagraphList &list) const;
+    // The rows of the whole text, each lexed on its own, with every grouping decided.
+    QHParagraphList buildRows() const;
+    // Lexes rows from..to again from the storage; answers whether a row became or stopped being
+    // a fence or a table row.
+    struct Relexed {
+        bool fences = false;
+        bool tableRows = false;
+    };
+    Relexed relex(qsizetype from, qsizetype to);
+    // A fresh row of an edit, taking a recently deleted line's identity when its text matches.
+    Paragraph newEditRow(QHRange range, const QString &text);
+    std::optional<QUuid> takeRecentlyDeletedID(const QString &text);
+    // Whether the rows from..to are each exactly one line of the text.
+    bool rowsMatchLines(qsizetype from, qsizetype to) const;
+    QList<Paragraph> virtualFullParagraphs(QList<QUuid> *orphans) const;
+    void indexFoldedSections();
+    bool hasSectionWithID(const QUuid &id) const { return m_sectionIDCounts.contains(id); }
+
+    QHTextMutator *m_mutator = nullptr;
+    QHParagraphList m_paragraphs;
+    QList<Paragraph> m_parCopy;
+    QList<FoldedSection> m_foldedSections;
+    double m_lastFoldTime = 0;
+    bool m_foldJustOccurred = false;
+    bool m_unfoldJustOccurred = false;
+    std::optional<QList<Paragraph>> m_newParagraphs;
+    QList<HoistState> m_hoistStack;
+    bool m_hoistJustOccurred = false;
+    bool m_unhoistJustOccurred = false;
+    bool m_justDroppedParagraph = false;
+    bool m_codeBlockPairingChanged = false;
+    bool m_taskCountsChanged = false;
+    bool m_tableGroupingChanged = false;
+    bool m_isReRenderingTables = false;
+    QList<int> m_headingFoldOrphanedIndices;
+    bool m_isPerformingReplacements = false;
+    QList<QUuid> m_codeRecolourFrom;
+    QList<Paragraph> m_deletedParagraphs;
+    DoneDateChanged m_onDoneDateChanged;
+    QHRecentlyDeletedLines m_recentlyDeleted;
+    bool m_droppedParagraphsAtEnd = false;
+    bool m_cacheValid = false;
+    qsizetype m_lastIndexFound = 0;
+    bool m_suppressUndoRegistration = false;
+    RowMoveReplayHook m_rowMoveReplayHook;
+    std::shared_ptr<ListNumberChanges> m_listNumberRecorder;
+    FoldReplayHook m_foldReplayHook;
+    QList<WipedRows> m_wipedRows;
+    bool m_lastUnhoistKeptSelection = false;
+    bool m_hoistUndoSuppressed = false;
+    QHEditorCapabilities m_capabilities = QHEditorCapabilities::all();
+    TaskChanged m_onTaskDiscreteChange;
+    // How many sections carry each id.
+    QHash<QUuid, int> m_sectionIDCounts;
+};

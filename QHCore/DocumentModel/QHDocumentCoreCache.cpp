@@ -1,0 +1,596 @@
+// The paragraph cache of the document core: built from the whole text, then kept in step with
+// every edit of the storage by re-reading only the rows an edit touched.
+
+#include "QHCore/DocumentModel/QHDocumentCore.h"
+
+#include "QHCore/Lexer/QHLineSeparators.h"
+
+#include "QHPlatform/QHUnicode.h"
+
+#include <QSet>
+
+#include <chrono>
+
+namespace {
+
+const QString kEditorTag = rawValue(ParagraphArrayType::editor);
+
+bool isBlank(const QString &text)
+{
+    return QHUnicode::trimmedWhitespaceAndNewlines(text).isEmpty();
+}
+
+// The lines of a text as ranges, each with its terminator.
+QList<QHRange> linesOf(QStringView text, qsizetype offset = 0)
+{
+    QList<QHRange> lines;
+    for (qsizetype at = 0; at < text.size();) {
+        const QHLineSeparators::Line line = QHLineSeparators::lineFrom(text, at);
+        lines.append({ offset + at, line.end - at });
+        at = line.end;
+    }
+    return lines;
+}
+
+// A row's own classification from its text, terminator included.
+QHLineClassification::LineKind kindOfLine(const QString &lineText)
+{
+    const QHLineSeparators::Line line = QHLineSeparators::lineFrom(lineText, 0);
+    return QHLineClassification::classify(QStringView(lineText).left(line.contentsEnd));
+}
+
+double systemUptime()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+// Builds and resets
+
+QHParagraphList QHDocumentCore::buildRows() const
+{
+    const QString string = text().string();
+    const QHMutableAttributedString styled = text().attributedString();
+    QList<Paragraph> rows;
+    for (const QHRange &range : linesOf(string)) {
+        Paragraph row(range, std::nullopt);
+        row.text = string.mid(range.location, range.length);
+        if (range.end() <= styled.length())
+            row.attrText
+                = std::make_shared<const QHAttributedString>(styled.attributedSubstring(range).toAttributedString());
+        const QHLineClassification::LineKind kind = kindOfLine(*row.text);
+        row.type = kind.type;
+        row.tabLevel = kind.tabLevel;
+        row.quoteLevel = kind.quoteLevel;
+        rows.append(std::move(row));
+    }
+    QHParagraphList list(rows);
+    grouping(list).regroup(0, list.size() - 1, false);
+    return list;
+}
+
+void QHDocumentCore::buildParagraphCache()
+{
+    if (text().length() == 0) {
+        m_paragraphs.clear();
+        m_parCopy.clear();
+        m_cacheValid = true;
+        return;
+    }
+    m_paragraphs = buildRows();
+    m_parCopy = m_paragraphs.toList();
+    m_lastIndexFound = 0;
+    m_cacheValid = true;
+}
+
+void QHDocumentCore::ensureCacheIsBuilt()
+{
+    if (!m_cacheValid)
+        buildParagraphCache();
+}
+
+void QHDocumentCore::adoptBuiltParagraphs(
+    const QList<Paragraph> &paragraphs, const QList<FoldedSection> &foldedSections)
+{
+    m_paragraphs = QHParagraphList(paragraphs);
+    // Code and comment lines carry no type of their own any more: read it from their text again.
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        const Paragraph &row = m_paragraphs.at(i);
+        if (!row.inCodeBlock && !row.inComment)
+            continue;
+        const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
+        m_paragraphs.lineState(i).lexedType = kindOfLine(text).type;
+    }
+    grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
+    m_parCopy = paragraphs;
+    setFoldedSections(foldedSections);
+    m_lastIndexFound = 0;
+    m_cacheValid = true;
+}
+
+void QHDocumentCore::clearCaches(bool changedParagraphStack)
+{
+    m_cacheValid = false;
+    if (changedParagraphStack) {
+        m_paragraphs.clear();
+        m_parCopy.clear();
+    }
+}
+
+void QHDocumentCore::resetCacheForEmptiedStorage()
+{
+    rememberWipedRows();
+    m_cacheValid = false;
+    m_paragraphs.clear();
+    m_parCopy.clear();
+    m_paragraphs.append(Paragraph(QHRange {}, std::nullopt));
+}
+
+void QHDocumentCore::rebuildCacheForTextInEmptyStorage()
+{
+    m_cacheValid = false;
+    m_paragraphs.clear();
+    m_parCopy.clear();
+    buildParagraphCache();
+    restoreWipedRowIdentities();
+}
+
+void QHDocumentCore::rebuildCacheForWholeTextReplacement(bool preservingRowIdentity)
+{
+    rememberWipedRows();
+    setFoldedSections({});
+    m_cacheValid = false;
+    const QList<Paragraph> old = m_paragraphs.toList();
+    m_paragraphs.clear();
+    m_parCopy.clear();
+    buildParagraphCache();
+    if (preservingRowIdentity)
+        adoptParagraphIdentities(old);
+    restoreWipedRowIdentities();
+}
+
+void QHDocumentCore::rememberWipedRows()
+{
+    QString joined;
+    QList<QUuid> ids;
+    for (const Paragraph &row : std::as_const(m_paragraphs)) {
+        if (row.range.length == 0)
+            continue;
+        joined += row.text.value_or(QString());
+        ids.append(row.id);
+    }
+    if (joined.isEmpty())
+        return;
+    m_wipedRows.removeIf([&](const WipedRows &entry) { return entry.text == joined; });
+    m_wipedRows.append({ joined, ids });
+    while (m_wipedRows.size() > kMaxWipedRows)
+        m_wipedRows.removeFirst();
+}
+
+void QHDocumentCore::restoreWipedRowIdentities()
+{
+    if (!m_mutator || !(m_mutator->isUndoing() || m_mutator->isRedoing()))
+        return;
+    if (m_wipedRows.isEmpty() || m_paragraphs.isEmpty())
+        return;
+    QString joined;
+    for (const Paragraph &row : std::as_const(m_paragraphs))
+        joined += row.text.value_or(QString());
+    const WipedRows *entry = nullptr;
+    for (qsizetype i = m_wipedRows.size() - 1; i >= 0 && !entry; --i) {
+        if (m_wipedRows[i].text == joined)
+            entry = &m_wipedRows[i];
+    }
+    if (!entry || entry->ids.size() != m_paragraphs.size())
+        return;
+    // Identities now held by hidden rows (folds, hoists) stay theirs.
+    QSet<QUuid> hidden;
+    for (const Paragraph &row : virtualFullParagraphs()) {
+        if (!m_paragraphs.containsID(row.id))
+            hidden.insert(row.id);
+    }
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        const QUuid id = entry->ids[i];
+        if (!hidden.contains(id))
+            m_paragraphs.update(i, [&](Paragraph &row) { row.id = id; });
+    }
+    m_parCopy = m_paragraphs.toList();
+}
+
+// Lookups
+
+std::optional<qsizetype> QHDocumentCore::findParagraphIndex(QHRange range)
+{
+    if (!m_cacheValid && m_paragraphs.isEmpty())
+        buildParagraphCache();
+    const qsizetype count = m_paragraphs.size();
+    if (count == 0)
+        return std::nullopt;
+    if (range.location == 0 && range.length == 0)
+        return 0;
+    const qsizetype location = range.location;
+    // Walking through the text, the row after the last one found is the likely one.
+    ++m_lastIndexFound;
+    if (m_lastIndexFound >= 0 && m_lastIndexFound < count && m_paragraphs.rangeAt(m_lastIndexFound).contains(location))
+        return m_lastIndexFound;
+    qsizetype low = 0;
+    qsizetype high = count - 1;
+    while (low <= high) {
+        const qsizetype middle = (low + high) / 2;
+        const QHRange row = m_paragraphs.rangeAt(middle);
+        // The end of the text belongs to the last row.
+        if (row.contains(location) || (middle == count - 1 && location == row.end())) {
+            m_lastIndexFound = middle;
+            return middle;
+        }
+        if (location < row.end())
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return std::nullopt;
+}
+
+QList<qsizetype> QHDocumentCore::paragraphIndices(const QUuid &tableID) const
+{
+    QList<qsizetype> indices;
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        const Paragraph &row = m_paragraphs.at(i);
+        if (row.inTable && row.tableID == tableID)
+            indices.append(i);
+    }
+    return indices;
+}
+
+std::optional<QList<int>> QHDocumentCore::headings()
+{
+    if (!m_cacheValid) {
+        if (!m_paragraphs.isEmpty())
+            rebuildParagraphCachePreservingIdentity();
+        else
+            buildParagraphCache();
+    }
+    QList<int> indices;
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        if (m_paragraphs.at(i).type.isHeading())
+            indices.append(int(i));
+    }
+    if (indices.isEmpty())
+        return std::nullopt;
+    return indices;
+}
+
+std::optional<qsizetype> QHDocumentCore::foldedSectionIndex(const QUuid &id) const
+{
+    if (!hasSectionWithID(id))
+        return std::nullopt;
+    for (qsizetype i = 0; i < m_foldedSections.size(); ++i) {
+        if (m_foldedSections[i].id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString QHDocumentCore::cacheStatus() const
+{
+    return QStringLiteral("QHDocumentCore cache status: %1, paragraphs: %2")
+        .arg(m_cacheValid ? QStringLiteral("valid") : QStringLiteral("invalid"))
+        .arg(m_paragraphs.size());
+}
+
+// Fold support
+
+void QHDocumentCore::removeFoldedRows(qsizetype from, qsizetype through, qsizetype shift)
+{
+    m_foldJustOccurred = true;
+    m_lastFoldTime = systemUptime();
+    m_paragraphs.remove(from, through - from + 1);
+    m_paragraphs.shiftLocations(from, -shift);
+}
+
+void QHDocumentCore::insertUnfoldedText(qsizetype location)
+{
+    if (!m_newParagraphs)
+        return;
+    QHMutableAttributedString joined;
+    for (const Paragraph &row : std::as_const(*m_newParagraphs)) {
+        if (row.attrText)
+            joined.append(QHMutableAttributedString(*row.attrText));
+    }
+    QHTextMutator &mutator = text();
+    mutator.beginEditing();
+    mutator.replaceCharacters({ location, 0 }, joined);
+    mutator.endEditing();
+}
+
+void QHDocumentCore::syncFoldFlags(qsizetype from, qsizetype to)
+{
+    if (from < 0 || to >= m_paragraphs.size() || to < from)
+        return;
+    if (m_foldedSections.isEmpty() && m_paragraphs.foldedRowCount() == 0)
+        return;
+    for (qsizetype i = from; i <= to; ++i) {
+        const Paragraph &row = m_paragraphs.at(i);
+        const bool folded = hasSectionWithID(row.id);
+        if (row.childrenAreFolded == folded)
+            continue;
+        m_paragraphs.update(i, [&](Paragraph &paragraph) {
+            paragraph.childrenAreFolded = folded;
+            if (folded)
+                paragraph.hasChildren = true;
+        });
+    }
+}
+
+// Edits
+
+void QHDocumentCore::rememberDeletedParagraphs(qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i <= to; ++i)
+        rememberDeletedParagraph(i);
+}
+
+void QHDocumentCore::rememberDeletedParagraph(qsizetype index)
+{
+    const Paragraph &row = m_paragraphs.at(index);
+    std::optional<QString> lineText = row.text;
+    if (!lineText && row.attrText)
+        lineText = row.attrText->string();
+    if (lineText && !isBlank(*lineText))
+        m_recentlyDeleted.remember(*lineText, row.id);
+}
+
+std::optional<QUuid> QHDocumentCore::takeRecentlyDeletedID(const QString &lineText)
+{
+    const std::optional<QUuid> id = m_recentlyDeleted.find(lineText);
+    if (!id)
+        return std::nullopt;
+    m_recentlyDeleted.remove(lineText);
+    if (m_paragraphs.containsID(*id))
+        return std::nullopt;
+    return id;
+}
+
+Paragraph QHDocumentCore::newEditRow(QHRange range, const QString &lineText)
+{
+    Paragraph row(range, kEditorTag);
+    if (const std::optional<QUuid> id = takeRecentlyDeletedID(lineText))
+        row.id = *id;
+    return row;
+}
+
+void QHDocumentCore::enumerateStorage(QHRange newCharRange, qsizetype delta)
+{
+    const qsizetype removed = newCharRange.length - delta;
+    QHRange touched;
+    if (removed <= 0) {
+        touched = insertTextIntoCache(newCharRange.location, newCharRange.length, delta);
+    } else {
+        touched = removeTextFromCache(newCharRange.location, removed);
+        if (newCharRange.length > 0)
+            touched = insertTextIntoCache(newCharRange.location, newCharRange.length, newCharRange.length);
+    }
+    const std::optional<qsizetype> first = findParagraphIndex({ touched.location, 0 });
+    const std::optional<qsizetype> last = findParagraphIndex({ touched.end(), 0 });
+    if (!first || !last)
+        return;
+    // Carriage returns can pair up with a line feed across the edit's edges, and a removal can
+    // leave one row holding two lines: the rows are cut again from the whole text then.
+    if (!rowsMatchLines(*first - 1, *last + 1)) {
+        rebuildParagraphCachePreservingIdentity();
+        return;
+    }
+    if (text().length() > 0 && *last >= *first) {
+        syncFoldFlags(*first, *last);
+        updateItemProperties(*first, *last);
+    }
+}
+
+bool QHDocumentCore::rowsMatchLines(qsizetype from, qsizetype to) const
+{
+    const qsizetype count = m_paragraphs.size();
+    const qsizetype length = text().length();
+    from = std::max<qsizetype>(from, 0);
+    to = std::min(to, count - 1);
+    for (qsizetype i = from; i <= to; ++i) {
+        const QHRange range = m_paragraphs.rangeAt(i);
+        const qsizetype start = i == 0 ? 0 : m_paragraphs.rangeAt(i - 1).end();
+        if (range.location != start || range.end() > length || (i == count - 1 && range.end() != length))
+            return false;
+        // One character past the row tells a carriage return that a line feed follows.
+        const QString around
+            = text().substring({ range.location, std::min(range.length + 1, length - range.location) });
+        if (QHLineSeparators::lineFrom(around, 0).end != range.length)
+            return false;
+    }
+    return true;
+}
+
+QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length)
+{
+    const qsizetype end = location + length;
+    const std::optional<qsizetype> firstFound = findParagraphIndex({ location, length });
+    const std::optional<qsizetype> lastFound = findParagraphIndex({ end - 1, 1 });
+    if (!firstFound || !lastFound)
+        return { location, 0 };
+    const qsizetype first = *firstFound;
+    const qsizetype last = *lastFound;
+    const auto covered = [&](qsizetype i) {
+        const QHRange row = m_paragraphs.rangeAt(i);
+        return row.location >= location && row.end() <= end;
+    };
+    for (qsizetype i = first; i <= last; ++i) {
+        if (covered(i) && m_paragraphs.at(i).type.isTaskState())
+            m_taskCountsChanged = true;
+    }
+
+    // Whole rows.
+    if (covered(first) && covered(last)) {
+        rememberDeletedParagraphs(first, last);
+        m_paragraphs.remove(first, last - first + 1);
+        m_paragraphs.shiftLocations(first, -length);
+        return { location, 0 };
+    }
+
+    // The row that follows a removed line terminator joins the row that lost it.
+    const auto joinNext = [&](qsizetype index) {
+        if (index + 1 >= m_paragraphs.size())
+            return;
+        const qsizetype nextLength = m_paragraphs.rangeAt(index + 1).length;
+        m_paragraphs.update(index, [&](Paragraph &row) { row.range.length += nextLength; });
+        rememberDeletedParagraph(index + 1);
+        m_paragraphs.remove(index + 1);
+    };
+
+    qsizetype survivor = first;
+    if (first == last) {
+        const QHRange row = m_paragraphs.rangeAt(first);
+        m_paragraphs.update(first, [&](Paragraph &paragraph) { paragraph.range.length -= length; });
+        if (end == row.end())
+            joinNext(first);
+    } else {
+        const QHRange firstRange = m_paragraphs.rangeAt(first);
+        const QHRange lastRange = m_paragraphs.rangeAt(last);
+        const bool firstCovered = covered(first);
+        const bool lastCovered = covered(last);
+        // The characters removed from the last row when it is only partly covered.
+        const qsizetype inLast = end - lastRange.location;
+        const qsizetype removeFrom = first + 1;
+        const qsizetype removeThrough = lastCovered ? last : last - 1;
+        if (removeThrough >= removeFrom) {
+            rememberDeletedParagraphs(removeFrom, removeThrough);
+            m_paragraphs.remove(removeFrom, removeThrough - removeFrom + 1);
+        }
+        if (lastCovered) {
+            m_paragraphs.update(first, [&](Paragraph &row) { row.range.length = location - firstRange.location; });
+            joinNext(first);
+        } else if (firstCovered) {
+            // The rest of the last row takes the first row's place and keeps its own identity.
+            m_paragraphs.remove(first);
+            m_paragraphs.update(first, [&](Paragraph &row) { row.range = { location, lastRange.length - inLast }; });
+        } else {
+            m_paragraphs.update(first,
+                [&](Paragraph &row) { row.range.length = location - firstRange.location + lastRange.length - inLast; });
+            rememberDeletedParagraph(first + 1);
+            m_paragraphs.remove(first + 1);
+        }
+    }
+    m_paragraphs.shiftLocations(survivor + 1, -length);
+    return m_paragraphs.rangeAt(survivor);
+}
+
+QHRange QHDocumentCore::insertTextIntoCache(qsizetype location, qsizetype length, qsizetype delta)
+{
+    const QHRange touched { location, length };
+    const qsizetype textLength = text().length();
+    const std::optional<qsizetype> found = findParagraphIndex(touched);
+    if (!found) {
+        if (m_paragraphs.isEmpty() && textLength >= location + length) {
+            const QString inserted = text().substring(touched);
+            for (const QHRange &line : linesOf(inserted, location))
+                m_paragraphs.append(newEditRow(line, inserted.mid(line.location - location, line.length)));
+            return touched;
+        }
+        rebuildParagraphCachePreservingIdentity();
+        return touched;
+    }
+    const qsizetype p = *found;
+    const QHRange row = m_paragraphs.rangeAt(p);
+    const qsizetype newEnd = row.end() + delta;
+    if (textLength < newEnd || newEnd < row.location) {
+        rebuildParagraphCachePreservingIdentity();
+        return touched;
+    }
+    const QString span = text().substring({ row.location, newEnd - row.location });
+    const QList<QHRange> lines = linesOf(span, row.location);
+    const auto lineText = [&](const QHRange &line) { return span.mid(line.location - row.location, line.length); };
+
+    // A line break typed at the start of a row makes new rows above it; the row keeps its
+    // identity and moves down.
+    const bool insertedBreak = [&] {
+        const QStringView inserted = QStringView(span).mid(location - row.location, length);
+        return std::any_of(inserted.begin(), inserted.end(), QHLineSeparators::isTerminator);
+    }();
+    if (location == row.location && row.length > 1 && length >= 1 && insertedBreak && lines.size() >= 2) {
+        QList<Paragraph> above;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            above.append(newEditRow(lines[i], lineText(lines[i])));
+        m_paragraphs.insert(p, above);
+        const qsizetype moved = p + above.size();
+        m_paragraphs.update(moved, [&](Paragraph &paragraph) { paragraph.range = lines.constLast(); });
+        m_paragraphs.shiftLocations(moved + 1, delta);
+        return touched;
+    }
+
+    // The row takes the first line; every further line is a new row after it.
+    const QString firstText = lineText(lines.constFirst());
+    std::optional<QUuid> adopted;
+    const Paragraph &existing = m_paragraphs.at(p);
+    if (!existing.childrenAreFolded && existing.text != firstText) {
+        if (const std::optional<QUuid> id = m_recentlyDeleted.find(firstText); id && !m_paragraphs.containsID(*id)) {
+            adopted = id;
+            m_recentlyDeleted.remove(firstText);
+        }
+    }
+    m_paragraphs.update(p, [&](Paragraph &paragraph) {
+        paragraph.range = lines.constFirst();
+        if (adopted)
+            paragraph.id = *adopted;
+    });
+    QList<Paragraph> below;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        below.append(newEditRow(lines[i], lineText(lines[i])));
+    m_paragraphs.insert(p + 1, below);
+    m_paragraphs.shiftLocations(p + 1 + below.size(), delta);
+    return touched;
+}
+
+// Classification of the touched rows
+
+QHDocumentCore::Relexed QHDocumentCore::relex(qsizetype from, qsizetype to)
+{
+    Relexed relexed;
+    const qsizetype length = text().length();
+    for (qsizetype i = from; i <= to; ++i) {
+        const QHRange range = m_paragraphs.rangeAt(i);
+        if (range.end() > length)
+            continue;
+        const QString line = text().substring(range);
+        const QHLineClassification::LineKind lexed = kindOfLine(line);
+        QHParagraphList::LineState &state = m_paragraphs.lineState(i);
+        if ((state.lexedType == ParagraphType::codeBlockFence()) != (lexed.type == ParagraphType::codeBlockFence()))
+            relexed.fences = true;
+        if ((state.lexedType == ParagraphType::tableRow()) != (lexed.type == ParagraphType::tableRow()))
+            relexed.tableRows = true;
+        state.lexedType = lexed.type;
+        auto styled
+            = std::make_shared<const QHAttributedString>(text().attributedSubstring(range).toAttributedString());
+        m_paragraphs.update(i, [&](Paragraph &row) {
+            row.tabLevel = lexed.tabLevel;
+            row.quoteLevel = lexed.quoteLevel;
+            row.text = line;
+            row.attrText = std::move(styled);
+        });
+    }
+    return relexed;
+}
+
+void QHDocumentCore::updateItemProperties(qsizetype from, qsizetype to)
+{
+    const qsizetype count = m_paragraphs.size();
+    if (count == 0 || from < 0 || to >= count || to < from)
+        return;
+    const qsizetype first = from >= 1 ? from - 1 : from;
+    const qsizetype last = to + 1 < count ? to + 1 : to;
+    const Relexed relexed = relex(first, last);
+    const QHParagraphGrouping::Report report = grouping(m_paragraphs).regroup(first, last);
+    if (relexed.fences || report.codeBlocksMoved)
+        m_codeBlockPairingChanged = true;
+    if (report.taskKindsChanged)
+        m_taskCountsChanged = true;
+    if (relexed.tableRows && !m_isReRenderingTables)
+        m_tableGroupingChanged = true;
+    m_headingFoldOrphanedIndices.append(report.headingFoldOrphans);
+}

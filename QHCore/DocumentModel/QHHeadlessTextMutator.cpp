@@ -1,0 +1,119 @@
+#include "QHCore/DocumentModel/QHHeadlessTextMutator.h"
+
+#include <QTimer>
+
+QHHeadlessTextMutator::QHHeadlessTextMutator(const QString &text)
+    : m_storage(QHMutableAttributedString(text))
+    , m_typing(m_storage, m_undoManager)
+{
+    // Without an event loop to close them, steps outside a group are entries of their own.
+    m_undoManager.setGroupsByEvent(false);
+    m_typing.setSelectionAccess([this] { return m_selection; }, [this](QHRange range) { setSelectedRange(range); });
+    m_storage.setDelegate(this);
+    setCore(std::make_unique<QHDocumentCore>(this));
+}
+
+QHHeadlessTextMutator::~QHHeadlessTextMutator()
+{
+    m_storage.setDelegate(nullptr);
+}
+
+void QHHeadlessTextMutator::setCore(std::unique_ptr<QHDocumentCore> core)
+{
+    m_core = std::move(core);
+    m_core->setMutator(this);
+    m_core->buildParagraphCache();
+}
+
+void QHHeadlessTextMutator::edit(QHRange range, const QString &text, const QString &actionName)
+{
+    range = qhRangeWithin(range, m_storage.length());
+    if (actionName == QStringLiteral("Typing"))
+        m_typing.recordTyping(range, text.size());
+    else
+        m_typing.recordChange(range, text.size(), actionName);
+    m_storage.replaceCharacters(range, text);
+    m_selection = { range.location + text.size(), 0 };
+}
+
+void QHHeadlessTextMutator::willProcessEditing(
+    QHTextStorage &, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength)
+{
+    if (m_core)
+        m_core->handleStorageEdit(mask.testFlag(QHTextStorage::editedCharacters), editedRange, changeInLength);
+}
+
+void QHHeadlessTextMutator::replaceCharacters(QHRange range, const QString &string)
+{
+    m_storage.replaceCharacters(range, string);
+}
+
+void QHHeadlessTextMutator::replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString)
+{
+    m_storage.replaceCharacters(range, attributedString);
+}
+
+void QHHeadlessTextMutator::deleteCharacters(QHRange range)
+{
+    m_storage.deleteCharacters(range);
+}
+
+void QHHeadlessTextMutator::setAttributes(const QVariantMap &attributes, QHRange range)
+{
+    m_storage.setAttributes(attributes, range);
+}
+
+void QHHeadlessTextMutator::addAttributes(const QVariantMap &attributes, QHRange range)
+{
+    m_storage.addAttributes(attributes, range);
+}
+
+void QHHeadlessTextMutator::removeAttribute(const QString &name, QHRange range)
+{
+    m_storage.removeAttribute(name, range);
+}
+
+void QHHeadlessTextMutator::setSelectedRange(QHRange range)
+{
+    m_selection = qhRangeWithin(range, m_storage.length());
+    m_typing.breakUndoCoalescing();
+}
+
+QVariantMap QHHeadlessTextMutator::attributes(qsizetype index) const
+{
+    if (index < 0 || index >= m_storage.length())
+        return {};
+    return m_storage.attributes(index);
+}
+
+void QHHeadlessTextMutator::enumerateAttribute(const QString &name, QHRange range, const AttributeBlock &block)
+{
+    m_storage.enumerateAttribute(name, range, block);
+}
+
+void QHHeadlessTextMutator::registerUndoForTextChange(
+    QHRange replacedRange, const QHMutableAttributedString &originalText, QHRange originalSelectedRange)
+{
+    m_typing.recordReplacement(replacedRange, originalText, originalSelectedRange);
+}
+
+void QHHeadlessTextMutator::registerUndoAction(std::function<void()> action)
+{
+    m_undoManager.registerUndo(this, std::move(action));
+}
+
+void QHHeadlessTextMutator::afterUndoStep(std::function<bool()> check)
+{
+    QTimer::singleShot(0, &m_undoManager, [this, check = std::move(check)] {
+        if (check() && m_undoManager.canUndo() && !m_undoManager.isUndoing() && !m_undoManager.isRedoing())
+            m_undoManager.undo();
+    });
+}
+
+void QHHeadlessTextMutator::resetTypingAttributes()
+{
+    const qsizetype length = m_storage.length();
+    if (length == 0)
+        return;
+    m_typingAttributes = m_storage.attributes(std::min(m_selection.location, length - 1));
+}

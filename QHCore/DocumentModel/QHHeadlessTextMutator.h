@@ -1,0 +1,76 @@
+#pragma once
+// A note's text with its document core and no editor widget: a text storage whose will-process
+// hook hands every edit to the core, an undo manager with typing undo, and a selection. Tests,
+// benchmarks and fuzzing drive the core through it the way the editor does; user edits go in
+// through edit(), which records undo as the editor's text view would. Main thread only.
+
+#include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/DocumentModel/QHTextMutator.h"
+
+#include "QHPlatform/QHTextStorage.h"
+#include "QHPlatform/QHTypingUndo.h"
+#include "QHPlatform/QHUndoManager.h"
+
+#include <memory>
+
+class QHHeadlessTextMutator : public QHTextMutator, private QHTextStorageDelegate {
+public:
+    // The core's cache is built from the text.
+    explicit QHHeadlessTextMutator(const QString &text = QString());
+    ~QHHeadlessTextMutator() override;
+
+    QHTextStorage &storage() { return m_storage; }
+    QHUndoManager &undoManager() { return m_undoManager; }
+    QHDocumentCore &core() { return *m_core; }
+    // Another core (a test's subclass, say), built over this text.
+    void setCore(std::unique_ptr<QHDocumentCore> core);
+
+    // A user's edit: the range replaced by text, undoable as one step ("Typing" steps coalesce);
+    // the caret ends after the new text.
+    void edit(QHRange range, const QString &text, const QString &actionName = QStringLiteral("Typing"));
+    QVariantMap typingAttributes() const { return m_typingAttributes; }
+    QHRange lastScrolledRange() const { return m_scrolled; }
+
+    QString string() const override { return m_storage.string(); }
+    QHMutableAttributedString attributedString() const override { return m_storage.attributedString(); }
+    qsizetype length() const override { return m_storage.length(); }
+    void replaceCharacters(QHRange range, const QString &string) override;
+    void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString) override;
+    void deleteCharacters(QHRange range) override;
+    void setAttributes(const QVariantMap &attributes, QHRange range) override;
+    void addAttributes(const QVariantMap &attributes, QHRange range) override;
+    void removeAttribute(const QString &name, QHRange range) override;
+    void beginEditing() override { m_storage.beginEditing(); }
+    void endEditing() override { m_storage.endEditing(); }
+    QHRange selectedRange() const override { return m_selection; }
+    void setSelectedRange(QHRange range) override;
+    void scrollRangeToVisible(QHRange range) override { m_scrolled = range; }
+    bool isUndoing() const override { return m_undoManager.isUndoing(); }
+    bool isRedoing() const override { return m_undoManager.isRedoing(); }
+    QVariantMap attributes(qsizetype index) const override;
+    void enumerateAttribute(const QString &name, QHRange range, const AttributeBlock &block) override;
+    void beginUndoGrouping(const QString &actionName) override { m_undoManager.beginUndoGrouping(actionName); }
+    void endUndoGrouping() override { m_undoManager.endUndoGrouping(); }
+    void registerUndoForTextChange(
+        QHRange replacedRange, const QHMutableAttributedString &originalText, QHRange originalSelectedRange) override;
+    void registerUndoAction(std::function<void()> action) override;
+    void afterUndoStep(std::function<bool()> check) override;
+    void resetTypingAttributes() override;
+    QString substring(QHRange range) const override { return m_storage.substring(range); }
+    QHMutableAttributedString attributedSubstring(QHRange range) const override
+    {
+        return m_storage.attributedSubstring(range);
+    }
+
+private:
+    void willProcessEditing(
+        QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
+
+    QHTextStorage m_storage;
+    QHUndoManager m_undoManager;
+    QHTypingUndo m_typing;
+    QHRange m_selection;
+    QHRange m_scrolled;
+    QVariantMap m_typingAttributes;
+    std::unique_ptr<QHDocumentCore> m_core;
+};

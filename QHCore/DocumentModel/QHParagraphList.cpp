@@ -1,0 +1,230 @@
+#include "QHCore/DocumentModel/QHParagraphList.h"
+
+#include <algorithm>
+
+namespace {
+
+// Room made at each growth, so that inserting rows one by one is cheap on average.
+constexpr qsizetype kMinimumGap = 16;
+
+} // namespace
+
+QHParagraphList::QHParagraphList(const QList<Paragraph> &rows)
+{
+    insert(0, rows);
+    for (qsizetype i = 0; i < size(); ++i)
+        slot(i).state.lexedType = slot(i).paragraph.type;
+}
+
+QHParagraphList::QHParagraphList(const QHParagraphList &other)
+{
+    *this = other;
+}
+
+QHParagraphList &QHParagraphList::operator=(const QHParagraphList &other)
+{
+    if (this == &other)
+        return *this;
+    std::vector<std::unique_ptr<Row>> cells;
+    cells.reserve(size_t(other.size()));
+    for (qsizetype i = 0; i < other.size(); ++i)
+        cells.push_back(std::make_unique<Row>(other.slot(i)));
+    m_slots = std::move(cells);
+    m_gapStart = qsizetype(m_slots.size());
+    m_gapLength = 0;
+    m_shiftStart = other.m_shiftStart;
+    m_shiftDelta = other.m_shiftDelta;
+    m_idCounts = other.m_idCounts;
+    m_foldedIDCounts = other.m_foldedIDCounts;
+    m_foldedCount = other.m_foldedCount;
+    return *this;
+}
+
+QHParagraphList::~QHParagraphList() = default;
+
+const Paragraph &QHParagraphList::at(qsizetype index) const
+{
+    return rowAt(index).paragraph;
+}
+
+QHRange QHParagraphList::rangeAt(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    QHRange range = slot(index).paragraph.range;
+    if (index >= m_shiftStart)
+        range.location += m_shiftDelta;
+    return range;
+}
+
+QHParagraphList::Row &QHParagraphList::rowAt(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < size());
+    if (index >= m_shiftStart && m_shiftDelta != 0)
+        applyShiftUpTo(index + 1);
+    return slot(index);
+}
+
+void QHParagraphList::applyShiftUpTo(qsizetype end) const
+{
+    moveShiftStart(std::min(end, size()));
+}
+
+void QHParagraphList::moveShiftStart(qsizetype index) const
+{
+    if (m_shiftDelta == 0) {
+        m_shiftStart = index;
+        return;
+    }
+    for (; m_shiftStart < index; ++m_shiftStart)
+        slot(m_shiftStart).paragraph.range.location += m_shiftDelta;
+    for (; m_shiftStart > index; --m_shiftStart)
+        slot(m_shiftStart - 1).paragraph.range.location -= m_shiftDelta;
+    if (m_shiftStart >= size()) {
+        m_shiftStart = size();
+        m_shiftDelta = 0;
+    }
+}
+
+void QHParagraphList::shiftLocations(qsizetype index, qsizetype delta)
+{
+    index = std::clamp<qsizetype>(index, 0, size());
+    if (delta == 0 || index == size())
+        return;
+    moveShiftStart(index);
+    m_shiftDelta += delta;
+}
+
+void QHParagraphList::moveGap(qsizetype index)
+{
+    if (index < m_gapStart) {
+        std::move_backward(
+            m_slots.begin() + index, m_slots.begin() + m_gapStart, m_slots.begin() + m_gapStart + m_gapLength);
+    } else if (index > m_gapStart) {
+        std::move(m_slots.begin() + m_gapStart + m_gapLength, m_slots.begin() + index + m_gapLength,
+            m_slots.begin() + m_gapStart);
+    }
+    m_gapStart = index;
+}
+
+void QHParagraphList::openGap(qsizetype index, qsizetype count)
+{
+    if (m_gapLength < count) {
+        // Grow by half the list, so that a run of insertions costs little on average.
+        const qsizetype grown = std::max({ count, size() / 2, kMinimumGap });
+        std::vector<std::unique_ptr<Row>> cells(size_t(size() + grown));
+        for (qsizetype i = 0; i < index; ++i)
+            cells[size_t(i)] = std::move(m_slots[size_t(physical(i))]);
+        for (qsizetype i = index; i < size(); ++i)
+            cells[size_t(i + grown)] = std::move(m_slots[size_t(physical(i))]);
+        m_slots = std::move(cells);
+        m_gapStart = index;
+        m_gapLength = grown;
+        return;
+    }
+    moveGap(index);
+}
+
+void QHParagraphList::insert(qsizetype index, const Paragraph &row)
+{
+    insert(index, QList<Paragraph> { row });
+}
+
+void QHParagraphList::insert(qsizetype index, const QList<Paragraph> &rows)
+{
+    index = std::clamp<qsizetype>(index, 0, size());
+    const qsizetype count = rows.size();
+    if (count == 0)
+        return;
+    // Rows placed before the pending shift keep their locations; rows placed after it are stored
+    // so that the shift brings them back to the locations they carry.
+    qsizetype compensation = 0;
+    if (m_shiftDelta != 0) {
+        if (index < m_shiftStart)
+            m_shiftStart += count;
+        else
+            compensation = m_shiftDelta;
+    } else {
+        m_shiftStart = size() + count;
+    }
+    openGap(index, count);
+    for (qsizetype i = 0; i < count; ++i) {
+        auto row = std::make_unique<Row>(Row { rows[i], {} });
+        row->state.lexedType = row->paragraph.type;
+        row->paragraph.range.location -= compensation;
+        remember(row->paragraph);
+        m_slots[size_t(m_gapStart + i)] = std::move(row);
+    }
+    m_gapStart += count;
+    m_gapLength -= count;
+}
+
+void QHParagraphList::remove(qsizetype index, qsizetype count)
+{
+    count = std::min(count, size() - index);
+    if (index < 0 || count <= 0)
+        return;
+    if (m_shiftDelta != 0) {
+        if (index + count <= m_shiftStart)
+            m_shiftStart -= count;
+        else if (index < m_shiftStart)
+            m_shiftStart = index;
+    }
+    moveGap(index);
+    for (qsizetype i = 0; i < count; ++i) {
+        std::unique_ptr<Row> &row = m_slots[size_t(m_gapStart + m_gapLength + i)];
+        forget(row->paragraph.id, row->paragraph.childrenAreFolded);
+        row.reset();
+    }
+    m_gapLength += count;
+    if (m_shiftStart >= size()) {
+        m_shiftStart = size();
+        m_shiftDelta = 0;
+    }
+}
+
+void QHParagraphList::clear()
+{
+    m_slots.clear();
+    m_gapStart = 0;
+    m_gapLength = 0;
+    m_shiftStart = 0;
+    m_shiftDelta = 0;
+    m_idCounts.clear();
+    m_foldedIDCounts.clear();
+    m_foldedCount = 0;
+}
+
+void QHParagraphList::replace(qsizetype index, const Paragraph &row)
+{
+    update(index, [&](Paragraph &paragraph) { paragraph = row; });
+}
+
+QList<Paragraph> QHParagraphList::toList() const
+{
+    applyShiftUpTo(size());
+    QList<Paragraph> rows;
+    rows.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        rows.append(slot(i).paragraph);
+    return rows;
+}
+
+void QHParagraphList::remember(const Paragraph &row)
+{
+    ++m_idCounts[row.id];
+    if (row.childrenAreFolded) {
+        ++m_foldedIDCounts[row.id];
+        ++m_foldedCount;
+    }
+}
+
+void QHParagraphList::forget(const QUuid &id, bool folded)
+{
+    if (auto it = m_idCounts.find(id); it != m_idCounts.end() && --it.value() == 0)
+        m_idCounts.erase(it);
+    if (folded) {
+        if (auto it = m_foldedIDCounts.find(id); it != m_foldedIDCounts.end() && --it.value() == 0)
+            m_foldedIDCounts.erase(it);
+        --m_foldedCount;
+    }
+}

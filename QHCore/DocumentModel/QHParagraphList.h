@@ -1,0 +1,154 @@
+#pragma once
+// The rows of an open note in text order: one Paragraph per visible line, with what the line
+// classification keeps beside each row between edits.
+//
+// A keystroke must not cost more in a long note than in a short one, so nothing here walks the
+// rows after an edit:
+// - rows sit in a gap buffer, and inserting or removing rows where the last change happened moves
+//   nothing else;
+// - shiftLocations() moves the locations of every later row lazily: the shift is kept pending and
+//   applied to a row when it is read, so an edit followed by reads near it costs a few rows;
+// - the ids of all rows and of the folded rows are kept in sets.
+// References handed out stay valid until the list is changed. Main thread only (reads apply
+// pending shifts).
+
+#include "QHCore/Lexer/Paragraph.h"
+
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+#include <iterator>
+#include <memory>
+#include <vector>
+
+class QHParagraphList {
+public:
+    // What the line classification keeps for a row besides its paragraph: the type the line's own
+    // text gives, and where the row stands in the fence and comment regions (a region is open
+    // after its opening row; whether it closes is only known from a later row).
+    struct LineState {
+        ParagraphType lexedType = ParagraphType::undefined();
+        bool codeOpenAfter = false;
+        bool codeRegionCloses = false;
+        // Between two paired fences, before comments hide it.
+        bool inCodeRegion = false;
+        bool commentOpenAfter = false;
+        bool commentRegionCloses = false;
+        // The table role before comments hide it.
+        TableRole tableRole = TableRole::none;
+    };
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Paragraph;
+        using difference_type = qsizetype;
+        using pointer = const Paragraph *;
+        using reference = const Paragraph &;
+
+        const_iterator(const QHParagraphList *list, qsizetype index)
+            : m_list(list)
+            , m_index(index)
+        {
+        }
+        reference operator*() const { return m_list->at(m_index); }
+        pointer operator->() const { return &m_list->at(m_index); }
+        const_iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_index == b.m_index; }
+
+    private:
+        const QHParagraphList *m_list;
+        qsizetype m_index;
+    };
+
+    QHParagraphList() = default;
+    // The rows as given; each row's lexed type is taken from its type.
+    explicit QHParagraphList(const QList<Paragraph> &rows);
+    QHParagraphList(const QHParagraphList &other);
+    QHParagraphList &operator=(const QHParagraphList &other);
+    QHParagraphList(QHParagraphList &&) noexcept = default;
+    QHParagraphList &operator=(QHParagraphList &&) noexcept = default;
+    ~QHParagraphList();
+
+    qsizetype size() const { return qsizetype(m_slots.size()) - m_gapLength; }
+    bool isEmpty() const { return size() == 0; }
+
+    // The row with its current range.
+    const Paragraph &at(qsizetype index) const;
+    const Paragraph &operator[](qsizetype index) const { return at(index); }
+    const Paragraph &first() const { return at(0); }
+    const Paragraph &last() const { return at(size() - 1); }
+    // The current range without applying pending shifts: lookups by location use this.
+    QHRange rangeAt(qsizetype index) const;
+
+    const_iterator begin() const { return { this, 0 }; }
+    const_iterator end() const { return { this, size() }; }
+
+    // Inserted rows keep the ranges they carry; rows after them are not moved (shiftLocations).
+    // Their lexed type is taken from their type: rows that come back from a code block or a
+    // comment are lexed anew with updateItemProperties before the groupings are trusted.
+    void insert(qsizetype index, const Paragraph &row);
+    void insert(qsizetype index, const QList<Paragraph> &rows);
+    void append(const Paragraph &row) { insert(size(), row); }
+    void remove(qsizetype index, qsizetype count = 1);
+    void clear();
+    // Replaces a row, keeping its line state.
+    void replace(qsizetype index, const Paragraph &row);
+    // Changes a row in place (edit receives Paragraph &); the id sets follow.
+    template <typename Edit> void update(qsizetype index, Edit &&edit)
+    {
+        Row &row = rowAt(index);
+        const QUuid oldID = row.paragraph.id;
+        const bool wasFolded = row.paragraph.childrenAreFolded;
+        std::forward<Edit>(edit)(row.paragraph);
+        if (row.paragraph.id != oldID || row.paragraph.childrenAreFolded != wasFolded) {
+            forget(oldID, wasFolded);
+            remember(row.paragraph);
+        }
+    }
+    // Moves the location of every row from index on by delta.
+    void shiftLocations(qsizetype index, qsizetype delta);
+
+    LineState &lineState(qsizetype index) { return rowAt(index).state; }
+    const LineState &lineState(qsizetype index) const { return slot(index).state; }
+
+    bool containsID(const QUuid &id) const { return m_idCounts.contains(id); }
+    // Rows whose children are folded.
+    qsizetype foldedRowCount() const { return m_foldedCount; }
+    bool hasFoldedRowWithID(const QUuid &id) const { return m_foldedIDCounts.contains(id); }
+    QList<QUuid> foldedRowIDs() const { return m_foldedIDCounts.keys(); }
+
+    QList<Paragraph> toList() const;
+
+private:
+    struct Row {
+        Paragraph paragraph;
+        LineState state;
+    };
+
+    qsizetype physical(qsizetype index) const { return index < m_gapStart ? index : index + m_gapLength; }
+    Row &slot(qsizetype index) const { return *m_slots[size_t(physical(index))]; }
+    // The row with every pending shift up to it applied.
+    Row &rowAt(qsizetype index) const;
+    void applyShiftUpTo(qsizetype end) const;
+    void moveShiftStart(qsizetype index) const;
+    void moveGap(qsizetype index);
+    void openGap(qsizetype index, qsizetype count);
+    void remember(const Paragraph &row);
+    void forget(const QUuid &id, bool folded);
+
+    std::vector<std::unique_ptr<Row>> m_slots;
+    qsizetype m_gapStart = 0;
+    qsizetype m_gapLength = 0;
+    // Rows from m_shiftStart on lie m_shiftDelta further than their stored location says.
+    mutable qsizetype m_shiftStart = 0;
+    mutable qsizetype m_shiftDelta = 0;
+    QHash<QUuid, int> m_idCounts;
+    QHash<QUuid, int> m_foldedIDCounts;
+    qsizetype m_foldedCount = 0;
+};

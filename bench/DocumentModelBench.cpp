@@ -1,0 +1,166 @@
+// One keystroke in an open note, with the document core following it: a typed character and a
+// Return in the middle of notes of 1,000, 10,000 and 100,000 lines, each taken back again so that
+// the note keeps its size. Timed as the whole keystroke (the storage edit, typing undo and the
+// core) and as the core's share of it. In the note of 100,000 lines either must cost at most twice
+// what it costs in the note of 1,000; BM_KeystrokeLongAgainstShort times both in the same run and
+// reports the ratios.
+//
+// Also the line alignment that keeps identities across a rebuild: at its cap (2,000 lines reversed
+// against 2,000, a full edit script) it must cost more than past it (2,000 against 2,001 and
+// 20,000 against 20,000, where the changed lines count as one block).
+
+#include "QHCore/DocumentModel/QHHeadlessTextMutator.h"
+#include "bench/corpus/QHCorpusGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Times the core's handling of each edit.
+class TimedCore : public QHDocumentCore {
+public:
+    EditHandling handleStorageEdit(
+        bool charactersEdited, QHRange editedRange, qsizetype changeInLength, bool keepRowIdentity) override
+    {
+        const auto start = Clock::now();
+        const EditHandling handling
+            = QHDocumentCore::handleStorageEdit(charactersEdited, editedRange, changeInLength, keepRowIdentity);
+        spent += Clock::now() - start;
+        return handling;
+    }
+
+    Clock::duration spent {};
+};
+
+QString noteOfLines(int lineCount)
+{
+    QString text;
+    int lines = 0;
+    for (int index = 0; lines < lineCount; ++index) {
+        const QStringList noteLines = QHCorpus::generateNote(20240611, index).text.split(u'\n');
+        for (const QString &line : noteLines) {
+            if (lines == lineCount)
+                break;
+            text += line + u'\n';
+            ++lines;
+        }
+    }
+    return text;
+}
+
+// A note in a headless editor, with the caret inside a body line in the middle of the note.
+struct Note {
+    explicit Note(int lineCount)
+        : editor(noteOfLines(lineCount))
+    {
+        auto timed = std::make_unique<TimedCore>();
+        core = timed.get();
+        editor.setCore(std::move(timed));
+        const QString text = editor.string();
+        caret = text.indexOf(u'\n', text.size() / 2) + 1;
+        while (caret < text.size() && !text.at(caret).isLetter())
+            caret = text.indexOf(u'\n', caret) + 1;
+        caret = std::min<qsizetype>(caret + 3, text.size());
+    }
+
+    // Types the text at the caret, or takes it back with backspace.
+    void keystroke(const QString &typed)
+    {
+        if (typedLast)
+            editor.edit({ caret - typed.size(), typed.size() }, QString());
+        else
+            editor.edit({ caret, 0 }, typed);
+        caret += typedLast ? -typed.size() : typed.size();
+        typedLast = !typedLast;
+    }
+
+    QHHeadlessTextMutator editor;
+    TimedCore *core = nullptr;
+    qsizetype caret = 0;
+    bool typedLast = false;
+};
+
+QString keyOf(int key)
+{
+    return key == 0 ? QStringLiteral("e") : QStringLiteral("\n");
+}
+
+void BM_Keystroke(benchmark::State &state)
+{
+    Note note(int(state.range(0)));
+    const QString typed = keyOf(int(state.range(1)));
+    const auto spentBefore = note.core->spent;
+    for (auto _ : state)
+        note.keystroke(typed);
+    const double coreSeconds = std::chrono::duration<double>(note.core->spent - spentBefore).count();
+    state.counters["core_us"] = benchmark::Counter(coreSeconds * 1e6 / double(state.iterations()));
+    state.SetLabel(QStringLiteral("%1 lines, %2")
+                       .arg(state.range(0))
+                       .arg(state.range(1) == 0 ? "character" : "Return")
+                       .toStdString());
+}
+BENCHMARK(BM_Keystroke)->ArgsProduct({ { 1000, 10000, 100000 }, { 0, 1 } })->Unit(benchmark::kMicrosecond);
+
+// Keystrokes in the short and the long note, interleaved so that both meet the same machine load.
+void BM_KeystrokeLongAgainstShort(benchmark::State &state)
+{
+    Note shortNote(1000);
+    Note longNote(100000);
+    const QString typed = keyOf(int(state.range(0)));
+    Clock::duration inShort {};
+    Clock::duration inLong {};
+    const auto coreShort = shortNote.core->spent;
+    const auto coreLong = longNote.core->spent;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) {
+            const auto start = Clock::now();
+            shortNote.keystroke(typed);
+            const auto middle = Clock::now();
+            longNote.keystroke(typed);
+            inShort += middle - start;
+            inLong += Clock::now() - middle;
+        }
+    }
+    const auto ratio = [](Clock::duration a, Clock::duration b) {
+        return double(a.count()) / double(std::max<Clock::rep>(b.count(), 1));
+    };
+    state.counters["ratio"] = ratio(inLong, inShort);
+    state.counters["core_ratio"] = ratio(longNote.core->spent - coreLong, shortNote.core->spent - coreShort);
+    state.SetLabel(state.range(0) == 0 ? "character" : "Return");
+}
+BENCHMARK(BM_KeystrokeLongAgainstShort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+QStringList numbered(int count, bool reversed)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("line %1\n").arg(reversed ? count - 1 - i : i));
+    return lines;
+}
+
+void BM_LineAlignment(benchmark::State &state)
+{
+    const int oldCount = int(state.range(0));
+    const int newCount = int(state.range(1));
+    const QStringList old = numbered(oldCount, false);
+    QStringList now = numbered(oldCount, true);
+    while (now.size() < newCount)
+        now.append(QStringLiteral("added\n"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QHDocumentCore::alignParagraphLines(old, now));
+    state.SetLabel(QStringLiteral("%1 reversed against %2").arg(oldCount).arg(newCount).toStdString());
+}
+BENCHMARK(BM_LineAlignment)
+    ->Args({ 2000, 2000 })
+    ->Args({ 2000, 2001 })
+    ->Args({ 20000, 20000 })
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
