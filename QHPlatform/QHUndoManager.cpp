@@ -85,6 +85,7 @@ void QHUndoManager::endUndoGrouping()
         return;
     push(m_undoList, std::move(group));
     emit changed();
+    emit didCloseUndoGroup();
 }
 
 void QHUndoManager::push(std::vector<Group> &list, Group group)
@@ -171,6 +172,10 @@ void QHUndoManager::replay(std::vector<Group> &from, std::vector<Group> &to, boo
         push(to, std::move(reverse));
     ++m_revision;
     emit changed();
+    if (&flag == &m_undoing)
+        emit didUndoChange();
+    else
+        emit didRedoChange();
 }
 
 void QHUndoManager::removeAllActions()

@@ -65,6 +65,11 @@ public:
 signals:
     // Something that the undo and redo commands show may have changed.
     void changed();
+    // A top-level group closed with steps and became the last undo entry: a change was made.
+    void didCloseUndoGroup();
+    // An entry was undone, or redone.
+    void didUndoChange();
+    void didRedoChange();
 
 private:
     struct Step {

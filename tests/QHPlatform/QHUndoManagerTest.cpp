@@ -192,3 +192,35 @@ TEST(QHUndoManager, TellsWhenWhatTheCommandsShowMayHaveChanged)
         EXPECT_GT(changes, 0);
     }
 }
+
+// What a document counts its changes by: one "closed" per entry made (nested groups and the
+// turn's group are one), one "undone" or "redone" per entry replayed, nothing for a group left
+// empty or an undo with nothing to undo.
+TEST(QHUndoManager, TellsWhenAnEntryIsMadeUndoneOrRedone)
+{
+    QHUndoManager undo;
+    Value value(undo);
+    QStringList seen;
+    QObject::connect(&undo, &QHUndoManager::didCloseUndoGroup, [&] { seen.append("closed"); });
+    QObject::connect(&undo, &QHUndoManager::didUndoChange, [&] { seen.append("undone"); });
+    QObject::connect(&undo, &QHUndoManager::didRedoChange, [&] { seen.append("redone"); });
+
+    undo.beginUndoGrouping("Fold");
+    undo.beginUndoGrouping();
+    value.set(1);
+    undo.endUndoGrouping();
+    value.set(2);
+    undo.endUndoGrouping();
+    EXPECT_TRUE(seen.isEmpty()) << "the turn's group is still open";
+    endTurn();
+    EXPECT_EQ(seen, QStringList { "closed" });
+
+    undo.beginUndoGrouping();
+    undo.endUndoGrouping();
+    endTurn();
+    undo.undo();
+    undo.redo();
+    undo.undo();
+    undo.undo();
+    EXPECT_EQ(seen, (QStringList { "closed", "undone", "redone", "undone" }));
+}
