@@ -3,6 +3,7 @@
 #include "QHCore/Lexer/Lexer.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
 #include "QHCore/Rendering/QHAutolinkDetector.h"
+#include "QHCore/Rendering/QHCodeHighlighter.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHCore/Rendering/QHZenStyle.h"
@@ -116,6 +117,7 @@ public:
         , m_type(type)
         , m_cur(base)
         , m_baseFont(base.value(A::font()))
+        , m_editor(renderer.m_dialect == QHBatchRenderer::Dialect::editor)
     {
         if (headingFont) {
             m_headingFont = m_c.headingFonts[*headingFont];
@@ -214,6 +216,14 @@ private:
 
     QVariant fontForDepths() const
     {
+        if (m_editor) {
+            QFont font = m_baseFont.isValid() ? m_baseFont.value<QFont>() : m_c.bodyFont;
+            if (m_bold > 0)
+                font.setBold(true);
+            if (m_italic > 0)
+                font.setItalic(true);
+            return font;
+        }
         if (m_headingFont)
             return m_italic > 0 ? *m_headingItalicFont : *m_headingFont;
         if (m_bold > 0 && m_italic > 0)
@@ -263,6 +273,8 @@ private:
         case Kind::tag:
             if (m_type.isHeading())
                 common(source, m_cur);
+            else if (m_editor)
+                common(source, with({ { K::qhTag(), token.text }, { A::foregroundColor(), m_c.tagColor } }));
             else
                 common(source,
                     with({ { K::qhTag(), token.text }, { A::foregroundColor(), m_c.tagColor },
@@ -275,7 +287,8 @@ private:
             break;
         case Kind::admonition:
             common(source,
-                with({ { A::foregroundColor(), admonitionColor(token.value) }, { A::font(), m_c.boldCodeFont },
+                with({ { A::foregroundColor(), admonitionColor(token.value) },
+                    { A::font(), m_editor ? m_c.boldFont : m_c.boldCodeFont },
                     { K::qhAdmonition(), true } }));
             break;
         case Kind::dateRef:
@@ -292,11 +305,14 @@ private:
                     { { K::qhTaskMeta(), token.text + u':' + token.value }, { A::foregroundColor(), m_c.doneTaskColor },
                         { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
             break;
-        case Kind::htmlComment:
-            common(source,
-                with({ { A::foregroundColor(), m_r.m_commentColor },
-                    { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
+        case Kind::htmlComment: {
+            QVariantMap comment = with({ { A::foregroundColor(), m_r.m_commentColor },
+                { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } });
+            if (m_editor)
+                comment.insert(A::font(), m_c.commentFont);
+            common(source, comment);
             break;
+        }
         case Kind::task:
         case Kind::inProgressTask:
             common(source, with({ { A::font(), m_c.taskFont }, { A::foregroundColor(), m_c.lightTextColor } }));
@@ -307,7 +323,11 @@ private:
             m_done = true;
             break;
         case Kind::image:
-            common(source, delimiter());
+            if (m_editor)
+                common(source, with({ { A::foregroundColor(), m_c.delimiterColor },
+                                   { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
+            else
+                common(source, delimiter());
             m_imagePending = true;
             break;
         case Kind::bracket:
@@ -403,6 +423,8 @@ private:
         if (afterImage) {
             QVariantMap image = with({ { K::qhImage(), target } });
             addLinkAttributes(image);
+            if (m_editor)
+                image.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
             lay(source, { { 1, delimiter() }, { target.size(), image }, { 1, delimiter() } }, 1);
             return;
         }
@@ -430,6 +452,7 @@ private:
     const QVariant m_baseFont;
     std::optional<QFont> m_headingFont;
     std::optional<QFont> m_headingItalicFont;
+    const bool m_editor;
     int m_bold = 0;
     int m_italic = 0;
     int m_highlight = 0;
@@ -444,8 +467,9 @@ private:
     QList<std::pair<QHRange, QVariantMap>> m_later;
 };
 
-QHBatchRenderer::QHBatchRenderer(Configuration configuration)
+QHBatchRenderer::QHBatchRenderer(Configuration configuration, Dialect dialect)
     : m_config(std::move(configuration))
+    , m_dialect(dialect)
 {
     for (int i = 1; i <= kTabStopCount; ++i)
         m_tabStops.append({ QHTextTab::Alignment::left, m_config.tabWidth * i });
@@ -537,11 +561,15 @@ QHMutableAttributedString QHBatchRenderer::render(
             attributes.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
         }
         attributes.insert(A::paragraphStyle(), QVariant::fromValue(style));
-        return QHMutableAttributedString(text, attributes);
+        QHMutableAttributedString code(text, attributes);
+        QHCodeHighlighter::colour(code, context.codeLanguage, context.codeLineState, m_config.codeColorsAreDark);
+        return code;
     }
 
     QVariantMap base { { A::font(), m_config.bodyFont }, { A::foregroundColor(), m_config.bodyColor },
         { A::paragraphStyle(), QVariant::fromValue(style) }, { A::strikethroughStyle(), 0 } };
+    if (m_dialect == Dialect::editor && context.suppressSpellCheck)
+        base.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
     std::optional<qsizetype> headingFont;
     switch (paragraphType.kind) {
     case ParagraphType::Case::heading:
@@ -601,6 +629,8 @@ QHMutableAttributedString QHBatchRenderer::render(
         applyAutolinks(result);
     if (context.isInsideComment)
         styleComment(result);
+    if (m_dialect == Dialect::editor && context.isUnpairedFence && result.length() > 0)
+        result.addAttribute(A::foregroundColor(), m_commentColor, { 0, result.length() });
     if (!QHUserDefaults::standard().boolForKey(QHHiddenMarkdown::showMarkdownKey()))
         QHHiddenMarkdown::tagMarkers(result, paragraphType, context.isInsideTable, context.isInsideComment);
     return result;
