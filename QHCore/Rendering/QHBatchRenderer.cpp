@@ -117,7 +117,8 @@ public:
         , m_type(type)
         , m_cur(base)
         , m_baseFont(base.value(A::font()))
-        , m_editor(renderer.m_dialect == QHBatchRenderer::Dialect::editor)
+        , m_editor(renderer.m_dialect != QHBatchRenderer::Dialect::batch)
+        , m_preview(renderer.m_dialect == QHBatchRenderer::Dialect::preview)
     {
         if (headingFont) {
             m_headingFont = m_c.headingFonts[*headingFont];
@@ -217,7 +218,7 @@ private:
     QVariant fontForDepths() const
     {
         if (m_editor) {
-            QFont font = m_baseFont.isValid() ? m_baseFont.value<QFont>() : m_c.bodyFont;
+            QFont font = m_baseFont.isValid() && !m_preview ? m_baseFont.value<QFont>() : m_c.bodyFont;
             if (m_bold > 0)
                 font.setBold(true);
             if (m_italic > 0)
@@ -261,11 +262,17 @@ private:
         m_imagePending = false;
 
         switch (token.kind) {
+        case Kind::eol:
+            if (m_preview) {
+                appendWhole(source.location, source.end(), m_cur);
+                break;
+            }
+            common(source, m_cur);
+            break;
         case Kind::tabLevel:
         case Kind::string:
         case Kind::heading:
         case Kind::codeBlockFence:
-        case Kind::eol:
         case Kind::end:
         case Kind::ignore:
             common(source, m_cur);
@@ -273,6 +280,8 @@ private:
         case Kind::tag:
             if (m_type.isHeading())
                 common(source, m_cur);
+            else if (m_preview)
+                common(source, with({ { A::foregroundColor(), m_c.tagColor } }));
             else if (m_editor)
                 common(source, with({ { K::qhTag(), token.text }, { A::foregroundColor(), m_c.tagColor } }));
             else
@@ -292,9 +301,17 @@ private:
                     { K::qhAdmonition(), true } }));
             break;
         case Kind::dateRef:
+            if (m_preview) {
+                common(source, with({ { A::foregroundColor(), m_c.accentColor } }));
+                break;
+            }
             common(source, with({ { K::qhDateRef(), token.text }, { A::foregroundColor(), m_c.accentColor } }));
             break;
         case Kind::inlineCode:
+            if (m_preview) {
+                common(source, with({ { A::font(), m_c.codeFont }, { A::backgroundColor(), m_c.codeBlockBgColor } }));
+                break;
+            }
             common(source,
                 with({ { A::font(), m_c.codeFont }, { A::backgroundColor(), m_c.codeBlockBgColor },
                     { K::qhInlineCode(), true }, { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
@@ -339,6 +356,11 @@ private:
             m_pendingLink.reset();
             break;
         case Kind::backLink: {
+            if (m_preview) {
+                const QVariantMap name = with({ { A::foregroundColor(), m_c.linkColor } });
+                lay(source, { { 2, delimiter() }, { token.text.size(), name }, { 2, delimiter() } }, 1);
+                break;
+            }
             const QUrl url = noteLink(token.text);
             QVariantMap name = with({ { K::qhBacklink(), url } });
             addLinkAttributes(name);
@@ -348,7 +370,8 @@ private:
             break;
         }
         case Kind::footnoteRef: {
-            const QUrl url = footnoteLink(token.text, m_type.kind == ParagraphType::Case::footnoteDefinition);
+            const QUrl url = footnoteLink(
+                token.text, !m_preview && m_type.kind == ParagraphType::Case::footnoteDefinition);
             QVariantMap label
                 = with({ { A::font(), m_c.footnoteFont }, { A::baselineOffset(), m_c.footnoteBaselineOffset } });
             addLinkAttributes(label);
@@ -453,6 +476,7 @@ private:
     std::optional<QFont> m_headingFont;
     std::optional<QFont> m_headingItalicFont;
     const bool m_editor;
+    const bool m_preview;
     int m_bold = 0;
     int m_italic = 0;
     int m_highlight = 0;
@@ -583,6 +607,9 @@ QHMutableAttributedString QHBatchRenderer::render(
         base.insert(A::foregroundColor(), m_config.doneTaskColor);
         break;
     case ParagraphType::Case::codeBlockFence:
+        // A previewed fence keeps the line's font; only its info words turn light.
+        if (m_dialect == Dialect::preview)
+            break;
         base.insert(A::font(), m_config.codeFont);
         base.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
         break;
@@ -619,6 +646,12 @@ QHMutableAttributedString QHBatchRenderer::render(
         = QHParagraphTokenPass(*this, text, paragraphType, base, paragraphType.isHeading() ? headingFont : std::nullopt)
               .run();
 
+    if (m_dialect == Dialect::preview) {
+        if (paragraphType.kind == ParagraphType::Case::codeBlockFence)
+            styleFenceInfo(result);
+        applyAutolinks(result);
+        return result;
+    }
     if (paragraphType.kind == ParagraphType::Case::codeBlockFence)
         styleFenceInfo(result);
     if (paragraphType.isHeading())

@@ -102,8 +102,12 @@ public:
     // places: bold and italic convert the paragraph's own font (a heading's, a table row's code
     // font), callout markers take the bold body font, tags stay spell-checked, comment tokens take
     // the comment font, pictures stay out of spell checking, a context's spell-check suppression
-    // holds for the whole line, and an unpaired fence is dimmed.
-    enum class Dialect { batch, editor };
+    // holds for the whole line, and an unpaired fence is dimmed. The preview dialect styles lines
+    // of a note shown read-only: emphasis converts the body font on every line, tags, dates and
+    // inline code are only coloured, wiki links are coloured without a link, footnotes always
+    // point at their note, a line break is never struck, and only automatic links follow the
+    // token pass.
+    enum class Dialect { batch, editor, preview };
 
     explicit QHBatchRenderer(Configuration configuration, Dialect dialect = Dialect::batch);
 

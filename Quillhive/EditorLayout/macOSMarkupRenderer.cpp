@@ -1,5 +1,6 @@
 #include "macOSMarkupRenderer.h"
 
+#include "QHCore/Lexer/Lexer.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/Rendering/QHZenStyle.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -312,6 +313,87 @@ QHMutableAttributedString macOSMarkupRenderer::render(
         style.headIndent += kCodeBlockIndent;
     }
     result.addAttribute(A::paragraphStyle(), QVariant::fromValue(style), { 0, result.length() });
+    return result;
+}
+
+namespace {
+
+// A line's type and quote level, from the token after its indentation.
+std::pair<ParagraphType, int> previewLineType(const QString &line)
+{
+    Lexer lexer(line);
+    LToken token = lexer.nextToken();
+    if (token.kind == LToken::Kind::tabLevel)
+        token = lexer.nextToken();
+    switch (token.kind) {
+    case LToken::Kind::heading:
+        return { ParagraphType::heading(token.number), 0 };
+    case LToken::Kind::blockQuote:
+    case LToken::Kind::admonition:
+        return { ParagraphType::blockQuote(), int(token.text.count(u'>')) };
+    case LToken::Kind::unordered:
+        return { ParagraphType::unordered(), 0 };
+    case LToken::Kind::ordered:
+        return { ParagraphType::ordered(token.number), 0 };
+    case LToken::Kind::task:
+        return { ParagraphType::task(), 0 };
+    case LToken::Kind::doneTask:
+        return { ParagraphType::doneTask(), 0 };
+    case LToken::Kind::inProgressTask:
+        return { ParagraphType::inProgressTask(), 0 };
+    case LToken::Kind::cancelledTask:
+        return { ParagraphType::cancelledTask(), 0 };
+    case LToken::Kind::codeBlockFence:
+        return { ParagraphType::codeBlockFence(), 0 };
+    default:
+        return { ParagraphType::undefined(), 0 };
+    }
+}
+
+} // namespace
+
+QHMutableAttributedString macOSMarkupRenderer::renderText(const QString &text, const std::optional<QFont> &font) const
+{
+    const QHEditorSettings &settings = QHEditorSettings::shared();
+    const QHTheme &theme = QHTheme::shared();
+    const QFont base = font ? *font : settings.bodyFont();
+    QHBatchRenderer::Configuration c = batchConfiguration();
+    c.bodyFont = base;
+    c.boldFont = base;
+    c.boldFont.setBold(true);
+    c.italicFont = base;
+    c.italicFont.setItalic(true);
+    c.boldItalicFont = c.boldFont;
+    c.boldItalicFont.setItalic(true);
+    c.headingFonts.clear();
+    c.headingLevelColors.clear();
+    for (int level = 1; level <= 6; ++level) {
+        c.headingFonts.append(settings.headingFont(level, base));
+        c.headingLevelColors.append(theme.headingColor(level));
+    }
+    // Previews keep the heading colours in focus mode.
+    c.headingColor = theme.headingText();
+    const QHBatchRenderer lines(c, QHBatchRenderer::Dialect::preview);
+    const Metrics metrics = Metrics::measure(base);
+    const bool hides = QHHiddenMarkdown::hides(m_isExternalDocument);
+
+    QHMutableAttributedString result;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype feed = text.indexOf(u'\n', from);
+        const qsizetype end = feed < 0 ? text.size() : feed + 1;
+        const QString line = text.mid(from, end - from);
+        const auto [type, quoteLevel] = previewLineType(line);
+        int tabs = 0;
+        while (tabs < line.size() && line[tabs] == u'\t')
+            ++tabs;
+        QHMutableAttributedString styled = lines.render(line, type, tabs, QHRenderContext::defaultContext());
+        const QHParagraphStyle style = styleFrom(metrics, tabs, type, quoteLevel, hides, editorTabStops(),
+            settings.lineSpacing(), settings.paragraphSpacing());
+        styled.addAttribute(A::paragraphStyle(), QVariant::fromValue(style), { 0, styled.length() });
+        result.append(styled);
+        from = end;
+    }
     return result;
 }
 

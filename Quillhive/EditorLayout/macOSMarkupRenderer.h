@@ -56,6 +56,11 @@ public:
     QHMutableAttributedString render(
         const QString &text, const ParagraphType &paragraphType, int tabLevel, const QHRenderContext &context) const;
 
+    // Main thread: a whole note styled line by line for read-only views (previews, pages of notes
+    // not yet downloaded), in font when given, else the editor's body font; nothing is marked
+    // for hiding and no line knows of code blocks, tables or comments around it.
+    QHMutableAttributedString renderText(const QString &text, const std::optional<QFont> &font = {}) const;
+
     // The batch renderer's values for the current settings, theme and this renderer's modes, as
     // background rendering of whole notes uses them.
     QHBatchRenderer::Configuration batchConfiguration() const;

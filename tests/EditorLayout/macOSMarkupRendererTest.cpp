@@ -305,3 +305,48 @@ TEST_F(EditorRenderer, LoaderRendersOnItsThreadWhileTheThemeChanges)
     EXPECT_GT(result.paragraphs.size(), 10000);
     EXPECT_GT(result.renderedText.length(), 900'000);
 }
+
+TEST_F(EditorRenderer, WholeTextsAreStyledLineByLineForPreviews)
+{
+    macOSMarkupRenderer renderer;
+    QHEditorSettings::shared().setStrikethroughDoneTasks(true);
+    QHEditorSettings::shared().setColoredHeadings(true);
+    const QFont font(QStringLiteral("Sans"), 16);
+    const QString text = u"## A **bold** head\n- [x] done [[Plans]] #tag\n>> deep quote\nsee [site](https://example.org) `x`\n"_qs;
+    const QHMutableAttributedString styled = renderer.renderText(text, font);
+    ASSERT_EQ(styled.string(), text);
+    const auto at = [&](const char *needle) { return text.indexOf(QString::fromUtf8(needle)); };
+
+    // Bold in a heading is the base font made bold, not the heading font.
+    const QFont bold = styled.attribute(A::font(), at("bold")).value<QFont>();
+    EXPECT_TRUE(bold.bold());
+    EXPECT_EQ(bold.pointSizeF(), 16);
+    EXPECT_EQ(colourAt(styled, at("head")), QHTheme::shared().headingColor(2));
+    EXPECT_FALSE(styled.attributes(0).contains(QHHiddenMarkdown::markerKey()));
+
+    // The done task's strike-through ends with its line; its wiki link is coloured, not linked.
+    EXPECT_EQ(styled.attribute(A::strikethroughStyle(), at("done")).toInt(), 1);
+    EXPECT_EQ(styled.attribute(A::strikethroughStyle(), at("\n>>")).toInt(), 0);
+    EXPECT_EQ(styled.attribute(A::strikethroughStyle(), at("deep")).toInt(), 0);
+    EXPECT_EQ(colourAt(styled, at("Plans")), QHTheme::shared().linkText());
+    EXPECT_FALSE(styled.attributes(at("Plans")).contains(A::link()));
+    EXPECT_FALSE(styled.attributes(at("Plans")).contains(K::qhBacklink()));
+    EXPECT_FALSE(styled.attributes(at("tag")).contains(K::qhTag()));
+    EXPECT_EQ(colourAt(styled, at("#tag")), QHTheme::shared().tagText());
+
+    // A two-level quote hangs at quote level 2; an address link keeps its link.
+    const QHParagraphStyle quote = styled.attribute(A::paragraphStyle(), at("deep")).value<QHParagraphStyle>();
+    EXPECT_EQ(quote.firstLineHeadIndent, width(font, u"> "_qs));
+    EXPECT_EQ(styled.attribute(A::link(), at("site")).toUrl(), QUrl(u"https://example.org"_qs));
+    EXPECT_FALSE(styled.attributes(at("`x`")).contains(K::qhInlineCode()));
+
+    // Focus mode keeps heading colours here.
+    renderer.setZenMode(true);
+    EXPECT_EQ(colourAt(renderer.renderText(text, font), at("head")), QHTheme::shared().headingColor(2));
+
+    // Without a line start token the whole text is plain body text.
+    const QHMutableAttributedString plain = renderer.renderText(u"just words"_qs, font);
+    EXPECT_EQ(plain.attribute(A::font(), 3).value<QFont>(), font);
+    EXPECT_EQ(plain.attribute(A::paragraphStyle(), 3).value<QHParagraphStyle>().headIndent, 0);
+    QHEditorSettings::shared().setStrikethroughDoneTasks(false);
+}
