@@ -297,10 +297,12 @@ TEST_F(EditorRenderer, LoaderRendersOnItsThreadWhileTheThemeChanges)
     input.text = text;
     QFuture<QHNoteLoadResult> loading = loader.load(input, renderer);
     const QHMacThemeName themes[] = { QHMacThemeName::dark, QHMacThemeName::light, QHMacThemeName::nord };
-    for (int turn = 0; !loading.isFinished(); ++turn) {
-        QHTheme::shared().setTheme(themes[turn % 3]);
+    int turns = 0;
+    for (; !loading.isFinished(); ++turns) {
+        QHTheme::shared().setTheme(themes[turns % 3]);
         QCoreApplication::processEvents();
     }
+    EXPECT_GT(turns, 0);
     const QHNoteLoadResult result = loading.result();
     EXPECT_GT(result.paragraphs.size(), 10000);
     EXPECT_GT(result.renderedText.length(), 900'000);
