@@ -330,3 +330,34 @@ TEST(QHCodeHighlighter, LineByLineAgreesWithRescanningFromStoredStates)
         EXPECT_TRUE(first.ends.last() == QHCodeLineState::start()) << file.toStdString();
     }
 }
+
+// Markup continues comments and start tags over line ends, and a line end is a blank to it, so a
+// markup block scanned whole and cut at its line ends gives the tokens of the line-by-line walk.
+TEST(QHCodeHighlighter, MarkupLineByLineAgreesWithTheWholeBlockCutAtLineEnds)
+{
+    QFile f(QStringLiteral(QH_FIXTURES_DIR "/code-samples/sample.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString block = QString::fromUtf8(f.readAll());
+    const QStringList lines = block.split(u'\n');
+
+    QList<QList<QHCodeToken>> cut(lines.size());
+    qsizetype lineStart = 0;
+    qsizetype line = 0;
+    for (const QHCodeToken &token : QHCodeHighlighter::scan(block, u"xml"_qs, {}).tokens) {
+        qsizetype from = token.range.location;
+        const qsizetype to = token.range.end();
+        while (from < to) {
+            while (from >= lineStart + lines[line].size() + 1) {
+                lineStart += lines[line].size() + 1;
+                ++line;
+            }
+            const qsizetype pieceEnd = std::min(to, lineStart + lines[line].size());
+            if (pieceEnd > from)
+                cut[line].append({ { from - lineStart, pieceEnd - from }, token.kind });
+            from = std::max(pieceEnd, from) + (pieceEnd < to ? 1 : 0);
+        }
+    }
+    const BlockColours walked = lineByLine(lines, u"xml"_qs);
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        EXPECT_EQ(walked.perLine[k], cut[k]) << "line " << k + 1 << ": " << lines[k].toStdString();
+}
