@@ -26,12 +26,15 @@ struct Family {
 const Family kFamilies[] = {
     { "code", "swift",
         "/* A counter\n   over lines */\n@MainActor final class Counter {\n    var value: Int = 0x1F // start\n"
-        "    func add(_ n: Int) -> Int { value += n; return value }\n    let text = \"\"\"\n    many \"words\"\n    \"\"\"\n}\n" },
-    { "json", "json", "{\n  \"name\": \"quill\",\n  \"count\": -12.5e2,\n  /* note\n   */\n  \"ok\": [true, null]\n}\n" },
+        "    func add(_ n: Int) -> Int { value += n; return value }\n    let text = \"\"\"\n    many \"words\"\n    "
+        "\"\"\"\n}\n" },
+    { "json", "json",
+        "{\n  \"name\": \"quill\",\n  \"count\": -12.5e2,\n  /* note\n   */\n  \"ok\": [true, null]\n}\n" },
     { "markup", "xml",
         "<!-- a\n   comment -->\n<note id=\"n1\"\n      lang='en'>\n  <title>Plans &amp; ideas</title>\n</note>\n" },
     { "css", "scss",
-        "// styles\n.card, #main:hover {\n  color: #333;\n  margin: -2px 0 !important;\n  @include rounded(4px);\n}\n" },
+        "// styles\n.card, #main:hover {\n  color: #333;\n  margin: -2px 0 !important;\n  @include "
+        "rounded(4px);\n}\n" },
     { "yaml", "yaml", "---\nname: quillhive\nlist:\n  - \"a b\": 1\n  - on: yes # c\nanchor: &base *ref\n" },
     { "ini", "ini", "; settings\n[general]\nname = Quill\nflag = TRUE\ntext = \"\"\"\nmore\"\"\"\n" },
     { "diff", "diff", "diff --git a/x b/x\n--- a/x\n+++ b/x\n@@ -1,2 +1,2 @@\n-old line\n+new line\n same\n" },

@@ -297,8 +297,7 @@ private:
         case Kind::admonition:
             common(source,
                 with({ { A::foregroundColor(), admonitionColor(token.value) },
-                    { A::font(), m_editor ? m_c.boldFont : m_c.boldCodeFont },
-                    { K::qhAdmonition(), true } }));
+                    { A::font(), m_editor ? m_c.boldFont : m_c.boldCodeFont }, { K::qhAdmonition(), true } }));
             break;
         case Kind::dateRef:
             if (m_preview) {
@@ -341,8 +340,9 @@ private:
             break;
         case Kind::image:
             if (m_editor)
-                common(source, with({ { A::foregroundColor(), m_c.delimiterColor },
-                                   { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
+                common(source,
+                    with({ { A::foregroundColor(), m_c.delimiterColor },
+                        { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
             else
                 common(source, delimiter());
             m_imagePending = true;
@@ -370,8 +370,8 @@ private:
             break;
         }
         case Kind::footnoteRef: {
-            const QUrl url = footnoteLink(
-                token.text, !m_preview && m_type.kind == ParagraphType::Case::footnoteDefinition);
+            const QUrl url
+                = footnoteLink(token.text, !m_preview && m_type.kind == ParagraphType::Case::footnoteDefinition);
             QVariantMap label
                 = with({ { A::font(), m_c.footnoteFont }, { A::baselineOffset(), m_c.footnoteBaselineOffset } });
             addLinkAttributes(label);

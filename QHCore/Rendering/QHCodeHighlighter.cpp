@@ -114,7 +114,8 @@ struct Scanner {
     {
         const qsizetype s = i;
         const char16_t next = at(s + 1);
-        if (at(s) == u'0' && (next == u'b' || next == u'B' || next == u'o' || next == u'O' || next == u'x' || next == u'X')) {
+        if (at(s) == u'0'
+            && (next == u'b' || next == u'B' || next == u'o' || next == u'O' || next == u'x' || next == u'X')) {
             i = s + 2;
             while (i < n && (isHexDigit(at(i)) || at(i) == u'_'))
                 ++i;
@@ -678,10 +679,10 @@ void Scanner::scanCss()
 void Scanner::scanYaml()
 {
     static const QSet<QString> literals { QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes"),
-        QStringLiteral("no"), QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("null"), QStringLiteral("~") };
-    const auto endsValue = [&](qsizetype e) {
-        return e >= n || isBlank(at(e)) || at(e) == u',' || at(e) == u']' || at(e) == u'}';
-    };
+        QStringLiteral("no"), QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("null"),
+        QStringLiteral("~") };
+    const auto endsValue
+        = [&](qsizetype e) { return e >= n || isBlank(at(e)) || at(e) == u',' || at(e) == u']' || at(e) == u'}'; };
     while (i < n && isBlank(at(i)))
         ++i;
     if (n > 0 && !isBlank(at(0)) && (line.startsWith(u"---") || line.startsWith(u"..."))) {
@@ -703,8 +704,8 @@ void Scanner::scanYaml()
     }
     if (keyEnd < 0) {
         keyEnd = k;
-        while (keyEnd < n && at(keyEnd) != u':' && at(keyEnd) != u'#'
-            && !(at(keyEnd) == u' ' && at(keyEnd + 1) == u'#'))
+        while (
+            keyEnd < n && at(keyEnd) != u':' && at(keyEnd) != u'#' && !(at(keyEnd) == u' ' && at(keyEnd + 1) == u'#'))
             ++keyEnd;
         const qsizetype stop = keyEnd;
         while (keyEnd > k && isBlank(at(keyEnd - 1)))
@@ -877,8 +878,8 @@ QColor fromHex(const char *hex)
     const QString digits = QString::fromLatin1(hex).mid(1);
     const uint value = digits.toUInt(&ok, 16);
     const uint rgb = ok && !digits.isEmpty() ? value : 0x808080;
-    return QColor::fromRgbF(float(((rgb >> 16) & 0xff) / 255.0), float(((rgb >> 8) & 0xff) / 255.0),
-        float((rgb & 0xff) / 255.0), 1.0f);
+    return QColor::fromRgbF(
+        float(((rgb >> 16) & 0xff) / 255.0), float(((rgb >> 8) & 0xff) / 255.0), float((rgb & 0xff) / 255.0), 1.0f);
 }
 
 Palette makePalette(const std::array<const char *, qhAllCodeTokenKinds.size()> &hex)
@@ -933,8 +934,8 @@ QHCodeLineState endState(const QString &text, const std::optional<QString> &lang
     return scan(text, languageID, start).end;
 }
 
-void colour(QHMutableAttributedString &text, const std::optional<QString> &languageID, const QHCodeLineState &start,
-    bool dark)
+void colour(
+    QHMutableAttributedString &text, const std::optional<QString> &languageID, const QHCodeLineState &start, bool dark)
 {
     if (!languageID)
         return;
@@ -948,12 +949,12 @@ void colour(QHMutableAttributedString &text, const std::optional<QString> &langu
 QColor colour(QHCodeTokenKind kind, bool dark)
 {
     // In the order of the kinds.
-    static const Palette light = makePalette({ "#ad3da4", "#5c2699", "#ad3da4", "#1c00cf", "#c41a16", "#707f8c",
-        "#326d74", "#3f6e74", "#3f6e74", "#836c28", "#643820", "#3f6e74", "#326d74", "#ad3da4", "#1e7b34", "#c41a16",
-        "#326d74" });
-    static const Palette night = makePalette({ "#ff7ab2", "#dabaff", "#ff7ab2", "#d0bf69", "#ff8170", "#7f8c98",
-        "#78c2b3", "#acf2e4", "#acf2e4", "#d0bf69", "#ffa14f", "#acf2e4", "#78c2b3", "#ff7ab2", "#acf2e4", "#ff8170",
-        "#78c2b3" });
+    static const Palette light
+        = makePalette({ "#ad3da4", "#5c2699", "#ad3da4", "#1c00cf", "#c41a16", "#707f8c", "#326d74", "#3f6e74",
+            "#3f6e74", "#836c28", "#643820", "#3f6e74", "#326d74", "#ad3da4", "#1e7b34", "#c41a16", "#326d74" });
+    static const Palette night
+        = makePalette({ "#ff7ab2", "#dabaff", "#ff7ab2", "#d0bf69", "#ff8170", "#7f8c98", "#78c2b3", "#acf2e4",
+            "#acf2e4", "#d0bf69", "#ffa14f", "#acf2e4", "#78c2b3", "#ff7ab2", "#acf2e4", "#ff8170", "#78c2b3" });
     const size_t index = static_cast<size_t>(kind);
     if (index >= light.size())
         return fromHex("");

@@ -26,8 +26,8 @@ struct ScanResult {
 ScanResult scan(const QString &text, const std::optional<QString> &languageID, const QHCodeLineState &start);
 QHCodeLineState endState(const QString &text, const std::optional<QString> &languageID, const QHCodeLineState &start);
 // Lays the foreground colours of the line's tokens over the text; nothing else changes.
-void colour(QHMutableAttributedString &text, const std::optional<QString> &languageID, const QHCodeLineState &start,
-    bool dark);
+void colour(
+    QHMutableAttributedString &text, const std::optional<QString> &languageID, const QHCodeLineState &start, bool dark);
 QColor colour(QHCodeTokenKind kind, bool dark);
 
 // The language of a name or alias, in any case.

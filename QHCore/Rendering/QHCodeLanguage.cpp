@@ -23,7 +23,8 @@ Quote quote(const char *open, const char *close, bool escapes, bool multiline = 
 QSet<QString> words(const char *list, bool lowerCase)
 {
     QSet<QString> set;
-    for (const QString &word : QString::fromUtf8(list).split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
+    for (const QString &word :
+        QString::fromUtf8(list).split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
         set.insert(lowerCase ? word.toLower() : word);
     return set;
 }
@@ -81,19 +82,19 @@ const QString hash = QStringLiteral("#");
 const std::pair<QString, QString> cBlock { QStringLiteral("/*"), QStringLiteral("*/") };
 
 #define JS_KEYWORDS                                                                                                    \
-    "as async await break case catch class const continue debugger default delete do else export extends finally "    \
-    "for from function get if import in instanceof let new of return set static super switch this throw try typeof "  \
+    "as async await break case catch class const continue debugger default delete do else export extends finally "     \
+    "for from function get if import in instanceof let new of return set static super switch this throw try typeof "   \
     "var void while with yield"
 #define JS_TYPES                                                                                                       \
     "Object Array String Number Boolean Map Set WeakMap WeakSet Promise Date Math JSON RegExp Symbol BigInt Error "    \
     "console window document globalThis"
 #define JS_LITERALS "true false null undefined NaN Infinity"
 #define C_KEYWORDS                                                                                                     \
-    "auto break case const continue default do else enum extern for goto if inline register restrict return sizeof "  \
+    "auto break case const continue default do else enum extern for goto if inline register restrict return sizeof "   \
     "static struct switch typedef union volatile while _Alignas _Alignof _Atomic _Generic _Noreturn _Static_assert "   \
     "_Thread_local"
 #define C_TYPES                                                                                                        \
-    "bool char double float int long short signed unsigned void size_t ssize_t ptrdiff_t intptr_t uintptr_t int8_t "  \
+    "bool char double float int long short signed unsigned void size_t ssize_t ptrdiff_t intptr_t uintptr_t int8_t "   \
     "int16_t int32_t int64_t uint8_t uint16_t uint32_t uint64_t FILE _Bool _Complex wchar_t"
 
 QList<Description> descriptions()
@@ -105,7 +106,8 @@ QList<Description> descriptions()
             .lineComments = { slashes },
             .blockComments = { cBlock },
             .nestsComments = true,
-            .quotes = { quote("#\"\"\"", "\"\"\"#", false, true), quote("\"\"\"", "", true, true), quote("\"", "", true) },
+            .quotes
+            = { quote("#\"\"\"", "\"\"\"#", false, true), quote("\"\"\"", "", true, true), quote("\"", "", true) },
             .keywords = "actor any as associatedtype async await borrowing break case catch class consume consuming "
                         "continue convenience copy default defer deinit didSet discard do dynamic else enum extension "
                         "fallthrough fileprivate final for func get guard if import in indirect init inout internal is "
@@ -113,9 +115,10 @@ QList<Description> descriptions()
                         "package precedencegroup private protocol public repeat required rethrows return self Self set "
                         "some static struct subscript super switch throw throws try typealias unowned var weak where "
                         "while willSet",
-            .types = "Int Int8 Int16 Int32 Int64 UInt UInt8 UInt16 UInt32 UInt64 Float Double Bool String Character "
-                     "Array Dictionary Set Optional Any AnyObject Void Never Result Error CGFloat CGPoint CGSize CGRect "
-                     "Substring",
+            .types
+            = "Int Int8 Int16 Int32 Int64 UInt UInt8 UInt16 UInt32 UInt64 Float Double Bool String Character "
+              "Array Dictionary Set Optional Any AnyObject Void Never Result Error CGFloat CGPoint CGSize CGRect "
+              "Substring",
             .literals = "true false nil",
             .atWords = Kind::attribute,
             .preprocessor = true,

@@ -68,8 +68,8 @@ public:
     // Main thread: read the settings and the theme now.
     QColor headingColor(int level) const;
     QColor admonitionColor(const QString &type) const;
-    QHParagraphStyle paragraphStyle(
-        int tabLevel, const ParagraphType &paragraphType, const QFont &font, int quoteLevel, bool isExternalDocument) const;
+    QHParagraphStyle paragraphStyle(int tabLevel, const ParagraphType &paragraphType, const QFont &font, int quoteLevel,
+        bool isExternalDocument) const;
 
 private:
     struct Snapshot;

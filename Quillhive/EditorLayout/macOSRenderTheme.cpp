@@ -30,8 +30,8 @@ QFont macOSRenderTheme::codeFont() const
 QHRenderTheme macOSRenderTheme::values() const
 {
     const QHTheme &theme = QHTheme::shared();
-    return { bodyFont(), boldFont(), italicFont(), codeFont(), theme.bodyText(), theme.headingText(),
-        theme.bodyText(), theme.linkText(), theme.bodyText(), theme.lightText(), theme.highlightBackground(),
-        theme.tagText(), theme.linkText(), theme.blockquoteStripe(), theme.admonitionNote(), theme.admonitionTip(),
+    return { bodyFont(), boldFont(), italicFont(), codeFont(), theme.bodyText(), theme.headingText(), theme.bodyText(),
+        theme.linkText(), theme.bodyText(), theme.lightText(), theme.highlightBackground(), theme.tagText(),
+        theme.linkText(), theme.blockquoteStripe(), theme.admonitionNote(), theme.admonitionTip(),
         theme.admonitionImportant(), theme.admonitionWarning(), theme.admonitionCaution() };
 }

@@ -124,7 +124,8 @@ TEST_F(EditorRenderer, ParagraphStylesHangBehindMeasuredMarkers)
     EXPECT_EQ(external.firstLineHeadIndent, 0);
     EXPECT_EQ(external.headIndent, 28 + 3 * w);
 
-    const qreal drawnBox = std::ceil(std::round(std::round(14 * 1.1) * 0.75) + 1 + QFontMetricsF(font).horizontalAdvance(u" "_qs));
+    const qreal drawnBox
+        = std::ceil(std::round(std::round(14 * 1.1) * 0.75) + 1 + QFontMetricsF(font).horizontalAdvance(u" "_qs));
     EXPECT_EQ(style(0, ParagraphType::task()).headIndent, drawnBox);
 
     QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), true);
@@ -197,7 +198,8 @@ QString namedDifference(const QString &key, const QVariantMap &editor, const QVa
         if (batch.contains(K::qhTag()) && !editor.contains(key))
             return u"tags stay spell-checked"_qs;
         if (editor.contains(key) && !batch.contains(key)
-            && (line.context.suppressSpellCheck || editor.contains(K::qhImage()) || inside(pictureSpans(line.text), index)))
+            && (line.context.suppressSpellCheck || editor.contains(K::qhImage())
+                || inside(pictureSpans(line.text), index)))
             return u"suppressed lines and pictures are not spell-checked"_qs;
     }
     if (key == A::font()) {
@@ -314,7 +316,8 @@ TEST_F(EditorRenderer, WholeTextsAreStyledLineByLineForPreviews)
     QHEditorSettings::shared().setStrikethroughDoneTasks(true);
     QHEditorSettings::shared().setColoredHeadings(true);
     const QFont font(QStringLiteral("Sans"), 16);
-    const QString text = u"## A **bold** head\n- [x] done [[Plans]] #tag\n>> deep quote\nsee [site](https://example.org) `x`\n"_qs;
+    const QString text
+        = u"## A **bold** head\n- [x] done [[Plans]] #tag\n>> deep quote\nsee [site](https://example.org) `x`\n"_qs;
     const QHMutableAttributedString styled = renderer.renderText(text, font);
     ASSERT_EQ(styled.string(), text);
     const auto at = [&](const char *needle) { return text.indexOf(QString::fromUtf8(needle)); };

@@ -18,9 +18,8 @@ using Inside = QHCodeLineState::Inside;
 
 const char *kindName(Kind kind)
 {
-    static const char *names[] = { "keyword", "type", "literal", "number", "string", "comment", "function",
-        "className", "variable", "attribute", "meta", "tag", "tagName", "section", "addition", "deletion",
-        "property" };
+    static const char *names[] = { "keyword", "type", "literal", "number", "string", "comment", "function", "className",
+        "variable", "attribute", "meta", "tag", "tagName", "section", "addition", "deletion", "property" };
     return names[static_cast<int>(kind)];
 }
 
@@ -29,8 +28,8 @@ QString tokens(const QString &line, const QString &language, const QHCodeLineSta
 {
     QStringList parts;
     for (const QHCodeToken &token : QHCodeHighlighter::scan(line, language, start).tokens)
-        parts << QString::fromLatin1(kindName(token.kind)) + QStringLiteral("«") + line.mid(token.range.location, token.range.length)
-                + QStringLiteral("»");
+        parts << QString::fromLatin1(kindName(token.kind)) + QStringLiteral("«")
+                + line.mid(token.range.location, token.range.length) + QStringLiteral("»");
     return parts.join(u' ');
 }
 
@@ -156,13 +155,15 @@ TEST(QHCodeHighlighter, DataAndMarkupFamilies)
         { "yaml", u"a#b"_qs, u""_qs },
         { "yaml", u"x: 123abc"_qs, u"attribute«x»"_qs },
         { "yaml", u"on: yes"_qs, u"attribute«on» literal«yes»"_qs },
-        { "yaml", u"--- !!map &anchor *ref # c"_qs, u"meta«---» type«!!map» variable«&anchor» variable«*ref» comment«# c»"_qs },
+        { "yaml", u"--- !!map &anchor *ref # c"_qs,
+            u"meta«---» type«!!map» variable«&anchor» variable«*ref» comment«# c»"_qs },
         { "yaml", u"list: [1, ~, 'it''s']"_qs, u"attribute«list» number«1» literal«~» string«'it'» string«'s'»"_qs },
         { "ini", u"[[servers]]"_qs, u"section«[[servers]]»"_qs },
         { "ini", u"x = +5"_qs, u"attribute«x» number«5»"_qs },
         { "ini", u"flag = TRUE ; c"_qs, u"attribute«flag» literal«TRUE» comment«; c»"_qs },
         { "ini", u"s = \"\"\""_qs, u"attribute«s» string«\"\"\"»"_qs, {}, inString(q3, true) },
-        { "ini", u"text \"\"\" n = 1"_qs, u"string«text \"\"\"» attribute«n» number«1»"_qs, inString(q3, true), QHCodeLineState {} },
+        { "ini", u"text \"\"\" n = 1"_qs, u"string«text \"\"\"» attribute«n» number«1»"_qs, inString(q3, true),
+            QHCodeLineState {} },
         { "ini", u"   "_qs, u""_qs },
         { "diff", u"@@ -1 +1 @@"_qs, u"meta«@@ -1 +1 @@»"_qs },
         { "diff", u"--- a/f"_qs, u"meta«--- a/f»"_qs },
@@ -178,8 +179,8 @@ TEST(QHCodeHighlighter, DataAndMarkupFamilies)
 TEST(QHCodeHighlighter, UnknownLanguagesColourNothing)
 {
     const QHCodeLineState open = inComment(u"*/"_qs, 1);
-    for (const std::optional<QString> &id : { std::optional<QString>(), std::optional<QString>(u"py"_qs),
-             std::optional<QString>(u"Python"_qs) }) {
+    for (const std::optional<QString> &id :
+        { std::optional<QString>(), std::optional<QString>(u"py"_qs), std::optional<QString>(u"Python"_qs) }) {
         const auto result = QHCodeHighlighter::scan(u"def x(): pass"_qs, id, open);
         EXPECT_TRUE(result.tokens.isEmpty());
         EXPECT_TRUE(result.end == open);
@@ -251,8 +252,8 @@ TEST(QHCodeHighlighter, LanguageTableAndAliases)
     } counts[] = { { "swift", 80, 30, 3 }, { "python", 34, 19, 5 }, { "javascript", 42, 21, 6 },
         { "typescript", 61, 31, 6 }, { "bash", 33, 10, 2 }, { "makefile", 13, 0, 0 }, { "c", 32, 27, 3 },
         { "cpp", 85, 35, 4 }, { "objectivec", 51, 36, 7 }, { "csharp", 72, 19, 3 }, { "java", 47, 11, 3 },
-        { "kotlin", 63, 16, 4 }, { "go", 25, 22, 4 }, { "rust", 38, 26, 6 }, { "ruby", 49, 0, 6 },
-        { "php", 69, 11, 3 }, { "perl", 48, 0, 0 }, { "r", 13, 0, 11 }, { "lua", 19, 0, 4 }, { "sql", 79, 27, 3 } };
+        { "kotlin", 63, 16, 4 }, { "go", 25, 22, 4 }, { "rust", 38, 26, 6 }, { "ruby", 49, 0, 6 }, { "php", 69, 11, 3 },
+        { "perl", 48, 0, 0 }, { "r", 13, 0, 11 }, { "lua", 19, 0, 4 }, { "sql", 79, 27, 3 } };
     for (const auto &c : counts) {
         const QHCodeLanguage language = table.value(QString::fromLatin1(c.id));
         EXPECT_EQ(language.keywords.size(), c.keywords) << c.id;
