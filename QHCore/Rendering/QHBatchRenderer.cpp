@@ -3,6 +3,7 @@
 #include "QHCore/Lexer/Lexer.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
 #include "QHCore/Rendering/QHAutolinkDetector.h"
+#include "QHCore/Rendering/QHCodeHighlighter.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHCore/Rendering/QHZenStyle.h"
@@ -116,6 +117,8 @@ public:
         , m_type(type)
         , m_cur(base)
         , m_baseFont(base.value(A::font()))
+        , m_editor(renderer.m_dialect != QHBatchRenderer::Dialect::batch)
+        , m_preview(renderer.m_dialect == QHBatchRenderer::Dialect::preview)
     {
         if (headingFont) {
             m_headingFont = m_c.headingFonts[*headingFont];
@@ -214,6 +217,14 @@ private:
 
     QVariant fontForDepths() const
     {
+        if (m_editor) {
+            QFont font = m_baseFont.isValid() && !m_preview ? m_baseFont.value<QFont>() : m_c.bodyFont;
+            if (m_bold > 0)
+                font.setBold(true);
+            if (m_italic > 0)
+                font.setItalic(true);
+            return font;
+        }
         if (m_headingFont)
             return m_italic > 0 ? *m_headingItalicFont : *m_headingFont;
         if (m_bold > 0 && m_italic > 0)
@@ -251,11 +262,17 @@ private:
         m_imagePending = false;
 
         switch (token.kind) {
+        case Kind::eol:
+            if (m_preview) {
+                appendWhole(source.location, source.end(), m_cur);
+                break;
+            }
+            common(source, m_cur);
+            break;
         case Kind::tabLevel:
         case Kind::string:
         case Kind::heading:
         case Kind::codeBlockFence:
-        case Kind::eol:
         case Kind::end:
         case Kind::ignore:
             common(source, m_cur);
@@ -263,6 +280,10 @@ private:
         case Kind::tag:
             if (m_type.isHeading())
                 common(source, m_cur);
+            else if (m_preview)
+                common(source, with({ { A::foregroundColor(), m_c.tagColor } }));
+            else if (m_editor)
+                common(source, with({ { K::qhTag(), token.text }, { A::foregroundColor(), m_c.tagColor } }));
             else
                 common(source,
                     with({ { K::qhTag(), token.text }, { A::foregroundColor(), m_c.tagColor },
@@ -275,13 +296,21 @@ private:
             break;
         case Kind::admonition:
             common(source,
-                with({ { A::foregroundColor(), admonitionColor(token.value) }, { A::font(), m_c.boldCodeFont },
-                    { K::qhAdmonition(), true } }));
+                with({ { A::foregroundColor(), admonitionColor(token.value) },
+                    { A::font(), m_editor ? m_c.boldFont : m_c.boldCodeFont }, { K::qhAdmonition(), true } }));
             break;
         case Kind::dateRef:
+            if (m_preview) {
+                common(source, with({ { A::foregroundColor(), m_c.accentColor } }));
+                break;
+            }
             common(source, with({ { K::qhDateRef(), token.text }, { A::foregroundColor(), m_c.accentColor } }));
             break;
         case Kind::inlineCode:
+            if (m_preview) {
+                common(source, with({ { A::font(), m_c.codeFont }, { A::backgroundColor(), m_c.codeBlockBgColor } }));
+                break;
+            }
             common(source,
                 with({ { A::font(), m_c.codeFont }, { A::backgroundColor(), m_c.codeBlockBgColor },
                     { K::qhInlineCode(), true }, { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
@@ -292,11 +321,14 @@ private:
                     { { K::qhTaskMeta(), token.text + u':' + token.value }, { A::foregroundColor(), m_c.doneTaskColor },
                         { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
             break;
-        case Kind::htmlComment:
-            common(source,
-                with({ { A::foregroundColor(), m_r.m_commentColor },
-                    { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
+        case Kind::htmlComment: {
+            QVariantMap comment = with({ { A::foregroundColor(), m_r.m_commentColor },
+                { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } });
+            if (m_editor)
+                comment.insert(A::font(), m_c.commentFont);
+            common(source, comment);
             break;
+        }
         case Kind::task:
         case Kind::inProgressTask:
             common(source, with({ { A::font(), m_c.taskFont }, { A::foregroundColor(), m_c.lightTextColor } }));
@@ -307,7 +339,12 @@ private:
             m_done = true;
             break;
         case Kind::image:
-            common(source, delimiter());
+            if (m_editor)
+                common(source,
+                    with({ { A::foregroundColor(), m_c.delimiterColor },
+                        { A::spellCheckerIdentifier(), A::spellCheckingDisabled() } }));
+            else
+                common(source, delimiter());
             m_imagePending = true;
             break;
         case Kind::bracket:
@@ -319,6 +356,11 @@ private:
             m_pendingLink.reset();
             break;
         case Kind::backLink: {
+            if (m_preview) {
+                const QVariantMap name = with({ { A::foregroundColor(), m_c.linkColor } });
+                lay(source, { { 2, delimiter() }, { token.text.size(), name }, { 2, delimiter() } }, 1);
+                break;
+            }
             const QUrl url = noteLink(token.text);
             QVariantMap name = with({ { K::qhBacklink(), url } });
             addLinkAttributes(name);
@@ -328,7 +370,8 @@ private:
             break;
         }
         case Kind::footnoteRef: {
-            const QUrl url = footnoteLink(token.text, m_type.kind == ParagraphType::Case::footnoteDefinition);
+            const QUrl url
+                = footnoteLink(token.text, !m_preview && m_type.kind == ParagraphType::Case::footnoteDefinition);
             QVariantMap label
                 = with({ { A::font(), m_c.footnoteFont }, { A::baselineOffset(), m_c.footnoteBaselineOffset } });
             addLinkAttributes(label);
@@ -403,6 +446,8 @@ private:
         if (afterImage) {
             QVariantMap image = with({ { K::qhImage(), target } });
             addLinkAttributes(image);
+            if (m_editor)
+                image.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
             lay(source, { { 1, delimiter() }, { target.size(), image }, { 1, delimiter() } }, 1);
             return;
         }
@@ -430,6 +475,8 @@ private:
     const QVariant m_baseFont;
     std::optional<QFont> m_headingFont;
     std::optional<QFont> m_headingItalicFont;
+    const bool m_editor;
+    const bool m_preview;
     int m_bold = 0;
     int m_italic = 0;
     int m_highlight = 0;
@@ -444,8 +491,9 @@ private:
     QList<std::pair<QHRange, QVariantMap>> m_later;
 };
 
-QHBatchRenderer::QHBatchRenderer(Configuration configuration)
+QHBatchRenderer::QHBatchRenderer(Configuration configuration, Dialect dialect)
     : m_config(std::move(configuration))
+    , m_dialect(dialect)
 {
     for (int i = 1; i <= kTabStopCount; ++i)
         m_tabStops.append({ QHTextTab::Alignment::left, m_config.tabWidth * i });
@@ -537,11 +585,15 @@ QHMutableAttributedString QHBatchRenderer::render(
             attributes.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
         }
         attributes.insert(A::paragraphStyle(), QVariant::fromValue(style));
-        return QHMutableAttributedString(text, attributes);
+        QHMutableAttributedString code(text, attributes);
+        QHCodeHighlighter::colour(code, context.codeLanguage, context.codeLineState, m_config.codeColorsAreDark);
+        return code;
     }
 
     QVariantMap base { { A::font(), m_config.bodyFont }, { A::foregroundColor(), m_config.bodyColor },
         { A::paragraphStyle(), QVariant::fromValue(style) }, { A::strikethroughStyle(), 0 } };
+    if (m_dialect == Dialect::editor && context.suppressSpellCheck)
+        base.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
     std::optional<qsizetype> headingFont;
     switch (paragraphType.kind) {
     case ParagraphType::Case::heading:
@@ -555,6 +607,9 @@ QHMutableAttributedString QHBatchRenderer::render(
         base.insert(A::foregroundColor(), m_config.doneTaskColor);
         break;
     case ParagraphType::Case::codeBlockFence:
+        // A previewed fence keeps the line's font; only its info words turn light.
+        if (m_dialect == Dialect::preview)
+            break;
         base.insert(A::font(), m_config.codeFont);
         base.insert(A::spellCheckerIdentifier(), A::spellCheckingDisabled());
         break;
@@ -591,6 +646,12 @@ QHMutableAttributedString QHBatchRenderer::render(
         = QHParagraphTokenPass(*this, text, paragraphType, base, paragraphType.isHeading() ? headingFont : std::nullopt)
               .run();
 
+    if (m_dialect == Dialect::preview) {
+        if (paragraphType.kind == ParagraphType::Case::codeBlockFence)
+            styleFenceInfo(result);
+        applyAutolinks(result);
+        return result;
+    }
     if (paragraphType.kind == ParagraphType::Case::codeBlockFence)
         styleFenceInfo(result);
     if (paragraphType.isHeading())
@@ -601,6 +662,8 @@ QHMutableAttributedString QHBatchRenderer::render(
         applyAutolinks(result);
     if (context.isInsideComment)
         styleComment(result);
+    if (m_dialect == Dialect::editor && context.isUnpairedFence && result.length() > 0)
+        result.addAttribute(A::foregroundColor(), m_commentColor, { 0, result.length() });
     if (!QHUserDefaults::standard().boolForKey(QHHiddenMarkdown::showMarkdownKey()))
         QHHiddenMarkdown::tagMarkers(result, paragraphType, context.isInsideTable, context.isInsideComment);
     return result;

@@ -98,9 +98,21 @@ public:
         bool codeColorsAreDark = false;
     };
 
-    explicit QHBatchRenderer(Configuration configuration);
+    // The batch pass, or the rules of the editor's own paragraph renderer, which differs in a few
+    // places: bold and italic convert the paragraph's own font (a heading's, a table row's code
+    // font), callout markers take the bold body font, tags stay spell-checked, comment tokens take
+    // the comment font, pictures stay out of spell checking, a context's spell-check suppression
+    // holds for the whole line, and an unpaired fence is dimmed. The preview dialect styles lines
+    // of a note shown read-only: emphasis converts the body font on every line, tags, dates and
+    // inline code are only coloured, wiki links are coloured without a link, footnotes always
+    // point at their note, a line break is never struck, and only automatic links follow the
+    // token pass.
+    enum class Dialect { batch, editor, preview };
+
+    explicit QHBatchRenderer(Configuration configuration, Dialect dialect = Dialect::batch);
 
     const Configuration &configuration() const { return m_config; }
+    Dialect dialect() const { return m_dialect; }
     // 22 left tab stops, one indentation level apart.
     const QList<QHTextTab> &tabStops() const { return m_tabStops; }
     // Where links keep their cursor and spell checking its exclusion.
@@ -133,6 +145,7 @@ private:
     void styleComment(QHMutableAttributedString &result) const;
 
     Configuration m_config;
+    Dialect m_dialect = Dialect::batch;
     QList<QHTextTab> m_tabStops;
     // Made once here, so that rendering touches no font or colour machinery.
     QList<QFont> m_headingItalicFonts;

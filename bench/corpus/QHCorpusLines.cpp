@@ -1,6 +1,7 @@
 #include "QHCorpusLines.h"
 
 #include "QHCore/Lexer/ParagraphTokenScanner.h"
+#include "QHCore/Rendering/QHCodeHighlighter.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 
 #include <QRegularExpression>
@@ -64,6 +65,8 @@ QList<QHCorpus::Line> QHCorpus::lines(const QString &note)
 
     static const QRegularExpression separatorRow(QStringLiteral("^\\s*\\|[\\s:|-]+$"));
     bool inCode = false;
+    std::optional<QString> language;
+    QHCodeLineState codeState;
     bool inComment = false;
     int tableRow = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -81,8 +84,13 @@ QList<QHCorpus::Line> QHCorpus::lines(const QString &note)
                 paired = lines[j].type.kind == ParagraphType::Case::codeBlockFence;
             inCode = paired;
             line.context = paired ? QHRenderContext::codeBlockFence() : QHRenderContext::codeBlockFenceUnpaired();
+            language = QHCodeHighlighter::languageID(raw[i]);
+            codeState = QHCodeLineState::start();
         } else if (inCode) {
             line.context = QHRenderContext::codeBlockContent();
+            line.context.codeLanguage = language;
+            line.context.codeLineState = codeState;
+            codeState = QHCodeHighlighter::endState(raw[i], language, codeState);
         } else if (kind == ParagraphType::Case::htmlCommentOpen || kind == ParagraphType::Case::htmlCommentClose
             || inComment) {
             if (kind == ParagraphType::Case::htmlCommentOpen)
