@@ -603,6 +603,42 @@ void QHModelContext::save()
     m_tagPairs.clear();
 }
 
+void QHModelContext::letGoOfSavedRows(const QList<const QHEntityDescription *> &kept)
+{
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const bool keep = kept.contains(it.key());
+        for (auto &row : *it) {
+            if (m_changed.contains(row.get()))
+                continue;
+            if (keep) {
+                for (auto &slot : row->m_toOne) {
+                    if (slot.resolved && slot.target)
+                        slot.pk = slot.target->m_pk;
+                    slot.target = nullptr;
+                    slot.resolved = slot.pk <= 0;
+                }
+                for (qsizetype i = 0; i < row->m_entity.fields.size(); ++i) {
+                    if (row->m_entity.fields[i].type == QHFieldType::toMany)
+                        row->m_toMany[int(i)] = { false, {}, {} };
+                }
+            }
+        }
+        if (keep) {
+            ++it;
+            continue;
+        }
+        for (auto rowIt = it->begin(); rowIt != it->end();) {
+            if (m_changed.contains(rowIt->get()) || m_deleted.contains(*rowIt)) {
+                ++rowIt;
+                continue;
+            }
+            let(**rowIt);
+            rowIt = it->erase(rowIt);
+        }
+        ++it;
+    }
+}
+
 void QHModelContext::rollback()
 {
     for (auto &rows : m_rows) {

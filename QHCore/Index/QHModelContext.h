@@ -68,6 +68,10 @@ public:
     // Drops the pending work; rows this context handed out are let go of.
     void rollback();
     bool hasChanges() const;
+    // After a save, lets go of every row this context holds except those of the kept entities,
+    // whose relationship caches are dropped (they read again from the store when asked), so a
+    // long unit of work that saves in batches holds one batch at a time. Pending work stays.
+    void letGoOfSavedRows(const QList<const QHEntityDescription *> &kept = {});
     // Rows inserted and not yet saved, in insertion order.
     QList<std::shared_ptr<QHModelRow>> insertedModels() const;
 

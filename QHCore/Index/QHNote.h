@@ -49,6 +49,8 @@ public:
         fContentHash,
         fFileDigest,
         fFileURL,
+        fFileSize,
+        fFileModificationTime,
         fTags,
         fTasks,
         fBackLinks,
@@ -108,6 +110,13 @@ public:
     // The note file's absolute path.
     std::optional<QString> fileURL() const { return optionalString(fFileURL); }
     void setFileURL(const std::optional<QString> &v) { setOptional(fFileURL, v); }
+    // The note file's size in bytes and when its content last changed, in nanoseconds since
+    // 1970, as they were when the row was filled from it: a file that still shows both need not
+    // be read again at launch. Zero when the row was not filled from a read of its file.
+    qint64 fileSize() const { return int64(fFileSize); }
+    void setFileSize(qint64 v) { setValue(fFileSize, v); }
+    qint64 fileModificationTime() const { return int64(fFileModificationTime); }
+    void setFileModificationTime(qint64 v) { setValue(fFileModificationTime, v); }
 
     QList<std::shared_ptr<QHTag>> tags() const;
     void addTag(const std::shared_ptr<QHTag> &tag);
