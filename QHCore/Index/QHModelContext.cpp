@@ -410,17 +410,25 @@ void QHModelContext::save()
 
     // Rows that saved rows or pairs reach but nobody inserted are inserted with them.
     QList<std::shared_ptr<QHModelRow>> toInsert = m_inserted;
+    QSet<const QHModelRow *> inserting;
+    inserting.reserve(toInsert.size());
+    for (const auto &row : std::as_const(toInsert))
+        inserting.insert(row.get());
     for (qsizetype i = 0; i < toInsert.size(); ++i) {
         for (const auto &slot : std::as_const(toInsert[i]->m_toOne)) {
             if (slot.resolved && slot.target && !slot.target->m_context && !slot.target->m_deleted
-                && !toInsert.contains(slot.target))
+                && !inserting.contains(slot.target.get())) {
+                inserting.insert(slot.target.get());
                 toInsert.append(slot.target);
+            }
         }
     }
     for (const TagPair &pair : std::as_const(m_tagPairs)) {
         for (const auto &end : { pair.note, pair.tag }) {
-            if (!end->m_context && !end->m_deleted && !toInsert.contains(end))
+            if (!end->m_context && !end->m_deleted && !inserting.contains(end.get())) {
+                inserting.insert(end.get());
                 toInsert.append(end);
+            }
         }
     }
 
@@ -653,6 +661,27 @@ void QHModelContext::rollback()
     m_bulkDeleted.clear();
     m_changed.clear();
     m_tagPairs.clear();
+}
+
+void QHModelContext::beginBulkWrites()
+{
+    try {
+        m_db->exec("PRAGMA wal_autocheckpoint = 0");
+        m_db->exec("PRAGMA cache_size = -65536");
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+}
+
+void QHModelContext::endBulkWrites()
+{
+    try {
+        m_db->exec("PRAGMA wal_autocheckpoint = 1000");
+        m_db->exec("PRAGMA cache_size = -2000");
+        m_db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
 }
 
 QList<QStringList> QHModelContext::query(const QString &sql)

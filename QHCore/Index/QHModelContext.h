@@ -75,6 +75,12 @@ public:
     // Rows inserted and not yet saved, in insertion order.
     QList<std::shared_ptr<QHModelRow>> insertedModels() const;
 
+    // For a unit of work that writes much over many saves (a rebuild): a larger page cache, and
+    // the write-ahead log folded into the store once, at endBulkWrites(), rather than every few
+    // megabytes.
+    void beginBulkWrites();
+    void endBulkWrites();
+
     // Runs a read-only statement of the caller's own (no outside text in it) on this context's
     // connection: the plans test and diagnostics use it.
     QList<QStringList> query(const QString &sql);

@@ -148,6 +148,9 @@ public:
     bool updateBodyDerivedCounters(const QString &bodyText);
     // Whether the row still describes the listed file, so that it need not be read again.
     bool matchesOnLaunch(const QHDocumentReference &reference) const;
+    // The same test on a row's stored values, for passes that read them without making rows.
+    static bool matchesOnLaunch(const QDateTime &modifiedDate, const std::optional<QString> &fileURL,
+        const std::optional<QString> &fileDigest, const QHDocumentReference &reference);
 
     // The second at or before the date.
     static QDateTime truncatedToSecond(const QDateTime &date);

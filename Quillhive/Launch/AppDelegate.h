@@ -101,7 +101,8 @@ public:
         qint64 size = 0;
         qint64 fileModificationTime = 0;
         QString fileDigest;
-        // The preview a reference made from the row carries.
+        // The start of the row's text, from which a reference made from the row takes its preview
+        // (made by the checks, off the main thread).
         QString snippet;
     };
     // The verdict on one warm row: the file read into a reference, the reference to make from the

@@ -164,7 +164,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         QVariantList paths;
         for (const QString &path : std::as_const(unlisted))
             paths.append(path);
-        for (const auto &note : context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("fileURL"), paths) })) {
+        for (const auto &note : context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("fileURL"), paths), {}, {} })) {
             RecoveryEntry entry { note->id(), note->creationDate(), note->contentHash(), note->dailyDate(),
                 note->userProperties(), {}, note->lastCursorLocation() };
             for (const auto &task : note->tasks())
@@ -180,6 +180,18 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         qCInfo(launchLog()).noquote() << QStringLiteral("rebuildCache: batch clear failed — cleared one by one");
     context->letGoOfSavedRows();
 
+    context->beginBulkWrites();
+    struct Folded {
+        QHModelContext &context;
+        ~Folded()
+        {
+            try {
+                context.endBulkWrites();
+            } catch (const QHModelError &) {
+                // The log is folded in by the next writer instead.
+            }
+        }
+    } folded { *context };
     RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {} };
     for (const QHDocumentReference &reference : std::as_const(references))
         run.titles.insert(reference.title.toLower(), reference.id);

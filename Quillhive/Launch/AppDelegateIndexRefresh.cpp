@@ -16,6 +16,7 @@
 #include "Quillhive/Launch/QHWidgetSnapshot.h"
 
 #include <QFileInfo>
+#include <QMultiHash>
 
 namespace {
 
@@ -48,7 +49,47 @@ void AppDelegate::refreshIndexFromFiles(
         }
     }
 
-    const QList<std::shared_ptr<QHNote>> allRows = context->fetch<QHNote>();
+    // The decision rests on a few stored values; only the rows that need work are made.
+    struct Stored {
+        QDateTime modifiedDate;
+        std::optional<QString> fileURL;
+        std::optional<QString> fileDigest;
+    };
+    QMultiHash<QUuid, Stored> stored;
+    for (const QStringList &row : context->query(QStringLiteral(
+             "SELECT id, fileURL, modifiedDate, fileDigest, fileURL IS NULL, fileDigest IS NULL FROM notes"))) {
+        stored.insert(QUuid::fromString(row[0]),
+            { QDateTime::fromMSecsSinceEpoch(row[2].toLongLong(), Qt::UTC),
+                row[4] == u"1" ? std::nullopt : std::optional<QString>(row[1]),
+                row[5] == u"1" ? std::nullopt : std::optional<QString>(row[3]) });
+    }
+    QVariantList needed;
+    QHash<QUuid, QString> digestsToAdopt;
+    for (const QUuid &id : stored.uniqueKeys()) {
+        const auto reference = byID.constFind(id);
+        const auto it = stored.constFind(id);
+        const bool single = stored.count(id) == 1;
+        if (single && reference != byID.cend() && QHNote::matchesOnLaunch(it->modifiedDate, it->fileURL,
+                                                     it->fileDigest, *reference)) {
+            if (!it->fileDigest && !reference->contentDigest.isEmpty())
+                digestsToAdopt.insert(id, reference->contentDigest);
+            continue;
+        }
+        needed.append(id);
+    }
+    QList<std::shared_ptr<QHNote>> allRows;
+    constexpr qsizetype chunk = 500;
+    for (qsizetype start = 0; start < needed.size(); start += chunk)
+        allRows.append(context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), needed.mid(start, chunk)), {}, {} }));
+    const QSet<QUuid> unchanged = [&] {
+        QSet<QUuid> ids;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            ids.insert(it.key());
+        for (const QVariant &id : std::as_const(needed))
+            ids.remove(id.toUuid());
+        return ids;
+    }();
+
     QHash<QUuid, std::shared_ptr<QHNote>> rowsByID;
     for (const auto &row : allRows) {
         const auto kept = rowsByID.find(row->id());
@@ -72,7 +113,6 @@ void AppDelegate::refreshIndexFromFiles(
         tagCache.insert(tag->text(), tag);
     QHTitleIndex titleIndex(*context);
     QSet<QUuid> seen;
-    QHash<QUuid, QString> digestsToAdopt;
 
     for (const QUuid &id : std::as_const(order)) {
         const QHDocumentReference &reference = byID[id];
@@ -80,6 +120,8 @@ void AppDelegate::refreshIndexFromFiles(
         if (QFileInfo(reference.fileURL).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) != 0)
             continue;
         seen.insert(id);
+        if (unchanged.contains(id))
+            continue;
         std::shared_ptr<QHNote> row = rowsByID.value(id);
         if (row) {
             if (row->matchesOnLaunch(reference)) {
@@ -114,12 +156,15 @@ void AppDelegate::refreshIndexFromFiles(
         if (!seen.contains(row->id()))
             removeWithRows(*context, row);
     }
+    const bool changed = context->hasChanges();
     context->save();
     // Tags whose last note went in this pass are orphans only once that is saved.
     QHTagRewriter::removeOrphanedTags(*context);
     context->save();
 
-    writeWidgetSnapshot();
+    // An index the pass left as it was leaves the widgets' snapshot as it was too.
+    if (changed)
+        writeWidgetSnapshot();
     QHFileDigestAdoption::adopt(digestsToAdopt, QHModelContainer::shared().container());
     flushPendingFrontmatterWrites();
 }

@@ -134,7 +134,7 @@ QSet<QUuid> AppDelegate::archivedNoteIDs() const
     try {
         const auto context = QHModelContainer::shared().newContext();
         for (const auto &note :
-            context->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("status"), QStringLiteral("archived")) }))
+            context->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("status"), QStringLiteral("archived")), {}, {} }))
             ids.insert(note->id());
     } catch (const QHModelError &) {
     }

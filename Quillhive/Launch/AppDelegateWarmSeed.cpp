@@ -87,7 +87,7 @@ QList<AppDelegate::Outcome> AppDelegate::judgeWarmRowChunk(const QList<WarmRow> 
             && QHFileTime { qint64(status.st_mtim.tv_sec), qint32(status.st_mtim.tv_nsec) }.sinceEpoch()
                 == row.fileModificationTime) {
             outcomes.append(QHDocumentReference {
-                row.id, row.title, row.url, row.modifiedDate, row.size, row.snippet, row.fileDigest });
+                row.id, row.title, row.url, row.modifiedDate, row.size, snippetOf(row.snippet), row.fileDigest });
             continue;
         }
         if (!QHFileAvailability::isSafeToReadNow(row.url)) {
@@ -162,7 +162,7 @@ QList<QHDocumentReference> AppDelegate::seedWarmRows(QHSyncEngine &engine)
         knownPaths.insert(QHPath::standardized(row[2]));
         rows.append({ QUuid::fromString(row[0]), row[1], row[2],
             QDateTime::fromMSecsSinceEpoch(row[3].toLongLong(), Qt::UTC), row[4].toLongLong(), row[5].toLongLong(),
-            row[6], snippetOf(row[7]) });
+            row[6], row[7] });
     }
 
     const std::function<QList<Outcome>(const QList<WarmRow> &)> judge
@@ -173,7 +173,8 @@ QList<QHDocumentReference> AppDelegate::seedWarmRows(QHSyncEngine &engine)
             references.append(*reference);
         } else if (const auto *needs = std::get_if<NeedsSnippet>(&outcome)) {
             const WarmRow &row = needs->row;
-            references.append({ row.id, row.title, row.url, row.modifiedDate, needs->size, row.snippet, QString() });
+            references.append(
+                { row.id, row.title, row.url, row.modifiedDate, needs->size, snippetOf(row.snippet), QString() });
         }
     }
 
