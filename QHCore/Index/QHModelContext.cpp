@@ -667,7 +667,7 @@ void QHModelContext::beginBulkWrites()
 {
     try {
         m_db->exec("PRAGMA wal_autocheckpoint = 0");
-        m_db->exec("PRAGMA cache_size = -65536");
+        m_db->exec("PRAGMA cache_size = -16384");
     } catch (const SQLite::Exception &error) {
         rethrow(error);
     }

@@ -20,6 +20,9 @@ QHNoteFileParse QHNoteRowFill::parse(
     parsed.extracted = QHTagExtractor::extract(parsed.note.body, attachments);
     if (parsed.note.hasBlock())
         parsed.extracted.tags.unite(QHTagExtractor::propertyTags(parsed.note.frontMatter.userProperties));
+    parsed.contentHash = QHFileFrontMatter::computeContentHash(parsed.note.body);
+    parsed.wordCount = QHNote::wordCount(parsed.note.body);
+    parsed.bodyBytes = parsed.note.body.toUtf8().size();
     if (!parsed.note.hasCreated) {
         if (const QDateTime born = QFileInfo(path).birthTime(); born.isValid())
             parsed.birthTime = born.toUTC();
@@ -55,8 +58,12 @@ void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote>
     note->setOverdueTaskCount(extracted.overdueTaskCount);
     note->setImageAttachments(extracted.imageAttachments);
     if (!options.contentHashOnlyWithBlock || hasBlock)
-        note->setContentHash(QHFileFrontMatter::computeContentHash(body));
-    note->updateBodyDerivedCounters(body);
+        note->setContentHash(parse.contentHash);
+    // As updateBodyDerivedCounters() would, from what the parse counted.
+    if (note->lineCount() != parse.wordCount)
+        note->setLineCount(parse.wordCount);
+    if (note->size() != parse.bodyBytes)
+        note->setSize(parse.bodyBytes);
     if (parse.read) {
         note->setFileDigest(parse.read->digest);
         note->setFileSize(parse.read->size);

@@ -33,6 +33,10 @@ struct QHNoteFileParse {
     QHTagExtractor::ExtractionResult extracted;
     // When the file was made, for a note whose block states no creation date.
     std::optional<QDateTime> birthTime;
+    // What the row keeps of the body, worked out with the parse.
+    QString contentHash;
+    qint64 wordCount = 0;
+    qint64 bodyBytes = 0;
 };
 
 class QHNoteRowFill {

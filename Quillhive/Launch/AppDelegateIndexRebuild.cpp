@@ -1,9 +1,9 @@
 // The index rebuild: the store emptied and filled again from the note files the engine lists,
 // then the recovery pass over the note files it did not list.
 //
-// A pool of threads reads and parses the files of one batch while nothing else runs; this thread
-// then turns the batch into rows, saves it and lets the rows go, so no context ever holds every
-// row and the store never holds half a note.
+// A pool of threads reads and parses the next batch of files while this thread, the one writer,
+// turns the current batch into rows, saves it and lets the rows go, so no context ever holds
+// every row and the store never holds half a note.
 
 #include "AppDelegate.h"
 
@@ -32,29 +32,48 @@
 namespace {
 
 // Notes per batch: enough that a save costs little per note, few enough to keep memory flat.
-constexpr qsizetype batchSize = 512;
+constexpr qsizetype batchSize = 256;
 
 bool hasNoteExtension(const QString &path)
 {
     return QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0;
 }
 
-// Parses the files side by side on a pool of its own; the results keep the order of the paths.
-QList<QHNoteFileParse> parseAll(const QList<std::pair<QString, QUuid>> &files, const QString &attachments,
-    const QList<QString> &standIns)
+// One batch of note files: what the pool parses while the previous batch is written.
+struct Batch {
+    QList<const QHDocumentReference *> references;
+    QList<QHNoteFileParse> parsed;
+    qsizetype end = 0;
+};
+
+// Starts parsing the references from `start` on the pool (files whose name is no note's are
+// skipped with a message) and returns the batch the pool fills; wait for the pool before reading.
+std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentReference> &references, qsizetype start,
+    const QString &attachments, QStringList &skipped)
 {
-    QList<QHNoteFileParse> parsed(files.size());
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    const qsizetype workers = std::min<qsizetype>(files.size(), pool.maxThreadCount());
+    auto batch = std::make_shared<Batch>();
+    batch->end = std::min(references.size(), start + batchSize);
+    for (qsizetype i = start; i < batch->end; ++i) {
+        const QHDocumentReference &reference = references[i];
+        if (!hasNoteExtension(reference.fileURL)) {
+            skipped.append(QStringLiteral("⚠️ Skipped (not .md): ") + QFileInfo(reference.fileURL).fileName());
+            continue;
+        }
+        batch->references.append(&reference);
+    }
+    batch->parsed.resize(batch->references.size());
+    const qsizetype count = batch->references.size();
+    const qsizetype workers = std::min<qsizetype>(count, pool.maxThreadCount());
     for (qsizetype w = 0; w < workers; ++w) {
-        pool.start([&, w] {
-            for (qsizetype i = w; i < files.size(); i += workers)
-                parsed[i] = QHNoteRowFill::parse(files[i].first, files[i].second, attachments, standIns.value(i));
+        pool.start([batch, attachments, workers, w, count] {
+            for (qsizetype i = w; i < count; i += workers) {
+                const QHDocumentReference &reference = *batch->references[i];
+                batch->parsed[i]
+                    = QHNoteRowFill::parse(reference.fileURL, reference.id, attachments, reference.snippet);
+            }
         });
     }
-    pool.waitForDone();
-    return parsed;
+    return batch;
 }
 
 struct RebuildRun {
@@ -199,36 +218,33 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     // What each file showed as it was read, to hand files changed since then to a refresh.
     QHash<QString, std::pair<qint64, qint64>> seen;
 
-    for (qsizetype start = 0; start < references.size(); start += batchSize) {
-        QList<std::pair<QString, QUuid>> files;
-        QList<QString> standIns;
-        QList<const QHDocumentReference *> batch;
-        for (qsizetype i = start; i < std::min(references.size(), start + batchSize); ++i) {
-            const QHDocumentReference &reference = references[i];
-            if (!hasNoteExtension(reference.fileURL)) {
-                skipped.append(QStringLiteral("⚠️ Skipped (not .md): ") + QFileInfo(reference.fileURL).fileName());
-                continue;
-            }
-            files.append({ reference.fileURL, reference.id });
-            standIns.append(reference.snippet);
-            batch.append(&reference);
-        }
-        const QList<QHNoteFileParse> parsed = parseAll(files, run.attachments, standIns);
-        for (qsizetype i = 0; i < parsed.size(); ++i) {
-            const QHDocumentReference &reference = *batch[i];
+    // The pool parses the next batch while this thread writes the one before.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    std::shared_ptr<Batch> next
+        = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, skipped);
+    while (next) {
+        pool.waitForDone();
+        const std::shared_ptr<Batch> batch = next;
+        next = batch->end < references.size()
+            ? startBatch(pool, references, batch->end, run.attachments, skipped)
+            : nullptr;
+        for (qsizetype i = 0; i < batch->parsed.size(); ++i) {
+            const QHDocumentReference &reference = *batch->references[i];
+            const QHNoteFileParse &parsed = batch->parsed[i];
             const auto note = QHNote::create(reference.title, QString(), false, std::nullopt);
             note->setFileURL(reference.fileURL);
-            note->setModifiedDate(parsed[i].read ? parsed[i].read->time.toDateTime() : reference.modifiedDate);
+            note->setModifiedDate(parsed.read ? parsed.read->time.toDateTime() : reference.modifiedDate);
             note->setId(reference.id);
             context->insert(note);
             QHash<qint64, QUuid> ids;
-            if (parsed[i].note.hasBlock()) {
-                for (const auto &entry : parsed[i].note.frontMatter.taskEntries)
+            if (parsed.note.hasBlock()) {
+                for (const auto &entry : parsed.note.frontMatter.taskEntries)
                     ids.insert(entry.paragraphIndex, entry.id);
             }
-            run.fill(note, parsed[i], ids);
-            if (parsed[i].read)
-                seen.insert(reference.fileURL, { parsed[i].read->size, parsed[i].read->time.sinceEpoch() });
+            run.fill(note, parsed, ids);
+            if (parsed.read)
+                seen.insert(reference.fileURL, { parsed.read->size, parsed.read->time.sinceEpoch() });
         }
         run.commit();
     }
