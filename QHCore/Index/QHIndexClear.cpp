@@ -68,7 +68,8 @@ QList<std::shared_ptr<QHNote>> QHIndexClear::dropCopiesOfNotesCachedMeanwhile(QH
     QSet<QUuid> savedIDs;
     constexpr qsizetype chunk = 500;
     for (qsizetype start = 0; start < ids.size(); start += chunk) {
-        for (const auto &note : saved.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids.mid(start, chunk)), {}, {} }))
+        for (const auto &note :
+            saved.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids.mid(start, chunk)), {}, {} }))
             savedIDs.insert(note->id());
     }
     QList<std::shared_ptr<QHNote>> dropped;

@@ -189,11 +189,10 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         context.insert(note);
         notesByID.insert(id, { note, path });
 
-        const QList<QHFileFrontMatter::TaskEntry> stored = parsed.note.hasBlock()
-            ? parsed.note.frontMatter.taskEntries
-            : QList<QHFileFrontMatter::TaskEntry>();
-        QHNoteRowFill::apply(context, note, parsed, QHFileFrontMatter::deriveTaskEntries(parsed.note.body, stored),
-            tagOf, {});
+        const QList<QHFileFrontMatter::TaskEntry> stored
+            = parsed.note.hasBlock() ? parsed.note.frontMatter.taskEntries : QList<QHFileFrontMatter::TaskEntry>();
+        QHNoteRowFill::apply(
+            context, note, parsed, QHFileFrontMatter::deriveTaskEntries(parsed.note.body, stored), tagOf, {});
         if (!parsed.extracted.backlinks.isEmpty())
             deferred.append({ note, parsed.extracted.backlinks, QHNoteRowFill::lines(parsed.text) });
     }

@@ -127,8 +127,8 @@ struct RebuildRun {
     {
         const QList<std::shared_ptr<QHNote>> dropped = QHIndexClear::dropCopiesOfNotesCachedMeanwhile(context);
         if (!dropped.isEmpty())
-            qCInfo(launchLog()).noquote() << QStringLiteral("rebuildCache: %1 note(s) cached meanwhile — kept their own row")
-                                                 .arg(dropped.size());
+            qCInfo(launchLog()).noquote()
+                << QStringLiteral("rebuildCache: %1 note(s) cached meanwhile — kept their own row").arg(dropped.size());
         context.save();
         context.letGoOfSavedRows({ &QHTag::schemaMetadata() });
     }
@@ -226,9 +226,8 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     while (next) {
         pool.waitForDone();
         const std::shared_ptr<Batch> batch = next;
-        next = batch->end < references.size()
-            ? startBatch(pool, references, batch->end, run.attachments, skipped)
-            : nullptr;
+        next = batch->end < references.size() ? startBatch(pool, references, batch->end, run.attachments, skipped)
+                                              : nullptr;
         for (qsizetype i = 0; i < batch->parsed.size(); ++i) {
             const QHDocumentReference &reference = *batch->references[i];
             const QHNoteFileParse &parsed = batch->parsed[i];
@@ -252,7 +251,8 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     // The recovery pass over the files the engine did not list.
     QStringList quarantined;
     for (const QString &path : std::as_const(unlisted)) {
-        const QHNoteFileParse parsed = QHNoteRowFill::parse(path, QHFileFrontMatter::pathID(root, path), run.attachments);
+        const QHNoteFileParse parsed
+            = QHNoteRowFill::parse(path, QHFileFrontMatter::pathID(root, path), run.attachments);
         if (!parsed.read)
             continue;
         if (!QHUnicode::trimmedWhitespaceAndNewlines(parsed.read->text).startsWith(QStringLiteral("---")))
@@ -302,8 +302,8 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
             note->setUserProperties(properties);
             note->setIsFavourite(fields.isFavourite.value_or(false));
             note->setIsBook(fields.isBook.value_or(false));
-            note->setStatus(fields.isArchived.value_or(false) ? std::optional<QString>(QStringLiteral("archived"))
-                                                              : std::nullopt);
+            note->setStatus(
+                fields.isArchived.value_or(false) ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
             note->setTagRanks(fields.tagRanks);
         }
         body.note.hasCreated = true; // the pass chose the creation date itself

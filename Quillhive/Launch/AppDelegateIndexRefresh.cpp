@@ -69,8 +69,8 @@ void AppDelegate::refreshIndexFromFiles(
         const auto reference = byID.constFind(id);
         const auto it = stored.constFind(id);
         const bool single = stored.count(id) == 1;
-        if (single && reference != byID.cend() && QHNote::matchesOnLaunch(it->modifiedDate, it->fileURL,
-                                                     it->fileDigest, *reference)) {
+        if (single && reference != byID.cend()
+            && QHNote::matchesOnLaunch(it->modifiedDate, it->fileURL, it->fileDigest, *reference)) {
             if (!it->fileDigest && !reference->contentDigest.isEmpty())
                 digestsToAdopt.insert(id, reference->contentDigest);
             continue;
@@ -80,7 +80,8 @@ void AppDelegate::refreshIndexFromFiles(
     QList<std::shared_ptr<QHNote>> allRows;
     constexpr qsizetype chunk = 500;
     for (qsizetype start = 0; start < needed.size(); start += chunk)
-        allRows.append(context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), needed.mid(start, chunk)), {}, {} }));
+        allRows.append(
+            context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), needed.mid(start, chunk)), {}, {} }));
     const QSet<QUuid> unchanged = [&] {
         QSet<QUuid> ids;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)

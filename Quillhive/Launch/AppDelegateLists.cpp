@@ -34,7 +34,8 @@ void AppDelegate::newestCreatedFirst(QStringList &files)
 void AppDelegate::newestModifiedFirst(QStringList &files)
 {
     std::stable_sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-        return qhContentModificationDate(a).value_or(distantPast()) > qhContentModificationDate(b).value_or(distantPast());
+        return qhContentModificationDate(a).value_or(distantPast())
+            > qhContentModificationDate(b).value_or(distantPast());
     });
 }
 

@@ -31,7 +31,8 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
     const bool hasBlock = parsed.note.hasBlock();
     const QList<QHFileFrontMatter::TaskEntry> existing
         = hasBlock ? parsed.note.frontMatter.taskEntries : QList<QHFileFrontMatter::TaskEntry>();
-    const QList<QHFileFrontMatter::TaskEntry> derived = QHFileFrontMatter::deriveTaskEntries(parsed.note.body, existing);
+    const QList<QHFileFrontMatter::TaskEntry> derived
+        = QHFileFrontMatter::deriveTaskEntries(parsed.note.body, existing);
 
     bool complete = tagsComplete;
     const auto tagOf = [&](const QString &text) -> std::shared_ptr<QHTag> {
@@ -83,10 +84,11 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
     QSet<QUuid> known;
     for (const auto &entry : existing)
         known.insert(entry.id);
-    const bool allKnown = std::all_of(
-        derived.cbegin(), derived.cend(), [&](const auto &entry) { return known.contains(entry.id); });
+    const bool allKnown
+        = std::all_of(derived.cbegin(), derived.cend(), [&](const auto &entry) { return known.contains(entry.id); });
     const auto kind = parsed.note.kind;
-    const bool ours = kind == QHFileFrontMatter::NoteText::Kind::own || kind == QHFileFrontMatter::NoteText::Kind::plain;
+    const bool ours
+        = kind == QHFileFrontMatter::NoteText::Kind::own || kind == QHFileFrontMatter::NoteText::Kind::plain;
     if (!allKnown && !derived.isEmpty() && parsed.read && ours) {
         const QString baseName = QFileInfo(reference.fileURL).completeBaseName();
         const QString title = QHNoteFilename::isUUIDBasename(baseName) ? QStringLiteral("Untitled") : baseName;
@@ -133,8 +135,8 @@ QSet<QUuid> AppDelegate::archivedNoteIDs() const
     QSet<QUuid> ids;
     try {
         const auto context = QHModelContainer::shared().newContext();
-        for (const auto &note :
-            context->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("status"), QStringLiteral("archived")), {}, {} }))
+        for (const auto &note : context->fetch<QHNote>(
+                 { QHPredicate::equal(QStringLiteral("status"), QStringLiteral("archived")), {}, {} }))
             ids.insert(note->id());
     } catch (const QHModelError &) {
     }

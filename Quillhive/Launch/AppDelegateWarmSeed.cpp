@@ -110,7 +110,8 @@ QList<AppDelegate::ScannedFile> AppDelegate::scanMarkdownFiles(const QString &fo
 {
     QList<ScannedFile> files;
     for (const QString &path : QHFileIndex::noteFiles(folder))
-        files.append({ path, QFileInfo(path).completeBaseName(), qhContentModificationDate(path).value_or(QDateTime()) });
+        files.append(
+            { path, QFileInfo(path).completeBaseName(), qhContentModificationDate(path).value_or(QDateTime()) });
     scannedFilesNewestFirst(files);
     return files;
 }
@@ -120,7 +121,8 @@ QStringList AppDelegate::findUnindexedNoteFiles(const QString &folder, const QSe
     // Filtered before any date is read: only the new files need one, for their order.
     QList<ScannedFile> unknown;
     for (const QString &path : QHFileIndex::noteFiles(folder)) {
-        if (!knownPaths.contains(QHPath::standardized(path)))
+        // The listing mostly spells a path as the row does; standardizing is for the others.
+        if (!knownPaths.contains(path) && !knownPaths.contains(QHPath::standardized(path)))
             unknown.append(
                 { path, QFileInfo(path).completeBaseName(), qhContentModificationDate(path).value_or(QDateTime()) });
     }
@@ -160,9 +162,9 @@ QList<QHDocumentReference> AppDelegate::seedWarmRows(QHSyncEngine &engine)
         if (row.value(2).isEmpty())
             continue;
         knownPaths.insert(QHPath::standardized(row[2]));
-        rows.append({ QUuid::fromString(row[0]), row[1], row[2],
-            QDateTime::fromMSecsSinceEpoch(row[3].toLongLong(), Qt::UTC), row[4].toLongLong(), row[5].toLongLong(),
-            row[6], row[7] });
+        rows.append(
+            { QUuid::fromString(row[0]), row[1], row[2], QDateTime::fromMSecsSinceEpoch(row[3].toLongLong(), Qt::UTC),
+                row[4].toLongLong(), row[5].toLongLong(), row[6], row[7] });
     }
 
     const std::function<QList<Outcome>(const QList<WarmRow> &)> judge

@@ -63,8 +63,8 @@ QJsonObject indexDump(const QString &root)
         for (const auto &link : note->backLinks()) {
             const auto target = link->targetNoteID();
             links.append(link->targetNoteReference() + QStringLiteral(" → ")
-                + (target ? titles.value(*target, QStringLiteral("?")) : QStringLiteral("none"))
-                + QStringLiteral(" | ") + link->sourceParagraph());
+                + (target ? titles.value(*target, QStringLiteral("?")) : QStringLiteral("none")) + QStringLiteral(" | ")
+                + link->sourceParagraph());
         }
         links.sort();
         QJsonObject properties;
@@ -109,8 +109,8 @@ TEST_F(AppDelegateIndex, RebuildOfAMixedFolderMatchesItsGoldenDumpTwice)
     // an upper-case extension, a daily note, a sync tool's conflict copy and a hidden folder.
     copyTree(QHTest::fixturePath(QStringLiteral("Launch/rebuild")), root);
     QHSyncEngine engine(root);
-    const QJsonObject golden = QJsonDocument::fromJson(
-        QHTest::readFixture(QStringLiteral("Launch/rebuild-golden.json")).toUtf8()).object();
+    const QJsonObject golden
+        = QJsonDocument::fromJson(QHTest::readFixture(QStringLiteral("Launch/rebuild-golden.json")).toUtf8()).object();
     for (int run = 0; run < 2; ++run) {
         const auto [indexed, skipped] = delegate.rebuildCache(engine);
         EXPECT_TRUE(skipped.isEmpty()) << skipped.join(u'\n').toStdString();
@@ -177,8 +177,9 @@ TEST_F(AppDelegateIndex, WarmSeedReadsNewFilesAndDropsRowsWhoseFileIsGone)
     QHSyncEngine engine(root);
     delegate.rebuildCache(engine);
     QFile::remove(QDir(root).filePath(QStringLiteral("Gone.md")));
-    writeNote(QStringLiteral("New.md"), QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000FF\n"
-                                                       "created: 2026-01-01T00:00:00Z\n---\nnew\n"));
+    writeNote(QStringLiteral("New.md"),
+        QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000FF\n"
+                       "created: 2026-01-01T00:00:00Z\n---\nnew\n"));
     QHNoteFileRead::resetCount();
     QStringList titles;
     for (const auto &reference : delegate.seedWarmRows(engine))
@@ -217,5 +218,33 @@ TEST(AppDelegateLists, NewestFirstIsStableAndPutsUnknownDatesLast)
 TEST(AppDelegateLists, TheRebuildErrorSaysWhatToCheck)
 {
     EXPECT_EQ(QHRebuildError::containerUnavailable().errorDescription(),
-        QStringLiteral("The collection folder is not available. Make sure the folder exists and that you can read it."));
+        QStringLiteral(
+            "The collection folder is not available. Make sure the folder exists and that you can read it."));
+}
+
+TEST_F(AppDelegateIndex, RefreshWritesTheIdsOfNewTasksBackAndTheRowKeepsThem)
+{
+    writeNote(QStringLiteral("Tasks.md"),
+        QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\n"
+                       "created: 2026-01-01T00:00:00Z\n---\nNo tasks yet\n"));
+    QHSyncEngine engine(root);
+    delegate.rebuildCache(engine);
+    writeNote(QStringLiteral("Tasks.md"),
+        QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\n"
+                       "created: 2026-01-01T00:00:00Z\n---\nNow one\n- [ ] call\n"));
+    delegate.refreshIndexFromFiles(engine, delegate.seedWarmRows(engine));
+    EXPECT_TRUE(delegate.pendingFrontmatterWrites.isEmpty());
+
+    const QString text = QString::fromUtf8(QHTest::readFile(QDir(root).filePath(QStringLiteral("Tasks.md"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("qh-tasks: 1:"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Now one\n- [ ] call\n")));
+    const auto context = QHModelContainer::shared().newContext();
+    const auto notes = context->fetch<QHNote>();
+    ASSERT_EQ(notes.size(), 1);
+    ASSERT_EQ(notes.first()->tasks().size(), 1);
+    EXPECT_TRUE(text.contains(notes.first()->tasks().first()->id().toString(QUuid::WithoutBraces).toUpper()));
+    // The row describes the file as the write-back left it: the next launch reads nothing.
+    QHNoteFileRead::resetCount();
+    delegate.refreshIndexFromFiles(engine, delegate.seedWarmRows(engine));
+    EXPECT_EQ(QHNoteFileRead::count(), 0);
 }
