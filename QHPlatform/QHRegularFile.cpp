@@ -40,9 +40,14 @@ QString QHRegularFile::kindName(mode_t mode)
 
 QByteArray QHRegularFile::readAll(const QString &path)
 {
+    struct stat status { };
+    return readAll(path, status);
+}
+
+QByteArray QHRegularFile::readAll(const QString &path, struct stat &status)
+{
     const QByteArray name = QFile::encodeName(path);
     // Looked at before it is opened: opening a device may act on it.
-    struct stat status { };
     if (::stat(name.constData(), &status) != 0)
         throw QHSystemError::fromErrno(errno);
     if (!S_ISREG(status.st_mode))

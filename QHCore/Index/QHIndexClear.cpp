@@ -55,18 +55,27 @@ bool QHIndexClear::clearAll(QHModelContext &context)
 
 QList<std::shared_ptr<QHNote>> QHIndexClear::dropCopiesOfNotesCachedMeanwhile(QHModelContext &context)
 {
-    // A fresh context sees only what has been saved.
-    QHModelContext saved(context.store());
-    QSet<QUuid> savedIDs;
-    for (const auto &note : saved.fetch<QHNote>())
-        savedIDs.insert(note->id());
-    QList<std::shared_ptr<QHNote>> dropped;
-    if (savedIDs.isEmpty())
-        return dropped;
+    QList<std::shared_ptr<QHNote>> inserted;
+    QVariantList ids;
     for (const auto &row : context.insertedModels()) {
         if (&row->entity() != &QHNote::schemaMetadata())
             continue;
-        auto note = std::static_pointer_cast<QHNote>(row);
+        inserted.append(std::static_pointer_cast<QHNote>(row));
+        ids.append(inserted.last()->id());
+    }
+    // A fresh context sees only what has been saved; only the ids inserted here matter.
+    QHModelContext saved(context.store());
+    QSet<QUuid> savedIDs;
+    constexpr qsizetype chunk = 500;
+    for (qsizetype start = 0; start < ids.size(); start += chunk) {
+        for (const auto &note :
+            saved.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids.mid(start, chunk)), {}, {} }))
+            savedIDs.insert(note->id());
+    }
+    QList<std::shared_ptr<QHNote>> dropped;
+    if (savedIDs.isEmpty())
+        return dropped;
+    for (const auto &note : std::as_const(inserted)) {
         if (savedIDs.contains(note->id()))
             dropped.append(note);
     }

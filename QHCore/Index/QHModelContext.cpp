@@ -518,17 +518,25 @@ void QHModelContext::save()
 
     // Rows that saved rows or pairs reach but nobody inserted are inserted with them.
     QList<std::shared_ptr<QHModelRow>> toInsert = m_inserted;
+    QSet<const QHModelRow *> inserting;
+    inserting.reserve(toInsert.size());
+    for (const auto &row : std::as_const(toInsert))
+        inserting.insert(row.get());
     for (qsizetype i = 0; i < toInsert.size(); ++i) {
         for (const auto &slot : std::as_const(toInsert[i]->m_toOne)) {
             if (slot.resolved && slot.target && !slot.target->m_context && !slot.target->m_deleted
-                && !toInsert.contains(slot.target))
+                && !inserting.contains(slot.target.get())) {
+                inserting.insert(slot.target.get());
                 toInsert.append(slot.target);
+            }
         }
     }
     for (const TagPair &pair : std::as_const(m_tagPairs)) {
         for (const auto &end : { pair.note, pair.tag }) {
-            if (!end->m_context && !end->m_deleted && !toInsert.contains(end))
+            if (!end->m_context && !end->m_deleted && !inserting.contains(end.get())) {
+                inserting.insert(end.get());
                 toInsert.append(end);
+            }
         }
     }
 
@@ -711,6 +719,42 @@ void QHModelContext::save()
     m_tagPairs.clear();
 }
 
+void QHModelContext::letGoOfSavedRows(const QList<const QHEntityDescription *> &kept)
+{
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const bool keep = kept.contains(it.key());
+        for (auto &row : *it) {
+            if (m_changed.contains(row.get()))
+                continue;
+            if (keep) {
+                for (auto &slot : row->m_toOne) {
+                    if (slot.resolved && slot.target)
+                        slot.pk = slot.target->m_pk;
+                    slot.target = nullptr;
+                    slot.resolved = slot.pk <= 0;
+                }
+                for (qsizetype i = 0; i < row->m_entity.fields.size(); ++i) {
+                    if (row->m_entity.fields[i].type == QHFieldType::toMany)
+                        row->m_toMany[int(i)] = { false, {}, {} };
+                }
+            }
+        }
+        if (keep) {
+            ++it;
+            continue;
+        }
+        for (auto rowIt = it->begin(); rowIt != it->end();) {
+            if (m_changed.contains(rowIt->get()) || m_deleted.contains(*rowIt)) {
+                ++rowIt;
+                continue;
+            }
+            let(**rowIt);
+            rowIt = it->erase(rowIt);
+        }
+        ++it;
+    }
+}
+
 void QHModelContext::rollback()
 {
     for (auto &rows : m_rows) {
@@ -725,6 +769,27 @@ void QHModelContext::rollback()
     m_bulkDeleted.clear();
     m_changed.clear();
     m_tagPairs.clear();
+}
+
+void QHModelContext::beginBulkWrites()
+{
+    try {
+        m_db->exec("PRAGMA wal_autocheckpoint = 0");
+        m_db->exec("PRAGMA cache_size = -16384");
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+}
+
+void QHModelContext::endBulkWrites()
+{
+    try {
+        m_db->exec("PRAGMA wal_autocheckpoint = 1000");
+        m_db->exec("PRAGMA cache_size = -2000");
+        m_db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
 }
 
 QList<QStringList> QHModelContext::query(const QString &sql)

@@ -78,8 +78,18 @@ public:
     // Drops the pending work; rows this context handed out are let go of.
     void rollback();
     bool hasChanges() const;
+    // After a save, lets go of every row this context holds except those of the kept entities,
+    // whose relationship caches are dropped (they read again from the store when asked), so a
+    // long unit of work that saves in batches holds one batch at a time. Pending work stays.
+    void letGoOfSavedRows(const QList<const QHEntityDescription *> &kept = {});
     // Rows inserted and not yet saved, in insertion order.
     QList<std::shared_ptr<QHModelRow>> insertedModels() const;
+
+    // For a unit of work that writes much over many saves (a rebuild): a larger page cache, and
+    // the write-ahead log folded into the store once, at endBulkWrites(), rather than every few
+    // megabytes.
+    void beginBulkWrites();
+    void endBulkWrites();
 
     // Runs a read-only statement of the caller's own (no outside text in it) on this context's
     // connection: the plans test and diagnostics use it.

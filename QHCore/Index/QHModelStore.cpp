@@ -24,6 +24,9 @@ std::unique_ptr<SQLite::Database> QHModelStore::connect() const
     auto db = std::make_unique<SQLite::Database>((memory ? m_uri : m_path).toStdString(),
         SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
     db->exec("PRAGMA foreign_keys = ON");
+    // With the write-ahead log this keeps the store consistent through any crash; a power loss
+    // may only undo the last commits, which a cache of the note files can afford.
+    db->exec("PRAGMA synchronous = NORMAL");
     return db;
 }
 

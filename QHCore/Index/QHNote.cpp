@@ -60,7 +60,8 @@ const QHEntityDescription &QHNote::schemaMetadata()
             qhField("userPropertiesJSON", QHFieldType::string, QStringLiteral("{}")),
             qhField("tagRanksJSON", QHFieldType::string, QStringLiteral("{}")),
             qhField("contentHash", QHFieldType::string, QString()), qhField("fileDigest", QHFieldType::string, {}, true),
-            qhField("fileURL", QHFieldType::url, {}, true), qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
+            qhField("fileURL", QHFieldType::url, {}, true), qhField("fileSize", QHFieldType::int64, qint64(0)),
+            qhField("fileModificationTime", QHFieldType::int64, qint64(0)), qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
             qhToMany("tasks", "QHTask", "note", QHDeleteRule::cascade),
             qhToMany("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
         // Recent notes outside the trash, newest first; and the notes in the trash or the archive,

@@ -49,6 +49,8 @@ public:
         fContentHash,
         fFileDigest,
         fFileURL,
+        fFileSize,
+        fFileModificationTime,
         fTags,
         fTasks,
         fBackLinks,
@@ -108,6 +110,13 @@ public:
     // The note file's absolute path.
     std::optional<QString> fileURL() const { return optionalString(fFileURL); }
     void setFileURL(const std::optional<QString> &v) { setOptional(fFileURL, v); }
+    // The note file's size in bytes and when its content last changed, in nanoseconds since
+    // 1970, as they were when the row was filled from it: a file that still shows both need not
+    // be read again at launch. Zero when the row was not filled from a read of its file.
+    qint64 fileSize() const { return int64(fFileSize); }
+    void setFileSize(qint64 v) { setValue(fFileSize, v); }
+    qint64 fileModificationTime() const { return int64(fFileModificationTime); }
+    void setFileModificationTime(qint64 v) { setValue(fFileModificationTime, v); }
 
     QList<std::shared_ptr<QHTag>> tags() const;
     void addTag(const std::shared_ptr<QHTag> &tag);
@@ -139,6 +148,9 @@ public:
     bool updateBodyDerivedCounters(const QString &bodyText);
     // Whether the row still describes the listed file, so that it need not be read again.
     bool matchesOnLaunch(const QHDocumentReference &reference) const;
+    // The same test on a row's stored values, for passes that read them without making rows.
+    static bool matchesOnLaunch(const QDateTime &modifiedDate, const std::optional<QString> &fileURL,
+        const std::optional<QString> &fileDigest, const QHDocumentReference &reference);
 
     // The second at or before the date.
     static QDateTime truncatedToSecond(const QDateTime &date);

@@ -124,12 +124,17 @@ QHNoteSyncChanges QHNote::syncProperties(const QString &fileURL, const QString &
 
 bool QHNote::matchesOnLaunch(const QHDocumentReference &reference) const
 {
-    if (modifiedDate() != reference.modifiedDate)
+    return matchesOnLaunch(modifiedDate(), fileURL(), fileDigest(), reference);
+}
+
+bool QHNote::matchesOnLaunch(const QDateTime &modifiedDate, const std::optional<QString> &fileURL,
+    const std::optional<QString> &fileDigest, const QHDocumentReference &reference)
+{
+    if (modifiedDate != reference.modifiedDate)
         return false;
-    const auto file = fileURL();
-    if (!file || *file != reference.fileURL)
+    if (!fileURL || *fileURL != reference.fileURL)
         return false;
-    if (const auto digest = fileDigest(); digest && !reference.contentDigest.isEmpty())
-        return *digest == reference.contentDigest;
+    if (fileDigest && !reference.contentDigest.isEmpty())
+        return *fileDigest == reference.contentDigest;
     return true;
 }

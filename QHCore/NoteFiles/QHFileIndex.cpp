@@ -1,5 +1,7 @@
 #include "QHFileIndex.h"
 
+#include "QHCore/NoteFiles/QHNoteRowFill.h"
+
 #include "QHPlatform/QHFileVersions.h"
 
 #include "QHCore/Index/QHBackLink.h"
@@ -77,28 +79,6 @@ std::optional<QString> reasonLeftOut(const QString &realRoot, const QString &pat
     return std::nullopt;
 }
 
-bool isTrashedPath(const QString &path)
-{
-    return path.split(u'/').contains(QStringLiteral(".trash"));
-}
-
-// Spaces of the Unicode space-separator category and tabs, as link lines are trimmed.
-
-QStringList splitAtNewlines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) {
-            lines.append(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.append(text.mid(start));
-    return lines;
-}
-
 struct DeferredLinks {
     std::shared_ptr<QHNote> note;
     QSet<QString> links;
@@ -171,28 +151,26 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
     QHash<QString, std::shared_ptr<QHTag>> tagsByText;
     QList<DeferredLinks> deferred;
 
+    const auto tagOf = [&](const QString &text) {
+        std::shared_ptr<QHTag> tag = tagsByText.value(text);
+        if (!tag) {
+            tag = QHTag::createWithIcon(text);
+            context.insert(tag);
+            tagsByText.insert(text, tag);
+        }
+        return tag;
+    };
+
     for (const QString &path : noteFiles(collection)) {
-        QByteArray data;
-        try {
-            data = QHRegularFile::readAll(path);
-        } catch (const QHSystemError &error) {
-            qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(error.errorDescription()));
-            continue;
-        }
-        QString undecodable;
-        const auto text = QHNoteFileText::decode(data, &undecodable);
-        if (!text) {
-            qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(undecodable));
-            continue;
-        }
-
         // Blocks other applications wrote and blocks that never close are notes too.
-        const QHFileFrontMatter::NoteText read
-            = QHFileFrontMatter::readNote(*text, QHFileFrontMatter::pathID(collection, path));
-        const QHFileFrontMatter *frontMatter = read.hasBlock() ? &read.frontMatter : nullptr;
-        const QString &body = read.body;
+        const QHNoteFileParse parsed
+            = QHNoteRowFill::parse(path, QHFileFrontMatter::pathID(collection, path), attachments);
+        if (!parsed.read) {
+            qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(parsed.reason));
+            continue;
+        }
 
-        const QUuid id = read.frontMatter.id;
+        const QUuid id = parsed.note.frontMatter.id;
         if (const auto known = notesByID.constFind(id); known != notesByID.cend()) {
             const QString mine = QHUnicode::canonical(QFileInfo(path).fileName());
             const QString theirs = QHUnicode::canonical(QFileInfo(known->second).fileName());
@@ -207,60 +185,16 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         const auto note = QHNote::create(QFileInfo(path).completeBaseName(), QString(), false, std::nullopt);
         note->setId(id);
         note->setFileURL(path);
-        note->setModifiedDate(qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc()));
-        if (frontMatter) {
-            note->setDailyDate(frontMatter->dailyDate);
-            note->setUserProperties(frontMatter->userProperties);
-            note->setIsFavourite(frontMatter->isFavourite);
-            note->setStatus(
-                frontMatter->isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
-            if (read.hasCreated)
-                note->setCreationDate(frontMatter->created);
-            note->setIsBook(frontMatter->isBook);
-            note->setTagRanks(frontMatter->tagRanks);
-        }
-        if (!read.hasCreated) {
-            if (const QDateTime born = QFileInfo(path).birthTime(); born.isValid())
-                note->setCreationDate(born.toUTC());
-        }
-        note->setText(body);
-        note->setIsTrashed(isTrashedPath(path));
+        note->setModifiedDate(parsed.read->time.toDateTime());
         context.insert(note);
         notesByID.insert(id, { note, path });
 
-        QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body, attachments);
-        if (frontMatter)
-            extracted.tags.unite(QHTagExtractor::propertyTags(frontMatter->userProperties));
-        note->setHasActiveTasks(extracted.hasActiveTasks);
-        note->setActiveTaskCount(extracted.activeTaskCount);
-        note->setDoneTaskCount(extracted.doneTaskCount);
-        note->setOverdueTaskCount(extracted.overdueTaskCount);
-        note->setImageAttachments(extracted.imageAttachments);
-        note->setContentHash(QHFileFrontMatter::computeContentHash(body));
-        note->updateBodyDerivedCounters(body);
-
-        for (const QString &tagText : extracted.tags) {
-            std::shared_ptr<QHTag> tag = tagsByText.value(tagText);
-            if (!tag) {
-                tag = QHTag::createWithIcon(tagText);
-                context.insert(tag);
-                tagsByText.insert(tagText, tag);
-            }
-            note->addTag(tag);
-        }
-
-        for (const QString &dateRef : extracted.dateRefs) {
-            const auto link = QHBackLink::create(QString(), 0, std::nullopt, dateRef);
-            link->setNote(note);
-            context.insert(link);
-        }
-        if (!extracted.backlinks.isEmpty())
-            deferred.append({ note, extracted.backlinks, splitAtNewlines(*text) });
-
         const QList<QHFileFrontMatter::TaskEntry> stored
-            = frontMatter ? frontMatter->taskEntries : QList<QHFileFrontMatter::TaskEntry>();
-        const auto entries = QHFileFrontMatter::deriveTaskEntries(body, stored);
-        QHTaskCacheSync::insertRows(context, note, extracted, entries, frontMatter);
+            = parsed.note.hasBlock() ? parsed.note.frontMatter.taskEntries : QList<QHFileFrontMatter::TaskEntry>();
+        QHNoteRowFill::apply(
+            context, note, parsed, QHFileFrontMatter::deriveTaskEntries(parsed.note.body, stored), tagOf, {});
+        if (!parsed.extracted.backlinks.isEmpty())
+            deferred.append({ note, parsed.extracted.backlinks, QHNoteRowFill::lines(parsed.text) });
     }
 
     QHash<QString, std::shared_ptr<QHNote>> titles;
@@ -269,14 +203,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
 
     for (const DeferredLinks &entry : std::as_const(deferred)) {
         for (const QString &link : entry.links) {
-            const QString needle = QStringLiteral("[[") + link + QStringLiteral("]]");
-            QString source;
-            for (const QString &line : entry.lines) {
-                if (line.contains(needle)) {
-                    source = QHUnicode::trimmedWhitespace(line);
-                    break;
-                }
-            }
+            const QString source = QHNoteRowFill::linkContext(link, entry.lines);
             const auto target = titles.value(link.toLower());
             const auto row
                 = QHBackLink::create(source, 0, target ? std::optional<QUuid>(target->id()) : std::nullopt, link);

@@ -15,6 +15,8 @@ struct QHFileTime {
 
     // To the millisecond, toward the earlier one.
     QDateTime toDateTime() const;
+    // Nanoseconds since 1970, as the index keeps it.
+    qint64 sinceEpoch() const { return seconds * 1000000000 + nanoseconds; }
     friend bool operator==(const QHFileTime &, const QHFileTime &) = default;
 };
 

@@ -7,6 +7,7 @@
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHNoteFileRead.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
@@ -39,6 +40,7 @@ std::optional<QString> decodeUtf8(const QByteArray &data, QString *reason = null
 // Reads the file only when it is a plain file, so that a pipe with a note's name never blocks.
 std::optional<QByteArray> readNoteFile(const QString &path, QString *reason = nullptr)
 {
+    QHNoteFileRead::counted();
     try {
         return QHRegularFile::readAll(path);
     } catch (const QHSystemError &error) {
@@ -337,6 +339,7 @@ QHDocumentReference QHSyncEngine::parseDocumentReference(const QString &path)
         throw QHSyncError::readFailed(path, QHSystemError::fromErrno(ENOENT));
     const qint64 size = info.size();
     QByteArray data;
+    QHNoteFileRead::counted();
     try {
         data = QHRegularFile::readAll(path);
     } catch (const QHSystemError &error) {

@@ -8,6 +8,7 @@
 #include "QHCore/Collections/QHSharedDefaults.h"
 #include "QHCore/Collections/QHTimeZoneFollower.h"
 #include "QHCore/Index/QHModelContainer.h"
+#include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
 #include "Quillhive/Launch/QHLaunchTrace.h"
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QH_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillhive"));
     QHQuitSignals::install();
+    // The one delegate of the run, alive until the event loop returns.
+    AppDelegate delegate;
     pipeLog(QStringLiteral("app.didFinishLaunching"));
     // Before anything reads a preference.
     QHEditorSettings::registerDefaults();

@@ -1,0 +1,132 @@
+#include "QHNoteRowFill.h"
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTaskCacheSync.h"
+#include "QHPlatform/QHUnicode.h"
+
+#include <QFileInfo>
+
+QHNoteFileParse QHNoteRowFill::parse(
+    const QString &path, const QUuid &pathID, const QString &attachments, const QString &standIn)
+{
+    QHNoteFileParse parsed;
+    parsed.path = path;
+    parsed.read = QHNoteFileRead::read(path, &parsed.reason);
+    parsed.text = parsed.read ? parsed.read->text : standIn;
+    parsed.note = QHFileFrontMatter::readNote(parsed.text, pathID);
+    parsed.extracted = QHTagExtractor::extract(parsed.note.body, attachments);
+    if (parsed.note.hasBlock())
+        parsed.extracted.tags.unite(QHTagExtractor::propertyTags(parsed.note.frontMatter.userProperties));
+    parsed.contentHash = QHFileFrontMatter::computeContentHash(parsed.note.body);
+    parsed.wordCount = QHNote::wordCount(parsed.note.body);
+    parsed.bodyBytes = parsed.note.body.toUtf8().size();
+    if (!parsed.note.hasCreated) {
+        if (const QDateTime born = QFileInfo(path).birthTime(); born.isValid())
+            parsed.birthTime = born.toUTC();
+    }
+    return parsed;
+}
+
+void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parse,
+    const QList<QHFileFrontMatter::TaskEntry> &entries, const TagSource &tags, const Options &options)
+{
+    const QHFileFrontMatter &frontMatter = parse.note.frontMatter;
+    const QString &body = parse.note.body;
+    const bool hasBlock = parse.note.hasBlock();
+    if (hasBlock) {
+        note->setDailyDate(frontMatter.dailyDate);
+        note->setUserProperties(frontMatter.userProperties);
+        note->setIsFavourite(frontMatter.isFavourite);
+        note->setStatus(frontMatter.isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
+        if (parse.note.hasCreated)
+            note->setCreationDate(frontMatter.created);
+        note->setIsBook(frontMatter.isBook);
+        note->setTagRanks(frontMatter.tagRanks);
+    }
+    if (!parse.note.hasCreated && options.creationFromFile && parse.birthTime)
+        note->setCreationDate(*parse.birthTime);
+    note->setText(body);
+    note->setIsTrashed(isTrashedPath(parse.path));
+
+    const QHTagExtractor::ExtractionResult &extracted = parse.extracted;
+    note->setHasActiveTasks(extracted.hasActiveTasks);
+    note->setActiveTaskCount(extracted.activeTaskCount);
+    note->setDoneTaskCount(extracted.doneTaskCount);
+    note->setOverdueTaskCount(extracted.overdueTaskCount);
+    note->setImageAttachments(extracted.imageAttachments);
+    if (!options.contentHashOnlyWithBlock || hasBlock)
+        note->setContentHash(parse.contentHash);
+    // As updateBodyDerivedCounters() would, from what the parse counted.
+    if (note->lineCount() != parse.wordCount)
+        note->setLineCount(parse.wordCount);
+    if (note->size() != parse.bodyBytes)
+        note->setSize(parse.bodyBytes);
+    if (parse.read) {
+        note->setFileDigest(parse.read->digest);
+        note->setFileSize(parse.read->size);
+        note->setFileModificationTime(parse.read->time.sinceEpoch());
+    } else {
+        note->setFileDigest(std::nullopt);
+        note->setFileSize(0);
+        note->setFileModificationTime(0);
+    }
+
+    QList<std::shared_ptr<QHTag>> wanted;
+    for (const QString &text : extracted.tags) {
+        if (auto tag = tags(text))
+            wanted.append(tag);
+    }
+    const QList<std::shared_ptr<QHTag>> current = note->tags();
+    const auto holds = [](const QList<std::shared_ptr<QHTag>> &list, const std::shared_ptr<QHTag> &tag) {
+        return std::any_of(
+            list.cbegin(), list.cend(), [&](const auto &have) { return qhIsSameRow(have.get(), tag.get()); });
+    };
+    for (const auto &tag : current) {
+        if (!holds(wanted, tag))
+            note->removeTag(tag);
+    }
+    for (const auto &tag : std::as_const(wanted)) {
+        if (!holds(current, tag))
+            note->addTag(tag);
+    }
+
+    for (const QString &dateRef : extracted.dateRefs) {
+        const auto link = QHBackLink::create(QString(), 0, std::nullopt, dateRef);
+        link->setNote(note);
+        context.insert(link);
+    }
+    QHTaskCacheSync::insertRows(context, note, extracted, entries, hasBlock ? &frontMatter : nullptr);
+}
+
+QStringList QHNoteRowFill::lines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            lines.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+QString QHNoteRowFill::linkContext(const QString &title, const QStringList &lines)
+{
+    const QString needle = QStringLiteral("[[") + title + QStringLiteral("]]");
+    for (const QString &line : lines) {
+        if (line.contains(needle))
+            return QHUnicode::trimmedWhitespace(line);
+    }
+    return {};
+}
+
+bool QHNoteRowFill::isTrashedPath(const QString &path)
+{
+    return path.split(u'/').contains(QStringLiteral(".trash"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Filling an index row from its note file: the one routine that the rebuild, the row builder of
+// the refresh and the in-memory file index share. Reading and parsing a file needs no context, so
+// a pool of threads can do it while one writer turns the results into rows.
+
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHNoteFileRead.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHModelContext;
+class QHNote;
+class QHTag;
+
+// One note file read and parsed for its row.
+struct QHNoteFileParse {
+    QString path;
+    // None when the file could not be read as note text; `reason` says why.
+    std::optional<QHNoteFileRead> read;
+    QString reason;
+    // The text the row is made from: the file's, or the stand-in given when it could not be read.
+    QString text;
+    QHFileFrontMatter::NoteText note;
+    // The body's tags, with those the block's properties name.
+    QHTagExtractor::ExtractionResult extracted;
+    // When the file was made, for a note whose block states no creation date.
+    std::optional<QDateTime> birthTime;
+    // What the row keeps of the body, worked out with the parse.
+    QString contentHash;
+    qint64 wordCount = 0;
+    qint64 bodyBytes = 0;
+};
+
+class QHNoteRowFill {
+public:
+    // attachments: the collection's ".attachments" folder. standIn: the text when the file cannot
+    // be read (a reference's snippet). pathID: the id of a note whose file states none.
+    static QHNoteFileParse parse(
+        const QString &path, const QUuid &pathID, const QString &attachments, const QString &standIn = {});
+
+    struct Options {
+        // The rebuild keeps a content hash for notes with a block only.
+        bool contentHashOnlyWithBlock = false;
+        // A row made afresh takes the file's birth time when the block states no creation date;
+        // a row filled again keeps its own.
+        bool creationFromFile = true;
+    };
+    // The row of a tag text, made or found by the caller's pass.
+    using TagSource = std::function<std::shared_ptr<QHTag>(const QString &text)>;
+
+    // Fills the row from the parse: every field the file determines except the id, title, file
+    // URL and modification date, which are the caller's; its tags (replaced only when they
+    // differ); a link row per date reference; and a task row per task whose line has an id among
+    // `entries`. Link rows to titles are the caller's, who resolves them its own way.
+    static void apply(QHModelContext &context, const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parse,
+        const QList<QHFileFrontMatter::TaskEntry> &entries, const TagSource &tags, const Options &options);
+
+    // The text split at every kind of line break.
+    static QStringList lines(const QString &text);
+    // The first line that holds "[[title]]" (case-sensitive), trimmed of spaces and tabs; empty
+    // when no line holds it.
+    static QString linkContext(const QString &title, const QStringList &lines);
+    // Whether one folder of the path is ".trash".
+    static bool isTrashedPath(const QString &path);
+};

@@ -1,0 +1,31 @@
+#include "AppDelegate.h"
+
+#include "QHCore/Sync/QHSyncEngine.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<AppDelegate> theDelegate;
+
+} // namespace
+
+QString QHRebuildError::errorDescription() const
+{
+    return QStringLiteral(
+        "The collection folder is not available. Make sure the folder exists and that you can read it.");
+}
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+{
+    if (!theDelegate)
+        theDelegate = this;
+}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate *AppDelegate::instance()
+{
+    return theDelegate;
+}

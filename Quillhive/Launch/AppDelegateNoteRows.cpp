@@ -1,0 +1,144 @@
+// The one row builder for single note files, and the write-back of the task ids it finds.
+
+#include "AppDelegate.h"
+
+#include "QHCore/Collections/QHCollectionPath.h"
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTagLookup.h"
+#include "QHCore/Links/QHLinkRows.h"
+#include "QHCore/Links/QHTitleIndex.h"
+#include "QHCore/NoteFiles/QHNoteRowFill.h"
+#include "QHCore/NoteFiles/QHTaskIDWriteBack.h"
+#include "QHCore/NoteFormat/QHCollectionMode.h"
+#include "QHCore/NoteFormat/QHNoteFilename.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+
+QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
+    QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache, bool tagsComplete,
+    QHTitleIndex *titleIndex)
+{
+    if (titleIndex)
+        titleIndex->add(note);
+    const QString attachments
+        = QDir(QHCollectionPath::activeDocumentsDirectory()).filePath(QStringLiteral(".attachments"));
+    const QHNoteFileParse parsed = QHNoteRowFill::parse(reference.fileURL, note->id(), attachments, reference.snippet);
+    const bool hasBlock = parsed.note.hasBlock();
+    const QList<QHFileFrontMatter::TaskEntry> existing
+        = hasBlock ? parsed.note.frontMatter.taskEntries : QList<QHFileFrontMatter::TaskEntry>();
+    const QList<QHFileFrontMatter::TaskEntry> derived
+        = QHFileFrontMatter::deriveTaskEntries(parsed.note.body, existing);
+
+    bool complete = tagsComplete;
+    const auto tagOf = [&](const QString &text) -> std::shared_ptr<QHTag> {
+        if (auto cached = tagCache.value(text))
+            return cached;
+        if (!complete) {
+            if (auto stored = QHTagLookup::existingTag(text, context)) {
+                tagCache.insert(text, stored);
+                return stored;
+            }
+            complete = true;
+            try {
+                for (const auto &tag : context.fetch<QHTag>())
+                    tagCache.insert(tag->text(), tag);
+            } catch (const QHModelError &) {
+                // Counts as no tags: the missing ones are made.
+            }
+            if (auto cached = tagCache.value(text))
+                return cached;
+        }
+        auto made = QHTag::createWithIcon(text);
+        context.insert(made);
+        tagCache.insert(text, made);
+        return made;
+    };
+    QHNoteRowFill::Options options;
+    options.creationFromFile = note->persistentID() == 0;
+    QHNoteRowFill::apply(context, note, parsed, derived, tagOf, options);
+
+    const QSet<QString> &titles = parsed.extracted.backlinks;
+    if (!titles.isEmpty()) {
+        const QHash<QString, QHLinkRows::ContextLine> lines = QHLinkRows::contextLines(titles, parsed.note.body);
+        const QHash<QString, std::shared_ptr<QHNote>> byTitle
+            = titleIndex ? QHash<QString, std::shared_ptr<QHNote>>() : QHTitleIndex::notes(titles, context, 40);
+        for (const QString &title : titles) {
+            std::shared_ptr<QHNote> target = titleIndex ? titleIndex->note(title) : nullptr;
+            if (!target)
+                target = byTitle.value(title.toLower());
+            const QHLinkRows::ContextLine line = lines.value(title);
+            const auto link = QHBackLink::create(
+                line.text, line.paragraphIndex, target ? std::optional<QUuid>(target->id()) : std::nullopt, title);
+            link->setNote(note);
+            context.insert(link);
+        }
+    }
+
+    // Task lines the block does not know yet get their ids written into the file later; blocks
+    // other applications wrote, and blocks that never close, are never written by indexing.
+    QSet<QUuid> known;
+    for (const auto &entry : existing)
+        known.insert(entry.id);
+    const bool allKnown
+        = std::all_of(derived.cbegin(), derived.cend(), [&](const auto &entry) { return known.contains(entry.id); });
+    const auto kind = parsed.note.kind;
+    const bool ours
+        = kind == QHFileFrontMatter::NoteText::Kind::own || kind == QHFileFrontMatter::NoteText::Kind::plain;
+    if (!allKnown && !derived.isEmpty() && parsed.read && ours) {
+        const QString baseName = QFileInfo(reference.fileURL).completeBaseName();
+        const QString title = QHNoteFilename::isUUIDBasename(baseName) ? QStringLiteral("Untitled") : baseName;
+        QHFileFrontMatter frontMatter;
+        QString body = parsed.note.body;
+        if (kind == QHFileFrontMatter::NoteText::Kind::own) {
+            frontMatter = parsed.note.frontMatter;
+        } else {
+            frontMatter.id = note->id();
+            frontMatter.created = note->creationDate();
+            frontMatter.isBook = note->isBook();
+            frontMatter.tagRanks = note->tagRanks();
+            body = parsed.text;
+        }
+        frontMatter.title = title;
+        frontMatter.taskEntries = derived;
+        try {
+            const QByteArray data = frontMatter.serialize(body, QHCollectionMode::quillhive).toUtf8();
+            pendingFrontmatterWrites.append(
+                { reference.fileURL, data, QHTaskIDWriteBack::fingerprint(parsed.read->text) });
+            // The row already describes the file as the write-back leaves it (which keeps its date).
+            note->setFileDigest(QHFileFrontMatter::computeRawDigest(data));
+            note->setFileSize(data.size());
+        } catch (const std::exception &) {
+            // Nothing queued: the row keeps the digest of the bytes read.
+        }
+    }
+    return parsed.text;
+}
+
+void AppDelegate::flushPendingFrontmatterWrites()
+{
+    const QList<PendingFrontmatterWrite> writes = std::exchange(pendingFrontmatterWrites, {});
+    if (writes.isEmpty())
+        return;
+    QThreadPool pool;
+    for (const PendingFrontmatterWrite &write : writes)
+        pool.start([write] { QHTaskIDWriteBack::write(write.data, write.url, write.readFingerprint); });
+    pool.waitForDone();
+}
+
+QSet<QUuid> AppDelegate::archivedNoteIDs() const
+{
+    QSet<QUuid> ids;
+    try {
+        const auto context = QHModelContainer::shared().newContext();
+        for (const auto &note : context->fetch<QHNote>(
+                 { QHPredicate::equal(QStringLiteral("status"), QStringLiteral("archived")), {}, {} }))
+            ids.insert(note->id());
+    } catch (const QHModelError &) {
+    }
+    return ids;
+}

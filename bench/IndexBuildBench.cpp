@@ -1,0 +1,202 @@
+// The index rebuilt from the note files of a collection: the generated 10,000 notes, or a copy of
+// the folder named by QH_BENCH_FOLDER (the build may give plain notes a front matter, so it never
+// runs on the folder itself). The figures to watch, in one run:
+// - rebuild_to_cmark: a rebuild into an empty store against cmark-gfm (GFM extensions, one
+//   thread, this process) parsing the same files; at most 0.5;
+// - peak_added_to_corpus: the peak memory the rebuild adds against the corpus bytes; at most 1.5;
+// - warm_to_stat: the warm seed and refresh with nothing changed against a stat of every note
+//   file; at most 5, with warm_reads 0 (note files read).
+
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/NoteFiles/QHFileIndex.h"
+#include "QHCore/NoteFormat/QHNoteFileRead.h"
+#include "QHCore/Sync/QHSyncEngine.h"
+#include "Quillhive/Launch/AppDelegate.h"
+#include "bench/corpus/QHCorpusGenerator.h"
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kNotes = 10'000;
+constexpr quint64 kSeed = 20240105;
+
+struct Collection {
+    QTemporaryDir folder;
+    QString root;
+    qint64 bytes = 0;
+
+    Collection()
+    {
+        root = QDir(folder.path()).canonicalPath();
+        const QByteArray given = qgetenv("QH_BENCH_FOLDER");
+        if (!given.isEmpty()) {
+            const QString source = QFile::decodeName(given);
+            QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                const QString target = QDir(root).filePath(QDir(source).relativeFilePath(file));
+                QDir().mkpath(QFileInfo(target).path());
+                QFile::copy(file, target);
+            }
+        } else {
+            QString error;
+            if (!QHCorpus::writeCollection(root, { kNotes, kSeed }, &error))
+                qFatal("corpus: %s", qPrintable(error));
+        }
+    }
+};
+
+// Resets the process's peak resident memory, so the next reading is the peak of what follows.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Kilobytes of "VmHWM" (peak) or "VmRSS" (now) in /proc/self/status.
+qint64 statusKB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+double cmarkSeconds(const QStringList &files)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = file.readAll();
+        cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+        for (const char *name : { "table", "strikethrough", "autolink", "tagfilter", "tasklist" }) {
+            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser, extension);
+        }
+        cmark_parser_feed(parser, text.constData(), size_t(text.size()));
+        cmark_node *document = cmark_parser_finish(parser);
+        benchmark::DoNotOptimize(document);
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double statSeconds(const QStringList &files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &path : files) {
+        struct stat status { };
+        benchmark::DoNotOptimize(::stat(QFile::encodeName(path).constData(), &status));
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void BM_IndexBuild(benchmark::State &state)
+{
+    static Collection collection;
+    AppDelegate delegate;
+    QHSyncEngine engine(collection.root);
+    // Plain notes are given their front matter by the first scan; the figures are for a folder
+    // whose notes all have one, as after any first launch.
+    engine.discoverDocuments();
+    const QStringList files = QHFileIndex::noteFiles(collection.root);
+    qint64 bytes = 0;
+    for (const QString &file : files)
+        bytes += QFileInfo(file).size();
+
+    double rebuild = 0;
+    double cmark = 0;
+    double warm = 0;
+    double stats = 0;
+    qint64 peakAddedKB = 0;
+    qint64 warmReads = 0;
+    qint64 notes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const auto context = QHModelContainer::shared().newContext();
+            context->removeAll<QHNote>();
+            context->save();
+        }
+        const qint64 before = statusKB("VmRSS:");
+        resetPeak();
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        notes = delegate.rebuildCache(engine).first;
+        rebuild += double(timer.nsecsElapsed()) / 1e9;
+
+        state.PauseTiming();
+        peakAddedKB = std::max(peakAddedKB, statusKB("VmHWM:") - before);
+        cmark += cmarkSeconds(files);
+        stats += statSeconds(files);
+        QHNoteFileRead::resetCount();
+        timer.restart();
+        const QList<QHDocumentReference> references = delegate.seedWarmRows(engine);
+        delegate.refreshIndexFromFiles(engine, references);
+        warm += double(timer.nsecsElapsed()) / 1e9;
+        warmReads = QHNoteFileRead::count();
+        state.ResumeTiming();
+    }
+    state.counters["notes"] = double(notes);
+    state.counters["corpus_MB"] = double(bytes) / 1e6;
+    state.counters["rebuild_s"] = rebuild / state.iterations();
+    state.counters["cmark_s"] = cmark / state.iterations();
+    state.counters["rebuild_to_cmark"] = rebuild / cmark;
+    state.counters["peak_added_MB"] = double(peakAddedKB) / 1024.0;
+    state.counters["peak_added_to_corpus"] = double(peakAddedKB) * 1024.0 / double(bytes);
+    state.counters["warm_s"] = warm / state.iterations();
+    state.counters["stat_s"] = stats / state.iterations();
+    state.counters["warm_to_stat"] = warm / stats;
+    state.counters["warm_reads"] = double(warmReads);
+    if (warmReads != 0)
+        state.SkipWithError("the warm seed and refresh read note files although nothing changed");
+}
+
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The index and every file of ours go to a home of the run's own.
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,250 @@
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/NoteFormat/QHNoteFileRead.h"
+#include "QHCore/Sync/QHSyncEngine.h"
+#include "Quillhive/Launch/AppDelegate.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(source, target);
+    }
+}
+
+// Ids the fixture states; any other id (a repair's, an adoption's) is new on every run.
+QString idText(const QUuid &id)
+{
+    const QString text = id.toString(QUuid::WithoutBraces).toUpper();
+    return text.startsWith(QStringLiteral("0B3D5E6F-")) ? text : QStringLiteral("(new)");
+}
+
+// Notes, tags, tasks and links of the active store, by the note's place in the collection.
+QJsonObject indexDump(const QString &root)
+{
+    const auto context = QHModelContainer::shared().newContext();
+    QHash<QUuid, QString> titles;
+    const auto notes = context->fetch<QHNote>();
+    for (const auto &note : notes)
+        titles.insert(note->id(), note->title());
+    QJsonObject dump;
+    for (const auto &note : notes) {
+        QStringList tags;
+        for (const auto &tag : note->tags())
+            tags.append(tag->text());
+        tags.sort();
+        QStringList tasks;
+        for (const auto &task : note->tasks())
+            tasks.append(QStringLiteral("%1 %2 %3 %4")
+                             .arg(task->paragraphIndex())
+                             .arg(task->isComplete() ? QStringLiteral("x") : QStringLiteral("-"))
+                             .arg(task->text(), idText(task->id())));
+        tasks.sort();
+        QStringList links;
+        for (const auto &link : note->backLinks()) {
+            const auto target = link->targetNoteID();
+            links.append(link->targetNoteReference() + QStringLiteral(" → ")
+                + (target ? titles.value(*target, QStringLiteral("?")) : QStringLiteral("none")) + QStringLiteral(" | ")
+                + link->sourceParagraph());
+        }
+        links.sort();
+        QJsonObject properties;
+        const QMap<QString, QString> values = note->userProperties();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            properties.insert(it.key(), it.value());
+        dump.insert(QDir(root).relativeFilePath(note->fileURL().value_or(QString())),
+            QJsonObject { { "id", idText(note->id()) }, { "title", note->title() }, { "text", note->text() },
+                { "trashed", note->isTrashed() }, { "favourite", note->isFavourite() },
+                { "daily", note->dailyDate() ? note->dailyDate()->toString(Qt::ISODate) : QString() },
+                { "tags", QJsonArray::fromStringList(tags) }, { "tasks", QJsonArray::fromStringList(tasks) },
+                { "links", QJsonArray::fromStringList(links) }, { "properties", properties } });
+    }
+    return dump;
+}
+
+class AppDelegateIndex : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        root = QDir(folder.path()).canonicalPath();
+    }
+
+    void writeNote(const QString &name, const QString &text)
+    {
+        QFile file(QDir(root).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+
+    QTemporaryDir folder;
+    QString root;
+    AppDelegate delegate;
+};
+
+} // namespace
+
+TEST_F(AppDelegateIndex, RebuildOfAMixedFolderMatchesItsGoldenDumpTwice)
+{
+    // Damaged and unclosed blocks, CR LF, a byte order mark, Latin-1 bytes, two notes with one id,
+    // an upper-case extension, a daily note, a sync tool's conflict copy and a hidden folder.
+    copyTree(QHTest::fixturePath(QStringLiteral("Launch/rebuild")), root);
+    QHSyncEngine engine(root);
+    const QJsonObject golden
+        = QJsonDocument::fromJson(QHTest::readFixture(QStringLiteral("Launch/rebuild-golden.json")).toUtf8()).object();
+    for (int run = 0; run < 2; ++run) {
+        const auto [indexed, skipped] = delegate.rebuildCache(engine);
+        EXPECT_TRUE(skipped.isEmpty()) << skipped.join(u'\n').toStdString();
+        const QJsonObject dump = indexDump(root);
+        EXPECT_EQ(dump, golden) << "run " << run << "\n" << QJsonDocument(dump).toJson().toStdString();
+        // Every file with a readable block is listed by the engine, so none is left to the
+        // recovery pass; the Latin-1 file is no note's text and gets no row.
+        EXPECT_TRUE(delegate.quarantinedNoteNames.isEmpty());
+        EXPECT_FALSE(delegate.isRebuildingCache);
+    }
+}
+
+TEST_F(AppDelegateIndex, WarmSeedReadsNothingUnchangedAndRefreshReadsOnlyTheEditedFile)
+{
+    writeNote(QStringLiteral("One.md"), QStringLiteral("One #a\n- [ ] first\n"));
+    writeNote(QStringLiteral("Two.md"), QStringLiteral("Two links [[One]]\n"));
+    writeNote(QStringLiteral("Three.md"), QStringLiteral("Three #b\n"));
+    QHSyncEngine engine(root);
+    delegate.rebuildCache(engine);
+    const auto rowOf = [](const QString &title) -> std::shared_ptr<QHNote> {
+        const auto context = QHModelContainer::shared().newContext();
+        for (const auto &note : context->fetch<QHNote>()) {
+            if (note->title() == title)
+                return note;
+        }
+        return nullptr;
+    };
+
+    QHNoteFileRead::resetCount();
+    QList<QHDocumentReference> references = delegate.seedWarmRows(engine);
+    EXPECT_EQ(references.size(), 3);
+    EXPECT_EQ(QHNoteFileRead::count(), 0);
+    delegate.refreshIndexFromFiles(engine, references);
+    EXPECT_EQ(QHNoteFileRead::count(), 0);
+
+    // A longer text: its size tells the seed the file changed, whatever the clock's resolution.
+    const QString edited = QDir(root).filePath(QStringLiteral("Three.md"));
+    const QString before = QString::fromUtf8(QHTest::readFile(edited));
+    writeNote(QStringLiteral("Three.md"), before + QStringLiteral("More about #c\n"));
+    QHNoteFileRead::resetCount();
+    references = delegate.seedWarmRows(engine);
+    const qint64 seedReads = QHNoteFileRead::count();
+    EXPECT_EQ(seedReads, 1);
+    delegate.refreshIndexFromFiles(engine, references);
+    // The refresh reads that file once more, into its row, and no other.
+    EXPECT_EQ(QHNoteFileRead::count() - seedReads, 1);
+    EXPECT_TRUE(rowOf(QStringLiteral("Three"))->text().contains(QStringLiteral("More about")));
+
+    QFile::remove(QDir(root).filePath(QStringLiteral("One.md")));
+    references = delegate.seedWarmRows(engine);
+    EXPECT_EQ(references.size(), 2);
+    delegate.refreshIndexFromFiles(engine, references);
+    EXPECT_EQ(rowOf(QStringLiteral("One")), nullptr);
+    // The tag only the deleted note held went with it.
+    const auto context = QHModelContainer::shared().newContext();
+    for (const auto &tag : context->fetch<QHTag>())
+        EXPECT_NE(tag->text(), QStringLiteral("a"));
+}
+
+TEST_F(AppDelegateIndex, WarmSeedReadsNewFilesAndDropsRowsWhoseFileIsGone)
+{
+    writeNote(QStringLiteral("Kept.md"), QStringLiteral("kept\n"));
+    writeNote(QStringLiteral("Gone.md"), QStringLiteral("gone\n"));
+    QHSyncEngine engine(root);
+    delegate.rebuildCache(engine);
+    QFile::remove(QDir(root).filePath(QStringLiteral("Gone.md")));
+    writeNote(QStringLiteral("New.md"),
+        QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000FF\n"
+                       "created: 2026-01-01T00:00:00Z\n---\nnew\n"));
+    QHNoteFileRead::resetCount();
+    QStringList titles;
+    for (const auto &reference : delegate.seedWarmRows(engine))
+        titles.append(reference.title);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList { QStringLiteral("Kept"), QStringLiteral("New") }));
+    EXPECT_EQ(QHNoteFileRead::count(), 1);
+}
+
+TEST(AppDelegateLists, LinkContextsTakeTheFirstHoldingLineTrimmedAndMatchCase)
+{
+    const QStringList lines { QStringLiteral("no link here"), QStringLiteral(" \tsee [[Plan]] now\t "),
+        QStringLiteral("[[Plan]] again"), QStringLiteral("[[plan]] lower") };
+    const auto contexts = AppDelegate::linkContexts(
+        { QStringLiteral("Plan"), QStringLiteral("Missing"), QStringLiteral("PLAN") }, lines);
+    ASSERT_EQ(contexts.size(), 3);
+    EXPECT_EQ(contexts[0].second, std::optional<QString>(QStringLiteral("see [[Plan]] now")));
+    EXPECT_EQ(contexts[1].second, std::nullopt);
+    EXPECT_EQ(contexts[2].second, std::nullopt);
+    EXPECT_TRUE(AppDelegate::nonEmptyStrings({ QString(), QString() }).isEmpty());
+}
+
+TEST(AppDelegateLists, NewestFirstIsStableAndPutsUnknownDatesLast)
+{
+    const QDateTime early = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
+    const QDateTime late = QDateTime::fromSecsSinceEpoch(2000, Qt::UTC);
+    QList<AppDelegate::ScannedFile> files { { "a", "a", early }, { "b", "b", QDateTime() }, { "c", "c", late },
+        { "d", "d", early } };
+    AppDelegate::scannedFilesNewestFirst(files);
+    QStringList order;
+    for (const auto &file : files)
+        order.append(std::get<0>(file));
+    EXPECT_EQ(order, (QStringList { "c", "a", "d", "b" }));
+}
+
+TEST(AppDelegateLists, TheRebuildErrorSaysWhatToCheck)
+{
+    EXPECT_EQ(QHRebuildError::containerUnavailable().errorDescription(),
+        QStringLiteral(
+            "The collection folder is not available. Make sure the folder exists and that you can read it."));
+}
+
+TEST_F(AppDelegateIndex, RefreshWritesTheIdsOfNewTasksBackAndTheRowKeepsThem)
+{
+    writeNote(QStringLiteral("Tasks.md"),
+        QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\n"
+                       "created: 2026-01-01T00:00:00Z\n---\nNo tasks yet\n"));
+    QHSyncEngine engine(root);
+    delegate.rebuildCache(engine);
+    writeNote(QStringLiteral("Tasks.md"),
+        QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\n"
+                       "created: 2026-01-01T00:00:00Z\n---\nNow one\n- [ ] call\n"));
+    delegate.refreshIndexFromFiles(engine, delegate.seedWarmRows(engine));
+    EXPECT_TRUE(delegate.pendingFrontmatterWrites.isEmpty());
+
+    const QString text = QString::fromUtf8(QHTest::readFile(QDir(root).filePath(QStringLiteral("Tasks.md"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("qh-tasks: 1:"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Now one\n- [ ] call\n")));
+    const auto context = QHModelContainer::shared().newContext();
+    const auto notes = context->fetch<QHNote>();
+    ASSERT_EQ(notes.size(), 1);
+    ASSERT_EQ(notes.first()->tasks().size(), 1);
+    EXPECT_TRUE(text.contains(notes.first()->tasks().first()->id().toString(QUuid::WithoutBraces).toUpper()));
+    // The row describes the file as the write-back left it: the next launch reads nothing.
+    QHNoteFileRead::resetCount();
+    delegate.refreshIndexFromFiles(engine, delegate.seedWarmRows(engine));
+    EXPECT_EQ(QHNoteFileRead::count(), 0);
+}
