@@ -8,7 +8,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentError.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
-#include "Quillhive/Launch/QHLaunchTrace.h"
+#include "Quillhive/Trace/QHLaunchTrace.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -22,7 +22,7 @@
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHUnicode.h"
-#include "Quillhive/Launch/QHLaunchTrace.h"
+#include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Launch/QHWidgetSnapshot.h"
 
 #include <QDir>

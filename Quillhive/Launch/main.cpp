@@ -8,10 +8,11 @@
 #include "QHCore/Collections/QHSharedDefaults.h"
 #include "QHCore/Collections/QHTimeZoneFollower.h"
 #include "QHCore/Index/QHModelContainer.h"
+#include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
-#include "Quillhive/Launch/QHLaunchTrace.h"
+#include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/Launch/QHWidgetSnapshot.h"
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
     QHQuitSignals::install();
     // The one delegate of the run, alive until the event loop returns.
     AppDelegate delegate;
+    // Before launching finishes: every note document is opened, held and saved through it.
+    QHDocumentController::shared();
     pipeLog(QStringLiteral("app.didFinishLaunching"));
     // Before anything reads a preference.
     QHEditorSettings::registerDefaults();

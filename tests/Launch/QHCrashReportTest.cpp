@@ -1,5 +1,5 @@
 #include "QHAlertRecorder.h"
-#include "QHLogRecorder.h"
+#include "tests/support/QHLogRecorder.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "QHUrlRecorder.h"
 #include "Quillhive/Launch/QHBuildInfo.h"

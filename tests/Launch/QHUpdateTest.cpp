@@ -1,5 +1,5 @@
 #include "QHAlertRecorder.h"
-#include "QHLogRecorder.h"
+#include "tests/support/QHLogRecorder.h"
 #include "QHUrlRecorder.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"

@@ -1,5 +1,5 @@
-#include "QHLogRecorder.h"
-#include "Quillhive/Launch/QHLaunchTrace.h"
+#include "tests/support/QHLogRecorder.h"
+#include "Quillhive/Trace/QHLaunchTrace.h"
 
 #include <QMainWindow>
 #include <QRegularExpression>
