@@ -220,6 +220,8 @@ QString callouts(const QString &text)
         return text;
     QList<QString> types;
     const OpenCheck check = [&](const QString &t, qsizetype start, qsizetype) -> qsizetype {
+        if (!QStringView(t).sliced(start, std::min<qsizetype>(t.size() - start, 40)).contains(QStringLiteral("qh-admonition")))
+            return -1;
         // The head is short: it never reads further than its own tags.
         const auto match = head.firstMatch(t, { start, std::min<qsizetype>(t.size() - start, 4096) });
         if (!match || match->range().location != start)
@@ -249,10 +251,35 @@ QString callouts(const QString &text)
     });
 }
 
+// "\s*<code\s+class=\"language-([^\"]+)\">" (with `language`) or "\s*<code[^>]*>" right at `at`:
+// where it ends, or -1.
+qsizetype codeTagAt(const QString &t, qsizetype at, QString *language)
+{
+    while (at < t.size() && t.at(at).isSpace())
+        ++at;
+    if (!QStringView(t).sliced(at).startsWith(QStringLiteral("<code"), Qt::CaseInsensitive))
+        return -1;
+    qsizetype p = at + 5;
+    if (!language) {
+        const qsizetype gt = t.indexOf(u'>', p);
+        return gt < 0 ? -1 : gt + 1;
+    }
+    const qsizetype spaces = p;
+    while (p < t.size() && t.at(p).isSpace())
+        ++p;
+    const QString attribute = QStringLiteral("class=\"language-");
+    if (p == spaces || !QStringView(t).sliced(p).startsWith(attribute, Qt::CaseInsensitive))
+        return -1;
+    p += attribute.size();
+    const qsizetype quote = t.indexOf(u'"', p);
+    if (quote <= p || quote + 1 >= t.size() || t.at(quote + 1) != u'>')
+        return -1;
+    *language = t.mid(p, quote - p);
+    return quote + 2;
+}
+
 QString codeBlocks(const QString &text)
 {
-    static const QHRegex classed(QStringLiteral("\\s*<code\\s+class=\"language-([^\"]+)\">"), QHRegex::CaseInsensitive);
-    static const QHRegex plain(QStringLiteral("\\s*<code[^>]*>"), QHRegex::CaseInsensitive);
     if (!text.contains(QStringLiteral("<pre"), Qt::CaseInsensitive))
         return text;
     // "</code>", white space, "</pre>": the first such after the code's start.
@@ -268,29 +295,29 @@ QString codeBlocks(const QString &text)
         }
         return { -1, -1 };
     };
-    const auto pass = [&](const QString &t, const QHRegex *code, bool withLanguage) {
+    enum class Form { languageCode, code, bare };
+    const auto pass = [&](const QString &t, Form form) {
         QList<QString> languages;
         const OpenCheck check = [&](const QString &s, qsizetype, qsizetype tagEnd) -> qsizetype {
-            if (!code)
+            if (form == Form::bare)
                 return tagEnd;
-            const auto match = code->firstMatch(s, { tagEnd, std::min<qsizetype>(s.size() - tagEnd, 4096) });
-            if (!match || match->range().location != tagEnd)
-                return -1;
-            if (withLanguage)
-                languages.append(match->captured(s, 1));
-            return match->range().end();
+            QString language;
+            const qsizetype end = codeTagAt(s, tagEnd, form == Form::languageCode ? &language : nullptr);
+            if (end >= 0 && form == Form::languageCode)
+                languages.append(language);
+            return end;
         };
         const QList<Element> found = elements(
-            t, QStringLiteral("pre"), code ? codeCloser : literalCloser(QStringLiteral("</pre>")), check);
+            t, QStringLiteral("pre"), form == Form::bare ? literalCloser(QStringLiteral("</pre>")) : codeCloser, check);
         qsizetype index = 0;
         return replaceElements(t, found, [&](const Element &e) {
-            const QString language = withLanguage ? languages.value(index++) : QString();
+            const QString language = form == Form::languageCode ? languages.value(index++) : QString();
             return QStringLiteral("\n```") + language + u'\n' + inner(t, e) + QStringLiteral("\n```\n");
         });
     };
-    QString out = pass(text, &classed, true);
-    out = pass(out, &plain, false);
-    return pass(out, nullptr, false);
+    QString out = pass(text, Form::languageCode);
+    out = pass(out, Form::code);
+    return pass(out, Form::bare);
 }
 
 QString quotes(const QString &text)

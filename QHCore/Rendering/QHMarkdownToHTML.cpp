@@ -47,11 +47,6 @@ bool consistsOnlyOf(const QString &line, QChar mark)
 
 } // namespace
 
-QString QHMarkdownToHTML::escapeHTML(const QString &text)
-{
-    return QHHTMLPasses::escaped(text);
-}
-
 QString QHMarkdownToHTML::stripFrontMatter(const QString &text)
 {
     if (!text.startsWith(u"---"))

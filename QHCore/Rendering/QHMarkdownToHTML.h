@@ -109,7 +109,4 @@ public:
     static std::optional<QString> localAttachmentPath(const QString &target);
     static std::optional<QString> knownAttachmentPath(const QString &target);
     static QString attachmentChip(const QString &href, const QString &name, bool card);
-
-    // Note text written into markup: "<", ">", "\"" and "&" as character references.
-    static QString escapeHTML(const QString &text);
 };

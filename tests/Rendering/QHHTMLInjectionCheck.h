@@ -49,7 +49,10 @@ inline QStringList findings(const QString &html)
                 out << QStringLiteral("style loading an address on <%1>").arg(tag);
             const bool address = name == u"href" || name == u"src" || name == u"action" || name == u"formaction"
                 || name == u"xlink:href" || name == u"srcset" || name == u"poster" || name == u"background";
-            if (address && !QHHTMLSanitizer::isAllowedURL(value, name == u"src" && element.tag == GUMBO_TAG_IMG))
+            // The stand-in for a web picture that was not loaded is added after the allow list.
+            const bool blockedPicture = name == u"href" && value == QStringLiteral("quillhive-blocked:image");
+            if (address && !blockedPicture
+                && !QHHTMLSanitizer::isAllowedURL(value, name == u"src" && element.tag == GUMBO_TAG_IMG))
                 out << QStringLiteral("address %1=\"%2\" on <%3>").arg(name, value, tag);
         }
         for (unsigned i = 0; i < element.children.length; ++i)
