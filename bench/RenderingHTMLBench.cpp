@@ -78,8 +78,7 @@ void unclosedInBody(benchmark::State &state, const char *unit)
 {
     const QString note = repeated(unit, state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            QHMarkdownToHTML::htmlBody(note, QHMarkdownToHTML::SharingOptions::preview()).size());
+        benchmark::DoNotOptimize(QHMarkdownToHTML::htmlBody(note, QHMarkdownToHTML::SharingOptions::preview()).size());
     state.counters["per_opener"] = benchmark::Counter(
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetComplexityN(state.range(0));
@@ -94,7 +93,11 @@ void registerBenchmarks()
             ->Unit(benchmark::kMillisecond);
     }
     const std::pair<const char *, const char *> pasted[] = {
-        { "td", "<td>x" }, { "b", "<b>x" }, { "pre", "<pre>x" }, { "comment", "<!--x" }, { "p", "<p>x" },
+        { "td", "<td>x" },
+        { "b", "<b>x" },
+        { "pre", "<pre>x" },
+        { "comment", "<!--x" },
+        { "p", "<p>x" },
     };
     for (const auto &[name, unit] : pasted) {
         benchmark::RegisterBenchmark((std::string("Paste/Unclosed/") + name).c_str(), unclosed, unit)

@@ -29,8 +29,7 @@ void requireClean(const QString &html, const char *what)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString markdown
-        = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QString markdown = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     using Options = QHMarkdownToHTML::SharingOptions;
     Options preview = Options::preview();
     preview.attachmentHandling = Options::AttachmentHandling::chip;

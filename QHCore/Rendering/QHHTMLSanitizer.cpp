@@ -15,20 +15,65 @@ namespace {
 const QSet<QString> &allowedElements()
 {
     static const QSet<QString> elements {
-        QStringLiteral("a"), QStringLiteral("abbr"), QStringLiteral("b"), QStringLiteral("blockquote"),
-        QStringLiteral("br"), QStringLiteral("caption"), QStringLiteral("cite"), QStringLiteral("code"),
-        QStringLiteral("col"), QStringLiteral("colgroup"), QStringLiteral("dd"), QStringLiteral("del"),
-        QStringLiteral("details"), QStringLiteral("dfn"), QStringLiteral("div"), QStringLiteral("dl"),
-        QStringLiteral("dt"), QStringLiteral("em"), QStringLiteral("figcaption"), QStringLiteral("figure"),
-        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"),
-        QStringLiteral("h6"), QStringLiteral("hr"), QStringLiteral("i"), QStringLiteral("img"),
-        QStringLiteral("input"), QStringLiteral("ins"), QStringLiteral("kbd"), QStringLiteral("li"),
-        QStringLiteral("mark"), QStringLiteral("ol"), QStringLiteral("p"), QStringLiteral("pre"), QStringLiteral("q"),
-        QStringLiteral("s"), QStringLiteral("samp"), QStringLiteral("section"), QStringLiteral("small"),
-        QStringLiteral("span"), QStringLiteral("strike"), QStringLiteral("strong"), QStringLiteral("sub"),
-        QStringLiteral("summary"), QStringLiteral("sup"), QStringLiteral("table"), QStringLiteral("tbody"),
-        QStringLiteral("td"), QStringLiteral("tfoot"), QStringLiteral("th"), QStringLiteral("thead"),
-        QStringLiteral("time"), QStringLiteral("tr"), QStringLiteral("u"), QStringLiteral("ul"), QStringLiteral("var"),
+        QStringLiteral("a"),
+        QStringLiteral("abbr"),
+        QStringLiteral("b"),
+        QStringLiteral("blockquote"),
+        QStringLiteral("br"),
+        QStringLiteral("caption"),
+        QStringLiteral("cite"),
+        QStringLiteral("code"),
+        QStringLiteral("col"),
+        QStringLiteral("colgroup"),
+        QStringLiteral("dd"),
+        QStringLiteral("del"),
+        QStringLiteral("details"),
+        QStringLiteral("dfn"),
+        QStringLiteral("div"),
+        QStringLiteral("dl"),
+        QStringLiteral("dt"),
+        QStringLiteral("em"),
+        QStringLiteral("figcaption"),
+        QStringLiteral("figure"),
+        QStringLiteral("h1"),
+        QStringLiteral("h2"),
+        QStringLiteral("h3"),
+        QStringLiteral("h4"),
+        QStringLiteral("h5"),
+        QStringLiteral("h6"),
+        QStringLiteral("hr"),
+        QStringLiteral("i"),
+        QStringLiteral("img"),
+        QStringLiteral("input"),
+        QStringLiteral("ins"),
+        QStringLiteral("kbd"),
+        QStringLiteral("li"),
+        QStringLiteral("mark"),
+        QStringLiteral("ol"),
+        QStringLiteral("p"),
+        QStringLiteral("pre"),
+        QStringLiteral("q"),
+        QStringLiteral("s"),
+        QStringLiteral("samp"),
+        QStringLiteral("section"),
+        QStringLiteral("small"),
+        QStringLiteral("span"),
+        QStringLiteral("strike"),
+        QStringLiteral("strong"),
+        QStringLiteral("sub"),
+        QStringLiteral("summary"),
+        QStringLiteral("sup"),
+        QStringLiteral("table"),
+        QStringLiteral("tbody"),
+        QStringLiteral("td"),
+        QStringLiteral("tfoot"),
+        QStringLiteral("th"),
+        QStringLiteral("thead"),
+        QStringLiteral("time"),
+        QStringLiteral("tr"),
+        QStringLiteral("u"),
+        QStringLiteral("ul"),
+        QStringLiteral("var"),
     };
     return elements;
 }
@@ -36,12 +81,27 @@ const QSet<QString> &allowedElements()
 const QSet<QString> &allowedAttributes()
 {
     static const QSet<QString> attributes {
-        QStringLiteral("align"), QStringLiteral("alt"), QStringLiteral("checked"), QStringLiteral("class"),
-        QStringLiteral("colspan"), QStringLiteral("data-qh-attachment"), QStringLiteral("data-task-id"),
-        QStringLiteral("datetime"), QStringLiteral("disabled"), QStringLiteral("height"), QStringLiteral("href"),
-        QStringLiteral("id"), QStringLiteral("lang"), QStringLiteral("open"), QStringLiteral("rowspan"),
-        QStringLiteral("src"), QStringLiteral("start"), QStringLiteral("style"), QStringLiteral("title"),
-        QStringLiteral("type"), QStringLiteral("width"),
+        QStringLiteral("align"),
+        QStringLiteral("alt"),
+        QStringLiteral("checked"),
+        QStringLiteral("class"),
+        QStringLiteral("colspan"),
+        QStringLiteral("data-qh-attachment"),
+        QStringLiteral("data-task-id"),
+        QStringLiteral("datetime"),
+        QStringLiteral("disabled"),
+        QStringLiteral("height"),
+        QStringLiteral("href"),
+        QStringLiteral("id"),
+        QStringLiteral("lang"),
+        QStringLiteral("open"),
+        QStringLiteral("rowspan"),
+        QStringLiteral("src"),
+        QStringLiteral("start"),
+        QStringLiteral("style"),
+        QStringLiteral("title"),
+        QStringLiteral("type"),
+        QStringLiteral("width"),
     };
     return attributes;
 }
@@ -212,7 +272,8 @@ bool QHHTMLSanitizer::isAllowedURL(const QString &url, bool pictureSource)
     const QString scheme = view.first(colon).toString().toLower();
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"quillhive")
         return true;
-    return pictureSource && scheme == u"data" && view.sliced(colon + 1).startsWith(QStringLiteral("image/"), Qt::CaseInsensitive);
+    return pictureSource && scheme == u"data"
+        && view.sliced(colon + 1).startsWith(QStringLiteral("image/"), Qt::CaseInsensitive);
 }
 
 QString QHHTMLSanitizer::sanitize(const QString &html)

@@ -17,10 +17,10 @@ namespace {
 using QHHTMLPasses::replaceEach;
 
 struct Element {
-    qsizetype start = 0;      // "<" of the opening tag
+    qsizetype start = 0; // "<" of the opening tag
     qsizetype innerStart = 0; // after the opening part
-    qsizetype innerEnd = 0;   // where the closer begins
-    qsizetype end = 0;        // after the closer
+    qsizetype innerEnd = 0; // where the closer begins
+    qsizetype end = 0; // after the closer
 };
 
 // From an opening "<name" at `start` whose tag ends before `tagEnd` ('>' included): where the
@@ -39,8 +39,8 @@ CloserFind literalCloser(const QString &closer, Qt::CaseSensitivity cs = Qt::Cas
 
 // The leftmost, non-overlapping elements opened by "<" + name + "[^>]*>" (or what `check`
 // accepts from there) and closed by the first closer after them.
-QList<Element> elements(const QString &text, const QString &name, const CloserFind &closer,
-    const OpenCheck &check = {}, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+QList<Element> elements(const QString &text, const QString &name, const CloserFind &closer, const OpenCheck &check = {},
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive)
 {
     QList<Element> out;
     const QString opener = u'<' + name;
@@ -66,7 +66,8 @@ QList<Element> elements(const QString &text, const QString &name, const CloserFi
     return out;
 }
 
-QString replaceElements(const QString &text, const QList<Element> &found, const std::function<QString(const Element &)> &with)
+QString replaceElements(
+    const QString &text, const QList<Element> &found, const std::function<QString(const Element &)> &with)
 {
     if (found.isEmpty())
         return text;
@@ -140,7 +141,8 @@ QString replaceTags(const QString &text, const QStringList &prefixes, const std:
 // Every "<[^>]+>" removed.
 QString withoutTags(const QString &text)
 {
-    return replaceTags(text, { QString() }, [](QStringView tag) { return tag.size() > 2; }, QString());
+    return replaceTags(
+        text, { QString() }, [](QStringView tag) { return tag.size() > 2; }, QString());
 }
 
 QString trimmedLines(const QString &text)
@@ -220,7 +222,9 @@ QString callouts(const QString &text)
         return text;
     QList<QString> types;
     const OpenCheck check = [&](const QString &t, qsizetype start, qsizetype) -> qsizetype {
-        if (!QStringView(t).sliced(start, std::min<qsizetype>(t.size() - start, 40)).contains(QStringLiteral("qh-admonition")))
+        if (!QStringView(t)
+                 .sliced(start, std::min<qsizetype>(t.size() - start, 40))
+                 .contains(QStringLiteral("qh-admonition")))
             return -1;
         // The head is short: it never reads further than its own tags.
         const auto match = head.firstMatch(t, { start, std::min<qsizetype>(t.size() - start, 4096) });
@@ -246,9 +250,8 @@ QString callouts(const QString &text)
     const QList<Element> found = elements(text, QStringLiteral("div"), closer, check, Qt::CaseSensitive);
     // Openings the check accepted but that found no closer come last; only the first found count.
     qsizetype index = 0;
-    return replaceElements(text, found, [&](const Element &e) {
-        return admonitionMarkdown(types.value(index++), inner(text, e));
-    });
+    return replaceElements(
+        text, found, [&](const Element &e) { return admonitionMarkdown(types.value(index++), inner(text, e)); });
 }
 
 // "\s*<code\s+class=\"language-([^\"]+)\">" (with `language`) or "\s*<code[^>]*>" right at `at`:
@@ -384,15 +387,17 @@ QString QHHTMLToMarkdown::convert(const QString &html)
     QString text = html;
 
     // 1. Document wrappers.
-    text = replaceTags(text, { QStringLiteral("!DOCTYPE"), QStringLiteral("html"), QStringLiteral("/html"),
-                                 QStringLiteral("body"), QStringLiteral("/body"), QStringLiteral("meta") },
+    text = replaceTags(text,
+        { QStringLiteral("!DOCTYPE"), QStringLiteral("html"), QStringLiteral("/html"), QStringLiteral("body"),
+            QStringLiteral("/body"), QStringLiteral("meta") },
         {}, QString());
     for (const QString &name : { QStringLiteral("head"), QStringLiteral("style") })
         text = replacePairs(text, name, [](const QString &) { return QString(); });
 
     // 2. The application's own inline markup.
     static const QHRegex tagSpan(QStringLiteral("<span\\s+class=\"qh-tag\">(#[^<]+)</span>"), QHRegex::CaseInsensitive);
-    static const QHRegex backlink(QStringLiteral("<a\\s+class=\"backlink\"[^>]*>([^<]+)</a>"), QHRegex::CaseInsensitive);
+    static const QHRegex backlink(
+        QStringLiteral("<a\\s+class=\"backlink\"[^>]*>([^<]+)</a>"), QHRegex::CaseInsensitive);
     static const QHRegex dateSpan(
         QStringLiteral("<span\\s+class=\"qh-dateref\">([^<]+)</span>"), QHRegex::CaseInsensitive);
     static const QHRegex metaSpan(
@@ -407,13 +412,11 @@ QString QHHTMLToMarkdown::convert(const QString &html)
     // 3. Code blocks; 4. callouts; 5. tables; 6. headings; 7. quotes.
     text = codeBlocks(text);
     text = callouts(text);
-    text = replacePairs(text, QStringLiteral("table"), [](const QString &table) {
-        return u'\n' + tableMarkdown(table) + u'\n';
-    });
+    text = replacePairs(
+        text, QStringLiteral("table"), [](const QString &table) { return u'\n' + tableMarkdown(table) + u'\n'; });
     for (int level = 1; level <= 6; ++level) {
-        text = replacePairs(text, u'h' + QString::number(level), [level](const QString &heading) {
-            return u'\n' + QString(level, u'#') + u' ' + heading + u'\n';
-        });
+        text = replacePairs(text, u'h' + QString::number(level),
+            [level](const QString &heading) { return u'\n' + QString(level, u'#') + u' ' + heading + u'\n'; });
     }
     text = quotes(text);
 
@@ -426,14 +429,15 @@ QString QHHTMLToMarkdown::convert(const QString &html)
         text = doneTask.replace(text, QStringLiteral("- [x] "));
         text = openTask.replace(text, QStringLiteral("- [ ] "));
     }
-    text = replaceTags(text, { QStringLiteral("ul"), QStringLiteral("/ul"), QStringLiteral("ol"), QStringLiteral("/ol") },
-        {}, QStringLiteral("\n"));
+    text = replaceTags(text,
+        { QStringLiteral("ul"), QStringLiteral("/ul"), QStringLiteral("ol"), QStringLiteral("/ol") }, {},
+        QStringLiteral("\n"));
     text = replaceTags(text, { QStringLiteral("li") }, {}, QStringLiteral("- "));
     text.replace(QStringLiteral("</li>"), QStringLiteral("\n"), Qt::CaseInsensitive);
 
     // 10. Pictures, breaks and inline styles.
-    static const QHRegex pictureWithAlt(QStringLiteral("<img\\s+[^>]*src=\"([^\"]*)\"[^>]*alt=\"([^\"]*)\"[^>]*/?\\s*>"),
-        QHRegex::CaseInsensitive);
+    static const QHRegex pictureWithAlt(
+        QStringLiteral("<img\\s+[^>]*src=\"([^\"]*)\"[^>]*alt=\"([^\"]*)\"[^>]*/?\\s*>"), QHRegex::CaseInsensitive);
     static const QHRegex picture(QStringLiteral("<img\\s+[^>]*src=\"([^\"]*)\"[^>]*/?\\s*>"), QHRegex::CaseInsensitive);
     static const QHRegex rule(QStringLiteral("<hr\\s*/?>"), QHRegex::CaseInsensitive);
     static const QHRegex breakTag(QStringLiteral("^<br\\b"), QHRegex::CaseInsensitive);
@@ -444,10 +448,12 @@ QString QHHTMLToMarkdown::convert(const QString &html)
         text = picture.replace(text, QStringLiteral("![]($1)"));
     }
     text = rule.replace(text, QStringLiteral("\n---\n"));
-    text = replaceTags(text, { QStringLiteral("p"), QStringLiteral("/p") },
+    text = replaceTags(
+        text, { QStringLiteral("p"), QStringLiteral("/p") },
         [](QStringView tag) { return !tag.startsWith(QStringLiteral("</")) || tag.size() == 4; }, QStringLiteral("\n"));
-    text = replaceTags(text, { QStringLiteral("br") },
-        [](QStringView tag) { return breakTag.matchesAnywhere(tag.toString()); }, QStringLiteral("\n"));
+    text = replaceTags(
+        text, { QStringLiteral("br") }, [](QStringView tag) { return breakTag.matchesAnywhere(tag.toString()); },
+        QStringLiteral("\n"));
     const QList<std::pair<QString, QString>> inlineStyles {
         { QStringLiteral("strong"), QStringLiteral("**") },
         { QStringLiteral("b"), QStringLiteral("**") },
@@ -460,9 +466,8 @@ QString QHHTMLToMarkdown::convert(const QString &html)
         text = replacePairs(text, name, [&mark](const QString &content) { return mark + content + mark; });
     if (text.contains(QStringLiteral("<a"), Qt::CaseInsensitive))
         text = link.replace(text, QStringLiteral("[$2]($1)"));
-    text = replacePairs(text, QStringLiteral("mark"), [](const QString &content) {
-        return QStringLiteral("==") + content + QStringLiteral("==");
-    });
+    text = replacePairs(text, QStringLiteral("mark"),
+        [](const QString &content) { return QStringLiteral("==") + content + QStringLiteral("=="); });
 
     // 11. Remaining markup; 12. character references.
     text = withoutTags(text);

@@ -113,7 +113,8 @@ QString QHMarkdownToHTML::separateBlocks(const QString &text)
             out.append(current);
             continue;
         }
-        const bool rule = consistsOnlyOf(trimmed, u'-') || consistsOnlyOf(trimmed, u'_') || consistsOnlyOf(trimmed, u'*');
+        const bool rule
+            = consistsOnlyOf(trimmed, u'-') || consistsOnlyOf(trimmed, u'_') || consistsOnlyOf(trimmed, u'*');
         const bool leavesQuote = previous.startsWith(u'>') && !trimmed.startsWith(u'>');
         const bool startsTable = trimmed.startsWith(u'|') && !previous.startsWith(u'|');
         const bool heading = trimmed.startsWith(u'#') && trimmed.size() > 1 && trimmed.at(1) == u' ';
@@ -181,8 +182,8 @@ QString QHMarkdownToHTML::htmlBody(const QString &markdown, const SharingOptions
     text = renderFootnotes(text);
 
     QString html = renderCommonMark(text, hardBreaks);
-    static const QHRegex checkboxLift(QStringLiteral(
-        "<li>\\n<p>(<input type=\"checkbox\"[^>]*class=\"qh-(?:inprogress|cancelled)\"[^>]*>) ?"));
+    static const QHRegex checkboxLift(
+        QStringLiteral("<li>\\n<p>(<input type=\"checkbox\"[^>]*class=\"qh-(?:inprogress|cancelled)\"[^>]*>) ?"));
     if (html.contains(QStringLiteral("<li>\n<p><input")))
         html = checkboxLift.replace(html, QStringLiteral("<li>$1 \n<p>"));
     if (!taskIDs.isEmpty() || byLine)

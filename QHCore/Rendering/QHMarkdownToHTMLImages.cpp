@@ -137,7 +137,8 @@ QString QHMarkdownToHTML::linkNonImageAttachments(const QString &html, bool anyT
         const bool known = QHAttachmentTypes::all().contains(extension);
         if (!anyType && !known)
             return m.captured(html, 0);
-        const QString alt = altOf(QStringLiteral("<img ") + m.captured(html, 1) + m.captured(html, 3) + u'>').value_or(QString());
+        const QString alt
+            = altOf(QStringLiteral("<img ") + m.captured(html, 1) + m.captured(html, 3) + u'>').value_or(QString());
         const QString label = alt.isEmpty() ? escaped(name) : alt;
         const QString marker = anyType && !known ? QStringLiteral(" data-qh-attachment=\"1\"") : QString();
         return QStringLiteral("<a href=\"") + source + u'"' + marker + u'>' + label + QStringLiteral("</a>");
@@ -191,7 +192,8 @@ QString QHMarkdownToHTML::applyAttachmentHandling(const QString &html, SharingOp
         case SharingOptions::AttachmentHandling::keepLinks:
             break;
         }
-        const QString plain = QStringLiteral("<a href=\"") + *path + QStringLiteral("\">") + label + QStringLiteral("</a>");
+        const QString plain
+            = QStringLiteral("<a href=\"") + *path + QStringLiteral("\">") + label + QStringLiteral("</a>");
         return block ? QStringLiteral("<p>") + plain + QStringLiteral("</p>") : plain;
     });
 }

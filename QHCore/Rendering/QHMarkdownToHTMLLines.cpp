@@ -137,7 +137,8 @@ QString QHMarkdownToHTML::renderLines(
             ++counter;
         }
         if (inProgress.matchesAnywhere(line))
-            line = inProgress.replace(line, QStringLiteral("$1<input type=\"checkbox\" class=\"qh-inprogress\" disabled> "));
+            line = inProgress.replace(
+                line, QStringLiteral("$1<input type=\"checkbox\" class=\"qh-inprogress\" disabled> "));
         else if (cancelled.matchesAnywhere(line))
             line = cancelled.replace(
                 line, QStringLiteral("$1<input type=\"checkbox\" checked class=\"qh-cancelled\" disabled> "));
@@ -166,7 +167,8 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
                 wikiLink, out, [&](const QHRegex::Match &m) { return linkByTitle(targetText(m.captured(out, 1))); });
         } else {
             out = replaceEach(wikiLink, out, [&](const QHRegex::Match &m) {
-                return QStringLiteral("<span class=\"backlink\">") + escaped(m.captured(out, 1)) + QStringLiteral("</span>");
+                return QStringLiteral("<span class=\"backlink\">") + escaped(m.captured(out, 1))
+                    + QStringLiteral("</span>");
             });
         }
     }
@@ -217,8 +219,8 @@ QString QHMarkdownToHTML::resolveWikiLinks(
 
 QString QHMarkdownToHTML::attachTaskIDs(const QString &html, bool interactive)
 {
-    static const QHRegex qhidPattern(QStringLiteral(
-        "<input type=\"checkbox\"([^>]*)>(\\s*(?:<p>\\s*)?)<!--qhid:([0-9A-Fa-f-]+)-->"));
+    static const QHRegex qhidPattern(
+        QStringLiteral("<input type=\"checkbox\"([^>]*)>(\\s*(?:<p>\\s*)?)<!--qhid:([0-9A-Fa-f-]+)-->"));
     static const QHRegex disabled(QStringLiteral("\\s+disabled(=\"\")?"));
     if (!html.contains(QStringLiteral("<!--qhid:")))
         return html;
@@ -230,8 +232,8 @@ QString QHMarkdownToHTML::attachTaskIDs(const QString &html, bool interactive)
         if (interactive)
             attributes = disabled.replace(attributes, QString());
         attributes += QStringLiteral(" data-task-id=\"") + escaped(m.captured(html, 3)) + u'"';
-        return QStringLiteral("<input type=\"checkbox\"") + attributes + (selfClosing ? QStringLiteral(" /") : QString())
-            + u'>' + m.captured(html, 2);
+        return QStringLiteral("<input type=\"checkbox\"") + attributes
+            + (selfClosing ? QStringLiteral(" /") : QString()) + u'>' + m.captured(html, 2);
     });
 }
 
@@ -334,7 +336,8 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
         QStringList current;
         const auto close = [&] {
             if (!current.isEmpty())
-                paragraphs.append(QStringLiteral("<p>") + current.join(QStringLiteral("<br>")) + QStringLiteral("</p>"));
+                paragraphs.append(
+                    QStringLiteral("<p>") + current.join(QStringLiteral("<br>")) + QStringLiteral("</p>"));
             current.clear();
         };
         for (const QString &bodyLine : std::as_const(body)) {
@@ -345,8 +348,10 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
         }
         close();
         out.append(QString());
-        out.append(QStringLiteral("<div class=\"qh-admonition qh-admonition-") + kind.toLower() + QStringLiteral("\">"));
-        out.append(QStringLiteral("<div class=\"qh-admonition-title\">") + titles.value(kind) + QStringLiteral("</div>"));
+        out.append(
+            QStringLiteral("<div class=\"qh-admonition qh-admonition-") + kind.toLower() + QStringLiteral("\">"));
+        out.append(
+            QStringLiteral("<div class=\"qh-admonition-title\">") + titles.value(kind) + QStringLiteral("</div>"));
         if (!paragraphs.isEmpty()) {
             out.append(QStringLiteral("<div class=\"qh-admonition-body\">"));
             out.append(paragraphs);

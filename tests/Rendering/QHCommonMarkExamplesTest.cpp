@@ -58,8 +58,9 @@ const QMap<int, QString> &structuralSkips()
             map.insert(number, setApart);
         for (int number : { 101, 102, 103, 104, 107, 241, 256, 298, 301, 304 })
             map.insert(number, fences);
-        map.insert(90, QStringLiteral("a tilde fence is text to the outliner passes, so a line in it that "
-                                      "starts with \">\" is set apart like a quote"));
+        map.insert(90,
+            QStringLiteral("a tilde fence is text to the outliner passes, so a line in it that "
+                           "starts with \">\" is set apart like a quote"));
         return map;
     }();
     return skips;
@@ -107,8 +108,8 @@ TEST(QHCommonMarkExamples, RenderAsTheLibraryAlone)
             ++skipped[*reason];
             continue;
         }
-        const QString ours = QHMarkdownToHTML::htmlBody(example.markdown, QHMarkdownToHTML::SharingOptions::preview(), {},
-            {}, false, false);
+        const QString ours = QHMarkdownToHTML::htmlBody(
+            example.markdown, QHMarkdownToHTML::SharingOptions::preview(), {}, {}, false, false);
         const QString alone = QHHTMLSanitizer::sanitize(QHMarkdownToHTML::renderCommonMark(example.markdown, false));
         if (ours != alone)
             differing << QStringLiteral("%1: %2\n  ours:  %3\n  alone: %4")
@@ -125,8 +126,8 @@ TEST(QHCommonMarkExamples, RenderAsTheLibraryAlone)
     for (const Example &example : all) {
         if (!structuralSkips().contains(example.number))
             continue;
-        EXPECT_NE(QHMarkdownToHTML::htmlBody(example.markdown, QHMarkdownToHTML::SharingOptions::preview(), {}, {},
-                      false, false),
+        EXPECT_NE(QHMarkdownToHTML::htmlBody(
+                      example.markdown, QHMarkdownToHTML::SharingOptions::preview(), {}, {}, false, false),
             QHHTMLSanitizer::sanitize(QHMarkdownToHTML::renderCommonMark(example.markdown, false)))
             << example.number;
     }

@@ -30,9 +30,9 @@ inline QStringList findings(const QString &html)
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
             continue;
         const GumboElement &element = node->v.element;
-        const QString tag = element.tag == GUMBO_TAG_UNKNOWN ? QString::fromUtf8(element.original_tag.data,
-                                                                   qsizetype(element.original_tag.length))
-                                                             : QString::fromLatin1(gumbo_normalized_tagname(element.tag));
+        const QString tag = element.tag == GUMBO_TAG_UNKNOWN
+            ? QString::fromUtf8(element.original_tag.data, qsizetype(element.original_tag.length))
+            : QString::fromLatin1(gumbo_normalized_tagname(element.tag));
         if (node != output->root
             && (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.tag == GUMBO_TAG_SCRIPT
                 || element.tag == GUMBO_TAG_IFRAME || element.tag == GUMBO_TAG_OBJECT || element.tag == GUMBO_TAG_EMBED

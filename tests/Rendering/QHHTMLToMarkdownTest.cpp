@@ -62,7 +62,8 @@ TEST(QHHTMLToMarkdown, Conversions)
         { "x<hr>y", "x\n---\ny" },
         { "<b>b</b> <strong>s</strong> <i>i</i> <em>e</em> <del>d</del> <code>c</code> <mark>m</mark>",
             "**b** **s** *i* *e* ~~d~~ `c` ==m==" },
-        { "<a href=\"https://e.com\">site</a> <a href=\"https://e.com\"><b>bold</b></a>", "[site](https://e.com) [**bold**](https://e.com)" },
+        { "<a href=\"https://e.com\">site</a> <a href=\"https://e.com\"><b>bold</b></a>",
+            "[site](https://e.com) [**bold**](https://e.com)" },
         { "&amp;lt; &#65; &#x1F600; &#55296; &hellip; &lsquo;q&rsquo;", "&lt; A \U0001F600 &#55296; \u2026 'q'" },
         { "a\n\n\n\n\nb", "a\n\nb" },
     };
@@ -98,7 +99,8 @@ TEST(QHHTMLToMarkdown, UnclosedElementsPassThroughAsText)
 TEST(QHHTMLToMarkdown, RealClipboardHTML)
 {
     EXPECT_EQ(QHHTMLToMarkdown::convert(fixture(QStringLiteral("clipboard-browser.html"))),
-        "## Release notes\n\nVersion 2 brings **faster** sync & [new docs](https://example.com/docs).\n\n- Offline mode\n"
+        "## Release notes\n\nVersion 2 brings **faster** sync & [new docs](https://example.com/docs).\n\n- Offline "
+        "mode\n"
         "- Dark theme \u2013 finally\n\n> It just works.\n\n```js\nif (a < b) { run(); }\n```\n\nSee "
         "![screenshot](https://example.com/shot.png) and `npm i`.");
     EXPECT_EQ(QHHTMLToMarkdown::convert(fixture(QStringLiteral("clipboard-spreadsheet.html"))),
@@ -139,17 +141,22 @@ QString byExpressions(const QString &html)
              "<meta[^>]*/?>", "<style[^>]*>[\\s\\S]*?</style>" })
         t = expression(QString::fromLatin1(p), ci).replace(t, QString());
     t = expression(QStringLiteral("<span\\s+class=\"qh-tag\">(#[^<]+)</span>"), ci).replace(t, QStringLiteral("$1"));
-    t = expression(QStringLiteral("<a\\s+class=\"backlink\"[^>]*>([^<]+)</a>"), ci).replace(t, QStringLiteral("[[$1]]"));
+    t = expression(QStringLiteral("<a\\s+class=\"backlink\"[^>]*>([^<]+)</a>"), ci)
+            .replace(t, QStringLiteral("[[$1]]"));
     t = expression(QStringLiteral("<span\\s+class=\"qh-dateref\">([^<]+)</span>"), ci).replace(t, QStringLiteral("$1"));
-    t = expression(QStringLiteral("<span\\s+class=\"qh-taskmeta\">([^<]+)</span>"), ci).replace(t, QStringLiteral("$1"));
-    t = expression(QStringLiteral("<pre[^>]*>\\s*<code\\s+class=\"language-([^\"]+)\">([\\s\\S]*?)</code>\\s*</pre>"), ci)
+    t = expression(QStringLiteral("<span\\s+class=\"qh-taskmeta\">([^<]+)</span>"), ci)
+            .replace(t, QStringLiteral("$1"));
+    t = expression(
+        QStringLiteral("<pre[^>]*>\\s*<code\\s+class=\"language-([^\"]+)\">([\\s\\S]*?)</code>\\s*</pre>"), ci)
             .replace(t, QStringLiteral("\n```$1\n$2\n```\n"));
     t = expression(QStringLiteral("<pre[^>]*>\\s*<code[^>]*>([\\s\\S]*?)</code>\\s*</pre>"), ci)
             .replace(t, QStringLiteral("\n```\n$1\n```\n"));
     t = expression(QStringLiteral("<pre[^>]*>([\\s\\S]*?)</pre>"), ci).replace(t, QStringLiteral("\n```\n$1\n```\n"));
-    const QHRegex &callout = expression(QStringLiteral("<div\\s+class=\"qh-admonition\\s+qh-admonition-(\\w+)\">\\s*<div\\s+class=\""
-                                         "qh-admonition-title\">[^<]*</div>\\s*(?:<div\\s+class=\"qh-admonition-body\">)?"
-                                         "\\s*([\\s\\S]*?)\\s*(?:</div>\\s*)?</div>"), QHRegex::NoOptions);
+    const QHRegex &callout
+        = expression(QStringLiteral("<div\\s+class=\"qh-admonition\\s+qh-admonition-(\\w+)\">\\s*<div\\s+class=\""
+                                    "qh-admonition-title\">[^<]*</div>\\s*(?:<div\\s+class=\"qh-admonition-body\">)?"
+                                    "\\s*([\\s\\S]*?)\\s*(?:</div>\\s*)?</div>"),
+            QHRegex::NoOptions);
     t = QHHTMLPasses::replaceEach(callout, t, [&](const QHRegex::Match &m) {
         QString body = m.captured(t, 2);
         body.remove(QStringLiteral("<p>"), Qt::CaseInsensitive);
@@ -166,8 +173,8 @@ QString byExpressions(const QString &html)
     for (int n = 1; n <= 6; ++n)
         t = expression(QStringLiteral("<h%1[^>]*>([\\s\\S]*?)</h%1>").arg(n), ci)
                 .replace(t, u'\n' + QString(n, u'#') + QStringLiteral(" $1\n"));
-    t = QHHTMLPasses::replaceEach(expression(QStringLiteral("<blockquote[^>]*>([\\s\\S]*?)</blockquote>")), t,
-        [&](const QHRegex::Match &m) {
+    t = QHHTMLPasses::replaceEach(
+        expression(QStringLiteral("<blockquote[^>]*>([\\s\\S]*?)</blockquote>")), t, [&](const QHRegex::Match &m) {
             QString body = m.captured(t, 1);
             body.remove(QStringLiteral("<p>"), Qt::CaseInsensitive);
             body.replace(QStringLiteral("</p>"), QStringLiteral("\n"), Qt::CaseInsensitive);
@@ -179,14 +186,24 @@ QString byExpressions(const QString &html)
     const QList<std::pair<const char *, const char *>> steps {
         { "<li[^>]*>\\s*<input\\s+[^>]*checked[^>]*/?\\s*>\\s*", "- [x] " },
         { "<li[^>]*>\\s*<input\\s+type=\"checkbox\"[^>]*/?\\s*>\\s*", "- [ ] " },
-        { "</?ul[^>]*>", "\n" }, { "</?ol[^>]*>", "\n" }, { "<li[^>]*>", "- " }, { "</li>", "\n" },
+        { "</?ul[^>]*>", "\n" },
+        { "</?ol[^>]*>", "\n" },
+        { "<li[^>]*>", "- " },
+        { "</li>", "\n" },
         { "<img\\s+[^>]*src=\"([^\"]*)\"[^>]*alt=\"([^\"]*)\"[^>]*/?\\s*>", "![$2]($1)" },
-        { "<img\\s+[^>]*src=\"([^\"]*)\"[^>]*/?\\s*>", "![]($1)" }, { "<hr\\s*/?>", "\n---\n" },
-        { "<p[^>]*>", "\n" }, { "</p>", "\n" }, { "<br\\b[^>]*>", "\n" },
-        { "<strong[^>]*>([\\s\\S]*?)</strong>", "**$1**" }, { "<b[^>]*>([\\s\\S]*?)</b>", "**$1**" },
-        { "<em[^>]*>([\\s\\S]*?)</em>", "*$1*" }, { "<i[^>]*>([\\s\\S]*?)</i>", "*$1*" },
-        { "<del[^>]*>([\\s\\S]*?)</del>", "~~$1~~" }, { "<code[^>]*>([\\s\\S]*?)</code>", "`$1`" },
-        { "<a\\s+[^>]*href=\"([^\"]*)\"[^>]*>([^<]*)</a>", "[$2]($1)" }, { "<mark[^>]*>([\\s\\S]*?)</mark>", "==$1==" },
+        { "<img\\s+[^>]*src=\"([^\"]*)\"[^>]*/?\\s*>", "![]($1)" },
+        { "<hr\\s*/?>", "\n---\n" },
+        { "<p[^>]*>", "\n" },
+        { "</p>", "\n" },
+        { "<br\\b[^>]*>", "\n" },
+        { "<strong[^>]*>([\\s\\S]*?)</strong>", "**$1**" },
+        { "<b[^>]*>([\\s\\S]*?)</b>", "**$1**" },
+        { "<em[^>]*>([\\s\\S]*?)</em>", "*$1*" },
+        { "<i[^>]*>([\\s\\S]*?)</i>", "*$1*" },
+        { "<del[^>]*>([\\s\\S]*?)</del>", "~~$1~~" },
+        { "<code[^>]*>([\\s\\S]*?)</code>", "`$1`" },
+        { "<a\\s+[^>]*href=\"([^\"]*)\"[^>]*>([^<]*)</a>", "[$2]($1)" },
+        { "<mark[^>]*>([\\s\\S]*?)</mark>", "==$1==" },
         { "<[^>]+>", "" },
     };
     for (const auto &[pattern, with] : steps)
@@ -204,13 +221,13 @@ QString byExpressions(const QString &html)
 TEST(QHHTMLToMarkdown, GivesWhatTheExpressionsGive)
 {
     const QStringList pieces { "<p>", "</p>", "<P class=x>", "<b>", "</b>", "<br>", "<li>", "</li>", "<ul>", "<pre>",
-        "</pre>", "<code class=\"language-js\">", "<code>", "</code>", "<h2>", "</h2>", "<blockquote>",
-        "</blockquote>", "<em>", "</em>", "<i>", "</i>", "<del>", "</del>", "<mark>", "</mark>", "<a href=\"u\">",
-        "</a>", "<img src=\"s\" alt=\"a\">", "<input type=\"checkbox\" checked>", "<head>", "</head>", "<style>",
-        "</style>", "<!--", "-->", "<div class=\"qh-admonition qh-admonition-tip\">",
-        "<div class=\"qh-admonition-title\">T</div>", "<div class=\"qh-admonition-body\">", "</div>",
-        "<span class=\"qh-tag\">#t</span>", "<a class=\"backlink\" href=\"x\">L</a>", "text", " ", "\n", "<", ">",
-        "&lt;", "&amp;", "<strong>", "</strong>", "<hr/>", "<body>", "<html>" };
+        "</pre>", "<code class=\"language-js\">", "<code>", "</code>", "<h2>", "</h2>", "<blockquote>", "</blockquote>",
+        "<em>", "</em>", "<i>", "</i>", "<del>", "</del>", "<mark>", "</mark>", "<a href=\"u\">", "</a>",
+        "<img src=\"s\" alt=\"a\">", "<input type=\"checkbox\" checked>", "<head>", "</head>", "<style>", "</style>",
+        "<!--", "-->", "<div class=\"qh-admonition qh-admonition-tip\">", "<div class=\"qh-admonition-title\">T</div>",
+        "<div class=\"qh-admonition-body\">", "</div>", "<span class=\"qh-tag\">#t</span>",
+        "<a class=\"backlink\" href=\"x\">L</a>", "text", " ", "\n", "<", ">", "&lt;", "&amp;", "<strong>", "</strong>",
+        "<hr/>", "<body>", "<html>" };
     QRandomGenerator random(11);
     for (int round = 0; round < 3000; ++round) {
         QString html;

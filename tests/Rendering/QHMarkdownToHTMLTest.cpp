@@ -48,8 +48,7 @@ TEST(QHMarkdownToHTML, StructuralPasses)
         { "Text\n| a |\n| - |\n| 1 |",
             "<p>Text</p>\n<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>1</td>\n</tr>\n"
             "</tbody>\n</table>\n" },
-        { "- a\n\t- b\n\t\t- c",
-            "<ul>\n<li>a\n<ul>\n<li>b\n<ul>\n<li>c</li>\n</ul>\n</li>\n</ul>\n</li>\n</ul>\n" },
+        { "- a\n\t- b\n\t\t- c", "<ul>\n<li>a\n<ul>\n<li>b\n<ul>\n<li>c</li>\n</ul>\n</li>\n</ul>\n</li>\n</ul>\n" },
         { "\t\t- a\n\t\t\t- b", "<ul>\n<li>a\n<ul>\n<li>b</li>\n</ul>\n</li>\n</ul>\n" },
         { "\tindented prose", "<p>indented prose</p>\n" },
         { "\t```\n\tcode\n\t```", "<pre><code>    code\n</code></pre>\n" },
@@ -96,7 +95,8 @@ TEST(QHMarkdownToHTML, InlineSyntax)
         { "x due:today", "x <span class=\"qh-taskmeta\">due:today</span>" },
         { "==a== ::b::", "<mark>a</mark> <mark>b</mark>" },
         { "[[x\" onmouseover=\"y]]",
-            "<a class=\"backlink\" href=\"quillhive://open?title=x%22%20onmouseover%3D%22y\">x&quot; onmouseover=&quot;y</a>" },
+            "<a class=\"backlink\" href=\"quillhive://open?title=x%22%20onmouseover%3D%22y\">x&quot; "
+            "onmouseover=&quot;y</a>" },
         { "x id:<b>", "x <span class=\"qh-taskmeta\">id:&lt;b&gt;</span>" },
     };
     for (const Case &c : preview) {
@@ -128,7 +128,8 @@ TEST(QHMarkdownToHTML, TaskLinesAndIdentities)
     EXPECT_TRUE(html.contains(QStringLiteral(
         "<input type=\"checkbox\" class=\"qh-inprogress\" data-task-id=\"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE\" />")))
         << html.toStdString();
-    EXPECT_TRUE(html.contains(QStringLiteral("<input type=\"checkbox\" checked=\"\" class=\"qh-cancelled\" disabled=\"\" />")))
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("<input type=\"checkbox\" checked=\"\" class=\"qh-cancelled\" disabled=\"\" />")))
         << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("- [ ] code"))) << html.toStdString();
 
@@ -176,8 +177,7 @@ TEST(QHMarkdownToHTML, TaskIDsByLineAndWikiTargets)
     Options stripping = Options::preview();
     stripping.stripComments = true;
     const QString note = QStringLiteral("[[A]] and [[A]]\n<!-- [[Hidden]] -->\n```\n[[Code]]\n```");
-    EXPECT_EQ(QHMarkdownToHTML::wikiLinkTargets(note, Options::preview()),
-        (QSet<QString> { "A", "Hidden", "Code" }));
+    EXPECT_EQ(QHMarkdownToHTML::wikiLinkTargets(note, Options::preview()), (QSet<QString> { "A", "Hidden", "Code" }));
     EXPECT_EQ(QHMarkdownToHTML::wikiLinkTargets(note, stripping), (QSet<QString> { "A", "Code" }));
 }
 
@@ -188,12 +188,15 @@ TEST(QHMarkdownToHTML, Admonitions)
         QString expected;
     };
     const QList<Case> cases {
-        { "> [!tip]", "\n<div class=\"qh-admonition qh-admonition-tip\">\n<div class=\"qh-admonition-title\">Tip</div>\n</div>\n" },
+        { "> [!tip]",
+            "\n<div class=\"qh-admonition qh-admonition-tip\">\n<div "
+            "class=\"qh-admonition-title\">Tip</div>\n</div>\n" },
         { "> [!NOTE] first\n> second\n>\n> third",
             "\n<div class=\"qh-admonition qh-admonition-note\">\n<div class=\"qh-admonition-title\">Note</div>\n"
             "<div class=\"qh-admonition-body\">\n<p>first<br>second</p>\n<p>third</p>\n</div>\n</div>\n" },
-        { "> [!WARNING]\n>text", "\n<div class=\"qh-admonition qh-admonition-warning\">\n"
-                                 "<div class=\"qh-admonition-title\">Warning</div>\n</div>\n\n>text" },
+        { "> [!WARNING]\n>text",
+            "\n<div class=\"qh-admonition qh-admonition-warning\">\n"
+            "<div class=\"qh-admonition-title\">Warning</div>\n</div>\n\n>text" },
         { "> [!CAUTION] a <b>\"x\"</b>",
             "\n<div class=\"qh-admonition qh-admonition-caution\">\n<div class=\"qh-admonition-title\">Caution</div>\n"
             "<div class=\"qh-admonition-body\">\n<p>a &lt;b&gt;&quot;x&quot;&lt;/b&gt;</p>\n</div>\n</div>\n" },
@@ -202,7 +205,8 @@ TEST(QHMarkdownToHTML, Admonitions)
         SCOPED_TRACE(c.markdown.toStdString());
         EXPECT_EQ(QHMarkdownToHTML::renderAdmonitions(c.markdown), c.expected);
     }
-    EXPECT_EQ(QHMarkdownToHTML::renderAdmonitions("> [!NOTE]\n> [!TIP]").count(QStringLiteral("qh-admonition-title")), 2);
+    EXPECT_EQ(
+        QHMarkdownToHTML::renderAdmonitions("> [!NOTE]\n> [!TIP]").count(QStringLiteral("qh-admonition-title")), 2);
     // The body keeps the preview's syntax whatever the options.
     const QString shared = body("> [!IMPORTANT] #tag [[Plan]] **b**", Options::sharing());
     EXPECT_TRUE(shared.contains(QStringLiteral("<span class=\"qh-tag\">#tag</span>"))) << shared.toStdString();
@@ -245,10 +249,12 @@ TEST(QHMarkdownToHTML, PicturesAndAttachments)
         { "x ![cat](https://e.com/a.png#300)", Handling::strip, false,
             "<p>x <img src=\"https://e.com/a.png#300\" alt=\"cat\" /></p>\n" },
         { "![Sunset](s.jpg)", Handling::strip, false,
-            "<figure class=\"qh-figure\"><img src=\"s.jpg\" alt=\"Sunset\" /><figcaption>Sunset</figcaption></figure>\n" },
+            "<figure class=\"qh-figure\"><img src=\"s.jpg\" alt=\"Sunset\" "
+            "/><figcaption>Sunset</figcaption></figure>\n" },
         { "![](s.jpg)", Handling::strip, false, "<p><img src=\"s.jpg\" alt=\"\" /></p>\n" },
         { "![](report.pdf)", Handling::chip, false,
-            "<p><a class=\"qh-attachment qh-attachment-card\" href=\"report.pdf\"><span class=\"qh-attachment-badge\">PDF"
+            "<p><a class=\"qh-attachment qh-attachment-card\" href=\"report.pdf\"><span "
+            "class=\"qh-attachment-badge\">PDF"
             "</span><span class=\"qh-attachment-name\">report.pdf</span></a></p>\n" },
         { "[Plan](plan.pdf)", Handling::strip, false, "\n" },
         { "See [Plan](plan.pdf) now", Handling::strip, false, "<p>See Plan now</p>\n" },
@@ -279,14 +285,16 @@ TEST(QHMarkdownToHTML, BlockWebImages)
 {
     const QString page = body("![Logo](https://e.com/l.png)\n\nin ![Logo](https://e.com/l.png) and ![](local.png)");
     const QString blocked = QHMarkdownToHTML::blockWebImages(page);
-    EXPECT_TRUE(blocked.contains(QStringLiteral("<a href=\"quillhive-blocked:image\" class=\"qh-web-image-blocked\">Web "
-                                                "image not loaded</a><figcaption>Logo</figcaption>")))
+    EXPECT_TRUE(
+        blocked.contains(QStringLiteral("<a href=\"quillhive-blocked:image\" class=\"qh-web-image-blocked\">Web "
+                                        "image not loaded</a><figcaption>Logo</figcaption>")))
         << blocked.toStdString();
     EXPECT_TRUE(blocked.contains(
         QStringLiteral("in <a href=\"quillhive-blocked:image\" class=\"qh-web-image-blocked\">Logo</a> and")));
     EXPECT_TRUE(blocked.contains(QStringLiteral("<img src=\"local.png\" alt=\"\" />")));
     // Raw pictures written with single quotes or none come out of the body double-quoted.
-    const QString raw = QHMarkdownToHTML::blockWebImages(body("<img src='https://e.com/a.png'> <img src=https://e.com/b.png>"));
+    const QString raw
+        = QHMarkdownToHTML::blockWebImages(body("<img src='https://e.com/a.png'> <img src=https://e.com/b.png>"));
     EXPECT_FALSE(raw.contains(QStringLiteral("<img"))) << raw.toStdString();
 }
 
@@ -319,10 +327,19 @@ TEST(QHMarkdownToHTML, AllowList)
         EXPECT_EQ(QHHTMLSanitizer::sanitize(c.html), c.expected);
     }
     const QList<std::pair<QString, bool>> urls {
-        { "http://a", true }, { "HTTPS://a", true }, { "mailto:x", true }, { "quillhive://open", true },
-        { "relative/path.png", true }, { "#anchor", true }, { "?q", true }, { "javascript:x", false },
-        { " \tjava\nscript:x", false }, { "vbscript:x", false }, { "file:///etc/passwd", false },
-        { "quillhive-blocked:image", false }, { "data:image/png;base64,A", false },
+        { "http://a", true },
+        { "HTTPS://a", true },
+        { "mailto:x", true },
+        { "quillhive://open", true },
+        { "relative/path.png", true },
+        { "#anchor", true },
+        { "?q", true },
+        { "javascript:x", false },
+        { " \tjava\nscript:x", false },
+        { "vbscript:x", false },
+        { "file:///etc/passwd", false },
+        { "quillhive-blocked:image", false },
+        { "data:image/png;base64,A", false },
     };
     for (const auto &[url, allowed] : urls) {
         SCOPED_TRACE(url.toStdString());
