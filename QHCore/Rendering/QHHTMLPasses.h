@@ -1,0 +1,24 @@
+#pragma once
+// What the note-HTML passes share: a replacement with a function per match, and how note text
+// goes into markup.
+
+#include "QHPlatform/QHRegex.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace QHHTMLPasses {
+
+// Replaces every match, left to right, with what the function gives; the text between matches is
+// copied. The input comes back unchanged (shared) when nothing matches.
+QString replaceEach(
+    const QHRegex &pattern, const QString &text, const std::function<QString(const QHRegex::Match &)> &replacement);
+// "<", ">" and "\"" as character references; an "&" stays, as Markdown and HTML both read it.
+QString escaped(const QString &text);
+// The reverse of escaped(), for note text a pass finds already written into markup.
+QString unescaped(const QString &text);
+// A query value or fragment: everything but letters, digits and "-._~" percent-encoded (UTF-8).
+QString percentEncoded(const QString &text);
+
+} // namespace QHHTMLPasses

@@ -1,0 +1,341 @@
+#include "QHHTMLSanitizer.h"
+
+#include <gumbo.h>
+
+#include <QByteArray>
+#include <QSet>
+#include <QStringView>
+
+#include <vector>
+
+namespace {
+
+// The note HTML's own markup (see the markup contract of QHMarkdownToHTML), what cmark-gfm
+// writes, and the formatting HTML notes use.
+const QSet<QString> &allowedElements()
+{
+    static const QSet<QString> elements {
+        QStringLiteral("a"),
+        QStringLiteral("abbr"),
+        QStringLiteral("b"),
+        QStringLiteral("blockquote"),
+        QStringLiteral("br"),
+        QStringLiteral("caption"),
+        QStringLiteral("cite"),
+        QStringLiteral("code"),
+        QStringLiteral("col"),
+        QStringLiteral("colgroup"),
+        QStringLiteral("dd"),
+        QStringLiteral("del"),
+        QStringLiteral("details"),
+        QStringLiteral("dfn"),
+        QStringLiteral("div"),
+        QStringLiteral("dl"),
+        QStringLiteral("dt"),
+        QStringLiteral("em"),
+        QStringLiteral("figcaption"),
+        QStringLiteral("figure"),
+        QStringLiteral("h1"),
+        QStringLiteral("h2"),
+        QStringLiteral("h3"),
+        QStringLiteral("h4"),
+        QStringLiteral("h5"),
+        QStringLiteral("h6"),
+        QStringLiteral("hr"),
+        QStringLiteral("i"),
+        QStringLiteral("img"),
+        QStringLiteral("input"),
+        QStringLiteral("ins"),
+        QStringLiteral("kbd"),
+        QStringLiteral("li"),
+        QStringLiteral("mark"),
+        QStringLiteral("ol"),
+        QStringLiteral("p"),
+        QStringLiteral("pre"),
+        QStringLiteral("q"),
+        QStringLiteral("s"),
+        QStringLiteral("samp"),
+        QStringLiteral("section"),
+        QStringLiteral("small"),
+        QStringLiteral("span"),
+        QStringLiteral("strike"),
+        QStringLiteral("strong"),
+        QStringLiteral("sub"),
+        QStringLiteral("summary"),
+        QStringLiteral("sup"),
+        QStringLiteral("table"),
+        QStringLiteral("tbody"),
+        QStringLiteral("td"),
+        QStringLiteral("tfoot"),
+        QStringLiteral("th"),
+        QStringLiteral("thead"),
+        QStringLiteral("time"),
+        QStringLiteral("tr"),
+        QStringLiteral("u"),
+        QStringLiteral("ul"),
+        QStringLiteral("var"),
+    };
+    return elements;
+}
+
+const QSet<QString> &allowedAttributes()
+{
+    static const QSet<QString> attributes {
+        QStringLiteral("align"),
+        QStringLiteral("alt"),
+        QStringLiteral("checked"),
+        QStringLiteral("class"),
+        QStringLiteral("colspan"),
+        QStringLiteral("data-qh-attachment"),
+        QStringLiteral("data-task-id"),
+        QStringLiteral("datetime"),
+        QStringLiteral("disabled"),
+        QStringLiteral("height"),
+        QStringLiteral("href"),
+        QStringLiteral("id"),
+        QStringLiteral("lang"),
+        QStringLiteral("open"),
+        QStringLiteral("rowspan"),
+        QStringLiteral("src"),
+        QStringLiteral("start"),
+        QStringLiteral("style"),
+        QStringLiteral("title"),
+        QStringLiteral("type"),
+        QStringLiteral("width"),
+    };
+    return attributes;
+}
+
+bool isVoid(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_COL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString fromPiece(const GumboStringPiece &piece)
+{
+    return QString::fromUtf8(piece.data, qsizetype(piece.length));
+}
+
+void appendEscaped(QString &out, QStringView text, bool attribute)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            if (attribute) {
+                out += QStringLiteral("&quot;");
+                break;
+            }
+            [[fallthrough]];
+        default:
+            out += c;
+        }
+    }
+}
+
+// A style that loads nothing: no "url(" in any spelling (escapes could spell it) and no imports.
+bool isSafeStyle(const QString &value)
+{
+    const QString lowered = value.toLower();
+    return !lowered.contains(QStringLiteral("url(")) && !lowered.contains(u'\\') && !lowered.contains(u'@')
+        && !lowered.contains(QStringLiteral("expression("));
+}
+
+bool keepsAttribute(GumboTag tag, const QString &name, const QString &value)
+{
+    if (!allowedAttributes().contains(name))
+        return false;
+    if (name == u"href")
+        return QHHTMLSanitizer::isAllowedURL(value, false);
+    if (name == u"src")
+        return tag == GUMBO_TAG_IMG && QHHTMLSanitizer::isAllowedURL(value, true);
+    if (name == u"style")
+        return isSafeStyle(value);
+    return true;
+}
+
+// Only checkboxes: the other inputs have no place in a note's page.
+bool isAllowedElement(const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.tag == GUMBO_TAG_UNKNOWN)
+        return false;
+    if (!allowedElements().contains(QString::fromLatin1(gumbo_normalized_tagname(element.tag))))
+        return false;
+    if (element.tag == GUMBO_TAG_INPUT) {
+        const GumboAttribute *type = gumbo_get_attribute(&element.attributes, "type");
+        return type && QString::fromUtf8(type->value).compare(QStringLiteral("checkbox"), Qt::CaseInsensitive) == 0;
+    }
+    return true;
+}
+
+struct Writer {
+    QString out;
+
+    void startTag(const GumboNode *node)
+    {
+        const GumboElement &element = node->v.element;
+        out += u'<';
+        out += QString::fromLatin1(gumbo_normalized_tagname(element.tag));
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+            const QString name = QString::fromUtf8(attribute->name).toLower();
+            const QString value = QString::fromUtf8(attribute->value);
+            if (!keepsAttribute(element.tag, name, value))
+                continue;
+            out += u' ' + name + QStringLiteral("=\"");
+            appendEscaped(out, value, true);
+            out += u'"';
+        }
+        out += isVoid(element.tag) ? QStringLiteral(" />") : QStringLiteral(">");
+    }
+
+    void endTag(const GumboNode *node)
+    {
+        if (!isVoid(node->v.element.tag))
+            out += QStringLiteral("</") + QString::fromLatin1(gumbo_normalized_tagname(node->v.element.tag)) + u'>';
+    }
+
+    void text(const GumboNode *node)
+    {
+        const QString value = QString::fromUtf8(node->v.text.text);
+        // The parser drops a line feed right after "<pre>"; written back, it would eat the next.
+        const GumboNode *parent = node->parent;
+        if (parent && parent->type == GUMBO_NODE_ELEMENT && parent->v.element.tag == GUMBO_TAG_PRE
+            && node->index_within_parent == 0 && value.startsWith(u'\n'))
+            out += u'\n';
+        appendEscaped(out, value, false);
+    }
+
+    void comment(const GumboNode *node)
+    {
+        const QString value = QString::fromUtf8(node->v.text.text);
+        // A comment written back must end where it ended: nothing that could close it early.
+        if (value.contains(QStringLiteral("--")) || value.contains(u'>') || value.contains(u'<'))
+            return;
+        out += QStringLiteral("<!--") + value + QStringLiteral("-->");
+    }
+
+    // A disallowed element's own tags as they were written, shown as text.
+    void rawTag(const GumboStringPiece &piece) { appendEscaped(out, fromPiece(piece), false); }
+};
+
+} // namespace
+
+bool QHHTMLSanitizer::isAllowedURL(const QString &url, bool pictureSource)
+{
+    // As a browser reads an address: surrounding controls and spaces go, tabs and line breaks
+    // inside are ignored.
+    QString address;
+    address.reserve(url.size());
+    for (QChar c : url) {
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            address += c;
+    }
+    qsizetype start = 0;
+    qsizetype end = address.size();
+    while (start < end && address.at(start).unicode() <= 0x20)
+        ++start;
+    while (end > start && address.at(end - 1).unicode() <= 0x20)
+        --end;
+    const QStringView view = QStringView(address).sliced(start, end - start);
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const QChar c = view.at(i);
+        if (c == u':') {
+            colon = i;
+            break;
+        }
+        const bool schemeChar = (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'+' || c == u'-' || c == u'.';
+        if (!schemeChar || (i == 0 && !c.isLetter()))
+            return true; // no scheme: a relative address
+    }
+    if (colon < 0)
+        return true;
+    const QString scheme = view.first(colon).toString().toLower();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"quillhive")
+        return true;
+    return pictureSource && scheme == u"data"
+        && view.sliced(colon + 1).startsWith(QStringLiteral("image/"), Qt::CaseInsensitive);
+}
+
+QString QHHTMLSanitizer::sanitize(const QString &html)
+{
+    if (html.isEmpty())
+        return html;
+    const QByteArray source = html.toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_BODY;
+    options.max_errors = 0;
+    GumboOutput *output = gumbo_parse_with_options(&options, source.constData(), size_t(source.size()));
+    if (!output)
+        return {};
+
+    Writer writer;
+    writer.out.reserve(html.size() + html.size() / 8);
+    // An explicit stack: deeply nested input must not exhaust the call stack.
+    struct Step {
+        const GumboNode *node;
+        bool closing;
+    };
+    std::vector<Step> stack;
+    const GumboNode *root = output->root;
+    const GumboVector &top = root->v.element.children;
+    for (unsigned i = top.length; i-- > 0;)
+        stack.push_back({ static_cast<const GumboNode *>(top.data[i]), false });
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        stack.pop_back();
+        const GumboNode *node = step.node;
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            writer.text(node);
+            continue;
+        case GUMBO_NODE_COMMENT:
+            writer.comment(node);
+            continue;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            break;
+        default:
+            continue;
+        }
+        const bool allowed = node->type == GUMBO_NODE_ELEMENT && isAllowedElement(node);
+        if (step.closing) {
+            if (allowed)
+                writer.endTag(node);
+            else
+                writer.rawTag(node->v.element.original_end_tag);
+            continue;
+        }
+        if (allowed)
+            writer.startTag(node);
+        else
+            writer.rawTag(node->v.element.original_tag);
+        stack.push_back({ node, true });
+        const GumboVector &children = node->v.element.children;
+        for (unsigned i = children.length; i-- > 0;)
+            stack.push_back({ static_cast<const GumboNode *>(children.data[i]), false });
+    }
+    gumbo_destroy_output(&options, output);
+    return writer.out;
+}

@@ -1,0 +1,417 @@
+// The note dialect's line syntax in HTML: task lines with their states and identities, wiki links,
+// tags, date references, task metadata, highlights, admonitions and footnotes. Every note text a
+// pass writes into markup is escaped, and into an address percent-encoded.
+
+#include "QHMarkdownToHTML.h"
+
+#include "QHCore/Rendering/QHCommentStripper.h"
+#include "QHCore/Rendering/QHHTMLPasses.h"
+#include "QHPlatform/QHRegex.h"
+#include "QHPlatform/QHUnicode.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+using QHHTMLPasses::escaped;
+using QHHTMLPasses::percentEncoded;
+using QHHTMLPasses::replaceEach;
+using QHHTMLPasses::unescaped;
+
+namespace {
+
+const QHRegex &taskLinePattern()
+{
+    static const QHRegex pattern(QStringLiteral("^\\s*-\\s+\\[([ xX/\\-])\\]\\s"));
+    return pattern;
+}
+
+const QHRegex &idCommentPattern()
+{
+    static const QHRegex pattern(QStringLiteral("<!--qhid:[0-9A-Fa-f-]+-->"));
+    return pattern;
+}
+
+QString idComment(const QUuid &id)
+{
+    return QStringLiteral("<!--qhid:") + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-->");
+}
+
+// The line with the id comment after its task marker; unchanged when it is no task line.
+QString withTaskID(const QString &line, const QUuid &id)
+{
+    const auto match = taskLinePattern().firstMatch(line);
+    if (!match)
+        return line;
+    QString out = line;
+    out.insert(match->range().end(), idComment(id));
+    return out;
+}
+
+// A wiki link's target text: found in Markdown, or in markup already escaped.
+QString targetText(const QString &captured)
+{
+    return unescaped(captured);
+}
+
+QString linkByTitle(const QString &target)
+{
+    return QStringLiteral("<a class=\"backlink\" href=\"quillhive://open?title=") + percentEncoded(target)
+        + QStringLiteral("\">") + escaped(target) + QStringLiteral("</a>");
+}
+
+struct Footnote {
+    QString label;
+    QString text;
+};
+
+const QHRegex &definitionPattern()
+{
+    static const QHRegex pattern(QStringLiteral("^\\[\\^([^\\]]+)\\]:\\s*(.*)"));
+    return pattern;
+}
+
+bool isDefinitionLine(const QString &line)
+{
+    return line.startsWith(QStringLiteral("[^")) && definitionPattern().matchesAnywhere(line);
+}
+
+// Body lines of admonitions and footnotes are raw HTML that cmark-gfm does not read: their note
+// text is escaped before this (admonitions here, footnote lines in renderLines), then the inline
+// passes and emphasis write their markup around it.
+QString renderedBlockLine(const QString &escapedLine)
+{
+    return QHMarkdownToHTML::renderEmphasis(
+        QHMarkdownToHTML::renderInlineSyntax(escapedLine, QHMarkdownToHTML::SharingOptions::preview()));
+}
+
+} // namespace
+
+QString QHMarkdownToHTML::embedTaskIDs(const QString &text, const QHash<int, QUuid> &byLine)
+{
+    if (byLine.isEmpty())
+        return text;
+    QStringList lines = text.split(u'\n');
+    for (auto it = byLine.cbegin(); it != byLine.cend(); ++it) {
+        if (it.key() >= 0 && it.key() < lines.size())
+            lines[it.key()] = withTaskID(lines[it.key()], it.value());
+    }
+    return lines.join(u'\n');
+}
+
+QString QHMarkdownToHTML::renderLines(
+    const QString &text, const SharingOptions &options, const QList<QUuid> &taskIDs, bool idsEmbeddedByLine)
+{
+    static const QHRegex inProgress(QStringLiteral("^(\\s*-\\s+)\\[/\\]\\s"));
+    static const QHRegex cancelled(QStringLiteral("^(\\s*-\\s+)\\[-\\]\\s"));
+    const QStringList lines = renderAdmonitions(text).split(u'\n');
+    QStringList out;
+    out.reserve(lines.size());
+    bool inFence = false;
+    bool inFootnote = false;
+    qsizetype counter = 0;
+    for (const QString &source : lines) {
+        if (source.startsWith(u"```")) {
+            inFence = !inFence;
+            inFootnote = false;
+            out.append(source);
+            continue;
+        }
+        // Footnote definitions leave the Markdown for a raw HTML section, inside fences too.
+        inFootnote = isDefinitionLine(source) || (inFootnote && source.startsWith(u'\t'));
+        if (inFence) {
+            QString line = source;
+            if (idsEmbeddedByLine && line.contains(QStringLiteral("<!--qhid:")))
+                line = idCommentPattern().replace(line, QString());
+            out.append(inFootnote ? escaped(line) : line);
+            continue;
+        }
+        QString line = inFootnote ? escaped(source) : source;
+        if (taskLinePattern().matchesAnywhere(line)) {
+            if (options.taskMode == TaskExportMode::stripLines) {
+                ++counter;
+                continue;
+            }
+            if (counter < taskIDs.size())
+                line = withTaskID(line, taskIDs[counter]);
+            ++counter;
+        }
+        if (inProgress.matchesAnywhere(line))
+            line = inProgress.replace(
+                line, QStringLiteral("$1<input type=\"checkbox\" class=\"qh-inprogress\" disabled> "));
+        else if (cancelled.matchesAnywhere(line))
+            line = cancelled.replace(
+                line, QStringLiteral("$1<input type=\"checkbox\" checked class=\"qh-cancelled\" disabled> "));
+        out.append(renderInlineSyntax(line, options));
+    }
+    return out.join(u'\n');
+}
+
+QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingOptions &options)
+{
+    static const QHRegex wikiLink(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
+    static const QHRegex tag(QStringLiteral("(?<=\\s|^)#([a-zA-Z][\\w/\\-]*)"));
+    static const QHRegex dateRef(QStringLiteral("(?<=\\s|^)@(\\d{8})"));
+    static const QHRegex taskMeta(QStringLiteral("(?<=\\s)(due|done|priority|id):(\\S+)"));
+    static const QHRegex highlight(QStringLiteral("={2}([^=]+)={2}"));
+    static const QHRegex legacyHighlight(QStringLiteral(":{2}([^:]+):{2}"));
+
+    QString out = line;
+    if (out.contains(QStringLiteral("[["))) {
+        if (options.flattenBacklinks) {
+            out = replaceEach(wikiLink, out, [&](const QHRegex::Match &m) { return escaped(m.captured(out, 1)); });
+        } else if (options.backlinkResolver) {
+            out = resolveWikiLinks(out, options.backlinkResolver);
+        } else if (options.backlinkClickable) {
+            out = replaceEach(
+                wikiLink, out, [&](const QHRegex::Match &m) { return linkByTitle(targetText(m.captured(out, 1))); });
+        } else {
+            out = replaceEach(wikiLink, out, [&](const QHRegex::Match &m) {
+                return QStringLiteral("<span class=\"backlink\">") + escaped(m.captured(out, 1))
+                    + QStringLiteral("</span>");
+            });
+        }
+    }
+    if (out.contains(u'#')) {
+        out = replaceEach(tag, out, [&](const QHRegex::Match &m) {
+            if (options.stripTags)
+                return QString();
+            return QStringLiteral("<span class=\"qh-tag\">#") + escaped(m.captured(out, 1)) + QStringLiteral("</span>");
+        });
+    }
+    if (out.contains(u'@')) {
+        out = replaceEach(dateRef, out, [&](const QHRegex::Match &m) {
+            return QStringLiteral("<span class=\"qh-dateref\">@") + m.captured(out, 1) + QStringLiteral("</span>");
+        });
+    }
+    if (out.contains(u':')) {
+        out = replaceEach(taskMeta, out, [&](const QHRegex::Match &m) {
+            if (options.taskMode == TaskExportMode::stripMetadata)
+                return QString();
+            return QStringLiteral("<span class=\"qh-taskmeta\">") + m.captured(out, 1) + u':'
+                + escaped(m.captured(out, 2)) + QStringLiteral("</span>");
+        });
+    }
+    if (out.contains(QStringLiteral("==")))
+        out = replaceEach(highlight, out, [&](const QHRegex::Match &m) {
+            return QStringLiteral("<mark>") + escaped(m.captured(out, 1)) + QStringLiteral("</mark>");
+        });
+    if (out.contains(QStringLiteral("::")))
+        out = replaceEach(legacyHighlight, out, [&](const QHRegex::Match &m) {
+            return QStringLiteral("<mark>") + escaped(m.captured(out, 1)) + QStringLiteral("</mark>");
+        });
+    return out;
+}
+
+QString QHMarkdownToHTML::resolveWikiLinks(
+    const QString &line, const std::function<std::optional<QString>(const QString &)> &resolver)
+{
+    static const QHRegex wikiLink(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
+    return replaceEach(wikiLink, line, [&](const QHRegex::Match &m) {
+        const QString target = targetText(m.captured(line, 1));
+        const std::optional<QString> id = resolver ? resolver(target) : std::nullopt;
+        if (!id)
+            return escaped(target);
+        return QStringLiteral("<a class=\"backlink\" href=\"quillhive://open?id=") + percentEncoded(*id)
+            + QStringLiteral("\">") + escaped(target) + QStringLiteral("</a>");
+    });
+}
+
+QString QHMarkdownToHTML::attachTaskIDs(const QString &html, bool interactive)
+{
+    static const QHRegex qhidPattern(
+        QStringLiteral("<input type=\"checkbox\"([^>]*)>(\\s*(?:<p>\\s*)?)<!--qhid:([0-9A-Fa-f-]+)-->"));
+    static const QHRegex disabled(QStringLiteral("\\s+disabled(=\"\")?"));
+    if (!html.contains(QStringLiteral("<!--qhid:")))
+        return html;
+    return replaceEach(qhidPattern, html, [&](const QHRegex::Match &m) {
+        QString attributes = m.captured(html, 1);
+        const bool selfClosing = attributes.endsWith(u'/');
+        if (selfClosing)
+            attributes.chop(1);
+        if (interactive)
+            attributes = disabled.replace(attributes, QString());
+        attributes += QStringLiteral(" data-task-id=\"") + escaped(m.captured(html, 3)) + u'"';
+        return QStringLiteral("<input type=\"checkbox\"") + attributes
+            + (selfClosing ? QStringLiteral(" /") : QString()) + u'>' + m.captured(html, 2);
+    });
+}
+
+QHash<int, QUuid> QHMarkdownToHTML::taskIDsByLine(const QList<Paragraph> &paragraphs)
+{
+    QHash<int, QUuid> out;
+    int line = 0;
+    for (const Paragraph &paragraph : paragraphs) {
+        if (!paragraph.text)
+            continue;
+        const auto kind = paragraph.type.kind;
+        const bool task = kind == ParagraphType::Case::task || kind == ParagraphType::Case::doneTask
+            || kind == ParagraphType::Case::inProgressTask || kind == ParagraphType::Case::cancelledTask;
+        if (task && !paragraph.inCodeBlock && !paragraph.inComment)
+            out.insert(line, paragraph.id);
+        line += int(paragraph.text->count(u'\n'));
+    }
+    return out;
+}
+
+QSet<QString> QHMarkdownToHTML::wikiLinkTargets(const QString &markdown, const SharingOptions &options)
+{
+    static const QHRegex wikiLink(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
+    QString text = stripFrontMatter(markdown);
+    if (options.stripComments)
+        text = QHCommentStripper::stripWriterComments(text);
+    text = escapeUnsafeTags(separateBlocks(normalizeIndentation(text)));
+    QSet<QString> targets;
+    for (const QString &line : text.split(u'\n')) {
+        if (!line.contains(QStringLiteral("[[")))
+            continue;
+        for (const QHRegex::Match &m : wikiLink.allMatches(line))
+            targets.insert(m.captured(line, 1));
+    }
+    return targets;
+}
+
+QString QHMarkdownToHTML::renderEmphasis(const QString &line)
+{
+    static const QHRegex bold(QStringLiteral("\\*\\*(.+?)\\*\\*"));
+    static const QHRegex italic(QStringLiteral("\\*(.+?)\\*"));
+    static const QHRegex strike(QStringLiteral("~~(.+?)~~"));
+    static const QHRegex code(QStringLiteral("`([^`]+)`"));
+    QString out = line;
+    if (out.contains(u'*')) {
+        out = bold.replace(out, QStringLiteral("<strong>$1</strong>"));
+        out = italic.replace(out, QStringLiteral("<em>$1</em>"));
+    }
+    if (out.contains(QStringLiteral("~~")))
+        out = strike.replace(out, QStringLiteral("<del>$1</del>"));
+    if (out.contains(u'`'))
+        out = code.replace(out, QStringLiteral("<code>$1</code>"));
+    return out;
+}
+
+QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
+{
+    static const QHRegex marker(
+        QStringLiteral("^>\\s*\\[!(NOTE|TIP|IMPORTANT|WARNING|CAUTION)\\]\\s*(.*?)$"), QHRegex::CaseInsensitive);
+    static const QHash<QString, QString> titles {
+        { QStringLiteral("NOTE"), QStringLiteral("Note") },
+        { QStringLiteral("TIP"), QStringLiteral("Tip") },
+        { QStringLiteral("IMPORTANT"), QStringLiteral("Important") },
+        { QStringLiteral("WARNING"), QStringLiteral("Warning") },
+        { QStringLiteral("CAUTION"), QStringLiteral("Caution") },
+    };
+    if (!text.contains(QStringLiteral("[!")))
+        return text;
+    const QStringList lines = text.split(u'\n');
+    QStringList out;
+    out.reserve(lines.size());
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QString &line = lines[i];
+        const auto match = line.startsWith(u'>') ? marker.firstMatch(line) : std::nullopt;
+        if (!match) {
+            out.append(line);
+            ++i;
+            continue;
+        }
+        const QString kind = match->captured(line, 1).toUpper();
+        QStringList body;
+        const QString first = QHUnicode::trimmedWhitespace(match->captured(line, 2));
+        if (!first.isEmpty())
+            body.append(first);
+        ++i;
+        while (i < lines.size()) {
+            const QString &next = lines[i];
+            if (next.startsWith(u'>') && marker.matchesAnywhere(next))
+                break;
+            if (next.startsWith(QStringLiteral("> ")))
+                body.append(next.mid(2));
+            else if (next == u">")
+                body.append(QString());
+            else
+                break;
+            ++i;
+        }
+        QStringList paragraphs;
+        QStringList current;
+        const auto close = [&] {
+            if (!current.isEmpty())
+                paragraphs.append(
+                    QStringLiteral("<p>") + current.join(QStringLiteral("<br>")) + QStringLiteral("</p>"));
+            current.clear();
+        };
+        for (const QString &bodyLine : std::as_const(body)) {
+            if (QHUnicode::trimmedWhitespace(bodyLine).isEmpty())
+                close();
+            else
+                current.append(renderedBlockLine(escaped(bodyLine)));
+        }
+        close();
+        out.append(QString());
+        out.append(
+            QStringLiteral("<div class=\"qh-admonition qh-admonition-") + kind.toLower() + QStringLiteral("\">"));
+        out.append(
+            QStringLiteral("<div class=\"qh-admonition-title\">") + titles.value(kind) + QStringLiteral("</div>"));
+        if (!paragraphs.isEmpty()) {
+            out.append(QStringLiteral("<div class=\"qh-admonition-body\">"));
+            out.append(paragraphs);
+            out.append(QStringLiteral("</div>"));
+        }
+        out.append(QStringLiteral("</div>"));
+        out.append(QString());
+    }
+    return out.join(u'\n');
+}
+
+QString QHMarkdownToHTML::renderFootnotes(const QString &text)
+{
+    static const QHRegex reference(QStringLiteral("\\[\\^([^\\]]+)\\]"));
+    if (!text.contains(QStringLiteral("[^")))
+        return text;
+    const QStringList lines = text.split(u'\n');
+    QList<Footnote> footnotes;
+    QHash<QString, int> numbers;
+    QStringList body;
+    body.reserve(lines.size());
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QString &line = lines[i];
+        const auto match = line.startsWith(QStringLiteral("[^")) ? definitionPattern().firstMatch(line) : std::nullopt;
+        if (!match) {
+            body.append(line);
+            ++i;
+            continue;
+        }
+        Footnote note { unescaped(match->captured(line, 1)), match->captured(line, 2) };
+        for (++i; i < lines.size() && lines[i].startsWith(u'\t'); ++i)
+            note.text += u'\n' + lines[i].mid(1);
+        if (!numbers.contains(note.label)) {
+            footnotes.append(note);
+            numbers.insert(note.label, int(footnotes.size()));
+        }
+    }
+    if (footnotes.isEmpty())
+        return text;
+    const QString joined = body.join(u'\n');
+    QString out = replaceEach(reference, joined, [&](const QHRegex::Match &m) {
+        const QString plain = unescaped(m.captured(joined, 1));
+        const auto number = numbers.constFind(plain);
+        if (number == numbers.cend())
+            return m.captured(joined, 0);
+        return QStringLiteral("<sup class=\"footnote-ref\"><a href=\"#fn-") + percentEncoded(plain)
+            + QStringLiteral("\" id=\"fnref-") + escaped(plain) + QStringLiteral("\">") + QString::number(*number)
+            + QStringLiteral("</a></sup>");
+    });
+    out += QStringLiteral("\n\n<section class=\"footnotes\">\n<hr>\n<ol>\n");
+    for (const Footnote &note : std::as_const(footnotes)) {
+        QStringList rendered;
+        for (const QString &line : note.text.split(u'\n'))
+            rendered.append(renderedBlockLine(line));
+        const QString &plain = note.label;
+        out += QStringLiteral("<li id=\"fn-") + escaped(plain) + QStringLiteral("\"><p>")
+            + rendered.join(QStringLiteral("<br>\n")) + QStringLiteral(" <a href=\"#fnref-") + percentEncoded(plain)
+            + QStringLiteral("\" class=\"footnote-backref\">↩</a></p></li>\n");
+    }
+    out += QStringLiteral("</ol>\n</section>\n");
+    return out;
+}

@@ -1,0 +1,132 @@
+// Note HTML: htmlBody of corpus notes of 1,000 and 10,000 lines against cmark-gfm alone on the
+// same text in the same run (the "ratio" counter: the dialect's passes and the allow list cost that
+// many times the library's own work), and pasted HTML of unclosed elements converting back to
+// Markdown from 1,000 to 16,000 openers; linear growth shows as an unchanged time "per_opener".
+
+#include "QHCore/Rendering/QHHTMLToMarkdown.h"
+#include "QHCore/Rendering/QHMarkdownToHTML.h"
+#include "bench/corpus/QHCorpusGenerator.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr quint64 kCorpusSeed = 20240105;
+
+// Whole corpus notes, front matter included, joined until the text has `lines` lines.
+QString corpusNote(qsizetype lines)
+{
+    QStringList out;
+    for (int index = 0; out.size() < lines; ++index) {
+        for (const QString &line : QHCorpus::generateNote(kCorpusSeed, index).text.split(u'\n')) {
+            if (out.size() == lines)
+                break;
+            out.append(line);
+        }
+    }
+    return out.join(u'\n');
+}
+
+void htmlBodyAgainstLibrary(benchmark::State &state)
+{
+    const QString note = corpusNote(state.range(0));
+    const QHMarkdownToHTML::SharingOptions &options = QHMarkdownToHTML::SharingOptions::preview();
+    using Clock = std::chrono::steady_clock;
+    double ours = 0;
+    double library = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(QHMarkdownToHTML::htmlBody(note, options).size());
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(QHMarkdownToHTML::renderCommonMark(note, true).size());
+        const auto end = Clock::now();
+        const double body = std::chrono::duration<double>(middle - start).count();
+        ours += body;
+        library += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(body);
+    }
+    state.counters["ratio"] = library > 0 ? ours / library : 0;
+    state.counters["library_ms"] = library * 1000 / double(state.iterations());
+}
+
+QString repeated(const char *unit, qsizetype count)
+{
+    QString text;
+    const QString piece = QString::fromLatin1(unit);
+    text.reserve(piece.size() * count);
+    for (qsizetype i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+void unclosed(benchmark::State &state, const char *unit)
+{
+    const QString html = QStringLiteral("<table><tr>") + repeated(unit, state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QHHTMLToMarkdown::convert(html).size());
+    state.counters["per_opener"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(state.range(0));
+}
+
+void unclosedInBody(benchmark::State &state, const char *unit)
+{
+    const QString note = repeated(unit, state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QHMarkdownToHTML::htmlBody(note, QHMarkdownToHTML::SharingOptions::preview()).size());
+    state.counters["per_opener"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(state.range(0));
+}
+
+void registerBenchmarks()
+{
+    for (int lines : { 1000, 10000 }) {
+        benchmark::RegisterBenchmark("Note/HtmlBodyAgainstLibrary", htmlBodyAgainstLibrary)
+            ->Arg(lines)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    const std::pair<const char *, const char *> pasted[] = {
+        { "td", "<td>x" },
+        { "b", "<b>x" },
+        { "pre", "<pre>x" },
+        { "comment", "<!--x" },
+        { "p", "<p>x" },
+    };
+    for (const auto &[name, unit] : pasted) {
+        benchmark::RegisterBenchmark((std::string("Paste/Unclosed/") + name).c_str(), unclosed, unit)
+            ->RangeMultiplier(2)
+            ->Range(1000, 16000)
+            ->Complexity(benchmark::oN)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("Note/UnclosedComments", unclosedInBody, "<!-- x ")
+        ->RangeMultiplier(2)
+        ->Range(1000, 16000)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir sandbox;
+    qputenv("XDG_CONFIG_HOME", sandbox.filePath(QStringLiteral("config")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerBenchmarks();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
