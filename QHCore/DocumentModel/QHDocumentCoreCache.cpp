@@ -94,20 +94,64 @@ void QHDocumentCore::ensureCacheIsBuilt()
 void QHDocumentCore::adoptBuiltParagraphs(
     const QList<Paragraph> &paragraphs, const QList<FoldedSection> &foldedSections)
 {
-    m_paragraphs = QHParagraphList(paragraphs);
+    adoptRows(paragraphs);
+    m_parCopy = paragraphs;
+    setFoldedSections(foldedSections);
+    m_lastIndexFound = 0;
+    m_cacheValid = true;
+}
+
+QHMutableAttributedString QHDocumentCore::styledText(const Paragraph &row)
+{
+    if (row.attrText)
+        return QHMutableAttributedString(*row.attrText);
+    return QHMutableAttributedString(row.text.value_or(QString()));
+}
+
+void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
+{
+    m_paragraphs.insert(index, rows);
     // Code and comment lines carry no type of their own any more: read it from their text again.
-    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+    for (qsizetype i = index; i < index + rows.size(); ++i) {
         const Paragraph &row = m_paragraphs.at(i);
         if (!row.inCodeBlock && !row.inComment)
             continue;
         const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
         m_paragraphs.lineState(i).lexedType = kindOfLine(text).type;
     }
+}
+
+void QHDocumentCore::adoptRows(const QList<Paragraph> &rows)
+{
+    m_paragraphs.clear();
+    insertRows(0, rows);
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
-    m_parCopy = paragraphs;
-    setFoldedSections(foldedSections);
-    m_lastIndexFound = 0;
-    m_cacheValid = true;
+}
+
+void QHDocumentCore::regroupRows(qsizetype first, qsizetype last)
+{
+    if (m_paragraphs.isEmpty())
+        return;
+    first = std::clamp<qsizetype>(first, 0, m_paragraphs.size() - 1);
+    last = std::clamp<qsizetype>(last, first, m_paragraphs.size() - 1);
+    const QHParagraphGrouping::Report report = grouping(m_paragraphs).regroup(first, last);
+    if (report.codeBlocksMoved)
+        m_codeBlockPairingChanged = true;
+    if (report.taskKindsChanged)
+        m_taskCountsChanged = true;
+    m_headingFoldOrphanedIndices.append(report.headingFoldOrphans);
+}
+
+Paragraph QHDocumentCore::stashedCopy(const Paragraph &row, const QHMutableAttributedString &styled, qsizetype offset)
+{
+    Paragraph copy = row;
+    const QHRange range { row.range.location - offset, row.range.length };
+    if (range.location < 0 || range.end() > styled.length())
+        return copy;
+    const QHMutableAttributedString line = styled.attributedSubstring(range);
+    copy.text = line.string();
+    copy.attrText = std::make_shared<const QHAttributedString>(line.toAttributedString());
+    return copy;
 }
 
 void QHDocumentCore::clearCaches(bool changedParagraphStack)
@@ -288,6 +332,9 @@ void QHDocumentCore::removeFoldedRows(qsizetype from, qsizetype through, qsizety
     m_lastFoldTime = systemUptime();
     m_paragraphs.remove(from, through - from + 1);
     m_paragraphs.shiftLocations(from, -shift);
+    // The folded row and the row that now follows it are grouped again (a folded fence pairs
+    // with nothing, and whether rows have children depends on the rows after them).
+    regroupRows(from - 1, from);
 }
 
 void QHDocumentCore::insertUnfoldedText(qsizetype location)
@@ -295,10 +342,8 @@ void QHDocumentCore::insertUnfoldedText(qsizetype location)
     if (!m_newParagraphs)
         return;
     QHMutableAttributedString joined;
-    for (const Paragraph &row : std::as_const(*m_newParagraphs)) {
-        if (row.attrText)
-            joined.append(QHMutableAttributedString(*row.attrText));
-    }
+    for (const Paragraph &row : std::as_const(*m_newParagraphs))
+        joined.append(styledText(row));
     QHTextMutator &mutator = text();
     mutator.beginEditing();
     mutator.replaceCharacters({ location, 0 }, joined);
