@@ -386,6 +386,8 @@ protected:
     virtual void rememberDeletedParagraph(qsizetype index);
     // Each answers the range around which the caller classifies the rows again.
     virtual QHRange removeTextFromCache(qsizetype location, qsizetype length);
+    // Moves the fold of row from to row to, whose line the rest of from's line joined.
+    virtual void handOverFold(qsizetype from, qsizetype to);
     virtual QHRange insertTextIntoCache(qsizetype location, qsizetype length, qsizetype delta);
 
     // Appends the rows of sections no row owns (ids not yet in the list); answers their ids.

@@ -453,6 +453,35 @@ bool QHDocumentCore::rowsMatchLines(qsizetype from, qsizetype to) const
     return true;
 }
 
+// The text hidden under a folded row follows the row's line; when what is left of that line joins
+// the row before, the hidden text follows the joined row, so that no section loses its row.
+void QHDocumentCore::handOverFold(qsizetype from, qsizetype to)
+{
+    const QUuid id = m_paragraphs.at(from).id;
+    if (!m_paragraphs.at(from).childrenAreFolded)
+        return;
+    const std::optional<qsizetype> section = foldedSectionIndex(id);
+    if (!section)
+        return;
+    const QUuid survivor = m_paragraphs.at(to).id;
+    const std::optional<qsizetype> own = foldedSectionIndex(survivor);
+    modifyFoldedSections([&](QList<FoldedSection> &sections) {
+        if (!own) {
+            sections[*section].id = survivor;
+            return;
+        }
+        FoldedSection &target = sections[*own];
+        const qsizetype characters = target.characters + sections[*section].characters;
+        target.appendParagraphs(sections[*section].paragraphs());
+        target.characters = characters;
+        sections.removeAt(*section);
+    });
+    m_paragraphs.update(to, [](Paragraph &row) {
+        row.childrenAreFolded = true;
+        row.hasChildren = true;
+    });
+}
+
 QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length)
 {
     const qsizetype end = location + length;
@@ -485,6 +514,7 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
             return;
         const qsizetype nextLength = m_paragraphs.rangeAt(index + 1).length;
         m_paragraphs.update(index, [&](Paragraph &row) { row.range.length += nextLength; });
+        handOverFold(index + 1, index);
         rememberDeletedParagraph(index + 1);
         m_paragraphs.remove(index + 1);
     };
@@ -518,6 +548,7 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
         } else {
             m_paragraphs.update(first,
                 [&](Paragraph &row) { row.range.length = location - firstRange.location + lastRange.length - inLast; });
+            handOverFold(first + 1, first);
             rememberDeletedParagraph(first + 1);
             m_paragraphs.remove(first + 1);
         }

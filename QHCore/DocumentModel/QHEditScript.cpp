@@ -320,13 +320,18 @@ QString QHEditScript::apply(const Step &step)
         // The fold commands that run these passes register their own undo.
         undo.removeAllActions();
         m_undoBase = m_editor.string();
+        m_undoExact = true;
         m_bodies.clear();
     }
     remember(m_plain);
     if (const QString problem = check(); !problem.isEmpty())
         return what + problem;
-    if (!undoable || undo.revision() == revision || !exactUndo)
+    if (!undoable || undo.revision() == revision)
         return {};
+    if (!exactUndo) {
+        m_undoExact = false;
+        return {};
+    }
     return problemAfter(what, undoAndRedo(before, viewState()));
 }
 
@@ -435,13 +440,15 @@ QString QHEditScript::undoAll(const QString &expected)
 {
     QHUndoManager &undo = m_editor.undoManager();
     const auto knownBody = [this](const QString &body) {
-        return m_bodies.contains(body) ? QString() : QStringLiteral("the saved body is none of the note's");
+        return !m_undoExact || m_bodies.contains(body) ? QString() : QStringLiteral("the saved body is none of the note's");
     };
     for (int step = 0; undo.canUndo(); ++step) {
         undo.undo();
         if (const QString problem = checkAgainst(knownBody); !problem.isEmpty())
             return QStringLiteral("after undo %1: ").arg(step) + problem;
     }
+    if (!m_undoExact)
+        return {};
     return sameUpToFinalLineBreak(m_editor.string(), expected)
         ? QString()
         : QStringLiteral("undoing everything did not give the first text");
@@ -455,6 +462,8 @@ QString QHEditScript::redoAll(const QString &expected)
         if (const QString problem = checkAgainst([](const QString &) { return QString(); }); !problem.isEmpty())
             return QStringLiteral("after redo %1: ").arg(step) + problem;
     }
+    if (!m_undoExact)
+        return {};
     if (m_editor.string() != expected)
         return QStringLiteral("redoing everything did not give the last text");
     return m_editor.core().savableState(std::nullopt).body == m_plain

@@ -53,7 +53,7 @@ public:
     QString apply(const Step &step);
     QString check() const;
     // Undoes every step, checking after each, and compares the text with expected (a fold may
-    // have added a final line break).
+    // have added a final line break) when every step undoes exactly.
     QString undoAll(const QString &expected);
     QString redoAll(const QString &expected);
     // The text at the start of the undo history: a change of the view without undo clears it.
@@ -88,6 +88,8 @@ private:
     // The note with the same edits and no view change.
     QString m_plain;
     QString m_undoBase;
+    // No step since the undo base folds differently when undone.
+    bool m_undoExact = true;
     // The bodies saved along the way, for the steps back through the undo history.
     QSet<QString> m_bodies;
 };
