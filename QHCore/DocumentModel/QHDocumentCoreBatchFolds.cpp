@@ -79,7 +79,8 @@ void QHDocumentCore::foldRows(const RowFilter &filter)
     };
     QList<QHRange> deletions;
     std::optional<QHMutableAttributedString> styled;
-    const auto nextShown = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
+    const auto nextShown
+        = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
 
     // The last row never folds, and folding a row moves none of the rows before it.
     for (qsizetype i = count - 2; i >= 0; --i) {
@@ -176,7 +177,8 @@ void QHDocumentCore::foldHeadingsFromLevel(int level)
 
 void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
 {
-    foldRows([from, through](qsizetype position, const Paragraph &) { return position >= from && position <= through; });
+    foldRows(
+        [from, through](qsizetype position, const Paragraph &) { return position >= from && position <= through; });
 }
 
 QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)

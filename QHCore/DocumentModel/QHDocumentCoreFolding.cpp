@@ -103,10 +103,11 @@ void QHDocumentCore::unfold(qsizetype to)
     const qsizetype end = row.range.end();
     QHTextMutator &mutator = text();
     if (mutator.length() < end) {
-        qCWarning(qhFoldIntegrityLog).noquote() << QStringLiteral("unfold(to:) stale range — paragraph[%1] range=%2 docLen=%3")
-                                                       .arg(to)
-                                                       .arg(rangeText(row.range))
-                                                       .arg(mutator.length());
+        qCWarning(qhFoldIntegrityLog).noquote()
+            << QStringLiteral("unfold(to:) stale range — paragraph[%1] range=%2 docLen=%3")
+                   .arg(to)
+                   .arg(rangeText(row.range))
+                   .arg(mutator.length());
         return;
     }
     const std::optional<qsizetype> section = foldedSectionIndex(row.id);

@@ -232,8 +232,9 @@ void QHDocumentCore::undoHoist(int expectedDepth, const std::optional<QUuid> &to
     const std::optional<QUuid> last
         = m_hoistStack.isEmpty() ? std::nullopt : std::optional<QUuid>(m_hoistStack.constLast().token);
     if (m_hoistStack.size() != expectedDepth || last != token) {
-        qCWarning(qhFoldIntegrityLog).noquote()
-            << QStringLiteral("hoist undo skipped — stack depth %1, expected %2").arg(m_hoistStack.size()).arg(expectedDepth);
+        qCWarning(qhFoldIntegrityLog).noquote() << QStringLiteral("hoist undo skipped — stack depth %1, expected %2")
+                                                       .arg(m_hoistStack.size())
+                                                       .arg(expectedDepth);
         return;
     }
     unhoistTopLevel(std::nullopt, false);

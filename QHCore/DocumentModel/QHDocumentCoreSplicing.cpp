@@ -102,7 +102,8 @@ void QHDocumentCore::removeParagraphsFromCache(qsizetype startLocation)
     m_paragraphs.remove(*first, *last - *first + 1);
     if (!m_justDroppedParagraph) {
         modifyFoldedSections([&](QList<FoldedSection> &sections) {
-            sections.removeIf([&](const FoldedSection &section) { return section.id && removed.contains(*section.id); });
+            sections.removeIf(
+                [&](const FoldedSection &section) { return section.id && removed.contains(*section.id); });
         });
     }
     if (*first < m_paragraphs.size()) {

@@ -440,7 +440,8 @@ QString QHEditScript::undoAll(const QString &expected)
 {
     QHUndoManager &undo = m_editor.undoManager();
     const auto knownBody = [this](const QString &body) {
-        return !m_undoExact || m_bodies.contains(body) ? QString() : QStringLiteral("the saved body is none of the note's");
+        return !m_undoExact || m_bodies.contains(body) ? QString()
+                                                       : QStringLiteral("the saved body is none of the note's");
     };
     for (int step = 0; undo.canUndo(); ++step) {
         undo.undo();

@@ -11,8 +11,8 @@
 //   (a fold at the end of a note without a final line break adds that line break).
 // A view change that registers undo is undone and redone at once: the text, the folded rows and
 // the hoist depth must come back byte for byte (where the rules of a fold still take the rows a
-// fold took: a row typed under a folded row since joins it when it folds again). The property tests draw from a seeded generator
-// and the fuzz target from its bytes.
+// fold took: a row typed under a folded row since joins it when it folds again). The property tests draw from a seeded
+// generator and the fuzz target from its bytes.
 
 #include "QHCore/DocumentModel/QHHeadlessTextMutator.h"
 

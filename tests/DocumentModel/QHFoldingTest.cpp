@@ -139,7 +139,8 @@ TEST(Folding, UnfoldReportsWhatItCannotOpen)
     editor.core().unfold(5);
     editor.core().unfold(1);
     EXPECT_EQ(log.lines(),
-        (QStringList { QStringLiteral("com.quillhive.FoldIntegrity: unfold(to:) out-of-bounds — to=5 paragraphs.count=5"),
+        (QStringList {
+            QStringLiteral("com.quillhive.FoldIntegrity: unfold(to:) out-of-bounds — to=5 paragraphs.count=5"),
             QStringLiteral("com.quillhive.FoldIntegrity: unfold(to:) no FoldedSection — paragraph[1] (id %1) has "
                            "childrenAreFolded=false but no matching foldedSection")
                 .arg(editor.rows().at(1).id.toString(QUuid::WithoutBraces).toUpper()) }));
@@ -178,8 +179,8 @@ TEST(Folding, FoldAllAndUnfoldAllAreOneStorageBatchEach)
 
 TEST(Folding, EveryFixtureNoteFoldsAndUnfoldsToItsOwnBytes)
 {
-    const QStringList notes = { QStringLiteral("DocumentModel/outline.md"), QStringLiteral("DocumentModel/line-ends.md"),
-        QStringLiteral("Lexer/mixed-dialect.md") };
+    const QStringList notes = { QStringLiteral("DocumentModel/outline.md"),
+        QStringLiteral("DocumentModel/line-ends.md"), QStringLiteral("Lexer/mixed-dialect.md") };
     for (const QString &name : notes) {
         SCOPED_TRACE(name.toStdString());
         const QString text = QHTest::readFixture(name);

@@ -183,12 +183,14 @@ TEST(Reveal, SearchMatchesInsideFoldsAndOutsideTheHoist)
             return at < 0 ? QHNotFoundRange : QHRange { at, needle.size() };
         };
     };
-    const std::optional<QHDocumentCore::SearchMatch> inFold = editor.core().firstSearchMatch(find(QStringLiteral("word")));
+    const std::optional<QHDocumentCore::SearchMatch> inFold
+        = editor.core().firstSearchMatch(find(QStringLiteral("word")));
     ASSERT_TRUE(inFold);
     EXPECT_EQ(inFold->offset, 7);
     EXPECT_EQ(inFold->length, 4);
     EXPECT_TRUE(editor.core().containsRow(inFold->rowID));
-    const std::optional<QHDocumentCore::SearchMatch> atStart = editor.core().firstSearchMatch(find(QStringLiteral("shown")));
+    const std::optional<QHDocumentCore::SearchMatch> atStart
+        = editor.core().firstSearchMatch(find(QStringLiteral("shown")));
     ASSERT_TRUE(atStart);
     EXPECT_EQ(atStart->offset, 0);
     EXPECT_FALSE(editor.core().firstSearchMatch(find(QStringLiteral("absent"))));
