@@ -3,6 +3,7 @@
 #include "QHMainThread.h"
 
 #include <algorithm>
+#include <utility>
 
 QHUndoManager::QHUndoManager(QObject *parent)
     : QObject(parent)
@@ -172,10 +173,23 @@ void QHUndoManager::replay(std::vector<Group> &from, std::vector<Group> &to, boo
         push(to, std::move(reverse));
     ++m_revision;
     emit changed();
-    if (&flag == &m_undoing)
+    const bool undid = &flag == &m_undoing;
+    const std::vector<std::function<void()>> after = std::exchange(m_afterStep, {});
+    for (const std::function<void()> &work : after)
+        work();
+    if (undid)
         emit didUndoChange();
     else
         emit didRedoChange();
+}
+
+void QHUndoManager::afterCurrentStep(std::function<void()> work)
+{
+    assertMainThread("QHUndoManager::afterCurrentStep");
+    if (m_undoing || m_redoing)
+        m_afterStep.push_back(std::move(work));
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void QHUndoManager::removeAllActions()

@@ -46,6 +46,10 @@ public:
     bool isUndoing() const { return m_undoing; }
     bool isRedoing() const { return m_redoing; }
 
+    // Runs work once the undo or redo under way has finished, before undo() or redo() returns;
+    // with none under way, at the next turn of the event loop.
+    void afterCurrentStep(std::function<void()> work);
+
     void removeAllActions();
     void removeAllActions(const void *target);
 
@@ -99,4 +103,5 @@ private:
     int m_disabled = 0;
     int m_levelsOfUndo = 0;
     quint64 m_revision = 0;
+    std::vector<std::function<void()>> m_afterStep;
 };

@@ -5,6 +5,11 @@
 // what it costs in the note of 1,000; BM_KeystrokeLongAgainstShort times both in the same run and
 // reports the ratios.
 //
+// Folding: every foldable row folded in one pass and opened again pass by pass, and a heading in
+// the middle hoisted and unhoisted, in notes of 5,000 and 50,000 lines. Each pass is one storage
+// batch; BM_ViewChangesLongAgainstShort times both sizes in the same run and reports the ratios,
+// which must stay at most 12.
+//
 // Also the line alignment that keeps identities across a rebuild: at its cap (2,000 lines reversed
 // against 2,000, a full edit script) it must cost more than past it (2,000 against 2,001 and
 // 20,000 against 20,000, where the changed lines count as one block).
@@ -134,6 +139,63 @@ void BM_KeystrokeLongAgainstShort(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "character" : "Return");
 }
 BENCHMARK(BM_KeystrokeLongAgainstShort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Folds everything, then opens it all again.
+void foldAllThenUnfoldAll(QHHeadlessTextMutator &editor)
+{
+    editor.core().foldAllRows();
+    for (int pass = 0; pass < 100 && editor.core().paragraphs().foldedRowCount() > 0; ++pass)
+        editor.core().unfoldAllRowsOnce();
+}
+
+// Hoists the heading nearest the middle of the note and leaves it again.
+void hoistAndUnhoist(QHHeadlessTextMutator &editor)
+{
+    const QHParagraphList &rows = editor.core().paragraphs();
+    qsizetype middle = rows.size() / 2;
+    while (middle < rows.size() && !editor.core().isMeaningfullyHoistable(middle))
+        ++middle;
+    editor.core().hoist(middle);
+    editor.core().unhoist();
+    editor.undoManager().removeAllActions();
+}
+
+void BM_ViewChange(benchmark::State &state)
+{
+    QHHeadlessTextMutator editor(noteOfLines(int(state.range(0))));
+    const bool folding = state.range(1) == 0;
+    for (auto _ : state) {
+        if (folding)
+            foldAllThenUnfoldAll(editor);
+        else
+            hoistAndUnhoist(editor);
+    }
+    state.SetLabel(QStringLiteral("%1 lines, %2")
+                       .arg(state.range(0))
+                       .arg(folding ? "fold all, unfold all" : "hoist, unhoist")
+                       .toStdString());
+}
+BENCHMARK(BM_ViewChange)->ArgsProduct({ { 5000, 50000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+
+void BM_ViewChangesLongAgainstShort(benchmark::State &state)
+{
+    QHHeadlessTextMutator shortNote(noteOfLines(5000));
+    QHHeadlessTextMutator longNote(noteOfLines(50000));
+    const auto change = state.range(0) == 0 ? foldAllThenUnfoldAll : hoistAndUnhoist;
+    Clock::duration inShort {};
+    Clock::duration inLong {};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        change(shortNote);
+        const auto middle = Clock::now();
+        change(longNote);
+        inShort += middle - start;
+        inLong += Clock::now() - middle;
+    }
+    state.counters["ratio"] = double(inLong.count()) / double(std::max<Clock::rep>(inShort.count(), 1));
+    state.SetLabel(state.range(0) == 0 ? "fold all, unfold all" : "hoist, unhoist");
+}
+BENCHMARK(BM_ViewChangesLongAgainstShort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 QStringList numbered(int count, bool reversed)
 {

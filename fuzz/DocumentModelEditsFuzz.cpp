@@ -1,7 +1,8 @@
 // A note and an edit script from arbitrary bytes: the bytes up to the first zero byte are the note
-// (UTF-8), the rest choose the edits. After each edit the paragraph cache must equal a full build
-// of the text, untouched rows keep their identities and the saved body equals the text; undoing
-// everything gives the note back and redoing everything the last text. Aborts otherwise.
+// (UTF-8), the rest choose the edits, mixed with folds, unfolds, hoists and unhoists. After each
+// step the paragraph cache must equal a full build of the text, folded rows and sections pair up,
+// untouched rows keep their identities and the saved body equals the note with the same edits;
+// undoing everything gives the note back and redoing everything the last text. Aborts otherwise.
 
 #include "QHCore/DocumentModel/QHEditScript.h"
 
@@ -52,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return value % bound;
     };
     for (int i = 0; i < kMaxEdits; ++i) {
-        const QHEditScript::Edit edit = script.nextEdit(draw);
+        const QHEditScript::Step step = script.nextStep(draw);
         if (exhausted)
             break;
-        if (const QString problem = script.apply(edit); !problem.isEmpty())
+        if (const QString problem = script.apply(step); !problem.isEmpty())
             fail(problem);
     }
     const QString last = editor.string();
-    if (const QString problem = script.undoAll(note); !problem.isEmpty())
+    if (const QString problem = script.undoAll(script.undoBase()); !problem.isEmpty())
         fail(problem);
     if (const QString problem = script.redoAll(last); !problem.isEmpty())
         fail(problem);

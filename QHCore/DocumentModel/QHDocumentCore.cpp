@@ -30,6 +30,19 @@ QHParagraphGrouping QHDocumentCore::grouping(QHParagraphList &list) const
     return QHParagraphGrouping(list, m_capabilities.tables, [this](const Paragraph &row) { return lineText(row); });
 }
 
+std::optional<qsizetype> QHDocumentCore::indexOfRow(const QUuid &id, qsizetype hint) const
+{
+    if (!m_paragraphs.containsID(id))
+        return std::nullopt;
+    if (hint >= 0 && hint < m_paragraphs.size() && m_paragraphs.at(hint).id == id)
+        return hint;
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        if (m_paragraphs.at(i).id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
 std::optional<QUuid> QHDocumentCore::hoistedRootID() const
 {
     if (m_hoistStack.isEmpty())
@@ -76,6 +89,38 @@ void QHDocumentCore::replaceTextRegisteringUndo(QHRange range, const QString &st
 QHDocumentCore::EditHandling QHDocumentCore::handleStorageEdit(
     bool charactersEdited, QHRange editedRange, qsizetype changeInLength, bool wholeReplacementKeepsRowIdentity)
 {
+    if (!charactersEdited)
+        return EditHandling::ignored;
+    // A structural operation of the core caused this edit: its rows are in place already, or
+    // staged to be spliced in; the text is not read again.
+    if (m_foldJustOccurred) {
+        m_foldJustOccurred = false;
+        return EditHandling::structural;
+    }
+    if (m_hoistJustOccurred) {
+        m_hoistJustOccurred = false;
+        return EditHandling::structural;
+    }
+    if (m_unhoistJustOccurred) {
+        m_unhoistJustOccurred = false;
+        return EditHandling::structural;
+    }
+    if (m_unfoldJustOccurred) {
+        m_unfoldJustOccurred = false;
+        addParagraphsAfterUnfold(editedRange.location);
+        return EditHandling::unfolded;
+    }
+    if (m_justDroppedParagraph) {
+        if (changeInLength < 0 && !m_deletedParagraphs.isEmpty()) {
+            removeParagraphsFromCache(editedRange.location);
+            return EditHandling::dropRemoved;
+        }
+        if (changeInLength > 0 && m_newParagraphs) {
+            addParagraphsAfterDrop(editedRange.location);
+            m_justDroppedParagraph = false;
+            return EditHandling::dropInserted;
+        }
+    }
     return processEditing(charactersEdited, editedRange, changeInLength, wholeReplacementKeepsRowIdentity);
 }
 

@@ -8,7 +8,11 @@
 //
 // Every operation is virtual. The editor calls handleStorageEdit() from its text storage's
 // will-process hook for every edit of the characters, and the core's own edits go through
-// replaceTextRegisteringUndo() and come back the same way.
+// replaceTextRegisteringUndo() and come back the same way. Folding, unfolding, hoisting and
+// unhoisting change the text through the mutator too; they raise a one-shot flag first, and the
+// edit entry then splices their rows instead of reading the text again.
+//
+// The core is a QObject only so that notifications can name it and undo steps can hold it weakly.
 
 #include "QHCore/DocumentModel/QHDocumentValues.h"
 #include "QHCore/DocumentModel/QHParagraphGrouping.h"
@@ -23,6 +27,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -34,7 +40,7 @@
 // Posted with the document core as object whenever the hoisted view changes.
 inline const QString qhHoistChanged = QStringLiteral("com.quillhive.hoistChanged");
 
-class QHDocumentCore {
+class QHDocumentCore : public QObject {
 public:
     // What the note file stores: the whole text and, beside it, the task identities, the folded
     // rows and the cursor.
@@ -63,6 +69,10 @@ public:
     // What one edit of the characters did to the cache.
     enum class EditHandling {
         ignored, // not a character edit
+        structural, // a fold, hoist or unhoist whose rows were already in place
+        unfolded, // the rows of an unfold were spliced in
+        dropRemoved, // the rows of a drag left the cache
+        dropInserted, // the dropped rows were spliced in
         emptied, // the storage became empty
         filled, // text went into an empty storage
         wholeTextReplaced,
@@ -77,7 +87,37 @@ public:
         QList<std::pair<int, int>> reassignments;
     };
 
+    // What a step out of a hoist level leaves for its undo.
+    struct HoistExit {
+        HoistState state { QUuid() };
+        // The lengths of the text put back before and after (an added line break not counted).
+        qsizetype prefixLength = 0;
+        qsizetype suffixLength = 0;
+        QHRange selection;
+        // The unhoist was an undo step of its own, not part of a user's edit.
+        bool ownStep = false;
+        // A line break went in before the suffix.
+        bool addedLineBreak = false;
+    };
+
+    // One pending insertion of a batch unfold: the rows that come back after a folded row.
+    struct Insertion {
+        qsizetype location = 0;
+        qsizetype cacheIndex = 0;
+        QList<Paragraph> paragraphs;
+        QHMutableAttributedString attrString;
+    };
+
+    // Where a search of the whole note landed: the row and the offset in it.
+    struct SearchMatch {
+        QUuid rowID;
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
+
     static constexpr qsizetype kMaxWipedRows = 8;
+    // Bounds of the loops that unfold and unhoist until a row shows.
+    static constexpr int kMaxRevealSteps = 100;
     // The product of the changed old and new line counts up to which lines are aligned by a
     // shortest edit script; above it the changed lines count as one replaced block.
     static constexpr qint64 kMaxAlignmentProduct = 4'000'000;
@@ -192,6 +232,71 @@ public:
     virtual void removeFoldedRows(qsizetype from, qsizetype through, qsizetype shift);
     virtual void insertUnfoldedText(qsizetype location);
 
+    // Rows that already exist as values spliced into the cache, or taken out, around the storage
+    // edit of an unfold or a row drop (the edit entry calls them).
+    virtual void addParagraphsAfterUnfold(qsizetype startLocation);
+    virtual void removeParagraphsFromCache(qsizetype startLocation);
+    virtual void addParagraphsAfterDrop(qsizetype startLocation);
+
+    // Folding one row: its children leave the text for a folded section and come back unchanged.
+    // Answers how many rows were hidden.
+    virtual int fold(qsizetype from);
+    virtual void unfold(qsizetype to);
+    // The last row of a row's subtree; none outside the rows.
+    virtual std::optional<qsizetype> paragraphSubtreeEnd(qsizetype from) const;
+    virtual void moveCaretToRow(const QUuid &id);
+
+    // Folding and unfolding many rows in one storage batch, from the end of the note to its
+    // start; neither registers undo.
+    using RowFilter = std::function<bool(qsizetype position, const Paragraph &row)>;
+    virtual void foldRows(const RowFilter &filter);
+    virtual void foldAllRows();
+    virtual void foldHeadings(int level);
+    virtual void foldHeadingsFromLevel(int level);
+    virtual void foldRows(qsizetype from, qsizetype through);
+    using RowPredicate = std::function<bool(const Paragraph &row)>;
+    // Opens one level of the accepted folded rows; answers where each text went in, from the end
+    // of the note to its start.
+    virtual QList<QHRange> unfoldRows(const RowPredicate &predicate);
+    virtual QList<QHRange> unfoldAllRowsOnce();
+    virtual QList<QHRange> unfoldRows(const QSet<QUuid> &ids);
+    virtual QList<QHRange> unfoldHeadings(int level);
+
+    // Hoisting: the editor shows one heading's section only.
+    virtual bool isMeaningfullyHoistable(qsizetype index) const;
+    virtual bool hoist(qsizetype from);
+    virtual void unhoist();
+    virtual void unhoistAll();
+    virtual void unhoistTopLevel(const std::optional<QString> &actionName, bool ownStep);
+    virtual bool caretDeleteRemovesHoistRoot(QHRange range) const;
+    virtual void unhoistIfRootDeleted(bool inUserAction);
+    virtual void undoHoist(int expectedDepth, const std::optional<QUuid> &token);
+    virtual void reenterHoist(const HoistExit &exit);
+
+    // Finding rows wherever they are hidden, and showing them.
+    virtual std::optional<qsizetype> revealRow(const QUuid &id);
+    // find answers the first match in the whole note's text, location -1 for none.
+    using TextSearch = std::function<QHRange(const QString &text)>;
+    virtual std::optional<SearchMatch> firstSearchMatch(const TextSearch &find) const;
+    virtual bool containsRowInScope(const QUuid &id) const;
+    virtual bool containsRow(const QUuid &id) const;
+    virtual QList<QUuid> unfoldToReveal(const QUuid &id);
+    // The rows that show when the section's row opens; the folds nested in it become sections of
+    // their own. None when section is not an index of foldedSections.
+    virtual std::optional<QList<Paragraph>> paragraphsForUnfold(qsizetype section);
+    // (true, the owner's index) when the row lies directly in the section of a visible row.
+    virtual std::optional<std::pair<bool, qsizetype>> isParagraphIdFolded(const QUuid &id) const;
+
+    // A row's styled text; a row kept without one gives its plain text, so that what goes back
+    // into the storage is as long as the cache takes the row to be.
+    static QHMutableAttributedString styledText(const Paragraph &row);
+
+    // Queries over the folded sections.
+    virtual QList<QUuid> orderedTaskUUIDs() const;
+    // The index in foldedSections of the first section holding the text (NFC, case-sensitive).
+    virtual std::optional<qsizetype> searchFoldedSections(const QString &text, const QUuid &id) const;
+    virtual bool childrenFolded(qsizetype index) const;
+
     // Line classification.
     virtual void updateItemProperties(qsizetype from, qsizetype to);
     virtual void markTables(QHParagraphList &list);
@@ -262,6 +367,14 @@ protected:
     virtual void setHoistUndoSuppressed(bool value) { m_hoistUndoSuppressed = value; }
 
     virtual UndoSnapshot undoSnapshot(QHRange range) const;
+
+    // The rows of a section as they show again, and the sections of the folds nested in them.
+    struct OpenedSection {
+        QList<Paragraph> rows;
+        QList<FoldedSection> sections;
+    };
+    static OpenedSection openSection(const QList<Paragraph> &rows);
+
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.
     virtual void replaceTextRegisteringUndo(QHRange range, const QString &string);
@@ -273,6 +386,8 @@ protected:
     virtual void rememberDeletedParagraph(qsizetype index);
     // Each answers the range around which the caller classifies the rows again.
     virtual QHRange removeTextFromCache(qsizetype location, qsizetype length);
+    // Moves the fold of row from to row to, whose line the rest of from's line joined.
+    virtual void handOverFold(qsizetype from, qsizetype to);
     virtual QHRange insertTextIntoCache(qsizetype location, qsizetype length, qsizetype delta);
 
     // Appends the rows of sections no row owns (ids not yet in the list); answers their ids.
@@ -301,6 +416,22 @@ private:
     bool rowsMatchLines(qsizetype from, qsizetype to) const;
     QList<Paragraph> virtualFullParagraphs(QList<QUuid> *orphans) const;
     void indexFoldedSections();
+    // The first visible row with the id; hint is tried first.
+    std::optional<qsizetype> indexOfRow(const QUuid &id, qsizetype hint = -1) const;
+    // A copy of the row with its characters and attributes as styled shows them (styled holds
+    // the storage's text from offset on).
+    static Paragraph stashedCopy(const Paragraph &row, const QHMutableAttributedString &styled, qsizetype offset);
+    // Rows going into the cache: rows that come back from a code block or a comment have their
+    // own type read again, so that the groupings can be decided anew.
+    void insertRows(qsizetype index, const QList<Paragraph> &rows);
+    void adoptRows(const QList<Paragraph> &rows);
+    // Decides the groupings again from rows first..last on, as far as a change reaches.
+    void regroupRows(qsizetype first, qsizetype last);
+    void registerFoldUndo(const QUuid &id, bool folded);
+    // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
+    bool runFoldReplay(const QUuid &id, bool folding);
+    void registerHoistUndo(int depth, const QUuid &token);
+    void postHoistChanged();
     bool hasSectionWithID(const QUuid &id) const { return m_sectionIDCounts.contains(id); }
 
     QHTextMutator *m_mutator = nullptr;

@@ -94,20 +94,64 @@ void QHDocumentCore::ensureCacheIsBuilt()
 void QHDocumentCore::adoptBuiltParagraphs(
     const QList<Paragraph> &paragraphs, const QList<FoldedSection> &foldedSections)
 {
-    m_paragraphs = QHParagraphList(paragraphs);
+    adoptRows(paragraphs);
+    m_parCopy = paragraphs;
+    setFoldedSections(foldedSections);
+    m_lastIndexFound = 0;
+    m_cacheValid = true;
+}
+
+QHMutableAttributedString QHDocumentCore::styledText(const Paragraph &row)
+{
+    if (row.attrText)
+        return QHMutableAttributedString(*row.attrText);
+    return QHMutableAttributedString(row.text.value_or(QString()));
+}
+
+void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
+{
+    m_paragraphs.insert(index, rows);
     // Code and comment lines carry no type of their own any more: read it from their text again.
-    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+    for (qsizetype i = index; i < index + rows.size(); ++i) {
         const Paragraph &row = m_paragraphs.at(i);
         if (!row.inCodeBlock && !row.inComment)
             continue;
         const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
         m_paragraphs.lineState(i).lexedType = kindOfLine(text).type;
     }
+}
+
+void QHDocumentCore::adoptRows(const QList<Paragraph> &rows)
+{
+    m_paragraphs.clear();
+    insertRows(0, rows);
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
-    m_parCopy = paragraphs;
-    setFoldedSections(foldedSections);
-    m_lastIndexFound = 0;
-    m_cacheValid = true;
+}
+
+void QHDocumentCore::regroupRows(qsizetype first, qsizetype last)
+{
+    if (m_paragraphs.isEmpty())
+        return;
+    first = std::clamp<qsizetype>(first, 0, m_paragraphs.size() - 1);
+    last = std::clamp<qsizetype>(last, first, m_paragraphs.size() - 1);
+    const QHParagraphGrouping::Report report = grouping(m_paragraphs).regroup(first, last);
+    if (report.codeBlocksMoved)
+        m_codeBlockPairingChanged = true;
+    if (report.taskKindsChanged)
+        m_taskCountsChanged = true;
+    m_headingFoldOrphanedIndices.append(report.headingFoldOrphans);
+}
+
+Paragraph QHDocumentCore::stashedCopy(const Paragraph &row, const QHMutableAttributedString &styled, qsizetype offset)
+{
+    Paragraph copy = row;
+    const QHRange range { row.range.location - offset, row.range.length };
+    if (range.location < 0 || range.end() > styled.length())
+        return copy;
+    const QHMutableAttributedString line = styled.attributedSubstring(range);
+    copy.text = line.string();
+    copy.attrText = std::make_shared<const QHAttributedString>(line.toAttributedString());
+    return copy;
 }
 
 void QHDocumentCore::clearCaches(bool changedParagraphStack)
@@ -288,6 +332,9 @@ void QHDocumentCore::removeFoldedRows(qsizetype from, qsizetype through, qsizety
     m_lastFoldTime = systemUptime();
     m_paragraphs.remove(from, through - from + 1);
     m_paragraphs.shiftLocations(from, -shift);
+    // The folded row and the row that now follows it are grouped again (a folded fence pairs
+    // with nothing, and whether rows have children depends on the rows after them).
+    regroupRows(from - 1, from);
 }
 
 void QHDocumentCore::insertUnfoldedText(qsizetype location)
@@ -295,10 +342,8 @@ void QHDocumentCore::insertUnfoldedText(qsizetype location)
     if (!m_newParagraphs)
         return;
     QHMutableAttributedString joined;
-    for (const Paragraph &row : std::as_const(*m_newParagraphs)) {
-        if (row.attrText)
-            joined.append(QHMutableAttributedString(*row.attrText));
-    }
+    for (const Paragraph &row : std::as_const(*m_newParagraphs))
+        joined.append(styledText(row));
     QHTextMutator &mutator = text();
     mutator.beginEditing();
     mutator.replaceCharacters({ location, 0 }, joined);
@@ -408,6 +453,35 @@ bool QHDocumentCore::rowsMatchLines(qsizetype from, qsizetype to) const
     return true;
 }
 
+// The text hidden under a folded row follows the row's line; when what is left of that line joins
+// the row before, the hidden text follows the joined row, so that no section loses its row.
+void QHDocumentCore::handOverFold(qsizetype from, qsizetype to)
+{
+    const QUuid id = m_paragraphs.at(from).id;
+    if (!m_paragraphs.at(from).childrenAreFolded)
+        return;
+    const std::optional<qsizetype> section = foldedSectionIndex(id);
+    if (!section)
+        return;
+    const QUuid survivor = m_paragraphs.at(to).id;
+    const std::optional<qsizetype> own = foldedSectionIndex(survivor);
+    modifyFoldedSections([&](QList<FoldedSection> &sections) {
+        if (!own) {
+            sections[*section].id = survivor;
+            return;
+        }
+        FoldedSection &target = sections[*own];
+        const qsizetype characters = target.characters + sections[*section].characters;
+        target.appendParagraphs(sections[*section].paragraphs());
+        target.characters = characters;
+        sections.removeAt(*section);
+    });
+    m_paragraphs.update(to, [](Paragraph &row) {
+        row.childrenAreFolded = true;
+        row.hasChildren = true;
+    });
+}
+
 QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length)
 {
     const qsizetype end = location + length;
@@ -440,6 +514,7 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
             return;
         const qsizetype nextLength = m_paragraphs.rangeAt(index + 1).length;
         m_paragraphs.update(index, [&](Paragraph &row) { row.range.length += nextLength; });
+        handOverFold(index + 1, index);
         rememberDeletedParagraph(index + 1);
         m_paragraphs.remove(index + 1);
     };
@@ -473,6 +548,7 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
         } else {
             m_paragraphs.update(first,
                 [&](Paragraph &row) { row.range.length = location - firstRange.location + lastRange.length - inLast; });
+            handOverFold(first + 1, first);
             rememberDeletedParagraph(first + 1);
             m_paragraphs.remove(first + 1);
         }

@@ -3,6 +3,7 @@
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldIntegrityLog.h"
+#include "QHCore/Lexer/QHLineSeparators.h"
 
 #include "QHPlatform/QHUuidText.h"
 
@@ -121,7 +122,9 @@ QList<Paragraph> QHDocumentCore::virtualFullParagraphs(QList<QUuid> *orphans) co
                 const QString lineText = rows[i].text.value_or(QString());
                 if (lineText.isEmpty())
                     continue;
-                if (!lineText.endsWith(u'\n'))
+                // Any line terminator ends the line: a line feed after a carriage return would
+                // change the note.
+                if (!QHLineSeparators::isTerminator(lineText.back()))
                     appendLineBreak(QHAttributedString(QStringLiteral("\n")), rows[i]);
                 break;
             }

@@ -1,7 +1,5 @@
 #include "QHCore/DocumentModel/QHHeadlessTextMutator.h"
 
-#include <QTimer>
-
 QHHeadlessTextMutator::QHHeadlessTextMutator(const QString &text)
     : m_storage(QHMutableAttributedString(text))
     , m_typing(m_storage, m_undoManager)
@@ -39,8 +37,11 @@ void QHHeadlessTextMutator::edit(QHRange range, const QString &text, const QStri
 void QHHeadlessTextMutator::willProcessEditing(
     QHTextStorage &, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength)
 {
+    const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
+    if (characters)
+        ++m_characterEditRounds;
     if (m_core)
-        m_core->handleStorageEdit(mask.testFlag(QHTextStorage::editedCharacters), editedRange, changeInLength);
+        m_core->handleStorageEdit(characters, editedRange, changeInLength);
 }
 
 void QHHeadlessTextMutator::replaceCharacters(QHRange range, const QString &string)
@@ -104,7 +105,7 @@ void QHHeadlessTextMutator::registerUndoAction(std::function<void()> action)
 
 void QHHeadlessTextMutator::afterUndoStep(std::function<bool()> check)
 {
-    QTimer::singleShot(0, &m_undoManager, [this, check = std::move(check)] {
+    m_undoManager.afterCurrentStep([this, check = std::move(check)] {
         if (check() && m_undoManager.canUndo() && !m_undoManager.isUndoing() && !m_undoManager.isRedoing())
             m_undoManager.undo();
     });

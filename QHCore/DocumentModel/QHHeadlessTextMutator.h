@@ -30,6 +30,8 @@ public:
     void edit(QHRange range, const QString &text, const QString &actionName = QStringLiteral("Typing"));
     QVariantMap typingAttributes() const { return m_typingAttributes; }
     QHRange lastScrolledRange() const { return m_scrolled; }
+    // How many editing rounds of the storage changed characters, each processed once.
+    int characterEditRounds() const { return m_characterEditRounds; }
 
     QString string() const override { return m_storage.string(); }
     QHMutableAttributedString attributedString() const override { return m_storage.attributedString(); }
@@ -72,5 +74,6 @@ private:
     QHRange m_selection;
     QHRange m_scrolled;
     QVariantMap m_typingAttributes;
+    int m_characterEditRounds = 0;
     std::unique_ptr<QHDocumentCore> m_core;
 };

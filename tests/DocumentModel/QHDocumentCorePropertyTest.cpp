@@ -1,7 +1,9 @@
 // Thousands of seeded random edits on fixture and corpus notes, made as a user makes them. After
 // each one the paragraph cache must equal a full build of the text, untouched rows keep their
 // identities and the saved body equals the text; undoing everything gives back the first bytes
-// and redoing everything the last ones.
+// and redoing everything the last ones. Mixed with folds, unfolds, hoists and reveals, the saved
+// body still equals a plain copy of the note that saw only the edits, folded rows and sections
+// pair up, and each view change undoes and redoes byte for byte.
 
 #include "QHDocumentModelTestSupport.h"
 
@@ -59,6 +61,37 @@ QString runEdits(const QString &original, quint64 seed, int edits, const QHEdito
     if (const QString problem = script.undoAll(original); !problem.isEmpty())
         return problem;
     return script.redoAll(last);
+}
+
+// Edits mixed with changes of the view; answers the first problem.
+QString runSteps(const QString &original, quint64 seed, int steps)
+{
+    Editor editor(original);
+    QHEditScript script(editor.mutator);
+    if (const QString problem = script.check(); !problem.isEmpty())
+        return QStringLiteral("after loading: ") + problem;
+    std::mt19937_64 random(seed);
+    const QHEditScript::Source draw = [&](quint32 bound) { return quint32(random() % bound); };
+    for (int i = 0; i < steps; ++i) {
+        if (const QString problem = script.apply(script.nextStep(draw)); !problem.isEmpty())
+            return QStringLiteral("step %1 ").arg(i) + problem;
+    }
+    const QString last = editor.text();
+    if (const QString problem = script.undoAll(script.undoBase()); !problem.isEmpty())
+        return problem;
+    return script.redoAll(last);
+}
+
+TEST(DocumentCoreProperty, EditsMixedWithFoldsAndHoistsKeepTheNoteWhole)
+{
+    quint64 seed = 5000;
+    for (const Note &note : notes()) {
+        SCOPED_TRACE(note.name.toStdString());
+        for (int run = 0; run < 4; ++run, ++seed) {
+            SCOPED_TRACE(seed);
+            EXPECT_EQ(runSteps(note.text, seed, 150), QString());
+        }
+    }
 }
 
 TEST(DocumentCoreProperty, RandomEditsKeepTheCacheEqualToAFullBuild)

@@ -229,8 +229,8 @@ TEST(ParagraphCache, FoldedRowsLeaveAndUnfoldedTextComesBack)
     editor.core().setNewParagraphs(QList<Paragraph> { first, second, third });
     editor.mutator.storage().setDelegate(nullptr);
     editor.core().insertUnfoldedText(4);
-    // A row without styled text contributes nothing.
-    EXPECT_EQ(editor.text(), QStringLiteral("# A\nx\nz\nb\nc\n# D\n"));
+    // A row without styled text gives its plain text, as long as the cache takes the row to be.
+    EXPECT_EQ(editor.text(), QStringLiteral("# A\nx\ny\nz\nb\nc\n# D\n"));
 }
 
 TEST(ParagraphCache, TaskLinesRemovedRaiseTheTaskFlag)

@@ -1,0 +1,275 @@
+// Folding and unfolding many rows in one pass with one editing batch of the text storage. Rows are
+// taken from the end of the note towards its start, so a row's descendants fold before the row
+// itself and their hidden rows join its section. The cache is laid out again once per pass, so a
+// pass costs what the note's length costs however many rows it folds or opens. Neither engine
+// registers undo; the commands around them do.
+
+#include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/DocumentModel/QHFoldRules.h"
+#include "QHCore/Lexer/QHLineSeparators.h"
+
+#include <vector>
+
+namespace {
+
+// The sections of a pass found by the id of their row: the first one not yet used, in order.
+class SectionsByID {
+public:
+    explicit SectionsByID(const QList<FoldedSection> &sections)
+        : m_used(size_t(sections.size()), false)
+    {
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            if (sections[i].id)
+                m_indices[*sections[i].id].append(i);
+        }
+    }
+
+    void add(const FoldedSection &section, qsizetype index)
+    {
+        m_used.push_back(false);
+        if (section.id)
+            m_indices[*section.id].append(index);
+    }
+
+    std::optional<qsizetype> first(const QUuid &id)
+    {
+        const auto it = m_indices.find(id);
+        if (it == m_indices.end())
+            return std::nullopt;
+        while (!it->isEmpty() && m_used[size_t(it->constFirst())])
+            it->removeFirst();
+        if (it->isEmpty())
+            return std::nullopt;
+        return it->constFirst();
+    }
+
+    void use(qsizetype index) { m_used[size_t(index)] = true; }
+    bool isUsed(qsizetype index) const { return m_used[size_t(index)]; }
+
+private:
+    QHash<QUuid, QList<qsizetype>> m_indices;
+    std::vector<bool> m_used;
+};
+
+qsizetype lengthOf(const QList<Paragraph> &rows)
+{
+    qsizetype length = 0;
+    for (const Paragraph &row : rows)
+        length += row.range.length;
+    return length;
+}
+
+} // namespace
+
+void QHDocumentCore::foldRows(const RowFilter &filter)
+{
+    const qsizetype count = m_paragraphs.size();
+    if (count < 2)
+        return;
+    QList<Paragraph> rows = m_paragraphs.toList();
+    QList<FoldedSection> sections = m_foldedSections;
+    SectionsByID byID(sections);
+    // For each row folded in this pass: the last row it hides, and the length of all the text
+    // under it, the text of the folds inside it included.
+    std::vector<qsizetype> hiddenThrough(size_t(count), -1);
+    std::vector<qsizetype> hiddenLength(size_t(count), 0);
+    QList<FoldedSection> added;
+    const auto sectionAt = [&](qsizetype s) -> const FoldedSection & {
+        return s < sections.size() ? sections[s] : added[s - sections.size()];
+    };
+    QList<QHRange> deletions;
+    std::optional<QHMutableAttributedString> styled;
+    const auto nextShown
+        = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
+
+    // The last row never folds, and folding a row moves none of the rows before it.
+    for (qsizetype i = count - 2; i >= 0; --i) {
+        const Paragraph &owner = rows[i];
+        if (!owner.hasChildren || owner.childrenAreFolded || !filter(i, owner))
+            continue;
+        QHFoldRules rules = QHFoldRules::forFold(owner);
+        QList<Paragraph> hidden;
+        qsizetype through = -1;
+        qsizetype nestedDeleted = 0;
+        for (qsizetype j = i + 1; j < count && rules.take(rows[j]); j = nextShown(j)) {
+            if (!styled)
+                styled = text().attributedString();
+            const Paragraph &row = rows[j];
+            hidden.append(stashedCopy(row, *styled, 0));
+            through = j;
+            if (hiddenThrough[size_t(j)] >= 0) {
+                through = hiddenThrough[size_t(j)];
+                nestedDeleted += hiddenLength[size_t(j)];
+            }
+            if (!row.childrenAreFolded)
+                continue;
+            // The folded row's hidden rows follow it and its section goes, whatever the rule (as
+            // for one row): a section from before the pass first, as the first one with the id
+            // is taken.
+            if (const std::optional<qsizetype> section = byID.first(row.id)) {
+                hidden.append(sectionAt(*section).paragraphs());
+                byID.use(*section);
+            }
+        }
+        if (hidden.isEmpty())
+            continue;
+        Paragraph &tail = hidden.last();
+        if (tail.text && !tail.text->isEmpty() && !QHLineSeparators::isTerminator(tail.text->back()))
+            appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
+        FoldedSection section(owner.id);
+        section.setParagraphs(hidden);
+        section.characters = lengthOf(hidden);
+        // The text of the folds inside left the storage before this row's.
+        const qsizetype start = rows[i + 1].range.location;
+        const qsizetype length = rows[through].range.end() - start - nestedDeleted;
+        rows[i].childrenAreFolded = true;
+        hiddenThrough[size_t(i)] = through;
+        hiddenLength[size_t(i)] = length + nestedDeleted;
+        byID.add(section, sections.size() + added.size());
+        added.append(section);
+        deletions.append({ start, length });
+    }
+    if (deletions.isEmpty())
+        return;
+
+    QList<Paragraph> shown;
+    qsizetype location = 0;
+    for (qsizetype j = 0; j < count; j = nextShown(j)) {
+        Paragraph row = rows[j];
+        row.range.location = location;
+        location += row.range.length;
+        shown.append(row);
+    }
+    adoptRows(shown);
+    QList<FoldedSection> kept;
+    for (qsizetype s = 0; s < sections.size() + added.size(); ++s) {
+        if (!byID.isUsed(s))
+            kept.append(sectionAt(s));
+    }
+    setFoldedSections(kept);
+
+    // Recorded from the end of the note, each in the text the ones before it leave.
+    m_foldJustOccurred = true;
+    QHTextMutator &mutator = text();
+    mutator.beginEditing();
+    for (const QHRange &range : std::as_const(deletions))
+        mutator.deleteCharacters(range);
+    mutator.endEditing();
+}
+
+void QHDocumentCore::foldAllRows()
+{
+    foldRows([](qsizetype, const Paragraph &) { return true; });
+}
+
+void QHDocumentCore::foldHeadings(int level)
+{
+    foldRows([level](qsizetype, const Paragraph &row) { return row.type.headingLevel() == level; });
+}
+
+void QHDocumentCore::foldHeadingsFromLevel(int level)
+{
+    foldRows([level](qsizetype, const Paragraph &row) {
+        const std::optional<qint64> heading = row.type.headingLevel();
+        return heading && *heading >= level;
+    });
+}
+
+void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
+{
+    foldRows(
+        [from, through](qsizetype position, const Paragraph &) { return position >= from && position <= through; });
+}
+
+QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
+{
+    const qsizetype count = m_paragraphs.size();
+    QList<Paragraph> rows = m_paragraphs.toList();
+    QList<FoldedSection> sections = m_foldedSections;
+    SectionsByID byID(sections);
+    QList<Insertion> insertions;
+    bool opened = false;
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        Paragraph &row = rows[i];
+        if (!predicate(row))
+            continue;
+        const std::optional<qsizetype> section = byID.first(row.id);
+        if (!section)
+            continue;
+        opened = true;
+        row.childrenAreFolded = false;
+        OpenedSection shown = openSection(sections[*section].paragraphs());
+        byID.use(*section);
+        for (const FoldedSection &nested : std::as_const(shown.sections)) {
+            byID.add(nested, sections.size());
+            sections.append(nested);
+        }
+        if (shown.rows.isEmpty())
+            continue;
+        Insertion insertion;
+        insertion.location = row.range.end();
+        insertion.cacheIndex = i + 1;
+        for (const Paragraph &paragraph : std::as_const(shown.rows))
+            insertion.attrString.append(styledText(paragraph));
+        insertion.paragraphs = std::move(shown.rows);
+        insertions.append(std::move(insertion));
+    }
+    if (!opened)
+        return {};
+
+    // The rows laid out again once, each opened row followed by the rows that come back.
+    QHash<qsizetype, qsizetype> insertionAt;
+    for (qsizetype k = 0; k < insertions.size(); ++k)
+        insertionAt.insert(insertions[k].cacheIndex, k);
+    QList<Paragraph> shown;
+    qsizetype location = 0;
+    const auto lay = [&](Paragraph row) {
+        row.range.location = location;
+        location += row.range.length;
+        shown.append(std::move(row));
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        lay(rows[i]);
+        if (const auto it = insertionAt.constFind(i + 1); it != insertionAt.cend()) {
+            for (const Paragraph &row : std::as_const(insertions[*it].paragraphs))
+                lay(row);
+        }
+    }
+    adoptRows(shown);
+    QList<FoldedSection> kept;
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        if (!byID.isUsed(s))
+            kept.append(sections[s]);
+    }
+    setFoldedSections(kept);
+    if (insertions.isEmpty())
+        return {};
+
+    // From the end of the note, so that each goes in where no earlier one has moved the text.
+    m_foldJustOccurred = true;
+    QList<QHRange> ranges;
+    QHTextMutator &mutator = text();
+    mutator.beginEditing();
+    for (const Insertion &insertion : std::as_const(insertions)) {
+        mutator.replaceCharacters({ insertion.location, 0 }, insertion.attrString);
+        ranges.append({ insertion.location, insertion.attrString.length() });
+    }
+    mutator.endEditing();
+    return ranges;
+}
+
+QList<QHRange> QHDocumentCore::unfoldAllRowsOnce()
+{
+    return unfoldRows([](const Paragraph &row) { return row.childrenAreFolded; });
+}
+
+QList<QHRange> QHDocumentCore::unfoldRows(const QSet<QUuid> &ids)
+{
+    return unfoldRows([&ids](const Paragraph &row) { return ids.contains(row.id); });
+}
+
+QList<QHRange> QHDocumentCore::unfoldHeadings(int level)
+{
+    return unfoldRows(
+        [level](const Paragraph &row) { return row.childrenAreFolded && row.type.headingLevel() == level; });
+}

@@ -1,0 +1,215 @@
+// Folding one row: the rows under it leave the text storage and the cache for a folded section
+// keyed by the row's identity, and unfolding puts them back after the row exactly as they were.
+// Each is one undo step; undo and redo find the row again by its identity.
+
+#include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/DocumentModel/QHFoldIntegrityLog.h"
+#include "QHCore/DocumentModel/QHFoldRules.h"
+#include "QHCore/Lexer/QHLineSeparators.h"
+
+#include "QHPlatform/QHUuidText.h"
+
+#include <QPointer>
+
+namespace {
+
+QString rangeText(QHRange range)
+{
+    return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length);
+}
+
+// Whether a stored row's text ends its line.
+bool endsWithLineBreak(const QString &text)
+{
+    return !text.isEmpty() && QHLineSeparators::isTerminator(text.back());
+}
+
+} // namespace
+
+int QHDocumentCore::fold(qsizetype from)
+{
+    if (from < 0 || from + 1 >= m_paragraphs.size())
+        return 0;
+    const Paragraph owner = m_paragraphs.at(from);
+    QHFoldRules rules = QHFoldRules::forFold(owner);
+    qsizetype last = from;
+    while (last + 1 < m_paragraphs.size() && rules.take(m_paragraphs.at(last + 1)))
+        ++last;
+    if (last == from)
+        return 0;
+
+    const qsizetype start = m_paragraphs.rangeAt(from + 1).location;
+    const qsizetype end = m_paragraphs.rangeAt(last).end();
+    const QHMutableAttributedString styled = text().attributedSubstring({ start, end - start });
+    QList<Paragraph> hidden;
+    QList<qsizetype> merged;
+    for (qsizetype i = from + 1; i <= last; ++i) {
+        const Paragraph &row = m_paragraphs.at(i);
+        hidden.append(stashedCopy(row, styled, start));
+        // A folded row taken in brings its hidden rows along and its own section goes, whatever
+        // the rule: a row that folded before it became code or comment text would otherwise
+        // leave a section without its row.
+        if (!row.childrenAreFolded)
+            continue;
+        if (const std::optional<qsizetype> section = foldedSectionIndex(row.id)) {
+            hidden.append(m_foldedSections[*section].paragraphs());
+            merged.append(*section);
+            modifyFoldedSections([&](QList<FoldedSection> &sections) { sections[*section].id = std::nullopt; });
+        }
+    }
+    // Every stored row ends its line, also the last row of a note without a final line break.
+    Paragraph &tail = hidden.last();
+    if (tail.text && !tail.text->isEmpty() && !endsWithLineBreak(*tail.text))
+        appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
+    qsizetype characters = 0;
+    for (const Paragraph &row : std::as_const(hidden))
+        characters += row.range.length;
+    FoldedSection section(owner.id);
+    section.setParagraphs(hidden);
+    section.characters = characters;
+    modifyFoldedSections([&](QList<FoldedSection> &sections) {
+        std::sort(merged.begin(), merged.end(), std::greater<>());
+        for (const qsizetype index : std::as_const(merged))
+            sections.removeAt(index);
+        sections.append(section);
+    });
+
+    m_paragraphs.update(from, [](Paragraph &row) { row.childrenAreFolded = true; });
+    removeFoldedRows(from + 1, last, end - start);
+
+    const bool registering = !m_suppressUndoRegistration;
+    QHTextMutator &mutator = text();
+    if (registering)
+        mutator.beginUndoGrouping(QStringLiteral("Fold"));
+    mutator.beginEditing();
+    mutator.deleteCharacters({ start, end - start });
+    mutator.endEditing();
+    moveCaretToRow(owner.id);
+    if (registering) {
+        registerFoldUndo(owner.id, true);
+        mutator.endUndoGrouping();
+    }
+    return int(last - from);
+}
+
+void QHDocumentCore::unfold(qsizetype to)
+{
+    if (to < 0 || to >= m_paragraphs.size()) {
+        qCWarning(qhFoldIntegrityLog).noquote()
+            << QStringLiteral("unfold(to:) out-of-bounds — to=%1 paragraphs.count=%2").arg(to).arg(m_paragraphs.size());
+        return;
+    }
+    const Paragraph row = m_paragraphs.at(to);
+    const qsizetype end = row.range.end();
+    QHTextMutator &mutator = text();
+    if (mutator.length() < end) {
+        qCWarning(qhFoldIntegrityLog).noquote()
+            << QStringLiteral("unfold(to:) stale range — paragraph[%1] range=%2 docLen=%3")
+                   .arg(to)
+                   .arg(rangeText(row.range))
+                   .arg(mutator.length());
+        return;
+    }
+    const std::optional<qsizetype> section = foldedSectionIndex(row.id);
+    if (!section) {
+        qCWarning(qhFoldIntegrityLog).noquote()
+            << QStringLiteral("unfold(to:) no FoldedSection — paragraph[%1] (id %2) has childrenAreFolded=%3 but no "
+                              "matching foldedSection")
+                   .arg(to)
+                   .arg(QHUuidText::canonical(row.id))
+                   .arg(row.childrenAreFolded ? QStringLiteral("true") : QStringLiteral("false"));
+        return;
+    }
+    const bool registering = !m_suppressUndoRegistration;
+    if (registering)
+        mutator.beginUndoGrouping(QStringLiteral("Unfold"));
+    m_paragraphs.update(to, [](Paragraph &paragraph) { paragraph.childrenAreFolded = false; });
+    m_newParagraphs = paragraphsForUnfold(*section);
+    // An edit that inserts nothing never reaches the edit entry, which would leave the flag up
+    // for the next edit.
+    if (m_newParagraphs->isEmpty()) {
+        regroupRows(to, to);
+    } else {
+        m_unfoldJustOccurred = true;
+        insertUnfoldedText(end);
+    }
+    modifyFoldedSections([&](QList<FoldedSection> &sections) { sections.removeAt(*section); });
+    moveCaretToRow(row.id);
+    if (registering) {
+        registerFoldUndo(row.id, false);
+        mutator.endUndoGrouping();
+    }
+}
+
+// The undo of a fold unfolds and registers the redo, which folds again; and the other way round.
+// Each redo registers the undo again, so that undo and redo can follow each other any number of
+// times.
+void QHDocumentCore::registerFoldUndo(const QUuid &id, bool folded)
+{
+    QPointer<QHDocumentCore> core(this);
+    text().registerUndoAction([core, id, folded] {
+        if (core && core->runFoldReplay(id, !folded))
+            core->registerFoldUndo(id, !folded);
+    });
+}
+
+bool QHDocumentCore::runFoldReplay(const QUuid &id, bool folding)
+{
+    const std::optional<qsizetype> index = indexOfRow(id);
+    if (!index)
+        return false;
+    const bool suppressed = m_suppressUndoRegistration;
+    m_suppressUndoRegistration = true;
+    const qsizetype i = *index;
+    const std::function<void()> work = [this, i, folding] {
+        if (folding)
+            fold(i);
+        else
+            unfold(i);
+    };
+    if (m_foldReplayHook)
+        m_foldReplayHook(QHFoldReplay { int(i), folding }, work);
+    else
+        work();
+    m_suppressUndoRegistration = suppressed;
+    moveCaretToRow(id);
+    return true;
+}
+
+void QHDocumentCore::moveCaretToRow(const QUuid &id)
+{
+    const std::optional<qsizetype> index = indexOfRow(id);
+    if (!index)
+        return;
+    const QHRange caret { m_paragraphs.rangeAt(*index).location, 0 };
+    QHTextMutator &mutator = text();
+    mutator.setSelectedRange(caret);
+    mutator.scrollRangeToVisible(caret);
+    mutator.resetTypingAttributes();
+}
+
+std::optional<qsizetype> QHDocumentCore::paragraphSubtreeEnd(qsizetype from) const
+{
+    const qsizetype count = m_paragraphs.size();
+    if (from < 0 || from >= count)
+        return std::nullopt;
+    const Paragraph &row = m_paragraphs.at(from);
+    if (const std::optional<qint64> level = row.type.headingLevel()) {
+        for (qsizetype i = from + 1; i < count; ++i) {
+            const std::optional<qint64> next = m_paragraphs.at(i).type.headingLevel();
+            if (next && *next <= *level)
+                return i - 1;
+        }
+        return count - 1;
+    }
+    if (!row.hasChildren || from == count - 1)
+        return from;
+    qsizetype last = from;
+    while (last + 1 < count) {
+        const Paragraph &next = m_paragraphs.at(last + 1);
+        if (next.tabLevel <= row.tabLevel && next.type != ParagraphType::isEmpty())
+            break;
+        ++last;
+    }
+    return last;
+}

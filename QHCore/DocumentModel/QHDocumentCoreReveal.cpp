@@ -1,0 +1,217 @@
+// Rows out of sight, inside a fold or outside the hoisted section, found by identity and brought
+// into view by unhoisting and unfolding just enough; a search over the whole note as if nothing
+// were hidden; and the step that turns a folded section back into rows, keeping the folds nested
+// in it.
+
+#include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/DocumentModel/QHFoldRules.h"
+
+#include "QHPlatform/QHUnicode.h"
+
+namespace {
+
+bool hasRow(const QList<Paragraph> &rows, const QUuid &id)
+{
+    return std::any_of(rows.cbegin(), rows.cend(), [&](const Paragraph &row) { return row.id == id; });
+}
+
+} // namespace
+
+QHDocumentCore::OpenedSection QHDocumentCore::openSection(const QList<Paragraph> &rows)
+{
+    OpenedSection opened;
+    for (qsizetype i = 0; i < rows.size();) {
+        const Paragraph &row = rows[i++];
+        opened.rows.append(row);
+        if (!row.childrenAreFolded)
+            continue;
+        // The rows under a folded row stay hidden in a section of its own.
+        QHFoldRules rules = QHFoldRules::forSection(row, i < rows.size() ? &rows[i] : nullptr);
+        QList<Paragraph> hidden;
+        qsizetype characters = 0;
+        for (; i < rows.size() && rules.take(rows[i]); ++i) {
+            hidden.append(rows[i]);
+            characters += rows[i].range.length;
+        }
+        FoldedSection section(row.id);
+        section.setParagraphs(hidden);
+        section.characters = characters;
+        opened.sections.append(section);
+    }
+    // A folded row whose hidden rows are not here comes back open.
+    for (qsizetype k = opened.sections.size() - 1; k >= 0; --k) {
+        if (!opened.sections[k].paragraphs().isEmpty())
+            continue;
+        const QUuid id = *opened.sections[k].id;
+        opened.sections.removeAt(k);
+        for (Paragraph &row : opened.rows) {
+            if (row.id == id) {
+                row.childrenAreFolded = false;
+                break;
+            }
+        }
+    }
+    return opened;
+}
+
+std::optional<QList<Paragraph>> QHDocumentCore::paragraphsForUnfold(qsizetype section)
+{
+    if (section < 0 || section >= m_foldedSections.size())
+        return std::nullopt;
+    if (m_foldedSections[section].paragraphs().isEmpty())
+        return QList<Paragraph>();
+    OpenedSection opened = openSection(m_foldedSections[section].paragraphs());
+    if (!opened.sections.isEmpty())
+        modifyFoldedSections([&](QList<FoldedSection> &sections) { sections.append(opened.sections); });
+    return opened.rows;
+}
+
+bool QHDocumentCore::containsRowInScope(const QUuid &id) const
+{
+    if (m_paragraphs.containsID(id))
+        return true;
+    return std::any_of(m_foldedSections.cbegin(), m_foldedSections.cend(),
+        [&](const FoldedSection &section) { return hasRow(section.paragraphs(), id); });
+}
+
+bool QHDocumentCore::containsRow(const QUuid &id) const
+{
+    if (containsRowInScope(id))
+        return true;
+    for (const HoistState &level : m_hoistStack) {
+        if (hasRow(level.prefixParagraphs, id) || hasRow(level.suffixParagraphs, id))
+            return true;
+        for (const FoldedSection &section : level.stashedFoldedSections) {
+            if (hasRow(section.paragraphs(), id))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<qsizetype> QHDocumentCore::revealRow(const QUuid &id)
+{
+    if (const std::optional<qsizetype> index = indexOfRow(id))
+        return index;
+    if (!containsRow(id))
+        return std::nullopt;
+    QHTextMutator &mutator = text();
+    const bool grouped = !m_suppressUndoRegistration && !mutator.isUndoing() && !mutator.isRedoing();
+    if (grouped)
+        mutator.beginUndoGrouping(QStringLiteral("Show Row"));
+    for (int step = 0; step < kMaxRevealSteps && isHoisted() && !containsRowInScope(id); ++step)
+        unhoistTopLevel(std::nullopt, false);
+    unfoldToReveal(id);
+    const std::optional<qsizetype> index = indexOfRow(id);
+    if (grouped)
+        mutator.endUndoGrouping();
+    return index;
+}
+
+QList<QUuid> QHDocumentCore::unfoldToReveal(const QUuid &id)
+{
+    QList<QUuid> unfolded;
+    for (int budget = kMaxRevealSteps; budget > 0 && !m_paragraphs.containsID(id); --budget) {
+        // A section holds the row when the row is in it, or in the section of a folded row in
+        // it, to any depth; each section is looked into once.
+        QSet<qsizetype> visited;
+        std::function<bool(qsizetype)> holds = [&](qsizetype section) {
+            if (visited.contains(section))
+                return false;
+            visited.insert(section);
+            for (const Paragraph &row : m_foldedSections[section].paragraphs()) {
+                if (row.id == id)
+                    return true;
+                if (row.childrenAreFolded) {
+                    const std::optional<qsizetype> inner = foldedSectionIndex(row.id);
+                    if (inner && holds(*inner))
+                        return true;
+                }
+            }
+            return false;
+        };
+        std::optional<qsizetype> owner;
+        for (qsizetype i = 0; i < m_paragraphs.size() && !owner; ++i) {
+            const Paragraph &row = m_paragraphs.at(i);
+            if (!row.childrenAreFolded)
+                continue;
+            const std::optional<qsizetype> section = foldedSectionIndex(row.id);
+            if (section && holds(*section))
+                owner = i;
+        }
+        if (!owner)
+            break;
+        unfolded.append(m_paragraphs.at(*owner).id);
+        unfold(*owner);
+    }
+    return unfolded;
+}
+
+std::optional<QHDocumentCore::SearchMatch> QHDocumentCore::firstSearchMatch(const TextSearch &find) const
+{
+    const QList<Paragraph> rows = virtualFullParagraphs();
+    QString whole;
+    for (const Paragraph &row : rows)
+        whole += row.text.value_or(QString());
+    const QHRange match = find(whole);
+    if (match.location < 0)
+        return std::nullopt;
+    qsizetype start = 0;
+    for (const Paragraph &row : rows) {
+        const qsizetype end = start + row.text.value_or(QString()).size();
+        if (end > match.location)
+            return SearchMatch { row.id, match.location - start, match.length };
+        start = end;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<bool, qsizetype>> QHDocumentCore::isParagraphIdFolded(const QUuid &id) const
+{
+    for (const FoldedSection &section : m_foldedSections) {
+        if (!hasRow(section.paragraphs(), id) || !section.id)
+            continue;
+        if (const std::optional<qsizetype> owner = indexOfRow(*section.id))
+            return std::pair { true, *owner };
+    }
+    return std::nullopt;
+}
+
+// Queries over the folded sections
+
+QList<QUuid> QHDocumentCore::orderedTaskUUIDs() const
+{
+    QList<QUuid> ids;
+    const std::optional<QList<Paragraph>> rows = virtualUnfoldAll();
+    if (!rows)
+        return ids;
+    for (const Paragraph &row : *rows) {
+        if (row.type.isTaskState())
+            ids.append(row.id);
+    }
+    return ids;
+}
+
+std::optional<qsizetype> QHDocumentCore::searchFoldedSections(const QString &text, const QUuid &id) const
+{
+    // Nothing calls this with an id it needs; the search looks at the text alone.
+    Q_UNUSED(id)
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString wanted = QHUnicode::canonical(text);
+    for (qsizetype s = 0; s < m_foldedSections.size(); ++s) {
+        for (const Paragraph &row : m_foldedSections[s].paragraphs()) {
+            if (row.text && QHUnicode::canonical(*row.text).contains(wanted))
+                return s;
+        }
+    }
+    return std::nullopt;
+}
+
+bool QHDocumentCore::childrenFolded(qsizetype index) const
+{
+    if (index < 0 || index >= m_paragraphs.size())
+        return false;
+    const Paragraph &row = m_paragraphs.at(index);
+    return row.childrenAreFolded && foldedSectionIndex(row.id).has_value();
+}

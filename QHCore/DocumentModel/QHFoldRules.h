@@ -1,0 +1,94 @@
+#pragma once
+// Which rows belong under a row when it folds: a code fence owns the rows up to its closing
+// fence, a comment opener those up to its closing line, a table header the rows of its table, a
+// heading the rows up to the next heading of its rank or higher, and any other row the deeper or
+// blank rows after it. The rows after the owner are offered one at a time, in order; the first
+// one refused ends the rows the owner takes.
+
+#include "QHCore/DocumentModel/QHParagraphGrouping.h"
+#include "QHCore/Lexer/Paragraph.h"
+
+class QHFoldRules {
+public:
+    enum class Kind { none, codeFence, comment, table, heading, indented };
+
+    // The rows a fold of the row hides (a row without children hides none).
+    static QHFoldRules forFold(const Paragraph &owner)
+    {
+        if (owner.type == ParagraphType::codeBlockFence() && owner.hasChildren)
+            return { owner, Kind::codeFence };
+        if (owner.type == ParagraphType::htmlCommentOpen() && owner.hasChildren)
+            return { owner, Kind::comment };
+        if (owner.inTable && owner.tableRole == TableRole::header && owner.hasChildren)
+            return { owner, Kind::table };
+        if (!owner.hasChildren)
+            return { owner, Kind::none };
+        return { owner, owner.type.isHeading() ? Kind::heading : Kind::indented };
+    }
+
+    // The rows that stay hidden under a folded row among the rows of its parent's section, where
+    // a table is told by the separator line that follows its header.
+    static QHFoldRules forSection(const Paragraph &owner, const Paragraph *next)
+    {
+        if (owner.type == ParagraphType::codeBlockFence())
+            return { owner, Kind::codeFence };
+        if (owner.type == ParagraphType::htmlCommentOpen())
+            return { owner, Kind::comment };
+        if (owner.type == ParagraphType::tableRow() && next
+            && QHLineClassification::isTableSeparator(next->text.value_or(QString()))) {
+            QHFoldRules rules { owner, Kind::table };
+            rules.m_anyTableRow = true;
+            return rules;
+        }
+        return { owner, owner.type.isHeading() ? Kind::heading : Kind::indented };
+    }
+
+    Kind kind() const { return m_kind; }
+
+    bool take(const Paragraph &row)
+    {
+        switch (m_kind) {
+        case Kind::none:
+            return false;
+        case Kind::codeFence:
+            return takeThrough(row.type == ParagraphType::codeBlockFence());
+        case Kind::comment:
+            return takeThrough(row.type == ParagraphType::htmlCommentClose());
+        case Kind::table:
+            return (row.inTable && row.tableID == m_tableID)
+                || (m_anyTableRow && row.type == ParagraphType::tableRow());
+        case Kind::heading: {
+            const std::optional<qint64> level = row.type.headingLevel();
+            return !level || *level > m_level;
+        }
+        case Kind::indented:
+            return row.tabLevel > m_tabLevel || row.type == ParagraphType::isEmpty();
+        }
+        return false;
+    }
+
+private:
+    QHFoldRules(const Paragraph &owner, Kind kind)
+        : m_kind(kind)
+        , m_tableID(owner.tableID)
+        , m_tabLevel(owner.tabLevel)
+        , m_level(owner.type.headingLevel().value_or(0))
+    {
+    }
+
+    // Takes rows up to and including the closing one.
+    bool takeThrough(bool closes)
+    {
+        if (m_closed)
+            return false;
+        m_closed = closes;
+        return true;
+    }
+
+    Kind m_kind;
+    QUuid m_tableID;
+    int m_tabLevel;
+    qint64 m_level;
+    bool m_closed = false;
+    bool m_anyTableRow = false;
+};

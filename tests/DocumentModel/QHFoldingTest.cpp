@@ -1,0 +1,261 @@
+// Folding rows out of the text and back: which rows a fold hides, the line break a fold adds at the
+// end of a note, nested folds flattened and re-created, undo and redo, the error lines, the
+// passes over the whole note in one storage batch, and the cache upkeep around them.
+
+#include "QHDocumentModelTestSupport.h"
+
+#include "QHCore/DocumentModel/QHFoldIntegrityLog.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace QHDocumentModelTest;
+
+struct FoldCase {
+    const char *name;
+    QString text;
+    QString row;
+    QString shown;
+};
+
+TEST(Folding, EachKindOfRowHidesItsOwnRows)
+{
+    const QList<FoldCase> cases {
+        { "list item with blank lines", QStringLiteral("- a\n\t- b\n\n\n- c\n"), QStringLiteral("- a"),
+            QStringLiteral("- a\n- c\n") },
+        { "closed fence", QStringLiteral("```\ncode\n```\nafter\n"), QStringLiteral("```"),
+            QStringLiteral("```\nafter\n") },
+        { "table header", QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n| c |\n|---|\n"),
+            QStringLiteral("| a | b |"), QStringLiteral("| a | b |\n\n| c |\n|---|\n") },
+        { "heading over a deeper heading", QStringLiteral("## A\ntext\n### B\n## C\n"), QStringLiteral("## A"),
+            QStringLiteral("## A\n## C\n") },
+        { "comment", QStringLiteral("<!--\nhidden\n-->\nafter\n"), QStringLiteral("<!--"),
+            QStringLiteral("<!--\nafter\n") },
+    };
+    for (const FoldCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor(c.text);
+        const QString saved = editor.core().savableState(std::nullopt).body;
+        EXPECT_GT(editor.core().fold(editor.indexOf(c.row)), 0);
+        EXPECT_EQ(editor.text(), c.shown);
+        EXPECT_EQ(editor.difference(), QString());
+        EXPECT_EQ(editor.core().savableState(std::nullopt).body, saved);
+        editor.core().unfold(editor.indexOf(c.row));
+        EXPECT_EQ(editor.text(), c.text);
+        EXPECT_EQ(editor.difference(), QString());
+    }
+}
+
+TEST(Folding, RowsThatHideNothingStayAsTheyAre)
+{
+    Editor editor(QStringLiteral("# A\n# B\nplain\nlast\n"));
+    EXPECT_EQ(editor.core().fold(0), 0); // a heading followed by one of its rank
+    EXPECT_EQ(editor.core().fold(2), 0); // no children
+    EXPECT_EQ(editor.core().fold(3), 0); // the last row
+    EXPECT_EQ(editor.text(), QStringLiteral("# A\n# B\nplain\nlast\n"));
+    EXPECT_TRUE(editor.core().foldedSections().isEmpty());
+    EXPECT_FALSE(editor.mutator.undoManager().canUndo());
+}
+
+TEST(Folding, AFoldAtTheEndOfANoteWithoutALineBreakEndsItsLastRow)
+{
+    Editor editor(QStringLiteral("# H\nbody"));
+    ASSERT_EQ(editor.core().fold(0), 1);
+    EXPECT_EQ(editor.text(), QStringLiteral("# H\n"));
+    EXPECT_EQ(editor.core().foldedSections().first().characters, 5);
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("# H\nbody\n"));
+    editor.core().unfold(0);
+    EXPECT_EQ(editor.text(), QStringLiteral("# H\nbody\n"));
+    // A last row that ends with another line terminator is left as it is.
+    Editor carriage(QStringLiteral("# H\nbody\r"));
+    carriage.core().fold(0);
+    carriage.core().unfold(0);
+    EXPECT_EQ(carriage.text(), QStringLiteral("# H\nbody\r"));
+}
+
+TEST(Folding, NestedFoldsAreFlattenedAndComeBackFolded)
+{
+    Editor editor(QStringLiteral("# H\n- a\n\t- b\n\t\t- c\n- d\n# I\n"));
+    editor.core().fold(editor.indexOf(QStringLiteral("- a")));
+    editor.core().fold(0);
+    ASSERT_EQ(editor.core().foldedSections().size(), 1);
+    EXPECT_EQ(editor.core().foldedSections().first().paragraphs().size(), 4);
+    EXPECT_EQ(editor.text(), QStringLiteral("# H\n# I\n"));
+    editor.core().unfold(0);
+    EXPECT_EQ(editor.text(), QStringLiteral("# H\n- a\n- d\n# I\n"));
+    EXPECT_TRUE(editor.rows().at(1).childrenAreFolded);
+    EXPECT_TRUE(editor.core().childrenFolded(1));
+    EXPECT_EQ(editor.difference(), QString());
+    editor.core().unfold(1);
+    EXPECT_EQ(editor.text(), QStringLiteral("# H\n- a\n\t- b\n\t\t- c\n- d\n# I\n"));
+}
+
+TEST(Folding, UndoAndRedoFollowEachOtherAndTheCaretGoesToTheRow)
+{
+    Editor editor(QStringLiteral("intro\n# H\nbody\n# I\n"));
+    const QHRange selected { 1, 0 };
+    editor.mutator.setSelectedRange(selected);
+    editor.core().fold(1);
+    EXPECT_EQ(editor.mutator.undoManager().undoActionName(), QStringLiteral("Fold"));
+    EXPECT_EQ(editor.mutator.selectedRange(), (QHRange { 6, 0 }));
+    for (int round = 0; round < 2; ++round) {
+        editor.undo();
+        EXPECT_EQ(editor.text(), QStringLiteral("intro\n# H\nbody\n# I\n"));
+        EXPECT_EQ(editor.mutator.selectedRange(), (QHRange { 6, 0 }));
+        editor.redo();
+        EXPECT_EQ(editor.text(), QStringLiteral("intro\n# H\n# I\n"));
+    }
+    // The editor's hook runs the replay.
+    QList<bool> replays;
+    editor.core().setFoldReplayHook([&](const QHFoldReplay &replay, const std::function<void()> &work) {
+        replays.append(replay.isFolding);
+        work();
+    });
+    editor.undo();
+    editor.redo();
+    EXPECT_EQ(replays, (QList<bool> { false, true }));
+    // With registration suppressed, nothing goes on the stack.
+    editor.mutator.undoManager().removeAllActions();
+    editor.core().setSuppressUndoRegistration(true);
+    editor.core().unfold(1);
+    EXPECT_FALSE(editor.mutator.undoManager().canUndo());
+}
+
+TEST(Folding, UndoStepsOfACoreThatIsGoneDoNothing)
+{
+    Editor editor(QStringLiteral("# H\nbody\n# I\n"));
+    editor.core().fold(0);
+    editor.mutator.setCore(std::make_unique<QHDocumentCore>());
+    editor.undo();
+    EXPECT_EQ(editor.text(), QStringLiteral("# H\n# I\n"));
+}
+
+TEST(Folding, UnfoldReportsWhatItCannotOpen)
+{
+    Editor editor(QStringLiteral("a\nb\nc\nd\ne\n"));
+    QHTest::LoggedLines log;
+    editor.core().unfold(5);
+    editor.core().unfold(1);
+    EXPECT_EQ(log.lines(),
+        (QStringList {
+            QStringLiteral("com.quillhive.FoldIntegrity: unfold(to:) out-of-bounds — to=5 paragraphs.count=5"),
+            QStringLiteral("com.quillhive.FoldIntegrity: unfold(to:) no FoldedSection — paragraph[1] (id %1) has "
+                           "childrenAreFolded=false but no matching foldedSection")
+                .arg(editor.rows().at(1).id.toString(QUuid::WithoutBraces).toUpper()) }));
+    EXPECT_EQ(editor.text(), QStringLiteral("a\nb\nc\nd\ne\n"));
+}
+
+TEST(Folding, ReturningRowsWithoutStyledTextInsertTheirPlainText)
+{
+    Editor editor(QStringLiteral("# H\nbody\nmore\n# I\n"));
+    editor.core().fold(0);
+    editor.core().modifyFoldedSections([](QList<FoldedSection> &sections) {
+        sections.first().updateParagraphs([](QList<Paragraph> &rows) { rows.first().attrText = nullptr; });
+    });
+    editor.core().unfold(0);
+    EXPECT_EQ(editor.text(), QStringLiteral("# H\nbody\nmore\n# I\n"));
+    EXPECT_EQ(editor.lines(), (QStringList { "# H", "body", "more", "# I" }));
+}
+
+TEST(Folding, FoldAllAndUnfoldAllAreOneStorageBatchEach)
+{
+    const QString text = QHTest::readFixture(QStringLiteral("DocumentModel/outline.md"));
+    Editor editor(text);
+    const int rounds = editor.mutator.characterEditRounds();
+    editor.core().foldAllRows();
+    EXPECT_EQ(editor.mutator.characterEditRounds(), rounds + 1);
+    EXPECT_EQ(editor.difference(), QString());
+    EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+    int passes = 0;
+    while (editor.rows().foldedRowCount() > 0 && passes < 100) {
+        editor.core().unfoldAllRowsOnce();
+        ++passes;
+    }
+    EXPECT_EQ(editor.mutator.characterEditRounds(), rounds + 1 + passes);
+    EXPECT_EQ(editor.difference(), QString());
+}
+
+TEST(Folding, EveryFixtureNoteFoldsAndUnfoldsToItsOwnBytes)
+{
+    const QStringList notes = { QStringLiteral("DocumentModel/outline.md"),
+        QStringLiteral("DocumentModel/line-ends.md"), QStringLiteral("Lexer/mixed-dialect.md") };
+    for (const QString &name : notes) {
+        SCOPED_TRACE(name.toStdString());
+        const QString text = QHTest::readFixture(name);
+        Editor editor(text);
+        editor.core().foldAllRows();
+        const QString body = editor.core().savableState(std::nullopt).body;
+        const bool endsItsLine = !text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r');
+        EXPECT_TRUE(body == text || (!endsItsLine && body == text + u'\n'));
+        for (int pass = 0; pass < 100 && editor.rows().foldedRowCount() > 0; ++pass)
+            editor.core().unfoldAllRowsOnce();
+        EXPECT_EQ(editor.text(), body);
+        EXPECT_EQ(editor.difference(), QString());
+    }
+}
+
+TEST(Folding, BatchFoldOfHeadingsLeavesDeeperOnesOpenInside)
+{
+    Editor editor(QStringLiteral("## A\ntext\n### B\nmore\n## C\nend\n"));
+    editor.core().foldHeadings(2);
+    EXPECT_EQ(editor.text(), QStringLiteral("## A\n## C\n"));
+    editor.core().unfoldHeadings(2);
+    EXPECT_EQ(editor.text(), QStringLiteral("## A\ntext\n### B\nmore\n## C\nend\n"));
+    EXPECT_FALSE(editor.rows().at(editor.indexOf(QStringLiteral("### B"))).childrenAreFolded);
+    // From a level: the deeper headings fold first and come back folded.
+    editor.core().foldHeadingsFromLevel(2);
+    EXPECT_EQ(editor.text(), QStringLiteral("## A\n## C\n"));
+    editor.core().unfoldRows(QSet<QUuid> { editor.idOf(QStringLiteral("## A")) });
+    EXPECT_EQ(editor.text(), QStringLiteral("## A\ntext\n### B\n## C\n"));
+    EXPECT_TRUE(editor.rows().at(editor.indexOf(QStringLiteral("### B"))).childrenAreFolded);
+}
+
+TEST(Folding, UnfoldPassListsTheLaterRowFirst)
+{
+    Editor editor(QStringLiteral("# A\na\n# B\nb\n"));
+    editor.core().foldAllRows();
+    const QList<QHRange> ranges = editor.core().unfoldAllRowsOnce();
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_GT(ranges[0].location, ranges[1].location);
+    EXPECT_EQ(editor.text(), QStringLiteral("# A\na\n# B\nb\n"));
+    // Nothing folded: nothing happens, and the flag is left alone.
+    const int rounds = editor.mutator.characterEditRounds();
+    EXPECT_TRUE(editor.core().unfoldAllRowsOnce().isEmpty());
+    EXPECT_EQ(editor.mutator.characterEditRounds(), rounds);
+}
+
+TEST(Folding, SectionsAreFoundInsideFolds)
+{
+    Editor editor(QStringLiteral("- [ ] one\n# A\n- [x] two\n# B\nCafé\nplain\n"));
+    editor.core().fold(editor.indexOf(QStringLiteral("# B")));
+    editor.core().fold(editor.indexOf(QStringLiteral("# A")));
+    const QList<QUuid> tasks = editor.core().orderedTaskUUIDs();
+    EXPECT_EQ(tasks.size(), 2);
+    EXPECT_EQ(editor.core().searchFoldedSections(QStringLiteral("Cafe\u0301"), QUuid()), 0);
+    EXPECT_EQ(editor.core().searchFoldedSections(QStringLiteral("two"), QUuid()), 1);
+    EXPECT_FALSE(editor.core().searchFoldedSections(QStringLiteral("PLAIN"), QUuid()));
+    EXPECT_FALSE(editor.core().searchFoldedSections(QString(), QUuid()));
+    EXPECT_FALSE(editor.core().searchFoldedSections(QStringLiteral("one"), QUuid()));
+    EXPECT_FALSE(editor.core().childrenFolded(editor.rows().size()));
+}
+
+TEST(Folding, RemovingRowsThatCannotAllBeFoundRebuildsTheCache)
+{
+    Editor editor(QStringLiteral("a\n- b\n\t- c\nd\ne\n"));
+    editor.core().fold(1);
+    const QList<FoldedSection> sections = editor.core().foldedSections();
+    Paragraph first = editor.rows().at(0);
+    Paragraph lost = editor.rows().at(2);
+    lost.range = { 400, 2 };
+    editor.core().setJustDroppedParagraph(true);
+    editor.core().setDeletedParagraphs({ first, lost });
+    editor.mutator.storage().deleteCharacters({ 0, 6 });
+    EXPECT_EQ(editor.text(), QStringLiteral("d\ne\n"));
+    EXPECT_EQ(editor.difference(), QString());
+    EXPECT_EQ(editor.core().foldedSections().size(), sections.size());
+    EXPECT_TRUE(editor.core().deletedParagraphs().isEmpty());
+}
+
+} // namespace
