@@ -96,14 +96,18 @@ TEST(SyncEngineStream, MovingANoteWithAnotherApplicationsBlockIsOneModificationO
     QDir().mkpath(root + "/b");
     const QByteArray text = "---\ntags: [release]\naliases:\n  - x\n---\n- [ ] Ship it\n";
     QHTest::writeFile(root + "/a/x.md", text);
-    auto engine = std::make_unique<QHSyncEngine>(root, quick());
+    // A hold well above the pause between the delete and the write below, and waits that allow for
+    // a busy machine: what is checked is the pairing, not the speed.
+    QHSyncTimings timings = quick();
+    timings.deletionHold = 2500;
+    auto engine = std::make_unique<QHSyncEngine>(root, timings);
     const auto listed = engine->discoverDocuments();
     ASSERT_EQ(listed.size(), 1);
     const QHDocumentReference before = listed.first();
     engine->startMonitoring();
 
     ASSERT_TRUE(QFile::rename(root + "/a/x.md", root + "/b/x.md"));
-    auto changes = collect(*engine->changes(), 1200);
+    auto changes = collect(*engine->changes(), 3000);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].kind, Kind::modified);
     EXPECT_EQ(changes[0].reference.id, before.id);
@@ -114,7 +118,7 @@ TEST(SyncEngineStream, MovingANoteWithAnotherApplicationsBlockIsOneModificationO
     // Edited at its new place, and deleted then written back under another name, it stays the
     // same note.
     QHTest::writeFile(root + "/b/x.md", text + "- [ ] Announce it\n");
-    changes = collect(*engine->changes(), 1200);
+    changes = collect(*engine->changes(), 3000);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].kind, Kind::modified);
     EXPECT_EQ(changes[0].reference.id, before.id);
@@ -122,7 +126,7 @@ TEST(SyncEngineStream, MovingANoteWithAnotherApplicationsBlockIsOneModificationO
     ASSERT_TRUE(QFile::remove(root + "/b/x.md"));
     QThread::msleep(200);
     QHTest::writeFile(root + "/y.md", edited);
-    changes = collect(*engine->changes(), 1200);
+    changes = collect(*engine->changes(), 3000);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].kind, Kind::modified);
     EXPECT_EQ(changes[0].reference.id, before.id);
