@@ -7,7 +7,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
-#include "Quillhive/Launch/QHWidgetSnapshot.h"
+#include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 
 #include <QDir>

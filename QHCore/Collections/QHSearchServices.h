@@ -3,13 +3,40 @@
 // switches: the search layer installs its implementation at start, and until it does every call
 // does nothing.
 
+#include <QDateTime>
+#include <QSet>
+#include <QString>
 #include <QUuid>
+
+#include <optional>
 
 class QHUserDefaults;
 
 class QHSearchServices {
 public:
+    // One note as the search index takes it. fullText is what the system may see: no-index
+    // regions, and writer comments while they stay private, are removed by the caller.
+    struct NoteIndexData {
+        QUuid id;
+        QUuid collectionID;
+        QString title;
+        QString fullText;
+        QSet<QString> tags;
+        qint64 activeTaskCount = 0;
+        qint64 doneTaskCount = 0;
+        qint64 overdueTaskCount = 0;
+        bool isFavourite = false;
+        bool hasActiveTasks = false;
+        qint64 wordCount = 0;
+        QDateTime modifiedDate;
+        QDateTime createdDate;
+        std::optional<QString> collectionName;
+    };
+
     virtual ~QHSearchServices() = default;
+
+    // Indexes one note after it was saved; returns without waiting for it.
+    virtual void indexNote(const NoteIndexData &note) { Q_UNUSED(note); }
 
     // Drops every search entry of the collection; returns without waiting for it.
     virtual void deindexCollection(const QUuid &collectionID) = 0;

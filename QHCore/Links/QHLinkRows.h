@@ -1,9 +1,16 @@
 #pragma once
 // Where a note's links stand in its body: the line that holds each link and that line's place.
+// Also the sync that keeps a saved note's link rows in step with its body.
 
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QUuid>
+
+#include <memory>
+
+class QHModelContext;
+class QHNote;
 
 class QHLinkRows {
 public:
@@ -15,4 +22,20 @@ public:
     // Per title, the first line of the body that holds "[[title]]" (case-sensitive), trimmed of
     // spaces and tabs, and its index among the body's lines; titles no line holds are left out.
     static QHash<QString, ContextLine> contextLines(const QSet<QString> &titles, const QString &body);
+
+    // What a sync changed: nothing; only the line text or number of kept rows; or a row made,
+    // deleted or pointed elsewhere (which wins over lines).
+    enum class Change { none, lines, links };
+    struct Outcome {
+        Change change = Change::none;
+        // The notes whose incoming links changed.
+        QSet<QUuid> targets;
+        friend bool operator==(const Outcome &, const Outcome &) = default;
+    };
+    // Makes the note's rows one per reference and input set (two for a reference in both), the
+    // first row of a link carrying its line. Only rows made here are looked up by title, and
+    // also the unresolved ones when retryUnresolved is set. Changes the context, never saves it;
+    // throws nothing.
+    static Outcome sync(const std::shared_ptr<QHNote> &note, const QString &body, const QSet<QString> &dateRefs,
+        const QSet<QString> &links, QHModelContext &context, bool retryUnresolved);
 };

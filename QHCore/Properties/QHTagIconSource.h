@@ -25,6 +25,15 @@ public:
     virtual QHash<QString, QHTagIconEntry> loadAll() = 0;
     // Forgets what was loaded, so that the next loadAll() reads the icons file again.
     virtual void invalidateCache() { }
+    // Records the tag's icon; with neither name the tag has none. A source that knows no icons
+    // keeps nothing.
+    virtual void set(const QString &tagText, const std::optional<QString> &symbolName,
+        const std::optional<QString> &tintColorName)
+    {
+        Q_UNUSED(tagText);
+        Q_UNUSED(symbolName);
+        Q_UNUSED(tintColorName);
+    }
 
     // The registered source; one that knows no icons when none is registered.
     static std::shared_ptr<QHTagIconSource> registered();

@@ -580,6 +580,11 @@ void QHBaseDocument::close()
     emit documentClosed(this);
 }
 
+QString QHBaseDocument::displayName() const
+{
+    return m_fileURL ? QFileInfo(*m_fileURL).completeBaseName() : QStringLiteral("Untitled");
+}
+
 // ---- Windows ----
 
 QList<QHWindowController *> QHBaseDocument::windowControllers() const

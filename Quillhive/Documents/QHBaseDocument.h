@@ -108,6 +108,10 @@ public:
     std::optional<QString> lastKnownContentDigest() const { return m_lastKnownContentDigest; }
     void setLastKnownContentDigest(const std::optional<QString> &digest);
 
+    // The name its windows show: the file's name without its extension, "Untitled" without a
+    // file.
+    virtual QString displayName() const;
+
     // ---- Reading ----
     // Opens the document on a file: reads it, then presents it. Throws the read's QHError.
     void initWithContentsOfURL(const QString &path, const QString &type);

@@ -8,6 +8,7 @@
 // front-matter router and the save read and change them in place.
 
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
 #include "QHCore/NoteFiles/QHExternalFile.h"
 #include "Quillhive/Documents/QHBaseDocument.h"
@@ -22,6 +23,7 @@
 #include <optional>
 
 struct Paragraph;
+class QFileDialog;
 class QHEditorModel;
 class QHOutlineRoundTrip;
 
@@ -80,10 +82,63 @@ public:
     std::optional<QString> saveDestinationURL;
     bool isReverting = false;
 
+    // Posted after a save once a note's file has a new name: "noteID" and "newTitle".
+    static inline const QString noteRenamedNotification = QStringLiteral("com.quillhive.noteRenamed");
+    // Posted when a save changed the tags, task counts, pictures, text or properties of a row.
+    static inline const QString tagsChangedNotification = QStringLiteral("com.quillhive.tagsChanged");
+
     // ---- Saving ----
-    // Once a save succeeded, the property edits it carried count as saved.
+    // Saves as the base does; an untitled document that is saved as a new file goes into the
+    // notes folder under its identity. Once the save is finished, the rest of the application
+    // learns of it (see finishSave), then the completion runs with the save's error.
     void saveToURL(
         const QString &path, const QString &type, SaveOperation operation, SaveCompletion completion) override;
+    // A document whose folds alone changed is saved before it closes.
+    void canClose(std::function<void(bool shouldClose)> answer) override;
+
+    // Brings the note's index row in step with the text: task counts, pictures, word count and
+    // size, properties, text and its hash, and its tags (new tag rows with their icons; tags no
+    // note carries any more go, with their icons). Posts tagsChangedNotification, later on the
+    // main thread, when anything but the hash and the counters changed. A note without a row is
+    // left alone. Returns what the text holds, row or not. Index failures are swallowed.
+    static QHTagExtractor::ExtractionResult updateIndexedNote(
+        const QUuid &noteID, const QString &text, const QMap<QString, QString> &userProperties);
+    // Brings the note's link rows in step with the text and posts the link-rows notice, later
+    // on the main thread, when they changed. Index failures are swallowed.
+    static void updateLinkRows(const QUuid &noteID, const QString &text);
+
+    // ---- Untitled documents ----
+    // Where notes without a file are saved: "Quillhive" in the user's documents folder, made
+    // when missing (a failure is left to the save that follows). Computed once; the collection
+    // switch makes the next use compute it again.
+    static QString defaultNotesFolder();
+    static void forgetDefaultNotesFolder();
+    // The file of a new note named so in the notes folder: the name cleaned as a typed title is
+    // (so that it never leaves the folder), the id's text when nothing is left, and ".md".
+    static QString fileURLForNoteNamed(const QString &name, const QUuid &id);
+    // Gives a note without a file its file in the notes folder, before the editor renames it.
+    void saveIfUntitled();
+    // Saves a note without a file into the notes folder under its identity, without a panel.
+    void saveUntitledIntoNotesFolder(SaveCompletion completion = {});
+    // The document's file; without one, "<identity>.md" in the notes folder (the identity made
+    // now when the note has none).
+    QString fileURLForSaving();
+    // Save As: a note without a file goes into the notes folder; one with a file asks where in
+    // the save panel.
+    void runModalSavePanel(SaveOperation operation, SaveCompletion completion = {});
+    // The save panel: Markdown files only, opening in the notes folder, "Untitled.md" for an
+    // empty name.
+    void prepareSavePanel(QFileDialog &panel) const;
+    // The file's name without its extension, "Untitled" for a name that is an identity.
+    QString displayName() const override;
+
+    // ---- Windows ----
+    // An outside file gets a stand-alone editor window; a note the launch window takes goes
+    // there, any other note into a main window of its own.
+    void makeWindowControllers() override;
+    // A document without windows is brought to its window (a note into the first main window);
+    // then every window of the document is shown.
+    void showWindows() override;
 
     // ---- Reading ----
     void readFromURL(const QString &path, const QString &type) override;
@@ -95,10 +150,26 @@ public:
     static QMap<QString, PreservedProperty> keepingReservedKeys(const QMap<QString, PreservedProperty> &properties);
 
 protected:
+    // Names the note after the destination while the write runs.
+    QHDocumentWrite writeSafelyToURL(const QString &path, const QString &type, SaveOperation operation) override;
+    // Refuses a save in place of a file that is gone, and carries an outline package's other
+    // files to a new package.
+    QHDocumentWrite writeToURL(const QString &path, const QString &type, SaveOperation operation,
+        const std::optional<QString> &originalContentsURL) override;
     QHDocumentWrite writeToURL(const QString &path, const QString &type) override;
+    std::optional<QString> untitledAutosaveURL() override;
     void presentedItemDidGainVersion() override;
     // Deals with a version of the file made elsewhere; answered by the conflict handling.
     virtual void checkForConflicts(const QString &path);
+    // Starts following the resolutions of the file's conflicts; answered by the conflict handling.
+    virtual void observeConflictResolutions() { }
+
+    // After a save, on the main thread: brings the rest of the application up to date with a
+    // note of the active collection that was saved to its own file (index row, tags, links,
+    // tasks, widget snapshot, search entry, rename notice), then runs the completion with the
+    // save's error. Outside files and failed saves skip all of it.
+    void finishSave(
+        const std::shared_ptr<const QHError> &error, SaveOperation operation, const SaveCompletion &completion);
 
 private:
     struct CachedNoteSnapshot;
@@ -113,6 +184,13 @@ private:
     // The id of a note whose file states none: the one the index knows for the file, else the id
     // of its place in its collection.
     QUuid placeID(const QString &path) const;
+
+    // Whether the file is a note of the active collection, whose index the saves keep.
+    static bool isActiveCollectionFile(const QString &path);
+    // updateLinkRows with the text's extraction at hand.
+    static void syncLinkRows(const QUuid &noteID, const QString &text, const QHTagExtractor::ExtractionResult &extracted);
+    // The value of the task days as the last write put it into the front matter.
+    std::optional<QString> writtenTaskDates() const;
 
     QHDocumentWrite writeNote(const QString &path, QHCollectionMode mode);
     QHDocumentWrite writePlain();

@@ -33,6 +33,13 @@ QHDocumentError QHDocumentError::readOnlyCollection()
     return { documentDomain, -2, QStringLiteral("This collection is read-only. Notes cannot be modified.") };
 }
 
+QHDocumentError QHDocumentError::fileDeleted(const QString &path)
+{
+    return { documentDomain, -4, quotedName(path) + QStringLiteral(" was deleted."),
+        QStringLiteral("It is no longer where it was, so changes have not been saved. Use Duplicate or Save As to "
+                       "keep this text.") };
+}
+
 QHDocumentError QHDocumentError::outlineDataMissing(const QString &path)
 {
     return { documentDomain, -3,

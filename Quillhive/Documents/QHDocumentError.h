@@ -23,6 +23,8 @@ public:
     static QHDocumentError readOnlyCollection();
     // -3: an outline whose own data (its row identities and attributes) is missing.
     static QHDocumentError outlineDataMissing(const QString &path);
+    // -4: the note's file is gone at a save in place (deleted behind the document's back).
+    static QHDocumentError fileDeleted(const QString &path);
     // Cocoa 259: an HTML file that is no outline.
     static QHDocumentError htmlIsNotAnOutline(const QString &path);
     // Cocoa 261: bytes that are not UTF-8 text (or no text at all).

@@ -131,18 +131,6 @@ bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
 
 } // namespace
 
-void QHDocument::saveToURL(const QString &path, const QString &type, SaveOperation operation, SaveCompletion completion)
-{
-    QHBaseDocument::saveToURL(path, type, operation,
-        [self = QPointer<QHDocument>(this), completion = std::move(completion)](
-            const std::shared_ptr<const QHError> &error) {
-            if (self && !error)
-                self->userPropertyEditsSaved = self->userPropertyEditsWriting;
-            if (completion)
-                completion(error);
-        });
-}
-
 QHDocumentWrite QHDocument::writeToURL(const QString &path, const QString &)
 {
     if (editorModel)

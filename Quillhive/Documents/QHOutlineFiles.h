@@ -42,6 +42,9 @@ public:
     virtual QByteArray readPackageText(const QString &packagePath) = 0;
     // Writes the outline text inside a package. Throws a QHError. Runs off the main thread.
     virtual void writePackageText(const QByteArray &data, const QString &packagePath) = 0;
+    // Copies the package's other files (everything but its outline text) into the package at the
+    // destination, before its text is written there. Throws a QHError. Runs off the main thread.
+    virtual void carryForward(const QString &fromPackage, const QString &toPackage) = 0;
 
     // The installed format; null while there is none.
     static std::shared_ptr<QHOutlineFiles> installed();

@@ -7,7 +7,9 @@
 
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/Queries/QHQueryStore.h"
 #include "QHPlatform/QHError.h"
+#include "Quillhive/Documents/QHDocument.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -43,10 +45,10 @@ public:
 
 // Notifications the application layer posts.
 inline const QString qhCacheRebuilt = QStringLiteral("com.quillhive.cacheRebuilt");
-inline const QString qhNoteRenamed = QStringLiteral("com.quillhive.noteRenamed");
+// Posted by a note document after a save that renamed its file, and when tags change.
+inline const QString &qhNoteRenamed = QHDocument::noteRenamedNotification;
 inline const QString qhEditorEngaged = QStringLiteral("com.quillhive.editorEngaged");
-inline const QString qhTagsChanged = QStringLiteral("com.quillhive.tagsChanged");
-inline const QString qhQueriesChanged = QStringLiteral("com.quillhive.queriesChanged");
+inline const QString &qhTagsChanged = QHDocument::tagsChangedNotification;
 inline const QString qhPropertyChangedInDatabaseView = QStringLiteral("com.quillhive.propertyChangedInDatabaseView");
 inline const QString qhNoteRemotelyTrashed = QStringLiteral("com.quillhive.noteRemotelyTrashed");
 inline const QString qhNoteRemotelyArchived = QStringLiteral("com.quillhive.noteRemotelyArchived");

@@ -23,7 +23,7 @@
 #include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
-#include "Quillhive/Launch/QHWidgetSnapshot.h"
+#include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 
 #include <QDir>
 #include <QFileInfo>

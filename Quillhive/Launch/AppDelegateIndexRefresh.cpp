@@ -13,7 +13,7 @@
 #include "QHCore/NoteFiles/QHTagRewriter.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/Sync/QHSyncEngine.h"
-#include "Quillhive/Launch/QHWidgetSnapshot.h"
+#include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 
 #include <QFileInfo>
 #include <QMultiHash>

@@ -15,7 +15,7 @@
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
-#include "Quillhive/Launch/QHWidgetSnapshot.h"
+#include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"

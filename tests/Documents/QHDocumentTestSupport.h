@@ -12,6 +12,7 @@
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,15 @@ public:
     void writePackageText(const QByteArray &data, const QString &packagePath) override
     {
         QHTest::writeFile(packagePath + QStringLiteral("/text.bike"), data);
+    }
+    // Copies every file of the package but its text.
+    void carryForward(const QString &fromPackage, const QString &toPackage) override
+    {
+        QDir from(fromPackage);
+        for (const QString &name : from.entryList(QDir::Files)) {
+            if (name != u"text.bike")
+                QHTest::writeFile(toPackage + u'/' + name, QHTest::readFile(from.filePath(name)));
+        }
     }
 };
 

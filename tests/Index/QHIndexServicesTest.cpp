@@ -60,6 +60,28 @@ TEST(QHTagLookup, CanonicalFormsMeetCaseAndHashDoNot)
     EXPECT_TRUE(QHTagLookup::existingTag(decomposed, *other.context()));
 }
 
+// The orphan test reads the stored pairs of other notes only.
+TEST(QHTagLookup, ATagIsCarriedByAnotherNoteOnlyThroughAStoredPairOfThatNote)
+{
+    QHIndexTestStore test;
+    auto context = test.context();
+    auto mine = QHNote::create("mine");
+    auto other = QHNote::create("other");
+    auto shared = QHTag::create("shared");
+    auto solo = QHTag::create("solo");
+    for (const auto &row : std::initializer_list<std::shared_ptr<QHModelRow>> { mine, other, shared, solo })
+        context->insert(row);
+    mine->addTag(shared);
+    mine->addTag(solo);
+    other->addTag(shared);
+    context->save();
+
+    EXPECT_TRUE(QHTagLookup::isCarriedByAnotherNote(*shared, *mine, *context));
+    EXPECT_FALSE(QHTagLookup::isCarriedByAnotherNote(*solo, *mine, *context));
+    EXPECT_TRUE(QHTagLookup::isCarriedByAnotherNote(*solo, *other, *context));
+    EXPECT_FALSE(QHTagLookup::isCarriedByAnotherNote(*QHTag::create("new"), *mine, *context));
+}
+
 TEST(QHFileDigestAdoption, FillsOnlyMissingDigestsChunkByChunk)
 {
     QHIndexTestStore test;

@@ -1,7 +1,7 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
-#include "Quillhive/Launch/QHWidgetSnapshot.h"
+#include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "tests/Index/QHIndexTestStore.h"
 #include "tests/support/QHTestDates.h"
 #include "tests/support/QHTestSupport.h"

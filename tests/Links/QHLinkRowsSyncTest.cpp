@@ -1,0 +1,171 @@
+// A saved note's link rows kept in step with its body: one row per reference and input set, the
+// line of each link on its first row, titles looked up only for rows made now, and the outcome
+// that tells the rest of the application which notes' incoming links changed.
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Links/QHLinkRows.h"
+#include "tests/Index/QHIndexTestStore.h"
+
+#include <algorithm>
+
+namespace {
+
+using Change = QHLinkRows::Change;
+
+struct LinkRowsTest {
+    QHIndexTestStore store;
+    std::unique_ptr<QHModelContext> context = store.context();
+    std::shared_ptr<QHNote> source = addNote(QStringLiteral("Source"));
+
+    std::shared_ptr<QHNote> addNote(const QString &title)
+    {
+        auto note = QHNote::create(title);
+        context->insert(note);
+        context->save();
+        return note;
+    }
+    std::shared_ptr<QHBackLink> addRow(const QString &reference, const std::optional<QUuid> &target,
+        const QString &line = {}, qint64 index = 0)
+    {
+        auto row = QHBackLink::create(line, index, target, reference);
+        row->setNote(source);
+        context->insert(row);
+        context->save();
+        return row;
+    }
+    QHLinkRows::Outcome sync(const QString &body, const QSet<QString> &dateRefs, const QSet<QString> &links,
+        bool retryUnresolved = false)
+    {
+        QHLinkRows::Outcome outcome = QHLinkRows::sync(source, body, dateRefs, links, *context, retryUnresolved);
+        context->save();
+        return outcome;
+    }
+    // The source's rows of the reference, saved, resolved ones first.
+    QList<std::shared_ptr<QHBackLink>> rows(const QString &reference) const
+    {
+        auto fresh = store.context();
+        QHFetchDescriptor<QHBackLink> descriptor;
+        descriptor.predicate = QHPredicate::equal(QStringLiteral("targetNoteReference"), reference);
+        QList<std::shared_ptr<QHBackLink>> found = fresh->fetch(descriptor);
+        std::stable_sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a->targetNoteID().has_value() > b->targetNoteID().has_value(); });
+        return found;
+    }
+    qint64 rowCount() const { return store.context()->fetchCount<QHBackLink>(); }
+};
+
+} // namespace
+
+TEST(QHLinkRowsSync, NothingToLinkChangesNothing)
+{
+    LinkRowsTest test;
+    const QHLinkRows::Outcome outcome = test.sync(QStringLiteral("Plain words.\n"), {}, {});
+    EXPECT_EQ(outcome.change, Change::none);
+    EXPECT_TRUE(outcome.targets.isEmpty());
+    EXPECT_EQ(test.rowCount(), 0);
+}
+
+TEST(QHLinkRowsSync, NewLinksResolveInAnyLetterCaseAndCarryTheirFirstLine)
+{
+    LinkRowsTest test;
+    const auto plan = test.addNote(QStringLiteral("Plan"));
+    const QString body = QStringLiteral("Intro\r\n  See [[plan]] today  \nagain [[plan]]\n[[Nowhere]]");
+    const QHLinkRows::Outcome outcome = test.sync(body, {}, { QStringLiteral("plan"), QStringLiteral("Nowhere") });
+    EXPECT_EQ(outcome.change, Change::links);
+    EXPECT_EQ(outcome.targets, QSet<QUuid> { plan->id() });
+
+    const auto planRows = test.rows(QStringLiteral("plan"));
+    ASSERT_EQ(planRows.size(), 1);
+    EXPECT_EQ(planRows[0]->targetNoteID(), plan->id());
+    EXPECT_EQ(planRows[0]->sourceParagraph(), QStringLiteral("See [[plan]] today"));
+    EXPECT_EQ(planRows[0]->sourceParagraphIndex(), 1);
+    // A link on the last line without a line break is found; one that names no note has no target.
+    const auto nowhere = test.rows(QStringLiteral("Nowhere"));
+    ASSERT_EQ(nowhere.size(), 1);
+    EXPECT_FALSE(nowhere[0]->targetNoteID());
+    EXPECT_EQ(nowhere[0]->sourceParagraphIndex(), 3);
+
+    // The same text again touches nothing.
+    EXPECT_EQ(test.sync(body, {}, { QStringLiteral("plan"), QStringLiteral("Nowhere") }).change, Change::none);
+}
+
+TEST(QHLinkRowsSync, ADateAndLinkReferenceGetsTwoRowsOnlyTheFirstWithLineAndTarget)
+{
+    LinkRowsTest test;
+    const auto daily = test.addNote(QStringLiteral("20260105"));
+    const QHLinkRows::Outcome outcome
+        = test.sync(QStringLiteral("Met on [[20260105]]\n"), { QStringLiteral("20260105") }, { QStringLiteral("20260105") });
+    EXPECT_EQ(outcome.change, Change::links);
+    const auto rows = test.rows(QStringLiteral("20260105"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->targetNoteID(), daily->id());
+    EXPECT_EQ(rows[0]->sourceParagraph(), QStringLiteral("Met on [[20260105]]"));
+    EXPECT_FALSE(rows[1]->targetNoteID());
+    EXPECT_TRUE(rows[1]->sourceParagraph().isEmpty());
+    EXPECT_EQ(rows[1]->sourceParagraphIndex(), 0);
+
+    // A date reference alone never gets a line or a target, whatever the text holds.
+    LinkRowsTest dateOnly;
+    dateOnly.addNote(QStringLiteral("20260105"));
+    dateOnly.sync(QStringLiteral("[[20260105]]\n"), { QStringLiteral("20260105") }, {});
+    const auto dated = dateOnly.rows(QStringLiteral("20260105"));
+    ASSERT_EQ(dated.size(), 1);
+    EXPECT_FALSE(dated[0]->targetNoteID());
+    EXPECT_TRUE(dated[0]->sourceParagraph().isEmpty());
+}
+
+TEST(QHLinkRowsSync, SurplusRowsGoResolvedFirstKeptAndRemovedLinksReportTheirTargets)
+{
+    LinkRowsTest test;
+    const auto plan = test.addNote(QStringLiteral("Plan"));
+    const auto gone = test.addNote(QStringLiteral("Gone"));
+    test.addRow(QStringLiteral("Plan"), std::nullopt);
+    test.addRow(QStringLiteral("Plan"), plan->id(), QStringLiteral("[[Plan]]"), 0);
+    test.addRow(QStringLiteral("Plan"), std::nullopt);
+    test.addRow(QStringLiteral("Gone"), gone->id(), QStringLiteral("[[Gone]]"), 1);
+
+    const QHLinkRows::Outcome outcome = test.sync(QStringLiteral("[[Plan]]\n"), {}, { QStringLiteral("Plan") });
+    EXPECT_EQ(outcome.change, Change::links);
+    EXPECT_EQ(outcome.targets, QSet<QUuid> { gone->id() });
+    const auto kept = test.rows(QStringLiteral("Plan"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0]->targetNoteID(), plan->id());
+    EXPECT_TRUE(test.rows(QStringLiteral("Gone")).isEmpty());
+}
+
+TEST(QHLinkRowsSync, WordsAroundALinkChangeItsLineOnly)
+{
+    LinkRowsTest test;
+    const auto plan = test.addNote(QStringLiteral("Plan"));
+    test.sync(QStringLiteral("See [[Plan]]\n"), {}, { QStringLiteral("Plan") });
+
+    QHLinkRows::Outcome outcome = test.sync(QStringLiteral("First\nNow see [[Plan]] soon\n"), {}, { QStringLiteral("Plan") });
+    EXPECT_EQ(outcome.change, Change::lines);
+    EXPECT_EQ(outcome.targets, QSet<QUuid> { plan->id() });
+    EXPECT_EQ(test.rows(QStringLiteral("Plan"))[0]->sourceParagraphIndex(), 1);
+
+    // A line that shows the link in another letter case is no line of it: the text goes, the
+    // number stays.
+    outcome = test.sync(QStringLiteral("First\nsee [[plan]]\n"), {}, { QStringLiteral("Plan") });
+    EXPECT_EQ(outcome.change, Change::lines);
+    const auto row = test.rows(QStringLiteral("Plan"))[0];
+    EXPECT_TRUE(row->sourceParagraph().isEmpty());
+    EXPECT_EQ(row->sourceParagraphIndex(), 1);
+}
+
+TEST(QHLinkRowsSync, UnresolvedLinksAreLookedUpAgainOnlyWhenAsked)
+{
+    LinkRowsTest test;
+    const QString body = QStringLiteral("[[Later]]\n");
+    test.sync(body, {}, { QStringLiteral("Later") });
+    const auto later = test.addNote(QStringLiteral("Later"));
+
+    EXPECT_EQ(test.sync(body, {}, { QStringLiteral("Later") }).change, Change::none);
+    EXPECT_FALSE(test.rows(QStringLiteral("Later"))[0]->targetNoteID());
+
+    const QHLinkRows::Outcome outcome = test.sync(body, {}, { QStringLiteral("Later") }, true);
+    EXPECT_EQ(outcome.change, Change::links);
+    EXPECT_EQ(outcome.targets, QSet<QUuid> { later->id() });
+    EXPECT_EQ(test.rows(QStringLiteral("Later"))[0]->targetNoteID(), later->id());
+}
