@@ -427,7 +427,10 @@ private:
     void adoptRows(const QList<Paragraph> &rows);
     // Decides the groupings again from rows first..last on, as far as a change reaches.
     void regroupRows(qsizetype first, qsizetype last);
-    void registerFoldUndo(const QUuid &id, bool folded);
+    // addedLineBreak: the fold gave the row with this identity, the last of the note, the line
+    // break it lacked; undoing the fold takes it away again.
+    void registerFoldUndo(const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak);
+    void dropAddedLineBreak(const QUuid &id);
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
     bool runFoldReplay(const QUuid &id, bool folding);
     void registerHoistUndo(int depth, const QUuid &token);
@@ -441,6 +444,8 @@ private:
     double m_lastFoldTime = 0;
     bool m_foldJustOccurred = false;
     bool m_unfoldJustOccurred = false;
+    // The row the last fold gave a final line break, if it did.
+    std::optional<QUuid> m_foldAddedLineBreak;
     std::optional<QList<Paragraph>> m_newParagraphs;
     QList<HoistState> m_hoistStack;
     bool m_hoistJustOccurred = false;

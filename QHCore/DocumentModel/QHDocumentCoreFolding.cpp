@@ -59,8 +59,11 @@ int QHDocumentCore::fold(qsizetype from)
     }
     // Every stored row ends its line, also the last row of a note without a final line break.
     Paragraph &tail = hidden.last();
-    if (tail.text && !tail.text->isEmpty() && !endsWithLineBreak(*tail.text))
+    m_foldAddedLineBreak = std::nullopt;
+    if (tail.text && !tail.text->isEmpty() && !endsWithLineBreak(*tail.text)) {
         appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
+        m_foldAddedLineBreak = tail.id;
+    }
     qsizetype characters = 0;
     for (const Paragraph &row : std::as_const(hidden))
         characters += row.range.length;
@@ -86,7 +89,7 @@ int QHDocumentCore::fold(qsizetype from)
     mutator.endEditing();
     moveCaretToRow(owner.id);
     if (registering) {
-        registerFoldUndo(owner.id, true);
+        registerFoldUndo(owner.id, true, m_foldAddedLineBreak);
         mutator.endUndoGrouping();
     }
     return int(last - from);
@@ -136,21 +139,42 @@ void QHDocumentCore::unfold(qsizetype to)
     modifyFoldedSections([&](QList<FoldedSection> &sections) { sections.removeAt(*section); });
     moveCaretToRow(row.id);
     if (registering) {
-        registerFoldUndo(row.id, false);
+        registerFoldUndo(row.id, false, std::nullopt);
         mutator.endUndoGrouping();
     }
 }
 
 // The undo of a fold unfolds and registers the redo, which folds again; and the other way round.
 // Each redo registers the undo again, so that undo and redo can follow each other any number of
-// times.
-void QHDocumentCore::registerFoldUndo(const QUuid &id, bool folded)
+// times. Undoing a fold that gave the note a final line break takes it away again, so that
+// undoing what came before the fold gives the note back as it was.
+void QHDocumentCore::registerFoldUndo(const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak)
 {
     QPointer<QHDocumentCore> core(this);
-    text().registerUndoAction([core, id, folded] {
-        if (core && core->runFoldReplay(id, !folded))
-            core->registerFoldUndo(id, !folded);
+    text().registerUndoAction([core, id, folded, addedLineBreak] {
+        if (!core)
+            return;
+        core->m_foldAddedLineBreak = std::nullopt;
+        if (!core->runFoldReplay(id, !folded))
+            return;
+        if (folded && addedLineBreak)
+            core->dropAddedLineBreak(*addedLineBreak);
+        core->registerFoldUndo(id, !folded, folded ? std::nullopt : core->m_foldAddedLineBreak);
     });
+}
+
+void QHDocumentCore::dropAddedLineBreak(const QUuid &id)
+{
+    const std::optional<qsizetype> index = indexOfRow(id);
+    if (!index || *index != m_paragraphs.size() - 1)
+        return;
+    const QHRange range = m_paragraphs.rangeAt(*index);
+    QHTextMutator &mutator = text();
+    if (range.length < 2 || range.end() != mutator.length() || mutator.string().back() != u'\n')
+        return;
+    mutator.beginEditing();
+    mutator.deleteCharacters({ range.end() - 1, 1 });
+    mutator.endEditing();
 }
 
 bool QHDocumentCore::runFoldReplay(const QUuid &id, bool folding)
