@@ -2,6 +2,7 @@
 // highlighter's state carried from line to line, against the same lines rendered as plain
 // paragraphs in the same run (the "ratio" counter: code time over plain time).
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Rendering/QHBatchRenderer.h"
 #include "QHCore/Rendering/QHCodeHighlighter.h"
 
@@ -94,20 +95,11 @@ void highlightedAgainstPlain(benchmark::State &state, const Family &family)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir sandbox;
-    qputenv("XDG_CONFIG_HOME", sandbox.filePath(QStringLiteral("config")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    for (const Family &family : kFamilies) {
-        benchmark::RegisterBenchmark((std::string("Block10k/") + family.name).c_str(), highlightedAgainstPlain, family)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv, [] {
+        for (const Family &family : kFamilies) {
+            benchmark::RegisterBenchmark((std::string("Block10k/") + family.name).c_str(), highlightedAgainstPlain, family)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    });
 }

@@ -5,6 +5,7 @@
 // what runs on the main thread (taking the fields when the save starts and taking the result when
 // the write has finished) and reports "within_frame".
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
@@ -118,11 +119,5 @@ BENCHMARK(BM_AutosaveMainThread)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv);
 }

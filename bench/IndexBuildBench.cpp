@@ -7,6 +7,7 @@
 // - warm_to_stat: the warm seed and refresh with nothing changed against a stat of every note
 //   file; at most 5, with warm_reads 0 (note files read).
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
@@ -186,17 +187,5 @@ BENCHMARK(BM_IndexBuild)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    // The index and every file of ours go to a home of the run's own.
-    static QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv);
 }

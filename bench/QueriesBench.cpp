@@ -3,6 +3,7 @@
 // builder runs it; beside it, plain SQLite reading the same rows in the same run. The figure to
 // watch is "ratio" (the goal is at most 3).
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
@@ -181,9 +182,5 @@ BENCHMARK(BM_LiveCountAgainstPlainSQLite)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // reference and comment scans on lines of openers without closers, from 1,000 to 16,000
 // characters; linear growth shows as an unchanged time "per_char".
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Rendering/QHBatchRenderer.h"
 #include "QHCore/Rendering/QHCommentStripper.h"
 #include "QHCore/Rendering/QHInlineImage.h"
@@ -181,17 +182,5 @@ void registerBenchmarks()
 
 int main(int argc, char **argv)
 {
-    // Settings read while rendering come from a folder of the run's own.
-    QTemporaryDir sandbox;
-    qputenv("XDG_CONFIG_HOME", sandbox.filePath(QStringLiteral("config")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv, registerBenchmarks);
 }

@@ -3,6 +3,7 @@
 // many times the library's own work), and pasted HTML of unclosed elements converting back to
 // Markdown from 1,000 to 16,000 openers; linear growth shows as an unchanged time "per_opener".
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Rendering/QHHTMLToMarkdown.h"
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "bench/corpus/QHCorpusGenerator.h"
@@ -117,16 +118,5 @@ void registerBenchmarks()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir sandbox;
-    qputenv("XDG_CONFIG_HOME", sandbox.filePath(QStringLiteral("config")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv, registerBenchmarks);
 }

@@ -1,5 +1,6 @@
 // Preference reads as views make them while styling, and the date texts of a long note list.
 
+#include "bench/QHBenchMain.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHRelativeDateText.h"
@@ -51,9 +52,5 @@ BENCHMARK(BM_RelativeDateTextForTenThousandRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The folder engine's full scan of a generated collection, with how long the engine's state was
 // held from other callers, and a reconcile over known references when nothing changed.
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 
@@ -73,9 +74,5 @@ BENCHMARK(BM_ReconcileUnchanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // a large collection: 10,000 generated notes with 50,000 dated tasks, some done, some in trashed
 // or archived notes. "within_frame" is 1 when the mean time stays under 16 ms.
 
+#include "bench/QHBenchMain.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
@@ -83,10 +84,5 @@ BENCHMARK(BM_WriteWidgetSnapshot)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qhRunBenchmarks(argc, argv);
 }
