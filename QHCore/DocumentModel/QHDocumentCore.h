@@ -522,6 +522,8 @@ private:
     // The checkbox position of a task row; none when the row is not a task line or the position
     // lies past the text.
     std::optional<qsizetype> checkboxLocation(const Paragraph &row, const QString &line) const;
+    // The index of the first section of each folded row's id.
+    QHash<QUuid, qsizetype> firstSectionsByID() const;
     // The rows that counts under the row read, in order; false for a folded row without its section.
     bool forEachRowUnder(qsizetype index, const std::function<void(const Paragraph &)> &visit) const;
 

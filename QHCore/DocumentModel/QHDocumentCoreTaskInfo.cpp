@@ -85,13 +85,14 @@ QList<TaskDisplayInfo> QHDocumentCore::collectTaskInfo() const
     if (m_paragraphs.isEmpty())
         return tasks;
     const QString whole = text().string();
+    const QHash<QUuid, qsizetype> sections = firstSectionsByID();
     for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
         const Paragraph &row = m_paragraphs.at(i);
         if (row.type.isTaskState())
             tasks.append(taskInfo(row, whole.mid(row.range.location, row.range.length), int(i)));
         if (!row.childrenAreFolded)
             continue;
-        if (const std::optional<qsizetype> section = foldedSectionIndex(row.id)) {
+        if (const auto section = sections.constFind(row.id); section != sections.cend()) {
             for (const Paragraph &hidden : m_foldedSections.at(*section).paragraphs()) {
                 if (hidden.type.isTaskState())
                     tasks.append(taskInfo(hidden, hidden.text.value_or(QString()), int(i)));

@@ -21,24 +21,39 @@ bool QHDocumentCore::hasChildren(qsizetype index) const
     return index >= 0 && index < m_paragraphs.size() && m_paragraphs.at(index).hasChildren;
 }
 
+QHash<QUuid, qsizetype> QHDocumentCore::firstSectionsByID() const
+{
+    QHash<QUuid, qsizetype> first;
+    for (qsizetype i = m_foldedSections.size() - 1; i >= 0; --i) {
+        if (const std::optional<QUuid> &id = m_foldedSections.at(i).id)
+            first.insert(*id, i);
+    }
+    return first;
+}
+
 bool QHDocumentCore::forEachRowUnder(qsizetype index, const std::function<void(const Paragraph &)> &visit) const
 {
-    const auto visitSection = [&](const QUuid &id) {
-        const std::optional<qsizetype> section = foldedSectionIndex(id);
-        if (!section)
-            return false;
-        for (const Paragraph &hidden : m_foldedSections.at(*section).paragraphs())
+    const auto visitSection = [&](qsizetype section) {
+        for (const Paragraph &hidden : m_foldedSections.at(section).paragraphs())
             visit(hidden);
-        return true;
     };
     const Paragraph &row = m_paragraphs.at(index);
-    if (row.childrenAreFolded)
-        return visitSection(row.id);
+    if (row.childrenAreFolded) {
+        const std::optional<qsizetype> section = foldedSectionIndex(row.id);
+        if (section)
+            visitSection(*section);
+        return section.has_value();
+    }
+    // One look-up table instead of a search of the sections for each folded child.
+    const QHash<QUuid, qsizetype> sections
+        = m_paragraphs.foldedRowCount() > 0 ? firstSectionsByID() : QHash<QUuid, qsizetype>();
     for (const qsizetype child : childIndices(index)) {
         const Paragraph &paragraph = m_paragraphs.at(child);
         visit(paragraph);
-        if (paragraph.childrenAreFolded)
-            visitSection(paragraph.id);
+        if (paragraph.childrenAreFolded) {
+            if (const auto section = sections.constFind(paragraph.id); section != sections.cend())
+                visitSection(*section);
+        }
     }
     return true;
 }
