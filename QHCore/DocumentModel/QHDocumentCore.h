@@ -498,9 +498,6 @@ private:
     static std::optional<TaskStatus> taskStatus(const ParagraphType &type);
     // The record of a task row from its line (the characters it holds).
     static TaskDisplayInfo taskInfo(const Paragraph &row, const QString &line, int paragraphIndex);
-    // The rows a count under the row reads: its folded section, or each child followed by its
-    // own folded section. None for a folded row without a section.
-    std::optional<QList<Paragraph>> rowsUnder(qsizetype index) const;
     // What a new checkbox brings with it.
     struct TaskStep {
         QChar checkbox;
@@ -524,7 +521,8 @@ private:
     std::optional<qsizetype> checkboxLocation(const Paragraph &row, const QString &line) const;
     // The index of the first section of each folded row's id.
     QHash<QUuid, qsizetype> firstSectionsByID() const;
-    // The rows that counts under the row read, in order; false for a folded row without its section.
+    // Visits what the counts under a row read: a folded row's section, else each child followed by
+    // its own folded section. False for a folded row without a section.
     bool forEachRowUnder(qsizetype index, const std::function<void(const Paragraph &)> &visit) const;
 
     QHTextMutator *m_mutator = nullptr;

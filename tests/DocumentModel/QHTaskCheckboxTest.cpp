@@ -201,6 +201,43 @@ TEST(TaskCheckbox, RepeatingTaskGetsItsNextOccurrenceBelowItsBlock)
     EXPECT_EQ(editor.text(), before);
 }
 
+TEST(TaskCheckbox, WhereTheNextOccurrenceGoes)
+{
+    const QHScopedTimeZone scoped(qhFarWestZone);
+    struct Case {
+        const char *before;
+        const char *after;
+    };
+    const Case cases[] = {
+        // A sibling ends the block; the rule's word is found in any case.
+        { "\t- [/] A scheduled:2025-01-01 REPEAT:weekly\n\t- [ ] sibling\n",
+            "\t- [x] A scheduled:2025-01-01 done:2025-01-02\n\t- [ ] A scheduled:2025-01-08 REPEAT:weekly\n"
+            "\t- [ ] sibling\n" },
+        // An empty line ends it, deeper lines before it belong to the task.
+        { "- [/] A scheduled:2025-01-01 repeat:weekly\n\t- c\n\nafter\n",
+            "- [x] A scheduled:2025-01-01 done:2025-01-02\n\t- c\n- [ ] A scheduled:2025-01-08 repeat:weekly\n\n"
+            "after\n" },
+        // A quote line less deep than the task is not the task's.
+        { "\t- [/] A scheduled:2025-01-01 repeat:weekly\n> quote\n",
+            "\t- [x] A scheduled:2025-01-01 done:2025-01-02\n\t- [ ] A scheduled:2025-01-08 repeat:weekly\n"
+            "> quote\n" },
+        // Without a scheduled day there is nothing to repeat from: the rule stays.
+        { "- [/] A repeat:weekly\n", "- [x] A repeat:weekly done:2025-01-02\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        const QString before = QString::fromUtf8(c.before);
+        Editor editor(before);
+        Reports reports;
+        listen(editor, reports);
+        ASSERT_TRUE(editor.core().cycleTaskCheckbox(editor.rows().at(0).range.location).has_value());
+        EXPECT_EQ(editor.text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(editor.difference(), QString());
+        editor.undo();
+        EXPECT_EQ(editor.text(), before);
+    }
+}
+
 TEST(TaskCheckbox, NextOccurrenceAtTheEndOfATextWithoutFinalLineBreak)
 {
     const QHScopedTimeZone scoped(qhFarWestZone);
