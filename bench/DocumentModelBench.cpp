@@ -44,18 +44,7 @@ public:
 
 QString noteOfLines(int lineCount)
 {
-    QString text;
-    int lines = 0;
-    for (int index = 0; lines < lineCount; ++index) {
-        const QStringList noteLines = QHCorpus::generateNote(20240611, index).text.split(u'\n');
-        for (const QString &line : noteLines) {
-            if (lines == lineCount)
-                break;
-            text += line + u'\n';
-            ++lines;
-        }
-    }
-    return text;
+    return QHCorpus::noteOfLines(20240611, lineCount);
 }
 
 // A note in a headless editor, with the caret inside a body line in the middle of the note.

@@ -14,6 +14,7 @@
 //
 // The core is a QObject only so that notifications can name it and undo steps can hold it weakly.
 
+#include "QHCore/Bike/QHBikeAttributeValues.h"
 #include "QHCore/DocumentModel/QHDocumentValues.h"
 #include "QHCore/DocumentModel/QHParagraphGrouping.h"
 #include "QHCore/DocumentModel/QHParagraphList.h"
@@ -25,6 +26,7 @@
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHCore/StructuralEdits/QHRowMoveReplay.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -331,6 +333,62 @@ public:
     };
     virtual QList<TaskParagraphEntry> taskParagraphEntries() const;
 
+    // Tasks of the note. A task's identity is its row's id; the note file keeps it beside the
+    // task's line number and hash, and restoreTaskIdentities() gives it back to the rows of a
+    // freshly built cache, before any fold is restored.
+    virtual void restoreTaskIdentities(const QList<QHFileFrontMatter::TaskEntry> &from);
+    // The visible task rows and, after each folded row, the task rows directly in its section
+    // (their paragraphIndex is the folded row's).
+    virtual QList<TaskDisplayInfo> collectTaskInfo() const;
+    // A visible task row only.
+    virtual std::optional<TaskDisplayInfo> taskDisplayInfo(const QUuid &paragraphID) const;
+
+    // Task checkboxes and status: one undo step each, then onTaskDiscreteChange. Done tasks of a
+    // collection note carry " done:" and the day; a repeating one gets its next occurrence.
+    // The id of the task whose checkbox changed; none when nothing changed.
+    virtual std::optional<QUuid> cycleTaskCheckbox(qsizetype at);
+    // False when nothing changed: no such task, a raw value outside 0 to 3 or the same status.
+    virtual bool setTaskStatus(const QUuid &paragraphID, int toStatusRaw);
+    // One edit of the text: a removal of -delta characters at location, or an insertion of delta.
+    struct TextEdit {
+        qsizetype location = 0;
+        qsizetype delta = 0;
+        friend bool operator==(const TextEdit &, const TextEdit &) = default;
+    };
+    // Closes the repeat rule of the completed task on row at and inserts its next occurrence
+    // below the task's block; the edits in the order made. Joins the caller's undo group.
+    virtual QList<TextEdit> advanceRepeatingTask(qsizetype at, const QDateTime &completedOn);
+    // The clock behind "now" and "today"; tests set a fixed one. None restores the system clock.
+    using TimeSource = std::function<QDateTime()>;
+    virtual void setClock(TimeSource clock) { m_clock = std::move(clock); }
+    virtual QDateTime now() const;
+
+    // What lies under a row, folded children read in place.
+    virtual TaskSummary taskStats(qsizetype forParagraph) const;
+    using EstimateLookup = std::function<std::optional<QString>(const QUuid &rowID)>;
+    // The sum of the readable estimates of the open rows under the row, field by field; none when
+    // nothing under it has one or the sum is zero.
+    virtual std::optional<QHBikeAttributeValues::Duration> estimateTotal(
+        qsizetype forParagraph, const EstimateLookup &estimateFor) const;
+    // A heading's rows up to the next heading of its rank or higher; any other row's deeper or
+    // empty rows.
+    virtual QList<qsizetype> childIndices(qsizetype of) const;
+    virtual bool hasChildren(qsizetype index) const;
+
+    // The metadata words of a task's text: what follows "due:", "done:", "priority:" and
+    // "scheduled:" (the last word of a key wins).
+    struct TaskMetadataValues {
+        std::optional<QString> due;
+        std::optional<QString> done;
+        std::optional<QString> priority;
+        std::optional<QString> scheduled;
+        friend bool operator==(const TaskMetadataValues &, const TaskMetadataValues &) = default;
+    };
+    static TaskMetadataValues parseTaskMetadata(const QString &text);
+    // The text without its "due:", "done:" and "priority:" words, single-spaced; a "scheduled:"
+    // word stays.
+    static QString stripTaskMetadata(const QString &text);
+
     // Fold consistency, written to the log; none repairs anything.
     virtual void checkFoldedSectionsIntegrity(const QString &context) const;
     virtual void logFoldIntegrityIfBroken(const QString &context) const;
@@ -436,6 +494,36 @@ private:
     void registerHoistUndo(int depth, const QUuid &token);
     void postHoistChanged();
     bool hasSectionWithID(const QUuid &id) const { return m_sectionIDCounts.contains(id); }
+    // notStarted, inProgress, done or cancelled for the four task types; none for any other.
+    static std::optional<TaskStatus> taskStatus(const ParagraphType &type);
+    // The record of a task row from its line (the characters it holds).
+    static TaskDisplayInfo taskInfo(const Paragraph &row, const QString &line, int paragraphIndex);
+    // What a new checkbox brings with it.
+    struct TaskStep {
+        QChar checkbox;
+        bool becomesDone = false;
+        bool stopsBeingDone = false;
+        // A stamp goes when the task stops being done even where done days are only reported.
+        bool unstampsAlways = false;
+        bool advancesRepeat = false;
+    };
+    struct TaskEdits {
+        std::optional<TextEdit> stamp;
+        QList<TextEdit> repeat;
+    };
+    // Replaces the checkbox of the task row (the caller has checked it and opened the undo group),
+    // then stamps, reports and advances; line is the row's text before the change.
+    TaskEdits applyTaskStep(qsizetype index, const QString &line, qsizetype checkboxAt, const TaskStep &step);
+    // After the undo group: a row no longer done loses its strikethrough, and the application hears.
+    void finishTaskChange(qsizetype index, const QUuid &id);
+    // The checkbox position of a task row; none when the row is not a task line or the position
+    // lies past the text.
+    std::optional<qsizetype> checkboxLocation(const Paragraph &row, const QString &line) const;
+    // The index of the first section of each folded row's id.
+    QHash<QUuid, qsizetype> firstSectionsByID() const;
+    // Visits what the counts under a row read: a folded row's section, else each child followed by
+    // its own folded section. False for a folded row without a section.
+    bool forEachRowUnder(qsizetype index, const std::function<void(const Paragraph &)> &visit) const;
 
     QHTextMutator *m_mutator = nullptr;
     QHParagraphList m_paragraphs;
@@ -473,6 +561,7 @@ private:
     bool m_hoistUndoSuppressed = false;
     QHEditorCapabilities m_capabilities = QHEditorCapabilities::all();
     TaskChanged m_onTaskDiscreteChange;
+    TimeSource m_clock;
     // How many sections carry each id.
     QHash<QUuid, int> m_sectionIDCounts;
 };

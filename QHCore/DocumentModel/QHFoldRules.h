@@ -43,6 +43,13 @@ public:
         return { owner, owner.type.isHeading() ? Kind::heading : Kind::indented };
     }
 
+    // A row's children for counting what lies under it: a heading's rows up to the next heading
+    // of its rank or higher, any other row's deeper or empty rows.
+    static QHFoldRules forChildren(const Paragraph &owner)
+    {
+        return { owner, owner.type.isHeading() ? Kind::heading : Kind::indented };
+    }
+
     Kind kind() const { return m_kind; }
 
     bool take(const Paragraph &row)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <variant>
@@ -85,6 +86,10 @@ public:
     static std::optional<Next> nextClosing(const QString &line, const QDateTime &closedOn, const QHCalendar &calendar);
     // The index of the first line after the block of the task on line afterTaskAt.
     static qsizetype insertionIndex(qsizetype afterTaskAt, const QStringList &lines);
+    // The same over count rows, row(i) giving the trimmed text and the depth of row i: the block
+    // is the deeper rows and the quote lines at the task's depth or deeper, up to a blank row.
+    static qsizetype insertionIndex(
+        qsizetype afterTaskAt, qsizetype count, const std::function<std::pair<QString, int>(qsizetype)> &row);
 
     int interval = 1;
     Unit unit = Unit::day;

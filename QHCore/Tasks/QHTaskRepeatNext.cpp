@@ -343,18 +343,25 @@ std::optional<QHTaskRepeat::Next> QHTaskRepeat::nextClosing(
 
 qsizetype QHTaskRepeat::insertionIndex(qsizetype afterTaskAt, const QStringList &lines)
 {
-    if (afterTaskAt < 0 || afterTaskAt >= lines.size())
-        return lines.size();
-    const int taskIndent = indentOf(lines.at(afterTaskAt));
-    for (qsizetype i = afterTaskAt + 1; i < lines.size(); ++i) {
+    return insertionIndex(afterTaskAt, lines.size(), [&lines](qsizetype i) {
         const QString &line = lines.at(i);
-        const QString trimmed = QHUnicode::trimmedWhitespace(line);
+        return std::pair<QString, int>(QHUnicode::trimmedWhitespace(line), indentOf(line));
+    });
+}
+
+qsizetype QHTaskRepeat::insertionIndex(
+    qsizetype afterTaskAt, qsizetype count, const std::function<std::pair<QString, int>(qsizetype)> &row)
+{
+    if (afterTaskAt < 0 || afterTaskAt >= count)
+        return count;
+    const int taskIndent = row(afterTaskAt).second;
+    for (qsizetype i = afterTaskAt + 1; i < count; ++i) {
+        const auto [trimmed, indent] = row(i);
         if (trimmed.isEmpty())
             return i;
         const bool isQuote = trimmed.startsWith(QStringLiteral("> ")) || trimmed == u">";
-        const int indent = indentOf(line);
         if (isQuote ? indent < taskIndent : indent <= taskIndent)
             return i;
     }
-    return lines.size();
+    return count;
 }

@@ -33,16 +33,6 @@ const QHRegex &compiled(const QString &pattern)
     return *regex;
 }
 
-QString settingDateToken(const QString &line, const QString &key, const std::optional<QString> &dayText)
-{
-    // A word boundary is enough here, so a token glued to punctuation ("(due:…") goes too.
-    const QHRegex &token = compiled(QStringLiteral("\\s*\\b") + QHRegex::escapedPattern(key) + u':' + dayPattern);
-    const QString cleared = token.replace(line, QString());
-    if (!dayText)
-        return cleared;
-    return withoutTrailingWhitespace(cleared) + u' ' + key + u':' + *dayText;
-}
-
 const QHRegex &repeatToken()
 {
     static const QHRegex token(QStringLiteral("\\s*(?<![^\\s])repeat:\\S+"), QHRegex::CaseInsensitive);
@@ -50,6 +40,24 @@ const QHRegex &repeatToken()
 }
 
 } // namespace
+
+QString QHTaskScheduling::line(const QString &line, const std::optional<QString> &settingDay, const QString &forKey)
+{
+    // A word boundary is enough here, so a token glued to punctuation ("(due:…") goes too.
+    const QHRegex &token = compiled(QStringLiteral("\\s*\\b") + QHRegex::escapedPattern(forKey) + u':' + dayPattern);
+    const QString cleared = token.replace(line, QString());
+    if (!settingDay)
+        return cleared;
+    return withoutTrailingWhitespace(cleared) + u' ' + forKey + u':' + *settingDay;
+}
+
+std::optional<QHRange> QHTaskScheduling::firstRepeatToken(const QString &line)
+{
+    const auto match = repeatToken().firstMatch(line);
+    if (!match)
+        return std::nullopt;
+    return match->range();
+}
 
 std::optional<QString> QHTaskScheduling::day(const QString &key, const QString &line)
 {
@@ -66,12 +74,12 @@ QString QHTaskScheduling::lineSettingDue(const QString &line, const std::optiona
     static const QString dueKey = QStringLiteral("due");
     static const QString scheduledKey = QStringLiteral("scheduled");
     if (!due)
-        return settingDateToken(line, dueKey, std::nullopt);
+        return QHTaskScheduling::line(line, std::nullopt, dueKey);
     const QString dueDay = QHDateOnly::localString(*due);
-    QString result = settingDateToken(line, dueKey, dueDay);
+    QString result = QHTaskScheduling::line(line, dueDay, dueKey);
     const std::optional<QString> scheduledDay = day(scheduledKey, result);
     if (scheduledDay && dueDay < *scheduledDay)
-        result = settingDateToken(result, scheduledKey, dueDay);
+        result = QHTaskScheduling::line(result, dueDay, scheduledKey);
     return result;
 }
 
@@ -80,14 +88,15 @@ QHTaskScheduling::ScheduledResult QHTaskScheduling::lineSettingScheduled(
 {
     static const QString scheduledKey = QStringLiteral("scheduled");
     if (!scheduled)
-        return { lineSettingRepeat(settingDateToken(line, scheduledKey, std::nullopt), std::nullopt), std::nullopt };
+        return { lineSettingRepeat(QHTaskScheduling::line(line, std::nullopt, scheduledKey), std::nullopt),
+            std::nullopt };
     const QString newDay = QHDateOnly::localString(*scheduled);
     if (const std::optional<QString> dueDay = day(QStringLiteral("due"), line); dueDay && *dueDay < newDay) {
         // A due text that does not read as a day cannot be shown in the refusal, so it does not block.
         if (const std::optional<QDateTime> due = QHDateOnly::localDate(*dueDay))
             return { line, Refusal::afterDue(*due) };
     }
-    return { settingDateToken(line, scheduledKey, newDay), std::nullopt };
+    return { QHTaskScheduling::line(line, newDay, scheduledKey), std::nullopt };
 }
 
 QString QHTaskScheduling::lineSettingRepeat(const QString &line, const std::optional<QHTaskRepeat> &rule)

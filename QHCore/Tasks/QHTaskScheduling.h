@@ -3,6 +3,7 @@
 // set or clear the due, scheduled and repeat tokens, and the caption and refusal shown for them.
 
 #include "QHCore/Tasks/QHTaskRepeat.h"
+#include "QHPlatform/QHRange.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +28,12 @@ struct ScheduledResult {
 
 // The "yyyy-MM-dd" text of the first "key:" date token standing at the start or after white space.
 std::optional<QString> day(const QString &key, const QString &line);
+
+// Removes every "forKey:" day token (with the white space before it) and, given a day, appends one
+// after the line's trailing white space is cut.
+QString line(const QString &line, const std::optional<QString> &settingDay, const QString &forKey);
+// The first "repeat:" token (any case) with the white space before it; none when there is none.
+std::optional<QHRange> firstRepeatToken(const QString &line);
 
 // Sets (at the end of the line) or clears the due day; a scheduled day before the new due day
 // moves with it.

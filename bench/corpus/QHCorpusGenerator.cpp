@@ -692,4 +692,20 @@ bool writeCollection(const QString &folder, const Options &options, QString *err
     return true;
 }
 
+QString noteOfLines(quint64 seed, int lineCount)
+{
+    QString text;
+    int lines = 0;
+    for (int index = 0; lines < lineCount; ++index) {
+        const QStringList noteLines = generateNote(seed, index).text.split(u'\n');
+        for (const QString &line : noteLines) {
+            if (lines == lineCount)
+                break;
+            text += line + u'\n';
+            ++lines;
+        }
+    }
+    return text;
+}
+
 } // namespace QHCorpus

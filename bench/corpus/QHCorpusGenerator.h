@@ -26,6 +26,9 @@ struct Options {
 // application, which leaves what it says the same).
 Note generateNote(quint64 seed, int index, int foreignPercent = 0);
 QList<Note> generate(const Options &options);
+// One long note: the lines of notes generated from the seed, one after another, up to the count
+// of lines, each with its line feed.
+QString noteOfLines(quint64 seed, int lineCount);
 // Writes the notes into the folder (created if missing); false with a message on failure.
 bool writeCollection(const QString &folder, const Options &options, QString *error = nullptr);
 
