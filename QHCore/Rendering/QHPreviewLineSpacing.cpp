@@ -1,10 +1,9 @@
 #include "QHPreviewLineSpacing.h"
 
 #include "QHPreviewCSS.h"
+#include "QHPreviewFonts.h"
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <array>
@@ -84,16 +83,6 @@ std::vector<Break> topLevelBreaks(const QByteArray &bytes, qsizetype from, qsize
     return breaks;
 }
 
-QString replaceScript(const QString &elementID, const QString &css)
-{
-    const QByteArray array = QJsonDocument(QJsonArray { css }).toJson(QJsonDocument::Compact);
-    if (array.size() < 2)
-        return {};
-    const QString literal = QString::fromUtf8(array.mid(1, array.size() - 2));
-    return QStringLiteral("(function(){var s=document.getElementById('") + elementID
-        + QStringLiteral("');if(s){s.textContent=") + literal + QStringLiteral(";}})()");
-}
-
 } // namespace
 
 QString QHPreviewLineSpacing::css(double gap)
@@ -131,7 +120,7 @@ QString QHPreviewLineSpacing::lineHeightStyleElement(double extra)
 
 QString QHPreviewLineSpacing::setLineHeightScript(double extra)
 {
-    return replaceScript(lineHeightStyleID, lineHeightCSS(extra));
+    return QHPreviewFonts::replaceTextScript(lineHeightStyleID, lineHeightCSS(extra));
 }
 
 QString QHPreviewLineSpacing::splittingLineBreaks(const QString &html)

@@ -58,7 +58,7 @@ struct BuiltPage {
 };
 
 // `slipped` is markup put into the body after its passes, standing for anything that got past them.
-BuiltPage buildPage(const QString &note, const QString &slipped = {})
+BuiltPage buildPage(const QString &note, const QString &slipped = {}, const QString &bodyClass = {})
 {
     const QHPreviewRows::Page rows = QHPreviewRows::page(paragraphs(note));
     QString body = QHMarkdownToHTML::htmlBody(
@@ -75,8 +75,8 @@ BuiltPage buildPage(const QString &note, const QString &slipped = {})
         + u'\n' + QHPreviewCSS::attachmentChipCSS + u'\n' + QHPreviewLineSpacing::css(6)
         + QStringLiteral("\n</style>\n") + fonts.styleElement() + u'\n'
         + QHPreviewLineSpacing::lineHeightStyleElement(QHPreviewLineSpacing::lineHeightExtra(5, 14))
-        + QStringLiteral("\n</head><body><div id=\"qh-content\">\n") + body + QStringLiteral("</div>\n") + scripts
-        + QStringLiteral("</body></html>\n");
+        + QStringLiteral("\n</head><body class=\"") + bodyClass + QStringLiteral("\"><div id=\"qh-content\">\n") + body
+        + QStringLiteral("</div>\n") + scripts + QStringLiteral("</body></html>\n");
     return { html, rows.rowIDs };
 }
 
@@ -251,6 +251,66 @@ TEST(QHPreviewPage, CodeDiagramsTasksAndScrolling)
                                 .arg(place->from->index)
                                 .arg(place->to->index);
     EXPECT_TRUE(page.run(between).toBool());
+}
+
+// A stand-in diagram library shows what the page's loop does with sizes and failures.
+TEST(QHPreviewPage, DiagramLoopAndLineNumbers)
+{
+    const QString highlight = QHHighlightJS::script();
+    ASSERT_FALSE(highlight.isEmpty());
+    const QHHighlightJS::Reader saved = QHHighlightJS::reader();
+    QHHighlightJS::reader() = [highlight](const QString &name, const QString &) -> QString {
+        if (name == u"highlight.min")
+            return highlight;
+        if (name == u"mermaid.min")
+            return QStringLiteral(
+                "window.mermaid = { initialize: function(config) { window.qhMermaidConfig = config; },"
+                " render: function(id, source) {"
+                "   if (source.indexOf('fail') === 0) return Promise.reject(new Error('<b>bad</b> diagram'));"
+                "   return Promise.resolve({ svg: '<svg id=\"' + id + '\" viewBox=\"0 0 ' + parseInt(source, 10)"
+                "     + ' 100\"></svg>' }); } };");
+        return {};
+    };
+    const QString note = QStringLiteral("```mermaid\n300\n```\n\n```mermaid\nfail\n```\n\n```mermaid\n600\n```\n\n"
+                                        "```plaintext\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n```\n");
+    const BuiltPage built = buildPage(note, {}, QStringLiteral("qh-pdf"));
+    QHHighlightJS::reader() = saved;
+    LoadedPage page(built.html);
+
+    ASSERT_TRUE(page.waitFor("document.querySelectorAll('.mermaid-container').length === 2"));
+    EXPECT_EQ(page.run("document.getElementById('mermaid-0').style.maxWidth").toString(), "300px");
+    EXPECT_EQ(page.run("document.getElementById('mermaid-2').style.maxWidth").toString(), "");
+    EXPECT_EQ(page.run("getComputedStyle(document.getElementById('mermaid-2')).maxWidth").toString(), "100%");
+    // The failed diagram keeps its source, with the error line after it, as text.
+    EXPECT_EQ(page.run("(function() { var pre = document.querySelector('pre.mermaid-pre');"
+                       " var line = pre.nextElementSibling; return pre.textContent.trim() + '|' + line.textContent"
+                       " + '|' + line.querySelectorAll('b').length; })()")
+                  .toString(),
+        "fail|Mermaid error: <b>bad</b> diagram|0");
+    EXPECT_TRUE(
+        page.run("window.qhMermaid === window.mermaid && window.qhMermaidConfig.securityLevel === 'strict'"
+                 " && window.qhMermaidConfig.startOnLoad === false && window.qhMermaidConfig.theme === 'default'")
+            .toBool());
+
+    const QStringList lines
+        = page.run("document.querySelector('code.language-plaintext').innerHTML.split('\\n')").toStringList();
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines.first(), QStringLiteral("<span class=\"line-number\">&nbsp;1</span>  1"));
+    EXPECT_EQ(lines.last(), QStringLiteral("<span class=\"line-number\">10</span>  10"));
+}
+
+TEST(QHPreviewPage, AnchorIsRevealed)
+{
+    const QString note = QStringLiteral("# Title\n\nFirst\n\n- one\n- two\n");
+    LoadedPage page(buildPage(QHPreviewAnchor::inject(note, 5, 200000)).html);
+    page.run(QHPreviewAnchor::revealScript());
+    EXPECT_EQ(page.run("(function() { var li = document.getElementById('qh-preview-anchor').closest('li');"
+                       " return li.textContent.trim() + '|' + li.style.backgroundColor; })()")
+                  .toString(),
+        "two|rgba(255, 214, 0, 0.35)");
+
+    LoadedPage plain(buildPage(note).html);
+    EXPECT_EQ(plain.run(QHPreviewAnchor::revealScript() + QStringLiteral("; 'done'")).toString(), "done");
 }
 
 TEST(QHPreviewPage, NoteCodeNeverRuns)
