@@ -31,11 +31,26 @@ function(qh_use_pch target)
   target_precompile_headers(${target} PRIVATE ${QH_PCH_HEADERS})
 endfunction()
 
-# Copies the core's resource folder beside a program, where the core looks for it.
+# The script libraries of the HTML pages (highlight.js, Mermaid): fetched from the npm registry
+# at build time at the versions and integrities pinned in scripts/web-scripts.lock.
+set(QH_WEB_SCRIPTS_DIR ${PROJECT_BINARY_DIR}/web-scripts)
+set(QH_WEB_SCRIPTS ${QH_WEB_SCRIPTS_DIR}/highlight.min.js ${QH_WEB_SCRIPTS_DIR}/mermaid.min.js)
+add_custom_command(OUTPUT ${QH_WEB_SCRIPTS}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-web-scripts.sh
+    ${PROJECT_SOURCE_DIR}/scripts/web-scripts.lock ${QH_WEB_SCRIPTS_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/web-scripts.lock ${PROJECT_SOURCE_DIR}/scripts/fetch-web-scripts.sh
+  COMMENT "Fetching the pinned page script libraries"
+  VERBATIM)
+add_custom_target(qh_web_scripts DEPENDS ${QH_WEB_SCRIPTS})
+
+# Copies the core's resource folder, with the fetched script libraries, beside a program, where
+# the core looks for it.
 function(qh_copy_core_resources target)
+  add_dependencies(${target} qh_web_scripts)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory
       ${PROJECT_SOURCE_DIR}/resources/QHCore_QHCore.bundle
       $<TARGET_FILE_DIR:${target}>/QHCore_QHCore.bundle
+    COMMAND ${CMAKE_COMMAND} -E copy ${QH_WEB_SCRIPTS} $<TARGET_FILE_DIR:${target}>/QHCore_QHCore.bundle
     VERBATIM)
 endfunction()

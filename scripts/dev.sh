@@ -23,6 +23,10 @@ install_deps() {
             missing+=("$pkg")
         fi
     done
+    # The build fetches the page script libraries with npm (scripts/fetch-web-scripts.sh).
+    if ! command -v npm >/dev/null 2>&1; then
+        missing+=(nodejs npm)
+    fi
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq

@@ -87,6 +87,7 @@ const QSet<QString> &allowedAttributes()
         QStringLiteral("class"),
         QStringLiteral("colspan"),
         QStringLiteral("data-qh-attachment"),
+        QStringLiteral("data-qh-line"),
         QStringLiteral("data-task-id"),
         QStringLiteral("datetime"),
         QStringLiteral("disabled"),

@@ -63,12 +63,17 @@ QString QHPreviewFonts::styleElement() const
 
 QString QHPreviewFonts::replaceScript(const QString &css)
 {
+    return replaceTextScript(styleElementID, css);
+}
+
+QString QHPreviewFonts::replaceTextScript(const QString &elementID, const QString &text)
+{
     // A one-element array is the simplest document Qt writes; its brackets are cut off to leave
     // the string literal.
-    const QByteArray array = QJsonDocument(QJsonArray { css }).toJson(QJsonDocument::Compact);
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
     if (array.size() < 2)
         return {};
     const QString literal = QString::fromUtf8(array.mid(1, array.size() - 2));
-    return QStringLiteral("(function(){var s=document.getElementById('") + styleElementID
+    return QStringLiteral("(function(){var s=document.getElementById('") + elementID
         + QStringLiteral("');if(s){s.textContent=") + literal + QStringLiteral(";}})()");
 }

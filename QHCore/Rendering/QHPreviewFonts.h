@@ -22,6 +22,9 @@ struct QHPreviewFonts {
     // A script that replaces the text of the fonts element of a shown page; empty when the CSS
     // cannot be encoded.
     static QString replaceScript(const QString &css);
+    // A script that sets the text of the element with the id in a shown page, if it has one;
+    // empty when the text cannot be encoded.
+    static QString replaceTextScript(const QString &elementID, const QString &text);
 
     friend bool operator==(const QHPreviewFonts &, const QHPreviewFonts &) = default;
 };

@@ -1,4 +1,4 @@
-#include "QHCore/Index/QHCoreResources.h"
+#include "QHPlatform/QHCoreResources.h"
 
 #include "tests/support/QHTestSupport.h"
 
