@@ -40,16 +40,23 @@ Join joinBelow(const Paragraph &lower, qsizetype tabs)
 {
     using Case = ParagraphType::Case;
     switch (lower.type.kind) {
-    case Case::heading: return { tabs + lower.type.payload + 1, {} };
-    case Case::ordered: return { tabs + QHTypingKeys::decimalDigits(lower.type.payload) + 2, {} };
-    case Case::unordered: return { tabs + 2, {} };
-    case Case::blockQuote: return { tabs + 2 * qsizetype(lower.quoteLevel), {} };
+    case Case::heading:
+        return { tabs + lower.type.payload + 1, {} };
+    case Case::ordered:
+        return { tabs + QHTypingKeys::decimalDigits(lower.type.payload) + 2, {} };
+    case Case::unordered:
+        return { tabs + 2, {} };
+    case Case::blockQuote:
+        return { tabs + 2 * qsizetype(lower.quoteLevel), {} };
     case Case::task:
     case Case::doneTask:
     case Case::inProgressTask:
-    case Case::cancelledTask: return { tabs + 6, {} };
-    case Case::isEmpty: return { tabs + 1, {} };
-    default: return { tabs + 1, QStringLiteral(" ") };
+    case Case::cancelledTask:
+        return { tabs + 6, {} };
+    case Case::isEmpty:
+        return { tabs + 1, {} };
+    default:
+        return { tabs + 1, QStringLiteral(" ") };
     }
 }
 

@@ -19,14 +19,19 @@ QString continuedPrefix(const Paragraph &row, const QString &afterTabs)
 {
     using Case = ParagraphType::Case;
     switch (row.type.kind) {
-    case Case::ordered: return QString::number(row.type.payload + 1) + QStringLiteral(". ");
-    case Case::unordered: return afterTabs.startsWith(QStringLiteral("- ")) ? QStringLiteral("- ") : QStringLiteral("* ");
-    case Case::blockQuote: return QStringLiteral("> ").repeated(row.quoteLevel);
+    case Case::ordered:
+        return QString::number(row.type.payload + 1) + QStringLiteral(". ");
+    case Case::unordered:
+        return afterTabs.startsWith(QStringLiteral("- ")) ? QStringLiteral("- ") : QStringLiteral("* ");
+    case Case::blockQuote:
+        return QStringLiteral("> ").repeated(row.quoteLevel);
     case Case::task:
     case Case::doneTask:
     case Case::inProgressTask:
-    case Case::cancelledTask: return QStringLiteral("- [ ] ");
-    default: return {};
+    case Case::cancelledTask:
+        return QStringLiteral("- [ ] ");
+    default:
+        return {};
     }
 }
 
@@ -66,10 +71,9 @@ void QHDocumentCore::handleReturnAfterNewParagraph(qsizetype index)
     if (toDelete.length < 1 || toDelete.end() > length) {
         // A stale cache: say so and leave everything as it is.
         const QString line = QStringLiteral("[RETURN-BUG] handleReturnAfterNewParagraph: STALE RANGE — rangeToDelete=")
-            + rangeText(toDelete) + QStringLiteral(" docLen=") + QString::number(length)
-            + QStringLiteral(" paraRange=") + rangeText(row.range) + QStringLiteral(" type=") + toString(row.type)
-            + QStringLiteral(" index=") + QString::number(index) + QStringLiteral(" paraCount=")
-            + QString::number(m_paragraphs.size());
+            + rangeText(toDelete) + QStringLiteral(" docLen=") + QString::number(length) + QStringLiteral(" paraRange=")
+            + rangeText(row.range) + QStringLiteral(" type=") + toString(row.type) + QStringLiteral(" index=")
+            + QString::number(index) + QStringLiteral(" paraCount=") + QString::number(m_paragraphs.size());
         std::fputs(line.toUtf8().append('\n').constData(), stdout);
         std::fflush(stdout);
         return;

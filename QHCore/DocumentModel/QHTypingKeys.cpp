@@ -39,18 +39,23 @@ std::optional<qsizetype> prefixLength(const Paragraph &row, qsizetype tabs)
 {
     using Case = ParagraphType::Case;
     switch (row.type.kind) {
-    case Case::ordered: return decimalDigits(row.type.payload) + 2;
-    case Case::unordered: return 2;
-    case Case::blockQuote: return 2 * qsizetype(row.quoteLevel);
+    case Case::ordered:
+        return decimalDigits(row.type.payload) + 2;
+    case Case::unordered:
+        return 2;
+    case Case::blockQuote:
+        return 2 * qsizetype(row.quoteLevel);
     case Case::task:
     case Case::doneTask:
     case Case::inProgressTask:
-    case Case::cancelledTask: return 6;
+    case Case::cancelledTask:
+        return 6;
     case Case::undefined:
         if (tabs > 0)
             return 0;
         return std::nullopt;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -97,8 +102,8 @@ ListLineInfo classifyListLine(const QString &line, qsizetype location)
             return info;
         }
     }
-    const bool blank = std::all_of(line.cbegin(), line.cend(),
-        [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; });
+    const bool blank = std::all_of(
+        line.cbegin(), line.cend(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; });
     info.kind = blank ? ListLineInfo::Kind::blank : ListLineInfo::Kind::content;
     info.indent = blank ? 0 : int(tabs);
     return info;

@@ -19,12 +19,18 @@ const QList<TextStyle> &allCases()
 QString rawValue(TextStyle style)
 {
     switch (style) {
-    case TextStyle::bold: return QStringLiteral("bold");
-    case TextStyle::italic: return QStringLiteral("italic");
-    case TextStyle::strikethrough: return QStringLiteral("strikethrough");
-    case TextStyle::highlight: return QStringLiteral("highlight");
-    case TextStyle::inlineCode: return QStringLiteral("inlineCode");
-    case TextStyle::legacyHighlight: return QStringLiteral("legacyHighlight");
+    case TextStyle::bold:
+        return QStringLiteral("bold");
+    case TextStyle::italic:
+        return QStringLiteral("italic");
+    case TextStyle::strikethrough:
+        return QStringLiteral("strikethrough");
+    case TextStyle::highlight:
+        return QStringLiteral("highlight");
+    case TextStyle::inlineCode:
+        return QStringLiteral("inlineCode");
+    case TextStyle::legacyHighlight:
+        return QStringLiteral("legacyHighlight");
     }
     return {};
 }
@@ -41,12 +47,18 @@ std::optional<TextStyle> fromRawValue(const QString &value)
 QString delimiter(TextStyle style)
 {
     switch (style) {
-    case TextStyle::bold: return QStringLiteral("**");
-    case TextStyle::italic: return QStringLiteral("*");
-    case TextStyle::strikethrough: return QStringLiteral("~~");
-    case TextStyle::highlight: return QStringLiteral("==");
-    case TextStyle::inlineCode: return QStringLiteral("`");
-    case TextStyle::legacyHighlight: return QStringLiteral(":");
+    case TextStyle::bold:
+        return QStringLiteral("**");
+    case TextStyle::italic:
+        return QStringLiteral("*");
+    case TextStyle::strikethrough:
+        return QStringLiteral("~~");
+    case TextStyle::highlight:
+        return QStringLiteral("==");
+    case TextStyle::inlineCode:
+        return QStringLiteral("`");
+    case TextStyle::legacyHighlight:
+        return QStringLiteral(":");
     }
     return {};
 }
@@ -55,26 +67,86 @@ QString delimiter(TextStyle style)
 
 namespace QHTextStyleHelper {
 
-QString beginBold() { return QHInlineKeys::beginBold(); }
-QString endBold() { return QHInlineKeys::endBold(); }
-QString beginItalic() { return QHInlineKeys::beginItalic(); }
-QString endItalic() { return QHInlineKeys::endItalic(); }
-QString beginStrikethrough() { return QHInlineKeys::beginStrikethrough(); }
-QString endStrikethrough() { return QHInlineKeys::endStrikethrough(); }
-QString beginHighlight() { return QHInlineKeys::beginHighlight(); }
-QString endHighlight() { return QHInlineKeys::endHighlight(); }
-QString beginLegacyHighlight() { return QHInlineKeys::beginLegacyHighlight(); }
-QString endLegacyHighlight() { return QHInlineKeys::endLegacyHighlight(); }
-QString inlineCode() { return QHInlineKeys::inlineCode(); }
-QString qhTag() { return QHInlineKeys::qhTag(); }
-QString qhURL() { return QHInlineKeys::qhURL(); }
-QString qhBacklink() { return QHInlineKeys::qhBacklink(); }
-QString qhInlineCode() { return QHInlineKeys::qhInlineCode(); }
-QString qhImage() { return QHInlineKeys::qhImage(); }
-QString qhTaskMeta() { return QHInlineKeys::qhTaskMeta(); }
-QString qhDateRef() { return QHInlineKeys::qhDateRef(); }
-QString qhAdmonition() { return QHInlineKeys::qhAdmonition(); }
-QString linkKey() { return QHTextAttributes::link(); }
+QString beginBold()
+{
+    return QHInlineKeys::beginBold();
+}
+QString endBold()
+{
+    return QHInlineKeys::endBold();
+}
+QString beginItalic()
+{
+    return QHInlineKeys::beginItalic();
+}
+QString endItalic()
+{
+    return QHInlineKeys::endItalic();
+}
+QString beginStrikethrough()
+{
+    return QHInlineKeys::beginStrikethrough();
+}
+QString endStrikethrough()
+{
+    return QHInlineKeys::endStrikethrough();
+}
+QString beginHighlight()
+{
+    return QHInlineKeys::beginHighlight();
+}
+QString endHighlight()
+{
+    return QHInlineKeys::endHighlight();
+}
+QString beginLegacyHighlight()
+{
+    return QHInlineKeys::beginLegacyHighlight();
+}
+QString endLegacyHighlight()
+{
+    return QHInlineKeys::endLegacyHighlight();
+}
+QString inlineCode()
+{
+    return QHInlineKeys::inlineCode();
+}
+QString qhTag()
+{
+    return QHInlineKeys::qhTag();
+}
+QString qhURL()
+{
+    return QHInlineKeys::qhURL();
+}
+QString qhBacklink()
+{
+    return QHInlineKeys::qhBacklink();
+}
+QString qhInlineCode()
+{
+    return QHInlineKeys::qhInlineCode();
+}
+QString qhImage()
+{
+    return QHInlineKeys::qhImage();
+}
+QString qhTaskMeta()
+{
+    return QHInlineKeys::qhTaskMeta();
+}
+QString qhDateRef()
+{
+    return QHInlineKeys::qhDateRef();
+}
+QString qhAdmonition()
+{
+    return QHInlineKeys::qhAdmonition();
+}
+QString linkKey()
+{
+    return QHTextAttributes::link();
+}
 
 // Function-local statics: built once, safely against a concurrent first use.
 const QSet<QString> &illegalAttributeKeys()
@@ -107,12 +179,18 @@ const QSet<QString> &styleAttributeKeys()
 KeyPair attributeKeys(TextStyle style)
 {
     switch (style) {
-    case TextStyle::bold: return { beginBold(), endBold() };
-    case TextStyle::italic: return { beginItalic(), endItalic() };
-    case TextStyle::strikethrough: return { beginStrikethrough(), endStrikethrough() };
-    case TextStyle::highlight: return { beginHighlight(), endHighlight() };
-    case TextStyle::inlineCode: return { inlineCode(), inlineCode() };
-    case TextStyle::legacyHighlight: return { beginLegacyHighlight(), endLegacyHighlight() };
+    case TextStyle::bold:
+        return { beginBold(), endBold() };
+    case TextStyle::italic:
+        return { beginItalic(), endItalic() };
+    case TextStyle::strikethrough:
+        return { beginStrikethrough(), endStrikethrough() };
+    case TextStyle::highlight:
+        return { beginHighlight(), endHighlight() };
+    case TextStyle::inlineCode:
+        return { inlineCode(), inlineCode() };
+    case TextStyle::legacyHighlight:
+        return { beginLegacyHighlight(), endLegacyHighlight() };
     }
     return {};
 }
@@ -365,8 +443,8 @@ const QList<QHStyleMark> &StyleAttributes::styleRanges()
     if (!m_styleRanges) {
         QList<QHStyleMark> marks;
         const QSet<QString> &keys = QHTextStyleHelper::styleAttributeKeys();
-        m_attrString.enumerateAttributes({ 0, m_attrString.length() },
-            [&](const QVariantMap &attributes, QHRange range, bool &) {
+        m_attrString.enumerateAttributes(
+            { 0, m_attrString.length() }, [&](const QVariantMap &attributes, QHRange range, bool &) {
                 for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
                     if (keys.contains(it.key()))
                         marks.append({ shifted(range), it.key() });
@@ -441,8 +519,8 @@ const QList<QHStylePair> &StyleAttributes::rangePairs()
         const QSet<QString> &rights = QHTextStyleHelper::rightAttributeKeys();
         for (const QHStyleMark &mark : marks) {
             if (lefts.contains(mark.attribute)) {
-                pairs.append({ mark,
-                    { { QHNotFoundRange.location, 0 }, QHTextStyleHelper::pairedKey(mark.attribute).right } });
+                pairs.append(
+                    { mark, { { QHNotFoundRange.location, 0 }, QHTextStyleHelper::pairedKey(mark.attribute).right } });
             } else if (rights.contains(mark.attribute)) {
                 const QString left = QHTextStyleHelper::pairedKey(mark.attribute).left;
                 for (qsizetype i = pairs.size() - 1; i >= 0; --i) {

@@ -162,10 +162,18 @@ QString randomListText(QRandomGenerator &random)
     for (int i = 0; i < lines; ++i) {
         const QString tabs(random.bounded(3), u'\t');
         switch (random.bounded(6)) {
-        case 0: text += tabs + QStringLiteral("text"); break;
-        case 1: text += QString(); break;
-        case 2: text += tabs + QStringLiteral("1) x"); break;
-        default: text += tabs + QString::number(random.bounded(0, 120)) + QStringLiteral(". item"); break;
+        case 0:
+            text += tabs + QStringLiteral("text");
+            break;
+        case 1:
+            text += QString();
+            break;
+        case 2:
+            text += tabs + QStringLiteral("1) x");
+            break;
+        default:
+            text += tabs + QString::number(random.bounded(0, 120)) + QStringLiteral(". item");
+            break;
         }
         if (i + 1 < lines || random.bounded(2) == 0)
             text += u'\n';

@@ -19,11 +19,16 @@ enum class Key { returnKey, backspace, tab, shiftTab, space };
 const char *keyName(Key key)
 {
     switch (key) {
-    case Key::returnKey: return "Return";
-    case Key::backspace: return "Backspace";
-    case Key::tab: return "Tab";
-    case Key::shiftTab: return "Shift-Tab";
-    case Key::space: return "space";
+    case Key::returnKey:
+        return "Return";
+    case Key::backspace:
+        return "Backspace";
+    case Key::tab:
+        return "Tab";
+    case Key::shiftTab:
+        return "Shift-Tab";
+    case Key::space:
+        return "space";
     }
     return "";
 }
@@ -87,8 +92,11 @@ bool press(Editor &editor, Key key)
             mutator.edit(selection, QString());
         }
         return true;
-    case Key::tab: return core.handleTab(selection);
-    case Key::shiftTab: core.outdent(selection); return true;
+    case Key::tab:
+        return core.handleTab(selection);
+    case Key::shiftTab:
+        core.outdent(selection);
+        return true;
     case Key::space:
         if (core.handleSpace(selection))
             mutator.edit(selection, QStringLiteral(" "));

@@ -41,7 +41,8 @@ TEST(TextStyleHelper, StylesAndKeys)
     EXPECT_FALSE(H::styleAttributeKeys().contains(H::qhInlineCode()));
 
     EXPECT_EQ(H::pairedKey(H::qhTag()), (H::KeyPair { H::qhTag(), H::qhTag() }));
-    EXPECT_EQ(H::pairedKey(H::endLegacyHighlight()), (H::KeyPair { H::beginLegacyHighlight(), H::endLegacyHighlight() }));
+    EXPECT_EQ(
+        H::pairedKey(H::endLegacyHighlight()), (H::KeyPair { H::beginLegacyHighlight(), H::endLegacyHighlight() }));
     EXPECT_EQ(H::pairedKey(H::endItalic()), (H::KeyPair { H::beginItalic(), H::endItalic() }));
     EXPECT_EQ(H::attributeKeys(TextStyle::inlineCode), (H::KeyPair { H::inlineCode(), H::inlineCode() }));
 }
@@ -57,8 +58,8 @@ TEST(TextStyleHelper, StyleBoundaryFindsTheSpanAroundALocation)
     EXPECT_FALSE(H::styleBoundary(2, TextStyle::italic, bold));
 
     // The nearest opening delimiter has no closing one: no span, though an earlier one is whole.
-    const QHMutableAttributedString open = marked(QStringLiteral("*a* *b"),
-        { { 0, 1, H::beginItalic() }, { 2, 1, H::endItalic() }, { 4, 1, H::beginItalic() } });
+    const QHMutableAttributedString open = marked(
+        QStringLiteral("*a* *b"), { { 0, 1, H::beginItalic() }, { 2, 1, H::endItalic() }, { 4, 1, H::beginItalic() } });
     EXPECT_FALSE(H::styleBoundary(5, TextStyle::italic, open));
     EXPECT_TRUE(H::styleBoundary(1, TextStyle::italic, open));
 
@@ -125,21 +126,21 @@ TEST(TextStyleHelper, PairsAndTouchingRuns)
     StyleAttributes closeOnly(marked(QStringLiteral("a**"), { { 1, 2, H::endBold() } }), 0);
     EXPECT_TRUE(closeOnly.rangePairs().isEmpty());
 
-    StyleAttributes code(
-        marked(QStringLiteral("`a` `"), { { 0, 1, H::inlineCode() }, { 2, 1, H::inlineCode() }, { 4, 1, H::inlineCode() } }),
+    StyleAttributes code(marked(QStringLiteral("`a` `"),
+                             { { 0, 1, H::inlineCode() }, { 2, 1, H::inlineCode() }, { 4, 1, H::inlineCode() } }),
         0);
     ASSERT_EQ(code.rangePairs().size(), 1);
     EXPECT_EQ(code.rangePairs().first().right.range, (QHRange { 2, 1 }));
 
     // "***a***": bold and italic delimiters touch on both sides; offsets shift everything.
-    StyleAttributes both(marked(QStringLiteral("***a***"),
-                             { { 0, 2, H::beginBold() }, { 2, 1, H::beginItalic() }, { 4, 1, H::endItalic() },
-                                 { 5, 2, H::endBold() } }),
+    StyleAttributes both(
+        marked(QStringLiteral("***a***"),
+            { { 0, 2, H::beginBold() }, { 2, 1, H::beginItalic() }, { 4, 1, H::endItalic() }, { 5, 2, H::endBold() } }),
         10);
     EXPECT_EQ(both.styleRanges().size(), 4);
     EXPECT_EQ(both.attributeRuns(),
-        (QList<QHStyleRun> { { { 10, 3 }, { H::beginBold(), H::beginItalic() } },
-            { { 14, 3 }, { H::endItalic(), H::endBold() } } }));
+        (QList<QHStyleRun> {
+            { { 10, 3 }, { H::beginBold(), H::beginItalic() } }, { { 14, 3 }, { H::endItalic(), H::endBold() } } }));
     ASSERT_EQ(both.rangePairs().size(), 2);
     EXPECT_EQ(both.rangePairs().at(0).right.range, (QHRange { 15, 2 }));
     EXPECT_EQ(both.rangePairs().at(1).right.range, (QHRange { 14, 1 }));
