@@ -25,8 +25,8 @@ qsizetype leadingTabs(const QHTextMutator &text, QHRange row)
     const QHRange line = qhRangeWithin(row, text.length());
     qsizetype tabs = 0;
     for (qsizetype from = line.location; from < line.end(); from += kReadLength) {
-        const QString piece = text.substring({ from, std::min(kReadLength, line.end() - from) });
-        for (const QChar c : piece) {
+        const QString chunk = text.substring({ from, std::min(kReadLength, line.end() - from) });
+        for (const QChar c : chunk) {
             if (c != u'\t')
                 return tabs;
             ++tabs;
@@ -120,9 +120,9 @@ qsizetype TextLines::lineStart(qsizetype index) const
     qsizetype position = index;
     while (position > 0) {
         const qsizetype from = std::max<qsizetype>(0, position - kReadLength);
-        const QString piece = m_text.substring({ from, position - from });
-        for (qsizetype i = piece.size() - 1; i >= 0; --i) {
-            if (QHLineSeparators::isTerminator(piece.at(i)))
+        const QString chunk = m_text.substring({ from, position - from });
+        for (qsizetype i = chunk.size() - 1; i >= 0; --i) {
+            if (QHLineSeparators::isTerminator(chunk.at(i)))
                 return from + i + 1;
         }
         position = from;
@@ -145,9 +145,9 @@ QHRange TextLines::lineStartingAt(qsizetype start) const
 {
     qsizetype position = start;
     while (position < m_length) {
-        const QString piece = m_text.substring({ position, std::min(kReadLength, m_length - position) });
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            const QChar c = piece.at(i);
+        const QString chunk = m_text.substring({ position, std::min(kReadLength, m_length - position) });
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            const QChar c = chunk.at(i);
             if (!QHLineSeparators::isTerminator(c))
                 continue;
             qsizetype end = position + i + 1;
@@ -155,7 +155,7 @@ QHRange TextLines::lineStartingAt(qsizetype start) const
                 ++end;
             return { start, end - start };
         }
-        position += piece.size();
+        position += chunk.size();
     }
     return { start, m_length - start };
 }

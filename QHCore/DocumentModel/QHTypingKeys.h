@@ -1,6 +1,6 @@
 #pragma once
 // What the typing keys and the list numbering of the document core share: the list prefix of a
-// row, and the lines of the text read piecewise through the mutator, so that looking at one list
+// row, and the lines of the text read a stretch at a time through the mutator, so that looking at one list
 // costs what its lines cost whatever the length of the note.
 
 #include "QHCore/DocumentModel/QHTextMutator.h"
@@ -41,7 +41,7 @@ struct ListLineInfo {
 // the line's characters (its terminator included) and location where it stands in the text.
 ListLineInfo classifyListLine(const QString &line, qsizetype location);
 
-// The lines of a text, read through the mutator a piece at a time.
+// The lines of a text, read through the mutator a chunk at a time.
 class TextLines {
 public:
     explicit TextLines(const QHTextMutator &text);
