@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
@@ -232,6 +233,25 @@ QString canonical(const QString &text)
         result.truncate(written);
         return result;
     }
+}
+
+QList<QHRange> wordRanges(const QString &text)
+{
+    QList<QHRange> words;
+    if (text.isEmpty())
+        return words;
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator *breaks
+        = ubrk_open(UBRK_WORD, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return words;
+    int32_t start = ubrk_first(breaks);
+    for (int32_t end = ubrk_next(breaks); end != UBRK_DONE; start = end, end = ubrk_next(breaks)) {
+        if (ubrk_getRuleStatus(breaks) != UBRK_WORD_NONE)
+            words.append({ start, end - start });
+    }
+    ubrk_close(breaks);
+    return words;
 }
 
 } // namespace QHUnicode

@@ -2,6 +2,9 @@
 // The character classes the lexers and formats share, over Unicode scalars, and conversions
 // between UTF-16 text and scalar arrays.
 
+#include "QHRange.h"
+
+#include <QList>
 #include <QString>
 
 #include <string>
@@ -46,5 +49,9 @@ QString leftGraphemes(const QString &text, qsizetype count);
 QString truncatedToUtf8Bytes(const QString &text, qsizetype byteLimit);
 // NFC form, used wherever texts are compared under canonical equivalence.
 QString canonical(const QString &text);
+// The words of a text in order: the segments of ICU's word breaking (root rules, no language
+// guess; its dictionaries segment Chinese, Japanese and Thai whatever the locale) whose rule
+// status is not "none", so spaces and punctuation are left out.
+QList<QHRange> wordRanges(const QString &text);
 
 } // namespace QHUnicode

@@ -299,6 +299,42 @@ public:
     virtual std::optional<qsizetype> searchFoldedSections(const QString &text, const QUuid &id) const;
     virtual bool childrenFolded(qsizetype index) const;
 
+    // The typing keys, asked by the editor before it acts. Return: true when the core took the
+    // key; otherwise the editor inserts the line break in its own "Return" group and then calls
+    // beginNewParagraph(), which continues the line above's indentation and list, task or quote.
+    struct NewParagraph {
+        bool began = false;
+        bool isTask = false;
+        qsizetype newIndex = -1;
+    };
+    virtual bool handleReturn(QHRange selectedRange);
+    // The row holding the range when it is a table row whose children are folded.
+    virtual std::optional<QHRange> foldedTableLine(QHRange range);
+    virtual bool addLineAboveFoldedTable(QHRange range);
+    virtual NewParagraph beginNewParagraph();
+    // The row is only its tabs and list prefix (and its line break).
+    virtual bool paragraphIsOnlyPrefix(qsizetype index);
+    // Backspace over one character, or over a selection: true when the editor deletes the range
+    // itself; false when the core did the edit or refused it.
+    virtual bool handleSingleDelete(QHRange range);
+    virtual bool handleMultipleDelete(QHRange range);
+    // Tab: false when a single row was refused (the editor beeps).
+    virtual bool handleTab(QHRange range);
+    // Shift-Tab.
+    virtual void outdent(QHRange range);
+    // A space typed over range: true when the editor inserts it itself.
+    virtual bool handleSpace(QHRange range);
+
+    // Ordered lists read 1, 2, 3: each renumbers the list around a line, rewriting only wrong
+    // numbers inside the caller's undo group.
+    virtual void renumberOrderedList(qsizetype location);
+    virtual void renumberAllOrderedLists();
+    virtual void adjustList(qsizetype paragraphIndex);
+    // The lists at both ends of text just inserted.
+    virtual void adjustListAfterDrop(QHRange range);
+    // After the item at index moved one level deeper.
+    virtual void arrangeListAfterTab(qsizetype index);
+
     // Line classification.
     virtual void updateItemProperties(qsizetype from, qsizetype to);
     virtual void markTables(QHParagraphList &list);
@@ -420,6 +456,19 @@ protected:
     {
         m_listNumberRecorder = std::move(recorder);
     }
+    // Helpers of the typing keys.
+    virtual bool rangeEndsWithLineBreak(QHRange range) const;
+    virtual bool shouldInsertNewlineOnReturn(qsizetype index);
+    // Empties the row at index down to nothing (an empty list item ended by Return).
+    virtual void handleReturnAfterNewParagraph(qsizetype index);
+    // Removes the delimiter pair of the style span whose delimiter range touches; true when it did.
+    virtual bool deleteStyleDelimiters(QHRange range);
+    // The caret distance characters before the end of the row's content, not before its start.
+    virtual void restoreCaret(const QUuid &id, qsizetype distanceFromContentEnd);
+    // The end of range less a final line feed.
+    virtual qsizetype contentEnd(QHRange range) const;
+    // After the item at index moved one level shallower.
+    virtual void arrangeListAfterOutdent(qsizetype index);
     virtual const QList<WipedRows> &wipedRows() const { return m_wipedRows; }
     virtual bool hoistUndoSuppressed() const { return m_hoistUndoSuppressed; }
     virtual void setHoistUndoSuppressed(bool value) { m_hoistUndoSuppressed = value; }
@@ -491,6 +540,10 @@ private:
     void dropAddedLineBreak(const QUuid &id);
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
     bool runFoldReplay(const QUuid &id, bool folding);
+    // Renumbers the item at index and the list it left, one level away by neighbourLevel.
+    void arrangeListAfterLevelChange(qsizetype index, int neighbourLevel);
+    // The rows before the typing keys read them: rebuilt when the cache is not valid.
+    void prepareCacheForKeys();
     void registerHoistUndo(int depth, const QUuid &token);
     void postHoistChanged();
     bool hasSectionWithID(const QUuid &id) const { return m_sectionIDCounts.contains(id); }

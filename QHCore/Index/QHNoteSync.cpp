@@ -6,9 +6,9 @@
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 
-#include <QLoggingCategory>
+#include "QHPlatform/QHUnicode.h"
 
-#include <unicode/ubrk.h>
+#include <QLoggingCategory>
 
 namespace {
 
@@ -37,21 +37,8 @@ QString uuidText(const QUuid &id)
 
 qint64 QHNote::wordCount(const QString &text)
 {
-    if (text.isEmpty())
-        return 0;
-    UErrorCode status = U_ZERO_ERROR;
     // The root rules, no locale: what the index has always counted.
-    UBreakIterator *words
-        = ubrk_open(UBRK_WORD, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
-    if (U_FAILURE(status))
-        return 0;
-    qint64 count = 0;
-    for (int32_t end = ubrk_next(words); end != UBRK_DONE; end = ubrk_next(words)) {
-        if (ubrk_getRuleStatus(words) != UBRK_WORD_NONE)
-            ++count;
-    }
-    ubrk_close(words);
-    return count;
+    return QHUnicode::wordRanges(text).size();
 }
 
 bool QHNote::updateBodyDerivedCounters(const QString &bodyText)

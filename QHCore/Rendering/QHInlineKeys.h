@@ -48,6 +48,11 @@ inline QString endLegacyHighlight()
 {
     return QStringLiteral("endLegacyHighlight");
 }
+// true on each backtick of an inline code span, the opening and the closing one alike.
+inline QString inlineCode()
+{
+    return QStringLiteral("inlineCode");
+}
 
 // QString: the tag's text (never inside headings).
 inline QString qhTag()
