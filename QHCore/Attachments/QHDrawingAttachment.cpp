@@ -87,6 +87,17 @@ std::optional<Ink> liveInk(const QString &rendered, const NameTest &isHere)
     return std::nullopt;
 }
 
+std::optional<QPair<QString, Ink>> liveInkFile(const QString &picture, const NameTest &isHere)
+{
+    const qsizetype slash = picture.lastIndexOf(u'/');
+    const QString folder = picture.left(slash + 1);
+    const QString name = picture.mid(slash + 1);
+    const auto ink = liveInk(name, [&](const QString &candidate) { return isHere(folder + candidate); });
+    if (!ink)
+        return std::nullopt;
+    return QPair<QString, Ink>(folder + inkName(name, *ink), *ink);
+}
+
 QSet<QString> hiddenSidecars(const QStringList &names)
 {
     const QSet<QString> all(names.begin(), names.end());

@@ -48,6 +48,9 @@ bool hasGeneratedName(const QString &name);
 // The live ink of the picture by the presence test: the PaperKit sidecar before the PencilKit one;
 // none for a name that is not a PNG, without asking the test.
 std::optional<Ink> liveInk(const QString &rendered, const NameTest &isHere);
+// The same for a picture's path: the live sidecar's path in the picture's folder with its ink,
+// the test asked with paths.
+std::optional<QPair<QString, Ink>> liveInkFile(const QString &picture, const NameTest &isHere);
 
 // The sidecars in the list whose picture is in the list too; listings leave these out.
 QSet<QString> hiddenSidecars(const QStringList &names);

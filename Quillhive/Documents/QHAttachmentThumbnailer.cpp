@@ -5,6 +5,7 @@
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -116,6 +117,9 @@ qreal QHAttachmentThumbnailer::screenScale()
 
 QImage QHAttachmentThumbnailer::picture(const QString &path, qreal side, qreal scale)
 {
+    // A pipe or device under a picture's name would hold a decoding thread forever.
+    if (!QFileInfo(path).isFile())
+        return {};
     if (QHAttachmentTypes::extensionOf(path) == u"svg")
         return svgPicture(path, side, scale);
     QImageReader reader(path);
@@ -144,6 +148,8 @@ QImage QHAttachmentThumbnailer::picture(const QString &path, qreal side, qreal s
 
 QImage QHAttachmentThumbnailer::pdfFirstPage(const QString &path, qreal side, qreal scale)
 {
+    if (!QFileInfo(path).isFile())
+        return {};
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
         return {};

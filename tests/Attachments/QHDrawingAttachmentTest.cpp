@@ -47,6 +47,12 @@ TEST(QHDrawingAttachment, LiveInk)
     bool asked = false;
     EXPECT_EQ(liveInk("x.jpg", [&](const QString &) { return asked = true; }), std::nullopt);
     EXPECT_FALSE(asked);
+
+    const auto file = liveInkFile("/c/.attachments/x.png", presentIn({ "/c/.attachments/x.drawing" }));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->first, "/c/.attachments/x.drawing");
+    EXPECT_EQ(file->second, Ink::pencilKit);
+    EXPECT_EQ(liveInkFile("/c/.attachments/x.png", presentIn({ "x.paperkit" })), std::nullopt);
 }
 
 TEST(QHDrawingAttachment, ListingsAndCounts)

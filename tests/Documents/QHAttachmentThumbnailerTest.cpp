@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Result {
@@ -143,6 +145,10 @@ TEST(QHAttachmentThumbnailer, UnreadablePicturesGiveNothing)
         EXPECT_TRUE(result.image.isNull()) << name;
     }
     EXPECT_TRUE(thumbnailOf(folder.filePath("missing.png"), 44).image.isNull());
+    // A named pipe gives nothing at once instead of holding a decoding thread.
+    const QString pipe = folder.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(thumbnailOf(pipe, 44).image.isNull());
 }
 
 TEST(QHAttachmentThumbnailer, AsyncResultsArriveOnceOnTheMainThread)
