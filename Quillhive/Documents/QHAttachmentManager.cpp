@@ -33,7 +33,10 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -532,9 +535,12 @@ void QHAttachmentManager::saveDrawing(const QByteArray &png, const QByteArray &p
     }
 
     const QString pencil = joined(folder, QHDrawingAttachment::sidecarName(name));
-    if (entryExists(pencil) && !QFile::remove(pencil))
-        qWarning().noquote() << QStringLiteral("QHAttachmentManager: kept the old PencilKit ink of %1: %2")
-                                    .arg(name, QStringLiteral("the file could not be removed"));
+    if (entryExists(pencil)) {
+        QFile ink(pencil);
+        if (!ink.remove())
+            qWarning().noquote() << QStringLiteral("QHAttachmentManager: kept the old PencilKit ink of %1: %2")
+                                        .arg(name, ink.errorString());
+    }
 
     QHNotificationCenter::defaultCenter().post(
         QHDrawingAttachment::drawingUpdatedNotification, nullptr, { { QStringLiteral("filename"), name } });
