@@ -53,4 +53,40 @@ bool isAttachable(const QString &nameOrPath)
     return all().contains(extensionOf(nameOrPath));
 }
 
+bool isTemporaryFile(const QString &nameOrPath)
+{
+    const QString last = nameOrPath.section(u'/', -1);
+    if (last.startsWith(u"~$") || last.startsWith(u".~lock.") || last.startsWith(u"._"))
+        return true;
+    if (last.endsWith(u'~'))
+        return true;
+    static const QSet<QString> partial { "tmp", "crdownload", "part", "download" };
+    return partial.contains(extensionOf(last));
+}
+
+QString markdownReference(const QString &filename, const std::optional<QString> &label, const QString &pathPrefix)
+{
+    const QString path = pathPrefix + filename;
+    if (isImage(filename))
+        return QStringLiteral("![") + label.value_or(QString()) + QStringLiteral("](") + path + u')';
+    return QChar(u'[') + label.value_or(filename) + QStringLiteral("](") + path + u')';
+}
+
+QString attachmentFilename(const QString &reference)
+{
+    if (reference.startsWith(u"http://") || reference.startsWith(u"https://"))
+        return reference;
+    QStringView rest(reference);
+    if (rest.startsWith(u"quillhive-asset:///"))
+        rest = rest.mid(19);
+    for (const QStringView prefix :
+        { QStringView(u"./attachments/"), QStringView(u".attachments/"), QStringView(u"attachments/") }) {
+        if (rest.startsWith(prefix)) {
+            rest = rest.mid(prefix.size());
+            break;
+        }
+    }
+    return rest.toString();
+}
+
 } // namespace QHAttachmentTypes

@@ -1,0 +1,104 @@
+// Attachment thumbnails: a 64-point thumbnail of a large photo against decoding the same JPEG
+// whole in the same run (the "ratio" counter: thumbnail time over full decode time, which should
+// stay at or below 0.25), and a fast scroll that asks for 1,000 thumbnails at once (the
+// "max_running" counter: the most decodes that ran at the same time, never above "pool_width").
+
+#include "bench/QHBenchMain.h"
+#include "Quillhive/Documents/QHAttachmentThumbnailer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A 4000 x 3000 photo-like JPEG: gradients and shapes, so it does not compress to nothing.
+QString photo(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 4000, 3000);
+    gradient.setColorAt(0, Qt::darkBlue);
+    gradient.setColorAt(1, Qt::yellow);
+    painter.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 400; ++i)
+        painter.fillRect((i * 97) % 3900, (i * 61) % 2900, 100, 100, QColor::fromHsv((i * 7) % 360, 200, 200));
+    painter.end();
+    image.save(path, "JPEG", 90);
+    return path;
+}
+
+void BM_ThumbnailAgainstFullDecode(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = photo(dir);
+    double thumbnails = 0;
+    double full = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(QHAttachmentThumbnailer::picture(path, 64, 2).size());
+        const auto middle = Clock::now();
+        QImageReader reader(path);
+        benchmark::DoNotOptimize(reader.read().size());
+        const auto end = Clock::now();
+        const double thumbnail = std::chrono::duration<double>(middle - start).count();
+        thumbnails += thumbnail;
+        full += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(thumbnail);
+    }
+    state.counters["ratio"] = full > 0 ? thumbnails / full : 0;
+    state.counters["full_ms"] = full * 1000 / double(state.iterations());
+}
+BENCHMARK(BM_ThumbnailAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FastScrollOfAThousandRequests(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QImage small(800, 600, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    const QString path = dir.filePath(QStringLiteral("small.jpg"));
+    small.save(path, "JPEG", 90);
+    int maxRunning = 0;
+    for (auto _ : state) {
+        std::atomic_int running = 0;
+        std::atomic_int peak = 0;
+        int delivered = 0;
+        // A decode of the pool's own counts as running for as long as the pool holds it.
+        for (int i = 0; i < 1000; ++i) {
+            QHAttachmentThumbnailer::pool().start([&] {
+                const int now = ++running;
+                int seen = peak.load();
+                while (now > seen && !peak.compare_exchange_weak(seen, now)) { }
+                benchmark::DoNotOptimize(QHAttachmentThumbnailer::picture(path, 64, 2).size());
+                --running;
+            });
+            QHAttachmentThumbnailer::thumbnail(path, 64, [&](const QImage &) { ++delivered; });
+        }
+        while (delivered < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QHAttachmentThumbnailer::pool().waitForDone();
+        maxRunning = std::max(maxRunning, peak.load());
+    }
+    state.counters["max_running"] = maxRunning;
+    state.counters["pool_width"] = QHAttachmentThumbnailer::poolWidth();
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FastScrollOfAThousandRequests)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return qhRunBenchmarks(argc, argv);
+}
