@@ -517,7 +517,14 @@ private:
     struct FoldStateSnapshot {
         QSet<QUuid> ids;
         QHRange selection;
+        // How many rows each shown folded row hid: folding it again hides no more, so that rows
+        // added right after it since stay in sight, where the text's own undo expects them.
+        QHash<QUuid, qsizetype> hiddenCounts;
     };
+    FoldStateSnapshot foldStateSnapshot() const;
+    void applyFoldState(const FoldStateSnapshot &snapshot);
+    // With hiddenCounts, a row named in it hides at most that many rows.
+    void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts);
     // The fold-state undo step: puts restore back and registers the step that puts other back.
     void registerFoldStateUndo(
         std::shared_ptr<const FoldStateSnapshot> restore, std::shared_ptr<const FoldStateSnapshot> other);

@@ -63,6 +63,11 @@ qsizetype lengthOf(const QList<Paragraph> &rows)
 
 void QHDocumentCore::foldRows(const RowFilter &filter)
 {
+    foldRows(filter, nullptr);
+}
+
+void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts)
+{
     const qsizetype count = m_paragraphs.size();
     if (count < 2)
         return;
@@ -91,7 +96,9 @@ void QHDocumentCore::foldRows(const RowFilter &filter)
         QList<Paragraph> hidden;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
-        for (qsizetype j = i + 1; j < count && rules.take(rows[j]); j = nextShown(j)) {
+        const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
+        for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && rules.take(rows[j]);
+             j = nextShown(j)) {
             if (!styled)
                 styled = text().attributedString();
             const Paragraph &row = rows[j];

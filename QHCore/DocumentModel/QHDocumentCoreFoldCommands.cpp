@@ -234,11 +234,31 @@ void QHDocumentCore::refoldRows(const QSet<QUuid> &ids)
 
 void QHDocumentCore::restoreFoldedRows(const QSet<QUuid> &ids, QHRange selection)
 {
+    applyFoldState(FoldStateSnapshot { ids, selection, {} });
+}
+
+QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
+{
+    FoldStateSnapshot snapshot { foldedRowIDs(), text().selectedRange(), {} };
+    for (const FoldedSection &section : m_foldedSections) {
+        if (section.id && m_paragraphs.hasFoldedRowWithID(*section.id))
+            snapshot.hiddenCounts.insert(*section.id, section.paragraphs().size());
+    }
+    return snapshot;
+}
+
+void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)
+{
+    const QSet<QUuid> &ids = snapshot.ids;
+    const QHRange selection = snapshot.selection;
     const bool suppressed = m_suppressUndoRegistration;
     m_suppressUndoRegistration = true;
     if (!m_foldedSections.isEmpty())
         unfoldEverything();
-    refoldRows(ids);
+    if (!ids.isEmpty()) {
+        const RowFilter named = [&ids](qsizetype, const Paragraph &row) { return ids.contains(row.id); };
+        foldRows(named, &snapshot.hiddenCounts);
+    }
     QHTextMutator &mutator = text();
     const qsizetype length = mutator.length();
     const qsizetype location = std::min(selection.location, length);
@@ -257,12 +277,10 @@ void QHDocumentCore::performFoldChange(const QString &name, bool registeringUndo
         body();
         return;
     }
-    auto before
-        = std::make_shared<const FoldStateSnapshot>(FoldStateSnapshot { foldedRowIDs(), mutator.selectedRange() });
+    auto before = std::make_shared<const FoldStateSnapshot>(foldStateSnapshot());
     mutator.beginUndoGrouping(name);
     body();
-    auto after
-        = std::make_shared<const FoldStateSnapshot>(FoldStateSnapshot { foldedRowIDs(), mutator.selectedRange() });
+    auto after = std::make_shared<const FoldStateSnapshot>(foldStateSnapshot());
     registerFoldStateUndo(before, after);
     mutator.endUndoGrouping();
 }
@@ -274,7 +292,7 @@ void QHDocumentCore::registerFoldStateUndo(
     text().registerUndoAction([core, restore, other] {
         if (!core)
             return;
-        core->restoreFoldedRows(restore->ids, restore->selection);
+        core->applyFoldState(*restore);
         core->registerFoldStateUndo(other, restore);
     });
 }
