@@ -520,6 +520,8 @@ private:
         // How many rows each shown folded row hid: folding it again hides no more, so that rows
         // added right after it since stay in sight, where the text's own undo expects them.
         QHash<QUuid, qsizetype> hiddenCounts;
+        // Where each folded row stands with every fold open.
+        QHash<QUuid, qsizetype> openedIndices;
     };
     FoldStateSnapshot foldStateSnapshot() const;
     void applyFoldState(const FoldStateSnapshot &snapshot);

@@ -244,6 +244,13 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
         if (section.id && m_paragraphs.hasFoldedRowWithID(*section.id))
             snapshot.hiddenCounts.insert(*section.id, section.paragraphs().size());
     }
+    if (!snapshot.ids.isEmpty()) {
+        const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
+        for (qsizetype i = 0; i < opened.size(); ++i) {
+            if (snapshot.ids.contains(opened[i].id))
+                snapshot.openedIndices.insert(opened[i].id, i);
+        }
+    }
     return snapshot;
 }
 
@@ -256,8 +263,21 @@ void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)
     if (!m_foldedSections.isEmpty())
         unfoldEverything();
     if (!ids.isEmpty()) {
-        const RowFilter named = [&ids](qsizetype, const Paragraph &row) { return ids.contains(row.id); };
-        foldRows(named, &snapshot.hiddenCounts);
+        // A row that took another identity since (an undone edit can hand a line the identity of
+        // one deleted earlier with the same text) is found at its place with every fold open.
+        QSet<QUuid> rows;
+        QHash<QUuid, qsizetype> counts;
+        for (const QUuid &id : ids) {
+            QUuid found = id;
+            const qsizetype at = snapshot.openedIndices.value(id, -1);
+            if (!m_paragraphs.containsID(id) && at >= 0 && at < m_paragraphs.size()
+                && !ids.contains(m_paragraphs.at(at).id))
+                found = m_paragraphs.at(at).id;
+            rows.insert(found);
+            if (const auto count = snapshot.hiddenCounts.constFind(id); count != snapshot.hiddenCounts.cend())
+                counts.insert(found, *count);
+        }
+        foldRows([&rows](qsizetype, const Paragraph &row) { return rows.contains(row.id); }, &counts);
     }
     QHTextMutator &mutator = text();
     const qsizetype length = mutator.length();
