@@ -140,12 +140,13 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         return;
 
     QList<Paragraph> shown;
+    shown.reserve(count);
     qsizetype location = 0;
     for (qsizetype j = 0; j < count; j = nextShown(j)) {
-        Paragraph row = rows[j];
+        Paragraph &row = rows[j];
         row.range.location = location;
         location += row.range.length;
-        shown.append(row);
+        shown.append(std::move(row));
     }
     adoptRows(shown);
     QList<FoldedSection> kept;
@@ -236,10 +237,10 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         shown.append(std::move(row));
     };
     for (qsizetype i = 0; i < count; ++i) {
-        lay(rows[i]);
+        lay(std::move(rows[i]));
         if (const auto it = insertionAt.constFind(i + 1); it != insertionAt.cend()) {
-            for (const Paragraph &row : std::as_const(insertions[*it].paragraphs))
-                lay(row);
+            for (Paragraph &row : insertions[*it].paragraphs)
+                lay(std::move(row));
         }
     }
     adoptRows(shown);
