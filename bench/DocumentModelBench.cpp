@@ -8,7 +8,8 @@
 // Folding: every foldable row folded in one pass and opened again pass by pass, and a heading in
 // the middle hoisted and unhoisted, in notes of 5,000 and 50,000 lines. Each pass is one storage
 // batch; BM_ViewChangesLongAgainstShort times both sizes in the same run and reports the ratios,
-// which must stay at most 12.
+// which must stay at most 12. The fold commands likewise: fold to level 2 then unfold all, and a
+// deletion that opens the folds it covers (see BM_FoldCommandsLongAgainstShort).
 //
 // Also the line alignment that keeps identities across a rebuild: at its cap (2,000 lines reversed
 // against 2,000, a full edit script) it must cost more than past it (2,000 against 2,001 and
@@ -185,6 +186,89 @@ void BM_ViewChangesLongAgainstShort(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "fold all, unfold all" : "hoist, unhoist");
 }
 BENCHMARK(BM_ViewChangesLongAgainstShort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The fold commands: fold to level 2 and unfold all, each one undo step, at 5,000 and 50,000
+// lines; and a deletion over a list of 100 and 1,000 items folded two levels deep, which opens
+// what it covers one nesting level per pass. Long against short must stay at most 12.
+void foldToLevelThenUnfoldAll(QHHeadlessTextMutator &editor)
+{
+    editor.core().foldToLevel(2);
+    editor.core().unfoldAll();
+    editor.undoManager().removeAllActions();
+}
+
+void BM_FoldCommand(benchmark::State &state)
+{
+    QHHeadlessTextMutator editor(noteOfLines(int(state.range(0))));
+    for (auto _ : state)
+        foldToLevelThenUnfoldAll(editor);
+    state.SetLabel(QStringLiteral("%1 lines, fold to level 2, unfold all").arg(state.range(0)).toStdString());
+}
+BENCHMARK(BM_FoldCommand)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+QString foldedList(int items)
+{
+    QString text;
+    for (int i = 0; i < items; ++i)
+        text += QStringLiteral("- item %1\n\t- child %1\n\t\t- grandchild %1\n").arg(i);
+    return text + QStringLiteral("end\n");
+}
+
+// Folds every item and child again (untimed by the caller), then opens what deleting the list
+// would take.
+QHRange deletionAcrossFolds(QHHeadlessTextMutator &editor)
+{
+    return editor.core().unfoldFoldsForDeletion({ 0, editor.length() - 4 });
+}
+
+void refoldList(QHHeadlessTextMutator &editor)
+{
+    editor.core().foldAllRows();
+    editor.undoManager().removeAllActions();
+}
+
+void BM_DeletionAcrossFolds(benchmark::State &state)
+{
+    QHHeadlessTextMutator editor(foldedList(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        refoldList(editor);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(deletionAcrossFolds(editor));
+    }
+    state.SetLabel(QStringLiteral("%1 folded rows").arg(state.range(0)).toStdString());
+}
+BENCHMARK(BM_DeletionAcrossFolds)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_FoldCommandsLongAgainstShort(benchmark::State &state)
+{
+    const bool deletion = state.range(0) == 1;
+    QHHeadlessTextMutator shortNote(deletion ? foldedList(100) : noteOfLines(5000));
+    QHHeadlessTextMutator longNote(deletion ? foldedList(1000) : noteOfLines(50000));
+    Clock::duration inShort {};
+    Clock::duration inLong {};
+    for (auto _ : state) {
+        if (deletion) {
+            refoldList(shortNote);
+            refoldList(longNote);
+        }
+        const auto start = Clock::now();
+        if (deletion)
+            benchmark::DoNotOptimize(deletionAcrossFolds(shortNote));
+        else
+            foldToLevelThenUnfoldAll(shortNote);
+        const auto middle = Clock::now();
+        if (deletion)
+            benchmark::DoNotOptimize(deletionAcrossFolds(longNote));
+        else
+            foldToLevelThenUnfoldAll(longNote);
+        inShort += middle - start;
+        inLong += Clock::now() - middle;
+    }
+    state.counters["ratio"] = double(inLong.count()) / double(std::max<Clock::rep>(inShort.count(), 1));
+    state.SetLabel(deletion ? "deletion across 1,000 against 100 folded rows" : "fold to level 2, unfold all");
+}
+BENCHMARK(BM_FoldCommandsLongAgainstShort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 QStringList numbered(int count, bool reversed)
 {

@@ -289,6 +289,84 @@ public:
     // (true, the owner's index) when the row lies directly in the section of a visible row.
     virtual std::optional<std::pair<bool, qsizetype>> isParagraphIdFolded(const QUuid &id) const;
 
+    // The user's fold commands. A range names the row findParagraphIndex() gives; indices are of
+    // shown rows. The bulk commands and the complete folds are one fold-state undo step each.
+    virtual void toggleFold(QHRange range);
+    // The last row under the row as a fold would hide it; the row itself when it is folded, has
+    // no children or is outside the rows.
+    virtual qsizetype descendantEndIndex(qsizetype of) const;
+    virtual std::optional<qsizetype> foldableRowIndex(QHRange range);
+    virtual std::optional<qsizetype> foldRow(QHRange range);
+    virtual std::optional<qsizetype> unfoldRow(QHRange range);
+    virtual std::optional<qsizetype> foldRowCompletely(QHRange range);
+    virtual std::optional<qsizetype> unfoldRowCompletely(QHRange range);
+    virtual std::optional<qsizetype> unfoldSubtree(qsizetype of);
+    virtual void foldAll();
+    virtual void foldAllHeadings(int level);
+    virtual void foldToLevel(int level);
+    virtual void unfoldAllHeadings(int level);
+    virtual void unfoldAll();
+
+    // The fold state as a value (the folded rows, nested ones included, and the selection), which
+    // the undo of bulk fold changes puts back whole.
+    virtual QSet<QUuid> foldedRowIDs() const;
+    virtual void restoreFoldedRows(const QSet<QUuid> &ids, QHRange selection);
+    virtual void performFoldChange(const QString &name, bool registeringUndo, const std::function<void()> &body);
+    // Folds the shown rows with these ids in one batch; registers no undo.
+    virtual void refoldRows(const QSet<QUuid> &ids);
+    // The folds a note stores, by row index: one fold (and one edit) per row, or one batch.
+    virtual void restoreFoldState(const QList<int> &indices);
+    virtual void restoreFoldStateBatched(const QList<int> &indices);
+
+    // Before an edit reaches the storage, the host opens the folded rows it would split, join or
+    // cut through, so that hidden rows never end up under the wrong row or lost. Each opening is
+    // a fold-state undo step inside the edit's group.
+    virtual void unfoldIfNeeded(QHRange range);
+    virtual bool unfoldFoldsOverlapping(QHRange range);
+    virtual QHRange unfoldFoldsForDeletion(QHRange range);
+    virtual bool unfoldRowJoined(QHRange byReplacing, const QString &with);
+    virtual bool unfoldRowSplit(QHRange byReplacing, const QString &with);
+    virtual QHRange unfoldFoldsForReplacement(QHRange range, const QString &with);
+    // The host's replacement of a range it widened: one "Typing" step, caret after the text.
+    virtual void replaceText(QHRange range, const QString &string);
+    virtual QList<QHRange> unfoldRowsOverlapping(QHRange range);
+    virtual QList<QHRange> unfoldRowsStartingAt(qsizetype location);
+    virtual QList<QHRange> unfoldRowsCoveredByReplacementOf(QHRange range);
+    // Seconds of a monotonic clock; fold times and the guard against unfolding a row just folded
+    // read it. Tests set their own.
+    using UptimeClock = std::function<double()>;
+    virtual void setUptimeClock(UptimeClock clock) { m_uptimeClock = std::move(clock); }
+    double uptime() const;
+
+    // Folds and the hoist across a reload of the whole text, found again by their rows' text and
+    // nearest position, since the rows of a reloaded note have new identities.
+    struct PendingFoldRestoration {
+        QString parentText;
+        int approximateIndex = 0;
+    };
+    struct PendingHoistRestoration {
+        QString rootText;
+        int approximateIndex = 0;
+    };
+    virtual QList<PendingFoldRestoration> captureFoldsForReload() const;
+    virtual QList<int> resolveFoldsAfterReload(const QList<PendingFoldRestoration> &pending) const;
+    virtual std::optional<PendingHoistRestoration> captureHoistForReload() const;
+    virtual void restoreHoist(const std::optional<PendingHoistRestoration> &pending);
+
+    // Copy and cut: the text of a range with the rows folded under it, and whole tables.
+    virtual QString getParagraphString(QHRange range) const;
+    virtual QString textForRange(QHRange range, bool includingFoldedChildren);
+    virtual QList<FoldedSection> removeFoldedSectionsInRange(QHRange range);
+    struct TableSelectionInfo {
+        bool touchesTable = false;
+        bool isCompleteTable = false;
+        QSet<QUuid> partialTableIDs;
+        std::optional<QHRange> expandedRange;
+    };
+    virtual TableSelectionInfo analyzeTableSelection(QHRange range) const;
+    virtual std::optional<QHRange> rangeForParagraphIndex(qsizetype index) const;
+    static bool isEmpty(const QString &str);
+
     // A row's styled text; a row kept without one gives its plain text, so that what goes back
     // into the storage is as long as the cache takes the row to be.
     static QHMutableAttributedString styledText(const Paragraph &row);
@@ -577,12 +655,41 @@ private:
     // Visits what the counts under a row read: a folded row's section, else each child followed by
     // its own folded section. False for a folded row without a section.
     bool forEachRowUnder(qsizetype index, const std::function<void(const Paragraph &)> &visit) const;
+    struct FoldStateSnapshot {
+        QSet<QUuid> ids;
+        QHRange selection;
+        // How many rows each shown folded row hid: folding it again hides no more, so that rows
+        // added right after it since stay in sight, where the text's own undo expects them.
+        QHash<QUuid, qsizetype> hiddenCounts;
+        // Where each folded row stands with every fold open.
+        QHash<QUuid, qsizetype> openedIndices;
+    };
+    FoldStateSnapshot foldStateSnapshot() const;
+    void applyFoldState(const FoldStateSnapshot &snapshot);
+    // With hiddenCounts, a row named in it hides at most that many rows.
+    void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts);
+    // The fold-state undo step: puts restore back and registers the step that puts other back.
+    void registerFoldStateUndo(
+        std::shared_ptr<const FoldStateSnapshot> restore, std::shared_ptr<const FoldStateSnapshot> other);
+    // The guards' common rule: opens the accepted folded rows in one pass, as a fold-state undo
+    // step when one may be recorded.
+    QList<QHRange> unfoldRecordingFoldState(const RowPredicate &accepts);
+    // Opens every fold, one level per pass, at most kMaxRevealSteps passes.
+    void unfoldEverything();
+    // A row's end less its final line break.
+    qsizetype textEnd(const Paragraph &row) const;
+    QString foldedText(const QUuid &id, QSet<QUuid> &visited) const;
+    RowPredicate coveredByReplacementOf(QHRange range) const;
+    // An edit at the end of a folded row whose line ends in a bare carriage return, that puts a
+    // line feed right after it: the row opens and the edit moves past what came back.
+    QHRange movePastRowJoinedByLineFeed(QHRange range, const QString &with);
 
     QHTextMutator *m_mutator = nullptr;
     QHParagraphList m_paragraphs;
     QList<Paragraph> m_parCopy;
     QList<FoldedSection> m_foldedSections;
     double m_lastFoldTime = 0;
+    UptimeClock m_uptimeClock;
     bool m_foldJustOccurred = false;
     bool m_unfoldJustOccurred = false;
     // The row the last fold gave a final line break, if it did.

@@ -63,6 +63,11 @@ qsizetype lengthOf(const QList<Paragraph> &rows)
 
 void QHDocumentCore::foldRows(const RowFilter &filter)
 {
+    foldRows(filter, nullptr);
+}
+
+void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts)
+{
     const qsizetype count = m_paragraphs.size();
     if (count < 2)
         return;
@@ -91,7 +96,9 @@ void QHDocumentCore::foldRows(const RowFilter &filter)
         QList<Paragraph> hidden;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
-        for (qsizetype j = i + 1; j < count && rules.take(rows[j]); j = nextShown(j)) {
+        const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
+        for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && rules.take(rows[j]);
+             j = nextShown(j)) {
             if (!styled)
                 styled = text().attributedString();
             const Paragraph &row = rows[j];
@@ -133,12 +140,13 @@ void QHDocumentCore::foldRows(const RowFilter &filter)
         return;
 
     QList<Paragraph> shown;
+    shown.reserve(count);
     qsizetype location = 0;
     for (qsizetype j = 0; j < count; j = nextShown(j)) {
-        Paragraph row = rows[j];
+        Paragraph &row = rows[j];
         row.range.location = location;
         location += row.range.length;
-        shown.append(row);
+        shown.append(std::move(row));
     }
     adoptRows(shown);
     QList<FoldedSection> kept;
@@ -229,10 +237,10 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         shown.append(std::move(row));
     };
     for (qsizetype i = 0; i < count; ++i) {
-        lay(rows[i]);
+        lay(std::move(rows[i]));
         if (const auto it = insertionAt.constFind(i + 1); it != insertionAt.cend()) {
-            for (const Paragraph &row : std::as_const(insertions[*it].paragraphs))
-                lay(row);
+            for (Paragraph &row : insertions[*it].paragraphs)
+                lay(std::move(row));
         }
     }
     adoptRows(shown);

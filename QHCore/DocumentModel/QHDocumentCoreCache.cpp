@@ -9,7 +9,6 @@
 
 #include <QSet>
 
-#include <chrono>
 
 namespace {
 
@@ -37,12 +36,6 @@ QHLineClassification::LineKind kindOfLine(const QString &lineText)
 {
     const QHLineSeparators::Line line = QHLineSeparators::lineFrom(lineText, 0);
     return QHLineClassification::classify(QStringView(lineText).left(line.contentsEnd));
-}
-
-double systemUptime()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -329,7 +322,7 @@ QString QHDocumentCore::cacheStatus() const
 void QHDocumentCore::removeFoldedRows(qsizetype from, qsizetype through, qsizetype shift)
 {
     m_foldJustOccurred = true;
-    m_lastFoldTime = systemUptime();
+    m_lastFoldTime = uptime();
     m_paragraphs.remove(from, through - from + 1);
     m_paragraphs.shiftLocations(from, -shift);
     // The folded row and the row that now follows it are grouped again (a folded fence pairs

@@ -1,5 +1,6 @@
 #include "QHCore/DocumentModel/QHEditScript.h"
 #include "QHCore/DocumentModel/QHFoldRules.h"
+#include "QHCore/DocumentModel/QHGuardedEdit.h"
 
 #include "QHCore/Lexer/QHLineSeparators.h"
 
@@ -53,6 +54,27 @@ bool endsItsLine(const QString &text)
 bool sameUpToFinalLineBreak(const QString &actual, const QString &expected)
 {
     return actual == expected || (actual == expected + u'\n' && !endsItsLine(expected));
+}
+
+bool hasRepeatedLine(const QString &text)
+{
+    QSet<QString> seen;
+    for (qsizetype at = 0; at < text.size();) {
+        const QHLineSeparators::Line line = QHLineSeparators::lineFrom(text, at);
+        const QString lineText = text.mid(at, line.end - at);
+        if (!lineText.trimmed().isEmpty() && seen.contains(lineText))
+            return true;
+        seen.insert(lineText);
+        at = line.end;
+    }
+    return false;
+}
+
+// A row's end less its final line break.
+qsizetype textEndOf(const QString &text, const QHRange &row)
+{
+    const qsizetype end = row.end();
+    return row.length > 0 && end <= text.size() && QHLineSeparators::isTerminator(text[end - 1]) ? end - 1 : end;
 }
 
 QString problemAfter(const QString &what, const QString &problem)
@@ -127,9 +149,13 @@ QHEditScript::Step QHEditScript::nextStep(const Source &draw) const
 {
     if (draw(3) != 0) {
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const Edit edit = nextEdit(draw);
+            Edit edit = nextEdit(draw);
             if (isClean(edit))
                 return { edit, ViewChange::fold, QUuid() };
+            if (isClean(edit, true)) {
+                edit.guarded = true;
+                return { edit, ViewChange::fold, QUuid() };
+            }
         }
     }
     Step step;
@@ -156,7 +182,7 @@ QHEditScript::Step QHEditScript::nextStep(const Source &draw) const
     return step;
 }
 
-bool QHEditScript::isClean(const Edit &edit) const
+bool QHEditScript::isClean(const Edit &edit, bool guarded) const
 {
     const QHDocumentCore &core = m_editor.core();
     const QHParagraphList &rows = core.paragraphs();
@@ -166,12 +192,17 @@ bool QHEditScript::isClean(const Edit &edit) const
         if (!rows.at(i).childrenAreFolded)
             continue;
         const QHRange row = rows.rangeAt(i);
-        if (to > from && !(to < row.location || from >= row.end()))
+        if (!guarded && to > from && !(to < row.location || from >= row.end()))
             return false;
-        if (to == from && from > row.location && from < row.end())
+        if (!guarded && to == from && from > row.location && from < row.end())
             return false;
         // At the start of a folded row, only whole lines go in above it.
         if (to == from && from == row.location && !(row.length > 1 && endsItsLine(edit.text)))
+            return false;
+        // A line break that ends the folded row's text makes a new row after the folded block,
+        // not one above its hidden rows as the plain copy has it.
+        if (guarded && from >= row.location && to == textEndOf(m_editor.string(), row)
+            && std::any_of(edit.text.cbegin(), edit.text.cend(), QHLineSeparators::isTerminator))
             return false;
     }
     if (core.isHoisted()) {
@@ -229,12 +260,32 @@ QString QHEditScript::apply(const Edit &edit)
         else if (range.location > edit.range.end())
             after.append({ rows.size() - i, rows.at(i).id });
     }
-    const qsizetype from = positionInNote(edit.range.location);
-    const qsizetype to = positionInNote(edit.range.end());
-    m_editor.edit(edit.range, edit.text, edit.actionName);
+    qsizetype from = 0;
+    qsizetype to = 0;
+    QHRange edited = edit.range;
+    if (edit.guarded) {
+        // Where the edit lands in the whole note is known once the guards have opened what it
+        // touches.
+        const qsizetype sections = m_editor.core().foldedSections().size();
+        edited = QHGuardedEdit::apply(m_editor, edit.range, edit.text, edit.actionName, [&](QHRange range) {
+            from = positionInNote(range.location);
+            to = positionInNote(range.end());
+            // Undo folds the opened rows again by identity; two deleted lines with the same text
+            // come back with one identity between them, and a row not found stays open.
+            if (m_editor.core().foldedSections().size() != sections
+                && hasRepeatedLine(m_editor.string().mid(range.location, range.length)))
+                m_undoExact = false;
+        });
+    } else {
+        from = positionInNote(edit.range.location);
+        to = positionInNote(edit.range.end());
+        m_editor.edit(edit.range, edit.text, edit.actionName);
+    }
     m_plain.replace(from, to - from, edit.text);
     remember(m_plain);
-    const QString what = QStringLiteral("after %1 %2 \"%3\": ").arg(edit.actionName, describe(edit.range), edit.text);
+    const QString what
+        = QStringLiteral("after %1%2 %3 \"%4\": ")
+              .arg(edit.guarded ? QStringLiteral("guarded ") : QString(), edit.actionName, describe(edited), edit.text);
     if (const QString problem = check(); !problem.isEmpty())
         return what + problem;
     for (const auto &[index, id] : std::as_const(before)) {

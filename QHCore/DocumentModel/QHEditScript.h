@@ -30,6 +30,8 @@ public:
         QHRange range;
         QString text;
         QString actionName;
+        // Made as the text view makes it: the folded rows it touches open first.
+        bool guarded = false;
     };
 
     enum class ViewChange { fold, unfold, foldAll, unfoldAll, hoist, unhoist, reveal };
@@ -44,9 +46,9 @@ public:
     explicit QHEditScript(QHHeadlessTextMutator &editor);
 
     Edit nextEdit(const Source &draw) const;
-    // One step in three changes the view. Edits leave folded rows, the hoisted heading and the
-    // end of a hoisted section alone: what hidden text belongs to is the editor's to settle
-    // before such an edit (it unfolds first), not the core's.
+    // One step in three changes the view. Edits leave the hoisted heading and the end of a
+    // hoisted section alone; an edit that reaches into a folded row is made guarded, as the text
+    // view makes it (the folded rows it touches open first).
     Step nextStep(const Source &draw) const;
     // Makes the edit or the change and checks; answers what went wrong, empty when nothing did.
     QString apply(const Edit &edit);
@@ -72,7 +74,9 @@ private:
         qsizetype hoistDepth = 0;
     };
 
-    bool isClean(const Edit &edit) const;
+    // Whether the edit leaves folded rows alone; with guarded, only whether the guards settle
+    // what it does to them.
+    bool isClean(const Edit &edit, bool guarded = false) const;
     // No shown row would join a folded row's section if the row folded now.
     bool foldsHoldTheirRows() const;
     // How many shown rows after the row a fold of it would hide.
