@@ -223,6 +223,24 @@ bool QHDocumentCore::handleMultipleDelete(QHRange range)
     const std::optional<qsizetype> last = findParagraphIndex({ range.end(), 0 });
     if (!first || !last)
         return true;
+    // A deletion over folded rows opens them and deletes what came back with it, in one step.
+    bool cutsFoldedRow = false;
+    for (qsizetype index = *first; index <= *last && index < m_paragraphs.size(); ++index) {
+        const QHRange row = m_paragraphs.rangeAt(index);
+        if (m_paragraphs.at(index).childrenAreFolded && row.location < range.end() && range.location < row.end()) {
+            cutsFoldedRow = true;
+            break;
+        }
+    }
+    if (cutsFoldedRow) {
+        text().beginUndoGrouping(kDelete);
+        const QHRange opened = unfoldFoldsForDeletion(range);
+        replaceTextRegisteringUndo(opened, QString());
+        text().setSelectedRange({ range.location, 0 });
+        renumberOrderedList(std::min(range.location, text().length()));
+        text().endUndoGrouping();
+        return false;
+    }
     if (m_paragraphs.at(*first).type.kind != ParagraphType::Case::ordered
         && m_paragraphs.at(*last).type.kind != ParagraphType::Case::ordered)
         return true;

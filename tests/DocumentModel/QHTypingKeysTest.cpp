@@ -323,6 +323,26 @@ TEST(TypingKeys, BackspaceOpensAFoldedRowInsteadOfCuttingIt)
     }
 }
 
+TEST(TypingKeys, BackspaceOverASelectedFoldedRowDeletesWhatItHidesInOneStep)
+{
+    const QString folded = QStringLiteral("a\n# H\n# I\nz\n");
+    Editor editor(QStringLiteral("a\n# H\nbody\n# I\nz\n"));
+    ASSERT_EQ(editor.core().fold(1), 1);
+    ASSERT_EQ(editor.text(), folded);
+    editor.mutator.undoManager().removeAllActions();
+    // "H\n# " runs from the folded heading into the next one.
+    editor.mutator.setSelectedRange({ 4, 4 });
+    EXPECT_FALSE(editor.core().handleMultipleDelete({ 4, 4 }));
+    EXPECT_EQ(show(editor.text(), editor.mutator.selectedRange()), QStringLiteral("a\n# |I\nz\n"));
+    EXPECT_EQ(editor.difference(), QString());
+    EXPECT_EQ(editor.mutator.undoManager().undoActionName(), QStringLiteral("Delete"));
+    editor.undo();
+    EXPECT_EQ(editor.text(), folded);
+    EXPECT_TRUE(editor.rows().at(1).childrenAreFolded);
+    EXPECT_EQ(editor.difference(), QString());
+    EXPECT_FALSE(editor.mutator.undoManager().canUndo());
+}
+
 TEST(TypingKeys, BackspaceRemovesTheDelimiterPairOfAStyle)
 {
     struct StyleCase {
