@@ -26,7 +26,8 @@ std::vector<qsizetype> matches(const std::vector<int> &base, const std::vector<i
     return matched;
 }
 
-bool sameLines(const QStringList &a, qsizetype aFrom, qsizetype aTo, const QStringList &b, qsizetype bFrom, qsizetype bTo)
+bool sameLines(
+    const QStringList &a, qsizetype aFrom, qsizetype aTo, const QStringList &b, qsizetype bFrom, qsizetype bTo)
 {
     if (aTo - aFrom != bTo - bFrom)
         return false;

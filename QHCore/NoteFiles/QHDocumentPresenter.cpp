@@ -326,4 +326,3 @@ bool QHDocumentPresenter::askToSaveFirst(const QString &socketPath, const QStrin
         timeoutMs);
     return !reply || reply->value(QStringLiteral("saved")).toBool();
 }
-

@@ -258,7 +258,8 @@ private:
     // Whether the file is a note of the active collection, whose index the saves keep.
     static bool isActiveCollectionFile(const QString &path);
     // updateLinkRows with the text's extraction at hand.
-    static void syncLinkRows(const QUuid &noteID, const QString &text, const QHTagExtractor::ExtractionResult &extracted);
+    static void syncLinkRows(
+        const QUuid &noteID, const QString &text, const QHTagExtractor::ExtractionResult &extracted);
     // The value of the task days as the last write put it into the front matter.
     std::optional<QString> writtenTaskDates() const;
 

@@ -56,8 +56,7 @@ void resolveAll(const QList<QHFileVersion> &versions, const QString &path)
 void QHDocument::registerVersionStore()
 {
     QHFileVersions::setLocator([](const QString &itemPath) -> std::optional<QHFileVersions::StoreKey> {
-        const std::optional<QHCollectionRecord> collection
-            = QHCollectionStore::shared().collectionContaining(itemPath);
+        const std::optional<QHCollectionRecord> collection = QHCollectionStore::shared().collectionContaining(itemPath);
         if (!collection)
             return std::nullopt;
         QFile file(itemPath);
@@ -197,8 +196,8 @@ void QHDocument::resolveOutsideFileConflict(const QString &type, const QList<QHF
         if (const std::optional<QByteArray> bytes = documentData(*path))
             setLastKnownContentDigest(QHFileFrontMatter::computeRawDigest(*bytes));
         // The competing copies go only once the open text is safely in the file.
-        saveToURL(*path, type, SaveOperation::save,
-            [versions, path = *path](const std::shared_ptr<const QHError> &error) {
+        saveToURL(
+            *path, type, SaveOperation::save, [versions, path = *path](const std::shared_ptr<const QHError> &error) {
                 if (!error)
                     resolveAll(versions, path);
             });
@@ -220,8 +219,8 @@ void QHDocument::observeConflictResolutions()
 {
     if (m_conflictResolutionObserver)
         return;
-    m_conflictResolutionObserver = QHNotificationCenter::defaultCenter().addObserver(conflictResolvedNotification,
-        this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &notification) {
+    m_conflictResolutionObserver = QHNotificationCenter::defaultCenter().addObserver(conflictResolvedNotification, this,
+        QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &notification) {
             const QVariantMap &info = notification.userInfo;
             const QString file = info.value(QStringLiteral("fileURL")).toString();
             const std::optional<QString> own = fileURL();

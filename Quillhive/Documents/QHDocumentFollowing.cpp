@@ -88,8 +88,7 @@ void QHDocument::moveToURL(const QString &destination, MoveCompletion completion
     const std::optional<QString> current = fileURL();
     if (!current)
         return finish(std::make_shared<QHDocumentError>(QHDocumentError::documentDomain, 0,
-            QStringLiteral("The document has no file to be moved."),
-            QStringLiteral("Save the document first.")));
+            QStringLiteral("The document has no file to be moved."), QStringLiteral("Save the document first.")));
 
     const QFileInfo wantedInfo(wanted);
     const QString folder = wantedInfo.absolutePath();
@@ -98,9 +97,8 @@ void QHDocument::moveToURL(const QString &destination, MoveCompletion completion
     QString moved;
     // The rename itself refuses to replace a file, so a name taken after the look is passed by too.
     for (int counter = 1;; ++counter) {
-        const QString candidate = counter == 1
-            ? wanted
-            : folder + u'/' + base + u' ' + QString::number(counter) + u'.' + extension;
+        const QString candidate
+            = counter == 1 ? wanted : folder + u'/' + base + u' ' + QString::number(counter) + u'.' + extension;
         if (samePath(candidate, current)) {
             moved = *current;
             break;
@@ -249,11 +247,13 @@ void QHDocument::revertKeepingEdits(const QString &path, const QString &type)
     conflict.myFrontMatter = myFrontMatter;
     conflict.theirFrontMatter = currentFrontMatter();
     conflict.theirModDate = fileModificationDate();
-    conflict.theirDevice = QHFileVersions::currentVersion(path).value_or(QHFileVersion {}).localizedNameOfSavingComputer;
+    conflict.theirDevice
+        = QHFileVersions::currentVersion(path).value_or(QHFileVersion {}).localizedNameOfSavingComputer;
     const QHLineDiff::Comparison lines = QHLineDiff::diff(mine, theirs);
     conflict.diffLines = lines.lines;
     conflict.diffSummary = lines.summary;
-    const QHPropertyDiff::Comparison properties = QHPropertyDiff::diff(conflict.myFrontMatter, conflict.theirFrontMatter);
+    const QHPropertyDiff::Comparison properties
+        = QHPropertyDiff::diff(conflict.myFrontMatter, conflict.theirFrontMatter);
     conflict.propertyChanges = properties.changes;
     conflict.propertySummary = properties.summary;
     conflict.dateDetected = QDateTime::currentDateTimeUtc();

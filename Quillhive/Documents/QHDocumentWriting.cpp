@@ -140,7 +140,7 @@ QHDocumentWrite QHDocument::writeToURL(const QString &path, const QString &)
         throw QHDocumentError::readOnlyCollection();
     QHDocumentWrite write = isExternalBike ? writeOutline(path)
         : isExternalPlain                  ? writePlain()
-                                           : writeNote(path, collection ? collection->mode : QHCollectionMode::quillhive);
+                          : writeNote(path, collection ? collection->mode : QHCollectionMode::quillhive);
     // What the file now holds is the ground an outside change is later merged on.
     write.didWrite = [this, text = documentText, didWrite = std::move(write.didWrite)](const QString &digest) {
         if (didWrite)

@@ -31,7 +31,8 @@ void postPropertyChanged(QObject *object, const QUuid &noteID)
 
 } // namespace
 
-bool QHFrontMatterRouter::route(const QUuid &noteID, const QString &fileURL, bool preserveMtime, const Transform &transform)
+bool QHFrontMatterRouter::route(
+    const QUuid &noteID, const QString &fileURL, bool preserveMtime, const Transform &transform)
 {
     if (!QHCollectionStore::shared().isActiveCollectionWritable()) {
         qCInfo(qhWriteDiag, "QHFrontMatterRouter: refusing mutation — active collection is read-only.");
@@ -59,7 +60,8 @@ bool QHFrontMatterRouter::route(const QUuid &noteID, const QString &fileURL, boo
 void QHFrontMatterRouter::applyToOpenDocument(QHDocument &document, bool preserveMtime, const Transform &transform)
 {
     if (document.isSavingInProgress()) {
-        qCInfo(qhPropertyRewriteLog, "router: %s is saving; applying after the save", qUtf8Printable(document.noteTitle));
+        qCInfo(
+            qhPropertyRewriteLog, "router: %s is saving; applying after the save", qUtf8Printable(document.noteTitle));
         // Applied once, right after the save that is writing now, and before the next one starts.
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = QObject::connect(&document, &QHBaseDocument::saveFinished, &document,
@@ -143,7 +145,8 @@ QHFileFrontMatter QHFrontMatterRouter::withNoteFlags(const QHFileFrontMatter &fr
     return changed;
 }
 
-QHFileFrontMatter QHFrontMatterRouter::withBookFlag(const QHFileFrontMatter &frontMatter, const QString &fileURL, bool isBook)
+QHFileFrontMatter QHFrontMatterRouter::withBookFlag(
+    const QHFileFrontMatter &frontMatter, const QString &fileURL, bool isBook)
 {
     QHFileFrontMatter changed = frontMatter;
     changed.title = titleOf(fileURL);
@@ -151,7 +154,8 @@ QHFileFrontMatter QHFrontMatterRouter::withBookFlag(const QHFileFrontMatter &fro
     return changed;
 }
 
-QHFileFrontMatter QHFrontMatterRouter::withPropertiesEdited(const QHFileFrontMatter &frontMatter, const PropertyEdit &edit)
+QHFileFrontMatter QHFrontMatterRouter::withPropertiesEdited(
+    const QHFileFrontMatter &frontMatter, const PropertyEdit &edit)
 {
     QHFileFrontMatter changed = frontMatter;
     if (edit)

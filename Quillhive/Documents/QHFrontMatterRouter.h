@@ -29,7 +29,8 @@ bool route(const QUuid &noteID, const QString &fileURL, bool preserveMtime, cons
 void applyToOpenDocument(QHDocument &document, bool preserveMtime, const Transform &transform);
 void applyPropertyEdit(QHDocument &document, bool preserveMtime, const PropertyEdit &edit);
 // The edit written into a closed note's file, with a report for the user.
-QHNoteWriteReport writePropertyEdit(const QString &url, const QUuid &noteID, const QString &title, const PropertyEdit &edit);
+QHNoteWriteReport writePropertyEdit(
+    const QString &url, const QUuid &noteID, const QString &title, const PropertyEdit &edit);
 // Tells the application of a clean edit, or shows the report; then the completion gets whether it was clean.
 void finishPropertyEdit(
     const QHNoteWriteReport &report, const QUuid &noteID, QWidget *window, const std::function<void(bool)> &completion);

@@ -47,8 +47,8 @@ TEST(QHDocumentConflict, ACopyBesideTheNoteIsResolvedSilentlyOnlyWhenItHoldsTheS
     EXPECT_TRUE(queue.pending().isEmpty());
 
     const QString secondCopy = QStringLiteral("Note.sync-conflict-20240502-093000-ABCDEFG.md");
-    collection.write(
-        secondCopy, QHTestCollection::note(id, QStringLiteral("body\n"), QStringLiteral("title: Note\nstatus: done\n")));
+    collection.write(secondCopy,
+        QHTestCollection::note(id, QStringLiteral("body\n"), QStringLiteral("title: Note\nstatus: done\n")));
     ASSERT_TRUE(QHEventWait::until([&] { return queue.pending().size() == 1; }, 10000));
     const QHConflictManager::PendingConflict conflict = queue.pending().first();
     EXPECT_TRUE(conflict.diffSummary.identical);
@@ -160,12 +160,14 @@ TEST(QHFrontMatterRouter, AChangeGoesIntoTheOpenDocumentOrTheClosedFile)
     const QByteArray openBytes = QHTestCollection::note(openID, QStringLiteral("open\n"));
     collection.write(QStringLiteral("Open.md"), openBytes);
     collection.write(QStringLiteral("Closed.md"), QHTestCollection::note(closedID, QStringLiteral("closed\n")));
-    QHBaseDocument *opened = controller.makeDocument(collection.path(QStringLiteral("Open.md")), QHDocumentTypes::markdown);
+    QHBaseDocument *opened
+        = controller.makeDocument(collection.path(QStringLiteral("Open.md")), QHDocumentTypes::markdown);
     controller.addDocument(opened);
     auto *document = qobject_cast<QHDocument *>(opened);
     const auto setStatus = [](const QHFileFrontMatter &fm) {
-        return QHFrontMatterRouter::withPropertiesEdited(
-            fm, [](QMap<QString, QString> &properties) { properties.insert(QStringLiteral("status"), QStringLiteral("done")); });
+        return QHFrontMatterRouter::withPropertiesEdited(fm, [](QMap<QString, QString> &properties) {
+            properties.insert(QStringLiteral("status"), QStringLiteral("done"));
+        });
     };
 
     EXPECT_FALSE(QHFrontMatterRouter::route(openID, collection.path(QStringLiteral("Open.md")), true, setStatus));
@@ -209,7 +211,8 @@ TEST(QHFrontMatterRouter, TheCommandTransformsNameTheNoteAfterItsFile)
     QHFileFrontMatter fm;
     fm.title = QStringLiteral("old");
     fm.isArchived = true;
-    const QHFileFrontMatter flagged = QHFrontMatterRouter::withNoteFlags(fm, QStringLiteral("/n/Plan.md"), true, std::nullopt);
+    const QHFileFrontMatter flagged
+        = QHFrontMatterRouter::withNoteFlags(fm, QStringLiteral("/n/Plan.md"), true, std::nullopt);
     EXPECT_EQ(flagged.title, QStringLiteral("Plan"));
     EXPECT_TRUE(flagged.isFavourite);
     EXPECT_TRUE(flagged.isArchived);

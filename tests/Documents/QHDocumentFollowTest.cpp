@@ -130,7 +130,8 @@ TEST(QHDocumentFollow, AnOutsideFileWithUnsavedEditsAsksAndKeepsTheChosenText)
         EXPECT_EQ(alerts.alerts[0].buttons,
             (QStringList { QStringLiteral("Keep My Changes"), QStringLiteral("Take the Other Version") }));
         const QByteArray kept = answer == 0 ? "mine\n" : "theirs\n";
-        ASSERT_TRUE(QHEventWait::until([&] { return QHTest::readFile(path) == kept && !document->isDocumentEdited(); }, 5000))
+        ASSERT_TRUE(
+            QHEventWait::until([&] { return QHTest::readFile(path) == kept && !document->isDocumentEdited(); }, 5000))
             << "answer " << answer;
         EXPECT_EQ(document->documentText.toUtf8(), kept);
     }
@@ -214,8 +215,9 @@ TEST(QHDocumentFollow, AFileMadeAtTheDestinationBeforeTheRenameSurvives)
 TEST(QHDocumentFollow, DailyNotesAndOutsideFilesStayWhereTheyAre)
 {
     QHTestCollection collection;
-    collection.write(QStringLiteral("Day.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("text\n"),
-                                                   QStringLiteral("qh-daily: 2024-05-01\n")));
+    collection.write(QStringLiteral("Day.md"),
+        QHTestCollection::note(
+            QUuid::createUuid(), QStringLiteral("text\n"), QStringLiteral("qh-daily: 2024-05-01\n")));
     QTemporaryDir outside;
     QHTest::writeFile(outside.filePath(QStringLiteral("plain.md")), "plain\n");
     QHDocument::openNextAsPlainExternal = true;

@@ -37,9 +37,8 @@ TEST(QHDocumentLinkRewrite, ARenameRewritesTheLinksEverywhereButLeavesEverything
                 linked = QUuid::createUuid(), unlinked = QUuid::createUuid(), opened = QUuid::createUuid();
     collection.write(QStringLiteral("Plan.md"), QHTestCollection::note(plan, QStringLiteral("the plan\n")));
     collection.addRow(plan, QStringLiteral("Plan.md"));
-    const QByteArray lfFront = QStringLiteral("---\nid: %1\nrelated: \"[[Plan]]\"\n---\n")
-                                   .arg(lf.toString(QUuid::WithoutBraces))
-                                   .toUtf8();
+    const QByteArray lfFront
+        = QStringLiteral("---\nid: %1\nrelated: \"[[Plan]]\"\n---\n").arg(lf.toString(QUuid::WithoutBraces)).toUtf8();
     const QByteArray crlfFront = QStringLiteral("---\r\nid: %1\r\nrelated: \"[[Plan]]\"\r\n---\r\n")
                                      .arg(crlf.toString(QUuid::WithoutBraces))
                                      .toUtf8();
@@ -53,8 +52,8 @@ TEST(QHDocumentLinkRewrite, ARenameRewritesTheLinksEverywhereButLeavesEverything
     const QByteArray openedBytes = QHTestCollection::note(opened, QStringLiteral("Open [[plan]] now\n"));
     collection.write(QStringLiteral("Opened.md"), openedBytes);
 
-    QHDocument *open = qobject_cast<QHDocument *>(controller.makeDocument(collection.path(QStringLiteral("Opened.md")),
-        QHDocumentTypes::markdown));
+    QHDocument *open = qobject_cast<QHDocument *>(
+        controller.makeDocument(collection.path(QStringLiteral("Opened.md")), QHDocumentTypes::markdown));
     ASSERT_TRUE(open);
     controller.addDocument(open);
     auto model = std::make_shared<FakeEditorModel>(*open);
@@ -85,7 +84,8 @@ TEST(QHDocumentLinkRewrite, ARenameRewritesTheLinksEverywhereButLeavesEverything
         if (row->targetNoteID() == plan)
             references << row->targetNoteReference();
     EXPECT_TRUE(references.contains(QStringLiteral("Ideas")));
-    EXPECT_FALSE(references.contains(QStringLiteral("Plan"), Qt::CaseInsensitive)) << references.join(u',').toStdString();
+    EXPECT_FALSE(references.contains(QStringLiteral("Plan"), Qt::CaseInsensitive))
+        << references.join(u',').toStdString();
     EXPECT_EQ(whiteboards, QStringList { QStringLiteral("Plan>Ideas") });
     QHDocumentServices::shared().whiteboardNoteRenamed = {};
     controller.removeDocument(open);
@@ -101,14 +101,14 @@ TEST(QHDocumentLinkRewrite, AnEditorThatTakesNoUndoLosesItsHistoryInstead)
     auto model = std::make_shared<FakeEditorModel>(document);
     model->view.undoable = false;
     document.editorModel = model;
-    document.undoManager()->registerUndo(&document, [] { });
+    document.undoManager()->registerUndo(&document, [] {});
     ASSERT_TRUE(document.undoManager()->canUndo());
     EXPECT_TRUE(QHDocument::rewriteLinksInOpenDocument(
         model->storage, document, QStringLiteral("plan"), QStringLiteral("New Plan")));
     EXPECT_EQ(model->storage.string(), QStringLiteral("[[New Plan]] and [[New Plan]]\n"));
     EXPECT_FALSE(document.undoManager()->canUndo());
-    EXPECT_FALSE(QHDocument::rewriteLinksInOpenDocument(
-        model->storage, document, QStringLiteral("Gone"), QStringLiteral("x")));
+    EXPECT_FALSE(
+        QHDocument::rewriteLinksInOpenDocument(model->storage, document, QStringLiteral("Gone"), QStringLiteral("x")));
 }
 
 TEST(QHDocumentLinkRewrite, TitlesAreSearchedLiterally)
