@@ -59,6 +59,19 @@ qsizetype bodyStart(const QString &text)
     return 0;
 }
 
+// Whether a note's bytes hold the link, ignoring case: only where a link opens is a piece decoded
+// and compared, so that the scan of a folder neither decodes nor case-folds whole notes. Three
+// bytes at most make one UTF-16 unit, so the piece always covers the link's length.
+bool containsLink(const QByteArray &bytes, const QString &link)
+{
+    for (qsizetype at = bytes.indexOf("[["); at >= 0; at = bytes.indexOf("[[", at + 1)) {
+        const QString piece = QString::fromUtf8(bytes.constData() + at, std::min(3 * link.size(), bytes.size() - at));
+        if (QStringView(piece).left(link.size()).compare(link, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QMutex &renamePassLock()
 {
     static QMutex lock;
@@ -260,18 +273,23 @@ void QHDocument::propagateRename(const QString &oldTitle, const QString &newTitl
         }
         const QString link = linkText(oldTitle);
         for (const QString &file : markdownFiles(folder)) {
-            if (done.contains(QHPath::standardized(file)) || !QHFileWrite::landsInside(file, collectionFolder))
+            if (done.contains(QHPath::standardized(file)))
                 continue;
-            std::optional<QString> text;
+            QByteArray bytes;
             try {
-                text = QHNoteFileText::decode(QHRegularFile::readAll(file));
+                bytes = QHRegularFile::readAll(file);
             } catch (const QHSystemError &) {
+                continue;
             }
-            if (!text || !text->contains(link, Qt::CaseInsensitive))
+            if (!containsLink(bytes, link))
+                continue;
+            const std::optional<QString> text = QHNoteFileText::decode(bytes);
+            if (!text)
                 continue;
             if (const std::optional<QUuid> id = noteIDInFrontMatterOf(*text); id && updatedIDs.contains(*id))
                 continue;
-            rewriteLinksInFile(file, oldTitle, newTitle);
+            if (QHFileWrite::landsInside(file, collectionFolder))
+                rewriteLinksInFile(file, oldTitle, newTitle);
         }
         retargetBackLinks(noteID, oldTitle, newTitle);
     });
