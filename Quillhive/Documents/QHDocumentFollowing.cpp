@@ -76,6 +76,16 @@ void QHDocument::moveToURL(const QString &destination, MoveCompletion completion
     // Outside files and daily notes keep their place; the caller is not told otherwise.
     if (isExternalBike || isExternalPlain || dailyDate)
         return finish(nullptr);
+    // A write in flight would land at the old name: the move waits for it.
+    if (isSavingInProgress()) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(this, &QHBaseDocument::saveFinished, this,
+            [this, connection, destination, completion = std::move(completion)]() mutable {
+                disconnect(*connection);
+                moveToURL(destination, std::move(completion));
+            });
+        return;
+    }
     const bool automatic = nextMoveIsAutomatic;
     nextMoveIsAutomatic = false;
     // A name the user gave the file by hand is the note's name from now on.

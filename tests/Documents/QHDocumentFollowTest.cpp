@@ -235,3 +235,42 @@ TEST(QHDocumentFollow, DailyNotesAndOutsideFilesStayWhereTheyAre)
     }
     EXPECT_FALSE(QFileInfo::exists(collection.path(QStringLiteral("Elsewhere.md"))));
 }
+
+TEST(QHDocumentFollow, AMoveAskedForDuringASaveWaitsForTheWriteToLand)
+{
+    QHTestCollection collection;
+    collection.write(QStringLiteral("Start.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("text\n")));
+    const auto document = open(collection.path(QStringLiteral("Start.md")));
+    edit(*document, QStringLiteral("saved before the move\n"));
+    document->autosaveNow();
+    ASSERT_TRUE(document->isSavingInProgress());
+    bool moved = false;
+    document->moveToURL(collection.path(QStringLiteral("Ideas")), [&](const auto &error) { moved = !error; });
+    ASSERT_TRUE(QHEventWait::until([&] { return moved; }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(collection.path(QStringLiteral("Start.md"))));
+    EXPECT_TRUE(collection.bytes(QStringLiteral("Ideas.md")).endsWith("saved before the move\n"));
+}
+
+TEST(QHDocumentFollow, ARevertThatChangesTheTextTellsAHoistedEditor)
+{
+    QHTestCollection collection;
+    collection.write(QStringLiteral("Note.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("old\n")));
+    const QString path = collection.path(QStringLiteral("Note.md"));
+    const auto document = open(path);
+    auto model = std::make_shared<FakeEditorModel>(*document);
+    model->hoisted = true;
+    document->editorModel = model;
+    Heard hoist(QHDocument::hoistDisruptedByMergeNotification);
+
+    document->revertToContentsOfURL(path, QHDocumentTypes::markdown);
+    EXPECT_TRUE(hoist.infos.isEmpty()) << "the same text changes nothing";
+    EXPECT_EQ(model->reloads, 0);
+
+    collection.write(QStringLiteral("Note.md"), QHTestCollection::note(*document->noteID, QStringLiteral("new\n")));
+    document->revertToContentsOfURL(path, QHDocumentTypes::markdown);
+    EXPECT_EQ(model->reloads, 1);
+    EXPECT_TRUE(model->storage.string().contains(u"new"));
+    ASSERT_EQ(hoist.infos.size(), 1);
+    EXPECT_TRUE(hoist.infos[0].value(QStringLiteral("hoistRestored")).toBool());
+    EXPECT_EQ(hoist.infos[0].value(QStringLiteral("deviceName")).toString(), QString());
+}
