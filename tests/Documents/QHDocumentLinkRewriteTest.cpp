@@ -155,3 +155,18 @@ TEST(QHDocumentLinkRewrite, MarkdownFilesAndFrontMatterIDs)
     for (const auto &c : cases)
         EXPECT_EQ(QHDocument::noteIDInFrontMatterOf(c.note), c.id) << c.note.toStdString();
 }
+
+TEST(QHDocumentLinkRewrite, ANoteReachedThroughALinkOutsideTheCollectionIsNotWritten)
+{
+    ActiveCollection collection;
+    QTemporaryDir outside;
+    const QByteArray bytes = "See [[Plan]]\n";
+    const QString target = outside.filePath(QStringLiteral("Elsewhere.md"));
+    QHTest::writeFile(target, bytes);
+    ASSERT_TRUE(QFile::link(target, collection.path(QStringLiteral("Linked.md"))));
+    collection.write(QStringLiteral("Inside.md"), bytes);
+    QHDocument::propagateRename(QStringLiteral("Plan"), QStringLiteral("Ideas"), QUuid::createUuid());
+    waitForThePass();
+    EXPECT_EQ(QHTest::readFile(target), bytes);
+    EXPECT_EQ(collection.bytes(QStringLiteral("Inside.md")), QByteArray("See [[Ideas]]\n"));
+}
