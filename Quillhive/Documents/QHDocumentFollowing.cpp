@@ -167,6 +167,8 @@ void QHDocument::moveToURL(const QString &destination, MoveCompletion completion
 
 void QHDocument::presentedItemDidChange()
 {
+    if (isClosed())
+        return;
     if (isReverting) {
         m_outsideChangeMissed = true;
         return;
@@ -189,6 +191,10 @@ void QHDocument::presentedItemDidChange()
             onMainThread([self, look] {
                 if (!self)
                     return;
+                if (self->isClosed()) {
+                    self->isReverting = false;
+                    return;
+                }
                 if (look == Look::accepted) {
                     self->handleOutsideChange();
                 } else {
@@ -231,19 +237,32 @@ void QHDocument::revertKeepingEdits(const QString &path, const QString &type)
     const QString mine = documentText;
     const QHFileFrontMatter myFrontMatter = currentFrontMatter();
     const std::optional<QString> base = m_textLastReadOrWritten;
+    // Properties the user changed and has not saved stay the user's.
+    const bool propertiesEdited = userPropertyEdits != userPropertyEditsSaved;
+    const QMap<QString, QString> myProperties = userProperties;
+    const QMap<QString, QString> myTagRanks = tagRanks;
     revertToContentsOfURL(path, type);
+    const QHFileFrontMatter theirFrontMatter = currentFrontMatter();
+    if (propertiesEdited) {
+        userProperties = myProperties;
+        tagRanks = myTagRanks;
+    }
     const QString theirs = documentText;
     const std::optional<QString> merged = base ? QHThreeWayMerge::merge(*base, mine, theirs) : std::nullopt;
     if (merged) {
-        if (*merged == theirs)
+        if (*merged == theirs && !propertiesEdited)
             return;
-        documentText = *merged;
-        if (editorModel)
-            editorModel->reloadFromDocument();
-        // Still edited: the merged text is saved like any edit.
+        if (*merged != theirs) {
+            documentText = *merged;
+            if (editorModel)
+                editorModel->reloadFromDocument();
+        }
+        // Still edited: the merged note is saved like any edit.
         updateChangeCount(ChangeType::done);
         return;
     }
+    if (propertiesEdited)
+        updateChangeCount(ChangeType::done);
 
     // Both changed the same lines: the file's text stands, and the user's is kept for the choice.
     const QString name = QStringLiteral("Unsaved changes of “%1”").arg(displayName());
@@ -255,7 +274,7 @@ void QHDocument::revertKeepingEdits(const QString &path, const QString &type)
     conflict.myText = mine;
     conflict.theirText = theirs;
     conflict.myFrontMatter = myFrontMatter;
-    conflict.theirFrontMatter = currentFrontMatter();
+    conflict.theirFrontMatter = theirFrontMatter;
     conflict.theirModDate = fileModificationDate();
     conflict.theirDevice
         = QHFileVersions::currentVersion(path).value_or(QHFileVersion {}).localizedNameOfSavingComputer;

@@ -274,3 +274,15 @@ TEST(QHDocumentFollow, ARevertThatChangesTheTextTellsAHoistedEditor)
     EXPECT_TRUE(hoist.infos[0].value(QStringLiteral("hoistRestored")).toBool());
     EXPECT_EQ(hoist.infos[0].value(QStringLiteral("deviceName")).toString(), QString());
 }
+
+TEST(QHDocumentFollow, UnsavedPropertyEditsOutliveAnOutsideChangeOfTheText)
+{
+    PresentedNote note;
+    note.document->userProperties.insert(QStringLiteral("status"), QStringLiteral("mine"));
+    ++note.document->userPropertyEdits;
+    note.document->updateChangeCount(QHBaseDocument::ChangeType::done);
+    ASSERT_TRUE(runOutside(QStringLiteral("printf 'five\\n' >> \"$1\""), note.path));
+    ASSERT_TRUE(QHEventWait::until([&] { return note.document->documentText.endsWith(u"five\n"); }, 10000));
+    EXPECT_EQ(note.document->userProperties.value(QStringLiteral("status")), QStringLiteral("mine"));
+    EXPECT_TRUE(note.document->isDocumentEdited());
+}
