@@ -150,15 +150,21 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
         throw QHSystemError(QStringLiteral("QSaveFile"), int(file.error()), file.errorString());
 }
 
-std::optional<QHFileVersion> keepCopy(const QString &itemPath, const std::optional<QString> &name, const QDateTime &now)
+std::optional<QHFileVersion> keepCopy(const QString &itemPath, const std::optional<QString> &name, const QDateTime &now,
+    const std::optional<QByteArray> &contents = std::nullopt)
 {
     const auto key = storeKey(itemPath);
     if (!key)
         return std::nullopt;
-    QFile item(itemPath);
-    if (!item.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = item.readAll();
+    QByteArray bytes;
+    if (contents) {
+        bytes = *contents;
+    } else {
+        QFile item(itemPath);
+        if (!item.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        bytes = item.readAll();
+    }
     const QString folder = QHFileVersions::storeDirectory(*key);
     if (!QDir().mkpath(folder))
         return std::nullopt;
@@ -240,6 +246,12 @@ std::optional<QHFileVersion> QHFileVersions::addSnapshot(
     const QString &itemPath, const QString &name, const QDateTime &now)
 {
     return keepCopy(itemPath, name, now);
+}
+
+std::optional<QHFileVersion> QHFileVersions::addSnapshot(
+    const QString &itemPath, const QString &name, const QByteArray &contents, const QDateTime &now)
+{
+    return keepCopy(itemPath, name, now, contents);
 }
 
 void QHFileVersions::setResolved(const QHFileVersion &version)

@@ -68,6 +68,9 @@ public:
     // Always keeps a copy, under the given name.
     static std::optional<QHFileVersion> addSnapshot(
         const QString &itemPath, const QString &name, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // Keeps the given contents as a named version of the file (a text that never reached it).
+    static std::optional<QHFileVersion> addSnapshot(const QString &itemPath, const QString &name,
+        const QByteArray &contents, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
     // A resolved conflict version is no longer listed as unresolved; the mark lasts for the run,
     // as callers remove resolved versions straight away.

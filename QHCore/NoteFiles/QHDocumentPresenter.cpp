@@ -5,6 +5,7 @@
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHRegularFile.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,15 @@ constexpr int kCoalesceMs = 500;
 QString normalized(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// A sync tool's conflict copy of the file, made beside it.
+bool isConflictCopyOf(const QString &candidate, const QString &file)
+{
+    const QFileInfo copy(candidate);
+    const QFileInfo original(file);
+    return copy.absolutePath() == original.absolutePath() && QHFileVersions::isConflictCopyName(copy.fileName())
+        && QHFileVersions::conflictCopyOriginalName(copy.fileName()) == original.fileName();
 }
 
 // Presenting presenters by file; touched on the main thread only.
@@ -276,6 +286,8 @@ void QHDocumentPresenter::onEvents(const QList<QHFileWatcher::Event> &events)
             accommodatePresentedItemDeletion({});
         else if (event.path == *path && event.kind != Kind::removed)
             presentedItemDidChange();
+        else if (event.kind != Kind::removed && isConflictCopyOf(event.path, *path))
+            presentedItemDidGainVersion();
     }
 }
 
@@ -314,4 +326,3 @@ bool QHDocumentPresenter::askToSaveFirst(const QString &socketPath, const QStrin
         timeoutMs);
     return !reply || reply->value(QStringLiteral("saved")).toBool();
 }
-

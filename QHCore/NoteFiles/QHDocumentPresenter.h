@@ -1,7 +1,8 @@
 #pragma once
 // Tells the owner of an open note what happens to its file from outside: changes by other
 // processes (a burst becomes one check, half a second after its last change, and only bytes
-// whose digest differs from the last known one count), moves, deletion, new versions, and
+// whose digest differs from the last known one count), moves, deletion, new versions (a sync
+// tool's conflict copy appearing beside the file), and
 // requests from our other programs to save pending edits first. Reports reach a weakly held
 // delegate on the main thread. It reads the file only to digest it and never writes it.
 

@@ -442,6 +442,7 @@ void QHBaseDocument::finishWrite(Running &finished, const Outcome &outcome)
     }
     if (running->completion)
         running->completion(outcome.error);
+    emit saveFinished();
     runNextSave();
 }
 

@@ -187,6 +187,9 @@ signals:
     void documentEditedChanged(bool edited);
     // After a save that wrote the file.
     void documentSaved(QHBaseDocument::SaveOperation operation);
+    // After every save whose write ran, its completion included, whatever the outcome; the next
+    // waiting save starts after it.
+    void saveFinished();
     void documentClosed(QHBaseDocument *document);
 
 protected:

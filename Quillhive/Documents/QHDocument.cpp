@@ -121,6 +121,7 @@ void QHDocument::readFromURL(const QString &path, const QString &type)
         readOutline(path, bytes, extension);
     else
         readMarkdown(path, bytes, prior);
+    m_textLastReadOrWritten = documentText;
 }
 
 void QHDocument::readMarkdown(const QString &path, const QByteArray &bytes, const std::optional<QUuid> &prior)
@@ -317,20 +318,6 @@ void QHDocument::readOutline(const QString &path, const QByteArray &bytes, const
     setLastKnownContentDigest(QHFileFrontMatter::computeRawDigest(bytes));
 }
 
-void QHDocument::revertToContentsOfURL(const QString &path, const QString &type)
-{
-    isReverting = true;
-    try {
-        QHBaseDocument::revertToContentsOfURL(path, type);
-    } catch (...) {
-        isReverting = false;
-        throw;
-    }
-    isReverting = false;
-    if (editorModel)
-        editorModel->reloadFromDocument();
-}
-
 void QHDocument::setExternalLines(const std::optional<QList<Paragraph>> &paragraphs)
 {
     if (!paragraphs) {
@@ -360,14 +347,3 @@ QMap<QString, QHDocument::PreservedProperty> QHDocument::keepingReservedKeys(
             kept.insert(it.key(), it.value());
     return kept;
 }
-
-void QHDocument::presentedItemDidGainVersion()
-{
-    const std::optional<QString> path = fileURL();
-    if (!path)
-        return;
-    QMetaObject::invokeMethod(
-        this, [this, path = *path] { checkForConflicts(path); }, Qt::QueuedConnection);
-}
-
-void QHDocument::checkForConflicts(const QString &) { }

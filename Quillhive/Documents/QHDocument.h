@@ -11,9 +11,11 @@
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
 #include "QHCore/NoteFiles/QHExternalFile.h"
+#include "QHPlatform/QHRange.h"
 #include "Quillhive/Documents/QHBaseDocument.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -23,8 +25,11 @@
 #include <optional>
 
 struct Paragraph;
+struct QHFileVersion;
 class QFileDialog;
 class QHEditorModel;
+class QHEditorTextView;
+class QHTextStorage;
 class QHOutlineRoundTrip;
 
 class QHDocument : public QHBaseDocument {
@@ -87,6 +92,68 @@ public:
     // Posted when a save changed the tags, task counts, pictures, text or properties of a row.
     static inline const QString tagsChangedNotification = QStringLiteral("com.quillhive.tagsChanged");
 
+    // "noteID" of a note whose file disappeared.
+    static inline const QString noteRemotelyDeletedNotification = QStringLiteral("com.quillhive.noteRemotelyDeleted");
+    // "noteID" of an open note whose user properties changed, with the document as object.
+    static inline const QString propertyChangedInDatabaseViewNotification
+        = QStringLiteral("com.quillhive.propertyChangedInDatabaseView");
+    // "deviceName": a reload took text another computer saved.
+    static inline const QString didReloadExternallyNotification = QStringLiteral("qhDocumentDidReloadExternally");
+    // "hoistRestored" and "deviceName": a reload changed the text while the editor was hoisted.
+    static inline const QString hoistDisruptedByMergeNotification = QStringLiteral("qhHoistDisruptedByMerge");
+    // The diff viewer's resolution: "fileURL", "resolvedText" and, when it has one, "resolvedFrontMatter".
+    static inline const QString conflictResolvedNotification = QStringLiteral("qhConflictResolved");
+
+    // ---- Moves and outside changes ----
+    using MoveCompletion = std::function<void(const std::shared_ptr<const QHError> &error)>;
+    // Gives the note's file a new name or place: the title follows the new name, the index row
+    // follows, and the links to the old title are rewritten across the collection. Outside files
+    // and daily notes stay where they are (the completion still reports success). The move never
+    // replaces a file: a taken name gives the next free one ("Plan 2.md", "Plan 3.md", ...).
+    void moveToURL(const QString &destination, MoveCompletion completion = {});
+    void revertToContentsOfURL(const QString &path, const QString &type) override;
+
+    // The bytes of the file, or of the text inside an outline package; none when they cannot be read.
+    static std::optional<QByteArray> documentData(const QString &path);
+
+    // ---- Links after a rename ----
+    // Rewrites "[[old title]]" across the active collection: the whiteboards, the open notes' editors
+    // (one undoable step each), the other linking notes' files off the main thread, the index's
+    // link rows. Main thread; returns once the file pass has started.
+    static void propagateRename(const QString &oldTitle, const QString &newTitle, const QUuid &noteID);
+    // The file pass the last propagateRename started.
+    static QFuture<void> renamePass();
+    // The ranges of "[[title]]" in the text, found literally and ignoring case, without overlaps.
+    static QList<QHRange> wikiLinkRanges(const QString &text, const QString &title);
+    // The id in a note's front matter (its "id:" line within the first 500 characters).
+    static std::optional<QUuid> noteIDInFrontMatterOf(const QString &text);
+    // Whether the view takes the change of the ranges as an undoable edit.
+    static bool canChangeText(QHEditorTextView *view, const QList<QHRange> &ranges, const QString &replacement);
+    // The text's UTF-8 bytes written atomically; a failure is dropped.
+    static void writeTextAtomically(const QString &text, const QString &path);
+    // The rewrite in an open note's editor, as one step the user can undo; false when the text holds
+    // no such link.
+    static bool rewriteLinksInOpenDocument(
+        QHTextStorage &storage, QHDocument &document, const QString &oldTitle, const QString &newTitle);
+    // The rewrite in the body of a note file, its front matter left byte for byte; failures are dropped.
+    static void rewriteLinksInFile(const QString &path, const QString &oldTitle, const QString &newTitle);
+    // The ".md" files at the top level of the folder, hidden ones left out.
+    static QStringList markdownFiles(const QString &folder);
+    // The index's link rows to the note that name the old title take the new one.
+    static void retargetBackLinks(const QUuid &noteID, const QString &oldTitle, const QString &newTitle);
+
+    // ---- Versions and conflicts ----
+    // Tells the version store which note a file is: its collection, and the id its front matter
+    // states (else the id of its place). The document controller does this when it is made.
+    static void registerVersionStore();
+    // The front matter of the open note with its index row's flags, as the conflict check compares it.
+    QHFileFrontMatter currentFrontMatter() const;
+    // Asks whether to keep the open text or take the newest of the conflict versions.
+    void resolveOutsideFileConflict(const QString &type, const QList<QHFileVersion> &versions);
+    // A save refused because the file changed on disk shows nothing: the document checks for
+    // conflicts and takes the outside change instead.
+    std::shared_ptr<const QHError> willPresentError(const std::shared_ptr<const QHError> &error) override;
+
     // ---- Saving ----
     // Saves as the base does; an untitled document that is saved as a new file goes into the
     // notes folder under its identity. Once the save is finished, the rest of the application
@@ -142,7 +209,6 @@ public:
 
     // ---- Reading ----
     void readFromURL(const QString &path, const QString &type) override;
-    void revertToContentsOfURL(const QString &path, const QString &type) override;
     // The editor's paragraphs at a hand-over: their identities and UTF-16 lengths; none clears both.
     void setExternalLines(const std::optional<QList<Paragraph>> &paragraphs);
 
@@ -159,10 +225,14 @@ protected:
     QHDocumentWrite writeToURL(const QString &path, const QString &type) override;
     std::optional<QString> untitledAutosaveURL() override;
     void presentedItemDidGainVersion() override;
-    // Deals with a version of the file made elsewhere; answered by the conflict handling.
+    // Compares the conflict versions of the file with the open note: the same content is resolved
+    // silently, anything else joins the queue of pending conflicts; an outside file asks.
     virtual void checkForConflicts(const QString &path);
-    // Starts following the resolutions of the file's conflicts; answered by the conflict handling.
-    virtual void observeConflictResolutions() { }
+    // Starts following the diff viewer's resolutions of the file's conflicts.
+    virtual void observeConflictResolutions();
+    // An outside change is digested off the main thread and, when the bytes are new, handled on it.
+    void presentedItemDidChange() override;
+    void accommodatePresentedItemDeletion() override;
 
     // After a save, on the main thread: brings the rest of the application up to date with a
     // note of the active collection that was saved to its own file (index row, tags, links,
@@ -188,13 +258,27 @@ private:
     // Whether the file is a note of the active collection, whose index the saves keep.
     static bool isActiveCollectionFile(const QString &path);
     // updateLinkRows with the text's extraction at hand.
-    static void syncLinkRows(const QUuid &noteID, const QString &text, const QHTagExtractor::ExtractionResult &extracted);
+    static void syncLinkRows(
+        const QUuid &noteID, const QString &text, const QHTagExtractor::ExtractionResult &extracted);
     // The value of the task days as the last write put it into the front matter.
     std::optional<QString> writtenTaskDates() const;
 
     QHDocumentWrite writeNote(const QString &path, QHCollectionMode mode);
     QHDocumentWrite writePlain();
     QHDocumentWrite writeOutline(const QString &path);
+
+    void handleOutsideChange();
+    void fileVanished();
+    void keepOrTakeOtherVersion(const QString &path, const QString &type);
+    // Unsaved edits met by an outside change: merged with it, or kept as a snapshot and a pending conflict.
+    void revertKeepingEdits(const QString &path, const QString &type);
+
+    // The body as last read from or written to the file: the common ancestor of an outside change
+    // and the unsaved edits.
+    std::optional<QString> m_textLastReadOrWritten;
+    QMetaObject::Connection m_conflictResolutionObserver;
+    // A notice came while one was being looked at: look again once that one is handled.
+    bool m_outsideChangeMissed = false;
 
     // The note's block was damaged and salvaged: the next save writes it anew instead of keeping
     // the lines that stand in the file.

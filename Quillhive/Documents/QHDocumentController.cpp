@@ -24,8 +24,10 @@ QHDocumentController *g_shared = nullptr;
 QHDocumentController::QHDocumentController(QObject *parent)
     : QObject(parent)
 {
-    if (!g_shared)
+    if (!g_shared) {
         g_shared = this;
+        QHDocument::registerVersionStore();
+    }
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive)

@@ -138,11 +138,16 @@ QHDocumentWrite QHDocument::writeToURL(const QString &path, const QString &)
     const std::optional<QHCollectionRecord> collection = QHDocumentIndex::collectionFor(fileURL().value_or(path));
     if (!isExternalBike && !isExternalPlain && collection && collection->mode == QHCollectionMode::readOnly)
         throw QHDocumentError::readOnlyCollection();
-    if (isExternalBike)
-        return writeOutline(path);
-    if (isExternalPlain)
-        return writePlain();
-    return writeNote(path, collection ? collection->mode : QHCollectionMode::quillhive);
+    QHDocumentWrite write = isExternalBike ? writeOutline(path)
+        : isExternalPlain                  ? writePlain()
+                          : writeNote(path, collection ? collection->mode : QHCollectionMode::quillhive);
+    // What the file now holds is the ground an outside change is later merged on.
+    write.didWrite = [this, text = documentText, didWrite = std::move(write.didWrite)](const QString &digest) {
+        if (didWrite)
+            didWrite(digest);
+        m_textLastReadOrWritten = text;
+    };
+    return write;
 }
 
 QHDocumentWrite QHDocument::writeNote(const QString &path, QHCollectionMode mode)

@@ -4,6 +4,30 @@
 // and hands them to the document whenever the document is read; after the document read its file
 // again, the editor takes its text back.
 
+#include "QHCore/Lexer/Paragraph.h"
+#include "QHPlatform/QHRange.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class QHTextStorage;
+
+// The first text view showing the editor's storage, as an edit made for the user asks it.
+class QHEditorTextView {
+public:
+    virtual ~QHEditorTextView() = default;
+    virtual bool allowsUndo() const = 0;
+    // The next change starts an undo step of its own instead of joining the typing before it.
+    virtual void breakUndoCoalescing() = 0;
+    // Announces a change of the ranges (one replacement per range); true when the view takes it
+    // as an undoable edit.
+    virtual bool shouldChangeTextInRanges(const QList<QHRange> &ranges, const QStringList &replacements) = 0;
+    // Ends an announced change.
+    virtual void didChangeText() = 0;
+};
+
 class QHEditorModel {
 public:
     virtual ~QHEditorModel() = default;
@@ -14,4 +38,12 @@ public:
     // Replaces the editor's text and paragraphs with the document's, after the document read its
     // file again. Main thread.
     virtual void reloadFromDocument() = 0;
+
+    // Whether the editor shows only one hoisted branch of the note.
+    virtual bool isHoisted() const { return false; }
+    // Every paragraph of the note, those hidden by folds and hoists included; none without a core.
+    virtual std::optional<QList<Paragraph>> virtualFullParagraphs() const { return std::nullopt; }
+    // The storage holding the editor's text, and the first view on it; null when there is none.
+    virtual QHTextStorage *textStorage() { return nullptr; }
+    virtual QHEditorTextView *firstTextView() { return nullptr; }
 };

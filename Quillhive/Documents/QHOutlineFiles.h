@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+struct Paragraph;
+
 // What an outline file holds beyond the editor's text (row identities, attributes), kept by the
 // document so the outline is written back with them.
 class QHOutlineRoundTrip {
@@ -19,6 +21,8 @@ public:
     // The identity of the outline's root; HTML files that carry none are no outlines.
     virtual std::optional<QString> rootID() const = 0;
     virtual std::unique_ptr<QHOutlineRoundTrip> clone() const = 0;
+    // Ties the outline's row identities to the editor's paragraphs once more.
+    virtual void bind(QList<Paragraph> &) { }
 };
 
 class QHOutlineFiles {

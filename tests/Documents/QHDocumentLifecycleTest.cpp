@@ -57,11 +57,10 @@ QHDocument *openThrough(QHDocumentController &controller, const QString &path)
     return document;
 }
 
-void appendOutside(const QString &path)
+// A save in place then fails and is shown (a file changed on disk is taken in silently instead).
+void deleteOutside(const QString &path)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("x");
+    ASSERT_TRUE(QFile::remove(path));
 }
 
 } // namespace
@@ -180,7 +179,7 @@ TEST(QHDocumentLifecycle, AWindowStaysOpenWhileItsDocumentCannotBeSaved)
     document->addWindowController(controller);
     document->showWindows();
     edit(*document, QStringLiteral("unsaved\n"));
-    appendOutside(path);
+    deleteOutside(path);
 
     controller->window()->close();
     ASSERT_TRUE(QHEventWait::until([&] { return alerts.alerts.size() == 1; }, 5000));
@@ -196,7 +195,7 @@ TEST(QHDocumentLifecycle, AFailedAutosaveIsShownOnceAndKeepsTheDocumentEdited)
     QHTestCollection collection;
     const QString path = place(collection.folder.path(), QStringLiteral("note.md"));
     const auto document = open(path);
-    appendOutside(path);
+    deleteOutside(path);
     for (int i = 0; i < 3; ++i) {
         edit(*document, QStringLiteral("attempt %1\n").arg(i));
         document->autosaveNow();
@@ -204,7 +203,7 @@ TEST(QHDocumentLifecycle, AFailedAutosaveIsShownOnceAndKeepsTheDocumentEdited)
         QHEventWait::wait(50);
     }
     EXPECT_EQ(alerts.alerts.size(), 1);
-    EXPECT_TRUE(alerts.alerts.value(0).messageText.contains(QStringLiteral("changed on disk")));
+    EXPECT_TRUE(alerts.alerts.value(0).messageText.contains(QStringLiteral("was deleted")));
     EXPECT_TRUE(document->isDocumentEdited());
 }
 

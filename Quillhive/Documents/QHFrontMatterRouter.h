@@ -1,0 +1,44 @@
+#pragma once
+// Sends a change of a note's front matter (favourite, archived, book, a property) to the right
+// place: into the note's open document, whose own save writes it, or straight into the file of a
+// note that is not open. Nothing changes while the active collection is read-only. Main thread.
+
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHNoteWriteReport.h"
+
+#include <QMap>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QHDocument;
+class QWidget;
+
+namespace QHFrontMatterRouter {
+
+using Transform = std::function<QHFileFrontMatter(const QHFileFrontMatter &)>;
+using PropertyEdit = std::function<void(QMap<QString, QString> &properties)>;
+
+// True when the closed file was written, false when the change went into an open document.
+// Throws QHNoteFileError::collectionReadOnly, or the failed write's error. With preserveMtime the
+// change does not count as an edit of the note's content.
+bool route(const QUuid &noteID, const QString &fileURL, bool preserveMtime, const Transform &transform);
+// The change of an open document's fields; one met by a save lands once that save has finished.
+void applyToOpenDocument(QHDocument &document, bool preserveMtime, const Transform &transform);
+void applyPropertyEdit(QHDocument &document, bool preserveMtime, const PropertyEdit &edit);
+// The edit written into a closed note's file, with a report for the user.
+QHNoteWriteReport writePropertyEdit(
+    const QString &url, const QUuid &noteID, const QString &title, const PropertyEdit &edit);
+// Tells the application of a clean edit, or shows the report; then the completion gets whether it was clean.
+void finishPropertyEdit(
+    const QHNoteWriteReport &report, const QUuid &noteID, QWidget *window, const std::function<void(bool)> &completion);
+
+// The transforms of the note commands: the title follows the file name ("Untitled" for an identity).
+QHFileFrontMatter withNoteFlags(const QHFileFrontMatter &frontMatter, const QString &fileURL,
+    std::optional<bool> isFavourite, std::optional<bool> isArchived);
+QHFileFrontMatter withBookFlag(const QHFileFrontMatter &frontMatter, const QString &fileURL, bool isBook);
+QHFileFrontMatter withPropertiesEdited(const QHFileFrontMatter &frontMatter, const PropertyEdit &edit);
+
+} // namespace QHFrontMatterRouter

@@ -1,0 +1,288 @@
+// An open note following its file on a real folder and watcher: outside writes merged with the
+// unsaved edits or kept as a conflict, deletion, and moves that never replace a file.
+
+#include "QHDocumentFollowSupport.h"
+#include "QHDocumentTestSupport.h"
+
+#include "QHCore/Sync/QHConflictManager.h"
+#include "QHPlatform/QHFileVersions.h"
+#include "QHPlatform/QHPath.h"
+#include "tests/Launch/QHAlertRecorder.h"
+
+using namespace QHDocumentTest;
+
+namespace {
+
+const QString body = QStringLiteral("one\ntwo\nthree\nfour\n");
+
+struct PresentedNote {
+    QHTestCollection collection;
+    QString path;
+    std::unique_ptr<QHDocument> document;
+    QUuid id = QUuid::createUuid();
+    int saves = 0;
+
+    explicit PresentedNote(const QString &name = QStringLiteral("Note.md"))
+    {
+        collection.write(name, QHTestCollection::note(id, body));
+        path = collection.path(name);
+        document = open(path);
+        document->setAutosaveDelay(60000);
+        QObject::connect(document.get(), &QHBaseDocument::documentSaved, [this] { ++saves; });
+        document->startPresenting();
+        QHDocument::registerVersionStore();
+        QHConflictManager::shared().clearAll();
+    }
+    ~PresentedNote()
+    {
+        QHConflictManager::shared().clearAll();
+        QHFileVersions::setLocator({});
+    }
+};
+
+} // namespace
+
+TEST(QHDocumentFollow, AnOutsideAppendAndAnUnsavedEditEndAsBothSavedOnce)
+{
+    PresentedNote note;
+    edit(*note.document, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+    ASSERT_TRUE(runOutside(QStringLiteral("printf 'five\\n' >> \"$1\""), note.path));
+
+    const QString merged = QStringLiteral("one\ntwo\nTHREE\nfour\nfive\n");
+    ASSERT_TRUE(QHEventWait::until([&] { return note.document->documentText == merged; }, 10000))
+        << note.document->documentText.toStdString();
+    EXPECT_TRUE(note.document->isDocumentEdited()) << "the merged text still waits for its save";
+    EXPECT_TRUE(QHConflictManager::shared().pending().isEmpty());
+
+    note.document->autosaveNow();
+    ASSERT_TRUE(QHEventWait::until([&] { return note.saves == 1 && !note.document->isDocumentEdited(); }, 5000));
+    EXPECT_TRUE(QString::fromUtf8(QHTest::readFile(note.path)).endsWith(merged));
+    QHEventWait::wait(1200);
+    EXPECT_EQ(note.saves, 1) << "our own write is not taken for another outside change";
+    EXPECT_EQ(note.document->documentText, merged);
+}
+
+TEST(QHDocumentFollow, AnOutsideRewriteOfTheEditedLineKeepsTheEditAsAConflictAndASnapshot)
+{
+    PresentedNote note;
+    edit(*note.document, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+    ASSERT_TRUE(runOutside(QStringLiteral("sed -i 's/^three$/3rd/' \"$1\""), note.path));
+
+    ASSERT_TRUE(QHEventWait::until([&] { return !QHConflictManager::shared().pending().isEmpty(); }, 10000));
+    const QHConflictManager::PendingConflict conflict = QHConflictManager::shared().pending().first();
+    EXPECT_EQ(conflict.myText, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+    EXPECT_EQ(conflict.theirText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
+    EXPECT_EQ(QHPath::standardized(conflict.fileURL), QHPath::standardized(note.path));
+    EXPECT_EQ(note.document->documentText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
+    EXPECT_FALSE(note.document->isDocumentEdited());
+
+    QList<QHFileVersion> snapshots = QHFileVersions::otherVersions(note.path);
+    snapshots.removeIf([](const QHFileVersion &v) { return v.kind != QHFileVersion::Kind::stored; });
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_TRUE(snapshots[0].path.contains(QStringLiteral("/versions/")));
+    EXPECT_TRUE(snapshots[0].localizedName.value_or(QString()).contains(QStringLiteral("Unsaved changes")));
+    EXPECT_TRUE(QHTest::readFile(snapshots[0].path).endsWith("THREE\nfour\n"));
+}
+
+TEST(QHDocumentFollow, AnOutsideChangeWithoutEditsReloadsAndTouchesWithTheSameBytesAreIgnored)
+{
+    PresentedNote note;
+    Heard properties(QHDocument::propertyChangedInDatabaseViewNotification);
+    ASSERT_TRUE(runOutside(QStringLiteral("touch \"$1\""), note.path));
+    QHEventWait::wait(1200);
+    EXPECT_EQ(note.document->documentText, body);
+
+    ASSERT_TRUE(runOutside(QStringLiteral("sed -i 's/^two$/2nd/; s/^id:/status: draft\\nid:/' \"$1\""), note.path));
+    ASSERT_TRUE(QHEventWait::until([&] { return note.document->documentText.contains(u"2nd"); }, 10000));
+    EXPECT_FALSE(note.document->isDocumentEdited());
+    EXPECT_EQ(note.document->userProperties.value(QStringLiteral("status")), QStringLiteral("draft"));
+    ASSERT_EQ(properties.infos.size(), 1);
+    EXPECT_EQ(properties.infos[0].value(QStringLiteral("noteID")).value<QUuid>(), note.id);
+}
+
+TEST(QHDocumentFollow, ADeletedFileClosesItsDocumentAndTellsItsID)
+{
+    PresentedNote note;
+    Heard deleted(QHDocument::noteRemotelyDeletedNotification);
+    edit(*note.document, QStringLiteral("unsaved\n"));
+    ASSERT_TRUE(runOutside(QStringLiteral("rm \"$1\""), note.path));
+    ASSERT_TRUE(QHEventWait::until([&] { return note.document->isClosed(); }, 10000));
+    ASSERT_EQ(deleted.infos.size(), 1);
+    EXPECT_EQ(deleted.infos[0].value(QStringLiteral("noteID")).value<QUuid>(), note.id);
+    EXPECT_FALSE(QFileInfo::exists(note.path)) << "the closing save does not bring the file back";
+}
+
+TEST(QHDocumentFollow, AnOutsideFileWithUnsavedEditsAsksAndKeepsTheChosenText)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plain.md"));
+    QHTest::writeFile(path, "first\n");
+    QHDocument::openNextAsPlainExternal = true;
+    const auto document = open(path);
+    document->setAutosaveDelay(60000);
+    document->startPresenting();
+    for (const int answer : { 0, 1 }) {
+        QHAlertRecorder alerts(answer);
+        edit(*document, QStringLiteral("mine\n"));
+        ASSERT_TRUE(runOutside(QStringLiteral("printf 'theirs\\n' > \"$1\""), path));
+        ASSERT_TRUE(QHEventWait::until([&] { return alerts.alerts.size() == 1; }, 10000));
+        EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("“plain” changed in another app"));
+        EXPECT_EQ(alerts.alerts[0].buttons,
+            (QStringList { QStringLiteral("Keep My Changes"), QStringLiteral("Take the Other Version") }));
+        const QByteArray kept = answer == 0 ? "mine\n" : "theirs\n";
+        ASSERT_TRUE(
+            QHEventWait::until([&] { return QHTest::readFile(path) == kept && !document->isDocumentEdited(); }, 5000))
+            << "answer " << answer;
+        EXPECT_EQ(document->documentText.toUtf8(), kept);
+    }
+}
+
+TEST(QHDocumentFollow, ASaveMeetingAnOutsideChangeShowsNoAlertAndTakesTheChangeIn)
+{
+    QHAlertRecorder alerts;
+    PresentedNote note;
+    note.document->stopPresenting();
+    edit(*note.document, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+    QFile file(note.path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("five\n");
+    file.close();
+    note.document->autosaveNow();
+    ASSERT_TRUE(QHEventWait::until(
+        [&] { return note.document->documentText == QStringLiteral("one\ntwo\nTHREE\nfour\nfive\n"); }, 5000));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+// ---- Moves ----
+
+TEST(QHDocumentFollow, AMoveAddsTheExtensionAndNeverReplacesAFile)
+{
+    QHTestCollection collection;
+    for (const char *name : { "Plan.md", "Plan 2.md" })
+        collection.write(QString::fromUtf8(name), "taken\n");
+    const QUuid id = QUuid::createUuid();
+    collection.write(QStringLiteral("Start.md"), QHTestCollection::note(id, QStringLiteral("text\n")));
+    const auto document = open(collection.path(QStringLiteral("Start.md")));
+    Heard renamed(QHDocument::noteRenamedNotification);
+
+    const struct {
+        QString asked;
+        QString landed;
+    } cases[] = {
+        { QStringLiteral("Ideas"), QStringLiteral("Ideas.md") },
+        { QStringLiteral("Ideas.MD"), QStringLiteral("Ideas.MD") },
+        { QStringLiteral("Ideas.MD"), QStringLiteral("Ideas.MD") },
+        { QStringLiteral("Ideas.txt"), QStringLiteral("Ideas.txt.md") },
+        { QStringLiteral("Plan.md"), QStringLiteral("Plan 3.md") },
+    };
+    for (const auto &c : cases) {
+        bool done = false;
+        document->moveToURL(collection.path(c.asked), [&](const std::shared_ptr<const QHError> &error) {
+            EXPECT_FALSE(error) << error->errorDescription().toStdString();
+            done = true;
+        });
+        ASSERT_TRUE(done);
+        EXPECT_EQ(document->fileURL(), collection.path(c.landed)) << c.asked.toStdString();
+        EXPECT_EQ(document->noteTitle, QFileInfo(c.landed).completeBaseName());
+    }
+    EXPECT_EQ(collection.bytes(QStringLiteral("Plan.md")), "taken\n");
+    EXPECT_EQ(collection.bytes(QStringLiteral("Plan 2.md")), "taken\n");
+    EXPECT_TRUE(document->nameLocked) << "a move the user made ties the name";
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    QHEventWait::wait(30);
+    ASSERT_EQ(renamed.infos.size(), 5);
+    EXPECT_EQ(renamed.infos[0].value(QStringLiteral("oldTitle")).toString(), QStringLiteral("Start"));
+    EXPECT_EQ(renamed.infos[0].value(QStringLiteral("newTitle")).toString(), QStringLiteral("Ideas"));
+    EXPECT_EQ(renamed.infos[0].value(QStringLiteral("noteID")).value<QUuid>(), id);
+}
+
+TEST(QHDocumentFollow, AFileMadeAtTheDestinationBeforeTheRenameSurvives)
+{
+    QHTestCollection collection;
+    collection.write(QStringLiteral("Start.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("text\n")));
+    const auto document = open(collection.path(QStringLiteral("Start.md")));
+    // A link to nowhere looks free to every test of existence but the rename itself.
+    ASSERT_TRUE(QFile::link(collection.path(QStringLiteral("nowhere")), collection.path(QStringLiteral("Ideas.md"))));
+    document->nextMoveIsAutomatic = true;
+    document->moveToURL(collection.path(QStringLiteral("Ideas.md")));
+    EXPECT_EQ(document->fileURL(), collection.path(QStringLiteral("Ideas 2.md")));
+    EXPECT_TRUE(QFileInfo(collection.path(QStringLiteral("Ideas.md"))).isSymLink());
+    EXPECT_FALSE(document->nameLocked) << "the editor's own rename leaves the name free";
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST(QHDocumentFollow, DailyNotesAndOutsideFilesStayWhereTheyAre)
+{
+    QHTestCollection collection;
+    collection.write(QStringLiteral("Day.md"),
+        QHTestCollection::note(
+            QUuid::createUuid(), QStringLiteral("text\n"), QStringLiteral("qh-daily: 2024-05-01\n")));
+    QTemporaryDir outside;
+    QHTest::writeFile(outside.filePath(QStringLiteral("plain.md")), "plain\n");
+    QHDocument::openNextAsPlainExternal = true;
+    const auto plain = open(outside.filePath(QStringLiteral("plain.md")));
+    auto day = open(collection.path(QStringLiteral("Day.md")));
+    day->dailyDate = QDateTime::currentDateTimeUtc();
+    for (QHDocument *document : { plain.get(), day.get() }) {
+        const std::optional<QString> before = document->fileURL();
+        bool succeeded = false;
+        document->moveToURL(collection.path(QStringLiteral("Elsewhere")),
+            [&](const std::shared_ptr<const QHError> &error) { succeeded = !error; });
+        EXPECT_TRUE(succeeded);
+        EXPECT_EQ(document->fileURL(), before);
+        EXPECT_FALSE(document->nameLocked);
+    }
+    EXPECT_FALSE(QFileInfo::exists(collection.path(QStringLiteral("Elsewhere.md"))));
+}
+
+TEST(QHDocumentFollow, AMoveAskedForDuringASaveWaitsForTheWriteToLand)
+{
+    QHTestCollection collection;
+    collection.write(QStringLiteral("Start.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("text\n")));
+    const auto document = open(collection.path(QStringLiteral("Start.md")));
+    edit(*document, QStringLiteral("saved before the move\n"));
+    document->autosaveNow();
+    ASSERT_TRUE(document->isSavingInProgress());
+    bool moved = false;
+    document->moveToURL(collection.path(QStringLiteral("Ideas")), [&](const auto &error) { moved = !error; });
+    ASSERT_TRUE(QHEventWait::until([&] { return moved; }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(collection.path(QStringLiteral("Start.md"))));
+    EXPECT_TRUE(collection.bytes(QStringLiteral("Ideas.md")).endsWith("saved before the move\n"));
+}
+
+TEST(QHDocumentFollow, ARevertThatChangesTheTextTellsAHoistedEditor)
+{
+    QHTestCollection collection;
+    collection.write(QStringLiteral("Note.md"), QHTestCollection::note(QUuid::createUuid(), QStringLiteral("old\n")));
+    const QString path = collection.path(QStringLiteral("Note.md"));
+    const auto document = open(path);
+    auto model = std::make_shared<FakeEditorModel>(*document);
+    model->hoisted = true;
+    document->editorModel = model;
+    Heard hoist(QHDocument::hoistDisruptedByMergeNotification);
+
+    document->revertToContentsOfURL(path, QHDocumentTypes::markdown);
+    EXPECT_TRUE(hoist.infos.isEmpty()) << "the same text changes nothing";
+    EXPECT_EQ(model->reloads, 0);
+
+    collection.write(QStringLiteral("Note.md"), QHTestCollection::note(*document->noteID, QStringLiteral("new\n")));
+    document->revertToContentsOfURL(path, QHDocumentTypes::markdown);
+    EXPECT_EQ(model->reloads, 1);
+    EXPECT_TRUE(model->storage.string().contains(u"new"));
+    ASSERT_EQ(hoist.infos.size(), 1);
+    EXPECT_TRUE(hoist.infos[0].value(QStringLiteral("hoistRestored")).toBool());
+    EXPECT_EQ(hoist.infos[0].value(QStringLiteral("deviceName")).toString(), QString());
+}
+
+TEST(QHDocumentFollow, UnsavedPropertyEditsOutliveAnOutsideChangeOfTheText)
+{
+    PresentedNote note;
+    note.document->userProperties.insert(QStringLiteral("status"), QStringLiteral("mine"));
+    ++note.document->userPropertyEdits;
+    note.document->updateChangeCount(QHBaseDocument::ChangeType::done);
+    ASSERT_TRUE(runOutside(QStringLiteral("printf 'five\\n' >> \"$1\""), note.path));
+    ASSERT_TRUE(QHEventWait::until([&] { return note.document->documentText.endsWith(u"five\n"); }, 10000));
+    EXPECT_EQ(note.document->userProperties.value(QStringLiteral("status")), QStringLiteral("mine"));
+    EXPECT_TRUE(note.document->isDocumentEdited());
+}
