@@ -247,7 +247,16 @@ public:
     void openFallbackFolderNote();
     void createStarterNote();
 
-    // Completions of the launch's document opens.
+    // Eight seconds after a launch through a link: a recovery when no note document came up.
+    void checkForDeepLinkWedge();
+    void ensureWindowAfterDeepLink();
+
+    // Completions of the launch's document opens: the launch's own, which hands the outcome to
+    // handleLaunchOpen, and the one of a link's open, which recovers when the open failed.
+    std::function<void(QHBaseDocument *, bool, const std::shared_ptr<const QHError> &)> launchOpenCompletion();
+    std::function<void(QHBaseDocument *, bool, const std::shared_ptr<const QHError> &)> deepLinkOpenCompletion();
+    // The detail of the most recent note's choice: "candidates=N chosen=<file name or none>".
+    static QString choiceLine(qsizetype candidates, const std::optional<QHDocumentReference> &chosen);
     void handleLaunchOpen(QHBaseDocument *document, const std::shared_ptr<const QHError> &error);
     void closeUntitledDocuments();
     // Tells the user once which notes kept damaged metadata.

@@ -416,12 +416,7 @@ void AppDelegate::createStarterNote(const std::shared_ptr<QHSyncEngine> &engine,
         [this, done](const std::optional<QString> &url) {
             if (url && !attachNoteToLaunchWindow(*url)) {
                 if (QHDocumentController *controller = QHDocumentController::shared()) {
-                    controller->openDocument(*url, true,
-                        [self = QPointer<AppDelegate>(this)](
-                            QHBaseDocument *document, bool, const std::shared_ptr<const QHError> &error) {
-                            if (self)
-                                self->handleLaunchOpen(document, error);
-                        });
+                    controller->openDocument(*url, true, launchOpenCompletion());
                 }
             }
             if (done)

@@ -34,15 +34,6 @@ QString fallbackFolder()
     return QDir(QHXdgFolders::documentsDirectory()).filePath(QStringLiteral("Quillhive"));
 }
 
-QHDocumentController::OpenCompletion launchOpenCompletion(AppDelegate *delegate)
-{
-    return [delegate = QPointer<AppDelegate>(delegate)](
-               QHBaseDocument *document, bool, const std::shared_ptr<const QHError> &error) {
-        if (delegate)
-            delegate->handleLaunchOpen(document, error);
-    };
-}
-
 } // namespace
 
 void AppDelegate::runLocalOnlyFallback(Done done)
@@ -125,7 +116,7 @@ void AppDelegate::openFallbackFolderNote()
         return createStarterNote();
     newestModifiedFirst(notes);
     if (QHDocumentController *controller = QHDocumentController::shared())
-        controller->openDocument(notes.first(), true, launchOpenCompletion(this));
+        controller->openDocument(notes.first(), true, launchOpenCompletion());
 }
 
 void AppDelegate::createStarterNote()
@@ -153,7 +144,7 @@ void AppDelegate::createStarterNote()
     // Without a file the open fails, and the launch's completion opens an untitled note instead.
     if (QHDocumentController *controller = QHDocumentController::shared())
         controller->openDocument(url.isEmpty() ? QDir(folder).filePath(QStringLiteral("Welcome.md")) : url, true,
-            launchOpenCompletion(this));
+            launchOpenCompletion());
 }
 
 // ---- The notice about damaged metadata ----

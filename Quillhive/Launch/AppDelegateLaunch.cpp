@@ -89,13 +89,19 @@ std::shared_ptr<QHNote> noteRow(const QUuid &id)
     }
 }
 
-QHDocumentController::OpenCompletion launchOpenCompletion(AppDelegate *delegate)
+// Task notifications are reconciled by their scheduler, which the application does not have yet.
+void reconcileTaskNotifications()
 {
-    return [delegate = QPointer<AppDelegate>(delegate)](
-               QHBaseDocument *document, bool, const std::shared_ptr<const QHError> &error) {
-        if (delegate)
-            delegate->handleLaunchOpen(document, error);
-    };
+}
+
+bool hasNoteDocument()
+{
+    QHDocumentController *controller = QHDocumentController::shared();
+    if (!controller)
+        return false;
+    const QList<QHBaseDocument *> documents = controller->documents();
+    return std::any_of(documents.cbegin(), documents.cend(),
+        [](QHBaseDocument *document) { return qobject_cast<QHDocument *>(document) && document->fileURL(); });
 }
 
 void openUntitledPlaceholder()
@@ -472,8 +478,8 @@ void AppDelegate::runLaunchHygiene(const std::shared_ptr<QHSyncEngine> &engine,
                 if (rebuild)
                     QHModelContainer::shared().clearRebuildFlag();
                 QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
-                // Task notifications are reconciled by their scheduler, which does not exist yet.
-                Q_UNUSED(QHUserDefaults::standard().boolForKey(taskNotificationsEnabledKey));
+                if (QHUserDefaults::standard().boolForKey(taskNotificationsEnabledKey))
+                    reconcileTaskNotifications();
                 pipeLog(QStringLiteral("launch hygiene"), QStringLiteral("reconcile done"));
             }
             completeLaunchSync();
@@ -548,10 +554,7 @@ void AppDelegate::autoLoadMostRecentNote(const std::shared_ptr<QHSyncEngine> &en
         if (found != newest.cend())
             chosen = *found;
     }
-    pipeLog(QStringLiteral("autoLoadMostRecentNote"),
-        QStringLiteral("candidates=%1 chosen=%2")
-            .arg(candidates.size())
-            .arg(chosen ? fileName(chosen->fileURL) : QStringLiteral("none")));
+    pipeLog(QStringLiteral("autoLoadMostRecentNote"), choiceLine(candidates.size(), chosen));
     if (!chosen) {
         pipeLog(QStringLiteral("autoLoadMostRecentNote"), QStringLiteral("no notes → starter note"));
         return createStarterNote(engine, finish);
@@ -577,7 +580,7 @@ void AppDelegate::autoLoadMostRecentNote(const std::shared_ptr<QHSyncEngine> &en
         pipeError(QStringLiteral("autoLoadMostRecentNote"),
             QStringLiteral("launch window never appeared after ~4s → last-resort openDocument"));
         if (QHDocumentController *controller = QHDocumentController::shared())
-            controller->openDocument(url, true, launchOpenCompletion(this));
+            controller->openDocument(url, true, launchOpenCompletion());
         finish();
     };
     QTimer::singleShot(100, this, *retry);
@@ -602,7 +605,7 @@ void AppDelegate::awaitLaunchTargetDownload(const QString &url, int checksLeft)
         if (!attachNoteToLaunchWindow(url)) {
             // No launch window to take it: the note opens as a document of its own.
             if (QHDocumentController *controller = QHDocumentController::shared())
-                controller->openDocument(url, true, launchOpenCompletion(this));
+                controller->openDocument(url, true, launchOpenCompletion());
         }
         return;
     }
@@ -629,7 +632,55 @@ QWidget *AppDelegate::launchWindowForOpenedFile(const QString &url)
     return nullptr;
 }
 
+QString AppDelegate::choiceLine(qsizetype candidates, const std::optional<QHDocumentReference> &chosen)
+{
+    return QStringLiteral("candidates=%1 chosen=%2")
+        .arg(candidates)
+        .arg(chosen ? fileName(chosen->fileURL) : QStringLiteral("none"));
+}
+
+// ---- Recovery after a link ----
+
+void AppDelegate::checkForDeepLinkWedge()
+{
+    if (!launchedViaDeepLink || terminatingAsDuplicate || hasNoteDocument())
+        return;
+    pipeError(QStringLiteral("deep-link WEDGE"), QStringLiteral("8s after launch, still no real document → recovery"));
+    ensureWindowAfterDeepLink();
+}
+
+void AppDelegate::ensureWindowAfterDeepLink()
+{
+    if (hasNoteDocument())
+        return;
+    pipeLog(QStringLiteral("deep-link recovery"), QStringLiteral("no real document presented → autoLoad most recent"));
+    if (const std::shared_ptr<QHSyncEngine> engine = syncEngine)
+        QTimer::singleShot(0, this, [this, engine] { autoLoadMostRecentNote(engine, std::nullopt); });
+    else
+        openUntitledPlaceholder();
+    activateApplication();
+}
+
 // ---- Completions of the launch's opens ----
+
+QHDocumentController::OpenCompletion AppDelegate::launchOpenCompletion()
+{
+    return [self = QPointer<AppDelegate>(this)](
+               QHBaseDocument *document, bool, const std::shared_ptr<const QHError> &error) {
+        if (self)
+            self->handleLaunchOpen(document, error);
+    };
+}
+
+QHDocumentController::OpenCompletion AppDelegate::deepLinkOpenCompletion()
+{
+    return [self = QPointer<AppDelegate>(this)](
+               QHBaseDocument *document, bool, const std::shared_ptr<const QHError> &error) {
+        if ((!document || error) && self)
+            self->ensureWindowAfterDeepLink();
+        activateApplication();
+    };
+}
 
 void AppDelegate::handleLaunchOpen(QHBaseDocument *document, const std::shared_ptr<const QHError> &error)
 {
