@@ -90,9 +90,8 @@ ColdRun coldBuild(AppDelegate &delegate, const std::shared_ptr<QHSyncEngine> &en
     QElapsedTimer timer;
     timer.start();
     ticker.start();
-    delegate.buildColdSkeleton(engine, [&](const std::optional<QString> &) {
-        delegate.enrichColdIndex(engine, false, [&] { loop.quit(); });
-    });
+    delegate.buildColdSkeleton(
+        engine, [&](const std::optional<QString> &) { delegate.enrichColdIndex(engine, false, [&] { loop.quit(); }); });
     loop.exec();
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
     return run;

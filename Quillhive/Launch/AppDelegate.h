@@ -319,4 +319,8 @@ public:
     static QStringList nonEmptyStrings(const QStringList &texts);
     static bool isDefaultCollectionLocal();
     static bool isDefaultCollectionInDocuments();
+
+private:
+    // Set when the delegate goes: the launch's work on the pool stops at its next batch.
+    std::atomic_bool m_stopping = false;
 };

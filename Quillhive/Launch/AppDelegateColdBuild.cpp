@@ -54,7 +54,8 @@ std::optional<QDateTime> dailyDateOf(const QString &path)
     if (!QDir::fromNativeSeparators(info.path()).split(u'/').contains(QStringLiteral(".daily")))
         return std::nullopt;
     const QString name = info.completeBaseName();
-    if (name.size() != 8 || !std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+    if (name.size() != 8
+        || !std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
         return std::nullopt;
     const QDate day(name.left(4).toInt(), name.mid(4, 2).toInt(), name.right(2).toInt());
     if (!day.isValid())
@@ -165,32 +166,36 @@ void AppDelegate::buildColdSkeleton(
         indexBuildInProgress = false;
         return done(std::nullopt);
     }
-    qhOffMain(this, [root] { return scanMarkdownFiles(root); }, [this, done](QList<ScannedFile> files) {
-        if (files.isEmpty()) {
-            qCInfo(launchLog()).noquote() << QStringLiteral("Phase 1: empty collection — no skeleton rows");
-            return done(std::nullopt);
-        }
-        std::optional<QString> target;
-        for (const ScannedFile &file : std::as_const(files)) {
-            if (!isTrashed(std::get<0>(file))) {
-                target = std::get<0>(file);
-                break;
+    qhOffMain(
+        this, [root] { return scanMarkdownFiles(root); },
+        [this, done](QList<ScannedFile> files) {
+            if (files.isEmpty()) {
+                qCInfo(launchLog()).noquote() << QStringLiteral("Phase 1: empty collection — no skeleton rows");
+                return done(std::nullopt);
             }
-        }
-        const auto insert = [this, files, target, done] {
-            qhOffMain(this, [this, files] { insertSkeletonRows(files); }, [files, target, done] {
-                QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
-                qCInfo(launchLog()).noquote()
-                    << QStringLiteral("Phase 1: built %1 skeleton rows from filenames").arg(files.size());
-                done(target);
-            });
-        };
-        if (!target)
-            return insert();
-        // The banner gets a moment to be drawn before the rows go in.
-        showLaunchBanner(files.size());
-        QTimer::singleShot(60, Qt::PreciseTimer, this, insert);
-    });
+            std::optional<QString> target;
+            for (const ScannedFile &file : std::as_const(files)) {
+                if (!isTrashed(std::get<0>(file))) {
+                    target = std::get<0>(file);
+                    break;
+                }
+            }
+            const auto insert = [this, files, target, done] {
+                qhOffMain(
+                    this, [this, files] { insertSkeletonRows(files); },
+                    [files, target, done] {
+                        QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
+                        qCInfo(launchLog()).noquote()
+                            << QStringLiteral("Phase 1: built %1 skeleton rows from filenames").arg(files.size());
+                        done(target);
+                    });
+            };
+            if (!target)
+                return insert();
+            // The banner gets a moment to be drawn before the rows go in.
+            showLaunchBanner(files.size());
+            QTimer::singleShot(60, Qt::PreciseTimer, this, insert);
+        });
 }
 
 // ---- Phases 2 and 3 ----
@@ -267,6 +272,8 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
             std::shared_ptr<QList<ColdItem>> next = startBatch(0);
             for (qsizetype start = 0; start < rows.size(); start += batchSize) {
                 pool.waitForDone();
+                if (m_stopping)
+                    return outcome;
                 const std::shared_ptr<QList<ColdItem>> batch = next;
                 if (start + batchSize < rows.size())
                     next = startBatch(start + batchSize);
@@ -275,7 +282,8 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
                     ids.append(item.rowID);
                 QHash<QUuid, std::shared_ptr<QHNote>> notes;
                 try {
-                    for (const auto &note : context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids), {}, {} }))
+                    for (const auto &note :
+                        context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids), {}, {} }))
                         notes.insert(note->id(), note);
                 } catch (const QHModelError &) {
                 }
@@ -382,7 +390,8 @@ void AppDelegate::createStarterNote(const std::shared_ptr<QHSyncEngine> &engine,
         [engine]() -> std::optional<QString> {
             // The next free name: an existing note is never replaced by the starter note.
             for (int number = 1; number <= 1000; ++number) {
-                const QString title = number == 1 ? QStringLiteral("Welcome") : QStringLiteral("Welcome %1").arg(number);
+                const QString title
+                    = number == 1 ? QStringLiteral("Welcome") : QStringLiteral("Welcome %1").arg(number);
                 const QString url = engine->documentURL(title, {});
                 try {
                     if (!QHFileCreate::exclusively(QByteArray(), url))

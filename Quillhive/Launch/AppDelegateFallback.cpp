@@ -143,8 +143,8 @@ void AppDelegate::createStarterNote()
     }
     // Without a file the open fails, and the launch's completion opens an untitled note instead.
     if (QHDocumentController *controller = QHDocumentController::shared())
-        controller->openDocument(url.isEmpty() ? QDir(folder).filePath(QStringLiteral("Welcome.md")) : url, true,
-            launchOpenCompletion());
+        controller->openDocument(
+            url.isEmpty() ? QDir(folder).filePath(QStringLiteral("Welcome.md")) : url, true, launchOpenCompletion());
 }
 
 // ---- The notice about damaged metadata ----

@@ -90,9 +90,7 @@ std::shared_ptr<QHNote> noteRow(const QUuid &id)
 }
 
 // Task notifications are reconciled by their scheduler, which the application does not have yet.
-void reconcileTaskNotifications()
-{
-}
+void reconcileTaskNotifications() { }
 
 bool hasNoteDocument()
 {
@@ -166,7 +164,8 @@ void AppDelegate::restoreFirstNote()
                     if (!self)
                         return;
                     if (qobject_cast<QHDocument *>(document)) {
-                        pipeLog(QStringLiteral("DEEP-LINK DIRECT-OPEN completion"), QStringLiteral("ok · ") + fileName(url));
+                        pipeLog(QStringLiteral("DEEP-LINK DIRECT-OPEN completion"),
+                            QStringLiteral("ok · ") + fileName(url));
                         self->pendingDeepLinkNoteID.reset();
                         self->pendingDeepLinkTaskID.reset();
                         QHEditorSettings::setLastOpenedNoteID(noteID);
@@ -176,13 +175,15 @@ void AppDelegate::restoreFirstNote()
                         return;
                     }
                     pipeError(QStringLiteral("DEEP-LINK DIRECT-OPEN completion"),
-                        QStringLiteral("non-QHDocument → untitled recovery; drain retries · error=") + errorText(error));
+                        QStringLiteral("non-QHDocument → untitled recovery; drain retries · error=")
+                            + errorText(error));
                     openUntitledPlaceholder();
                     activateApplication();
                 });
             return;
         }
-        pipeLog(QStringLiteral("restore branch = DEEP-LINK PLACEHOLDER (untitled now, fetch+attach)"), fileName(link->url));
+        pipeLog(
+            QStringLiteral("restore branch = DEEP-LINK PLACEHOLDER (untitled now, fetch+attach)"), fileName(link->url));
         openUntitledPlaceholder();
         activateApplication();
         requestAndAttachLaunchTarget(link->url);
@@ -207,8 +208,8 @@ void AppDelegate::restoreFirstNote()
                 } else {
                     pipeError(QStringLiteral("DIRECT-OPEN completion"),
                         QStringLiteral("non-QHDocument → untitled recovery · doc=")
-                            + (document ? document->displayName() : QStringLiteral("nil"))
-                            + QStringLiteral(" · error=") + errorText(error));
+                            + (document ? document->displayName() : QStringLiteral("nil")) + QStringLiteral(" · error=")
+                            + errorText(error));
                     openUntitledPlaceholder();
                 }
                 activateApplication();
@@ -274,7 +275,8 @@ bool AppDelegate::attachNoteToLaunchWindow(const QString &url)
         pipeError(step, QStringLiteral("NO launch window yet (windowless gap) → caller opens one · ") + fileName(url));
         return false;
     }
-    pipeLog(step, QStringLiteral("window FOUND · ") + viewWindowState(splitView) + QStringLiteral(" · ") + fileName(url));
+    pipeLog(
+        step, QStringLiteral("window FOUND · ") + viewWindowState(splitView) + QStringLiteral(" · ") + fileName(url));
     if (!access->holdsPristinePlaceholder(windows.first())) {
         pipeLog(step, QStringLiteral("placeholder not pristine → leave as-is"));
         return true;
@@ -306,7 +308,8 @@ void AppDelegate::runLaunchPipeline(const std::shared_ptr<QHLaunchTask> &task)
         return;
     }
     if (task->isCancelled()) {
-        qhOffMain(this, [engine] { engine->stopMonitoring(); }, [] {});
+        qhOffMain(
+            this, [engine] { engine->stopMonitoring(); }, [] {});
         return;
     }
     syncEngine = engine;
@@ -375,7 +378,8 @@ void AppDelegate::runWarmStart(const std::shared_ptr<QHSyncEngine> &engine, cons
     const auto stopped = [this, engine, task] {
         if (!task->isCancelled())
             return false;
-        qhOffMain(this, [engine] { engine->stopMonitoring(); }, [] {});
+        qhOffMain(
+            this, [engine] { engine->stopMonitoring(); }, [] {});
         syncEngine.reset();
         return true;
     };
@@ -387,17 +391,20 @@ void AppDelegate::runWarmStart(const std::shared_ptr<QHSyncEngine> &engine, cons
             return references;
         },
         [this, engine, task, stopped](QList<QHDocumentReference> references) {
-            pipeLog(QStringLiteral("warm: ROW seed end"), QString::number(references.size()) + QStringLiteral(" refs seeded"));
+            pipeLog(QStringLiteral("warm: ROW seed end"),
+                QString::number(references.size()) + QStringLiteral(" refs seeded"));
             if (stopped())
                 return;
             pipeLog(QStringLiteral("warm: startMonitoring"));
-            qhOffMain(this, [engine] { engine->startMonitoring(); },
+            qhOffMain(
+                this, [engine] { engine->startMonitoring(); },
                 [this, engine, task, stopped, references] {
                     if (stopped())
                         return;
                     pipeLog(QStringLiteral("warm: waitForInitialGather start"),
                         QStringLiteral("waits for the cloud listing's first gathering"));
-                    qhOffMain(this, [engine] { engine->waitForInitialGather(); },
+                    qhOffMain(
+                        this, [engine] { engine->waitForInitialGather(); },
                         [this, engine, task, stopped, references] {
                             pipeLog(QStringLiteral("warm: waitForInitialGather end"));
                             QHQueryStore::shared().installDefaultQueries(false, true);
@@ -435,11 +442,13 @@ void AppDelegate::startColdMonitoring(const std::shared_ptr<QHSyncEngine> &engin
             if (cancelled())
                 return finish();
             pipeLog(QStringLiteral("cold: startMonitoring"), QStringLiteral("§6-B — live sync in the FIRST session"));
-            qhOffMain(this, [engine] { engine->startMonitoring(); },
+            qhOffMain(
+                this, [engine] { engine->startMonitoring(); },
                 [this, engine, cancelled, finish] {
                     if (cancelled())
                         return finish();
-                    qhOffMain(this, [engine] { engine->waitForInitialGather(); },
+                    qhOffMain(
+                        this, [engine] { engine->waitForInitialGather(); },
                         [this, engine, finish] {
                             pipeLog(QStringLiteral("cold: gather done → observeSyncChanges"));
                             QTimer::singleShot(0, this, [this, engine] { observeSyncChanges(engine); });
@@ -450,8 +459,8 @@ void AppDelegate::startColdMonitoring(const std::shared_ptr<QHSyncEngine> &engin
         });
 }
 
-void AppDelegate::runLaunchHygiene(const std::shared_ptr<QHSyncEngine> &engine,
-    const std::optional<QList<QHDocumentReference>> &references, Done done)
+void AppDelegate::runLaunchHygiene(
+    const std::shared_ptr<QHSyncEngine> &engine, const std::optional<QList<QHDocumentReference>> &references, Done done)
 {
     const bool rebuild = QHModelContainer::shared().needsFullRebuild();
     if (rebuild)
@@ -507,8 +516,8 @@ void AppDelegate::completeLaunchSync()
 
 // ---- The note of the launch window ----
 
-void AppDelegate::autoLoadMostRecentNote(const std::shared_ptr<QHSyncEngine> &engine,
-    const std::optional<QList<QHDocumentReference>> &given, Done done)
+void AppDelegate::autoLoadMostRecentNote(
+    const std::shared_ptr<QHSyncEngine> &engine, const std::optional<QList<QHDocumentReference>> &given, Done done)
 {
     pipeLog(QStringLiteral("autoLoadMostRecentNote"), QStringLiteral("begin"));
     const auto finish = [done] {
@@ -601,7 +610,8 @@ void AppDelegate::awaitLaunchTargetDownload(const QString &url, int checksLeft)
     const bool local = !ubiquity || !ubiquity->isUbiquitousItem(url);
     if (local || ubiquity->downloadingStatus(url) == QHDownloadingStatus::current) {
         qCInfo(launchLog()).noquote() << QStringLiteral("launch: last note downloaded — attaching ") + fileName(url);
-        pipeLog(QStringLiteral("requestAndAttachLaunchTarget"), QStringLiteral("downloaded → attach · ") + fileName(url));
+        pipeLog(
+            QStringLiteral("requestAndAttachLaunchTarget"), QStringLiteral("downloaded → attach · ") + fileName(url));
         if (!attachNoteToLaunchWindow(url)) {
             // No launch window to take it: the note opens as a document of its own.
             if (QHDocumentController *controller = QHDocumentController::shared())
@@ -616,14 +626,16 @@ void AppDelegate::awaitLaunchTargetDownload(const QString &url, int checksLeft)
 
 QWidget *AppDelegate::launchWindowForOpenedFile(const QString &url)
 {
-    if (!launchFinishedAt || launchFinishedAt->msecsTo(QDateTime::currentDateTimeUtc()) >= qint64(launchFileGrace * 1000)
+    if (!launchFinishedAt
+        || launchFinishedAt->msecsTo(QDateTime::currentDateTimeUtc()) >= qint64(launchFileGrace * 1000)
         || launchedWithFileOpen)
         return nullptr;
     const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
     const QList<QWidget *> windows = access ? access->mainWindows() : QList<QWidget *>();
     QWidget *window = windows.isEmpty() ? nullptr : windows.first();
     if (window && access->splitView(window) && access->holdsPristinePlaceholder(window)) {
-        pipeLog(QStringLiteral("launchWindowForOpenedFile"), QStringLiteral("reusing the launch window · ") + fileName(url));
+        pipeLog(QStringLiteral("launchWindowForOpenedFile"),
+            QStringLiteral("reusing the launch window · ") + fileName(url));
         launchedWithFileOpen = true;
         return window;
     }
@@ -716,19 +728,13 @@ void AppDelegate::closeUntitledDocuments()
 
 // ---- Work handed over to other parts ----
 
-void AppDelegate::observeSyncChanges(const std::shared_ptr<QHSyncEngine> &)
-{
-}
+void AppDelegate::observeSyncChanges(const std::shared_ptr<QHSyncEngine> &) { }
 
-void AppDelegate::runPeriodicChecks(const QString &)
-{
-}
+void AppDelegate::runPeriodicChecks(const QString &) { }
 
 QStringList AppDelegate::findForeignFiles(const QString &)
 {
     return {};
 }
 
-void AppDelegate::showUnrecognisedFilesAlert(const QStringList &)
-{
-}
+void AppDelegate::showUnrecognisedFilesAlert(const QStringList &) { }

@@ -25,8 +25,9 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
 {
     const QString attachments
         = QDir(QHCollectionPath::activeDocumentsDirectory()).filePath(QStringLiteral(".attachments"));
-    return enrichNote(note, reference, QHNoteRowFill::parse(reference.fileURL, note->id(), attachments, reference.snippet),
-        context, tagCache, tagsComplete, titleIndex);
+    return enrichNote(note, reference,
+        QHNoteRowFill::parse(reference.fileURL, note->id(), attachments, reference.snippet), context, tagCache,
+        tagsComplete, titleIndex);
 }
 
 QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,

@@ -59,7 +59,6 @@ int main(int argc, char **argv)
     if (const std::optional<QHCollectionRecord> active = collections.activeCollection())
         collections.startAccessingCollection(*active);
 
-
     // The stored theme first, then the desktop's choice when the user follows it.
     QHTheme &theme = QHTheme::shared();
     theme.applyWindowAppearance();

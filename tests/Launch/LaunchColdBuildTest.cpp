@@ -33,8 +33,11 @@ QString uuidText(const QUuid &id)
 
 void writeNote(const QString &path, const QUuid &id, const QString &body, qint64 modified)
 {
-    QHTest::writeFile(path, QStringLiteral("---\nid: %1\ncreated: 2024-01-01T00:00:00Z\n---\n%2").arg(uuidText(id), body).toUtf8());
-    const struct utimbuf times { modified, modified };
+    QHTest::writeFile(
+        path, QStringLiteral("---\nid: %1\ncreated: 2024-01-01T00:00:00Z\n---\n%2").arg(uuidText(id), body).toUtf8());
+    const struct utimbuf times {
+        modified, modified
+    };
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
@@ -56,13 +59,15 @@ TEST(LaunchColdBuild, SharedIdsAreRepairedLinksFollowTheirTargetAndTheListIsTold
     const QString root = QDir(folder.path()).canonicalPath();
     const qint64 base = 1'700'000'000;
     for (int i = 0; i < 300; ++i)
-        writeNote(root + QStringLiteral("/Note %1.md").arg(i), QUuid::createUuid(), QStringLiteral("Body %1\n").arg(i), base + i);
+        writeNote(root + QStringLiteral("/Note %1.md").arg(i), QUuid::createUuid(), QStringLiteral("Body %1\n").arg(i),
+            base + i);
     const QUuid shared = QUuid::createUuid();
     writeNote(root + QStringLiteral("/Twin A.md"), shared, QStringLiteral("first twin\n"), base + 1000);
     writeNote(root + QStringLiteral("/Twin B.md"), shared, QStringLiteral("second twin\n"), base + 999);
     const QUuid targetID = QUuid::createUuid();
     writeNote(root + QStringLiteral("/Target.md"), targetID, QStringLiteral("the target\n"), base - 10);
-    writeNote(root + QStringLiteral("/Linker.md"), QUuid::createUuid(), QStringLiteral("see [[Target]]\n"), base + 2000);
+    writeNote(
+        root + QStringLiteral("/Linker.md"), QUuid::createUuid(), QStringLiteral("see [[Target]]\n"), base + 2000);
 
     const auto engine = std::make_shared<QHSyncEngine>(root);
     AppDelegate delegate;
@@ -121,7 +126,8 @@ TEST(LaunchRestore, TheLastNoteOpensDirectlyUnlessItIsArchivedTrashedOrNotWanted
         QHLogRecorder log({ QStringLiteral("com.quillhive.launch") });
         delegate.restoreFirstNote();
         EXPECT_TRUE(controller.documentForURL(path));
-        EXPECT_TRUE(log.messages().filter(QStringLiteral("restore branch = DIRECT-OPEN (downloaded) — Last.md")).size() == 1)
+        EXPECT_TRUE(
+            log.messages().filter(QStringLiteral("restore branch = DIRECT-OPEN (downloaded) — Last.md")).size() == 1)
             << log.messages().join(u'\n').toStdString();
     }
     ASSERT_TRUE(delegate.lastNoteLaunchTarget());

@@ -40,7 +40,9 @@ QByteArray noteText(int number)
 
 void setModified(const QString &path, qint64 secondsSince1970)
 {
-    const struct utimbuf times { secondsSince1970, secondsSince1970 };
+    const struct utimbuf times {
+        secondsSince1970, secondsSince1970
+    };
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
@@ -135,7 +137,8 @@ TEST(LaunchPipeline, FirstStartBuildsColdThenTheNextStartsWarmReadingOnlyWhatCha
 
     {
         AppRun cold;
-        ASSERT_TRUE(cold.waitFor(QStringLiteral("Phase 3: enriched 26 of 26 — cold build complete"))) << cold.log.toStdString();
+        ASSERT_TRUE(cold.waitFor(QStringLiteral("Phase 3: enriched 26 of 26 — cold build complete")))
+            << cold.log.toStdString();
         ASSERT_TRUE(cold.waitFor(QStringLiteral("cold: gather done"))) << cold.log.toStdString();
         EXPECT_TRUE(cold.log.contains(QStringLiteral("Phase 1: built 26 skeleton rows from filenames")));
         // The newest note outside the trash is the one the launch shows.
@@ -157,7 +160,8 @@ TEST(LaunchPipeline, FirstStartBuildsColdThenTheNextStartsWarmReadingOnlyWhatCha
     ASSERT_TRUE(warm.waitFor(QStringLiteral("autoLoadMostRecentNote — candidates=25 chosen=Note 25.md")))
         << warm.log.toStdString();
     // No main window takes the note yet, so after the wait it opens as a document of its own.
-    ASSERT_TRUE(warm.waitFor(QStringLiteral("handleLaunchOpen — ok → closeUntitledDocuments"))) << warm.log.toStdString();
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("handleLaunchOpen — ok → closeUntitledDocuments")))
+        << warm.log.toStdString();
     warm.stop();
     EXPECT_FALSE(warm.log.contains(QStringLiteral("Phase 1:")));
     EXPECT_EQ(watch.readNames(), (QSet<QString> { QStringLiteral("Note 03.md"), QStringLiteral("Note 25.md") }));
@@ -170,7 +174,8 @@ TEST(LaunchPipeline, AnEmptyCollectionGetsAStarterNoteAndAnArchivedOneIsNeverRep
     const QString welcome = folder + QStringLiteral("/Welcome.md");
     {
         AppRun first;
-        ASSERT_TRUE(first.waitFor(QStringLiteral("Phase 1: empty collection — no skeleton rows"))) << first.log.toStdString();
+        ASSERT_TRUE(first.waitFor(QStringLiteral("Phase 1: empty collection — no skeleton rows")))
+            << first.log.toStdString();
         ASSERT_TRUE(first.waitFor(QStringLiteral("handleLaunchOpen — ok"))) << first.log.toStdString();
         ASSERT_TRUE(first.waitFor(QStringLiteral("cold: gather done"))) << first.log.toStdString();
         first.stop();

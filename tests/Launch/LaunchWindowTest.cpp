@@ -68,7 +68,10 @@ public:
         of(window).engine = engine;
         ++of(window).engineSets;
     }
-    void addTitlebarAccessory(QWidget *window, QWidget *accessory) override { of(window).accessories.append(accessory); }
+    void addTitlebarAccessory(QWidget *window, QWidget *accessory) override
+    {
+        of(window).accessories.append(accessory);
+    }
     void removeTitlebarAccessory(QWidget *window, QWidget *accessory) override
     {
         of(window).accessories.removeAll(accessory);
@@ -168,8 +171,8 @@ TEST(LaunchFallback, WithoutTheCloudTheUserMayQuitAndNothingIsRegistered)
 {
     QHCollectionStore &collections = QHCollectionStore::shared();
     QTemporaryDir cloud;
-    const QHCollectionRecord record = collections.registerCollection(QStringLiteral("Cloud"), std::nullopt, cloud.path(),
-        true, QHCollectionMode::quillhive, std::nullopt, false, true);
+    const QHCollectionRecord record = collections.registerCollection(QStringLiteral("Cloud"), std::nullopt,
+        cloud.path(), true, QHCollectionMode::quillhive, std::nullopt, false, true);
     collections.setActive(record.id);
     const qsizetype registered = collections.collections().size();
     AppDelegate::setCloudListingProvider([] { return std::make_shared<FakeListing>(); });
@@ -183,7 +186,8 @@ TEST(LaunchFallback, WithoutTheCloudTheUserMayQuitAndNothingIsRegistered)
     ASSERT_EQ(quit.alerts.size(), 1);
     const QHAlert &alert = quit.alerts.first();
     EXPECT_EQ(alert.messageText, QStringLiteral("Cloud Storage Not Available"));
-    EXPECT_EQ(alert.buttons, (QStringList { QStringLiteral("Continue Without Cloud Storage"), QStringLiteral("Quit") }));
+    EXPECT_EQ(
+        alert.buttons, (QStringList { QStringLiteral("Continue Without Cloud Storage"), QStringLiteral("Quit") }));
     EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("\n\n")));
     EXPECT_EQ(collections.collections().size(), registered);
     EXPECT_EQ(collections.activeCollectionID(), record.id);
@@ -197,8 +201,8 @@ TEST(LaunchFallback, ContinuingStartsALocalDefaultCollectionInTheDocumentsFolder
 {
     QHCollectionStore &collections = QHCollectionStore::shared();
     QTemporaryDir cloud;
-    const QHCollectionRecord record = collections.registerCollection(QStringLiteral("Cloud"), std::nullopt, cloud.path(),
-        true, QHCollectionMode::quillhive, std::nullopt, false, true);
+    const QHCollectionRecord record = collections.registerCollection(QStringLiteral("Cloud"), std::nullopt,
+        cloud.path(), true, QHCollectionMode::quillhive, std::nullopt, false, true);
     collections.setActive(record.id);
     AppDelegate::setCloudListingProvider([] { return std::make_shared<FakeListing>(); });
 
