@@ -72,11 +72,13 @@ struct ColdRun {
 ColdRun coldBuild(AppDelegate &delegate, const std::shared_ptr<QHSyncEngine> &engine)
 {
     ColdRun run;
+    // As a note list would: one context of its own, the rows counted again on each notice.
     QObject observer;
+    const std::unique_ptr<QHModelContext> listContext = QHModelContainer::shared().newContext();
     QHNotificationCenter::defaultCenter().addObserver(
         qhCacheRebuilt, &observer, QHNotificationCenter::Delivery::mainThread, [&](const QHNotification &) {
             ++run.posts;
-            benchmark::DoNotOptimize(QHModelContainer::shared().newContext()->fetchCount<QHNote>());
+            benchmark::DoNotOptimize(listContext->fetchCount<QHNote>());
         });
     QEventLoop loop;
     QElapsedTimer sinceTick;

@@ -38,7 +38,7 @@ const QString coldBuildCompleteKey = QStringLiteral("qhColdBuildComplete");
 
 // Rows per batch: enough that a save costs little per note, few enough that the first rows are
 // filled at once.
-constexpr qsizetype batchSize = 64;
+constexpr qsizetype batchSize = 256;
 // The list and the banner follow the build at most this often.
 constexpr qint64 progressInterval = 500;
 
@@ -269,6 +269,18 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
                 return batch;
             };
 
+            context->beginBulkWrites();
+            struct Folded {
+                QHModelContext &context;
+                ~Folded()
+                {
+                    try {
+                        context.endBulkWrites();
+                    } catch (const QHModelError &) {
+                        // The log is folded in by the next writer instead.
+                    }
+                }
+            } folded { *context };
             std::shared_ptr<QList<ColdItem>> next = startBatch(0);
             for (qsizetype start = 0; start < rows.size(); start += batchSize) {
                 pool.waitForDone();
@@ -323,6 +335,8 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
                 }
                 try {
                     context->save();
+                    // One batch of rows held at a time; the tags stay for the next batch.
+                    context->letGoOfSavedRows({ &QHTag::schemaMetadata() });
                 } catch (const QHModelError &) {
                     // The batch stays skeleton rows; the live sync fills them as files change.
                 }
