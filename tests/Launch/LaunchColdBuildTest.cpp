@@ -2,6 +2,7 @@
 // scan repairs them, links made before their target was read following it to its own id, and the
 // note list told of progress at most twice a second; and the first note chosen at launch.
 
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
@@ -155,4 +156,37 @@ TEST(LaunchRestore, TheLastNoteOpensDirectlyUnlessItIsArchivedTrashedOrNotWanted
         context->save();
     }
     EXPECT_FALSE(delegate.lastNoteLaunchTarget()) << "in the trash";
+}
+
+TEST(LaunchDecision, OnlyATrueStoredAsABooleanWithRowsStartsWarm)
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    writeNote(root + QStringLiteral("/One.md"), QUuid::createUuid(), QStringLiteral("one\n"), 1'700'000'000);
+    QHCollectionStore &collections = QHCollectionStore::shared();
+    const QHCollectionRecord record = collections.registerCollection(
+        QStringLiteral("Folder"), std::nullopt, root, false, QHCollectionMode::quillhive, std::nullopt, false, false);
+    collections.setActive(record.id);
+    QHModelContainer::shared().switchToCollection(record.id);
+
+    struct Case {
+        QJsonValue stored;
+        bool warm;
+    };
+    // The first start builds the rows; a text "true" is no Boolean.
+    for (const Case &step : { Case { QJsonValue(), false }, Case { QJsonValue(true), true },
+             Case { QJsonValue(QStringLiteral("true")), false }, Case { QJsonValue(false), false } }) {
+        QHUserDefaults::standard().setObject(QStringLiteral("qhColdBuildComplete"), step.stored);
+        QHLogRecorder log({ QStringLiteral("com.quillhive.launch") });
+        AppDelegate delegate;
+        delegate.startLaunchPipeline();
+        ASSERT_TRUE(QHEventWait::until([&] { return delegate.launchSyncHasFinished && !delegate.startupTask; }, 20000));
+        const QString lines = log.messages().join(u'\n');
+        EXPECT_EQ(lines.contains(QStringLiteral("warm: ROW seed end — 1 refs seeded")), step.warm)
+            << lines.toStdString();
+        EXPECT_EQ(lines.contains(QStringLiteral("Phase 1: built 1 skeleton rows from filenames")), !step.warm)
+            << lines.toStdString();
+        EXPECT_EQ(delegate.syncEngine->containerRootURL(), root);
+        QHEventWait::until([&] { return !delegate.indexBuildInProgress; }, 20000);
+    }
 }
