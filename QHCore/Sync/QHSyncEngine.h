@@ -9,6 +9,7 @@
 
 #include "QHCore/NoteFormat/QHDocumentFile.h"
 #include "QHCore/NoteFormat/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHNoteFileRead.h"
 #include "QHCore/Sync/QHFileSystemMonitor.h"
 #include "QHCore/Sync/QHSyncChange.h"
 #include "QHCore/NoteFormat/QHSyncListing.h"
@@ -103,7 +104,14 @@ public:
     // discoverDocumentReference reads any note file as the scan does, a plain Markdown file given
     // a front matter first.
     static QHDocumentReference parseDocumentReference(const QString &path);
+    // The same from a read of the file that was made already.
+    static QHDocumentReference parseDocumentReference(const QString &path, const QHNoteFileRead &read);
     QHDocumentReference discoverDocumentReference(const QString &path);
+    // The note at the path shares its id with another file: it gets a new id written into its
+    // block, or, when another application wrote the block, the id of its place (in the index
+    // only). Answers the id the note has now; the old one when its file could not be rewritten or
+    // is not fully downloaded.
+    QUuid reassignSharedID(const QString &path, const QUuid &sharedID);
     void requestDownloadOfAllItems();
     // (downloaded, total) of a cloud listing; (0, 0) for a folder engine.
     std::pair<int, int> downloadProgress();

@@ -210,6 +210,35 @@ QUuid QHSyncEngine::pathID(
     return id;
 }
 
+QUuid QHSyncEngine::reassignSharedID(const QString &path, const QUuid &id)
+{
+    std::lock_guard locker(m_lock);
+    const QString name = QFileInfo(path).fileName();
+    if (m_isICloudBacked) {
+        const auto ubiquity = QHUbiquity::shared();
+        const auto status = ubiquity ? ubiquity->downloadingStatus(path) : std::nullopt;
+        if (status && *status != QHDownloadingStatus::current) {
+            qCInfo(qhSyncLog, "Skipping UUID rewrite for %s — not fully downloaded", qPrintable(name));
+            return id;
+        }
+    }
+    if (!hasOwnBlock(path)) {
+        // Another application's block is not ours to rewrite: the note takes the id of its place,
+        // in the index only.
+        const QUuid placeID = QHFileFrontMatter::pathID(m_containerURL.value_or(QString()), path);
+        qCInfo(qhSyncLog, "Reassigned %s → UUID of its place %s (file left as it is)", qPrintable(name),
+            qPrintable(QHUuidText::canonical(placeID)));
+        return placeID;
+    }
+    const QUuid newID = QUuid::createUuid();
+    if (!rewriteID(path, id, newID)) {
+        qCWarning(qhSyncLog, "Failed to rewrite UUID in %s", qPrintable(name));
+        return id;
+    }
+    qCInfo(qhSyncLog, "Reassigned %s → new UUID %s", qPrintable(name), qPrintable(QHUuidText::canonical(newID)));
+    return newID;
+}
+
 void QHSyncEngine::repairDuplicateIDs(QList<QHDocumentReference> &references)
 {
     std::map<QUuid, QList<qsizetype>> groups;
@@ -226,32 +255,10 @@ void QHSyncEngine::repairDuplicateIDs(QList<QHDocumentReference> &references)
             qPrintable(QHUuidText::canonical(id)), qPrintable(keeper), int(positions.size() - 1));
         for (qsizetype k = 1; k < positions.size(); ++k) {
             QHDocumentReference &reference = references[positions[k]];
-            const QString name = QFileInfo(reference.fileURL).fileName();
-            if (m_isICloudBacked) {
-                const auto ubiquity = QHUbiquity::shared();
-                const auto status = ubiquity ? ubiquity->downloadingStatus(reference.fileURL) : std::nullopt;
-                if (status && *status != QHDownloadingStatus::current) {
-                    qCInfo(qhSyncLog, "Skipping UUID rewrite for %s — not fully downloaded", qPrintable(name));
-                    continue;
-                }
-            }
-            if (!hasOwnBlock(reference.fileURL)) {
-                // Another application's block is not ours to rewrite: the note takes the id of
-                // its place, in the index only.
-                reference.id = QHFileFrontMatter::pathID(m_containerURL.value_or(QString()), reference.fileURL);
-                qCInfo(qhSyncLog, "Reassigned %s → UUID of its place %s (file left as it is)", qPrintable(name),
-                    qPrintable(QHUuidText::canonical(reference.id)));
-                continue;
-            }
-            const QUuid newID = QUuid::createUuid();
-            if (rewriteID(reference.fileURL, id, newID)) {
-                reference.id = newID;
+            const QUuid repaired = reassignSharedID(reference.fileURL, id);
+            if (repaired != id && hasOwnBlock(reference.fileURL))
                 reference.contentDigest.clear();
-                qCInfo(qhSyncLog, "Reassigned %s → new UUID %s", qPrintable(name),
-                    qPrintable(QHUuidText::canonical(newID)));
-            } else {
-                qCWarning(qhSyncLog, "Failed to rewrite UUID in %s", qPrintable(name));
-            }
+            reference.id = repaired;
         }
     }
 }
@@ -350,6 +357,17 @@ QHDocumentReference QHSyncEngine::parseDocumentReference(const QString &path)
         const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
         return QHDocumentReference { document.frontMatter.id, titleOf(path), path, modified, size,
             snippetOf(document.body), QHFileFrontMatter::computeRawDigest(data) };
+    } catch (const QHSyncError &) {
+        throw QHSyncError::invalidFrontMatter(path);
+    }
+}
+
+QHDocumentReference QHSyncEngine::parseDocumentReference(const QString &path, const QHNoteFileRead &read)
+{
+    try {
+        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(read.text);
+        return QHDocumentReference { document.frontMatter.id, titleOf(path), path, read.time.toDateTime(), read.size,
+            snippetOf(document.body), read.digest };
     } catch (const QHSyncError &) {
         throw QHSyncError::invalidFrontMatter(path);
     }

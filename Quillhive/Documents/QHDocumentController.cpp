@@ -127,6 +127,17 @@ void QHDocumentController::openDocument(const QString &path, bool display, const
         completion(document, false, nullptr);
 }
 
+QHBaseDocument *QHDocumentController::openUntitledDocument(bool display)
+{
+    auto *document = new QHDocument();
+    addDocument(document);
+    if (display) {
+        document->makeWindowControllers();
+        document->showWindows();
+    }
+    return document;
+}
+
 void QHDocumentController::reopenDocument(
     const std::optional<QString> &, const QString &contentsURL, bool, const OpenCompletion &completion)
 {

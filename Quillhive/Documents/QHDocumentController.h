@@ -44,6 +44,8 @@ public:
 
     // Opens the file, or finds it open; with display the document shows its windows.
     void openDocument(const QString &path, bool display, const OpenCompletion &completion);
+    // A new untitled note document, held here; with display it shows its windows.
+    QHBaseDocument *openUntitledDocument(bool display);
     // Declines: nothing is reopened and no window is shown.
     void reopenDocument(const std::optional<QString> &documentURL, const QString &contentsURL, bool display,
         const OpenCompletion &completion);

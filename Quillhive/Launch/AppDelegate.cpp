@@ -3,6 +3,7 @@
 #include "QHCore/Sync/QHSyncEngine.h"
 
 #include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
@@ -23,7 +24,12 @@ AppDelegate::AppDelegate(QObject *parent)
         theDelegate = this;
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The launch's work on the pool uses the delegate: it ends before the delegate does.
+    m_stopping = true;
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 AppDelegate *AppDelegate::instance()
 {

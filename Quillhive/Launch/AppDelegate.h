@@ -16,22 +16,28 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
 #include <variant>
 
+class QHBaseDocument;
 class QHModelContext;
 class QHNote;
 class QHSyncEngine;
+class QHSyncListing;
+class QWidget;
 class QHTag;
 class QHTitleIndex;
+struct QHNoteFileParse;
 struct QHCollectionRecord;
 
 // The index rebuild found no collection folder to read.
@@ -73,10 +79,31 @@ private:
     std::function<void()> m_completion;
 };
 
+// The launch's asynchronous run: its steps check it between their turns and stop once it is
+// cancelled (a collection switch cancels it).
+class QHLaunchTask {
+public:
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+
+private:
+    std::atomic_bool m_cancelled = false;
+};
+
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
+    // The banner under the main window's title bar while the index is built cold.
+    class LaunchProgressBanner;
+    // A note to show first: its file and whether its contents are on this computer.
+    struct LaunchTarget {
+        QString url;
+        bool isDownloaded = false;
+    };
+    // A completion of the launch's asynchronous steps, called on the main thread.
+    using Done = std::function<void()>;
+
     // A front-matter repair found while the index was built, written later.
     struct PendingFrontmatterWrite {
         QString url;
@@ -149,6 +176,102 @@ public:
     bool launchSyncHasFinished = false;
     bool scheduledExportInProgress = false;
     std::optional<QDateTime> lastScheduledExportAttempt;
+    // The launch pipeline while it runs.
+    std::shared_ptr<QHLaunchTask> startupTask;
+    QPointer<LaunchProgressBanner> launchBanner;
+
+    // ---- Start-up ----
+    // Decides what the first window shows before the index is up: the linked note, the note open
+    // when the application last quit, or an untitled placeholder.
+    void restoreFirstNote();
+    std::optional<LaunchTarget> deepLinkLaunchTarget() const;
+    std::optional<LaunchTarget> lastNoteLaunchTarget() const;
+    // Stores true when no value is stored yet.
+    static bool shouldReopenLastDocument();
+    // Starts the launch pipeline as the startup task.
+    void startLaunchPipeline();
+
+    // ---- Launch pipeline ----
+    // Makes the active collection's engine, repairs forked hidden folders, installs the built-in
+    // queries and starts the index warm or cold; ends with finishLaunchPipeline().
+    void runLaunchPipeline(const std::shared_ptr<QHLaunchTask> &task);
+    void finishLaunchPipeline();
+    // The engine of a collection: the cloud engine without a record or for a cloud-synced default
+    // collection (which throws QHSyncError without a cloud listing), a folder engine otherwise.
+    std::shared_ptr<QHSyncEngine> makeSyncEngine(const std::optional<QHCollectionRecord> &record);
+    using CloudListingProvider = std::function<std::shared_ptr<QHSyncListing>()>;
+    // Where the cloud engine's listing comes from; there is none unless one is set.
+    static void setCloudListingProvider(CloudListingProvider provider);
+    // Hands the engine to every main window.
+    void propagateSyncEngine(const std::shared_ptr<QHSyncEngine> &engine);
+    // Puts the note into the launch window when it holds the untouched placeholder. False when
+    // there is no launch window (the caller then opens the note itself).
+    bool attachNoteToLaunchWindow(const QString &url);
+
+    // Warm start: references from the index rows, live sync, the hygiene, the most recent note.
+    void runWarmStart(const std::shared_ptr<QHSyncEngine> &engine, const std::shared_ptr<QHLaunchTask> &task);
+    // Cold build, phase 1: one skeleton row per note file; answers the newest untrashed file.
+    void buildColdSkeleton(
+        const std::shared_ptr<QHSyncEngine> &engine, std::function<void(std::optional<QString>)> done);
+    // Empties the index and inserts one row per listed file, from its name alone.
+    void insertSkeletonRows(const QList<ScannedFile> &files);
+    // Phases 2 and 3: the rows filled from their files, newest first, then the engine seeded.
+    void enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, bool startMonitoring, Done done = {});
+    // Writes the note "Welcome" under a free name and shows it.
+    void createStarterNote(const std::shared_ptr<QHSyncEngine> &engine, Done done = {});
+    // The text of the starter note.
+    static QString starterNoteText();
+
+    // After the launch sync.
+    void startColdMonitoring(const std::shared_ptr<QHSyncEngine> &engine,
+        const std::optional<QList<QHDocumentReference>> &references, const std::shared_ptr<QHLaunchTask> &task,
+        Done done = {});
+    void runLaunchHygiene(const std::shared_ptr<QHSyncEngine> &engine,
+        const std::optional<QList<QHDocumentReference>> &references, Done done = {});
+    void completeLaunchSync();
+
+    // The note shown after the index start: the last opened note when it is at its place, else
+    // the newest note at its place, else the starter note.
+    void autoLoadMostRecentNote(const std::shared_ptr<QHSyncEngine> &engine,
+        const std::optional<QList<QHDocumentReference>> &references, Done done = {});
+    void requestAndAttachLaunchTarget(const QString &url);
+    void awaitLaunchTargetDownload(const QString &url, int checksLeft = 60);
+    // The launch window that a file the system opens in the first seconds takes over; null when
+    // it gets a window of its own.
+    QWidget *launchWindowForOpenedFile(const QString &url);
+
+    // Without the cloud: quit, or continue with a local collection in the documents folder.
+    void runLocalOnlyFallback(Done done);
+    // The newest note file of the local fallback folder, or a starter note there, opened without
+    // an engine.
+    void openFallbackFolderNote();
+    void createStarterNote();
+
+    // Eight seconds after a launch through a link: a recovery when no note document came up.
+    void checkForDeepLinkWedge();
+    void ensureWindowAfterDeepLink();
+
+    // Completions of the launch's document opens: the launch's own, which hands the outcome to
+    // handleLaunchOpen, and the one of a link's open, which recovers when the open failed.
+    std::function<void(QHBaseDocument *, bool, const std::shared_ptr<const QHError> &)> launchOpenCompletion();
+    std::function<void(QHBaseDocument *, bool, const std::shared_ptr<const QHError> &)> deepLinkOpenCompletion();
+    // The detail of the most recent note's choice: "candidates=N chosen=<file name or none>".
+    static QString choiceLine(qsizetype candidates, const std::optional<QHDocumentReference> &chosen);
+    void handleLaunchOpen(QHBaseDocument *document, const std::shared_ptr<const QHError> &error);
+    void closeUntitledDocuments();
+    // Tells the user once which notes kept damaged metadata.
+    void showMetadataRecoveryNotice();
+    static QString metadataRecoveryText(const QStringList &names);
+
+    // The progress banner of the cold build.
+    void showLaunchBanner(qsizetype total);
+    void hideLaunchBanner();
+
+    // Work of other parts of the application the launch hands over to; nothing yet.
+    void observeSyncChanges(const std::shared_ptr<QHSyncEngine> &engine);
+    void runPeriodicChecks(const QString &reason);
+    QStringList findForeignFiles(const QString &root);
+    void showUnrecognisedFilesAlert(const QStringList &files);
 
     // Index rebuild: empties the active store and builds it again from the engine's note files.
     // Returns the number of notes indexed and the messages of the files skipped. Throws the
@@ -167,6 +290,10 @@ public:
     QString enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
         QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache, bool tagsComplete,
         QHTitleIndex *titleIndex);
+    // The same from the file read and parsed already (on any thread) with the row's id.
+    QString enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
+        const QHNoteFileParse &parsed, QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache,
+        bool tagsComplete, QHTitleIndex *titleIndex);
     // Writes the queued repairs, each only over the text it was prepared from.
     void flushPendingFrontmatterWrites();
     QSet<QUuid> archivedNoteIDs() const;
@@ -192,4 +319,8 @@ public:
     static QStringList nonEmptyStrings(const QStringList &texts);
     static bool isDefaultCollectionLocal();
     static bool isDefaultCollectionInDocuments();
+
+private:
+    // Set when the delegate goes: the launch's work on the pool stops at its next batch.
+    std::atomic_bool m_stopping = false;
 };

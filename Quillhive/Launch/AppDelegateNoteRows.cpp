@@ -23,11 +23,19 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
     QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache, bool tagsComplete,
     QHTitleIndex *titleIndex)
 {
-    if (titleIndex)
-        titleIndex->add(note);
     const QString attachments
         = QDir(QHCollectionPath::activeDocumentsDirectory()).filePath(QStringLiteral(".attachments"));
-    const QHNoteFileParse parsed = QHNoteRowFill::parse(reference.fileURL, note->id(), attachments, reference.snippet);
+    return enrichNote(note, reference,
+        QHNoteRowFill::parse(reference.fileURL, note->id(), attachments, reference.snippet), context, tagCache,
+        tagsComplete, titleIndex);
+}
+
+QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
+    const QHNoteFileParse &parsed, QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache,
+    bool tagsComplete, QHTitleIndex *titleIndex)
+{
+    if (titleIndex)
+        titleIndex->add(note);
     const bool hasBlock = parsed.note.hasBlock();
     const QList<QHFileFrontMatter::TaskEntry> existing
         = hasBlock ? parsed.note.frontMatter.taskEntries : QList<QHFileFrontMatter::TaskEntry>();

@@ -1,8 +1,6 @@
 // Quillhive: notes kept as plain Markdown files.
 
-#include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
-#include "QHCore/Collections/QHConfigWatcher.h"
 #include "QHCore/Collections/QHDeviceVersionNoteWriter.h"
 #include "QHCore/Collections/QHSharedContainer.h"
 #include "QHCore/Collections/QHSharedDefaults.h"
@@ -35,7 +33,7 @@ int main(int argc, char **argv)
     // The one delegate of the run, alive until the event loop returns.
     AppDelegate delegate;
     // Before launching finishes: every note document is opened, held and saved through it.
-    QHDocumentController::shared();
+    QHDocumentController documentController;
     pipeLog(QStringLiteral("app.didFinishLaunching"));
     // Before anything reads a preference.
     QHEditorSettings::registerDefaults();
@@ -61,13 +59,6 @@ int main(int argc, char **argv)
     if (const std::optional<QHCollectionRecord> active = collections.activeCollection())
         collections.startAccessingCollection(*active);
 
-    // Once the collection is in place: follow the shared settings files of its ".config" and
-    // leave this installation's version note there when the application has been quiet a while.
-    QHConfigWatcher::shared().start(QHCollectionPath::activeDocumentsDirectory());
-    QHDeviceVersionNoteWriter &deviceNote = QHDeviceVersionNoteWriter::shared();
-    deviceNote.quietTime = 30;
-    deviceNote.appSettled();
-
     // The stored theme first, then the desktop's choice when the user follows it.
     QHTheme &theme = QHTheme::shared();
     theme.applyWindowAppearance();
@@ -83,6 +74,14 @@ int main(int argc, char **argv)
 
     QHMainWindow window;
     window.show();
+    delegate.launchFinishedAt = QDateTime::currentDateTimeUtc();
+    // The first window's note, then the pipeline that brings up the collection: the engine, the
+    // index (warm or cold) and the newest note. Once the pipeline settles, this installation's
+    // version note is left in the collection when the application has been quiet a while; once
+    // the first sync is done, the shared settings files of its ".config" are followed.
+    delegate.restoreFirstNote();
+    delegate.startLaunchPipeline();
+    QHDeviceVersionNoteWriter::shared().quietTime = 30;
     QHUpdateManager::shared();
     const int status = app.exec();
     collections.stopAccessingCurrentCollection();

@@ -1,0 +1,212 @@
+// The whole program started on a collection in a temporary home, as a child process: the first
+// start builds the index cold, the next one starts warm from its rows and reads no note file but
+// the one it shows and the one changed meanwhile; an empty collection gets a starter note, and an
+// archived one is never replaced by it.
+
+#include "QHCore/NoteFormat/QHDocumentFile.h"
+#include "Quillhive/Launch/AppDelegate.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+QString collectionFolder()
+{
+    return QHTest::homeDir() + QStringLiteral("/Documents/Quillhive");
+}
+
+// A note with our own block; no tasks, so that indexing writes nothing back.
+QByteArray noteText(int number)
+{
+    return QStringLiteral("---\nid: %1\n---\n# Note %2\nText of note %2 #topic\n")
+        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+        .arg(number)
+        .toUtf8();
+}
+
+void setModified(const QString &path, qint64 secondsSince1970)
+{
+    const struct utimbuf times {
+        secondsSince1970, secondsSince1970
+    };
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+// The note files a process reads in the watched folders, by name, while the watch lives.
+class ReadWatch {
+public:
+    explicit ReadWatch(const QStringList &folders)
+        : m_fd(::inotify_init1(IN_NONBLOCK))
+    {
+        for (const QString &folder : folders)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_ACCESS);
+    }
+    ~ReadWatch() { ::close(m_fd); }
+
+    QSet<QString> readNames()
+    {
+        alignas(struct inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (ssize_t offset = 0; offset < length;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + offset);
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    m_names.insert(QString::fromUtf8(event->name));
+                offset += ssize_t(sizeof(struct inotify_event) + event->len);
+            }
+        }
+        return m_names;
+    }
+
+private:
+    int m_fd;
+    QSet<QString> m_names;
+};
+
+// The application as a child process, with what it has written to its error output so far.
+class AppRun {
+public:
+    AppRun()
+    {
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral(QH_APP_EXE), {});
+    }
+    ~AppRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+    // Whether a line holding the text was written within the time.
+    bool waitFor(const QString &text, int milliseconds = 60000)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        while (!log.contains(text)) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(50);
+            log += QString::fromUtf8(process.readAllStandardError());
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        log += QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
+    }
+
+    QProcess process;
+    QString log;
+};
+
+} // namespace
+
+TEST(LaunchPipeline, FirstStartBuildsColdThenTheNextStartsWarmReadingOnlyWhatChanged)
+{
+    const QString folder = collectionFolder();
+    QDir().mkpath(folder + QStringLiteral("/.trash"));
+    const qint64 base = 1'700'000'000;
+    for (int number = 1; number <= 25; ++number) {
+        const QString path = folder + QStringLiteral("/Note %1.md").arg(number, 2, 10, QLatin1Char('0'));
+        QHTest::writeFile(path, noteText(number));
+        setModified(path, base + number * 60);
+    }
+    QHTest::writeFile(folder + QStringLiteral("/.trash/Gone.md"), noteText(26));
+    setModified(folder + QStringLiteral("/.trash/Gone.md"), base + 100 * 60);
+
+    {
+        AppRun cold;
+        ASSERT_TRUE(cold.waitFor(QStringLiteral("Phase 3: enriched 26 of 26 — cold build complete")))
+            << cold.log.toStdString();
+        ASSERT_TRUE(cold.waitFor(QStringLiteral("cold: gather done"))) << cold.log.toStdString();
+        EXPECT_TRUE(cold.log.contains(QStringLiteral("Phase 1: built 26 skeleton rows from filenames")));
+        // The newest note outside the trash is the one the launch shows.
+        EXPECT_TRUE(cold.waitFor(QStringLiteral("launch: last note downloaded — attaching Note 25.md")))
+            << cold.log.toStdString();
+        cold.stop();
+    }
+
+    // Changed meanwhile, but older than the newest note: the warm start reads it to refresh its
+    // row and reads the newest note to show it, and no other file.
+    const QString touched = folder + QStringLiteral("/Note 03.md");
+    QHTest::writeFile(touched, noteText(3) + "A line added elsewhere.\n");
+    setModified(touched, base + 3 * 60 + 1);
+
+    ReadWatch watch({ folder, folder + QStringLiteral("/.trash") });
+    AppRun warm;
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("warm: ROW seed end — 26 refs seeded"))) << warm.log.toStdString();
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("launch hygiene — reconcile done"))) << warm.log.toStdString();
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("autoLoadMostRecentNote — candidates=25 chosen=Note 25.md")))
+        << warm.log.toStdString();
+    // No main window takes the note yet, so after the wait it opens as a document of its own.
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("handleLaunchOpen — ok → closeUntitledDocuments")))
+        << warm.log.toStdString();
+    warm.stop();
+    EXPECT_FALSE(warm.log.contains(QStringLiteral("Phase 1:")));
+    EXPECT_EQ(watch.readNames(), (QSet<QString> { QStringLiteral("Note 03.md"), QStringLiteral("Note 25.md") }));
+}
+
+TEST(LaunchPipeline, AnEmptyCollectionGetsAStarterNoteAndAnArchivedOneIsNeverReplaced)
+{
+    const QString folder = collectionFolder();
+    QDir().mkpath(folder);
+    const QString welcome = folder + QStringLiteral("/Welcome.md");
+    {
+        AppRun first;
+        ASSERT_TRUE(first.waitFor(QStringLiteral("Phase 1: empty collection — no skeleton rows")))
+            << first.log.toStdString();
+        ASSERT_TRUE(first.waitFor(QStringLiteral("handleLaunchOpen — ok"))) << first.log.toStdString();
+        ASSERT_TRUE(first.waitFor(QStringLiteral("cold: gather done"))) << first.log.toStdString();
+        first.stop();
+    }
+    const QHDocumentFile starter = QHDocumentFile::parse(welcome);
+    EXPECT_EQ(starter.text, QStringLiteral("# Welcome to Quillhive\nStart typing here…\n"));
+    EXPECT_EQ(starter.text.toUtf8().size(), 44);
+
+    // The starter note is indexed by the next start, which finds it as the only note file.
+    {
+        AppRun second;
+        ASSERT_TRUE(second.waitFor(QStringLiteral("Phase 3: enriched 1 of 1 — cold build complete")))
+            << second.log.toStdString();
+        ASSERT_TRUE(second.waitFor(QStringLiteral("cold: gather done"))) << second.log.toStdString();
+        second.stop();
+    }
+
+    // Archived, the only note: the next start shows no note of the collection and writes the
+    // starter note beside it, never over it.
+    QHDocumentFile archived = starter;
+    archived.isArchived = true;
+    archived.write(welcome);
+    const QByteArray kept = QHTest::readFile(welcome);
+    {
+        AppRun third;
+        ASSERT_TRUE(third.waitFor(QStringLiteral("warm: ROW seed end — 1 refs seeded"))) << third.log.toStdString();
+        ASSERT_TRUE(third.waitFor(QStringLiteral("autoLoadMostRecentNote — no notes → starter note")))
+            << third.log.toStdString();
+        ASSERT_TRUE(third.waitFor(QStringLiteral("handleLaunchOpen — ok"))) << third.log.toStdString();
+        third.stop();
+    }
+    EXPECT_EQ(QHTest::readFile(welcome), kept);
+    EXPECT_EQ(QHDocumentFile::parse(folder + QStringLiteral("/Welcome 2.md")).text, AppDelegate::starterNoteText());
+}
