@@ -107,7 +107,8 @@ QStringList QHFileIndex::noteFiles(const QString &folder)
             break;
         const fs::directory_entry &entry = *it;
         const QString path = QFile::decodeName(QByteArray::fromStdString(entry.path().string()));
-        const QString name = QFileInfo(path).fileName();
+        // The listing's paths never end in a separator: the name follows the last one.
+        const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
         std::error_code typeError;
         const bool isDirectory = entry.is_directory(typeError);
         if (isDirectory) {
@@ -118,7 +119,7 @@ QStringList QHFileIndex::noteFiles(const QString &folder)
         }
         if (name.startsWith(u'.'))
             continue;
-        if (QFileInfo(name).suffix().toLower() != QStringLiteral("md"))
+        if (!name.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
             continue;
         // Copies that sync tools leave beside a note are its conflict versions, not notes.
         if (QHFileVersions::isConflictCopyName(name))
