@@ -611,7 +611,12 @@ public:
     // The lines must stay as they are while the reader is used.
     void read(const QList<QStringView> &lines)
     {
+        // Room for what a note of lists needs, so that neither grows by copying itself.
+        m_signatures.reserve(lines.size() * 40);
+        m_blocks.reserve(size_t(lines.size()) * 2 + 1);
         m_signatureEnds.reserve(size_t(lines.size()));
+        m_contents.reserve(size_t(lines.size()));
+        m_contentEnds.reserve(size_t(lines.size()));
         m_facts.reserve(size_t(lines.size()));
         for (const QStringView line : lines) {
             processLine(line);
@@ -620,12 +625,29 @@ public:
         }
     }
 
-    // What the reader made of the line: one string for the whole text, cut line by line.
+    // What the reader made of the line: its records, one string for the whole text cut line by
+    // line, with the text the records hold kept apart as views of the lines.
     qsizetype lineCount() const { return qsizetype(m_signatureEnds.size()); }
     QStringView signature(qsizetype line) const
     {
         const qsizetype begin = line > 0 ? m_signatureEnds[size_t(line - 1)] : 0;
         return QStringView(m_signatures).sliced(begin, m_signatureEnds[size_t(line)] - begin);
+    }
+    // Whether the line reads the same in both.
+    bool sameReading(const BlockReader &other, qsizetype line) const
+    {
+        if (signature(line) != other.signature(line))
+            return false;
+        const size_t begin = line > 0 ? m_contentEnds[size_t(line - 1)] : 0;
+        const size_t otherBegin = line > 0 ? other.m_contentEnds[size_t(line - 1)] : 0;
+        const size_t count = m_contentEnds[size_t(line)] - begin;
+        if (count != other.m_contentEnds[size_t(line)] - otherBegin)
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (!sameText(m_contents[begin + i], other.m_contents[otherBegin + i]))
+                return false;
+        }
+        return true;
     }
     const std::vector<int> &openedItems() const { return m_openedItems; }
     const std::vector<LineFacts> &facts() const { return m_facts; }
@@ -668,6 +690,7 @@ private:
             m_fact.exact = false;
         m_fact.openedEnd = int(m_openedItems.size());
         m_signatureEnds.push_back(m_signatures.size());
+        m_contentEnds.push_back(m_contents.size());
         m_facts.push_back(m_fact);
         m_line = nullptr;
     }
@@ -683,6 +706,18 @@ private:
             m_signatures += detail;
         }
         m_signatures += u'\x1f';
+    }
+
+    // A record of text the reader keeps (spaces, then a view of the line): the text stays where
+    // it is, compared when readings are compared.
+    void recordContent(QChar event, int id, int spaces, QStringView text)
+    {
+        if (spaces == 0 && text.isEmpty()) {
+            record(event, id);
+            return;
+        }
+        record(event, id, u"\x1e");
+        m_contents.push_back(Content { text, spaces });
     }
 
     void recordNumber(QChar event, int id, qint64 number)
@@ -829,18 +864,10 @@ private:
             qsizetype i = 0;
             while (i < content.size() && isSpaceOrTab(content[i]))
                 ++i;
-            record(lazy ? u'z' : u'a', id, content.sliced(i));
+            recordContent(lazy ? u'z' : u'a', id, 0, content.sliced(i));
         } else {
             m_fact.exact = true;
-            if (partialSpaces == 0) {
-                record(lazy ? u'z' : u'a', id, content);
-            } else {
-                m_detail.resize(0);
-                for (int i = 0; i < partialSpaces; ++i)
-                    m_detail += u' ';
-                m_detail += content;
-                record(lazy ? u'z' : u'a', id, m_detail);
-            }
+            recordContent(lazy ? u'z' : u'a', id, partialSpaces, content);
         }
         m_leaf = id;
     }
@@ -1099,7 +1126,7 @@ private:
                 return -1;
             const int row = addChild(container, Kind::tableRow);
             m_leaf = row;
-            record(u'a', row, m_line->from(m_firstNonspace).trimmed());
+            recordContent(u'a', row, 0, m_line->from(m_firstNonspace).trimmed());
             advanceOffset(m_line->size() - m_offset, false);
             return row;
         }
@@ -1143,6 +1170,26 @@ private:
     // Every line's record, one after another, and where each line's ends.
     QString m_signatures;
     std::vector<qsizetype> m_signatureEnds;
+    struct Content {
+        QStringView text;
+        int spaces = 0;
+    };
+    // Whether the two stand for the same text: the spaces, then the view.
+    static bool sameText(const Content &a, const Content &b)
+    {
+        if (a.spaces > b.spaces)
+            return sameText(b, a);
+        const qsizetype more = b.spaces - a.spaces;
+        if (a.text.size() != b.text.size() + more)
+            return false;
+        for (qsizetype i = 0; i < more; ++i) {
+            if (a.text[i] != u' ')
+                return false;
+        }
+        return a.text.sliced(more) == b.text;
+    }
+    std::vector<Content> m_contents;
+    std::vector<size_t> m_contentEnds;
     std::vector<int> m_openedItems;
     // Reused for the details of records and the lines the table scanners read.
     QString m_detail;
@@ -1253,7 +1300,7 @@ int firstDifference(const BlockReader &before, const BlockReader &after)
 {
     int difference = after.firstUnsureLine();
     for (qsizetype i = 0; i < before.lineCount() && (difference < 0 || i < difference); ++i) {
-        if (before.signature(i) != after.signature(i)) {
+        if (!before.sameReading(after, i)) {
             difference = int(i);
             break;
         }
