@@ -82,7 +82,7 @@ std::optional<QString> reasonLeftOut(const QString &realRoot, const QString &pat
 struct DeferredLinks {
     std::shared_ptr<QHNote> note;
     QSet<QString> links;
-    QStringList lines;
+    QString text;
 };
 
 } // namespace
@@ -195,7 +195,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         QHNoteRowFill::apply(
             context, note, parsed, QHFileFrontMatter::deriveTaskEntries(parsed.note.body, stored), tagOf, {});
         if (!parsed.extracted.backlinks.isEmpty())
-            deferred.append({ note, parsed.extracted.backlinks, QHNoteRowFill::lines(parsed.text) });
+            deferred.append({ note, parsed.extracted.backlinks, parsed.text });
     }
 
     QHash<QString, std::shared_ptr<QHNote>> titles;
@@ -204,7 +204,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
 
     for (const DeferredLinks &entry : std::as_const(deferred)) {
         for (const QString &link : entry.links) {
-            const QString source = QHNoteRowFill::linkContext(link, entry.lines);
+            const QString source = QHNoteRowFill::linkContext(link, entry.text);
             const auto target = titles.value(link.toLower());
             const auto row
                 = QHBackLink::create(source, 0, target ? std::optional<QUuid>(target->id()) : std::nullopt, link);
