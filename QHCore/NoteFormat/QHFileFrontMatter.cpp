@@ -272,8 +272,17 @@ bool nextLine(QStringView text, qsizetype &pos, bool &more, QStringView &line)
 // comes back as it is.
 QString withLineFeeds(QStringView text)
 {
-    const auto otherBreak = [](QChar c) { return c != u'\n' && isLineBreak(c); };
-    if (std::none_of(text.begin(), text.end(), otherBreak))
+    // Checked in runs without a branch per character: most notes hold none.
+    const char16_t *units = text.utf16();
+    bool other = false;
+    for (qsizetype run = 0; run < text.size() && !other; run += 1024) {
+        const qsizetype end = std::min(text.size(), run + 1024);
+        for (qsizetype i = run; i < end; ++i) {
+            const char16_t c = units[i];
+            other |= (c >= 0x0B && c <= 0x0D) | (c == 0x85) | (c == 0x2028) | (c == 0x2029);
+        }
+    }
+    if (!other)
         return text.toString();
     QString out;
     out.reserve(text.size());

@@ -613,7 +613,7 @@ public:
     {
         // Room for what a note of lists needs, so that neither grows by copying itself.
         m_signatures.reserve(lines.size() * 40);
-        m_blocks.reserve(size_t(lines.size()) * 2 + 1);
+        m_blocks.reserve(size_t(lines.size()) + 1);
         m_signatureEnds.reserve(size_t(lines.size()));
         m_contents.reserve(size_t(lines.size()));
         m_contentEnds.reserve(size_t(lines.size()));
