@@ -14,6 +14,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 QHModelError::QHModelError(int code, QString message)
     : m_code(code)
     , m_message(std::move(message))
@@ -71,6 +73,65 @@ void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
         statement.bind(index, static_cast<int64_t>(value.toLongLong()));
     else
         statement.bind(index, value.toString().toStdString());
+}
+
+void bindText(SQLite::Statement &statement, int index, const QByteArray &utf8)
+{
+    // The statement takes a copy either way; a text holding a NUL needs its length told.
+    if (utf8.contains('\0'))
+        statement.bind(index, utf8.toStdString());
+    else
+        statement.bind(index, utf8.constData());
+}
+
+// The stored form of a field's value, bound as QHModelValues::encode() and bindValue() would bind
+// it, without the values in between: a save binds hundreds of thousands of them.
+void bindField(SQLite::Statement &statement, int index, QHFieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        statement.bind(index);
+        return;
+    }
+    switch (type) {
+    case QHFieldType::uuid:
+        bindText(statement, index, value.toUuid().toByteArray(QUuid::WithoutBraces).toUpper());
+        return;
+    case QHFieldType::date:
+        statement.bind(index, static_cast<int64_t>(value.toDateTime().toMSecsSinceEpoch()));
+        return;
+    case QHFieldType::boolean:
+        statement.bind(index, static_cast<int64_t>(value.toBool() ? 1 : 0));
+        return;
+    case QHFieldType::int64:
+        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+        return;
+    case QHFieldType::stringList: {
+        // Lists of plain printable ASCII, the usual kind, are written as the JSON writer would
+        // write them; any other goes through it.
+        const QStringList list = value.toStringList();
+        const auto plain = [](const QString &item) {
+            return std::all_of(item.cbegin(), item.cend(),
+                [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'"' && c != u'\\'; });
+        };
+        if (!std::all_of(list.cbegin(), list.cend(), plain))
+            break;
+        QByteArray json("[");
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i > 0)
+                json += ',';
+            json += '"';
+            json += list[i].toLatin1();
+            json += '"';
+        }
+        json += ']';
+        bindText(statement, index, json);
+        return;
+    }
+    default:
+        bindText(statement, index, value.toString().toUtf8());
+        return;
+    }
+    bindValue(statement, index, QHModelValues::encode(type, value));
 }
 
 QVariant columnValue(SQLite::Statement &statement, int index)
@@ -504,9 +565,12 @@ void QHModelContext::bindRow(SQLite::Statement &statement, const QHModelRow &row
         if (field.type == QHFieldType::toOne) {
             const auto slot = row.m_toOne.value(int(i));
             const qint64 pk = slot.resolved ? pkDuringSave(slot.target.get()) : slot.pk;
-            bindValue(statement, index++, pk > 0 ? QVariant(pk) : QVariant());
+            if (pk > 0)
+                statement.bind(index++, static_cast<int64_t>(pk));
+            else
+                statement.bind(index++);
         } else {
-            bindValue(statement, index++, QHModelValues::encode(field.type, row.m_values[i]));
+            bindField(statement, index++, field.type, row.m_values[i]);
         }
     }
 }
@@ -560,8 +624,16 @@ void QHModelContext::save()
                 statement.bind(1, static_cast<int64_t>(row->m_pk));
                 statement.exec();
             }
+            // Each new row takes the next key after the largest stored one, as the store would
+            // give it, so the insert needs no answer: asking for the key back costs the store
+            // more than the insert. Only an insert that met a stored row of the same unique value
+            // (and updated it) is asked, by running it again with the key returned.
             for (const QHEntityDescription *entity : insertOrder()) {
                 std::unique_ptr<SQLite::Statement> statement;
+                std::unique_ptr<SQLite::Statement> returning;
+                QString returningSQL;
+                bool unique = false;
+                qint64 nextPK = 0;
                 for (const auto &row : std::as_const(toInsert)) {
                     if (&row->m_entity != entity)
                         continue;
@@ -569,7 +641,6 @@ void QHModelContext::save()
                         QStringList names;
                         QStringList marks;
                         QStringList updates;
-                        QString uniqueScope;
                         for (const QHFieldDescription &field : entity->fields) {
                             if (!field.isColumn())
                                 continue;
@@ -578,12 +649,11 @@ void QHModelContext::save()
                             updates.append(quoted(field.columnName()) + QStringLiteral(" = excluded.")
                                 + quoted(field.columnName()));
                         }
-                        QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                          .arg(entity->table, names.join(QStringLiteral(", ")),
-                                              marks.join(QStringLiteral(", ")));
+                        QString conflict;
                         for (const QHFieldDescription &field : entity->fields) {
                             if (!field.isUnique)
                                 continue;
+                            unique = true;
                             QString target = quoted(field.name);
                             for (const QHFieldDescription &owner : entity->fields) {
                                 if (owner.type == QHFieldType::toOne) {
@@ -591,19 +661,43 @@ void QHModelContext::save()
                                     break;
                                 }
                             }
-                            sql += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
-                                       .arg(target, updates.join(QStringLiteral(", ")));
+                            conflict += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
+                                            .arg(target, updates.join(QStringLiteral(", ")));
                         }
-                        sql += QStringLiteral(" RETURNING pk");
+                        const QString sql = QStringLiteral("INSERT INTO %1(pk, %2) VALUES(?, %3)")
+                                                .arg(entity->table, names.join(QStringLiteral(", ")),
+                                                    marks.join(QStringLiteral(", ")))
+                            + conflict;
+                        returningSQL = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                           .arg(entity->table, names.join(QStringLiteral(", ")),
+                                               marks.join(QStringLiteral(", ")))
+                            + conflict + QStringLiteral(" RETURNING pk");
                         statement = std::make_unique<SQLite::Statement>(*m_db, sql.toStdString());
+                        nextPK
+                            = m_db->execAndGet(
+                                      (QStringLiteral("SELECT IFNULL(MAX(pk), 0) FROM ") + entity->table).toStdString())
+                                  .getInt64()
+                            + 1;
                     }
                     statement->reset();
                     statement->clearBindings();
-                    int index = 1;
+                    statement->bind(1, static_cast<int64_t>(nextPK));
+                    int index = 2;
                     bindRow(*statement, *row, index);
-                    if (statement->executeStep())
-                        m_savePKs.insert(row.get(), statement->getColumn(0).getInt64());
-                    while (statement->executeStep()) { }
+                    statement->exec();
+                    if (!unique || m_db->getLastInsertRowid() == nextPK) {
+                        m_savePKs.insert(row.get(), nextPK++);
+                        continue;
+                    }
+                    if (!returning)
+                        returning = std::make_unique<SQLite::Statement>(*m_db, returningSQL.toStdString());
+                    returning->reset();
+                    returning->clearBindings();
+                    index = 1;
+                    bindRow(*returning, *row, index);
+                    if (returning->executeStep())
+                        m_savePKs.insert(row.get(), returning->getColumn(0).getInt64());
+                    while (returning->executeStep()) { }
                 }
             }
             for (QHModelRow *row : std::as_const(m_changed)) {

@@ -45,12 +45,14 @@ const QHEntityDescription &QHNote::schemaMetadata()
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QHFieldDescription id = qhField("id", QHFieldType::uuid, QUuid::createUuid());
         id.schemaTag = QStringLiteral("indexed-2026-10");
-        d.fields = { id, qhField("title", QHFieldType::string, QString()), qhField("text", QHFieldType::string, QString()),
-            qhField("creationDate", QHFieldType::date, now), qhField("modifiedDate", QHFieldType::date, now),
+        d.fields = { id, qhField("title", QHFieldType::string, QString()),
+            qhField("text", QHFieldType::string, QString()), qhField("creationDate", QHFieldType::date, now),
+            qhField("modifiedDate", QHFieldType::date, now),
             qhField("sortModifiedDate", QHFieldType::date, QHNote::truncatedToSecond(now)),
             qhField("isFavourite", QHFieldType::boolean, false), qhField("isTrashed", QHFieldType::boolean, false),
             qhField("isBook", QHFieldType::boolean, false), qhField("status", QHFieldType::string, {}, true),
-            qhField("dailyDate", QHFieldType::date, {}, true), qhField("lastCursorLocation", QHFieldType::int64, qint64(0)),
+            qhField("dailyDate", QHFieldType::date, {}, true),
+            qhField("lastCursorLocation", QHFieldType::int64, qint64(0)),
             qhField("lineCount", QHFieldType::int64, qint64(0)), qhField("hasActiveTasks", QHFieldType::boolean, false),
             qhField("activeTaskCount", QHFieldType::int64, qint64(0)),
             qhField("doneTaskCount", QHFieldType::int64, qint64(0)),
@@ -59,15 +61,21 @@ const QHEntityDescription &QHNote::schemaMetadata()
             qhField("size", QHFieldType::int64, qint64(0)),
             qhField("userPropertiesJSON", QHFieldType::string, QStringLiteral("{}")),
             qhField("tagRanksJSON", QHFieldType::string, QStringLiteral("{}")),
-            qhField("contentHash", QHFieldType::string, QString()), qhField("fileDigest", QHFieldType::string, {}, true),
-            qhField("fileURL", QHFieldType::url, {}, true), qhField("fileSize", QHFieldType::int64, qint64(0)),
-            qhField("fileModificationTime", QHFieldType::int64, qint64(0)), qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
+            qhField("contentHash", QHFieldType::string, QString()),
+            qhField("fileDigest", QHFieldType::string, {}, true), qhField("fileURL", QHFieldType::url, {}, true),
+            qhField("fileSize", QHFieldType::int64, qint64(0)),
+            qhField("fileModificationTime", QHFieldType::int64, qint64(0)),
+            qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
             qhToMany("tasks", "QHTask", "note", QHDeleteRule::cascade),
             qhToMany("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
         // Recent notes outside the trash, newest first; and the notes in the trash or the archive,
-        // which due-task counts leave out, found from the index alone.
+        // which due-task counts leave out, found from the index alone. The refresh from the files
+        // compares every row's file, date and digest: read from an index, not from rows as large
+        // as their text.
         d.indexes = { { QStringLiteral("id") }, { QStringLiteral("isTrashed"), QStringLiteral("sortModifiedDate") },
-            { QStringLiteral("isTrashed"), QStringLiteral("status") } };
+            { QStringLiteral("isTrashed"), QStringLiteral("status") },
+            { QStringLiteral("id"), QStringLiteral("fileURL"), QStringLiteral("modifiedDate"),
+                QStringLiteral("fileDigest") } };
         return d;
     }();
     return description;

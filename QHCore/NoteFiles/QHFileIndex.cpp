@@ -82,7 +82,7 @@ std::optional<QString> reasonLeftOut(const QString &realRoot, const QString &pat
 struct DeferredLinks {
     std::shared_ptr<QHNote> note;
     QSet<QString> links;
-    QStringList lines;
+    QString text;
 };
 
 } // namespace
@@ -107,7 +107,8 @@ QStringList QHFileIndex::noteFiles(const QString &folder)
             break;
         const fs::directory_entry &entry = *it;
         const QString path = QFile::decodeName(QByteArray::fromStdString(entry.path().string()));
-        const QString name = QFileInfo(path).fileName();
+        // The listing's paths never end in a separator: the name follows the last one.
+        const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
         std::error_code typeError;
         const bool isDirectory = entry.is_directory(typeError);
         if (isDirectory) {
@@ -118,7 +119,7 @@ QStringList QHFileIndex::noteFiles(const QString &folder)
         }
         if (name.startsWith(u'.'))
             continue;
-        if (QFileInfo(name).suffix().toLower() != QStringLiteral("md"))
+        if (!name.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
             continue;
         // Copies that sync tools leave beside a note are its conflict versions, not notes.
         if (QHFileVersions::isConflictCopyName(name))
@@ -194,7 +195,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         QHNoteRowFill::apply(
             context, note, parsed, QHFileFrontMatter::deriveTaskEntries(parsed.note.body, stored), tagOf, {});
         if (!parsed.extracted.backlinks.isEmpty())
-            deferred.append({ note, parsed.extracted.backlinks, QHNoteRowFill::lines(parsed.text) });
+            deferred.append({ note, parsed.extracted.backlinks, parsed.text });
     }
 
     QHash<QString, std::shared_ptr<QHNote>> titles;
@@ -203,7 +204,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
 
     for (const DeferredLinks &entry : std::as_const(deferred)) {
         for (const QString &link : entry.links) {
-            const QString source = QHNoteRowFill::linkContext(link, entry.lines);
+            const QString source = QHNoteRowFill::linkContext(link, entry.text);
             const auto target = titles.value(link.toLower());
             const auto row
                 = QHBackLink::create(source, 0, target ? std::optional<QUuid>(target->id()) : std::nullopt, link);

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 QHNoteFileParse QHNoteRowFill::parse(
     const QString &path, const QUuid &pathID, const QString &attachments, const QString &standIn)
 {
@@ -101,29 +103,32 @@ void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote>
     QHTaskCacheSync::insertRows(context, note, extracted, entries, hasBlock ? &frontMatter : nullptr);
 }
 
-QStringList QHNoteRowFill::lines(const QString &text)
+namespace {
+
+bool isLineBreak(QChar c)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) {
-            lines.append(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.append(text.mid(start));
-    return lines;
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QString QHNoteRowFill::linkContext(const QString &title, const QStringList &lines)
+} // namespace
+
+QString QHNoteRowFill::linkContext(const QString &title, const QString &text)
 {
+    // A line holds the link where the text first does, unless a line break stands inside it.
     const QString needle = QStringLiteral("[[") + title + QStringLiteral("]]");
-    for (const QString &line : lines) {
-        if (line.contains(needle))
-            return QHUnicode::trimmedWhitespace(line);
-    }
-    return {};
+    if (std::any_of(needle.cbegin(), needle.cend(), isLineBreak))
+        return {};
+    const qsizetype at = text.indexOf(needle);
+    if (at < 0)
+        return {};
+    qsizetype start = at;
+    while (start > 0 && !isLineBreak(text[start - 1]))
+        --start;
+    qsizetype end = at + needle.size();
+    while (end < text.size() && !isLineBreak(text[end]))
+        ++end;
+    return QHUnicode::trimmedWhitespace(text.sliced(start, end - start));
 }
 
 bool QHNoteRowFill::isTrashedPath(const QString &path)

@@ -63,11 +63,9 @@ public:
     static void apply(QHModelContext &context, const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parse,
         const QList<QHFileFrontMatter::TaskEntry> &entries, const TagSource &tags, const Options &options);
 
-    // The text split at every kind of line break.
-    static QStringList lines(const QString &text);
-    // The first line that holds "[[title]]" (case-sensitive), trimmed of spaces and tabs; empty
-    // when no line holds it.
-    static QString linkContext(const QString &title, const QStringList &lines);
+    // The first line of the text that holds "[[title]]" (case-sensitive), trimmed of spaces and
+    // tabs; empty when no line holds it. Every kind of line break ends a line.
+    static QString linkContext(const QString &title, const QString &text);
     // Whether one folder of the path is ".trash".
     static bool isTrashedPath(const QString &path);
 };

@@ -11,15 +11,25 @@ constexpr int kSnippetCharacters = 100;
 
 QString firstCharacters(const QString &text, int count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
+    // The finder reads all the text it is given, and a note can be megabytes long: it reads a
+    // window at the start. Whether a character boundary stands at a place depends on what comes
+    // before it and on the one character after it, so a boundary followed by a whole character
+    // inside the window is one in the whole text too; a window too short grows.
+    for (qsizetype window = qsizetype(count) * 8 + 16;; window *= 2) {
+        const bool whole = window >= text.size();
+        const QStringView part = whole ? QStringView(text) : QStringView(text).first(window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.data(), part.size());
+        qsizetype end = 0;
+        int taken = 0;
+        for (; taken < count; ++taken) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next < 0)
+                break;
+            end = next;
+        }
+        if (whole || (taken == count && end + 2 < part.size()))
+            return text.left(end);
     }
-    return text.left(end);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -71,26 +73,6 @@ QString trimmed(QStringView text)
 bool isBlank(QStringView line)
 {
     return trimmedView(line).isEmpty();
-}
-
-// Every line-break character ends a line, but CR LF is one break: files written on other
-// systems must not gain an empty line after every line.
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (!isLineBreak(c))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(text.mid(start));
-    return lines;
 }
 
 qsizetype indentationWidth(QStringView line)
@@ -267,20 +249,100 @@ std::optional<BlockList> readBlockList(const QStringList &lines)
 
 // ---- Reading ----
 
+// The line of the text from `pos` on, its break left out; `pos` moves past the break. Returns
+// false once the text holds no further line. Every line-break character ends a line, but CR LF is
+// one break: files written on other systems must not gain an empty line after every line.
+bool nextLine(QStringView text, qsizetype &pos, bool &more, QStringView &line)
+{
+    if (!more)
+        return false;
+    const qsizetype n = text.size();
+    qsizetype i = pos;
+    while (i < n && !isLineBreak(text[i]))
+        ++i;
+    line = text.sliced(pos, i - pos);
+    more = i < n;
+    if (more && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+        ++i;
+    pos = more ? i + 1 : n;
+    return true;
+}
+
+// The text with every line break (CR LF as one) made a line feed; text with line feeds alone
+// comes back as it is.
+QString withLineFeeds(QStringView text)
+{
+    // Checked in runs without a branch per character: most notes hold none.
+    const char16_t *units = text.utf16();
+    bool other = false;
+    for (qsizetype run = 0; run < text.size() && !other; run += 1024) {
+        const qsizetype end = std::min(text.size(), run + 1024);
+        for (qsizetype i = run; i < end; ++i) {
+            const char16_t c = units[i];
+            other |= (c >= 0x0B && c <= 0x0D) | (c == 0x85) | (c == 0x2028) | (c == 0x2029);
+        }
+    }
+    if (!other)
+        return text.toString();
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!isLineBreak(c)) {
+            out.append(c);
+            continue;
+        }
+        out.append(u'\n');
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
+
+// The front-matter block at the start of a text: its lines from the opening delimiter to the
+// closing one, and the text after them. The body after the block is never cut into lines, so a
+// large note costs little more than its block.
 struct Block {
     QStringList lines;
     qsizetype closing = -1; // index of the closing delimiter line
+    QStringView rest; // what follows the closing line's break
+    bool hasRest = false; // whether a break ends the closing line
+
+    // The blank lines between the block and the body, and where the body's first line starts in
+    // `rest` (-1 when only blank lines follow).
+    qsizetype bodyStart(QStringList *blanks = nullptr) const
+    {
+        qsizetype pos = 0;
+        bool more = hasRest;
+        QStringView line;
+        qsizetype start = pos;
+        while (nextLine(rest, pos, more, line)) {
+            if (!isBlank(line))
+                return start;
+            if (blanks)
+                blanks->append(line.toString());
+            start = pos;
+        }
+        return -1;
+    }
 };
 
 std::optional<Block> findBlock(const QString &text)
 {
     Block block;
-    block.lines = splitLines(text);
-    if (block.lines.isEmpty() || trimmedView(block.lines.first()) != kDelimiter)
+    qsizetype pos = 0;
+    bool more = true;
+    QStringView line;
+    nextLine(text, pos, more, line);
+    if (trimmedView(line) != kDelimiter)
         return std::nullopt;
-    for (qsizetype i = 1; i < block.lines.size(); ++i) {
-        if (trimmedView(block.lines[i]) == kDelimiter) {
-            block.closing = i;
+    block.lines.append(line.toString());
+    while (nextLine(text, pos, more, line)) {
+        block.lines.append(line.toString());
+        if (trimmedView(line) == kDelimiter) {
+            block.closing = block.lines.size() - 1;
+            block.hasRest = more;
+            block.rest = QStringView(text).sliced(pos);
             return block;
         }
     }
@@ -290,13 +352,10 @@ std::optional<Block> findBlock(const QString &text)
 // Only the blank lines before the body go: the indentation of its first line is the user's.
 QString bodyOf(const Block &block)
 {
-    qsizetype first = block.closing + 1;
-    while (first < block.lines.size() && isBlank(block.lines[first]))
-        ++first;
-    if (first >= block.lines.size())
+    const qsizetype first = block.bodyStart();
+    if (first < 0)
         return {};
-    const QStringList bodyLines = block.lines.mid(first);
-    return QHFileFrontMatter::spacesToTabs(bodyLines.join(u'\n'));
+    return QHFileFrontMatter::spacesToTabs(withLineFeeds(block.rest.sliced(first)));
 }
 
 QList<QHFileFrontMatter::Entry> entriesOf(const Block &block)
@@ -1020,12 +1079,10 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
     // The blank lines between the block and the body stay, as everything else that was not changed.
     QString text = out.join(u'\n');
     text += u'\n';
-    qsizetype first = block->closing + 1;
-    while (first < block->lines.size() && isBlank(block->lines[first]))
-        ++first;
-    if (first < block->lines.size()) {
-        for (qsizetype i = block->closing + 1; i < first; ++i)
-            text += block->lines[i] + u'\n';
+    QStringList blanks;
+    if (block->bodyStart(&blanks) >= 0) {
+        for (const QString &blank : std::as_const(blanks))
+            text += blank + u'\n';
     }
     text += body;
     return text;
@@ -1040,8 +1097,14 @@ QString QHFileFrontMatter::computeContentHash(const QString &text)
 
 QString QHFileFrontMatter::computeRawDigest(const QByteArray &data)
 {
-    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.first(8).toHex());
+    // The same SHA-256 as anywhere else, from the library that uses the processor's own
+    // instructions for it where there are any: many times faster on a large note.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!sha256 || !EVP_Digest(data.constData(), size_t(data.size()), digest, &length, sha256, nullptr))
+        return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).first(8).toHex());
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), 8).toHex());
 }
 
 // ---- Indentation ----

@@ -56,6 +56,22 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// Appends the decimal digits of the number, without making a string of them first.
+void appendNumber(QString &out, qint64 number)
+{
+    char16_t digits[24];
+    qsizetype at = 24;
+    const bool negative = number < 0;
+    quint64 value = negative ? quint64(0) - quint64(number) : quint64(number);
+    do {
+        digits[--at] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value);
+    if (negative)
+        digits[--at] = u'-';
+    out.append(QStringView(digits + at, 24 - at));
+}
+
 // One line as the parser sees it: its characters, then the line feed every line ends with, then
 // nothing.
 class LineText {
@@ -567,7 +583,10 @@ struct Block {
     // which change what a setext underline or a table delimiter does), and the last line as
     // stored (a table's header).
     bool mayBeDefinitions = false;
-    QString lastLine;
+    // The last line as stored: the spaces of a partly used tab, then the rest of the line.
+    bool hasLastLine = false;
+    int lastLinePartialSpaces = 0;
+    QStringView lastLine;
 };
 
 // What the rewrite needs to know of one line.
@@ -578,8 +597,9 @@ struct LineFacts {
     bool lazy = false;
     // The line is code or raw HTML: its spaces beyond the containers are content.
     bool exact = false;
-    // Items whose markers stand on this line.
-    QList<int> openedItems;
+    // Items whose markers stand on this line: [openedBegin, openedEnd) of the reader's openedItems().
+    int openedBegin = 0;
+    int openedEnd = 0;
     // The document's child the line belongs to.
     int topBlock = -1;
 };
@@ -588,20 +608,51 @@ class BlockReader {
 public:
     BlockReader() { m_blocks.push_back(Block {}); }
 
-    void read(const QStringList &lines)
+    // The lines must stay as they are while the reader is used.
+    void read(const QList<QStringView> &lines)
     {
-        m_signatures.reserve(lines.size());
-        m_facts.reserve(lines.size());
-        for (const QString &line : lines) {
+        // Room for what a note of lists needs, so that neither grows by copying itself.
+        m_signatures.reserve(lines.size() * 40);
+        m_blocks.reserve(size_t(lines.size()) + 1);
+        m_signatureEnds.reserve(size_t(lines.size()));
+        m_contents.reserve(size_t(lines.size()));
+        m_contentEnds.reserve(size_t(lines.size()));
+        m_facts.reserve(size_t(lines.size()));
+        for (const QStringView line : lines) {
             processLine(line);
             if (m_unsure && m_firstUnsureLine < 0)
-                m_firstUnsureLine = int(m_signatures.size()) - 1;
+                m_firstUnsureLine = int(m_signatureEnds.size()) - 1;
         }
     }
 
-    const QStringList &signatures() const { return m_signatures; }
+    // What the reader made of the line: its records, one string for the whole text cut line by
+    // line, with the text the records hold kept apart as views of the lines.
+    qsizetype lineCount() const { return qsizetype(m_signatureEnds.size()); }
+    QStringView signature(qsizetype line) const
+    {
+        const qsizetype begin = line > 0 ? m_signatureEnds[size_t(line - 1)] : 0;
+        return QStringView(m_signatures).sliced(begin, m_signatureEnds[size_t(line)] - begin);
+    }
+    // Whether the line reads the same in both.
+    bool sameReading(const BlockReader &other, qsizetype line) const
+    {
+        if (signature(line) != other.signature(line))
+            return false;
+        const size_t begin = line > 0 ? m_contentEnds[size_t(line - 1)] : 0;
+        const size_t otherBegin = line > 0 ? other.m_contentEnds[size_t(line - 1)] : 0;
+        const size_t count = m_contentEnds[size_t(line)] - begin;
+        if (count != other.m_contentEnds[size_t(line)] - otherBegin)
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (!sameText(m_contents[begin + i], other.m_contents[otherBegin + i]))
+                return false;
+        }
+        return true;
+    }
+    const std::vector<int> &openedItems() const { return m_openedItems; }
     const std::vector<LineFacts> &facts() const { return m_facts; }
     const Block &block(int id) const { return m_blocks[size_t(id)]; }
+    qsizetype blockCount() const { return qsizetype(m_blocks.size()); }
     // The first line from which the reading is not certain to be cmark-gfm's, or -1.
     int firstUnsureLine() const { return m_firstUnsureLine; }
 
@@ -617,8 +668,8 @@ private:
         m_indent = 0;
         m_blank = false;
         m_partialTab = false;
-        m_signature.clear();
         m_fact = LineFacts {};
+        m_fact.openedBegin = m_fact.openedEnd = int(m_openedItems.size());
         m_countingItems = true;
         m_openedContainer = false;
         m_leaf = -1;
@@ -637,7 +688,9 @@ private:
         // Spaces before a marker opened on this line belong to the containers, whatever follows.
         if (m_openedContainer)
             m_fact.exact = false;
-        m_signatures.append(m_signature);
+        m_fact.openedEnd = int(m_openedItems.size());
+        m_signatureEnds.push_back(m_signatures.size());
+        m_contentEnds.push_back(m_contents.size());
         m_facts.push_back(m_fact);
         m_line = nullptr;
     }
@@ -646,13 +699,32 @@ private:
 
     void record(QChar event, int id, QStringView detail = {})
     {
-        m_signature += event;
-        m_signature += QString::number(id);
+        m_signatures += event;
+        appendNumber(m_signatures, id);
         if (!detail.isEmpty()) {
-            m_signature += u':';
-            m_signature += detail;
+            m_signatures += u':';
+            m_signatures += detail;
         }
-        m_signature += u'\x1f';
+        m_signatures += u'\x1f';
+    }
+
+    // A record of text the reader keeps (spaces, then a view of the line): the text stays where
+    // it is, compared when readings are compared.
+    void recordContent(QChar event, int id, int spaces, QStringView text)
+    {
+        if (spaces == 0 && text.isEmpty()) {
+            record(event, id);
+            return;
+        }
+        record(event, id, u"\x1e");
+        m_contents.push_back(Content { text, spaces });
+    }
+
+    void recordNumber(QChar event, int id, qint64 number)
+    {
+        m_detail.resize(0);
+        appendNumber(m_detail, number);
+        record(event, id, m_detail);
     }
 
     void findFirstNonspace()
@@ -736,30 +808,55 @@ private:
         owner.lastChild = id;
         if (kind == Kind::list || kind == Kind::item || kind == Kind::blockQuote)
             m_openedContainer = true;
-        record(u'o', id, QString::number(int(kind)) + u'/' + detail.toString());
+        m_signatures += u'o';
+        appendNumber(m_signatures, id);
+        m_signatures += u':';
+        appendNumber(m_signatures, int(kind));
+        m_signatures += u'/';
+        m_signatures += detail;
+        m_signatures += u'\x1f';
         return id;
     }
 
-    // The text from the current offset as cmark stores it, a partly used tab as spaces.
-    QString restOfLine()
+    // The text from the current offset as cmark stores it: the spaces of a partly used tab (their
+    // count), then the rest of the line.
+    QStringView restOfLine(int &partialSpaces) const
     {
-        QString text;
-        qsizetype from = m_offset;
-        if (m_partialTab) {
-            from += 1;
-            text.fill(u' ', kTabStop - (m_column % kTabStop));
-        }
-        text += m_line->from(from);
-        return text;
+        partialSpaces = m_partialTab ? kTabStop - (m_column % kTabStop) : 0;
+        return m_line->from(m_partialTab ? m_offset + 1 : m_offset);
+    }
+
+    // The block's last line with a line feed, as the table scanners read it.
+    QString &lastLineOf(const Block &block)
+    {
+        m_scratch.resize(0);
+        for (int i = 0; i < block.lastLinePartialSpaces; ++i)
+            m_scratch += u' ';
+        m_scratch += block.lastLine;
+        m_scratch += u'\n';
+        return m_scratch;
+    }
+
+    // The text from the position on with a line feed, as the table scanners read it.
+    QString &withLineFeed(QStringView text)
+    {
+        m_scratch.resize(0);
+        m_scratch += text;
+        m_scratch += u'\n';
+        return m_scratch;
     }
 
     void addLine(int id, bool lazy)
     {
         Block &block = m_blocks[size_t(id)];
-        QString content = restOfLine();
+        int partialSpaces = 0;
+        QStringView content = restOfLine(partialSpaces);
         if (block.kind == Kind::paragraph) {
-            if (block.lastLine.isNull())
+            // The spaces of a partly used tab change nothing of what the test sees.
+            if (!block.hasLastLine)
                 block.mayBeDefinitions = mayOpenDefinition(content);
+            block.hasLastLine = true;
+            block.lastLinePartialSpaces = partialSpaces;
             block.lastLine = content;
         }
         // Leading spaces of prose lines are not part of what is read.
@@ -767,11 +864,11 @@ private:
             qsizetype i = 0;
             while (i < content.size() && isSpaceOrTab(content[i]))
                 ++i;
-            content.remove(0, i);
+            recordContent(lazy ? u'z' : u'a', id, 0, content.sliced(i));
         } else {
             m_fact.exact = true;
+            recordContent(lazy ? u'z' : u'a', id, partialSpaces, content);
         }
-        record(lazy ? u'z' : u'a', id, content);
         m_leaf = id;
     }
 
@@ -802,7 +899,7 @@ private:
             bool ok = true;
             switch (block.kind) {
             case Kind::table:
-                ok = tableRowColumns(m_line->from(m_firstNonspace).toString() + u'\n') > 0;
+                ok = tableRowColumns(withLineFeed(m_line->from(m_firstNonspace))) > 0;
                 break;
             case Kind::tableRow:
             case Kind::heading:
@@ -906,10 +1003,15 @@ private:
                 while (peek(m_firstNonspace + hashes) == u'#')
                     ++hashes;
                 advanceOffset(m_firstNonspace + matchedLength - m_offset, false);
-                container = addChild(container, Kind::heading, QString::number(hashes));
+                m_detail.resize(0);
+                appendNumber(m_detail, hashes);
+                container = addChild(container, Kind::heading, m_detail);
             } else if (!indented && (matchedLength = scanOpenCodeFence(*m_line, m_firstNonspace))) {
                 const QChar fence = peek(m_firstNonspace);
-                container = addChild(container, Kind::codeBlock, QString(fence) + QString::number(matchedLength));
+                m_detail.resize(0);
+                m_detail += fence;
+                appendNumber(m_detail, matchedLength);
+                container = addChild(container, Kind::codeBlock, m_detail);
                 Block &code = m_blocks[size_t(container)];
                 code.fenced = true;
                 code.fenceChar = fence.unicode();
@@ -919,14 +1021,16 @@ private:
             } else if (!indented
                 && ((level = scanHtmlBlockStart(*m_line, m_firstNonspace))
                     || (contKind != Kind::paragraph && (level = scanHtmlBlockStart7(*m_line, m_firstNonspace))))) {
-                container = addChild(container, Kind::htmlBlock, QString::number(level));
+                m_detail.resize(0);
+                appendNumber(m_detail, level);
+                container = addChild(container, Kind::htmlBlock, m_detail);
                 m_blocks[size_t(container)].htmlType = level;
             } else if (!indented && contKind == Kind::paragraph
                 && (level = scanSetextHeadingLine(*m_line, m_firstNonspace))) {
                 if (m_blocks[size_t(container)].mayBeDefinitions)
                     m_unsure = true;
                 m_blocks[size_t(container)].kind = Kind::heading;
-                record(u's', container, QString::number(level));
+                recordNumber(u's', container, level);
                 advanceOffset(m_line->size() - m_offset, false);
             } else if (!indented && !(contKind == Kind::paragraph && !allMatched)
                 && scanThematicBreak(*m_line, m_firstNonspace)) {
@@ -954,8 +1058,14 @@ private:
                     data.padding = int(matchedLength) + spaces;
                 }
                 data.markerOffset = m_indent;
-                const QString kind = data.ordered ? QStringLiteral("%1%2").arg(data.start).arg(QChar(data.delimiter))
-                                                  : QString(QChar(data.bulletChar));
+                m_kind.resize(0);
+                if (data.ordered) {
+                    appendNumber(m_kind, data.start);
+                    m_kind += QChar(data.delimiter);
+                } else {
+                    m_kind += QChar(data.bulletChar);
+                }
+                const QString &kind = m_kind;
                 const ListData &open = m_blocks[size_t(container)].list;
                 if (contKind != Kind::list || open.ordered != data.ordered || open.delimiter != data.delimiter
                     || open.bulletChar != data.bulletChar) {
@@ -966,7 +1076,7 @@ private:
                 Block &item = m_blocks[size_t(container)];
                 item.list = data;
                 item.contentColumn = markerColumn + data.padding;
-                m_fact.openedItems.append(container);
+                m_openedItems.push_back(container);
             } else if (indented && !maybeLazy && !m_blank) {
                 advanceOffset(kCodeIndent, true);
                 container = addChild(container, Kind::codeBlock, QStringLiteral("indented"));
@@ -999,14 +1109,14 @@ private:
         if (parent.kind == Kind::paragraph) {
             if (!scanTableStart(*m_line, m_firstNonspace))
                 return container;
-            const int delimiterColumns = tableRowColumns(m_line->from(m_firstNonspace).toString() + u'\n');
-            const int headerColumns = tableRowColumns(parent.lastLine + u'\n');
+            const int delimiterColumns = tableRowColumns(withLineFeed(m_line->from(m_firstNonspace)));
+            const int headerColumns = tableRowColumns(lastLineOf(parent));
             if (headerColumns < 0 || headerColumns != delimiterColumns)
                 return container;
             if (parent.mayBeDefinitions)
                 m_unsure = true;
             parent.kind = Kind::table;
-            record(u't', container, QString::number(headerColumns));
+            recordNumber(u't', container, headerColumns);
             addChild(container, Kind::tableRow);
             advanceOffset(m_line->size() - m_offset, false);
             return container;
@@ -1016,7 +1126,7 @@ private:
                 return -1;
             const int row = addChild(container, Kind::tableRow);
             m_leaf = row;
-            record(u'a', row, m_line->from(m_firstNonspace).trimmed());
+            recordContent(u'a', row, 0, m_line->from(m_firstNonspace).trimmed());
             advanceOffset(m_line->size() - m_offset, false);
             return row;
         }
@@ -1057,7 +1167,34 @@ private:
 
     std::vector<Block> m_blocks;
     int m_current = 0;
-    QStringList m_signatures;
+    // Every line's record, one after another, and where each line's ends.
+    QString m_signatures;
+    std::vector<qsizetype> m_signatureEnds;
+    struct Content {
+        QStringView text;
+        int spaces = 0;
+    };
+    // Whether the two stand for the same text: the spaces, then the view.
+    static bool sameText(const Content &a, const Content &b)
+    {
+        if (a.spaces > b.spaces)
+            return sameText(b, a);
+        const qsizetype more = b.spaces - a.spaces;
+        if (a.text.size() != b.text.size() + more)
+            return false;
+        for (qsizetype i = 0; i < more; ++i) {
+            if (a.text[i] != u' ')
+                return false;
+        }
+        return a.text.sliced(more) == b.text;
+    }
+    std::vector<Content> m_contents;
+    std::vector<size_t> m_contentEnds;
+    std::vector<int> m_openedItems;
+    // Reused for the details of records and the lines the table scanners read.
+    QString m_detail;
+    QString m_kind;
+    QString m_scratch;
     std::vector<LineFacts> m_facts;
     bool m_unsure = false;
     int m_firstUnsureLine = -1;
@@ -1070,7 +1207,6 @@ private:
     int m_indent = 0;
     bool m_blank = false;
     bool m_partialTab = false;
-    QString m_signature;
     LineFacts m_fact;
     bool m_countingItems = true;
     bool m_openedContainer = false;
@@ -1086,26 +1222,44 @@ bool isBlankLine(QStringView line)
     return std::all_of(line.begin(), line.end(), isSpaceOrTab);
 }
 
-// The lines with the leading spaces of everything inside list items turned into tabs, one per
+// The text with the leading spaces of everything inside list items turned into tabs, one per
 // item; code and raw HTML keep the columns of their content, so they take spaces after the tabs.
-// Lines of the top-level blocks in `kept` stay as they are.
-QStringList rewrittenLines(const QStringList &lines, const BlockReader &reader, const QSet<int> &kept)
+// Lines of the top-level blocks in `kept` stay as they are. `rewritten` takes the views of the new
+// lines; returns whether any line changed.
+struct Rewrite {
+    QString text;
+    QList<QStringView> lines;
+    bool changed = false;
+};
+
+Rewrite rewrittenText(const QList<QStringView> &lines, bool finalBreak, const BlockReader &reader,
+    const QSet<int> &kept, std::vector<int> &newContentColumn)
 {
-    QHash<int, int> newContentColumn;
-    QStringList result;
-    result.reserve(lines.size());
+    newContentColumn.assign(size_t(reader.blockCount()), -1);
+    Rewrite rewrite;
+    qsizetype length = lines.size();
+    for (const QStringView line : lines)
+        length += line.size();
+    rewrite.text.reserve(length);
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines[i];
+        const QStringView line = lines[i];
         const LineFacts &facts = reader.facts()[size_t(i)];
+        if (i > 0)
+            rewrite.text += u'\n';
+        starts.push_back(rewrite.text.size());
         qsizetype spaces = 0;
         while (spaces < line.size() && line[spaces] == u' ')
             ++spaces;
         int shift = 0;
         const bool convertible = spaces > 0 && spaces < line.size() && line[spaces] != u'\t' && !isBlankLine(line)
             && !facts.lazy && facts.itemDepth > 0 && !kept.contains(facts.topBlock);
+        bool converted = false;
         if (convertible) {
             const int oldColumn = reader.block(facts.innerItem).contentColumn;
-            const int newColumn = newContentColumn.value(facts.innerItem, oldColumn);
+            const int known = newContentColumn[size_t(facts.innerItem)];
+            const int newColumn = known >= 0 ? known : oldColumn;
             int tabs = facts.itemDepth;
             qsizetype trailing = 0;
             if (facts.exact) {
@@ -1113,28 +1267,40 @@ QStringList rewrittenLines(const QStringList &lines, const BlockReader &reader, 
                 trailing = newColumn + (spaces - oldColumn) - tabs * kTabStop;
             }
             if (trailing >= 0) {
-                result.append(QString(tabs, u'\t') + QString(trailing, u' ') + line.mid(spaces));
+                rewrite.text.append(QString(tabs, u'\t'));
+                rewrite.text.append(QString(trailing, u' '));
+                rewrite.text.append(line.sliced(spaces));
                 shift = int(tabs * kTabStop + trailing - spaces);
-            } else {
-                result.append(line);
+                converted = true;
+                if (tabs != 0 || trailing != spaces)
+                    rewrite.changed = true;
             }
-        } else {
-            result.append(line);
         }
-        for (int item : facts.openedItems)
-            newContentColumn.insert(item, reader.block(item).contentColumn + shift);
+        if (!converted)
+            rewrite.text.append(line);
+        const std::vector<int> &opened = reader.openedItems();
+        for (int k = facts.openedBegin; k < facts.openedEnd; ++k) {
+            const int item = opened[size_t(k)];
+            newContentColumn[size_t(item)] = reader.block(item).contentColumn + shift;
+        }
     }
-    return result;
+    if (finalBreak)
+        rewrite.text += u'\n';
+    rewrite.lines.reserve(lines.size());
+    const QStringView all(rewrite.text);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] - 1 : all.size() - (finalBreak ? 1 : 0);
+        rewrite.lines.append(all.sliced(starts[i], end - starts[i]));
+    }
+    return rewrite;
 }
 
 // The first line whose reading differs between the two, or -1.
 int firstDifference(const BlockReader &before, const BlockReader &after)
 {
-    const QStringList &a = before.signatures();
-    const QStringList &b = after.signatures();
     int difference = after.firstUnsureLine();
-    for (qsizetype i = 0; i < a.size() && (difference < 0 || i < difference); ++i) {
-        if (a[i] != b[i]) {
+    for (qsizetype i = 0; i < before.lineCount() && (difference < 0 || i < difference); ++i) {
+        if (!before.sameReading(after, i)) {
             difference = int(i);
             break;
         }
@@ -1152,7 +1318,8 @@ QString QHFileFrontMatter::spacesToTabs(const QString &text)
     // the reading below does not follow; such text keeps its spaces.
     if (text.contains(u'\r') || text.contains(QChar(u'\0')))
         return text;
-    QStringList lines = text.split(u'\n');
+    // The lines are views of the text: nothing is copied until the rewrite.
+    QList<QStringView> lines = QStringView(text).split(u'\n');
     const bool finalBreak = text.endsWith(u'\n');
     if (finalBreak)
         lines.removeLast();
@@ -1165,21 +1332,18 @@ QString QHFileFrontMatter::spacesToTabs(const QString &text)
     // Each failed check keeps one more top-level block as it was; a note of many lists each
     // needing that is left alone after a few rounds.
     QSet<int> kept;
+    std::vector<int> newContentColumn;
     for (int round = 0; round < 16; ++round) {
-        const QStringList rewritten = rewrittenLines(lines, original, kept);
-        if (rewritten == lines)
+        Rewrite rewritten = rewrittenText(lines, finalBreak, original, kept, newContentColumn);
+        if (!rewritten.changed)
             return text;
         BlockReader check;
-        check.read(rewritten);
+        check.read(rewritten.lines);
         const int difference = firstDifference(original, check);
-        if (difference < 0) {
-            QString result = rewritten.join(u'\n');
-            if (finalBreak)
-                result += u'\n';
-            return result;
-        }
+        if (difference < 0)
+            return std::move(rewritten.text);
         int culprit = difference;
-        while (culprit >= 0 && rewritten[culprit] == lines[culprit])
+        while (culprit >= 0 && rewritten.lines[culprit] == lines[culprit])
             --culprit;
         if (culprit < 0)
             return text;

@@ -27,7 +27,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThreadPool>
+
+#include <array>
 
 namespace {
 
@@ -76,12 +79,35 @@ std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentRefer
     return batch;
 }
 
+// Fresh random ids for tasks that have none yet, drawn from the system's generator a few hundred
+// at a time rather than one call each.
+class RandomIDs {
+public:
+    QUuid next()
+    {
+        if (m_next == kCount) {
+            QRandomGenerator::system()->fillRange(m_words.data(), qsizetype(m_words.size()));
+            m_next = 0;
+        }
+        QByteArray bytes(reinterpret_cast<const char *>(m_words.data() + 4 * m_next++), 16);
+        bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4: random
+        bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+        return QUuid::fromRfc4122(bytes);
+    }
+
+private:
+    static constexpr int kCount = 256;
+    std::array<quint32, 4 * kCount> m_words {};
+    int m_next = kCount;
+};
+
 struct RebuildRun {
     QHModelContext &context;
     QString attachments;
     QHash<QString, std::shared_ptr<QHTag>> tagsByText;
     // Lower-cased title to note id; every title is known before the first row is made.
     QHash<QString, QUuid> titles;
+    RandomIDs randomIDs;
 
     std::shared_ptr<QHTag> tag(const QString &text)
     {
@@ -99,10 +125,9 @@ struct RebuildRun {
     {
         if (parsed.extracted.backlinks.isEmpty())
             return;
-        const QStringList lines = QHNoteRowFill::lines(parsed.note.body);
         for (const QString &title : parsed.extracted.backlinks) {
             const auto target = titles.constFind(title.toLower());
-            const auto link = QHBackLink::create(QHNoteRowFill::linkContext(title, lines), 0,
+            const auto link = QHBackLink::create(QHNoteRowFill::linkContext(title, parsed.note.body), 0,
                 target == titles.cend() ? std::nullopt : std::optional<QUuid>(*target), title);
             link->setNote(note);
             context.insert(link);
@@ -113,7 +138,7 @@ struct RebuildRun {
     {
         for (const auto &task : parsed.extracted.tasks) {
             if (!ids.contains(task.paragraphIndex))
-                ids.insert(task.paragraphIndex, QUuid::createUuid());
+                ids.insert(task.paragraphIndex, randomIDs.next());
         }
         QHNoteRowFill::Options options;
         options.contentHashOnlyWithBlock = true;
@@ -211,7 +236,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
             }
         }
     } folded { *context };
-    RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {} };
+    RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {}, {} };
     for (const QHDocumentReference &reference : std::as_const(references))
         run.titles.insert(reference.title.toLower(), reference.id);
     QStringList skipped;

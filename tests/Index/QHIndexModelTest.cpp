@@ -138,7 +138,7 @@ TEST(QHIndexModel, ValuesSurviveTheStore)
     note->setFileURL(QString("/c/Title.md"));
     const auto task = QHTask::create(QUuid::createUuid(), "t", 2);
     task->setContexts({ "zeta", "alpha", "mid" });
-    task->setHeadingPath({ "A", "B", "C" });
+    task->setHeadingPath({ "A", "B \"quoted\"", "C\\D", "caf\u00e9\tbar", "" });
     task->setDateDue(utc("2024-03-06T00:00:00Z"));
     task->setNote(note);
     {
@@ -189,6 +189,48 @@ TEST(QHIndexModel, RowIdentityIsTheStoredRow)
     EXPECT_FALSE(qhIsSameRow(first[0].get(), first[1].get()));
     auto other = test.context();
     EXPECT_TRUE(qhIsSameRow(first[0].get(), other->fetch<QHNote>()[0].get()));
+}
+
+// A task is one row per id and note: inserting it again, in a later save or the same one, updates
+// that row, and every object names it; rows inserted around it keep rows of their own.
+TEST(QHIndexModel, ATaskInsertedAgainUpdatesItsStoredRow)
+{
+    QHIndexTestStore test;
+    const QUuid id = QUuid::createUuid();
+    const auto note = QHNote::create("n");
+    const auto first = QHTask::create(id, "first", 1);
+    first->setNote(note);
+    {
+        auto context = test.context();
+        context->insert(note);
+        context->insert(first);
+        context->save();
+    }
+    auto context = test.context();
+    const auto stored = context->fetch<QHNote>();
+    ASSERT_EQ(stored.size(), 1);
+    const auto before = QHTask::create(QUuid::createUuid(), "before", 0);
+    const auto again = QHTask::create(id, "again", 2);
+    const auto twice = QHTask::create(id, "twice", 3);
+    const auto after = QHTask::create(QUuid::createUuid(), "after", 4);
+    for (const auto &task : { before, again, twice, after }) {
+        task->setNote(stored[0]);
+        context->insert(task);
+    }
+    context->save();
+
+    EXPECT_EQ(again->persistentID(), first->persistentID());
+    EXPECT_EQ(twice->persistentID(), first->persistentID());
+    EXPECT_NE(before->persistentID(), first->persistentID());
+    EXPECT_NE(after->persistentID(), first->persistentID());
+    EXPECT_NE(before->persistentID(), after->persistentID());
+    auto fresh = test.context();
+    const auto tasks = fresh->fetch<QHTask>();
+    ASSERT_EQ(tasks.size(), 3);
+    QStringList texts;
+    for (const auto &task : tasks)
+        texts.append(task->text());
+    EXPECT_EQ(texts, (QStringList { "twice", "before", "after" }));
 }
 
 TEST(QHIndexModel, FieldWritesNotifyThatField)

@@ -5,6 +5,7 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
+#include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 
 #include "tests/support/QHHostileFolder.h"
@@ -192,4 +193,25 @@ TEST(QHFileIndex, HostileFolderListsItsNotesOnlyAndLogsWhatItLeavesOut)
         EXPECT_GE(lines, 1) << qPrintable(it.key()) << "\n" << qPrintable(log.lines().join(u'\n'));
         EXPECT_LE(lines, 2) << qPrintable(it.key());
     }
+}
+
+// A link row's context is the first line holding the link, whatever breaks the lines.
+TEST(QHNoteRowFill, LinkContextIsTheFirstLineHoldingTheLink)
+{
+    const struct {
+        const char *name;
+        QString text;
+        QString context;
+    } cases[] = {
+        { "middle line", QStringLiteral("a\n  see [[Plan]] now \t\nc"), QStringLiteral("see [[Plan]] now") },
+        { "first of two", QStringLiteral("x [[Plan]]\ny [[Plan]]"), QStringLiteral("x [[Plan]]") },
+        { "other breaks", QStringLiteral("a\u2028b [[Plan]]\rc\u0085d"), QStringLiteral("b [[Plan]]") },
+        { "CR LF", QStringLiteral("a\r\n[[Plan]]\r\n"), QStringLiteral("[[Plan]]") },
+        { "case matters", QStringLiteral("[[plan]]"), QString() },
+        { "split by a break", QStringLiteral("[[Pl\nan]]"), QString() },
+        { "absent", QString(), QString() },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QHNoteRowFill::linkContext(QStringLiteral("Plan"), c.text), c.context) << c.name;
+    EXPECT_EQ(QHNoteRowFill::linkContext(QStringLiteral("Pl\nan"), QStringLiteral("[[Pl\nan]]")), QString());
 }

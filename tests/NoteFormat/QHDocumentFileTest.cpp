@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,27 @@ TEST(DocumentReference, SnippetIsOneTrimmedLine)
     // User-perceived characters: a family emoji counts once.
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
     EXPECT_EQ(QHDocumentReference::from(record(family.repeated(150))).snippet, family.repeated(100));
+
+    // However long the text and its characters, the snippet is its first hundred characters as
+    // read over the whole text.
+    const auto firstHundred = [](const QString &text) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype end = 0;
+        for (int i = 0; i < 100 && finder.toNextBoundary() >= 0; ++i)
+            end = finder.position();
+        return text.left(end);
+    };
+    const QString accented = QStringLiteral("e") + QString(20, QChar(0x0301));
+    const QString flag = QStringLiteral("🇫🇷");
+    for (const QString &text : { accented.repeated(150), QStringLiteral("a") + flag.repeated(300),
+             QString(99, u'x') + accented.repeated(40) + QString(5000, u'y'), flag.repeated(101) + QStringLiteral("🇫"),
+             QString(810, u'z') + QChar(0x0301) + QString(3, u'z') })
+        EXPECT_EQ(QHDocumentReference::from(record(text)).snippet, firstHundred(text)) << text.size();
+    // The hundredth character ending around the first stretch read.
+    for (int marks = 710; marks <= 720; ++marks) {
+        const QString text = QString(99, u'x') + u'e' + QString(marks, QChar(0x0301)) + QStringLiteral("tail");
+        EXPECT_EQ(QHDocumentReference::from(record(text)).snippet, firstHundred(text)) << marks;
+    }
 }
 
 TEST(SyncError, SentencesOfTheCasesWithoutAFile)

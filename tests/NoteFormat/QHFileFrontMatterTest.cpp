@@ -4,6 +4,7 @@
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -302,6 +303,46 @@ TEST(FrontMatterReader, CarriageReturnLineFeedIsOneLineBreak)
     EXPECT_FALSE(written.contains(QStringLiteral("\n\n\n")));
 }
 
+// The body is everything after the block's closing line but the blank lines before it, every line
+// break in it (CR LF as one) read as a line feed, whatever else the text holds.
+TEST(FrontMatterReader, BodyIsTheTextAfterTheBlockWithLineFeedsForBreaks)
+{
+    const QString block
+        = QStringLiteral("---\nid: ") + kNoteIDText + QStringLiteral("\ncreated: 2024-05-01T09:30:00Z\n");
+    const struct {
+        const char *name;
+        QString after;
+        QString body;
+    } cases[] = {
+        { "closing line ends the text", QStringLiteral("---"), QString() },
+        { "closing line and a break", QStringLiteral("---\n"), QString() },
+        { "only blank lines follow", QStringLiteral("---\n  \n\t\n \u3000"), QString() },
+        { "closing line with spaces", QStringLiteral("---  \nBody"), QStringLiteral("Body") },
+        { "CR LF throughout", QStringLiteral("---\r\n\r\nBody\r\nmore\r\n"), QStringLiteral("Body\nmore\n") },
+        { "lone CR and other breaks", QStringLiteral("---\nBody\u2028next\vthird\r\rlast\x0c"),
+            QStringLiteral("Body\nnext\nthird\n\nlast\n") },
+        { "blank line ended by a paragraph separator", QStringLiteral("---\n\u2029  Body"), QStringLiteral("  Body") },
+        { "a second delimiter is body", QStringLiteral("---\n---\nBody"), QStringLiteral("---\nBody") },
+    };
+    for (const auto &c : cases) {
+        const QString text = block + c.after;
+        EXPECT_EQ(QHFileFrontMatter::parseDocument(text).body, c.body) << c.name;
+        EXPECT_EQ(QHFileFrontMatter::readNote(text, QUuid()).body, c.body) << c.name;
+        EXPECT_EQ(QHFileFrontMatter::extractSalvageableFields(text)->body, c.body) << c.name;
+    }
+}
+
+// Another application's block keeps the blank lines after it as they stood, CR LF or not.
+TEST(FrontMatterWriter, BlankLinesAfterAnotherApplicationsBlockStay)
+{
+    const QString existing = QStringLiteral("---\r\ntitle: Plan\r\n---\r\n\r\n  \r\nOld body\r\n");
+    QHFileFrontMatter fm = minimal();
+    fm.title = QStringLiteral("Plan");
+    const QString written = fm.serializeOver(existing, QStringLiteral("New body\n"), QHCollectionMode::quillhive);
+    EXPECT_TRUE(written.endsWith(QStringLiteral("---\n\n  \nNew body\n"))) << qPrintable(written);
+    EXPECT_EQ(QHFileFrontMatter::parseDocument(written).body, QStringLiteral("New body\n"));
+}
+
 TEST(FrontMatterReader, UnknownApplicationKeysSurviveAWrite)
 {
     const QHFileFrontMatter fm = read(QHTest::readFixture(QStringLiteral("NoteFiles/unknown-qh-key.md")));
@@ -448,6 +489,12 @@ TEST(FrontMatterFormat, Digests)
     EXPECT_EQ(QHFileFrontMatter::computeContentHash(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea"));
     EXPECT_EQ(QHFileFrontMatter::computeRawDigest(QByteArray("abc")), QStringLiteral("ba7816bf8f01cfea"));
     EXPECT_EQ(QHFileFrontMatter::computeContentHash(QString()), QStringLiteral("e3b0c44298fc1c14"));
+    // Large data, where the processor's own instructions do the work: the same digest as Qt's.
+    QByteArray large(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 131 % 251);
+    EXPECT_EQ(QHFileFrontMatter::computeRawDigest(large),
+        QString::fromLatin1(QCryptographicHash::hash(large, QCryptographicHash::Sha256).first(8).toHex()));
 }
 
 TEST(FrontMatterFormat, TabsToSpacesOutsideFencedCode)
@@ -465,8 +512,8 @@ TEST(FrontMatterFormat, ForeignFrontMatterAndOwnKeys)
         std::optional<QString> title;
         QString body;
     } foreign[] = {
-        { QStringLiteral("---\ntitle: \"Imported\"\ntags: [a]\n---\n\n  Body\n- a\n  - b"),
-            QStringLiteral("Imported"), QStringLiteral("  Body\n- a\n\t- b") },
+        { QStringLiteral("---\ntitle: \"Imported\"\ntags: [a]\n---\n\n  Body\n- a\n  - b"), QStringLiteral("Imported"),
+            QStringLiteral("  Body\n- a\n\t- b") },
         { QStringLiteral("---\n title: 'x'\n---\nB"), QStringLiteral("x"), QStringLiteral("B") },
         { QStringLiteral("---\ntitle: \"\"\n---\nB"), std::nullopt, QStringLiteral("B") },
         { QStringLiteral("no block\n---\n"), std::nullopt, QStringLiteral("no block\n---\n") },
