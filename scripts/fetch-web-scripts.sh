@@ -17,14 +17,36 @@ sha512_of() {
              process.stdout.write("sha512-" + c.createHash("sha512").update(f.readFileSync(process.argv[1])).digest("base64"));' "$1"
 }
 
-grep -v '^\s*#' "$lock" | grep -v '^\s*$' | while read -r name version integrity member resource; do
+# A machine that cannot reach the registry (offline, or behind a proxy whose certificate it does
+# not trust) still builds: each library is left empty, the pages show code uncoloured and diagrams
+# as their text, and this says so. Delete the folder to fetch again.
+leave_empty() {
+    echo "fetch-web-scripts: WARNING: could not fetch $1 from the npm registry; the page script libraries are left out of this build." >&2
+    [ -n "${2:-}" ] && echo "fetch-web-scripts: $2" >&2
+    echo "fetch-web-scripts: delete $out and build again to fetch them." >&2
+    for resource in "${resources[@]}"; do
+        : > "$out/$resource"
+    done
+    exit 0
+}
+
+mapfile -t entries < <(grep -v '^\s*#' "$lock" | grep -v '^\s*$')
+resources=()
+for entry in "${entries[@]}"; do
+    read -r _ _ _ _ resource <<< "$entry"
+    resources+=("$resource")
+done
+
+for entry in "${entries[@]}"; do
+    read -r name version integrity member resource <<< "$entry"
     rm -rf "$work/pack" && mkdir -p "$work/pack"
-    (cd "$work/pack" && npm pack "$name@$version" --ignore-scripts --silent >/dev/null)
-    tarball=$(find "$work/pack" -maxdepth 1 -name '*.tgz' | head -n 1)
-    if [ -z "$tarball" ]; then
-        echo "fetch-web-scripts: could not fetch $name@$version" >&2
-        exit 1
+    if ! (cd "$work/pack" && npm pack "$name@$version" --ignore-scripts --loglevel=error \
+            --fetch-retries=1 --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=5000 \
+            >/dev/null 2>"$work/npm.log"); then
+        leave_empty "$name@$version" "$(grep -m1 -i 'error\|ERR' "$work/npm.log" || true)"
     fi
+    tarball=$(find "$work/pack" -maxdepth 1 -name '*.tgz' | head -n 1)
+    [ -n "$tarball" ] || leave_empty "$name@$version"
     actual=$(sha512_of "$tarball")
     if [ "$actual" != "$integrity" ]; then
         echo "fetch-web-scripts: $name@$version does not match its integrity ($actual)" >&2

@@ -77,6 +77,7 @@ TEST(QHHighlightJS, ThemesTokensAndDiagramDetection)
 
 TEST(QHHighlightJS, BundledLibrariesAreThere)
 {
+    QH_SKIP_WITHOUT_SCRIPT_LIBRARIES();
     // The build fetches both libraries into the resource folder beside the program.
     EXPECT_TRUE(QHHighlightJS::script().contains("hljs"));
     EXPECT_TRUE(QHHighlightJS::mermaidScript().contains("mermaid"));

@@ -184,6 +184,7 @@ public:
 
 TEST(QHPreviewPage, CodeDiagramsTasksAndScrolling)
 {
+    QH_SKIP_WITHOUT_SCRIPT_LIBRARIES();
     const BuiltPage built = buildPage(fixture(QStringLiteral("preview.md")));
     LoadedPage page(built.html);
 
@@ -256,6 +257,7 @@ TEST(QHPreviewPage, CodeDiagramsTasksAndScrolling)
 // A stand-in diagram library shows what the page's loop does with sizes and failures.
 TEST(QHPreviewPage, DiagramLoopAndLineNumbers)
 {
+    QH_SKIP_WITHOUT_SCRIPT_LIBRARIES();
     const QString highlight = QHHighlightJS::script();
     ASSERT_FALSE(highlight.isEmpty());
     const QHHighlightJS::Reader saved = QHHighlightJS::reader();
@@ -327,7 +329,9 @@ TEST(QHPreviewPage, NoteCodeNeverRuns)
     page.run("document.getElementById('probe').click(); void 0;");
     LoadedPage::wait(500);
     // Our scripts ran; nothing of the note's did.
-    EXPECT_TRUE(page.run("typeof window.qhRowPlace === 'function' && typeof hljs === 'object'").toBool());
+    EXPECT_TRUE(page.run("typeof window.qhRowPlace === 'function'").toBool());
+    if (!QHHighlightJS::script().isEmpty())
+        EXPECT_TRUE(page.run("typeof hljs === 'object'").toBool());
     EXPECT_TRUE(page.run("typeof window.qhProbe === 'undefined'").toBool());
     for (const QString &message : page.page->console)
         EXPECT_FALSE(message.contains(QStringLiteral("qhProbe"))) << message.toStdString();
@@ -335,6 +339,7 @@ TEST(QHPreviewPage, NoteCodeNeverRuns)
 
 TEST(QHPreviewPage, EveryBundledLanguageHighlightsASample)
 {
+    QH_SKIP_WITHOUT_SCRIPT_LIBRARIES();
     LoadedPage page(buildPage(QStringLiteral("Text\n")).html);
     const QVariantMap samples {
         { "bash", "echo \"hi\" # note" },

@@ -5,6 +5,7 @@
 
 #include "QHCore/Lexer/Paragraph.h"
 #include "QHCore/Rendering/QHBatchRenderer.h"
+#include "QHCore/Rendering/QHHighlightJS.h"
 #include "QHCore/Rendering/QHRenderContext.h"
 #include "QHPlatform/QHMutableAttributedString.h"
 #include "bench/corpus/QHCorpusLines.h"
@@ -27,6 +28,13 @@ inline void PrintTo(const QUrl &url, std::ostream *out)
 }
 
 namespace QHRenderTest {
+
+// The build leaves the page script libraries empty when it cannot reach the npm registry; tests
+// that need the real libraries are skipped then, with this reason.
+#define QH_SKIP_WITHOUT_SCRIPT_LIBRARIES()                                                                             \
+    if (QHHighlightJS::script().isEmpty() || QHHighlightJS::mermaidScript().isEmpty())                                 \
+    GTEST_SKIP() << "this build could not fetch the page script libraries from the npm registry"
+
 
 // Fonts named "Body", "Bold", "H1", …; colours with a distinct value per role; metrics of a
 // 14-point editor: tab width 28, space 4, bullet 12, quote 10, task 20, done task 22.
