@@ -25,6 +25,7 @@
 #include "QHCore/StructuralEdits/ListNumberChanges.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHCore/StructuralEdits/QHRowMoveReplay.h"
+#include "QHCore/StructuralEdits/QHTextStyleHelper.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -402,6 +403,31 @@ public:
     virtual void outdent(QHRange range);
     // A space typed over range: true when the editor inserts it itself.
     virtual bool handleSpace(QHRange range);
+
+    // Formatting of the open note: inline styles toggled at the caret or over a selection,
+    // formatting cleared, a line made a heading or plain again. Each command is one undo step and
+    // changes only markup characters; lines that may not be styled are left alone.
+    virtual bool canStyleParagraph(qsizetype index);
+    virtual bool canApplyStyle(TextStyle style, qsizetype index);
+    // A quote line holding only a callout marker such as "[!NOTE]".
+    virtual bool isCalloutHeader(const Paragraph &paragraph) const;
+    // Characters from the row's start to its content: its tabs and its line marker.
+    static qsizetype styleableOffset(const Paragraph &paragraph);
+    // Where a task row's metadata words begin; none for other rows or a task without them.
+    virtual std::optional<qsizetype> taskMetadataLocation(const Paragraph &paragraph) const;
+    virtual void toggleStyle(TextStyle style, QHRange range);
+    virtual void clearAllFormatting(QHRange range);
+    // A ready-made block written over range as one undo step.
+    virtual void insertBlock(const QString &text, QHRange range);
+    // Level 1 to 6 makes the row a heading of that level, 0 plain text; other levels do nothing.
+    virtual void setHeadingLevel(int level, QHRange range);
+
+    // Focus mode: the whole table or fenced code block at a location (none elsewhere: the editor
+    // focuses the paragraph or sentence itself), every table's range merged where they touch, and
+    // what to dim around the focused range, in text order.
+    virtual std::optional<QHRange> focusBlockRange(qsizetype location);
+    virtual QList<QHRange> tableRanges();
+    virtual QList<QHRange> focusDimRanges(QHRange focused, bool keepingTables);
 
     // Ordered lists read 1, 2, 3: each renumbers the list around a line, rewriting only wrong
     // numbers inside the caller's undo group.
