@@ -473,8 +473,7 @@ void QHDocumentCore::setHeadingLevel(int level, QHRange range)
         newLength = p.tabLevel + marker.size();
     }
     const qsizetype oldLength = p.tabLevel + oldMarker;
-    mutator.setSelectedRange(
-        { std::max(range.location + newLength - oldLength, p.range.location + newLength), 0 });
+    mutator.setSelectedRange({ std::max(range.location + newLength - oldLength, p.range.location + newLength), 0 });
     renumberAllOrderedLists();
     mutator.endUndoGrouping();
 }

@@ -83,6 +83,8 @@ TEST(Formatting, ToggleStyleAtTheCaret)
         // Right after a closing delimiter the span's delimiters go.
         { "x **word**| y", toggle(TextStyle::bold), "x word y", kBold },
         { "x **|word** y", toggle(TextStyle::bold), "x word y", kBold },
+        { "**word**|", toggle(TextStyle::bold), "word", kBold },
+        { "**a**\n|b", toggle(TextStyle::bold), "**a**\n**|**b", kBold },
         { "```\nco|de\n```", toggle(TextStyle::bold), "```\nco|de\n```", {} },
         { "---|", toggle(TextStyle::bold), "---|", {} },
         { "> [!NOTE]|", toggle(TextStyle::bold), "> [!NOTE]|", {} },
@@ -103,8 +105,7 @@ TEST(Formatting, ToggleStyleOverASelection)
         { "«see [a](http://x.org) now»", toggle(TextStyle::bold), "**«see»** [a](http://x.org) now", kBold },
         { "«[a](http://x.org) now»", toggle(TextStyle::bold), "«[a](http://x.org) now»", {} },
         // Task metadata stays unstyled.
-        { "- [ ] «buy milk due:2026-01-01»", toggle(TextStyle::bold), "- [ ] **«buy milk»** due:2026-01-01",
-            kBold },
+        { "- [ ] «buy milk due:2026-01-01»", toggle(TextStyle::bold), "- [ ] **«buy milk»** due:2026-01-01", kBold },
         // Starting inside a span removes that span only.
         { "**a«b** c»", toggle(TextStyle::bold), "ab c", kBold },
         // Bold inside goes first, then the whole selection is wrapped once.

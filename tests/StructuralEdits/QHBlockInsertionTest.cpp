@@ -78,9 +78,8 @@ TEST(BlockInsertion, CaretAfterAnInsertion)
 TEST(BlockInsertion, OneUndoStepRemovesTheBlock)
 {
     QHHeadlessTextMutator note(QStringLiteral("one\ntwo"));
-    const auto insert
-        = std::get<QHBlockInsertion::Insert>(QHBlockInsertion::placement(QStringLiteral("| a |\n|---|"), 3,
-            note.string(), note.core().paragraphs().toList()));
+    const auto insert = std::get<QHBlockInsertion::Insert>(QHBlockInsertion::placement(
+        QStringLiteral("| a |\n|---|"), 3, note.string(), note.core().paragraphs().toList()));
     note.core().insertBlock(insert.text, insert.range);
     EXPECT_EQ(note.string(), QStringLiteral("one\n\n| a |\n|---|\n\ntwo"));
     EXPECT_EQ(note.undoManager().undoActionName(), QStringLiteral("Insert Table"));
