@@ -111,6 +111,12 @@ TEST(Formatting, ToggleStyleOverASelection)
         // Bold inside goes first, then the whole selection is wrapped once.
         { "«a **b** c» d", toggle(TextStyle::bold), "**«a b c»** d", kBold },
         { "«# Title»", toggle(TextStyle::bold), "«# Title»", {} },
+        // Nesting with the delimiters already there; a code span alone is never styled.
+        { "«**word**»", toggle(TextStyle::italic), "***word***", kItalic },
+        { "«*word*»", toggle(TextStyle::bold), "***word***", kBold },
+        { "a «`code`» b", toggle(TextStyle::bold), "a «`code`» b", {} },
+        // Each line's content after its marker.
+        { "«1. one\n2. two»", toggle(TextStyle::strikethrough), "1. ~~one~~\n2. ~~two~~", "Toggle ~~" },
     });
 }
 
