@@ -22,9 +22,11 @@
 #include "QHCore/DocumentModel/QHTextMutator.h"
 #include "QHCore/Lexer/Paragraph.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/Rendering/QHRenderContext.h"
 #include "QHCore/StructuralEdits/ListNumberChanges.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHCore/StructuralEdits/QHRowMoveReplay.h"
+#include "QHCore/StructuralEdits/QHTextStyleHelper.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -403,6 +405,62 @@ public:
     // A space typed over range: true when the editor inserts it itself.
     virtual bool handleSpace(QHRange range);
 
+    // Formatting of the open note: inline styles toggled at the caret or over a selection,
+    // formatting cleared, a line made a heading or plain again. Each command is one undo step and
+    // changes only markup characters; lines that may not be styled are left alone.
+    virtual bool canStyleParagraph(qsizetype index);
+    virtual bool canApplyStyle(TextStyle style, qsizetype index);
+    // A quote line holding only a callout marker such as "[!NOTE]".
+    virtual bool isCalloutHeader(const Paragraph &paragraph) const;
+    // Characters from the row's start to its content: its tabs and its line marker.
+    static qsizetype styleableOffset(const Paragraph &paragraph);
+    // Where a task row's metadata words begin; none for other rows or a task without them.
+    virtual std::optional<qsizetype> taskMetadataLocation(const Paragraph &paragraph) const;
+    virtual void toggleStyle(TextStyle style, QHRange range);
+    virtual void clearAllFormatting(QHRange range);
+    // A ready-made block written over range as one undo step.
+    virtual void insertBlock(const QString &text, QHRange range);
+    // Level 1 to 6 makes the row a heading of that level, 0 plain text; other levels do nothing.
+    virtual void setHeadingLevel(int level, QHRange range);
+
+    // Focus mode: the whole table or fenced code block at a location (none elsewhere: the editor
+    // focuses the paragraph or sentence itself), every table's range merged where they touch, and
+    // what to dim around the focused range, in text order.
+    virtual std::optional<QHRange> focusBlockRange(qsizetype location);
+    virtual QList<QHRange> tableRanges();
+    virtual QList<QHRange> focusDimRanges(QHRange focused, bool keepingTables);
+
+    // Code blocks are coloured line by line from the state the line above left open. A memo per
+    // code line (its block's language, the highlighter's state at its start and end, a hash of its
+    // text) gives any line's context without rescanning its block; lines whose colours must be
+    // redone because a line above now ends otherwise, or the block's language changed, are queued.
+    struct CodeLineMemo {
+        size_t textHash = 0;
+        std::optional<QString> language;
+        QHCodeLineState start;
+        QHCodeLineState end;
+        friend bool operator==(const CodeLineMemo &, const CodeLineMemo &) = default;
+    };
+    struct CodeLineRecolour {
+        qsizetype index = -1;
+        QHRenderContext context;
+    };
+    // Memos by row id; lines that no longer exist keep theirs.
+    virtual const QHash<QUuid, CodeLineMemo> &codeLineMemos() const { return m_codeLineMemos; }
+    virtual QHRenderContext codeBlockContext(const Paragraph &paragraph);
+    virtual QHRenderContext codeBlockContext(qsizetype index);
+    // From the row with the id on, while the lines' memo inputs keep changing, in index order.
+    virtual QList<CodeLineRecolour> codeLinesToRecolour(const QUuid &id);
+
+    // After an edit the editor restyles the row holding range's location: the row's text, type,
+    // tab level and render context go to renderParagraph, and what it returns is written back,
+    // attributes only. A rendering of another length or with other characters is logged and not
+    // written. Registers no undo and leaves the rows alone.
+    using RenderParagraph = std::function<QHMutableAttributedString(
+        const QString &text, const ParagraphType &type, int tabLevel, const QHRenderContext &context)>;
+    // While it renders and writes, isPerformingReplacements() is true and a nested call does nothing.
+    virtual void performReplacements(QHRange range, const RenderParagraph &renderParagraph);
+
     // Ordered lists read 1, 2, 3: each renumbers the list around a line, rewriting only wrong
     // numbers inside the caller's undo group.
     virtual void renumberOrderedList(qsizetype location);
@@ -724,4 +782,9 @@ private:
     TimeSource m_clock;
     // How many sections carry each id.
     QHash<QUuid, int> m_sectionIDCounts;
+    // Code colouring and restyling.
+    CodeLineMemo codeLineMemo(qsizetype index);
+    QString paragraphText(qsizetype index) const;
+    void queueCodeRecolour(qsizetype after);
+    QHash<QUuid, CodeLineMemo> m_codeLineMemos;
 };

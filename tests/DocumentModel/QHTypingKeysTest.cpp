@@ -4,6 +4,7 @@
 // (the exact text and caret come back) and redone.
 
 #include "QHDocumentModelTestSupport.h"
+#include "QHMarkedText.h"
 
 #include "QHCore/StructuralEdits/QHTextStyleHelper.h"
 #include "tests/support/QHTestSupport.h"
@@ -31,39 +32,6 @@ const char *keyName(Key key)
         return "space";
     }
     return "";
-}
-
-// A text with its caret "|" or selection "«…»" marked.
-struct Marked {
-    QString text;
-    QHRange selection;
-};
-
-Marked parse(const QString &marked)
-{
-    Marked out;
-    out.text = marked;
-    const qsizetype caret = marked.indexOf(u'|');
-    if (caret >= 0) {
-        out.text.remove(caret, 1);
-        out.selection = { caret, 0 };
-        return out;
-    }
-    const qsizetype open = out.text.indexOf(u'«');
-    out.text.remove(open, 1);
-    const qsizetype close = out.text.indexOf(u'»');
-    out.text.remove(close, 1);
-    out.selection = { open, close - open };
-    return out;
-}
-
-QString show(const QString &text, QHRange selection)
-{
-    QString out = text;
-    if (selection.length == 0)
-        return out.insert(selection.location, u'|');
-    out.insert(selection.end(), u'»');
-    return out.insert(selection.location, u'«');
 }
 
 // What the key answered: for Tab whether it was refused, for the others nothing of interest.
