@@ -43,14 +43,7 @@ struct Collection {
         root = QDir(folder.path()).canonicalPath();
         const QByteArray given = qgetenv("QH_BENCH_FOLDER");
         if (!given.isEmpty() && notes > 1000) {
-            const QString source = QFile::decodeName(given);
-            QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                const QString target = QDir(root).filePath(QDir(source).relativeFilePath(file));
-                QDir().mkpath(QFileInfo(target).path());
-                QFile::copy(file, target);
-            }
+            QHCorpus::copyCollection(QFile::decodeName(given), root);
         } else {
             QString error;
             if (!QHCorpus::writeCollection(root, { notes, kSeed }, &error))

@@ -886,6 +886,14 @@ void QHModelContext::endBulkWrites()
     }
 }
 
+QHModelContext::BulkWrites::~BulkWrites()
+{
+    try {
+        m_context.endBulkWrites();
+    } catch (const QHModelError &) {
+    }
+}
+
 QList<QStringList> QHModelContext::query(const QString &sql)
 {
     QList<QStringList> rows;

@@ -90,6 +90,22 @@ public:
     // megabytes.
     void beginBulkWrites();
     void endBulkWrites();
+    // Bulk writes for the life of a scope; a failure to end them is left to the next writer,
+    // which folds the log in anyway.
+    class BulkWrites {
+    public:
+        explicit BulkWrites(QHModelContext &context)
+            : m_context(context)
+        {
+            m_context.beginBulkWrites();
+        }
+        ~BulkWrites();
+        BulkWrites(const BulkWrites &) = delete;
+        BulkWrites &operator=(const BulkWrites &) = delete;
+
+    private:
+        QHModelContext &m_context;
+    };
 
     // Runs a read-only statement of the caller's own (no outside text in it) on this context's
     // connection: the plans test and diagnostics use it.

@@ -269,18 +269,7 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
                 return batch;
             };
 
-            context->beginBulkWrites();
-            struct Folded {
-                QHModelContext &context;
-                ~Folded()
-                {
-                    try {
-                        context.endBulkWrites();
-                    } catch (const QHModelError &) {
-                        // The log is folded in by the next writer instead.
-                    }
-                }
-            } folded { *context };
+            const QHModelContext::BulkWrites bulkWrites(*context);
             std::shared_ptr<QList<ColdItem>> next = startBatch(0);
             for (qsizetype start = 0; start < rows.size(); start += batchSize) {
                 pool.waitForDone();

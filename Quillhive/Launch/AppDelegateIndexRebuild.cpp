@@ -224,18 +224,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         qCInfo(launchLog()).noquote() << QStringLiteral("rebuildCache: batch clear failed — cleared one by one");
     context->letGoOfSavedRows();
 
-    context->beginBulkWrites();
-    struct Folded {
-        QHModelContext &context;
-        ~Folded()
-        {
-            try {
-                context.endBulkWrites();
-            } catch (const QHModelError &) {
-                // The log is folded in by the next writer instead.
-            }
-        }
-    } folded { *context };
+    const QHModelContext::BulkWrites bulkWrites(*context);
     RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {}, {} };
     for (const QHDocumentReference &reference : std::as_const(references))
         run.titles.insert(reference.title.toLower(), reference.id);

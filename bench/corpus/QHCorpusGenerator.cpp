@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -672,6 +674,17 @@ QList<Note> generate(const Options &options)
     for (int i = 0; i < options.noteCount; ++i)
         notes.append(generateNote(options.seed, i, options.foreignPercent));
     return notes;
+}
+
+void copyCollection(const QString &source, const QString &folder)
+{
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(folder).filePath(QDir(source).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
 }
 
 bool writeCollection(const QString &folder, const Options &options, QString *error)

@@ -31,5 +31,8 @@ QList<Note> generate(const Options &options);
 QString noteOfLines(quint64 seed, int lineCount);
 // Writes the notes into the folder (created if missing); false with a message on failure.
 bool writeCollection(const QString &folder, const Options &options, QString *error = nullptr);
+// Copies every file below source (hidden ones too) into folder, keeping their relative paths: a
+// benchmark run on a real collection.
+void copyCollection(const QString &source, const QString &folder);
 
 } // namespace QHCorpus
