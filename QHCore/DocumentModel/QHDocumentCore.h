@@ -25,6 +25,7 @@
 #include "QHCore/StructuralEdits/ListNumberChanges.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHCore/StructuralEdits/QHRowMoveReplay.h"
+#include "QHCore/StructuralEdits/QHRowMoveTypes.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -503,6 +504,45 @@ public:
     // word stays.
     static QString stripTaskMetadata(const QString &text);
 
+    // Moving rows as outline units: up and down, under another row ("Move To") and by drag and
+    // drop. Each move is one undo step ("Move" or "Move To") that undo and redo replay by row id.
+    using RowUnit = QHRowUnit;
+    using BikeRow = QHBikeRow;
+    using RowMoveSelection = QHRowMoveSelection;
+    static QList<RowUnit> rowUnits(const QList<Paragraph> &paragraphs);
+    static QList<RowUnit> rowUnits(const QHParagraphList &paragraphs);
+    static QList<BikeRow> bikeRows(const QList<RowUnit> &units, const QHParagraphList &paragraphs);
+    static QList<BikeRow> bikeRows(const QList<RowUnit> &units, const QList<Paragraph> &paragraphs);
+    struct BikeRowShape {
+        bool isHeading = false;
+        int level = 0;
+        int tab = 0;
+    };
+    static QList<int> bikeDepths(const QList<BikeRowShape> &rows);
+    static bool unitsContainHeading(const QList<RowUnit> &units, qsizetype from, qsizetype through);
+    virtual QHSelectedRowUnits selectedRowUnits(QHRange selection, QHRowMoveRule rule, const QList<RowUnit> &units);
+    virtual RowMoveSelection rowMoveSelection(QHRange selection, qsizetype fallbackIndex);
+    virtual std::optional<qsizetype> indexForParagraphId(const QUuid &id) const;
+    // The proposed outline order (every unit once) checked: the nesting change of each moved row by
+    // unit index, or none when the outline is not allowed.
+    virtual std::optional<QHash<qsizetype, QHRowShift>> bikeOutlineShifts(
+        const QList<BikeRow> &rows, const QSet<qsizetype> &moved, const QList<QHRowBikeEntry> &order) const;
+    static QHRowShifts paragraphShifts(
+        const QHash<qsizetype, QHRowShift> &shifts, const QList<BikeRow> &rows, const QHParagraphList &paragraphs);
+    virtual int deepestFoldedHeadingLevel(const QUuid &inFoldOf) const;
+    // The one applier of every row move; answers the list numbers it rewrote.
+    virtual std::shared_ptr<ListNumberChanges> applyRowMove(const QList<QUuid> &rowIDs,
+        const std::optional<QUuid> &before, const QHRowShifts &shifts, bool shiftsBlankLines,
+        const RowMoveSelection &selection, bool renumbersLists);
+    virtual QHRowMovePlanResult planRowMove(QHRange selection, QHRowMoveDirection direction, QHRowMoveRule rule);
+    virtual QHRowMoveOutcome moveRows(QHRange selection, QHRowMoveDirection direction, QHRowMoveRule rule);
+    virtual QList<QHMoveTarget> moveToTargets(QHRange selection, QHRowMoveRule rule, bool allRows);
+    virtual QList<QHMoveTarget> moveToTargets(QHRange selection, QHRowMoveRule rule, const QString &query);
+    virtual QHRowMoveOutcome moveRows(QHRange selection, const QUuid &to, QHRowMoveRule rule, QHMoveToMode mode);
+    virtual std::optional<QHRowDrag> rowDrag(qsizetype fromParagraph, QHRowMoveRule rule);
+    virtual std::optional<qsizetype> rowDropLocation(qsizetype location, const QHRowDrag &drag) const;
+    virtual QHRowMoveOutcome dropRows(const QHRowDrag &drag, qsizetype location, QHRowMoveRule rule);
+
     // Fold consistency, written to the log; none repairs anything.
     virtual void checkFoldedSectionsIntegrity(const QString &context) const;
     virtual void logFoldIntegrityIfBroken(const QString &context) const;
@@ -683,6 +723,17 @@ private:
     // An edit at the end of a folded row whose line ends in a bare carriage return, that puts a
     // line feed right after it: the row opens and the edit moves past what came back.
     QHRange movePastRowJoinedByLineFeed(QHRange range, const QString &with);
+
+    // Row moves: the block of rows a...b leaves the text and goes in at destination (a location of
+    // the text before the move); the selection of a move is put back by row id.
+    void moveRowText(qsizetype a, qsizetype b, qsizetype destination, bool renumbers,
+        const std::shared_ptr<ListNumberChanges> &changes);
+    void restoreRowMoveSelection(const RowMoveSelection &selection);
+    QHRowMovePlanResult planBikeMove(
+        const QList<RowUnit> &units, qsizetype first, qsizetype lastSelected, QHRowMoveDirection direction) const;
+    // Where units firstUnit...lastUnit go under the row of targetUnit.
+    QHRowMovePlanResult planMoveUnderRow(const QList<RowUnit> &units, qsizetype firstUnit, qsizetype lastUnit,
+        qsizetype targetUnit, bool isSection, QHRowMoveRule rule) const;
 
     QHTextMutator *m_mutator = nullptr;
     QHParagraphList m_paragraphs;

@@ -1,0 +1,33 @@
+#pragma once
+// One row move as its undo and redo replay it: the rows by id, where they were and where they go,
+// and the nesting changes both ways. Running a step applies the move and registers its undo inside
+// the caller's undo group.
+
+#include "QHCore/DocumentModel/QHDocumentCore.h"
+
+struct QHRowMoveStep {
+    QList<QUuid> rowIDs;
+    // The row that followed the rows before the move; none when they were last.
+    std::optional<QUuid> afterID;
+    QHRowShifts inverseShifts;
+    bool shiftsBlankLines = false;
+    QHRowMoveSelection selection;
+    // The row they go in front of; none for the end of the note.
+    std::optional<QUuid> beforeID;
+    QHRowShifts shifts;
+
+    static QHRowShifts negated(const QHRowShifts &shifts);
+    // In an undo group of its own named actionName.
+    void run(QHDocumentCore &core, const QString &actionName) const;
+    void runInOpenGroup(QHDocumentCore &core) const;
+};
+
+// The unit whose paragraphs hold the paragraph index; none for a paragraph in no unit.
+std::optional<qsizetype> qhUnitHolding(const QList<QHRowUnit> &units, qsizetype index);
+
+// A "Move To" entry's title: the row's text without its heading, task, bullet or number marker.
+QString qhMoveTargetTitle(const QString &text);
+
+// A caret at the end of a text that ends with a line break stands on the empty last line, which is
+// no row and moves nothing.
+bool qhCaretOnEmptyLastLine(const QHTextMutator *mutator, QHRange selection);
