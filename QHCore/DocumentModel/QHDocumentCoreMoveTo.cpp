@@ -351,7 +351,8 @@ QHRowMoveOutcome QHDocumentCore::moveRows(QHRange selection, const QUuid &to, QH
         step.rowIDs.append(m_paragraphs.at(i).id);
     if (last + 1 < m_paragraphs.size())
         step.afterID = m_paragraphs.at(last + 1).id;
-    const std::optional<QUuid> previousID = first > 0 ? std::optional<QUuid>(m_paragraphs.at(first - 1).id) : std::nullopt;
+    const std::optional<QUuid> previousID
+        = first > 0 ? std::optional<QUuid>(m_paragraphs.at(first - 1).id) : std::nullopt;
     if (mode == QHMoveToMode::send && step.afterID)
         step.selection = RowMoveSelection::caret(*step.afterID, 0);
     else if (mode == QHMoveToMode::send && previousID)

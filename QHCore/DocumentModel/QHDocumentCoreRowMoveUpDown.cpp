@@ -61,7 +61,8 @@ qsizetype sectionEnd(const Units &units, qsizetype from, int level)
     return units.size() - 1;
 }
 
-QHRowMovePlanResult planSectionMove(const Units &units, qsizetype first, qsizetype lastSelected, QHRowMoveDirection direction)
+QHRowMovePlanResult planSectionMove(
+    const Units &units, qsizetype first, qsizetype lastSelected, QHRowMoveDirection direction)
 {
     const QHRowUnit &head = units.at(first);
     if (!head.kind.isHeading())
@@ -137,7 +138,8 @@ QHRowMovePlanResult planLineMove(const Units &units, const QHParagraphList &para
                 }
             }
             const QHRowUnit &stopUnit = units.at(stop);
-            plan.before = stopUnit.kind.isLine() && stopUnit.kind.value == 0 ? stopUnit.start : units.at(first - 1).start;
+            plan.before
+                = stopUnit.kind.isLine() && stopUnit.kind.value == 0 ? stopUnit.start : units.at(first - 1).start;
         }
         if (greatest && *greatest > kMaxTabLevel)
             return QHRowMovePlanResult::unchanged();

@@ -82,7 +82,8 @@ void registerRedo(QHDocumentCore &core, const QHRowMoveStep &step)
         QHDocumentCore &c = *weak;
         auto fresh = std::make_shared<ListNumberChanges>();
         runReplay(c, { step.rowIDs, step.beforeID, anyShift(step.shifts) }, [&] {
-            *fresh = *c.applyRowMove(step.rowIDs, step.beforeID, step.shifts, step.shiftsBlankLines, step.selection, true);
+            *fresh
+                = *c.applyRowMove(step.rowIDs, step.beforeID, step.shifts, step.shiftsBlankLines, step.selection, true);
         });
         registerUndo(c, fresh, step);
     });
@@ -292,8 +293,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
     return changes;
 }
 
-void QHDocumentCore::moveRowText(qsizetype a, qsizetype b, qsizetype destination, bool renumbers,
-    const std::shared_ptr<ListNumberChanges> &changes)
+void QHDocumentCore::moveRowText(
+    qsizetype a, qsizetype b, qsizetype destination, bool renumbers, const std::shared_ptr<ListNumberChanges> &changes)
 {
     QHTextMutator &mutator = *m_mutator;
     const qsizetype location = m_paragraphs.rangeAt(a).location;
@@ -317,8 +318,7 @@ void QHDocumentCore::moveRowText(qsizetype a, qsizetype b, qsizetype destination
         destination -= length;
 
     if (copied.length() == 0 || copied.characterAt(copied.length() - 1) != u'\n') {
-        const QVariantMap attributes
-            = copied.length() > 0 ? copied.attributes(copied.length() - 1) : QVariantMap();
+        const QVariantMap attributes = copied.length() > 0 ? copied.attributes(copied.length() - 1) : QVariantMap();
         copied.append(QHMutableAttributedString(QStringLiteral("\n"), attributes));
         moved.last().range.length += 1;
     }

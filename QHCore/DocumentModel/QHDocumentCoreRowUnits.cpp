@@ -383,7 +383,6 @@ std::optional<qsizetype> qhUnitHolding(const QList<QHRowUnit> &units, qsizetype 
     return qsizetype(it - units.cbegin());
 }
 
-
 bool qhCaretOnEmptyLastLine(const QHTextMutator *mutator, QHRange selection)
 {
     if (!mutator || selection.length != 0)

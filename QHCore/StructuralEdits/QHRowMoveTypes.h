@@ -168,9 +168,24 @@ struct QHRowBikeEntry {
 
 // The rule's refusal messages.
 namespace QHRowMoveMessages {
-inline QString startOnHeading() { return QStringLiteral("To move a section, start the selection on its heading."); }
-inline QString insideThemselves() { return QStringLiteral("Rows can't move inside themselves."); }
-inline QString headingUnderLine() { return QStringLiteral("A heading can't go under a line."); }
-inline QString tooDeep() { return QStringLiteral("Headings can't go deeper than ######."); }
-inline QString bikeOutline() { return QStringLiteral("These rows can't go there in a Bike outline."); }
+inline QString startOnHeading()
+{
+    return QStringLiteral("To move a section, start the selection on its heading.");
+}
+inline QString insideThemselves()
+{
+    return QStringLiteral("Rows can't move inside themselves.");
+}
+inline QString headingUnderLine()
+{
+    return QStringLiteral("A heading can't go under a line.");
+}
+inline QString tooDeep()
+{
+    return QStringLiteral("Headings can't go deeper than ######.");
+}
+inline QString bikeOutline()
+{
+    return QStringLiteral("These rows can't go there in a Bike outline.");
+}
 } // namespace QHRowMoveMessages

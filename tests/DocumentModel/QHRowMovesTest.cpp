@@ -49,8 +49,8 @@ struct ReplayCounter {
 
 // After a move that happened: the cache is sound, one undo gives back the exact text and
 // selection with the hook run once, and redo gives the moved text again.
-void expectUndoAndRedo(Editor &editor, const QString &before, QHRange selectionBefore, const QString &after,
-    const QString &actionName)
+void expectUndoAndRedo(
+    Editor &editor, const QString &before, QHRange selectionBefore, const QString &after, const QString &actionName)
 {
     ASSERT_EQ(editor.difference(), QString());
     ReplayCounter counter(editor);
@@ -91,17 +91,19 @@ TEST(RowMoves, UpAndDownTable)
             QStringLiteral("para") },
         { "paragraph moved up lands above the item", QStringLiteral("- item\n\t- child\npara\n"),
             QStringLiteral("para"), 0, D::up, QStringLiteral("para\n- item\n\t- child\n"), QStringLiteral("para") },
-        { "paragraph passes only a blank line above it", QStringLiteral("a\n\npara\n"), QStringLiteral("para"), 0, D::up,
-            QStringLiteral("a\npara\n\n"), QStringLiteral("para") },
-        { "item becomes a sibling's first child", QStringLiteral("- a\n- b\n\t- b1\n"), QStringLiteral("- a"), 0, D::down,
-            QStringLiteral("- b\n\t- a\n\t- b1\n"), QStringLiteral("\t- a") },
-        { "item passes a sibling without children", QStringLiteral("- a\n- b\n- c\n"), QStringLiteral("- a"), 0, D::down,
-            QStringLiteral("- b\n- a\n- c\n"), QStringLiteral("- a") },
+        { "paragraph passes only a blank line above it", QStringLiteral("a\n\npara\n"), QStringLiteral("para"), 0,
+            D::up, QStringLiteral("a\npara\n\n"), QStringLiteral("para") },
+        { "item becomes a sibling's first child", QStringLiteral("- a\n- b\n\t- b1\n"), QStringLiteral("- a"), 0,
+            D::down, QStringLiteral("- b\n\t- a\n\t- b1\n"), QStringLiteral("\t- a") },
+        { "item passes a sibling without children", QStringLiteral("- a\n- b\n- c\n"), QStringLiteral("- a"), 0,
+            D::down, QStringLiteral("- b\n- a\n- c\n"), QStringLiteral("- a") },
         { "item with children moves up into the item above", QStringLiteral("- a\n\t- a1\n- b\n\t- b1\n"),
-            QStringLiteral("- b"), 0, D::up, QStringLiteral("- a\n\t- b\n\t\t- b1\n\t- a1\n"), QStringLiteral("\t- b") },
+            QStringLiteral("- b"), 0, D::up, QStringLiteral("- a\n\t- b\n\t\t- b1\n\t- a1\n"),
+            QStringLiteral("\t- b") },
         { "last indented item outdented in place", QStringLiteral("- a\n\t- b\n"), QStringLiteral("\t- b"), 0, D::down,
             QStringLiteral("- a\n- b\n"), QStringLiteral("- b") },
-        { "last item at depth 0", QStringLiteral("- a\n- b\n"), QStringLiteral("- b"), 0, D::down, QString(), QString() },
+        { "last item at depth 0", QStringLiteral("- a\n- b\n"), QStringLiteral("- b"), 0, D::down, QString(),
+            QString() },
         { "first row up", QStringLiteral("- a\n- b\n"), QStringLiteral("- a"), 0, D::up, QString(), QString() },
         { "item passes a heading down", QStringLiteral("\t- a\n# H\nx\n"), QStringLiteral("\t- a"), 0, D::down,
             QStringLiteral("# H\n- a\nx\n"), QStringLiteral("- a") },
@@ -123,7 +125,8 @@ TEST(RowMoves, UpAndDownTable)
             QStringLiteral("a\nc\nb"), QStringLiteral("c") },
         { "moved to the end of a note without a final newline", QStringLiteral("a\nb"), QStringLiteral("a"), 0, D::down,
             QStringLiteral("b\na"), QStringLiteral("a") },
-        { "caret on the empty last line", QStringLiteral("a\nb\n"), QStringLiteral("b\n") , 2, D::up, QString(), QString() },
+        { "caret on the empty last line", QStringLiteral("a\nb\n"), QStringLiteral("b\n"), 2, D::up, QString(),
+            QString() },
     };
     for (const UpDownCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,8 +209,8 @@ TEST(RowMoves, WhileHoistedTheFirstRowStays)
     const QHRange root = selectionAt(editor, QStringLiteral("# H"));
     EXPECT_EQ(editor.core().moveRows(root, QHRowMoveDirection::down, QHRowMoveRule::note), Outcome::unchanged());
     EXPECT_FALSE(editor.core().rowDrag(0, QHRowMoveRule::note));
-    ASSERT_EQ(editor.core().moveRows(selectionAt(editor, QStringLiteral("- b")), QHRowMoveDirection::up,
-                  QHRowMoveRule::note),
+    ASSERT_EQ(
+        editor.core().moveRows(selectionAt(editor, QStringLiteral("- b")), QHRowMoveDirection::up, QHRowMoveRule::note),
         Outcome::moved());
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n- b\n- a\n"));
 }
@@ -228,8 +231,8 @@ TEST(RowMoves, BikeOutlineSteps)
     expectUndoAndRedo(editor, note, caret, QStringLiteral("# A\n- y\n\t- x\n\t- y1\n"), QStringLiteral("Move"));
     // At the end with depth above the outline's root, a row is outdented in place.
     Editor end(QStringLiteral("- a\n\t- b\n"));
-    ASSERT_EQ(end.core().moveRows(selectionAt(end, QStringLiteral("\t- b")), QHRowMoveDirection::down,
-                  QHRowMoveRule::bikeOutline),
+    ASSERT_EQ(end.core().moveRows(
+                  selectionAt(end, QStringLiteral("\t- b")), QHRowMoveDirection::down, QHRowMoveRule::bikeOutline),
         Outcome::moved());
     EXPECT_EQ(end.text(), QStringLiteral("- a\n- b\n"));
 }
@@ -288,8 +291,8 @@ TEST(MoveTo, TargetsQueriesAndTitles)
     for (const QHMoveTarget &target :
         editor.core().moveToTargets(nowhere, QHRowMoveRule::note, QStringLiteral("  - word ")))
         titles.append(target.title), depths.append(target.depth);
-    EXPECT_EQ(titles,
-        (QStringList { QStringLiteral("word one"), QStringLiteral("WORD two"), QStringLiteral("Word three") }));
+    EXPECT_EQ(
+        titles, (QStringList { QStringLiteral("word one"), QStringLiteral("WORD two"), QStringLiteral("Word three") }));
     EXPECT_EQ(depths, (QList<int> { 1, 1, 1 }));
     // The rows of the selection (a heading's section) are no targets.
     const QList<QHMoveTarget> fromAlpha
@@ -337,8 +340,7 @@ TEST(MoveTo, MovesAndRefusals)
         Editor editor(c.fixture);
         const QHRange selection = selectionAt(editor, c.at, c.at.contains(u'\n') ? c.at.size() : 0);
         editor.mutator.setSelectedRange(selection);
-        const Outcome outcome
-            = editor.core().moveRows(selection, editor.idOf(c.target), QHRowMoveRule::note, c.mode);
+        const Outcome outcome = editor.core().moveRows(selection, editor.idOf(c.target), QHRowMoveRule::note, c.mode);
         EXPECT_EQ(outcome, c.outcome);
         if (c.expected.isEmpty()) {
             EXPECT_EQ(editor.text(), c.fixture);
@@ -354,7 +356,8 @@ TEST(MoveTo, SendLeavesTheCaretAtTheEndOfTheRowBefore)
 {
     Editor editor(QStringLiteral("# H\nx\n# I\ny"));
     const QHRange caret = selectionAt(editor, QStringLiteral("y"));
-    ASSERT_EQ(editor.core().moveRows(caret, editor.idOf(QStringLiteral("# H")), QHRowMoveRule::note, QHMoveToMode::send),
+    ASSERT_EQ(
+        editor.core().moveRows(caret, editor.idOf(QStringLiteral("# H")), QHRowMoveRule::note, QHMoveToMode::send),
         Outcome::moved());
     EXPECT_EQ(editor.text(), QStringLiteral("# H\ny\nx\n# I"));
     EXPECT_EQ(editor.mutator.selectedRange(), (QHRange { editor.text().size(), 0 }));
