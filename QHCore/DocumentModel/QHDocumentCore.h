@@ -542,6 +542,11 @@ public:
     virtual std::optional<QHRowDrag> rowDrag(qsizetype fromParagraph, QHRowMoveRule rule);
     virtual std::optional<qsizetype> rowDropLocation(qsizetype location, const QHRowDrag &drag) const;
     virtual QHRowMoveOutcome dropRows(const QHRowDrag &drag, qsizetype location, QHRowMoveRule rule);
+    // How many rows each folded row's section holds, by the row's id.
+    QHash<QUuid, qsizetype> foldedRowCounts() const;
+    // Folds the shown rows with these ids in one batch, each hiding no more rows than counts says
+    // (rows that came to stand under it since stay shown); registers no undo.
+    void refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts);
 
     // Fold consistency, written to the log; none repairs anything.
     virtual void checkFoldedSectionsIntegrity(const QString &context) const;
@@ -729,6 +734,8 @@ private:
     void moveRowText(qsizetype a, qsizetype b, qsizetype destination, bool renumbers,
         const std::shared_ptr<ListNumberChanges> &changes);
     void restoreRowMoveSelection(const RowMoveSelection &selection);
+    // The deepest heading level folded under each row's unit, for the outline check.
+    std::function<int(qsizetype unit)> bikeDeepestFolded(const QList<BikeRow> &rows) const;
     QHRowMovePlanResult planBikeMove(
         const QList<RowUnit> &units, qsizetype first, qsizetype lastSelected, QHRowMoveDirection direction) const;
     // Where units firstUnit...lastUnit go under the row of targetUnit.

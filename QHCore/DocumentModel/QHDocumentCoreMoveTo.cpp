@@ -4,6 +4,8 @@
 
 #include "QHCore/DocumentModel/QHDocumentCoreRowMoves.h"
 
+#include "QHCore/DocumentModel/QHBikeOutlineCheck.h"
+
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -14,7 +16,13 @@ namespace {
 constexpr int kMaxTabLevel = 22;
 constexpr int kMaxHeadingLevel = 6;
 
-void registerRevealUndo(QHDocumentCore &core, const QList<QUuid> &revealed);
+// The rows shown for a move and how many rows each hid.
+struct Revealed {
+    QList<QUuid> ids;
+    QHash<QUuid, qsizetype> counts;
+};
+
+void registerRevealUndo(QHDocumentCore &core, const Revealed &revealed);
 
 // Runs body with no undo registered by the folds and unfolds it makes.
 template <typename Body> void withoutUndo(QHDocumentCore &core, Body &&body)
@@ -25,21 +33,15 @@ template <typename Body> void withoutUndo(QHDocumentCore &core, Body &&body)
     core.setSuppressUndoRegistration(suppressed);
 }
 
-// Folds the shown rows again; the selection stays on its row.
-void refold(QHDocumentCore &core, const QList<QUuid> &revealed)
+// Folds the shown rows again, each hiding what it hid; the selection stays on its row.
+void refold(QHDocumentCore &core, const Revealed &revealed)
 {
     QHTextMutator &mutator = *core.mutator();
     const QHRange selection = mutator.selectedRange();
     const std::optional<qsizetype> row = core.findParagraphIndex({ selection.location, 0 });
     const std::optional<QUuid> rowID = row ? std::optional<QUuid>(core.paragraphs().at(*row).id) : std::nullopt;
     const qsizetype offset = row ? selection.location - core.paragraphs().rangeAt(*row).location : 0;
-    withoutUndo(core, [&] {
-        for (qsizetype i = revealed.size() - 1; i >= 0; --i) {
-            const std::optional<qsizetype> row = core.indexForParagraphId(revealed.at(i));
-            if (row && !core.paragraphs().at(*row).childrenAreFolded)
-                core.fold(*row);
-        }
-    });
+    core.refoldRows(revealed.ids, revealed.counts);
     if (!rowID)
         return;
     if (const std::optional<qsizetype> now = core.indexForParagraphId(*rowID)) {
@@ -49,10 +51,10 @@ void refold(QHDocumentCore &core, const QList<QUuid> &revealed)
     }
 }
 
-void reopen(QHDocumentCore &core, const QList<QUuid> &revealed)
+void reopen(QHDocumentCore &core, const Revealed &revealed)
 {
     withoutUndo(core, [&] {
-        for (const QUuid &id : revealed) {
+        for (const QUuid &id : revealed.ids) {
             const std::optional<qsizetype> row = core.indexForParagraphId(id);
             if (row && core.paragraphs().at(*row).childrenAreFolded)
                 core.unfold(*row);
@@ -60,7 +62,7 @@ void reopen(QHDocumentCore &core, const QList<QUuid> &revealed)
     });
 }
 
-void registerRevealRedo(QHDocumentCore &core, const QList<QUuid> &revealed)
+void registerRevealRedo(QHDocumentCore &core, const Revealed &revealed)
 {
     QPointer<QHDocumentCore> weak(&core);
     core.mutator()->registerUndoAction([weak, revealed] {
@@ -71,7 +73,7 @@ void registerRevealRedo(QHDocumentCore &core, const QList<QUuid> &revealed)
     });
 }
 
-void registerRevealUndo(QHDocumentCore &core, const QList<QUuid> &revealed)
+void registerRevealUndo(QHDocumentCore &core, const Revealed &revealed)
 {
     QPointer<QHDocumentCore> weak(&core);
     core.mutator()->registerUndoAction([weak, revealed] {
@@ -240,13 +242,14 @@ QHRowMovePlanResult QHDocumentCore::planMoveUnderRow(const QList<RowUnit> &units
         const int targetDepth = remaining.at(*targetAt).depth;
         QList<QHRowBikeEntry> block;
         for (qsizetype k = firstUnit; k <= lastUnit; ++k)
-            block.append({ k, rows.at(k).depth + targetDepth + 1 - least });
+            block.append({ k, rows.at(k).depth });
+        QHBikeOutlineCheck check(rows, bikeDeepestFolded(rows));
+        check.setRemaining(remaining);
+        check.setBlock(block);
+        const int offset = targetDepth + 1 - least;
         qsizetype place = *targetAt + 1;
         for (;;) {
-            QList<QHRowBikeEntry> order = remaining;
-            for (qsizetype i = 0; i < block.size(); ++i)
-                order.insert(place + i, block.at(i));
-            if (const std::optional<QHash<qsizetype, QHRowShift>> shifts = bikeOutlineShifts(rows, moved, order)) {
+            if (const std::optional<QHash<qsizetype, QHRowShift>> shifts = check.tryBlock(place, offset)) {
                 plan.before = place < remaining.size() ? units.at(remaining.at(place).unit).start : m_paragraphs.size();
                 bool allZero = true;
                 for (const QHRowShift &shift : *shifts)
@@ -369,11 +372,12 @@ QHRowMoveOutcome QHDocumentCore::moveRows(QHRange selection, const QUuid &to, QH
     }
     // The target is shown without undo of its own: a move that does not happen leaves no step,
     // and the step of one that does folds the rows again on undo.
-    QList<QUuid> revealed;
+    Revealed revealed;
+    revealed.counts = foldedRowCounts();
     withoutUndo(*this, [&] {
-        revealed = unfoldToReveal(to);
+        revealed.ids = unfoldToReveal(to);
         if (const std::optional<qsizetype> row = indexOfRow(to); row && m_paragraphs.at(*row).childrenAreFolded) {
-            revealed.append(to);
+            revealed.ids.append(to);
             unfold(*row);
         }
     });
@@ -404,6 +408,8 @@ QHRowMoveOutcome QHDocumentCore::moveRows(QHRange selection, const QUuid &to, QH
         return giveUp(QHRowMoveOutcome::refused(result.message));
 
     const QHRowMovePlan &plan = result.plan;
+    if (qhMoveEndsOnBlankRow(*this, plan.first, plan.last, plan.before))
+        return giveUp(QHRowMoveOutcome::unchanged());
     if (plan.before < m_paragraphs.size())
         step.beforeID = m_paragraphs.at(plan.before).id;
     step.shifts = plan.shifts;
@@ -411,7 +417,7 @@ QHRowMoveOutcome QHDocumentCore::moveRows(QHRange selection, const QUuid &to, QH
     step.shiftsBlankLines = plan.shiftsBlankLines;
     if (!grouped)
         mutator.beginUndoGrouping(QStringLiteral("Move To"));
-    if (!revealed.isEmpty())
+    if (!revealed.ids.isEmpty())
         registerRevealUndo(*this, revealed);
     step.runInOpenGroup(*this);
     mutator.endUndoGrouping();

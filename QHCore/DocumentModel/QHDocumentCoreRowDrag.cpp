@@ -95,15 +95,16 @@ QHRowMoveOutcome QHDocumentCore::dropRows(const QHRowDrag &drag, qsizetype locat
     if (!target)
         return QHRowMoveOutcome::unchanged();
 
+    const std::optional<qsizetype> beforeRow = *target < m_mutator->length()
+        ? findParagraphIndex({ *target, 0 })
+        : std::optional<qsizetype>(m_paragraphs.size());
+    if (!beforeRow || qhMoveEndsOnBlankRow(*this, *row, *last, *beforeRow))
+        return QHRowMoveOutcome::unchanged();
     QHRowMoveStep step;
     for (qsizetype i = *row; i <= *last; ++i)
         step.rowIDs.append(m_paragraphs.at(i).id);
-    if (*target < m_mutator->length()) {
-        const std::optional<qsizetype> before = findParagraphIndex({ *target, 0 });
-        if (!before)
-            return QHRowMoveOutcome::unchanged();
-        step.beforeID = m_paragraphs.at(*before).id;
-    }
+    if (*beforeRow < m_paragraphs.size())
+        step.beforeID = m_paragraphs.at(*beforeRow).id;
     if (*last + 1 < m_paragraphs.size() && m_paragraphs.rangeAt(*last + 1).length >= 1)
         step.afterID = m_paragraphs.at(*last + 1).id;
     step.selection = RowMoveSelection::caret(step.rowIDs.constFirst(), 0);

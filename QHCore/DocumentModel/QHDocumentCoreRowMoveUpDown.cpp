@@ -4,6 +4,8 @@
 
 #include "QHCore/DocumentModel/QHDocumentCoreRowMoves.h"
 
+#include "QHCore/DocumentModel/QHBikeOutlineCheck.h"
+
 namespace {
 
 using Units = QList<QHRowUnit>;
@@ -195,52 +197,6 @@ QHRowMovePlanResult planLineMove(const Units &units, const QHParagraphList &para
     return QHRowMovePlanResult::planned(plan);
 }
 
-struct SteppedBlock {
-    QList<QHRowBikeEntry> order;
-    qsizetype pos = 0;
-};
-
-std::optional<SteppedBlock> stepBikeBlock(const QList<QHRowBikeEntry> &order, qsizetype pos, qsizetype size,
-    QHRowMoveDirection direction, const QList<QHRowBikeEntry> &rest, const QList<QHBikeRow> &rows)
-{
-    QList<QHRowBikeEntry> block = order.mid(pos, size);
-    int least = 0;
-    for (qsizetype i = 0; i < block.size(); ++i)
-        least = i == 0 ? block.at(i).depth : std::min(least, block.at(i).depth);
-    int target = least;
-    qsizetype newPos = pos;
-    if (direction == QHRowMoveDirection::down) {
-        if (pos >= rest.size()) {
-            if (least <= 0)
-                return std::nullopt;
-            target = least - 1;
-        } else {
-            const QHRowBikeEntry &next = rest.at(pos);
-            const bool hasChildren
-                = !rows.at(next.unit).folded && pos + 1 < rest.size() && rest.at(pos + 1).depth > next.depth;
-            target = next.depth + (hasChildren ? 1 : 0);
-            newPos = pos + 1;
-        }
-    } else {
-        if (pos == 0)
-            return std::nullopt;
-        newPos = pos - 1;
-        if (pos >= 2) {
-            const QHRowBikeEntry &q = rest.at(pos - 1);
-            const QHRowBikeEntry &p = rest.at(pos - 2);
-            target = p.depth + (p.depth < q.depth && !rows.at(p.unit).folded ? 1 : 0);
-        } else {
-            target = 0;
-        }
-    }
-    for (QHRowBikeEntry &entry : block)
-        entry.depth += target - least;
-    SteppedBlock stepped { rest, newPos };
-    for (qsizetype i = 0; i < block.size(); ++i)
-        stepped.order.insert(newPos + i, block.at(i));
-    return stepped;
-}
-
 } // namespace
 
 QHRowMovePlanResult QHDocumentCore::planRowMove(QHRange selection, QHRowMoveDirection direction, QHRowMoveRule rule)
@@ -277,6 +233,8 @@ QHRowMovePlanResult QHDocumentCore::planRowMove(QHRange selection, QHRowMoveDire
     return result;
 }
 
+// The block steps one row of the remaining outline at a time (its depths changed by one offset)
+// until the outline check accepts its place.
 QHRowMovePlanResult QHDocumentCore::planBikeMove(
     const QList<RowUnit> &units, qsizetype first, qsizetype lastSelected, QHRowMoveDirection direction) const
 {
@@ -288,33 +246,60 @@ QHRowMovePlanResult QHDocumentCore::planBikeMove(
             ++e;
         blockEnd = std::max(blockEnd, e);
     }
-    const qsizetype size = blockEnd - first + 1;
-    QList<QHRowBikeEntry> order;
-    order.reserve(rows.size());
-    for (qsizetype k = 0; k < rows.size(); ++k)
-        order.append({ k, rows.at(k).depth });
-    QSet<qsizetype> moved;
-    for (qsizetype k = first; k <= blockEnd; ++k)
-        moved.insert(k);
+    QList<QHRowBikeEntry> rest;
+    QList<QHRowBikeEntry> block;
+    int least = 0;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (k >= first && k <= blockEnd) {
+            least = block.isEmpty() ? rows.at(k).depth : std::min(least, rows.at(k).depth);
+            block.append({ k, rows.at(k).depth });
+        } else {
+            rest.append({ k, rows.at(k).depth });
+        }
+    }
+    QHBikeOutlineCheck check(rows, bikeDeepestFolded(rows));
+    check.setRemaining(rest);
+    check.setBlock(block);
     const qsizetype firstParagraph = units.at(first).start;
     const qsizetype lastParagraph = units.at(blockEnd).end;
 
     qsizetype pos = first;
+    int offset = 0;
     for (qsizetype step = 0; step < units.size() + 2; ++step) {
-        QList<QHRowBikeEntry> rest = order;
-        rest.remove(pos, size);
-        const std::optional<SteppedBlock> stepped = stepBikeBlock(order, pos, size, direction, rest, rows);
-        if (!stepped)
-            return QHRowMovePlanResult::unchanged();
-        order = stepped->order;
-        pos = stepped->pos;
-        const std::optional<QHash<qsizetype, QHRowShift>> shifts = bikeOutlineShifts(rows, moved, order);
+        const int blockLeast = least + offset;
+        int target = blockLeast;
+        if (direction == QHRowMoveDirection::down) {
+            if (pos >= rest.size()) {
+                if (blockLeast <= 0)
+                    return QHRowMovePlanResult::unchanged();
+                target = blockLeast - 1;
+            } else {
+                const QHRowBikeEntry &next = rest.at(pos);
+                const bool hasChildren
+                    = !rows.at(next.unit).folded && pos + 1 < rest.size() && rest.at(pos + 1).depth > next.depth;
+                target = next.depth + (hasChildren ? 1 : 0);
+                ++pos;
+            }
+        } else {
+            if (pos == 0)
+                return QHRowMovePlanResult::unchanged();
+            if (pos >= 2) {
+                const QHRowBikeEntry &q = rest.at(pos - 1);
+                const QHRowBikeEntry &p = rest.at(pos - 2);
+                target = p.depth + (p.depth < q.depth && !rows.at(p.unit).folded ? 1 : 0);
+            } else {
+                target = 0;
+            }
+            --pos;
+        }
+        offset += target - blockLeast;
+        const std::optional<QHash<qsizetype, QHRowShift>> shifts = check.tryBlock(pos, offset);
         if (!shifts)
             continue;
         QHRowMovePlan plan;
         plan.first = firstParagraph;
         plan.last = lastParagraph;
-        plan.before = pos + size < order.size() ? units.at(order.at(pos + size).unit).start : m_paragraphs.size();
+        plan.before = pos < rest.size() ? units.at(rest.at(pos).unit).start : m_paragraphs.size();
         bool allZero = true;
         for (const QHRowShift &shift : *shifts)
             allZero = allZero && shift.isZero();
@@ -337,6 +322,8 @@ QHRowMoveOutcome QHDocumentCore::moveRows(QHRange selection, QHRowMoveDirection 
     if (result.kind == QHRowMovePlanResult::Kind::unchanged)
         return QHRowMoveOutcome::unchanged();
     const QHRowMovePlan &plan = result.plan;
+    if (qhMoveEndsOnBlankRow(*this, plan.first, plan.last, plan.before))
+        return QHRowMoveOutcome::unchanged();
     QHRowMoveStep step;
     for (qsizetype i = plan.first; i <= plan.last; ++i)
         step.rowIDs.append(m_paragraphs.at(i).id);

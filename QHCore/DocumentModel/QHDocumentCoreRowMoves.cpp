@@ -5,6 +5,8 @@
 
 #include "QHCore/DocumentModel/QHDocumentCoreRowMoves.h"
 
+#include "QHCore/Lexer/QHLineSeparators.h"
+
 #include <QPointer>
 
 namespace {
@@ -91,6 +93,32 @@ void registerRedo(QHDocumentCore &core, const QHRowMoveStep &step)
 
 } // namespace
 
+bool qhMoveEndsOnBlankRow(const QHDocumentCore &core, qsizetype first, qsizetype last, qsizetype before)
+{
+    const QHTextMutator *mutator = core.mutator();
+    const QHParagraphList &rows = core.paragraphs();
+    const qsizetype length = mutator ? mutator->length() : 0;
+    if (length == 0 || QHLineSeparators::isTerminator(mutator->substring({ length - 1, 1 }).at(0)))
+        return false;
+    const qsizetype count = rows.size();
+    qsizetype lastRow = count - 1;
+    if (before >= count)
+        lastRow = last;
+    else if (last >= count - 1)
+        lastRow = first - 1;
+    if (lastRow < 0 || lastRow >= count)
+        return false;
+    Paragraph row = rows.at(lastRow);
+    // A folded row ends where the last row of its section ends.
+    for (int depth = 0; depth < QHDocumentCore::kMaxRevealSteps && row.childrenAreFolded; ++depth) {
+        const std::optional<qsizetype> section = core.foldedSectionIndex(row.id);
+        if (!section || core.foldedSections().at(*section).paragraphs().isEmpty())
+            break;
+        row = core.foldedSections().at(*section).paragraphs().constLast();
+    }
+    return row.type.kind == ParagraphType::Case::isEmpty;
+}
+
 QHRowShifts QHRowMoveStep::negated(const QHRowShifts &shifts)
 {
     QHRowShifts inverse;
@@ -162,6 +190,7 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
     };
 
     QList<QUuid> unfolded;
+    const QHash<QUuid, qsizetype> hiddenCounts = shifting ? foldedRowCounts() : QHash<QUuid, qsizetype>();
     if (shifting) {
         for (int round = 0; round < kMaxUnfoldRounds; ++round) {
             const auto range = blockRange();
@@ -283,11 +312,7 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
     const qsizetype length = mutator.length();
     if (endedOpen && length > 0 && mutator.substring({ length - 1, 1 }) == QStringLiteral("\n"))
         mutator.deleteCharacters({ length - 1, 1 });
-    for (qsizetype i = unfolded.size() - 1; i >= 0; --i) {
-        const std::optional<qsizetype> row = indexOfRow(unfolded.at(i));
-        if (row && !m_paragraphs.at(*row).childrenAreFolded)
-            fold(*row);
-    }
+    refoldRows(unfolded, hiddenCounts);
     restoreRowMoveSelection(selection);
     m_suppressUndoRegistration = suppressed;
     return changes;
@@ -314,6 +339,9 @@ void QHDocumentCore::moveRowText(
     mutator.beginEditing();
     mutator.deleteCharacters({ location, length });
     mutator.endEditing();
+    // Whether a row has children depends on the rows after it: decided again where the rows left.
+    if (!m_paragraphs.isEmpty())
+        regroupRows(std::clamp<qsizetype>(a - 1, 0, m_paragraphs.size() - 1), std::min(a, m_paragraphs.size() - 1));
     if (location < destination)
         destination -= length;
 
@@ -339,6 +367,10 @@ void QHDocumentCore::moveRowText(
     mutator.replaceCharacters({ destination, 0 }, copied);
     mutator.endEditing();
     m_justDroppedParagraph = false;
+    // And where they came in.
+    if (const std::optional<qsizetype> start = indexOfRow(moved.constFirst().id)) {
+        regroupRows(std::max<qsizetype>(*start - 1, 0), std::min(*start + moved.size(), m_paragraphs.size() - 1));
+    }
     if (renumbers) {
         std::shared_ptr<ListNumberChanges> earlier = std::exchange(m_listNumberRecorder, changes);
         adjustListAfterDrop({ destination, copied.length() });
@@ -368,4 +400,25 @@ void QHDocumentCore::restoreRowMoveSelection(const RowMoveSelection &selection)
     }
     mutator.setSelectedRange(range);
     mutator.scrollRangeToVisible(range);
+}
+
+QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
+{
+    QHash<QUuid, qsizetype> counts;
+    for (const FoldedSection &section : m_foldedSections) {
+        if (section.id && !counts.contains(*section.id))
+            counts.insert(*section.id, section.paragraphs().size());
+    }
+    return counts;
+}
+
+void QHDocumentCore::refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts)
+{
+    if (ids.isEmpty())
+        return;
+    const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
+    const bool suppressed = m_suppressUndoRegistration;
+    m_suppressUndoRegistration = true;
+    foldRows([&wanted](qsizetype, const Paragraph &row) { return wanted.contains(row.id); }, &counts);
+    m_suppressUndoRegistration = suppressed;
 }

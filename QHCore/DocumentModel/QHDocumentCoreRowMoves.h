@@ -31,3 +31,8 @@ QString qhMoveTargetTitle(const QString &text);
 // A caret at the end of a text that ends with a line break stands on the empty last line, which is
 // no row and moves nothing.
 bool qhCaretOnEmptyLastLine(const QHTextMutator *mutator, QHRange selection);
+
+// A note without a final line break cannot end on a blank row: moving rows first...last in front
+// of row before (the row count for the end) would leave one last, and the line break the note
+// must not end with would take the blank row with it.
+bool qhMoveEndsOnBlankRow(const QHDocumentCore &core, qsizetype first, qsizetype last, qsizetype before);

@@ -4,6 +4,8 @@
 
 #include "QHCore/DocumentModel/QHDocumentCoreRowMoves.h"
 
+#include "QHCore/DocumentModel/QHBikeOutlineCheck.h"
+
 #include "QHCore/Lexer/QHLineSeparators.h"
 
 namespace {
@@ -290,67 +292,14 @@ int QHDocumentCore::deepestFoldedHeadingLevel(const QUuid &inFoldOf) const
 std::optional<QHash<qsizetype, QHRowShift>> QHDocumentCore::bikeOutlineShifts(
     const QList<BikeRow> &rows, const QSet<qsizetype> &moved, const QList<QHRowBikeEntry> &order) const
 {
-    struct Entry {
-        int depth;
-        bool isHeading;
-        int level;
-    };
-    QList<Entry> stack;
-    QList<BikeRowShape> recorded;
-    QList<int> proposed;
-    recorded.reserve(order.size());
-    proposed.reserve(order.size());
-    QHash<qsizetype, QHRowShift> shifts;
-    for (const QHRowBikeEntry &entry : order) {
-        const BikeRow &row = rows.at(entry.unit);
-        const int d = entry.depth;
-        while (!stack.isEmpty() && stack.constLast().depth >= d)
-            stack.removeLast();
-        if (stack.isEmpty() ? d != 0 : d > stack.constLast().depth + 1)
-            return std::nullopt;
-        BikeRowShape shape { row.isHeading, row.level, row.tab };
-        if (moved.contains(entry.unit)) {
-            if (row.isHeading) {
-                int level = 1;
-                if (!stack.isEmpty()) {
-                    const Entry &parent = stack.constLast();
-                    if (!parent.isHeading)
-                        return std::nullopt;
-                    if (!row.folded && parent.level >= 6)
-                        return std::nullopt;
-                    level = parent.level + 1;
-                }
-                if (row.folded) {
-                    if (level > 6)
-                        return std::nullopt;
-                    const int hidden = deepestFoldedHeadingLevel(m_paragraphs.at(row.unit.start).id);
-                    if (hidden > 0 && hidden + (level - row.level) > 6)
-                        return std::nullopt;
-                }
-                shape.level = level;
-                shifts.insert(entry.unit, { level - row.level, 0 });
-            } else {
-                int headingDepth = -1;
-                for (qsizetype s = stack.size() - 1; s >= 0; --s) {
-                    if (stack.at(s).isHeading) {
-                        headingDepth = stack.at(s).depth;
-                        break;
-                    }
-                }
-                const int tab = headingDepth >= 0 ? d - (headingDepth + 1) : d;
-                if (tab < 0)
-                    return std::nullopt;
-                shape.tab = tab;
-                shifts.insert(entry.unit, { 0, tab - row.tab });
-            }
-        }
-        stack.append({ d, shape.isHeading, shape.level });
-        recorded.append(shape);
-        proposed.append(d);
-    }
-    if (bikeDepths(recorded) != proposed)
-        return std::nullopt;
-    return shifts;
+    const QHBikeOutlineCheck check(rows, bikeDeepestFolded(rows));
+    return check.check(order, [&](qsizetype unit) { return moved.contains(unit); });
+}
+
+QHBikeOutlineCheck::DeepestFolded QHDocumentCore::bikeDeepestFolded(const QList<BikeRow> &rows) const
+{
+    return [this, &rows](
+               qsizetype unit) { return deepestFoldedHeadingLevel(m_paragraphs.at(rows.at(unit).unit.start).id); };
 }
 
 QHRowShifts QHDocumentCore::paragraphShifts(

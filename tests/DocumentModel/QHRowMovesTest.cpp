@@ -5,7 +5,12 @@
 
 #include "QHCore/DocumentModel/QHDocumentCoreRowMoves.h"
 
+#include "bench/corpus/QHCorpusGenerator.h"
+#include "tests/support/QHTestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -460,6 +465,154 @@ TEST(RowDrag, ADropAfterTheTextChangedLengthIsUnchanged)
     editor.insertAt(editor.text().size() - 1, QStringLiteral("!"));
     EXPECT_EQ(editor.core().dropRows(*drag, editor.text().size(), QHRowMoveRule::note), Outcome::unchanged());
     EXPECT_EQ(editor.text(), QStringLiteral("- a\n- b!\n"));
+}
+
+// The ids of every row of the note, folded ones included.
+QList<QUuid> allIDs(Editor &editor)
+{
+    QList<QUuid> ids;
+    for (const Paragraph &row : editor.core().virtualFullParagraphs())
+        ids.append(row.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Random moves, drops and undos mixed with typing and folds; answers the first problem.
+QString runMoves(const QString &original, quint64 seed, int steps, bool folds)
+{
+    Editor editor(original);
+    std::mt19937_64 random(seed);
+    const auto draw = [&](qsizetype bound) { return bound <= 0 ? qsizetype(0) : qsizetype(random() % quint64(bound)); };
+    for (int step = 0; step < steps; ++step) {
+        const qsizetype count = editor.rows().size();
+        if (count == 0)
+            break;
+        const qsizetype index = draw(count);
+        const QHRange row = editor.rows().rangeAt(index);
+        const QHRange caret { row.location + draw(std::max<qsizetype>(row.length - 1, 0) + 1), 0 };
+        const QHRange selection = draw(4) == 0
+            ? QHRange { caret.location, std::min(draw(40), editor.text().size() - caret.location) }
+            : caret;
+        const QHRowMoveRule rule = draw(4) == 0 ? QHRowMoveRule::bikeOutline : QHRowMoveRule::note;
+        const QList<QUuid> idsBefore = allIDs(editor);
+        bool moves = true;
+        QString what;
+        const QString fullBefore = editor.core().fullDocumentText().value_or(QString());
+        const QString textBefore = editor.text();
+        Outcome outcome = Outcome::unchanged();
+        switch (draw(9)) {
+        case 0:
+        case 1:
+        case 2: {
+            const QHRowMoveDirection direction = draw(2) ? QHRowMoveDirection::up : QHRowMoveDirection::down;
+            outcome = editor.core().moveRows(selection, direction, rule);
+            what = QStringLiteral("move up/down");
+            break;
+        }
+        case 3: {
+            const QList<QHMoveTarget> targets = editor.core().moveToTargets(selection, rule, draw(2) == 0);
+            if (targets.isEmpty())
+                continue;
+            const QHMoveTarget target = targets.at(draw(targets.size()));
+            outcome
+                = editor.core().moveRows(selection, target.id, rule, draw(2) ? QHMoveToMode::move : QHMoveToMode::send);
+            what = QStringLiteral("move to ") + target.title;
+            break;
+        }
+        case 4: {
+            const std::optional<QHRowDrag> drag = editor.core().rowDrag(index, rule);
+            if (!drag)
+                continue;
+            const qsizetype at = draw(editor.text().size() + 1);
+            outcome = editor.core().dropRows(*drag, at, rule);
+            what = QStringLiteral("drop of row %1 at %2").arg(index).arg(at);
+            break;
+        }
+        case 5:
+        case 6:
+            if (!editor.mutator.undoManager().canUndo())
+                continue;
+            if (draw(3) == 0 && editor.mutator.undoManager().canRedo())
+                editor.redo();
+            else
+                editor.undo();
+            moves = false;
+            what = QStringLiteral("undo");
+            break;
+        case 7:
+            if (!folds)
+                continue;
+            // As one fold-state step each, which undo puts back exactly.
+            if (editor.rows().at(index).childrenAreFolded)
+                editor.core().unfoldRowCompletely(caret);
+            else
+                editor.core().foldRowCompletely(caret);
+            what = QStringLiteral("fold");
+            break;
+        default:
+            if (editor.rows().at(index).childrenAreFolded || row.length < 2)
+                continue;
+            editor.insertAt(row.location + 1, QStringLiteral("x"));
+            moves = false;
+            what = QStringLiteral("typing");
+            break;
+        }
+        const QString where = QStringLiteral("step %1 (%2): ").arg(step).arg(what);
+        if (qEnvironmentVariableIsSet("QH_DEBUG_MOVES"))
+            qDebug().noquote() << where << selection.location << selection.length << int(rule) << "\n"
+                               << editor.core().fullDocumentText().value_or(QString()) << "\n---visible:\n"
+                               << editor.text();
+        if (const QString difference = editor.difference(); !difference.isEmpty())
+            return where + difference;
+        if (const QString folds = QHEditScript::foldProblems(editor.core()); !folds.isEmpty())
+            return where + folds;
+        const QList<QUuid> ids = allIDs(editor);
+        if (std::adjacent_find(ids.cbegin(), ids.cend()) != ids.cend())
+            return where + QStringLiteral("an id twice");
+        if (moves && ids != idsBefore)
+            return where + QStringLiteral("the rows' ids changed");
+        if (outcome == Outcome::moved()) {
+            // The move undoes and redoes on its own, byte for byte.
+            const QString fullAfter = editor.core().fullDocumentText().value_or(QString());
+            const QString textAfter = editor.text();
+            editor.undo();
+            if (editor.core().fullDocumentText().value_or(QString()) != fullBefore || editor.text() != textBefore)
+                return where + QStringLiteral("undo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
+                    + textBefore;
+            editor.redo();
+            if (editor.core().fullDocumentText().value_or(QString()) != fullAfter || editor.text() != textAfter)
+                return where + QStringLiteral("redo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
+                    + textAfter;
+            if (const QString difference = editor.difference(); !difference.isEmpty())
+                return where + QStringLiteral("after undo and redo: ") + difference;
+        }
+    }
+    for (int guard = 0; guard < 10000 && editor.mutator.undoManager().canUndo(); ++guard)
+        editor.undo();
+    if (const QString difference = editor.difference(); !difference.isEmpty())
+        return QStringLiteral("after undoing: ") + difference;
+    if (editor.core().fullDocumentText().value_or(QString()) != original)
+        return QStringLiteral("undoing everything gave:\n") + editor.core().fullDocumentText().value_or(QString());
+    return {};
+}
+
+TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTypingAndFolds)
+{
+    QList<QString> notes { QHTest::readFixture(QStringLiteral("DocumentModel/outline.md")),
+        QStringLiteral("# A\n1. a\n2. b\n\t1. b1\n\t2. b2\n3. c\n\n## B\n```\ncode\n```\n- x\n\t- y\n# C\ntext") };
+    for (int i = 0; i < 3; ++i) {
+        QString note = QHCorpus::generateNote(20241218, i).text;
+        if (note.startsWith(QStringLiteral("---\n")))
+            note = note.mid(note.indexOf(QStringLiteral("\n---\n"), 3) + 5);
+        notes.append(note);
+    }
+    quint64 seed = 3000;
+    for (const QString &note : notes) {
+        for (int run = 0; run < 4; ++run, ++seed) {
+            SCOPED_TRACE(seed);
+            EXPECT_EQ(runMoves(note, seed, 120, false), QString());
+        }
+    }
 }
 
 } // namespace
