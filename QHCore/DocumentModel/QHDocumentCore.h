@@ -542,6 +542,9 @@ public:
     virtual std::optional<QHRowDrag> rowDrag(qsizetype fromParagraph, QHRowMoveRule rule);
     virtual std::optional<qsizetype> rowDropLocation(qsizetype location, const QHRowDrag &drag) const;
     virtual QHRowMoveOutcome dropRows(const QHRowDrag &drag, qsizetype location, QHRowMoveRule rule);
+    // The nesting changes the last row move made to its rows, by id: a line gives up no more tabs
+    // than it has, and heading levels stay between 1 and 6, so these can be less than asked.
+    const QHRowShifts &lastAppliedRowShifts() const { return m_lastAppliedRowShifts; }
     // How many rows each folded row's section holds, by the row's id.
     QHash<QUuid, qsizetype> foldedRowCounts() const;
     // Folds the shown rows with these ids in one batch, each hiding no more rows than counts says
@@ -742,6 +745,7 @@ private:
     QHRowMovePlanResult planMoveUnderRow(const QList<RowUnit> &units, qsizetype firstUnit, qsizetype lastUnit,
         qsizetype targetUnit, bool isSection, QHRowMoveRule rule) const;
 
+    QHRowShifts m_lastAppliedRowShifts;
     QHTextMutator *m_mutator = nullptr;
     QHParagraphList m_paragraphs;
     QList<Paragraph> m_parCopy;

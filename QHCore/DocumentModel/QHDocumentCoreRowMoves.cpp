@@ -139,7 +139,14 @@ void QHRowMoveStep::runInOpenGroup(QHDocumentCore &core) const
 {
     std::shared_ptr<ListNumberChanges> changes
         = core.applyRowMove(rowIDs, beforeID, shifts, shiftsBlankLines, selection, true);
-    registerUndo(core, std::move(changes), *this);
+    // Undo takes back what the move did, which a line with fewer tabs than asked limits.
+    QHRowMoveStep made = *this;
+    for (auto it = shifts.cbegin(); it != shifts.cend(); ++it) {
+        const auto applied = core.lastAppliedRowShifts().constFind(it.key());
+        if (applied != core.lastAppliedRowShifts().cend())
+            made.inverseShifts.insert(it.key(), applied->negated());
+    }
+    registerUndo(core, std::move(changes), made);
 }
 
 std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUuid> &rowIDs,
@@ -189,6 +196,7 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
         return std::pair { *a, std::max(b, *l) };
     };
 
+    m_lastAppliedRowShifts.clear();
     QList<QUuid> unfolded;
     const QHash<QUuid, qsizetype> hiddenCounts = shifting ? foldedRowCounts() : QHash<QUuid, qsizetype>();
     if (shifting) {
@@ -251,18 +259,25 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
             if (range.length == 0)
                 continue;
             const QString line = mutator.substring(range);
+            const QUuid id = p.id;
+            QHRowShift applied;
             if (p.type.isHeading()) {
                 const qsizetype n = leadingCount(line, u'#');
                 const qsizetype level = std::clamp<qsizetype>(n + edit.shift.levelDelta, 1, 6);
+                applied.levelDelta = int(level - n);
                 if (level != n)
                     replaceTextRegisteringUndo({ range.location, n }, QString(level, u'#'));
             } else if (edit.shift.tabDelta > 0) {
+                applied.tabDelta = edit.shift.tabDelta;
                 replaceTextRegisteringUndo({ range.location, 0 }, QString(edit.shift.tabDelta, u'\t'));
             } else if (edit.shift.tabDelta < 0) {
                 const qsizetype n = std::min<qsizetype>(-edit.shift.tabDelta, leadingCount(line, u'\t'));
+                applied.tabDelta = -int(n);
                 if (n > 0)
                     replaceTextRegisteringUndo({ range.location, n }, QString());
             }
+            if (moving.contains(id))
+                m_lastAppliedRowShifts.insert(id, applied);
         }
     }
 

@@ -477,8 +477,8 @@ QList<QUuid> allIDs(Editor &editor)
     return ids;
 }
 
-// Random moves, drops and undos mixed with typing and folds; answers the first problem.
-QString runMoves(const QString &original, quint64 seed, int steps, bool folds)
+// Random moves, drops, undos and redos mixed with typing; answers the first problem.
+QString runMoves(const QString &original, quint64 seed, int steps)
 {
     Editor editor(original);
     std::mt19937_64 random(seed);
@@ -500,7 +500,7 @@ QString runMoves(const QString &original, quint64 seed, int steps, bool folds)
         const QString fullBefore = editor.core().fullDocumentText().value_or(QString());
         const QString textBefore = editor.text();
         Outcome outcome = Outcome::unchanged();
-        switch (draw(9)) {
+        switch (draw(8)) {
         case 0:
         case 1:
         case 2: {
@@ -539,16 +539,6 @@ QString runMoves(const QString &original, quint64 seed, int steps, bool folds)
             moves = false;
             what = QStringLiteral("undo");
             break;
-        case 7:
-            if (!folds)
-                continue;
-            // As one fold-state step each, which undo puts back exactly.
-            if (editor.rows().at(index).childrenAreFolded)
-                editor.core().unfoldRowCompletely(caret);
-            else
-                editor.core().foldRowCompletely(caret);
-            what = QStringLiteral("fold");
-            break;
         default:
             if (editor.rows().at(index).childrenAreFolded || row.length < 2)
                 continue;
@@ -558,10 +548,6 @@ QString runMoves(const QString &original, quint64 seed, int steps, bool folds)
             break;
         }
         const QString where = QStringLiteral("step %1 (%2): ").arg(step).arg(what);
-        if (qEnvironmentVariableIsSet("QH_DEBUG_MOVES"))
-            qDebug().noquote() << where << selection.location << selection.length << int(rule) << "\n"
-                               << editor.core().fullDocumentText().value_or(QString()) << "\n---visible:\n"
-                               << editor.text();
         if (const QString difference = editor.difference(); !difference.isEmpty())
             return where + difference;
         if (const QString folds = QHEditScript::foldProblems(editor.core()); !folds.isEmpty())
@@ -596,7 +582,7 @@ QString runMoves(const QString &original, quint64 seed, int steps, bool folds)
     return {};
 }
 
-TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTypingAndFolds)
+TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTyping)
 {
     QList<QString> notes { QHTest::readFixture(QStringLiteral("DocumentModel/outline.md")),
         QStringLiteral("# A\n1. a\n2. b\n\t1. b1\n\t2. b2\n3. c\n\n## B\n```\ncode\n```\n- x\n\t- y\n# C\ntext") };
@@ -610,7 +596,7 @@ TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTypingAndFolds)
     for (const QString &note : notes) {
         for (int run = 0; run < 4; ++run, ++seed) {
             SCOPED_TRACE(seed);
-            EXPECT_EQ(runMoves(note, seed, 120, false), QString());
+            EXPECT_EQ(runMoves(note, seed, 120), QString());
         }
     }
 }
