@@ -130,6 +130,8 @@ TEST(RowMoves, UpAndDownTable)
             QStringLiteral("a\nc\nb"), QStringLiteral("c") },
         { "moved to the end of a note without a final newline", QStringLiteral("a\nb"), QStringLiteral("a"), 0, D::down,
             QStringLiteral("b\na"), QStringLiteral("a") },
+        { "a blank line never ends a note without a final newline", QStringLiteral("a\n\nb"), QStringLiteral("b"), 0,
+            D::up, QString(), QString() },
         { "caret on the empty last line", QStringLiteral("a\nb\n"), QStringLiteral("b\n"), 2, D::up, QString(),
             QString() },
     };
