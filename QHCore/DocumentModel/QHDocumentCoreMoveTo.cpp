@@ -33,22 +33,9 @@ template <typename Body> void withoutUndo(QHDocumentCore &core, Body &&body)
     core.setSuppressUndoRegistration(suppressed);
 }
 
-// Folds the shown rows again, each hiding what it hid; the selection stays on its row.
 void refold(QHDocumentCore &core, const Revealed &revealed)
 {
-    QHTextMutator &mutator = *core.mutator();
-    const QHRange selection = mutator.selectedRange();
-    const std::optional<qsizetype> row = core.findParagraphIndex({ selection.location, 0 });
-    const std::optional<QUuid> rowID = row ? std::optional<QUuid>(core.paragraphs().at(*row).id) : std::nullopt;
-    const qsizetype offset = row ? selection.location - core.paragraphs().rangeAt(*row).location : 0;
-    core.refoldRows(revealed.ids, revealed.counts);
-    if (!rowID)
-        return;
-    if (const std::optional<qsizetype> now = core.indexForParagraphId(*rowID)) {
-        const qsizetype location = core.paragraphs().rangeAt(*now).location + offset;
-        if (location + selection.length <= mutator.length())
-            mutator.setSelectedRange({ location, selection.length });
-    }
+    qhRefoldKeepingSelection(core, revealed.ids, revealed.counts);
 }
 
 void reopen(QHDocumentCore &core, const Revealed &revealed)

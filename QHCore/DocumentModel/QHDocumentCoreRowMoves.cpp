@@ -30,13 +30,19 @@ qsizetype leadingCount(const QString &line, QChar c)
     return n;
 }
 
-void restoreListNumbers(QHDocumentCore &core, const ListNumberChanges &changes)
+// Puts the old numbers back; answers the folded rows it opened to reach numbers they hid.
+QList<QUuid> restoreListNumbers(QHDocumentCore &core, const ListNumberChanges &changes)
 {
+    QList<QUuid> opened;
     if (changes.changes.isEmpty())
-        return;
+        return opened;
     QHTextMutator &mutator = *core.mutator();
     const bool suppressed = core.suppressUndoRegistration();
     core.setSuppressUndoRegistration(true);
+    for (const ListNumberChange &change : changes.changes) {
+        if (!core.indexForParagraphId(change.lineID) && core.containsRow(change.lineID))
+            opened.append(core.unfoldToReveal(change.lineID));
+    }
     for (qsizetype i = changes.changes.size() - 1; i >= 0; --i) {
         const ListNumberChange &change = changes.changes.at(i);
         const std::optional<qsizetype> row = core.indexForParagraphId(change.lineID);
@@ -48,6 +54,27 @@ void restoreListNumbers(QHDocumentCore &core, const ListNumberChanges &changes)
         mutator.replaceCharacters(at, change.oldNumber);
     }
     core.setSuppressUndoRegistration(suppressed);
+    return opened;
+}
+
+bool endsOpen(const QHTextMutator &mutator)
+{
+    const qsizetype length = mutator.length();
+    return length > 0 && !QHLineSeparators::isTerminator(mutator.substring({ length - 1, 1 }).at(0));
+}
+
+// A note that had no final line break loses the one a folded row left last gave it, once that row
+// is no longer last.
+void dropFinalLineBreak(QHDocumentCore &core, bool endedOpen)
+{
+    QHTextMutator &mutator = *core.mutator();
+    const QHParagraphList &rows = core.paragraphs();
+    if (!endedOpen || endsOpen(mutator) || mutator.length() == 0 || rows.isEmpty())
+        return;
+    const Paragraph &last = rows.last();
+    if (last.childrenAreFolded || last.range.length < 2 || mutator.substring({ mutator.length() - 1, 1 }) != u"\n")
+        return;
+    mutator.deleteCharacters({ mutator.length() - 1, 1 });
 }
 
 void runReplay(QHDocumentCore &core, const QHRowMoveReplay &replay, const std::function<void()> &work)
@@ -68,8 +95,11 @@ void registerUndo(QHDocumentCore &core, std::shared_ptr<ListNumberChanges> chang
             return;
         QHDocumentCore &c = *weak;
         runReplay(c, { step.rowIDs, step.afterID, anyShift(step.inverseShifts) }, [&] {
-            restoreListNumbers(c, *changes);
+            const QHash<QUuid, qsizetype> counts = c.foldedRowCounts();
+            // Numbers the rows hid are reached by opening them, and the rows fold again at once.
+            qhRefoldKeepingSelection(c, restoreListNumbers(c, *changes), counts);
             c.applyRowMove(step.rowIDs, step.afterID, step.inverseShifts, step.shiftsBlankLines, step.selection, false);
+            dropFinalLineBreak(c, step.noteEndedOpen);
         });
         registerRedo(c, step);
     });
@@ -119,6 +149,25 @@ bool qhMoveEndsOnBlankRow(const QHDocumentCore &core, qsizetype first, qsizetype
     return row.type.kind == ParagraphType::Case::isEmpty;
 }
 
+void qhRefoldKeepingSelection(QHDocumentCore &core, const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts)
+{
+    if (ids.isEmpty())
+        return;
+    QHTextMutator &mutator = *core.mutator();
+    const QHRange selection = mutator.selectedRange();
+    const std::optional<qsizetype> row = core.findParagraphIndex({ selection.location, 0 });
+    const std::optional<QUuid> rowID = row ? std::optional<QUuid>(core.paragraphs().at(*row).id) : std::nullopt;
+    const qsizetype offset = row ? selection.location - core.paragraphs().rangeAt(*row).location : 0;
+    core.refoldRows(ids, counts);
+    if (!rowID)
+        return;
+    if (const std::optional<qsizetype> now = core.indexForParagraphId(*rowID)) {
+        const qsizetype location = core.paragraphs().rangeAt(*now).location + offset;
+        if (location + selection.length <= mutator.length())
+            mutator.setSelectedRange({ location, selection.length });
+    }
+}
+
 QHRowShifts QHRowMoveStep::negated(const QHRowShifts &shifts)
 {
     QHRowShifts inverse;
@@ -137,10 +186,12 @@ void QHRowMoveStep::run(QHDocumentCore &core, const QString &actionName) const
 
 void QHRowMoveStep::runInOpenGroup(QHDocumentCore &core) const
 {
+    const bool wasOpen = endsOpen(*core.mutator());
     std::shared_ptr<ListNumberChanges> changes
         = core.applyRowMove(rowIDs, beforeID, shifts, shiftsBlankLines, selection, true);
     // Undo takes back what the move did, which a line with fewer tabs than asked limits.
     QHRowMoveStep made = *this;
+    made.noteEndedOpen = wasOpen;
     for (auto it = shifts.cbegin(); it != shifts.cend(); ++it) {
         const auto applied = core.lastAppliedRowShifts().constFind(it.key());
         if (applied != core.lastAppliedRowShifts().cend())

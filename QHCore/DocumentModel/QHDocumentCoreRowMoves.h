@@ -15,6 +15,8 @@ struct QHRowMoveStep {
     // The row they go in front of; none for the end of the note.
     std::optional<QUuid> beforeID;
     QHRowShifts shifts;
+    // The note had no final line break before the move (a folded row left last gives it one).
+    bool noteEndedOpen = false;
 
     static QHRowShifts negated(const QHRowShifts &shifts);
     // In an undo group of its own named actionName.
@@ -36,3 +38,6 @@ bool qhCaretOnEmptyLastLine(const QHTextMutator *mutator, QHRange selection);
 // of row before (the row count for the end) would leave one last, and the line break the note
 // must not end with would take the blank row with it.
 bool qhMoveEndsOnBlankRow(const QHDocumentCore &core, qsizetype first, qsizetype last, qsizetype before);
+
+// Folds the rows again (each hiding no more rows than counts says); the selection stays on its row.
+void qhRefoldKeepingSelection(QHDocumentCore &core, const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts);

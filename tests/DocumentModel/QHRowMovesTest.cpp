@@ -207,6 +207,25 @@ TEST(RowMoves, AFoldedRowShiftedTakesItsHiddenChildrenAlong)
     EXPECT_TRUE(editor.rows().at(editor.indexOf(QStringLiteral("- b"))).childrenAreFolded);
 }
 
+TEST(RowMoves, UndoReachesNumbersInFoldsAndTheNoteEndsAsBefore)
+{
+    // The folded item ends the note after the move, which gives the note a final line break, and
+    // its hidden child is renumbered while it is open.
+    const QString note = QStringLiteral("- a\n\t\t1. b\n\t\t\t2. b2\n# C");
+    Editor editor(note);
+    editor.core().fold(1);
+    editor.mutator.undoManager().removeAllActions();
+    const QString folded = editor.text();
+    const QHRange caret = selectionAt(editor, QStringLiteral("1. b"));
+    editor.mutator.setSelectedRange(caret);
+    ASSERT_EQ(editor.core().moveRows(caret, QHRowMoveDirection::down, QHRowMoveRule::note), Outcome::moved());
+    EXPECT_EQ(editor.core().fullDocumentText(), QStringLiteral("- a\n# C\n1. b\n\t1. b2\n"));
+    const QString moved = editor.text();
+    expectUndoAndRedo(editor, folded, caret, moved, QStringLiteral("Move"));
+    editor.undo();
+    EXPECT_EQ(editor.core().fullDocumentText(), note);
+}
+
 TEST(RowMoves, WhileHoistedTheFirstRowStays)
 {
     Editor editor(QStringLiteral("x\n# H\n- a\n- b\n# I\n"));
