@@ -1,4 +1,4 @@
-// Row units: the pieces every row move thinks in. A heading, a line with its continuation (a whole
+// Row units: what every row move thinks in. A heading, a line with its continuation (a whole
 // fenced code block, table or HTML comment) or a blank line; their outline depths in a Bike
 // outline; which units a selection takes; and the check of a proposed outline.
 
