@@ -26,6 +26,7 @@
 #include "QHCore/StructuralEdits/ListNumberChanges.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHCore/StructuralEdits/QHRowMoveReplay.h"
+#include "QHCore/StructuralEdits/QHRowMoveTypes.h"
 #include "QHCore/StructuralEdits/QHTextStyleHelper.h"
 
 #include <QDateTime>
@@ -561,6 +562,53 @@ public:
     // word stays.
     static QString stripTaskMetadata(const QString &text);
 
+    // Moving rows as outline units: up and down, under another row ("Move To") and by drag and
+    // drop. Each move is one undo step ("Move" or "Move To") that undo and redo replay by row id.
+    using RowUnit = QHRowUnit;
+    using BikeRow = QHBikeRow;
+    using RowMoveSelection = QHRowMoveSelection;
+    static QList<RowUnit> rowUnits(const QList<Paragraph> &paragraphs);
+    static QList<RowUnit> rowUnits(const QHParagraphList &paragraphs);
+    static QList<BikeRow> bikeRows(const QList<RowUnit> &units, const QHParagraphList &paragraphs);
+    static QList<BikeRow> bikeRows(const QList<RowUnit> &units, const QList<Paragraph> &paragraphs);
+    struct BikeRowShape {
+        bool isHeading = false;
+        int level = 0;
+        int tab = 0;
+    };
+    static QList<int> bikeDepths(const QList<BikeRowShape> &rows);
+    static bool unitsContainHeading(const QList<RowUnit> &units, qsizetype from, qsizetype through);
+    virtual QHSelectedRowUnits selectedRowUnits(QHRange selection, QHRowMoveRule rule, const QList<RowUnit> &units);
+    virtual RowMoveSelection rowMoveSelection(QHRange selection, qsizetype fallbackIndex);
+    virtual std::optional<qsizetype> indexForParagraphId(const QUuid &id) const;
+    // The proposed outline order (every unit once) checked: the nesting change of each moved row by
+    // unit index, or none when the outline is not allowed.
+    virtual std::optional<QHash<qsizetype, QHRowShift>> bikeOutlineShifts(
+        const QList<BikeRow> &rows, const QSet<qsizetype> &moved, const QList<QHRowBikeEntry> &order) const;
+    static QHRowShifts paragraphShifts(
+        const QHash<qsizetype, QHRowShift> &shifts, const QList<BikeRow> &rows, const QHParagraphList &paragraphs);
+    virtual int deepestFoldedHeadingLevel(const QUuid &inFoldOf) const;
+    // The one applier of every row move; answers the list numbers it rewrote.
+    virtual std::shared_ptr<ListNumberChanges> applyRowMove(const QList<QUuid> &rowIDs,
+        const std::optional<QUuid> &before, const QHRowShifts &shifts, bool shiftsBlankLines,
+        const RowMoveSelection &selection, bool renumbersLists);
+    virtual QHRowMovePlanResult planRowMove(QHRange selection, QHRowMoveDirection direction, QHRowMoveRule rule);
+    virtual QHRowMoveOutcome moveRows(QHRange selection, QHRowMoveDirection direction, QHRowMoveRule rule);
+    virtual QList<QHMoveTarget> moveToTargets(QHRange selection, QHRowMoveRule rule, bool allRows);
+    virtual QList<QHMoveTarget> moveToTargets(QHRange selection, QHRowMoveRule rule, const QString &query);
+    virtual QHRowMoveOutcome moveRows(QHRange selection, const QUuid &to, QHRowMoveRule rule, QHMoveToMode mode);
+    virtual std::optional<QHRowDrag> rowDrag(qsizetype fromParagraph, QHRowMoveRule rule);
+    virtual std::optional<qsizetype> rowDropLocation(qsizetype location, const QHRowDrag &drag) const;
+    virtual QHRowMoveOutcome dropRows(const QHRowDrag &drag, qsizetype location, QHRowMoveRule rule);
+    // The nesting changes the last row move made to its rows, by id: a line gives up no more tabs
+    // than it has, and heading levels stay between 1 and 6, so these can be less than asked.
+    const QHRowShifts &lastAppliedRowShifts() const { return m_lastAppliedRowShifts; }
+    // How many rows each folded row's section holds, by the row's id.
+    QHash<QUuid, qsizetype> foldedRowCounts() const;
+    // Folds the shown rows with these ids in one batch, each hiding no more rows than counts says
+    // (rows that came to stand under it since stay shown); registers no undo.
+    void refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts);
+
     // Fold consistency, written to the log; none repairs anything.
     virtual void checkFoldedSectionsIntegrity(const QString &context) const;
     virtual void logFoldIntegrityIfBroken(const QString &context) const;
@@ -742,6 +790,20 @@ private:
     // line feed right after it: the row opens and the edit moves past what came back.
     QHRange movePastRowJoinedByLineFeed(QHRange range, const QString &with);
 
+    // Row moves: the block of rows a...b leaves the text and goes in at destination (a location of
+    // the text before the move); the selection of a move is put back by row id.
+    void moveRowText(qsizetype a, qsizetype b, qsizetype destination, bool renumbers,
+        const std::shared_ptr<ListNumberChanges> &changes);
+    void restoreRowMoveSelection(const RowMoveSelection &selection);
+    // The deepest heading level folded under each row's unit, for the outline check.
+    std::function<int(qsizetype unit)> bikeDeepestFolded(const QList<BikeRow> &rows) const;
+    QHRowMovePlanResult planBikeMove(
+        const QList<RowUnit> &units, qsizetype first, qsizetype lastSelected, QHRowMoveDirection direction) const;
+    // Where units firstUnit...lastUnit go under the row of targetUnit.
+    QHRowMovePlanResult planMoveUnderRow(const QList<RowUnit> &units, qsizetype firstUnit, qsizetype lastUnit,
+        qsizetype targetUnit, bool isSection, QHRowMoveRule rule) const;
+
+    QHRowShifts m_lastAppliedRowShifts;
     QHTextMutator *m_mutator = nullptr;
     QHParagraphList m_paragraphs;
     QList<Paragraph> m_parCopy;
