@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -78,7 +80,12 @@ public:
     }
     void showEmptyEditor(QWidget *, const QString &message) override { calls.append(QStringLiteral("empty ") + message); }
     void detachFromDocuments(QWidget *) override { calls.append(QStringLiteral("detach")); }
-    void resetForCollectionSwitch(QWidget *) override { calls.append(QStringLiteral("reset")); }
+    void resetForCollectionSwitch(QWidget *) override
+    {
+        calls.append(QStringLiteral("reset"));
+        if (duringReset)
+            duringReset();
+    }
     void finishNoteListSwitch(QWidget *) override { calls.append(QStringLiteral("finish")); }
 
     QWidget window;
@@ -87,6 +94,7 @@ public:
     QStringList calls;
     QStringList opened;
     std::function<void()> duringSwitch;
+    std::function<void()> duringReset;
 };
 
 // A document whose close the user cancels.
@@ -169,7 +177,21 @@ protected:
 
 TEST_F(CollectionSwitch, SwitchPrintsItsDumpsAndTraceAndOpensTheNewestRegularNote)
 {
+    // While the store changes, a busy sheet names the collection on the main window.
+    QString sheetText;
+    windows->duringReset = [this, &sheetText] {
+        QWidget *sheet = delegate.collectionSwitchProgressWindow;
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->parentWidget(), &windows->window);
+        EXPECT_EQ(sheet->size(), QSize(320, 80));
+        EXPECT_TRUE(sheet->isVisible());
+        const QProgressBar *bar = sheet->findChild<QProgressBar *>();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->maximum(), 0);
+        sheetText = sheet->findChild<QLabel *>()->text();
+    };
     const QString output = switchTo(newRecord);
+    EXPECT_EQ(sheetText, QStringLiteral("Opening Work…"));
 
     QFile golden(QHTest::fixturePath(QStringLiteral("Launch/switch-golden.txt")));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
