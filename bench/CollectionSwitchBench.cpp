@@ -4,6 +4,8 @@
 // The figures to watch:
 // - rebuild_switch_to_cmark: the switch that rebuilds against cmark-gfm parsing the same files;
 //   at most 0.5, the index rebuild's own bound;
+// - rebuild_switch_to_rebuild: the switch that rebuilds against the index rebuild alone on the same
+//   store; the switch's own work is what lies above 1;
 // - intact_to_rebuild_switch: the switch to the intact store against the one that rebuilds; below 1.
 
 #include "bench/QHBenchMain.h"
@@ -98,6 +100,7 @@ void BM_CollectionSwitch(benchmark::State &state)
     double rebuildSwitch = 0;
     double intactSwitch = 0;
     double cmark = 0;
+    double rebuild = 0;
     for (auto _ : state) {
         state.PauseTiming();
         timedSwitch(delegate, small);
@@ -110,13 +113,22 @@ void BM_CollectionSwitch(benchmark::State &state)
         intactSwitch += timedSwitch(delegate, big);
         state.PauseTiming();
         cmark += cmarkSeconds(files);
+        {
+            QHSyncEngine engine(folders.bigRoot);
+            QElapsedTimer timer;
+            timer.start();
+            delegate.rebuildCache(engine);
+            rebuild += double(timer.nsecsElapsed()) / 1e9;
+        }
         state.ResumeTiming();
     }
     state.counters["notes"] = double(files.size());
     state.counters["rebuild_switch_s"] = rebuildSwitch / state.iterations();
     state.counters["intact_switch_s"] = intactSwitch / state.iterations();
     state.counters["cmark_s"] = cmark / state.iterations();
+    state.counters["rebuild_s"] = rebuild / state.iterations();
     state.counters["rebuild_switch_to_cmark"] = rebuildSwitch / cmark;
+    state.counters["rebuild_switch_to_rebuild"] = rebuildSwitch / rebuild;
     state.counters["intact_to_rebuild_switch"] = intactSwitch / rebuildSwitch;
     if (intactSwitch >= rebuildSwitch)
         state.SkipWithError("the switch to an intact store took as long as the one that rebuilt it");

@@ -138,9 +138,9 @@ bool AppDelegate::isOpenableAfterSwitch(const QHNote &note)
 
 void AppDelegate::closeAuxiliaryWindows()
 {
-    for (const QHCollectionWindows::Kind kind : { QHCollectionWindows::Kind::database,
-             QHCollectionWindows::Kind::taskBoard, QHCollectionWindows::Kind::whiteboard,
-             QHCollectionWindows::Kind::panel })
+    for (const QHCollectionWindows::Kind kind :
+        { QHCollectionWindows::Kind::database, QHCollectionWindows::Kind::taskBoard,
+            QHCollectionWindows::Kind::whiteboard, QHCollectionWindows::Kind::panel })
         QHCollectionWindows::closeAll(kind);
 }
 
@@ -171,8 +171,8 @@ void AppDelegate::showCollectionSwitchProgress(const QString &name, QWidget *win
 void AppDelegate::switchCollection(const QHCollectionRecord &target, Done done)
 {
     if (isSwitchingCollection) {
-        qCWarning(launchLog()).noquote() << QStringLiteral("collection switch to %1 refused: a switch is under way")
-                                                .arg(target.name);
+        qCWarning(launchLog()).noquote()
+            << QStringLiteral("collection switch to %1 refused: a switch is under way").arg(target.name);
         if (done)
             done();
         return;
@@ -252,7 +252,8 @@ void AppDelegate::continueSwitch(const QHCollectionRecord &target, bool noteList
     QHModelContainer &container = QHModelContainer::shared();
     const bool needsRebuild = container.switchToCollection(target.id);
     printLine(QStringLiteral("  [SWITCH] Index store: ") + QHCollectionStore::cacheStoreURL(target.id));
-    printLine(QStringLiteral("  [SWITCH] needsRebuild: ") + (needsRebuild ? QStringLiteral("true") : QStringLiteral("false")));
+    printLine(QStringLiteral("  [SWITCH] needsRebuild: ")
+        + (needsRebuild ? QStringLiteral("true") : QStringLiteral("false")));
     printLine(QStringLiteral("  [SWITCH] Collection path: ") + target.path);
 
     std::shared_ptr<QHSyncEngine> engine;

@@ -73,10 +73,9 @@ std::optional<QString> copyEntry(const QFileInfo &entry, const QString &target)
     if (entry.isDir()) {
         if (!QDir().mkdir(target))
             return QStringLiteral("The folder “%1” could not be created.").arg(entry.fileName());
-        const QFileInfoList children = QDir(entry.filePath())
-                                           .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                   | QDir::NoDotAndDotDot,
-                                               QDir::Name);
+        const QFileInfoList children
+            = QDir(entry.filePath())
+                  .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &child : children)
             if (std::optional<QString> error = copyEntry(child, target + u'/' + child.fileName()))
                 return error;
@@ -91,8 +90,8 @@ std::optional<QString> copyEntry(const QFileInfo &entry, const QString &target)
 // Every entry of the source not yet at the destination is copied there; the first failure stops.
 std::optional<QString> copyMissingEntries(const QString &source, const QString &destination)
 {
-    const QFileInfoList entries = QDir(source).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries
+        = QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString target = destination + u'/' + entry.fileName();
         if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
@@ -125,7 +124,8 @@ void AppDelegate::moveDefaultCollectionToDocuments(Done done)
         if (done)
             done();
     };
-    if (!canMoveDefaultCollectionToDocuments()) {
+    // During a switch the active collection is about to change: the switch at the end would be refused.
+    if (!canMoveDefaultCollectionToDocuments() || isSwitchingCollection) {
         QApplication::beep();
         finish();
         return;
@@ -167,8 +167,8 @@ void AppDelegate::moveDefaultCollectionToDocuments(Done done)
                 return;
             }
             QHCollectionStore &collections = QHCollectionStore::shared();
-            const QHCollectionRecord record = collections.registerCollection(QStringLiteral("Quillhive"),
-                std::nullopt, destination, false, QHCollectionMode::quillhive, std::nullopt, false, true);
+            const QHCollectionRecord record = collections.registerCollection(QStringLiteral("Quillhive"), std::nullopt,
+                destination, false, QHCollectionMode::quillhive, std::nullopt, false, true);
             switchCollection(record, [oldID, finish] {
                 const std::optional<QUuid> nowActive = QHCollectionStore::shared().activeCollectionID();
                 if (oldID && oldID != nowActive)

@@ -43,7 +43,8 @@ void AppDelegate::dumpSwitchDiagnostics(const QString &label, const QString &tar
     printLine(QStringLiteral("  COLLECTION SWITCH DIAGNOSTIC: ") + label);
     printLine(QStringLiteral("  Target: ") + target);
     printLine(rule);
-    printLine(QStringLiteral("  AppDelegate.syncEngine: ") + (syncEngine ? QStringLiteral("set") : QStringLiteral("nil")));
+    printLine(
+        QStringLiteral("  AppDelegate.syncEngine: ") + (syncEngine ? QStringLiteral("set") : QStringLiteral("nil")));
     printLine(QStringLiteral("  AppDelegate.isSwitchingCollection: ") + flag(isSwitchingCollection));
     printLine(QStringLiteral("  AppDelegate.quarantinedNoteNames: %1 items").arg(quarantinedNoteNames.size()));
 
@@ -75,7 +76,8 @@ void AppDelegate::dumpSwitchDiagnostics(const QString &label, const QString &tar
     QWidget *window = windows.isEmpty() ? nullptr : windows.first();
     if (window && access->splitView(window)) {
         const QHMainWindowAccess::SplitViewState state = access->splitViewState(window);
-        printLine(QStringLiteral("  SplitVC.syncEngine: ") + (access->syncEngine(window) ? QStringLiteral("set") : QStringLiteral("nil")));
+        printLine(QStringLiteral("  SplitVC.syncEngine: ")
+            + (access->syncEngine(window) ? QStringLiteral("set") : QStringLiteral("nil")));
         printLine(QStringLiteral("  SplitVC.docListVC.noteIsLoading: ") + flag(state.noteIsLoading));
         printLine(QStringLiteral("  SplitVC.docListVC.activeNoteID: ") + idPrefix(state.activeNoteID));
         printLine(QStringLiteral("  ContainerOutline: (selection managed internally)"));

@@ -36,7 +36,9 @@ void writeFile(const QString &path, const QByteArray &bytes, qint64 modified = 0
     file.write(bytes);
     file.close();
     if (modified) {
-        const struct utimbuf times { modified, modified };
+        const struct utimbuf times {
+            modified, modified
+        };
         ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
     }
 }
@@ -78,7 +80,10 @@ public:
         if (duringSwitch)
             duringSwitch();
     }
-    void showEmptyEditor(QWidget *, const QString &message) override { calls.append(QStringLiteral("empty ") + message); }
+    void showEmptyEditor(QWidget *, const QString &message) override
+    {
+        calls.append(QStringLiteral("empty ") + message);
+    }
     void detachFromDocuments(QWidget *) override { calls.append(QStringLiteral("detach")); }
     void resetForCollectionSwitch(QWidget *) override
     {
@@ -115,9 +120,11 @@ protected:
         writeFile(oldFolder + QStringLiteral("/Old.md"), note(QStringLiteral("Old")));
         writeFile(oldFolder + QStringLiteral("/.daily/20260101.md"), "---\nqh-daily: 2026-01-01\n---\nday\n");
         const qint64 t = 1767225600; // 2026-01-01
-        writeFile(newFolder + QStringLiteral("/.daily/20260305.md"), "---\nqh-daily: 2026-03-05\n---\nThe day\n", t + 70);
+        writeFile(
+            newFolder + QStringLiteral("/.daily/20260305.md"), "---\nqh-daily: 2026-03-05\n---\nThe day\n", t + 70);
         writeFile(newFolder + QStringLiteral("/.trash/Gone.md"), note(QStringLiteral("Gone")), t + 60);
-        writeFile(newFolder + QStringLiteral("/Shelved.md"), note(QStringLiteral("Shelved"), "qh-archived: true\n"), t + 50);
+        writeFile(
+            newFolder + QStringLiteral("/Shelved.md"), note(QStringLiteral("Shelved"), "qh-archived: true\n"), t + 50);
         writeFile(newFolder + QStringLiteral("/Fourth.md"), note(QStringLiteral("Fourth")), t + 40);
         writeFile(newFolder + QStringLiteral("/Third.md"), note(QStringLiteral("Third")), t + 30);
         writeFile(newFolder + QStringLiteral("/Second.md"), note(QStringLiteral("Second")), t + 20);
@@ -158,8 +165,8 @@ protected:
             QStringLiteral("<uuid>"));
         text.replace(QRegularExpression(QStringLiteral("(id: )[0-9A-F]{8}\\)")), QStringLiteral("\\1<id>)"));
         // The sample rows come in the store's order.
-        text.replace(QRegularExpression(QStringLiteral("^    - .+ \\(id: <id>\\)$"),
-                         QRegularExpression::MultilineOption),
+        text.replace(
+            QRegularExpression(QStringLiteral("^    - .+ \\(id: <id>\\)$"), QRegularExpression::MultilineOption),
             QStringLiteral("    - <title> (id: <id>)"));
         return text;
     }
@@ -198,7 +205,8 @@ TEST_F(CollectionSwitch, SwitchPrintsItsDumpsAndTraceAndOpensTheNewestRegularNot
     EXPECT_EQ(masked(output).toStdString(), QString::fromUtf8(golden.readAll()).toStdString());
     const QSet<QString> titles { QStringLiteral("20260305"), QStringLiteral("Gone"), QStringLiteral("Shelved"),
         QStringLiteral("Fourth"), QStringLiteral("Third"), QStringLiteral("Second"), QStringLiteral("First") };
-    const QRegularExpression sampleLine(QStringLiteral("^    - (.+) \\(id: [0-9A-F]{8}\\)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression sampleLine(
+        QStringLiteral("^    - (.+) \\(id: [0-9A-F]{8}\\)$"), QRegularExpression::MultilineOption);
     for (auto it = sampleLine.globalMatch(output); it.hasNext();)
         EXPECT_TRUE(titles.contains(it.next().captured(1))) << output.toStdString();
 
@@ -321,7 +329,8 @@ TEST_F(CollectionSwitch, MovingTheDefaultCollectionKeepsExistingFilesAndReplaces
 
     const QString destination = chosen + QStringLiteral("/Quillhive");
     EXPECT_EQ(readFile(destination + QStringLiteral("/Old.md")), mine);
-    EXPECT_EQ(readFile(destination + QStringLiteral("/.daily/20260101.md")), readFile(oldFolder + QStringLiteral("/.daily/20260101.md")));
+    EXPECT_EQ(readFile(destination + QStringLiteral("/.daily/20260101.md")),
+        readFile(oldFolder + QStringLiteral("/.daily/20260101.md")));
     EXPECT_TRUE(QFile::exists(oldFolder + QStringLiteral("/Old.md")));
 
     const std::optional<QHCollectionRecord> active = QHCollectionStore::shared().activeCollection();
