@@ -11,6 +11,7 @@
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
+#include "Quillhive/Widgets/QHCollectionWindows.h"
 #include "tests/Launch/QHAlertRecorder.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
@@ -374,4 +375,54 @@ TEST_F(CollectionSwitch, OnlyTheLocalDefaultCollectionMoves)
     EXPECT_TRUE(ended);
     EXPECT_FALSE(asked);
     EXPECT_EQ(QHCollectionStore::shared().collections().size(), 2);
+}
+
+namespace {
+
+// A document that agrees to close.
+class AgreeableDocument : public QHBaseDocument {
+public:
+    void readFromURL(const QString &, const QString &) override { }
+    QHDocumentWrite writeToURL(const QString &, const QString &) override { return {}; }
+    void canClose(std::function<void(bool)> answer) override { answer(true); }
+};
+
+} // namespace
+
+TEST_F(CollectionSwitch, OpenDocumentsAndStandAloneEditorsCloseAndTheMainWindowStays)
+{
+    windows->window.show();
+    QHDocumentController controller;
+    auto *withFile = new AgreeableDocument;
+    withFile->setFileURL(oldFolder + QStringLiteral("/Old.md"));
+    controller.addDocument(withFile);
+    controller.addDocument(new AgreeableDocument);
+    QWidget editor;
+    QHCollectionWindows::add(&editor, QHCollectionWindows::Kind::editorOnly);
+    editor.show();
+    bool documentsOpenAtDetach = false;
+    windows->duringSwitch = [&] { documentsOpenAtDetach = controller.documents().size() == 2; };
+
+    const QString output = switchTo(newRecord);
+    EXPECT_TRUE(output.contains(QStringLiteral("  NSDocumentController.documents: 2\n    - unknown @ Old.md\n    - "
+                                               "unknown @ no URL\n  EditorOnlyWindows: 1\n")))
+        << output.toStdString();
+    EXPECT_TRUE(documentsOpenAtDetach);
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(windows->window.isVisible());
+    EXPECT_EQ(delegate.mainWindowController, &windows->window);
+}
+
+TEST_F(CollectionSwitch, WithoutAMainWindowThereIsNoSheetAndNoNoteOpened)
+{
+    QHMainWindowAccess::setRegistered(nullptr);
+    const QString output = switchTo(newRecord);
+    EXPECT_EQ(output.count(QStringLiteral("  Main window: NOT FOUND\n")), 2) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("  [SWITCH] Notes in new cache after sync: 7\n")));
+    EXPECT_FALSE(delegate.mainWindowController);
+    EXPECT_TRUE(windows->opened.isEmpty());
+    EXPECT_TRUE(windows->calls.isEmpty());
+    EXPECT_EQ(QHCollectionStore::shared().activeCollectionID(), newRecord.id);
+    ASSERT_TRUE(delegate.syncEngine);
 }
