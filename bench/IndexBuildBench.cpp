@@ -8,6 +8,7 @@
 //   file; at most 5, with warm_reads 0 (note files read).
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHCmarkTiming.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
@@ -17,9 +18,6 @@
 #include "bench/corpus/QHCorpusGenerator.h"
 
 #include <benchmark/benchmark.h>
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,30 +72,6 @@ qint64 statusKB(const char *key)
             return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
-}
-
-double cmarkSeconds(const QStringList &files)
-{
-    cmark_gfm_core_extensions_ensure_registered();
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString &path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = file.readAll();
-        cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-        for (const char *name : { "table", "strikethrough", "autolink", "tagfilter", "tasklist" }) {
-            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-                cmark_parser_attach_syntax_extension(parser, extension);
-        }
-        cmark_parser_feed(parser, text.constData(), size_t(text.size()));
-        cmark_node *document = cmark_parser_finish(parser);
-        benchmark::DoNotOptimize(document);
-        cmark_node_free(document);
-        cmark_parser_free(parser);
-    }
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 double statSeconds(const QStringList &files)

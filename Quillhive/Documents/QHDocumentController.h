@@ -58,6 +58,12 @@ public:
     void removeDocument(QHBaseDocument *document);
     bool hasEditedDocuments() const;
 
+    // Asks every open document in turn whether it may close (an edited one saves first) and
+    // closes them all only when every one agreed; otherwise none is closed. The answer tells
+    // whether they closed. Documents opened meanwhile are asked as well. beforeClosing runs once
+    // every document agreed, right before they close.
+    void closeAllDocuments(std::function<void()> beforeClosing, std::function<void(bool allClosed)> done);
+
     // Autosaves now every document with unautosaved changes.
     void autosaveAllDocuments();
     // Saves every document with unsaved changes on this thread, for the quit and the end of the

@@ -320,7 +320,42 @@ public:
     static bool isDefaultCollectionLocal();
     static bool isDefaultCollectionInDocuments();
 
+    // ---- Collection switch ----
+    // Carries the switch past the close of all documents; resumed at most once.
+    struct ContinuationBox {
+        std::function<void(bool allClosed)> continuation;
+        void resume(bool allClosed)
+        {
+            if (auto next = std::exchange(continuation, nullptr))
+                next(allClosed);
+        }
+    };
+    // Makes the registered collection the active one: its windows close, folder access, index
+    // store and engine move to it, its index is rebuilt or refreshed, and its newest regular note
+    // opens. done runs when it ended, also when it was refused (a switch already runs) or stopped
+    // (a document would not close; nothing changed then).
+    void switchCollection(const QHCollectionRecord &target, Done done = {});
+    // The state a switch touches, printed to standard output.
+    void dumpSwitchDiagnostics(const QString &label, const QString &target) const;
+    // Not a daily note, not trashed, not archived.
+    static bool isOpenableAfterSwitch(const QHNote &note);
+    void closeAuxiliaryWindows();
+    void showCollectionSwitchProgress(const QString &name, QWidget *window);
+    // The main window kept while its documents close; replaced by every switch.
+    QPointer<QWidget> mainWindowController;
+    QPointer<QWidget> collectionSwitchProgressWindow;
+
+    // Copies the local default collection into "Quillhive" in a folder the user picks, registers
+    // that as the default collection and switches to it.
+    void moveDefaultCollectionToDocuments(Done done = {});
+    static bool canMoveDefaultCollectionToDocuments() { return isDefaultCollectionLocal(); }
+    // Asks for the folder; none when cancelled. Tests put their own in place of the dialog.
+    using FolderChooser = std::function<std::optional<QString>(QWidget *parent, const QString &startFolder)>;
+    static void setFolderChooser(FolderChooser chooser);
+
 private:
+    void continueSwitch(const QHCollectionRecord &target, bool noteListPrepared, Done done);
+
     // Set when the delegate goes: the launch's work on the pool stops at its next batch.
     std::atomic_bool m_stopping = false;
 };

@@ -6,8 +6,10 @@
 
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class QHSyncEngine;
 class QWidget;
@@ -32,6 +34,36 @@ public:
     virtual bool hasTitlebarAccessory(QWidget *window, QWidget *accessory) const = 0;
     // The window an alert is shown on as a sheet; null when there is none.
     virtual QWidget *sheetParent() const = 0;
+
+    // ---- A collection switch ----
+    // What a window's split view shows of its note list and editor.
+    struct SplitViewState {
+        bool noteIsLoading = false;
+        std::optional<QUuid> activeNoteID;
+        // The display name of the editor's document; none without one.
+        std::optional<QString> currentDocument;
+    };
+    // Its note list lets go of the old collection's rows and waits for the new store's.
+    virtual void prepareNoteListForSwitch(QWidget *window) { Q_UNUSED(window); }
+    // The editor shows the placeholder with the message in place of a note.
+    virtual void showEmptyEditor(QWidget *window, const QString &message)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(message);
+    }
+    // The window leaves its documents, so that closing them leaves it open.
+    virtual void detachFromDocuments(QWidget *window) { Q_UNUSED(window); }
+    // Trash and archive views off, history emptied, the note list's loading mark and active note
+    // cleared, the editor's naming banner removed.
+    virtual void resetForCollectionSwitch(QWidget *window) { Q_UNUSED(window); }
+    // The switch is over: the note list forgets the old rows and loads the new store's unless it
+    // asked for them already.
+    virtual void finishNoteListSwitch(QWidget *window) { Q_UNUSED(window); }
+    virtual SplitViewState splitViewState(QWidget *window) const
+    {
+        Q_UNUSED(window);
+        return {};
+    }
 
     // The registered access; null while there is none.
     static std::shared_ptr<QHMainWindowAccess> registered();
