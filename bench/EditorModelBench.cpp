@@ -1,8 +1,8 @@
 // The editor's model of an open note on large notes, each pair timed interleaved in one run.
 // BM_KeystrokeAgainstSmallNote: one typed character (the storage's editing hooks, the restyle of
-// its paragraph, the document's state taken) in a 1 MB note against a 1 KB note; reports the ratio
-// (at most 2) and "within_frame" (the 1 MB keystroke under 16 ms). BM_AttachAgainstSmallNote: the
-// main-thread time to attach a 50,000-line note against a 1,000-line one; reports the ratio.
+// its paragraph, the document marked edited; its fields are taken only when it is read) in a 1 MB note against a 1 KB
+// note; reports the ratio (at most 2) and "within_frame" (the 1 MB keystroke under 16 ms). BM_AttachAgainstSmallNote:
+// the main-thread time to attach a 50,000-line note against a 1,000-line one; reports the ratio.
 
 #include "bench/QHBenchMain.h"
 #include "QHPlatform/QHUndoManager.h"
@@ -58,7 +58,6 @@ double keystrokeMS(Open &open, qsizetype location)
     QElapsedTimer timer;
     timer.start();
     open.model->storage().replaceCharacters({ location, 0 }, QStringLiteral("x"));
-    open.model->handStateToDocument();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     open.model->storage().replaceCharacters({ location, 1 }, QString());
     return ms;

@@ -191,8 +191,7 @@ void macOSDocumentModel::handStateToDocument()
         return;
     // The cursor is stored against the whole note, so the part a hoist hides comes first.
     const qsizetype caret = activeTextView() ? selectedRange().location : m_lastKnownCursorLocation;
-    writeBack(*m_document, caret + (m_core ? m_core->hoistPrefixCharLength() : 0),
-        QStringLiteral("didProcessEditing"));
+    writeBack(*m_document, caret + (m_core ? m_core->hoistPrefixCharLength() : 0), QStringLiteral("didProcessEditing"));
 }
 
 std::optional<QList<Paragraph>> macOSDocumentModel::virtualFullParagraphs() const
@@ -330,7 +329,8 @@ QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
         if (row.inCodeBlock)
             context = QHRenderContext::codeBlockContent();
         else if (row.type == ParagraphType::codeBlockFence())
-            context = row.isUnpairedFence ? QHRenderContext::codeBlockFenceUnpaired() : QHRenderContext::codeBlockFence();
+            context
+                = row.isUnpairedFence ? QHRenderContext::codeBlockFenceUnpaired() : QHRenderContext::codeBlockFence();
         else if (row.inTable)
             context = QHRenderContext::tableRow(row.tableRole);
         else if (row.type == ParagraphType::blockQuote() && quotesHidden)
@@ -416,10 +416,11 @@ void macOSDocumentModel::startDeferredPhase(QList<QHBatchRenderInput> rest, cons
     QtConcurrent::run([inputs, renderer] {
         return std::make_shared<const QList<QHMutableAttributedString>>(
             QHBatchRenderer::renderParallel(*inputs, renderer));
-    }).then(m_deferredContext.get(),
-        [this, inputs, generation, length](std::shared_ptr<const QList<QHMutableAttributedString>> rendered) {
-            applyDeferredSlice(inputs, std::move(rendered), 0, generation, length);
-        });
+    })
+        .then(m_deferredContext.get(),
+            [this, inputs, generation, length](std::shared_ptr<const QList<QHMutableAttributedString>> rendered) {
+                applyDeferredSlice(inputs, std::move(rendered), 0, generation, length);
+            });
 }
 
 void macOSDocumentModel::applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,
@@ -541,7 +542,8 @@ QHRenderContext macOSDocumentModel::renderContext(const Paragraph &row) const
     return QHRenderContext::defaultContext();
 }
 
-std::optional<QHMutableAttributedString> macOSDocumentModel::renderedRow(const Paragraph &row, const QString &text) const
+std::optional<QHMutableAttributedString> macOSDocumentModel::renderedRow(
+    const Paragraph &row, const QString &text) const
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -551,7 +553,8 @@ std::optional<QHMutableAttributedString> macOSDocumentModel::renderedRow(const P
         return std::nullopt;
     // The renderer styles; it never rewrites the note.
     if (rendered.string() != text.left(rendered.length()) || rendered.length() > text.size()) {
-        qCWarning(qhFoldIntegrityLog, "rendered paragraph differs from its text (length %lld, rendered %lld); not applied",
+        qCWarning(qhFoldIntegrityLog,
+            "rendered paragraph differs from its text (length %lld, rendered %lld); not applied",
             static_cast<long long>(text.size()), static_cast<long long>(rendered.length()));
         return std::nullopt;
     }
@@ -764,9 +767,8 @@ QHTypingUndo &macOSDocumentModel::textUndo(QHUndoManager &manager)
     if (!m_textUndo || m_textUndoManager != &manager) {
         m_textUndo = std::make_unique<QHTypingUndo>(m_storage, manager);
         m_textUndoManager = &manager;
-        m_textUndo->setSelectionAccess([this] { return selectedRange(); }, [this](QHRange range) {
-            setSelectedRange(range);
-        });
+        m_textUndo->setSelectionAccess(
+            [this] { return selectedRange(); }, [this](QHRange range) { setSelectedRange(range); });
     }
     return *m_textUndo;
 }

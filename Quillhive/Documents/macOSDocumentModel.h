@@ -6,8 +6,8 @@
 // document whenever the document is read and when the last editor lets go of it.
 //
 // One model per open document, held by the document's editorModel; the model holds the document
-// weakly (the model is made with std::make_shared). Views register and unregister themselves; a view unregisters before it is freed. The
-// undo manager of a view is normally its document's. Main thread only.
+// weakly (the model is made with std::make_shared). Views register and unregister themselves; a view unregisters before
+// it is freed. The undo manager of a view is normally its document's. Main thread only.
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHStorageTextMutator.h"

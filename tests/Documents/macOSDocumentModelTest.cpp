@@ -94,7 +94,7 @@ TEST(macOSDocumentModel, NestedUndoGroupsMakeOneEntryNamedByTheOutermost)
     model.unregisterTextView(&note.view);
     undo.removeAllActions();
     model.beginUndoGrouping(QStringLiteral("Fold"));
-    model.registerUndoAction([] { });
+    model.registerUndoAction([] {});
     model.registerUndoForTextChange({ 0, 1 }, QHMutableAttributedString(QStringLiteral("a")), { 0, 0 });
     model.endUndoGrouping();
     EXPECT_EQ(macOSDocumentModel::undoGroupDepth(), 0);
@@ -180,7 +180,8 @@ TEST(macOSDocumentModel, TypingAttributesComeFromTheTextAtTheCaret)
         note.view.selection = { caret, 0 };
         model.resetTypingAttributes();
         EXPECT_EQ(note.view.typing, model.attributes(from)) << caret;
-        EXPECT_EQ(note.view.typing.value(QStringLiteral("mark")), from == 0 ? QStringLiteral("a") : QStringLiteral("b"));
+        EXPECT_EQ(
+            note.view.typing.value(QStringLiteral("mark")), from == 0 ? QStringLiteral("a") : QStringLiteral("b"));
     }
     EXPECT_TRUE(model.attributes(2).isEmpty());
     EXPECT_TRUE(model.attributes(-1).isEmpty());
@@ -267,7 +268,7 @@ TEST(macOSDocumentModel, AReloadMapsEachSelectionClearsUndoAndMarksFoldsOnlyWhen
     note.model->registerTextView(&other);
     note.view.selection = { 17, 0 }; // in "end"
     other.selection = { 2, 0 };
-    note.document.undoManager()->registerUndo(&note, [] { });
+    note.document.undoManager()->registerUndo(&note, [] {});
 
     note.document.documentText = QStringLiteral("new\n# A\nunder a\n# B\nend\n");
     note.model->reloadFromDocument();
@@ -463,4 +464,36 @@ TEST(macOSDocumentModel, ClosingTheLastViewDuringTheDeferredPhaseFiresTheGateWit
     ASSERT_TRUE(waitForPresentation(*model));
     EXPECT_FALSE(isStyled(*model, 999));
     model->detachFromDocument();
+}
+
+TEST(macOSDocumentModel, EditsRestyleTheParagraphsTheyTouch)
+{
+    OpenNote note(QStringLiteral("plain\nbody\n"));
+    macOSDocumentModel &model = *note.model;
+    const QVariant bodyFont = model.attributes(6).value(QHTextAttributes::font());
+
+    // Typing turns a line into a heading: it takes the heading's style at once.
+    model.storage().replaceCharacters({ 0, 0 }, QStringLiteral("# "));
+    EXPECT_NE(model.attributes(0).value(QHTextAttributes::font()), bodyFont);
+    EXPECT_EQ(model.attributes(8).value(QHTextAttributes::font()), bodyFont);
+
+    // A paste of several lines styles every line it brings.
+    model.storage().replaceCharacters({ model.length(), 0 }, QStringLiteral("## one\n## two\n## three\n"));
+    for (qsizetype index = 2; index < 5; ++index) {
+        EXPECT_TRUE(isStyled(model, index)) << index;
+        EXPECT_NE(model.attributes(model.core()->paragraphs().at(index).range.location).value(QHTextAttributes::font()),
+            bodyFont)
+            << index;
+    }
+
+    // A change of attributes alone leaves the rows as they were.
+    const QList<Paragraph> before = model.core()->paragraphs().toList();
+    model.storage().addAttributes({ { QStringLiteral("mark"), 1 } }, { 0, model.length() });
+    const QList<Paragraph> after = model.core()->paragraphs().toList();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype index = 0; index < after.size(); ++index) {
+        EXPECT_EQ(after.at(index).id, before.at(index).id);
+        EXPECT_EQ(after.at(index).range, before.at(index).range);
+    }
+    EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
 }
