@@ -497,3 +497,18 @@ TEST(macOSDocumentModel, EditsRestyleTheParagraphsTheyTouch)
     }
     EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
 }
+
+TEST(macOSDocumentModel, AnOutlineWithoutARoundTripTakesItsRowIdentitiesFromTheLoadedText)
+{
+    QHDocument document;
+    document.isExternalBike = true;
+    document.documentText = QStringLiteral("one\n\ttwo\nthree\n");
+    auto model = std::make_shared<macOSDocumentModel>();
+    model->attachToDocument(&document);
+    ASSERT_TRUE(document.externalLineIDs);
+    EXPECT_EQ(document.externalLineIDs->size(), 3);
+    EXPECT_EQ(document.externalLineIDs->first(), model->core()->paragraphs().at(0).id);
+    EXPECT_EQ(document.externalLineLengths, (QList<qint64> { 4, 5, 6 }));
+    model->detachFromDocument();
+    EXPECT_EQ(document.externalLineLengths, (QList<qint64> { 4, 5, 6 }));
+}
