@@ -147,6 +147,8 @@ void macOSDocumentModel::attachToDocument(QHDocument *document, const std::funct
         m_core->restoreFoldStateBatched(QList<int>(document->foldedIndices.begin(), document->foldedIndices.end()));
         m_isRestoringFolds = false;
     }
+    if (m_core->hasStashedContent())
+        scheduleStashRender();
     m_presentationPending = renderLoadedDocument(anchor ? anchor() : 0);
     if (!m_presentationPending)
         firePresentationReady();
@@ -248,6 +250,8 @@ void macOSDocumentModel::reloadFromDocument()
         document.foldedIndices.append(index);
     if (document.foldedIndices != foldedBefore)
         document.foldStateDirty = true;
+    if (m_core->hasStashedContent())
+        scheduleStashRender();
 
     const qsizetype location = selections.isEmpty() ? 0 : std::min(m_storage.length(), selections.first().location);
     m_presentationPending = renderLoadedDocument(location);
@@ -609,6 +613,15 @@ void macOSDocumentModel::restyleAllParagraphs()
         return;
     reattributeRows([](const Paragraph &) { return true; });
     runStashRender();
+}
+
+void macOSDocumentModel::scheduleStashRender()
+{
+    const quint64 generation = m_loadGeneration;
+    scheduleOnMainQueue([this, generation] {
+        if (generation == m_loadGeneration)
+            runStashRender();
+    });
 }
 
 void macOSDocumentModel::runStashRender()

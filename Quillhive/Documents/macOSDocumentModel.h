@@ -148,6 +148,8 @@ private:
     // Restyles the cached paragraphs for which the test holds.
     void reattributeRows(const std::function<bool(const Paragraph &)> &test);
     void scheduleOnMainQueue(std::function<void()> work);
+    // The stash render of this load, from the main queue once the load's own steps are done.
+    void scheduleStashRender();
     void startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer);
     void applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,
         std::shared_ptr<const QList<QHMutableAttributedString>> rendered, qsizetype from, quint64 generation,

@@ -245,6 +245,12 @@ TEST(macOSDocumentModel, FoldsAndTaskIdentitiesComeBackAtAttach)
     EXPECT_EQ(model->string(), QStringLiteral("# A\n# B\n- [ ] task\n"));
     EXPECT_EQ(model->core()->paragraphs().at(2).id, task);
     EXPECT_FALSE(document.foldStateDirty);
+    // The folded line is styled after the load, so that it comes back styled.
+    drainEvents();
+    const auto stashed = model->core()->foldedSections().first().paragraphs().first().attrText;
+    ASSERT_TRUE(stashed);
+    ASSERT_FALSE(stashed->runs().isEmpty());
+    EXPECT_TRUE(stashed->runs().first().attributes.contains(QHTextAttributes::paragraphStyle()));
     model->detachFromDocument();
     EXPECT_EQ(document.documentText, QStringLiteral("# A\nunder a\n# B\n- [ ] task\n"));
     EXPECT_EQ(document.foldedIndices, (QList<qint64> { 0 }));
