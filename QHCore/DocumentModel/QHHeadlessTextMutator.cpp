@@ -1,7 +1,8 @@
 #include "QHCore/DocumentModel/QHHeadlessTextMutator.h"
 
 QHHeadlessTextMutator::QHHeadlessTextMutator(const QString &text)
-    : m_storage(QHMutableAttributedString(text))
+    : QHStorageTextMutator(m_storage)
+    , m_storage(QHMutableAttributedString(text))
     , m_typing(m_storage, m_undoManager)
 {
     // Without an event loop to close them, steps outside a group are entries of their own.
@@ -44,52 +45,10 @@ void QHHeadlessTextMutator::willProcessEditing(
         m_core->handleStorageEdit(characters, editedRange, changeInLength);
 }
 
-void QHHeadlessTextMutator::replaceCharacters(QHRange range, const QString &string)
-{
-    m_storage.replaceCharacters(range, string);
-}
-
-void QHHeadlessTextMutator::replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString)
-{
-    m_storage.replaceCharacters(range, attributedString);
-}
-
-void QHHeadlessTextMutator::deleteCharacters(QHRange range)
-{
-    m_storage.deleteCharacters(range);
-}
-
-void QHHeadlessTextMutator::setAttributes(const QVariantMap &attributes, QHRange range)
-{
-    m_storage.setAttributes(attributes, range);
-}
-
-void QHHeadlessTextMutator::addAttributes(const QVariantMap &attributes, QHRange range)
-{
-    m_storage.addAttributes(attributes, range);
-}
-
-void QHHeadlessTextMutator::removeAttribute(const QString &name, QHRange range)
-{
-    m_storage.removeAttribute(name, range);
-}
-
 void QHHeadlessTextMutator::setSelectedRange(QHRange range)
 {
     m_selection = qhRangeWithin(range, m_storage.length());
     m_typing.breakUndoCoalescing();
-}
-
-QVariantMap QHHeadlessTextMutator::attributes(qsizetype index) const
-{
-    if (index < 0 || index >= m_storage.length())
-        return {};
-    return m_storage.attributes(index);
-}
-
-void QHHeadlessTextMutator::enumerateAttribute(const QString &name, QHRange range, const AttributeBlock &block)
-{
-    m_storage.enumerateAttribute(name, range, block);
 }
 
 void QHHeadlessTextMutator::registerUndoForTextChange(

@@ -5,7 +5,7 @@
 // through edit(), which records undo as the editor's text view would. Main thread only.
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
-#include "QHCore/DocumentModel/QHTextMutator.h"
+#include "QHCore/DocumentModel/QHStorageTextMutator.h"
 
 #include "QHPlatform/QHTextStorage.h"
 #include "QHPlatform/QHTypingUndo.h"
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class QHHeadlessTextMutator : public QHTextMutator, private QHTextStorageDelegate {
+class QHHeadlessTextMutator : public QHStorageTextMutator, private QHTextStorageDelegate {
 public:
     // The core's cache is built from the text.
     explicit QHHeadlessTextMutator(const QString &text = QString());
@@ -33,24 +33,11 @@ public:
     // How many editing rounds of the storage changed characters, each processed once.
     int characterEditRounds() const { return m_characterEditRounds; }
 
-    QString string() const override { return m_storage.string(); }
-    QHMutableAttributedString attributedString() const override { return m_storage.attributedString(); }
-    qsizetype length() const override { return m_storage.length(); }
-    void replaceCharacters(QHRange range, const QString &string) override;
-    void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString) override;
-    void deleteCharacters(QHRange range) override;
-    void setAttributes(const QVariantMap &attributes, QHRange range) override;
-    void addAttributes(const QVariantMap &attributes, QHRange range) override;
-    void removeAttribute(const QString &name, QHRange range) override;
-    void beginEditing() override { m_storage.beginEditing(); }
-    void endEditing() override { m_storage.endEditing(); }
     QHRange selectedRange() const override { return m_selection; }
     void setSelectedRange(QHRange range) override;
     void scrollRangeToVisible(QHRange range) override { m_scrolled = range; }
     bool isUndoing() const override { return m_undoManager.isUndoing(); }
     bool isRedoing() const override { return m_undoManager.isRedoing(); }
-    QVariantMap attributes(qsizetype index) const override;
-    void enumerateAttribute(const QString &name, QHRange range, const AttributeBlock &block) override;
     void beginUndoGrouping(const QString &actionName) override { m_undoManager.beginUndoGrouping(actionName); }
     void endUndoGrouping() override { m_undoManager.endUndoGrouping(); }
     void registerUndoForTextChange(
@@ -58,11 +45,6 @@ public:
     void registerUndoAction(std::function<void()> action) override;
     void afterUndoStep(std::function<bool()> check) override;
     void resetTypingAttributes() override;
-    QString substring(QHRange range) const override { return m_storage.substring(range); }
-    QHMutableAttributedString attributedSubstring(QHRange range) const override
-    {
-        return m_storage.attributedSubstring(range);
-    }
 
 private:
     void willProcessEditing(

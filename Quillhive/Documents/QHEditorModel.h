@@ -9,10 +9,12 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
 class QHTextStorage;
+class QHUndoManager;
 
 // The first text view showing the editor's storage, as an edit made for the user asks it.
 class QHEditorTextView {
@@ -26,6 +28,17 @@ public:
     virtual bool shouldChangeTextInRanges(const QList<QHRange> &ranges, const QStringList &replacements) = 0;
     // Ends an announced change.
     virtual void didChangeText() = 0;
+
+    // What the editor's model asks of each view showing its storage. A view that has none of
+    // these shows no selection and records no undo.
+    virtual QHRange selectedRange() const { return {}; }
+    virtual void setSelectedRange(QHRange range) { Q_UNUSED(range) }
+    // The view that has the keyboard focus of its window.
+    virtual bool isFirstResponder() const { return false; }
+    virtual QHUndoManager *undoManager() const { return nullptr; }
+    virtual void scrollRangeToVisible(QHRange range) { Q_UNUSED(range) }
+    virtual QVariantMap typingAttributes() const { return {}; }
+    virtual void setTypingAttributes(const QVariantMap &attributes) { Q_UNUSED(attributes) }
 };
 
 class QHEditorModel {

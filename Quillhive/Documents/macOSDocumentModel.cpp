@@ -1,0 +1,829 @@
+#include "Quillhive/Documents/macOSDocumentModel.h"
+
+#include "QHCore/DocumentModel/QHFoldIntegrityLog.h"
+#include "QHCore/NoteFiles/NotePresentation.h"
+#include "QHCore/StructuralEdits/QHEditorCapabilities.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHTextAttributes.h"
+#include "QHPlatform/QHUndoManager.h"
+#include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Documents/QHOutlineFiles.h"
+#include "QHCore/Rendering/QHBatchRenderer.h"
+#include "QHCore/Rendering/QHHiddenMarkdown.h"
+#include "Quillhive/EditorLayout/macOSMarkupRenderer.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+int macOSDocumentModel::s_undoGroupDepth = 0;
+
+namespace {
+
+QList<QHFileFrontMatter::TaskEntry> taskEntriesOf(const QHDocumentCore *core)
+{
+    QList<QHFileFrontMatter::TaskEntry> entries;
+    if (!core)
+        return entries;
+    for (const QHDocumentCore::TaskParagraphEntry &entry : core->taskParagraphEntries())
+        entries.append({ entry.paragraphIndex, entry.id, entry.hash });
+    return entries;
+}
+
+} // namespace
+
+macOSDocumentModel::macOSDocumentModel()
+    : QHStorageTextMutator(m_storage)
+    , m_deferredContext(std::make_unique<QObject>())
+{
+    m_core = makeCore();
+    m_storage.setDelegate(this);
+}
+
+macOSDocumentModel::~macOSDocumentModel()
+{
+    m_storage.setDelegate(nullptr);
+}
+
+std::unique_ptr<QHDocumentCore> macOSDocumentModel::makeCore()
+{
+    return std::make_unique<QHDocumentCore>(this);
+}
+
+// ---- Documents and views ----
+
+void macOSDocumentModel::registerTextView(QHEditorTextView *view)
+{
+    if (view && !m_views.contains(view))
+        m_views.append(view);
+}
+
+void macOSDocumentModel::unregisterTextView(QHEditorTextView *view)
+{
+    if (!view)
+        return;
+    m_lastKnownCursorLocation = view->selectedRange().location;
+    m_views.removeAll(view);
+}
+
+QHEditorTextView *macOSDocumentModel::activeTextView() const
+{
+    for (QHEditorTextView *view : m_views) {
+        if (view->isFirstResponder())
+            return view;
+    }
+    return m_views.isEmpty() ? nullptr : m_views.first();
+}
+
+void macOSDocumentModel::replaceWholeText(const QString &text)
+{
+    m_isReloading = true;
+    m_storage.beginEditing();
+    m_storage.replaceCharacters({ 0, m_storage.length() }, text);
+    m_storage.endEditing();
+    m_isReloading = false;
+}
+
+void macOSDocumentModel::startLoad()
+{
+    ++m_loadGeneration;
+    m_presentationPending = false;
+    m_pendingPresentation.clear();
+    // The deferred phase of the previous load ends here, whatever it was doing.
+    m_deferredContext = std::make_unique<QObject>();
+}
+
+void macOSDocumentModel::applyEditorCapabilities(QHDocument &document)
+{
+    if (!m_core)
+        return;
+    if (document.isExternalBike) {
+        QHEditorCapabilities capabilities = QHEditorCapabilities::forKind(QHDocumentKind::externalBike);
+        capabilities.attachments = capabilities.attachments || document.isBikedPackage;
+        m_core->setCapabilities(capabilities);
+    } else if (document.isExternalPlain) {
+        m_core->setCapabilities(QHEditorCapabilities::forKind(QHDocumentKind::externalMarkdown));
+    } else {
+        m_core->setCapabilities(QHEditorCapabilities::all());
+    }
+}
+
+void macOSDocumentModel::learnLoadedText(QHDocument &document)
+{
+    if (document.isExternalBike) {
+        QList<Paragraph> rows = m_core->paragraphs().toList();
+        if (document.externalRoundTrip)
+            document.externalRoundTrip->bind(rows);
+        document.setExternalLines(rows);
+    } else if (!document.isExternalPlain) {
+        document.taskCreatedDates.learnLoaded(
+            taskEntriesOf(m_core.get()), document.taskEntries, document.preservedProperties);
+    }
+}
+
+void macOSDocumentModel::attachToDocument(QHDocument *document, const std::function<qsizetype()> &anchor)
+{
+    if (!document || document == m_document)
+        return;
+    // The previous document may hold the only reference to this model.
+    const std::shared_ptr<macOSDocumentModel> self = shared_from_this();
+    detachFromDocument();
+    m_document = document;
+    document->editorModel = shared_from_this();
+    startLoad();
+    m_noteID = document->noteID;
+    m_noteTitle = document->noteTitle;
+
+    replaceWholeText(document->documentText);
+    m_core = makeCore();
+    applyEditorCapabilities(*document);
+    m_core->ensureCacheIsBuilt();
+    if (!document->taskEntries.isEmpty())
+        m_core->restoreTaskIdentities(document->taskEntries);
+    learnLoadedText(*document);
+    if (!document->foldedIndices.isEmpty()) {
+        m_isRestoringFolds = true;
+        m_core->restoreFoldStateBatched(QList<int>(document->foldedIndices.begin(), document->foldedIndices.end()));
+        m_isRestoringFolds = false;
+    }
+    if (m_core->hasStashedContent())
+        scheduleStashRender();
+    m_presentationPending = renderLoadedDocument(anchor ? anchor() : 0);
+    if (!m_presentationPending)
+        firePresentationReady();
+}
+
+void macOSDocumentModel::detachFromDocument()
+{
+    m_presentationPending = false;
+    m_pendingPresentation.clear();
+    if (!m_views.isEmpty() || !m_document)
+        return;
+    QHDocument &document = *m_document;
+    writeBack(document, m_lastKnownCursorLocation + (m_core ? m_core->hoistPrefixCharLength() : 0),
+        QStringLiteral("detachFromDocument"));
+    // The document's hold on this model goes last: it may be the only one.
+    m_document.clear();
+    std::shared_ptr<QHEditorModel> hold = std::move(document.editorModel);
+    document.editorModel.reset();
+}
+
+void macOSDocumentModel::writeBack(QHDocument &document, qsizetype cursor, const QString &context)
+{
+    std::optional<QString> text = m_core ? m_core->fullDocumentText() : std::nullopt;
+    document.documentText = text ? *text : m_storage.string();
+    if (document.isExternalBike)
+        document.setExternalLines(virtualFullParagraphs());
+    document.foldedIndices.clear();
+    if (m_core) {
+        for (int index : m_core->foldedParentIndices())
+            document.foldedIndices.append(index);
+    }
+    document.taskCreatedDates.adopt(taskEntriesOf(m_core.get()), document.taskEntries, document.preservedProperties,
+        false, QDateTime::currentDateTime());
+    if (m_core)
+        m_core->checkFoldedSectionsIntegrity(context);
+    document.cursorIndex = cursor;
+}
+
+void macOSDocumentModel::handStateToDocument()
+{
+    if (!m_document)
+        return;
+    // The cursor is stored against the whole note, so the part a hoist hides comes first.
+    const qsizetype caret = activeTextView() ? selectedRange().location : m_lastKnownCursorLocation;
+    writeBack(*m_document, caret + (m_core ? m_core->hoistPrefixCharLength() : 0), QStringLiteral("didProcessEditing"));
+}
+
+std::optional<QList<Paragraph>> macOSDocumentModel::virtualFullParagraphs() const
+{
+    if (!m_core)
+        return std::nullopt;
+    return m_core->virtualFullParagraphs();
+}
+
+void macOSDocumentModel::resetToEmpty()
+{
+    if (m_storage.length() == 0)
+        return;
+    replaceWholeText(QString());
+    m_core = makeCore();
+    m_noteID.reset();
+    m_noteTitle.clear();
+}
+
+void macOSDocumentModel::reloadFromDocument()
+{
+    if (!m_document)
+        return;
+    QHDocument &document = *m_document;
+    const QString oldText = m_storage.string();
+    const QList<qint64> foldedBefore = document.foldedIndices;
+    QList<QHRange> selections;
+    for (QHEditorTextView *view : m_views)
+        selections.append(view->selectedRange());
+    startLoad();
+
+    std::optional<QHDocumentCore::PendingHoistRestoration> hoist;
+    QList<QHDocumentCore::PendingFoldRestoration> folds;
+    if (m_core) {
+        hoist = m_core->captureHoistForReload();
+        folds = m_core->captureFoldsForReload();
+    }
+    replaceWholeText(document.documentText);
+    m_core = makeCore();
+    applyEditorCapabilities(document);
+    m_core->ensureCacheIsBuilt();
+    if (!document.taskEntries.isEmpty())
+        m_core->restoreTaskIdentities(document.taskEntries);
+    learnLoadedText(document);
+    m_core->restoreHoist(hoist);
+    const QList<int> indices = m_core->resolveFoldsAfterReload(folds);
+    if (!indices.isEmpty()) {
+        m_isRestoringFolds = true;
+        m_core->restoreFoldStateBatched(indices);
+        m_isRestoringFolds = false;
+    }
+    document.foldedIndices.clear();
+    for (int index : m_core->foldedParentIndices())
+        document.foldedIndices.append(index);
+    if (document.foldedIndices != foldedBefore)
+        document.foldStateDirty = true;
+    if (m_core->hasStashedContent())
+        scheduleStashRender();
+
+    const qsizetype location = selections.isEmpty() ? 0 : std::min(m_storage.length(), selections.first().location);
+    m_presentationPending = renderLoadedDocument(location);
+    // Each view keeps its selection where the same text now stands, once the text is painted.
+    const QString newText = m_storage.string();
+    const std::weak_ptr<int> alive = m_alive;
+    for (qsizetype i = 0; i < m_views.size(); ++i) {
+        QHEditorTextView *view = m_views.at(i);
+        const QHRange selection = selections.at(i);
+        whenPresentationReady([this, alive, view, selection, oldText, newText] {
+            if (alive.expired() || !m_views.contains(view))
+                return;
+            view->setSelectedRange(QHOffsetMapping::map(selection, oldText, newText));
+        });
+    }
+    if (!m_presentationPending)
+        firePresentationReady();
+    clearUndoAfterReload(document);
+}
+
+void macOSDocumentModel::clearUndoAfterReload(QHDocument &document)
+{
+    QList<QHUndoManager *> managers;
+    if (document.undoManager())
+        managers.append(document.undoManager());
+    for (QHEditorTextView *view : m_views) {
+        if (QHUndoManager *manager = view->undoManager(); manager && !managers.contains(manager))
+            managers.append(manager);
+    }
+    for (QHUndoManager *manager : managers) {
+        if (!manager->isUndoing() && !manager->isRedoing())
+            manager->removeAllActions();
+    }
+    for (QHEditorTextView *view : m_views)
+        view->breakUndoCoalescing();
+}
+
+// ---- The presentation gate ----
+
+void macOSDocumentModel::whenPresentationReady(std::function<void()> action)
+{
+    if (m_presentationPending)
+        m_pendingPresentation.append(std::move(action));
+    else
+        action();
+}
+
+void macOSDocumentModel::firePresentationReady()
+{
+    m_presentationPending = false;
+    const QList<std::function<void()>> actions = std::exchange(m_pendingPresentation, {});
+    for (const std::function<void()> &action : actions)
+        action();
+}
+
+// ---- Rendering ----
+
+macOSMarkupRenderer &macOSDocumentModel::renderer()
+{
+    if (!m_renderer)
+        m_renderer = std::make_unique<macOSMarkupRenderer>();
+    return *m_renderer;
+}
+
+QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
+{
+    QList<QHBatchRenderInput> inputs;
+    if (!m_core)
+        return inputs;
+    const QHParagraphList &rows = m_core->paragraphs();
+    const qsizetype length = m_storage.length();
+    const bool quotesHidden = QHHiddenMarkdown::isOn();
+    inputs.reserve(rows.size());
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const Paragraph &row = rows.at(index);
+        if (row.range.length == 0 || row.range.end() > length)
+            continue;
+        QHRenderContext context;
+        if (row.inCodeBlock)
+            context = QHRenderContext::codeBlockContent();
+        else if (row.type == ParagraphType::codeBlockFence())
+            context
+                = row.isUnpairedFence ? QHRenderContext::codeBlockFenceUnpaired() : QHRenderContext::codeBlockFence();
+        else if (row.inTable)
+            context = QHRenderContext::tableRow(row.tableRole);
+        else if (row.type == ParagraphType::blockQuote() && quotesHidden)
+            context = QHRenderContext::blockQuote(row.quoteLevel);
+        else if (row.inComment || row.type == ParagraphType::htmlCommentOpen()
+            || row.type == ParagraphType::htmlCommentClose())
+            context = QHRenderContext::htmlComment();
+        inputs.append({ m_storage.substring(row.range), row.type, row.tabLevel, row.range, context });
+    }
+    return inputs;
+}
+
+void macOSDocumentModel::applyRenderedBatch(const QList<QHMutableAttributedString> &rendered,
+    const QList<QHBatchRenderInput> &inputs, qsizetype from, qsizetype to)
+{
+    const qsizetype length = m_storage.length();
+    for (qsizetype i = from; i < to && i < rendered.size(); ++i) {
+        const QHMutableAttributedString &entry = rendered.at(i);
+        const QHRange range = inputs.at(i).range;
+        if (entry.length() == 0 || entry.length() > range.length || range.end() > length)
+            continue;
+        // A rendering never changes characters here: one that would is left unapplied.
+        if (entry.string() != m_storage.substring({ range.location, entry.length() })) {
+            qCWarning(qhFoldIntegrityLog, "rendered paragraph at %lld differs from its text; style not applied",
+                static_cast<long long>(range.location));
+            continue;
+        }
+        for (const QHAttributedString::Run &run : entry.runs())
+            m_storage.setAttributes(run.attributes, { range.location + run.range.location, run.range.length });
+        if (entry.length() < range.length)
+            m_storage.setAttributes(entry.attributes(entry.length() - 1),
+                { range.location + entry.length(), range.length - entry.length() });
+    }
+}
+
+bool macOSDocumentModel::renderLoadedDocument(qsizetype location)
+{
+    if (m_storage.length() == 0 || !m_core || m_core->paragraphs().isEmpty())
+        return false;
+    const QHBatchRenderer batch(renderer().batchConfiguration());
+    QList<QHBatchRenderInput> inputs = renderInputs();
+    const qsizetype count = inputs.size();
+    qsizetype start = 0;
+    qsizetype end = count;
+    if (count > firstWindowSize) {
+        qsizetype anchor = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (inputs.at(i).range.location >= location || inputs.at(i).range.end() > location) {
+                anchor = i;
+                break;
+            }
+        }
+        start = std::max<qsizetype>(anchor - firstWindowSize / 2, 0);
+        if (start + firstWindowSize >= count)
+            start = count - firstWindowSize;
+        end = start + firstWindowSize;
+    }
+    const QList<QHBatchRenderInput> window = inputs.mid(start, end - start);
+    const QList<QHMutableAttributedString> rendered = QHBatchRenderer::renderParallel(window, batch);
+    m_mainThreadRendered += window.size();
+
+    m_isApplyingAttributes = true;
+    m_storage.beginEditing();
+    m_storage.setAttributes({ { QHTextAttributes::font(), batch.configuration().bodyFont },
+                                { QHTextAttributes::foregroundColor(), batch.configuration().bodyColor } },
+        { 0, m_storage.length() });
+    applyRenderedBatch(rendered, window, 0, window.size());
+    m_storage.endEditing();
+    m_isApplyingAttributes = false;
+    if (start == 0 && end == count)
+        return false;
+    QList<QHBatchRenderInput> rest = inputs.mid(0, start);
+    rest.append(inputs.mid(end));
+    startDeferredPhase(std::move(rest), batch);
+    return true;
+}
+
+void macOSDocumentModel::startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer)
+{
+    auto inputs = std::make_shared<const QList<QHBatchRenderInput>>(std::move(rest));
+    const quint64 generation = m_loadGeneration;
+    const qsizetype length = m_storage.length();
+    QtConcurrent::run([inputs, renderer] {
+        return std::make_shared<const QList<QHMutableAttributedString>>(
+            QHBatchRenderer::renderParallel(*inputs, renderer));
+    })
+        .then(m_deferredContext.get(),
+            [this, inputs, generation, length](std::shared_ptr<const QList<QHMutableAttributedString>> rendered) {
+                applyDeferredSlice(inputs, std::move(rendered), 0, generation, length);
+            });
+}
+
+void macOSDocumentModel::applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,
+    std::shared_ptr<const QList<QHMutableAttributedString>> rendered, qsizetype from, quint64 generation,
+    qsizetype length)
+{
+    if (m_views.isEmpty()) {
+        if (generation == m_loadGeneration && m_presentationPending)
+            firePresentationReady();
+        return;
+    }
+    if (generation != m_loadGeneration)
+        return;
+    if (m_storage.length() != length) {
+        // The text changed under the phase: what is left is styled again from the text as it
+        // now is, so that no paragraph stays plain.
+        ++m_loadGeneration;
+        if (m_presentationPending)
+            firePresentationReady();
+        startDeferredPhase(renderInputs(), QHBatchRenderer(renderer().batchConfiguration()));
+        return;
+    }
+    const qsizetype to = std::min(from + deferredSliceSize, inputs->size());
+    m_isApplyingAttributes = true;
+    m_storage.beginEditing();
+    applyRenderedBatch(*rendered, *inputs, from, to);
+    m_storage.endEditing();
+    m_isApplyingAttributes = false;
+    if (to < inputs->size()) {
+        QTimer::singleShot(0, m_deferredContext.get(), [this, inputs, rendered, to, generation, length] {
+            applyDeferredSlice(inputs, rendered, to, generation, length);
+        });
+        return;
+    }
+    if (m_presentationPending)
+        firePresentationReady();
+}
+
+// ---- The editing hooks ----
+
+void macOSDocumentModel::willProcessEditing(
+    QHTextStorage &, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength)
+{
+    if (m_isReloading || !m_core)
+        return;
+    const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
+    if (!characters)
+        return;
+    const bool hoistTransition = m_core->hoistJustOccurred() || m_core->unhoistJustOccurred();
+    const bool keepRows = m_document && m_document->isExternalBike;
+    const QHDocumentCore::EditHandling handling
+        = m_core->handleStorageEdit(characters, editedRange, changeInLength, keepRows);
+    using Handling = QHDocumentCore::EditHandling;
+    if (handling == Handling::structural || handling == Handling::unfolded) {
+        m_isFoldingOrUnfolding = true;
+        m_isHoistTransition = hoistTransition;
+    }
+    switch (handling) {
+    case Handling::structural:
+    case Handling::dropRemoved:
+    case Handling::emptied:
+    case Handling::ignored:
+        return;
+    case Handling::wholeTextReplaced:
+        scheduleOnMainQueue([this] { renderLoadedDocument(0); });
+        return;
+    default:
+        break;
+    }
+    reattribute(editedRange);
+
+    // What the edit changed around the paragraphs it touched is styled once the round is over.
+    const bool codeBlocks = m_core->codeBlockPairingChanged() || !m_core->codeRecolourFrom().isEmpty();
+    const bool tables = m_core->tableGroupingChanged();
+    m_core->setCodeBlockPairingChanged(false);
+    m_core->setTableGroupingChanged(false);
+    m_core->setCodeRecolourFrom({});
+    const QList<int> orphaned = m_core->headingFoldOrphanedIndices();
+    m_core->setHeadingFoldOrphanedIndices({});
+    if (codeBlocks || tables) {
+        scheduleOnMainQueue([this, codeBlocks, tables] {
+            reattributeRows([codeBlocks, tables](const Paragraph &row) {
+                return (codeBlocks && (row.inCodeBlock || row.type == ParagraphType::codeBlockFence()))
+                    || (tables && (row.inTable || row.type == ParagraphType::tableRow()));
+            });
+        });
+    }
+    if (!orphaned.isEmpty()) {
+        scheduleOnMainQueue([this, orphaned] {
+            for (int index : orphaned) {
+                if (m_core && index < m_core->paragraphs().size() && m_core->paragraphs().at(index).childrenAreFolded)
+                    m_core->unfold(index);
+            }
+        });
+    }
+}
+
+void macOSDocumentModel::scheduleOnMainQueue(std::function<void()> work)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    QTimer::singleShot(0, [alive, work = std::move(work)] {
+        if (!alive.expired())
+            work();
+    });
+}
+
+QHRenderContext macOSDocumentModel::renderContext(const Paragraph &row) const
+{
+    if (row.inCodeBlock)
+        return QHRenderContext::codeBlockContent();
+    if (row.type == ParagraphType::codeBlockFence())
+        return row.isUnpairedFence ? QHRenderContext::codeBlockFenceUnpaired() : QHRenderContext::codeBlockFence();
+    if (row.inTable)
+        return QHRenderContext::tableRow(row.tableRole);
+    if (row.type == ParagraphType::blockQuote())
+        return QHRenderContext::blockQuote(row.quoteLevel);
+    if (row.inComment || row.type == ParagraphType::htmlCommentOpen() || row.type == ParagraphType::htmlCommentClose())
+        return QHRenderContext::htmlComment();
+    return QHRenderContext::defaultContext();
+}
+
+std::optional<QHMutableAttributedString> macOSDocumentModel::renderedRow(
+    const Paragraph &row, const QString &text) const
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QHMutableAttributedString rendered
+        = const_cast<macOSDocumentModel *>(this)->renderer().render(text, row.type, row.tabLevel, renderContext(row));
+    if (rendered.length() == 0)
+        return std::nullopt;
+    // The renderer styles; it never rewrites the note.
+    if (rendered.string() != text.left(rendered.length()) || rendered.length() > text.size()) {
+        qCWarning(qhFoldIntegrityLog,
+            "rendered paragraph differs from its text (length %lld, rendered %lld); not applied",
+            static_cast<long long>(text.size()), static_cast<long long>(rendered.length()));
+        return std::nullopt;
+    }
+    return rendered;
+}
+
+void macOSDocumentModel::reattribute(QHRange range)
+{
+    if (!m_core)
+        return;
+    const std::optional<qsizetype> first = m_core->findParagraphIndex({ range.location, 0 });
+    const std::optional<qsizetype> last = m_core->findParagraphIndex({ range.end(), 0 });
+    if (!first)
+        return;
+    const QHParagraphList &rows = m_core->paragraphs();
+    const qsizetype through = std::min(last.value_or(*first), rows.size() - 1);
+    for (qsizetype index = *first; index <= through; ++index) {
+        const Paragraph row = rows.at(index);
+        if (row.range.length < 1 || row.range.end() > m_storage.length())
+            continue;
+        const std::optional<QHMutableAttributedString> rendered = renderedRow(row, m_storage.substring(row.range));
+        if (!rendered)
+            continue;
+        const QList<QHBatchRenderInput> input { { QString(), row.type, row.tabLevel, row.range, {} } };
+        applyRenderedBatch({ *rendered }, input, 0, 1);
+    }
+}
+
+void macOSDocumentModel::reattributeRows(const std::function<bool(const Paragraph &)> &test)
+{
+    if (!m_core || m_storage.length() == 0)
+        return;
+    m_isApplyingAttributes = true;
+    m_storage.beginEditing();
+    const QList<Paragraph> rows = m_core->paragraphs().toList();
+    for (const Paragraph &row : rows) {
+        if (row.range.length < 1 || row.range.end() > m_storage.length() || !test(row))
+            continue;
+        if (const std::optional<QHMutableAttributedString> rendered
+            = renderedRow(row, m_storage.substring(row.range))) {
+            const QList<QHBatchRenderInput> input { { QString(), row.type, row.tabLevel, row.range, {} } };
+            applyRenderedBatch({ *rendered }, input, 0, 1);
+        }
+    }
+    m_storage.endEditing();
+    m_isApplyingAttributes = false;
+}
+
+void macOSDocumentModel::restyleAllParagraphs()
+{
+    if (m_storage.length() == 0 || !m_core)
+        return;
+    reattributeRows([](const Paragraph &) { return true; });
+    runStashRender();
+}
+
+void macOSDocumentModel::scheduleStashRender()
+{
+    const quint64 generation = m_loadGeneration;
+    scheduleOnMainQueue([this, generation] {
+        if (generation == m_loadGeneration)
+            runStashRender();
+    });
+}
+
+void macOSDocumentModel::runStashRender()
+{
+    if (!m_core)
+        return;
+    m_core->refreshStashedAttrText([this](const Paragraph &row) -> std::shared_ptr<const QHAttributedString> {
+        if (!row.text || row.text->isEmpty())
+            return nullptr;
+        const std::optional<QHMutableAttributedString> rendered = renderedRow(row, *row.text);
+        if (!rendered)
+            return nullptr;
+        return std::make_shared<const QHAttributedString>(rendered->toAttributedString());
+    });
+}
+
+void macOSDocumentModel::refreshCachedTexts(QHRange editedRange, bool characters)
+{
+    const std::optional<qsizetype> first = m_core->findParagraphIndex(editedRange);
+    const std::optional<qsizetype> last = m_core->findParagraphIndex({ editedRange.end(), 0 });
+    if (!first || !last)
+        return;
+    QHParagraphList &rows = m_core->paragraphs();
+    for (qsizetype k = *first; k <= *last && k < rows.size(); ++k) {
+        const QHRange range = rows.at(k).range;
+        if (range.end() > m_storage.length())
+            continue;
+        const QHMutableAttributedString text = m_storage.attributedSubstring(range);
+        rows.update(k, [&](Paragraph &row) {
+            if (characters)
+                row.text = text.string();
+            row.attrText = std::make_shared<const QHAttributedString>(text.toAttributedString());
+        });
+    }
+}
+
+void macOSDocumentModel::completeFoldTransition()
+{
+    const bool wasHoist = m_isHoistTransition;
+    m_isFoldingOrUnfolding = false;
+    m_isHoistTransition = false;
+    if (!wasHoist && m_document) {
+        m_document->foldedIndices.clear();
+        if (m_core) {
+            for (int index : m_core->foldedParentIndices())
+                m_document->foldedIndices.append(index);
+        }
+        if (!m_isRestoringFolds)
+            m_document->foldStateDirty = true;
+    }
+    QHNotificationCenter::defaultCenter().post(QStringLiteral("qhShownRowsDidChange"));
+}
+
+void macOSDocumentModel::didProcessEditing(
+    QHTextStorage &, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype)
+{
+    const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
+    if (!m_isReloading && !m_isFoldingOrUnfolding && m_core) {
+        refreshCachedTexts(editedRange, characters);
+        if (!m_pendingUnhoistCheck && m_core->hoistedRootID()) {
+            const QUuid root = *m_core->hoistedRootID();
+            const QHParagraphList &rows = m_core->paragraphs();
+            const bool present
+                = std::any_of(rows.begin(), rows.end(), [&](const Paragraph &row) { return row.id == root; });
+            if (!present) {
+                m_pendingUnhoistCheck = true;
+                const std::weak_ptr<int> alive = m_alive;
+                QTimer::singleShot(0, [this, alive] {
+                    if (alive.expired())
+                        return;
+                    m_pendingUnhoistCheck = false;
+                    if (!m_isReloading && m_core && m_core->isHoisted())
+                        m_core->unhoistIfRootDeleted(false);
+                });
+            }
+        }
+    }
+    if (!characters)
+        return;
+    if (m_isFoldingOrUnfolding) {
+        completeFoldTransition();
+        return;
+    }
+    if (m_isReloading || !m_document || (m_core && m_core->justDroppedParagraph()))
+        return;
+    // The document takes its fields from the model when it is read; here it only learns that
+    // the text changed.
+    QHNotificationCenter::defaultCenter().post(QStringLiteral("qhNoteTextDidChange"));
+    QPointer<QHDocument> document = m_document;
+    QTimer::singleShot(0, document, [document] {
+        if (document)
+            document->updateChangeCount(QHBaseDocument::ChangeType::done);
+    });
+}
+
+// ---- The core's text ----
+
+QHRange macOSDocumentModel::selectedRange() const
+{
+    const QHEditorTextView *view = activeTextView();
+    return view ? view->selectedRange() : QHRange {};
+}
+
+void macOSDocumentModel::setSelectedRange(QHRange range)
+{
+    if (QHEditorTextView *view = activeTextView())
+        view->setSelectedRange(range);
+}
+
+void macOSDocumentModel::scrollRangeToVisible(QHRange range)
+{
+    if (QHEditorTextView *view = activeTextView())
+        view->scrollRangeToVisible(range);
+}
+
+QHUndoManager *macOSDocumentModel::activeUndoManager() const
+{
+    const QHEditorTextView *view = activeTextView();
+    return view ? view->undoManager() : nullptr;
+}
+
+bool macOSDocumentModel::isUndoing() const
+{
+    const QHUndoManager *manager = activeUndoManager();
+    return manager && manager->isUndoing();
+}
+
+bool macOSDocumentModel::isRedoing() const
+{
+    const QHUndoManager *manager = activeUndoManager();
+    return manager && manager->isRedoing();
+}
+
+void macOSDocumentModel::beginUndoGrouping(const QString &actionName)
+{
+    QHUndoManager *manager = activeUndoManager();
+    if (!manager)
+        return;
+    manager->beginUndoGrouping();
+    if (s_undoGroupDepth == 0)
+        manager->setActionName(actionName);
+    ++s_undoGroupDepth;
+}
+
+void macOSDocumentModel::endUndoGrouping()
+{
+    QHUndoManager *manager = activeUndoManager();
+    if (!manager)
+        return;
+    --s_undoGroupDepth;
+    manager->endUndoGrouping();
+}
+
+QHTypingUndo &macOSDocumentModel::textUndo(QHUndoManager &manager)
+{
+    if (!m_textUndo || m_textUndoManager != &manager) {
+        m_textUndo = std::make_unique<QHTypingUndo>(m_storage, manager);
+        m_textUndoManager = &manager;
+        m_textUndo->setSelectionAccess(
+            [this] { return selectedRange(); }, [this](QHRange range) { setSelectedRange(range); });
+    }
+    return *m_textUndo;
+}
+
+void macOSDocumentModel::registerUndoForTextChange(
+    QHRange replacedRange, const QHMutableAttributedString &originalText, QHRange originalSelectedRange)
+{
+    QHUndoManager *manager = activeUndoManager();
+    if (!manager || manager->isUndoing() || manager->isRedoing())
+        return;
+    textUndo(*manager).recordReplacement(replacedRange, originalText, originalSelectedRange);
+}
+
+void macOSDocumentModel::registerUndoAction(std::function<void()> action)
+{
+    if (QHUndoManager *manager = activeUndoManager())
+        manager->registerUndo(this, std::move(action));
+}
+
+void macOSDocumentModel::afterUndoStep(std::function<bool()> check)
+{
+    QHUndoManager *manager = activeUndoManager();
+    if (!manager)
+        return;
+    QTimer::singleShot(0, manager, [manager, check = std::move(check)] {
+        if (check() && manager->canUndo() && !manager->isUndoing() && !manager->isRedoing())
+            manager->undo();
+    });
+}
+
+void macOSDocumentModel::resetTypingAttributes()
+{
+    QHEditorTextView *view = activeTextView();
+    if (!view)
+        return;
+    const qsizetype length = m_storage.length();
+    if (length == 0) {
+        QVariantMap attributes = view->typingAttributes();
+        attributes.insert(QHTextAttributes::font(), QHEditorSettings::shared().bodyFont());
+        view->setTypingAttributes(attributes);
+        return;
+    }
+    const qsizetype caret = view->selectedRange().location;
+    view->setTypingAttributes(m_storage.attributes(caret < length ? caret : length - 1));
+}

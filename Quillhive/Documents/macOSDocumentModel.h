@@ -1,0 +1,187 @@
+#pragma once
+// The editor's model of one open note: the one text storage every window on the note shows, the
+// document core over it (this model is the core's only way to the text, its selection and its
+// undo), and the bridge to the note's document. It loads the document's text, hands every edit
+// of the storage to the core, and writes text, folds, task entries and the cursor back into the
+// document whenever the document is read and when the last editor lets go of it.
+//
+// One model per open document, held by the document's editorModel; the model holds the document
+// weakly (the model is made with std::make_shared). Views register and unregister themselves; a view unregisters before
+// it is freed. The undo manager of a view is normally its document's. Main thread only.
+
+#include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/DocumentModel/QHStorageTextMutator.h"
+#include "Quillhive/Documents/QHEditorModel.h"
+
+#include "QHPlatform/QHTextStorage.h"
+#include "QHPlatform/QHTypingUndo.h"
+
+#include "QHCore/Rendering/QHRenderContext.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHDocument;
+class QObject;
+class macOSMarkupRenderer;
+struct QHBatchRenderInput;
+class QHBatchRenderer;
+
+class macOSDocumentModel : public QHEditorModel,
+                           public QHStorageTextMutator,
+                           public std::enable_shared_from_this<macOSDocumentModel>,
+                           private QHTextStorageDelegate {
+public:
+    // Made shared: an attached document holds its model.
+    macOSDocumentModel();
+    // Writes nothing back: callers detach first.
+    ~macOSDocumentModel() override;
+    macOSDocumentModel(const macOSDocumentModel &) = delete;
+    macOSDocumentModel &operator=(const macOSDocumentModel &) = delete;
+
+    // ---- Documents and views ----
+    // Loads the document into the storage with a new core (its task identities and folds
+    // restored), after detaching the previous one. The caret's place is asked of anchor.
+    // Nothing happens for the document that is already current.
+    void attachToDocument(QHDocument *document, const std::function<qsizetype()> &anchor = {});
+    // Writes the editor's state back and lets go of the document, unless a view still shows it.
+    void detachFromDocument();
+    void registerTextView(QHEditorTextView *view);
+    // Remembers the view's caret for the write-back at detach.
+    void unregisterTextView(QHEditorTextView *view);
+    QList<QHEditorTextView *> registeredTextViews() const { return m_views; }
+    // The view with the keyboard focus, else the first registered one; null without views.
+    QHEditorTextView *activeTextView() const;
+    QHDocument *currentDocument() const { return m_document.data(); }
+    // Empties the storage and starts a new core; the current document stays.
+    void resetToEmpty();
+
+    // ---- The presentation gate ----
+    // Runs action at once when no load is pending, else once the load's first paint is complete.
+    void whenPresentationReady(std::function<void()> action);
+    bool presentationPending() const { return m_presentationPending; }
+    // Runs the queued actions in queue order.
+    void firePresentationReady();
+    quint64 documentLoadGeneration() const { return m_loadGeneration; }
+
+    // ---- Rendering ----
+    // At most this many paragraphs of a load are styled at once, around the caret; the rest are
+    // styled off the main thread and applied a slice per turn of the event loop.
+    static constexpr qsizetype firstWindowSize = 200;
+    static constexpr qsizetype deferredSliceSize = 2000;
+    // The editor's paragraph renderer, made on first use.
+    macOSMarkupRenderer &renderer();
+    // Styles the window of paragraphs around location now and the rest later; true when a
+    // deferred phase was started.
+    bool renderLoadedDocument(qsizetype location);
+    // Styles every paragraph again, those kept by folds and hoists too, after a rendering input
+    // changed (theme, settings, focus mode, Markdown shown or hidden).
+    void restyleAllParagraphs();
+    // Styles the paragraphs that folds and hoists keep outside the storage with the current style.
+    void runStashRender();
+    // Paragraphs the loads of this model styled on the main thread.
+    qsizetype paragraphsRenderedOnMainThread() const { return m_mainThreadRendered; }
+
+    // ---- State ----
+    QHDocumentCore *core() const { return m_core.get(); }
+    QHTextStorage &storage() { return m_storage; }
+    std::optional<QUuid> noteID() const { return m_noteID; }
+    QString noteTitle() const { return m_noteTitle; }
+    qsizetype lastKnownCursorLocation() const { return m_lastKnownCursorLocation; }
+    bool isReloading() const { return m_isReloading; }
+    bool isRestoringFolds() const { return m_isRestoringFolds; }
+    // Open undo groups across every model of the application.
+    static int undoGroupDepth() { return s_undoGroupDepth; }
+
+    // ---- What the document asks ----
+    void handStateToDocument() override;
+    void reloadFromDocument() override;
+    bool isHoisted() const override { return m_core && m_core->isHoisted(); }
+    std::optional<QList<Paragraph>> virtualFullParagraphs() const override;
+    QHTextStorage *textStorage() override { return &m_storage; }
+    QHEditorTextView *firstTextView() override { return m_views.isEmpty() ? nullptr : m_views.first(); }
+
+    // ---- The core's text ----
+    QHRange selectedRange() const override;
+    void setSelectedRange(QHRange range) override;
+    void scrollRangeToVisible(QHRange range) override;
+    bool isUndoing() const override;
+    bool isRedoing() const override;
+    void beginUndoGrouping(const QString &actionName) override;
+    void endUndoGrouping() override;
+    void registerUndoForTextChange(
+        QHRange replacedRange, const QHMutableAttributedString &originalText, QHRange originalSelectedRange) override;
+    void registerUndoAction(std::function<void()> action) override;
+    void afterUndoStep(std::function<bool()> check) override;
+    void resetTypingAttributes() override;
+
+private:
+    void willProcessEditing(
+        QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
+    void didProcessEditing(
+        QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
+
+    std::unique_ptr<QHDocumentCore> makeCore();
+    void applyEditorCapabilities(QHDocument &document);
+    // The whole storage text replaced while the editing hooks stand aside.
+    void replaceWholeText(const QString &text);
+    // The task entries, created dates and (for outlines) row identities of freshly loaded text.
+    void learnLoadedText(QHDocument &document);
+    // Text, folds, task entries and cursor into the document; the cursor as given.
+    void writeBack(QHDocument &document, qsizetype cursor, const QString &context);
+    void clearUndoAfterReload(QHDocument &document);
+    void startLoad();
+    QHUndoManager *activeUndoManager() const;
+    // The undo of the core's replacements, kept on the active view's undo manager.
+    QHTypingUndo &textUndo(QHUndoManager &manager);
+    void refreshCachedTexts(QHRange editedRange, bool characters);
+    void completeFoldTransition();
+    QList<QHBatchRenderInput> renderInputs() const;
+    QHRenderContext renderContext(const Paragraph &row) const;
+    // The paragraph's rendering; none when it is empty or would change the paragraph's characters.
+    std::optional<QHMutableAttributedString> renderedRow(const Paragraph &row, const QString &text) const;
+    // Restyles the cached paragraphs that overlap range (or, for an empty range, hold it).
+    void reattribute(QHRange range);
+    // Restyles the cached paragraphs for which the test holds.
+    void reattributeRows(const std::function<bool(const Paragraph &)> &test);
+    void scheduleOnMainQueue(std::function<void()> work);
+    // The stash render of this load, from the main queue once the load's own steps are done.
+    void scheduleStashRender();
+    void startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer);
+    void applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,
+        std::shared_ptr<const QList<QHMutableAttributedString>> rendered, qsizetype from, quint64 generation,
+        qsizetype length);
+    // Each rendered entry's attributes onto its paragraph's range.
+    void applyRenderedBatch(const QList<QHMutableAttributedString> &rendered, const QList<QHBatchRenderInput> &inputs,
+        qsizetype from, qsizetype to);
+
+    static int s_undoGroupDepth;
+
+    QHTextStorage m_storage;
+    QList<QHEditorTextView *> m_views;
+    qsizetype m_lastKnownCursorLocation = 0;
+    std::unique_ptr<QHDocumentCore> m_core;
+    std::optional<QUuid> m_noteID;
+    QString m_noteTitle;
+    QPointer<QHDocument> m_document;
+    bool m_isReloading = false;
+    bool m_isFoldingOrUnfolding = false;
+    bool m_isHoistTransition = false;
+    bool m_pendingUnhoistCheck = false;
+    bool m_isRestoringFolds = false;
+    quint64 m_loadGeneration = 0;
+    bool m_presentationPending = false;
+    QList<std::function<void()>> m_pendingPresentation;
+    bool m_isApplyingAttributes = false;
+    std::unique_ptr<macOSMarkupRenderer> m_renderer;
+    qsizetype m_mainThreadRendered = 0;
+    // The receiver of the deferred phase's main-thread half: gone with the model.
+    std::unique_ptr<QObject> m_deferredContext;
+    std::unique_ptr<QHTypingUndo> m_textUndo;
+    QHUndoManager *m_textUndoManager = nullptr;
+    // Follow-ups and undo steps hold this weakly: they do nothing once the model is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
