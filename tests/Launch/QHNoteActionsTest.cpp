@@ -8,6 +8,7 @@
 #include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Launch/QHOwnFileMoves.h"
 #include "tests/Documents/QHDocumentIndexSupport.h"
+#include "tests/Launch/QHAlertRecorder.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -235,4 +236,20 @@ TEST(QHNoteActionsLinks, TwoIdsGiveTwoLinesAndNoneLeavesTheClipboard)
     QHNoteActions::copyLinks({ a, b });
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
         QHDeepLinkBuilder::note(a) + QStringLiteral("\n") + QHDeepLinkBuilder::note(b));
+}
+
+TEST(QHNoteActionsReport, OneAlertForAllFailuresAndNoneWhenClean)
+{
+    QHAlertRecorder recorder;
+    QHNoteWriteReport report(QStringLiteral("trash"));
+    report.succeed(QUuid::createUuid());
+    QHNoteActions::showReport(report, nullptr);
+    EXPECT_TRUE(recorder.alerts.isEmpty());
+    report.fail(QUuid::createUuid(), QStringLiteral("One"), QStringLiteral("it is locked."));
+    report.fail(QUuid::createUuid(), QStringLiteral("Two"), QStringLiteral("it is locked."));
+    QHNoteActions::showReport(report, nullptr);
+    ASSERT_EQ(recorder.alerts.size(), 1);
+    EXPECT_EQ(recorder.alerts.first().messageText, QStringLiteral("Quillhive couldn't trash some notes"));
+    EXPECT_EQ(recorder.alerts.first().informativeText, report.message().value());
+    EXPECT_EQ(recorder.alerts.first().style, QHAlert::Style::warning);
 }
