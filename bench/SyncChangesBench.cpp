@@ -88,6 +88,19 @@ void BM_OutsideEditBurst(benchmark::State &state)
         while (handled < notes && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         engine->stopMonitoring();
+        // The handling alone, without the watcher: each file edited again and handled in turn.
+        for (int i = 0; i < notes; ++i) {
+            QFile file(QDir(root).filePath(QStringLiteral("Note %1.md").arg(i)));
+            if (file.open(QIODevice::Append))
+                file.write("Again #again\n");
+        }
+        timer.restart();
+        for (int i = 0; i < notes; ++i) {
+            delegate.handleModifiedNoteFile(
+                QHSyncEngine::parseDocumentReference(QDir(root).filePath(QStringLiteral("Note %1.md").arg(i))));
+            delegate.flushPendingFrontmatterWrites();
+        }
+        state.counters["handling_s"] = timer.nsecsElapsed() / 1e9;
         state.counters["notes"] = notes;
         state.counters["handled"] = handled;
         state.counters["rebuild_s"] = rebuild;
