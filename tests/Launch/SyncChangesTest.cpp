@@ -8,6 +8,8 @@
 #include "QHCore/Tasks/QHTaskNotificationTiming.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Documents/QHDocumentTypes.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHOwnFileMoves.h"
 #include "Quillhive/Launch/QHNoteActions.h"
@@ -280,4 +282,32 @@ TEST_F(SyncChanges, AddedFilesTakeOverTheRowAtTheirPlaceAndNewOnesInTheTrashAreT
     QHDocumentReference unknown = own;
     unknown.id = QUuid::createUuid();
     EXPECT_FALSE(delegate.handleModifiedNoteFile(unknown));
+}
+
+TEST_F(SyncChanges, ANoteDeletedElsewhereKeepsTheUnsavedEditsOfItsOpenDocument)
+{
+    engine->stopMonitoring();
+    Posts deleted(qhNoteRemotelyDeleted);
+    const QString beta = QDir(root).filePath(QStringLiteral("Beta.md"));
+    QHDocumentController controller;
+    QHDocument document;
+    document.initWithContentsOfURL(beta, QHDocumentTypes::markdown);
+    ASSERT_EQ(document.noteID, betaID);
+    controller.addDocument(&document);
+    document.documentText = QStringLiteral("Typed and not saved");
+    document.updateChangeCount(QHBaseDocument::ChangeType::done);
+
+    QFile::remove(beta);
+    delegate.handleDeletedNoteFile(beta);
+    EXPECT_EQ(noteRow(betaID), nullptr);
+    EXPECT_EQ(deleted.ids, QList<QUuid> { betaID });
+    EXPECT_TRUE(document.isDocumentEdited());
+    EXPECT_TRUE(delegate.isTearingDownRemoteDelete);
+    QHEventWait::wait(50);
+    EXPECT_FALSE(delegate.isTearingDownRemoteDelete);
+    controller.removeDocument(&document);
+
+    // The deletion of a file no row knows changes nothing and posts nothing.
+    delegate.handleDeletedNoteFile(QDir(root).filePath(QStringLiteral("Never.md")));
+    EXPECT_EQ(deleted.ids.size(), 1);
 }
