@@ -3,8 +3,9 @@
 // links left as they are), with a sweep that runs at most once per interval and a clock that
 // tests turn forward. Used on one thread.
 
+#include "QHPlatform/QHPath.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QString>
@@ -15,7 +16,7 @@ template <typename Entry> class QHPathRecords {
 public:
     using Clock = std::function<QDateTime()>;
 
-    static QString key(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+    static QString key(const QString &path) { return QHPath::standardized(QFileInfo(path).absoluteFilePath()); }
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTimeUtc(); }
 
