@@ -4,6 +4,7 @@
 // does nothing.
 
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -37,6 +38,13 @@ public:
 
     // Indexes one note after it was saved; returns without waiting for it.
     virtual void indexNote(const NoteIndexData &note) { Q_UNUSED(note); }
+
+    // Drops the notes' search entries; returns without waiting for it.
+    virtual void deindexNotes(const QUuid &collectionID, const QList<QUuid> &noteIDs)
+    {
+        Q_UNUSED(collectionID);
+        Q_UNUSED(noteIDs);
+    }
 
     // Drops every search entry of the collection; returns without waiting for it.
     virtual void deindexCollection(const QUuid &collectionID) = 0;

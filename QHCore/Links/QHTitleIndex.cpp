@@ -44,7 +44,15 @@ QHash<QString, std::shared_ptr<QHNote>> QHTitleIndex::notes(
     // row's title is compared here whatever the number of titles.
     Q_UNUSED(batchThreshold);
     try {
-        for (const auto &note : context.fetch<QHNote>()) {
+        // The titles alone are read; only the notes they name are fetched whole.
+        QVariantList ids;
+        for (const QStringList &row : context.query(QStringLiteral("SELECT id, title FROM notes"))) {
+            if (wanted.contains(row.value(1).toLower()))
+                ids.append(QVariant(QUuid::fromString(row.value(0))));
+        }
+        if (ids.isEmpty())
+            return found;
+        for (const auto &note : context.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids), {}, {} })) {
             if (const QString key = note->title().toLower(); wanted.contains(key))
                 found.insert(key, note);
         }

@@ -267,8 +267,21 @@ public:
     void showLaunchBanner(qsizetype total);
     void hideLaunchBanner();
 
-    // Work of other parts of the application the launch hands over to; nothing yet.
+    // ---- Outside changes of the note files (AppDelegateSyncChanges) ----
+    // Takes the engine's changes on the main thread, one at a time, until its stream ends. Changes
+    // that arrive while the index is rebuilt are held and taken, in order, once it is done.
     void observeSyncChanges(const std::shared_ptr<QHSyncEngine> &engine);
+    // Each returns whether the index changed; a deletion always counts as a change.
+    bool handleAddedNoteFile(const QHDocumentReference &reference);
+    bool handleModifiedNoteFile(const QHDocumentReference &reference);
+    void handleDeletedNoteFile(const QString &url);
+    // One reconcile of the due-task notifications, a second after the last change of a burst and
+    // never later than five seconds after its first.
+    void scheduleSyncNotificationReconcile();
+    void postNoteNotification(const QString &name, const QUuid &noteID);
+    QPointer<QObject> pendingSyncNotificationReconcile;
+
+    // Work of other parts of the application the launch hands over to; nothing yet.
     void runPeriodicChecks(const QString &reason);
     QStringList findForeignFiles(const QString &root);
     void showUnrecognisedFilesAlert(const QStringList &files);

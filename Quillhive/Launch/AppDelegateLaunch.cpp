@@ -728,8 +728,6 @@ void AppDelegate::closeUntitledDocuments()
 
 // ---- Work handed over to other parts ----
 
-void AppDelegate::observeSyncChanges(const std::shared_ptr<QHSyncEngine> &) { }
-
 void AppDelegate::runPeriodicChecks(const QString &) { }
 
 QStringList AppDelegate::findForeignFiles(const QString &)

@@ -1,0 +1,376 @@
+// The change loop over the sync engine's stream, and the handling of an added, modified or
+// deleted note file that changed without the application writing it.
+
+#include "AppDelegate.h"
+
+#include "QHCore/Collections/QHCollectionPath.h"
+#include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Collections/QHSearchServices.h"
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHPredicate.h"
+#include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
+#include "QHCore/NoteFiles/QHImportActivity.h"
+#include "QHCore/NoteFiles/QHTagRewriter.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/NoteFormat/QHOwnFileContent.h"
+#include "QHCore/NoteFormat/QHOwnFileWrites.h"
+#include "QHCore/Sync/QHSyncCatchUp.h"
+#include "QHCore/Sync/QHSyncEngine.h"
+#include "QHCore/Tasks/QHTaskNotificationReconciler.h"
+#include "QHCore/Tasks/QHTaskNotificationTiming.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Launch/QHOwnFileMoves.h"
+
+#include <QDeadlineTimer>
+#include <QStringDecoder>
+#include <QFile>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int settleTimeoutMs = 5000;
+constexpr int settleCheckMs = 20;
+constexpr int rebuildCheckMs = 50;
+constexpr qint64 reconcileQuietMs = 1000;
+constexpr qint64 reconcileLongestMs = 5000;
+
+// One engine's changes, taken on the main thread one at a time: the next change is taken only
+// once the current one is handled, its write-backs written and its notification posted. Waits
+// (a write in flight, a rebuild) continue by timer, never in a nested event loop.
+class ChangeLoop : public QObject {
+public:
+    ChangeLoop(AppDelegate *delegate, std::shared_ptr<QHSyncChangeStream> stream)
+        : QObject(delegate)
+        , m_delegate(delegate)
+        , m_stream(std::move(stream))
+    {
+        connect(m_stream.get(), &QHSyncChangeStream::available, this, &ChangeLoop::pump, Qt::QueuedConnection);
+        connect(m_stream.get(), &QHSyncChangeStream::finished, this, &ChangeLoop::pump, Qt::QueuedConnection);
+        QTimer::singleShot(0, this, &ChangeLoop::pump);
+    }
+
+private:
+    void pump()
+    {
+        if (m_busy)
+            return;
+        if (m_delegate->isRebuildingCache) {
+            // The rebuild may have read a file before this change: keep it for afterwards.
+            while (const auto change = m_stream->tryNext())
+                m_held.enqueue(*change);
+            m_busy = true;
+            QTimer::singleShot(rebuildCheckMs, this, [this] {
+                m_busy = false;
+                pump();
+            });
+            return;
+        }
+        std::optional<QHSyncChange> change;
+        if (!m_held.isEmpty())
+            change = m_held.dequeue();
+        else
+            change = m_stream->tryNext();
+        if (!change) {
+            if (m_stream->isFinished())
+                deleteLater();
+            return;
+        }
+        m_busy = true;
+        QHSyncCatchUp::shared().activity(QDateTime::currentDateTimeUtc());
+        if (change->kind == QHSyncChange::Kind::deleted) {
+            dispatch(*change);
+            return;
+        }
+        if (QHImportActivity::consumeImportEcho(change->reference.fileURL)) {
+            next();
+            return;
+        }
+        awaitSettled(*change, QDeadlineTimer(settleTimeoutMs));
+    }
+
+    // Lets a write of the application's own that is still running on the file end first.
+    void awaitSettled(const QHSyncChange &change, const QDeadlineTimer &deadline)
+    {
+        if (!QHOwnFileWrites::isInFlight(change.reference.fileURL) || deadline.hasExpired()) {
+            dispatch(change);
+            return;
+        }
+        QTimer::singleShot(settleCheckMs, this, [this, change, deadline] { awaitSettled(change, deadline); });
+    }
+
+    void dispatch(const QHSyncChange &change)
+    {
+        bool changed = true;
+        switch (change.kind) {
+        case QHSyncChange::Kind::added:
+            changed = m_delegate->handleAddedNoteFile(change.reference);
+            break;
+        case QHSyncChange::Kind::modified:
+            changed = m_delegate->handleModifiedNoteFile(change.reference);
+            break;
+        case QHSyncChange::Kind::deleted:
+            m_delegate->handleDeletedNoteFile(change.url);
+            break;
+        }
+        m_delegate->flushPendingFrontmatterWrites();
+        if (changed)
+            QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
+        next();
+    }
+
+    void next()
+    {
+        m_busy = false;
+        QTimer::singleShot(0, this, &ChangeLoop::pump);
+    }
+
+    AppDelegate *m_delegate;
+    std::shared_ptr<QHSyncChangeStream> m_stream;
+    QQueue<QHSyncChange> m_held;
+    bool m_busy = false;
+};
+
+bool liesInTrash(const QString &path)
+{
+    return path.split(u'/').contains(QStringLiteral(".trash"));
+}
+
+QList<std::shared_ptr<QHNote>> fetchNotes(QHModelContext &context, const QString &field, const QVariant &value)
+{
+    try {
+        return context.fetch<QHNote>({ QHPredicate::equal(field, value), {}, {} });
+    } catch (const QHError &) {
+        return {};
+    }
+}
+
+// The note file's front matter and body; none when it cannot be read, is no UTF-8 or its front
+// matter does not parse.
+std::optional<QHFileFrontMatter::Document> readNoteDocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    try {
+        return QHFileFrontMatter::parseDocument(text);
+    } catch (const QHError &) {
+        return std::nullopt;
+    }
+}
+
+void saveIgnoringFailure(QHModelContext &context)
+{
+    try {
+        context.save();
+    } catch (const QHError &) {
+        // The next index refresh brings the store in step.
+    }
+}
+
+// Saves, then drops the tags the change left without a note.
+void saveAndDropOrphanedTags(QHModelContext &context)
+{
+    saveIgnoringFailure(context);
+    try {
+        QHTagRewriter::removeOrphanedTags(context);
+    } catch (const QHError &) {
+    }
+    saveIgnoringFailure(context);
+}
+
+void removeTasksAndLinks(QHModelContext &context, const std::shared_ptr<QHNote> &note)
+{
+    for (const auto &task : note->tasks())
+        context.remove(task);
+    for (const auto &link : note->backLinks())
+        context.remove(link);
+}
+
+} // namespace
+
+void AppDelegate::observeSyncChanges(const std::shared_ptr<QHSyncEngine> &engine)
+{
+    if (!engine)
+        return;
+    new ChangeLoop(this, engine->changes());
+}
+
+void AppDelegate::postNoteNotification(const QString &name, const QUuid &noteID)
+{
+    QHNotificationCenter::defaultCenter().post(name, nullptr, { { QStringLiteral("noteID"), QVariant(noteID) } });
+}
+
+bool AppDelegate::handleAddedNoteFile(const QHDocumentReference &reference)
+{
+    if (QHOwnFileMoves::isOwnMove(reference.fileURL, reference.id, reference.modifiedDate))
+        return false;
+    const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+    std::shared_ptr<QHNote> row;
+    if (const auto byID = fetchNotes(*context, QStringLiteral("id"), reference.id); !byID.isEmpty()) {
+        row = byID.first();
+        if (row->modifiedDate() == reference.modifiedDate && row->fileURL() == reference.fileURL
+            && QHOwnFileContent::wrote(reference.contentDigest, reference.fileURL))
+            return false;
+    } else if (const auto byURL = fetchNotes(*context, QStringLiteral("fileURL"), reference.fileURL);
+               !byURL.isEmpty()) {
+        row = byURL.first();
+    }
+
+    QHNoteSyncChanges changes;
+    const auto document = readNoteDocument(reference.fileURL);
+    if (row) {
+        // A row found by its file takes over the id the file states.
+        row->setId(reference.id);
+        removeTasksAndLinks(*context, row);
+        if (document)
+            changes = row->syncProperties(reference.fileURL, reference.title, reference.modifiedDate,
+                document->frontMatter, document->body, QHCollectionPath::activeAttachmentsDirectory());
+    } else {
+        row = QHNote::create(reference.title, QString(), false, std::nullopt);
+        row->setId(reference.id);
+        context->insert(row);
+        if (document) {
+            row->syncProperties(reference.fileURL, reference.title, reference.modifiedDate, document->frontMatter,
+                document->body, QHCollectionPath::activeAttachmentsDirectory());
+        } else {
+            row->setFileURL(reference.fileURL);
+            row->setModifiedDate(reference.modifiedDate);
+            row->setText(reference.snippet);
+            row->setIsTrashed(liesInTrash(reference.fileURL));
+        }
+    }
+    QHash<QString, std::shared_ptr<QHTag>> tagCache;
+    enrichNote(row, reference, *context, tagCache, false, nullptr);
+    saveAndDropOrphanedTags(*context);
+    if (changes.trashedChanged && changes.newTrashedValue)
+        postNoteNotification(qhNoteRemotelyTrashed, reference.id);
+    if (changes.statusBecameArchived)
+        postNoteNotification(qhNoteRemotelyArchived, reference.id);
+    scheduleSyncNotificationReconcile();
+    return true;
+}
+
+bool AppDelegate::handleModifiedNoteFile(const QHDocumentReference &reference)
+{
+    if (QHOwnFileMoves::isOwnMove(reference.fileURL, reference.id, reference.modifiedDate))
+        return false;
+    const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+    const auto rows = fetchNotes(*context, QStringLiteral("id"), reference.id);
+    if (rows.isEmpty())
+        return false;
+    const std::shared_ptr<QHNote> row = rows.first();
+    const bool sameStamp = row->modifiedDate() == reference.modifiedDate && row->fileURL() == reference.fileURL;
+    if (sameStamp && QHOwnFileContent::wrote(reference.contentDigest, reference.fileURL))
+        return false;
+
+    if (!QHFileAvailability::isSafeToReadNow(reference.fileURL)) {
+        // Not on this computer yet: follow the file's place only.
+        if (row->fileURL() == reference.fileURL)
+            return false;
+        const bool wasTrashed = row->isTrashed();
+        const bool trashed = liesInTrash(reference.fileURL);
+        row->setFileURL(reference.fileURL);
+        row->setIsTrashed(trashed);
+        saveIgnoringFailure(*context);
+        if (trashed && !wasTrashed)
+            postNoteNotification(qhNoteRemotelyTrashed, row->id());
+        return true;
+    }
+
+    const auto document = readNoteDocument(reference.fileURL);
+    if (!document)
+        return false;
+    const QHNoteSyncChanges changes = row->syncProperties(reference.fileURL, reference.title, reference.modifiedDate,
+        document->frontMatter, document->body, QHCollectionPath::activeAttachmentsDirectory());
+    if (!changes.anyChanged && sameStamp)
+        return false;
+
+    removeTasksAndLinks(*context, row);
+    QHash<QString, std::shared_ptr<QHTag>> tagCache;
+    enrichNote(row, reference, *context, tagCache, false, nullptr);
+    saveAndDropOrphanedTags(*context);
+    const QUuid id = reference.id;
+    QPointer<AppDelegate> self(this);
+    if (changes.trashedChanged && changes.newTrashedValue)
+        QTimer::singleShot(0, this, [self, id] { self->postNoteNotification(qhNoteRemotelyTrashed, id); });
+    if (changes.statusBecameArchived)
+        QTimer::singleShot(0, this, [self, id] { self->postNoteNotification(qhNoteRemotelyArchived, id); });
+    scheduleSyncNotificationReconcile();
+    return true;
+}
+
+void AppDelegate::handleDeletedNoteFile(const QString &url)
+{
+    const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+    const auto rows = fetchNotes(*context, QStringLiteral("fileURL"), url);
+    if (rows.isEmpty())
+        return;
+    const QUuid id = rows.first()->id();
+    removeTasksAndLinks(*context, rows.first());
+    context->remove(rows.first());
+    saveAndDropOrphanedTags(*context);
+    qint64 remaining = 0;
+    try {
+        remaining = context->fetchCount<QHNote>(QHPredicate::equal(QStringLiteral("id"), id));
+    } catch (const QHError &) {
+    }
+    if (remaining > 0)
+        return; // the note lives on in another file, as after a move
+
+    isTearingDownRemoteDelete = true;
+    // Closing the note's window asks nothing when it holds no edits; edits the user has not
+    // saved stay, for the main window's remote-delete handling to keep.
+    if (QHDocumentController *controller = QHDocumentController::shared()) {
+        for (QHBaseDocument *base : controller->documents()) {
+            auto *document = qobject_cast<QHDocument *>(base);
+            if (document && document->noteID == id && !document->isDocumentEdited())
+                document->updateChangeCount(QHBaseDocument::ChangeType::cleared);
+        }
+    }
+    postNoteNotification(qhNoteRemotelyDeleted, id);
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->isTearingDownRemoteDelete = false;
+    });
+    QHSearchServices::current().deindexNotes(
+        QHCollectionStore::shared().activeCollectionID().value_or(QUuid::createUuid()), { id });
+    scheduleSyncNotificationReconcile();
+}
+
+void AppDelegate::scheduleSyncNotificationReconcile()
+{
+    if (!QHUserDefaults::standard().boolForKey(QHNotificationSettingsKeys::enabled))
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!syncNotificationReconcileDeadline)
+        syncNotificationReconcileDeadline = now.addMSecs(reconcileLongestMs);
+    delete pendingSyncNotificationReconcile.data();
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    pendingSyncNotificationReconcile = timer;
+    QPointer<AppDelegate> self(this);
+    connect(timer, &QTimer::timeout, this, [self, timer] {
+        if (self) {
+            self->pendingSyncNotificationReconcile = nullptr;
+            self->syncNotificationReconcileDeadline.reset();
+        }
+        timer->deleteLater();
+        QHTaskNotificationReconciler::registered()->reconcile();
+    });
+    timer->start(int(std::clamp<qint64>(now.msecsTo(*syncNotificationReconcileDeadline), 0, reconcileQuietMs)));
+}
