@@ -610,6 +610,9 @@ private:
     // own type read again, so that the groupings can be decided anew.
     void insertRows(qsizetype index, const QList<Paragraph> &rows);
     void adoptRows(const QList<Paragraph> &rows);
+    void adoptRows(QList<Paragraph> &&rows);
+    // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
+    void relexHiddenTypes(qsizetype from, qsizetype to);
     // Decides the groupings again from rows first..last on, as far as a change reaches.
     void regroupRows(qsizetype first, qsizetype last);
     // addedLineBreak: the fold gave the row with this identity, the last of the note, the line

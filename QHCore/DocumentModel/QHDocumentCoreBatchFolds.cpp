@@ -71,7 +71,10 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     const qsizetype count = m_paragraphs.size();
     if (count < 2)
         return;
-    QList<Paragraph> rows = m_paragraphs.toList();
+    // The rows are read in place; the ones this pass folds are marked beside them.
+    const QHParagraphList &rows = m_paragraphs;
+    std::vector<bool> foldedNow(size_t(count), false);
+    const auto isFolded = [&](qsizetype j) { return foldedNow[size_t(j)] || rows[j].childrenAreFolded; };
     QList<FoldedSection> sections = m_foldedSections;
     SectionsByID byID(sections);
     // For each row folded in this pass: the last row it hides, and the length of all the text
@@ -103,12 +106,14 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
                 styled = text().attributedString();
             const Paragraph &row = rows[j];
             hidden.append(stashedCopy(row, *styled, 0));
+            if (foldedNow[size_t(j)])
+                hidden.last().childrenAreFolded = true;
             through = j;
             if (hiddenThrough[size_t(j)] >= 0) {
                 through = hiddenThrough[size_t(j)];
                 nestedDeleted += hiddenLength[size_t(j)];
             }
-            if (!row.childrenAreFolded)
+            if (!isFolded(j))
                 continue;
             // The folded row's hidden rows follow it and its section goes, whatever the rule (as
             // for one row): a section from before the pass first, as the first one with the id
@@ -129,7 +134,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         // The text of the folds inside left the storage before this row's.
         const qsizetype start = rows[i + 1].range.location;
         const qsizetype length = rows[through].range.end() - start - nestedDeleted;
-        rows[i].childrenAreFolded = true;
+        foldedNow[size_t(i)] = true;
         hiddenThrough[size_t(i)] = through;
         hiddenLength[size_t(i)] = length + nestedDeleted;
         byID.add(section, sections.size() + added.size());
@@ -139,16 +144,20 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     if (deletions.isEmpty())
         return;
 
+    QList<Paragraph> taken = m_paragraphs.takeAll();
     QList<Paragraph> shown;
     shown.reserve(count);
     qsizetype location = 0;
     for (qsizetype j = 0; j < count; j = nextShown(j)) {
-        Paragraph &row = rows[j];
+        Paragraph &row = taken[j];
+        if (foldedNow[size_t(j)])
+            row.childrenAreFolded = true;
         row.range.location = location;
         location += row.range.length;
         shown.append(std::move(row));
     }
-    adoptRows(shown);
+    taken = QList<Paragraph>();
+    adoptRows(std::move(shown));
     QList<FoldedSection> kept;
     for (qsizetype s = 0; s < sections.size() + added.size(); ++s) {
         if (!byID.isUsed(s))
@@ -192,20 +201,23 @@ void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
 QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
 {
     const qsizetype count = m_paragraphs.size();
-    QList<Paragraph> rows = m_paragraphs.toList();
+    // The rows are read in place; the ones this pass opens are marked beside them.
+    const QHParagraphList &rows = m_paragraphs;
+    std::vector<bool> openedNow(size_t(count), false);
     QList<FoldedSection> sections = m_foldedSections;
     SectionsByID byID(sections);
     QList<Insertion> insertions;
     bool opened = false;
+    qsizetype added = 0;
     for (qsizetype i = count - 1; i >= 0; --i) {
-        Paragraph &row = rows[i];
+        const Paragraph &row = rows[i];
         if (!predicate(row))
             continue;
         const std::optional<qsizetype> section = byID.first(row.id);
         if (!section)
             continue;
         opened = true;
-        row.childrenAreFolded = false;
+        openedNow[size_t(i)] = true;
         OpenedSection shown = openSection(sections[*section].paragraphs());
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
@@ -220,6 +232,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         for (const Paragraph &paragraph : std::as_const(shown.rows))
             insertion.attrString.append(styledText(paragraph));
         insertion.paragraphs = std::move(shown.rows);
+        added += insertion.paragraphs.size();
         insertions.append(std::move(insertion));
     }
     if (!opened)
@@ -229,21 +242,26 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
     QHash<qsizetype, qsizetype> insertionAt;
     for (qsizetype k = 0; k < insertions.size(); ++k)
         insertionAt.insert(insertions[k].cacheIndex, k);
+    QList<Paragraph> taken = m_paragraphs.takeAll();
     QList<Paragraph> shown;
+    shown.reserve(count + added);
     qsizetype location = 0;
-    const auto lay = [&](Paragraph row) {
+    const auto lay = [&](Paragraph &row) {
         row.range.location = location;
         location += row.range.length;
         shown.append(std::move(row));
     };
     for (qsizetype i = 0; i < count; ++i) {
-        lay(std::move(rows[i]));
+        if (openedNow[size_t(i)])
+            taken[i].childrenAreFolded = false;
+        lay(taken[i]);
         if (const auto it = insertionAt.constFind(i + 1); it != insertionAt.cend()) {
             for (Paragraph &row : insertions[*it].paragraphs)
-                lay(std::move(row));
+                lay(row);
         }
     }
-    adoptRows(shown);
+    taken = QList<Paragraph>();
+    adoptRows(std::move(shown));
     QList<FoldedSection> kept;
     for (qsizetype s = 0; s < sections.size(); ++s) {
         if (!byID.isUsed(s))

@@ -104,8 +104,13 @@ QHMutableAttributedString QHDocumentCore::styledText(const Paragraph &row)
 void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
 {
     m_paragraphs.insert(index, rows);
+    relexHiddenTypes(index, index + rows.size());
+}
+
+void QHDocumentCore::relexHiddenTypes(qsizetype from, qsizetype to)
+{
     // Code and comment lines carry no type of their own any more: read it from their text again.
-    for (qsizetype i = index; i < index + rows.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const Paragraph &row = m_paragraphs.at(i);
         if (!row.inCodeBlock && !row.inComment)
             continue;
@@ -116,8 +121,13 @@ void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
 
 void QHDocumentCore::adoptRows(const QList<Paragraph> &rows)
 {
-    m_paragraphs.clear();
-    insertRows(0, rows);
+    adoptRows(QList<Paragraph>(rows));
+}
+
+void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
+{
+    m_paragraphs.assign(std::move(rows));
+    relexHiddenTypes(0, m_paragraphs.size());
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
 }
 

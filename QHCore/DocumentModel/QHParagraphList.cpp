@@ -194,6 +194,56 @@ void QHParagraphList::clear()
     m_foldedCount = 0;
 }
 
+QList<Paragraph> QHParagraphList::takeAll()
+{
+    applyShiftUpTo(size());
+    moveGap(size());
+    QList<Paragraph> rows;
+    rows.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        rows.append(std::move(m_slots[size_t(i)]->paragraph));
+    // The slots become gap; their rows hold moved-from paragraphs until assign() reuses them.
+    m_gapStart = 0;
+    m_gapLength = qsizetype(m_slots.size());
+    m_shiftStart = 0;
+    m_shiftDelta = 0;
+    m_idCounts.clear();
+    m_foldedIDCounts.clear();
+    m_foldedCount = 0;
+    return rows;
+}
+
+void QHParagraphList::assign(QList<Paragraph> &&rows)
+{
+    moveGap(size());
+    const qsizetype count = rows.size();
+    const qsizetype live = size();
+    if (qsizetype(m_slots.size()) < count)
+        m_slots.resize(size_t(count));
+    m_idCounts.clear();
+    m_foldedIDCounts.clear();
+    m_foldedCount = 0;
+    m_idCounts.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        std::unique_ptr<Row> &row = m_slots[size_t(i)];
+        if (row) {
+            row->paragraph = std::move(rows[i]);
+            row->state = {};
+        } else {
+            row = std::make_unique<Row>(Row { std::move(rows[i]), {} });
+        }
+        row->state.lexedType = row->paragraph.type;
+        remember(row->paragraph);
+    }
+    // Rows of the list that were not taken out keep nothing alive past it.
+    for (qsizetype i = count; i < live; ++i)
+        m_slots[size_t(i)].reset();
+    m_gapStart = count;
+    m_gapLength = qsizetype(m_slots.size()) - count;
+    m_shiftStart = count;
+    m_shiftDelta = 0;
+}
+
 void QHParagraphList::replace(qsizetype index, const Paragraph &row)
 {
     update(index, [&](Paragraph &paragraph) { paragraph = row; });

@@ -97,6 +97,11 @@ public:
     void append(const Paragraph &row) { insert(size(), row); }
     void remove(qsizetype index, qsizetype count = 1);
     void clear();
+    // Every row moved out with its current range, leaving the list empty. The rows' storage is
+    // kept for the next assign(), so that a pass that lays all rows out again allocates nothing.
+    QList<Paragraph> takeAll();
+    // The same as clear() then insert(0, rows), moving the rows in.
+    void assign(QList<Paragraph> &&rows);
     // Replaces a row, keeping its line state.
     void replace(qsizetype index, const Paragraph &row);
     // Changes a row in place (edit receives Paragraph &); the id sets follow.
