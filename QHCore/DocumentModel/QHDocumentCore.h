@@ -370,6 +370,8 @@ public:
     // A row's styled text; a row kept without one gives its plain text, so that what goes back
     // into the storage is as long as the cache takes the row to be.
     static QHMutableAttributedString styledText(const Paragraph &row);
+    // The styled texts of the rows one after another.
+    static QHMutableAttributedString joinedStyledText(const QList<Paragraph> &rows);
 
     // Queries over the folded sections.
     virtual QList<QUuid> orderedTaskUUIDs() const;
@@ -613,6 +615,7 @@ private:
     void adoptRows(QList<Paragraph> &&rows);
     // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
     void relexHiddenTypes(qsizetype from, qsizetype to);
+    ParagraphType relexedType(const Paragraph &row) const;
     // Decides the groupings again from rows first..last on, as far as a change reaches.
     void regroupRows(qsizetype first, qsizetype last);
     // addedLineBreak: the fold gave the row with this identity, the last of the note, the line

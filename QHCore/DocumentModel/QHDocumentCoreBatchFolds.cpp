@@ -229,8 +229,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         Insertion insertion;
         insertion.location = row.range.end();
         insertion.cacheIndex = i + 1;
-        for (const Paragraph &paragraph : std::as_const(shown.rows))
-            insertion.attrString.append(styledText(paragraph));
+        insertion.attrString = joinedStyledText(shown.rows);
         insertion.paragraphs = std::move(shown.rows);
         added += insertion.paragraphs.size();
         insertions.append(std::move(insertion));

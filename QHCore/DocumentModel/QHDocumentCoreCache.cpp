@@ -101,10 +101,45 @@ QHMutableAttributedString QHDocumentCore::styledText(const Paragraph &row)
     return QHMutableAttributedString(row.text.value_or(QString()));
 }
 
+QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph> &rows)
+{
+    // One string and one list of runs, so that joining many rows builds the styled text once.
+    QString string;
+    QList<QHAttributedString::Run> runs;
+    const auto addRun = [&](QHRange range, const QVariantMap &attributes) {
+        if (range.length <= 0)
+            return;
+        if (!runs.isEmpty() && runs.last().range.end() == range.location && runs.last().attributes == attributes) {
+            runs.last().range.length += range.length;
+            return;
+        }
+        runs.append({ range, attributes });
+    };
+    for (const Paragraph &row : rows) {
+        const qsizetype at = string.size();
+        if (row.attrText) {
+            string += row.attrText->string();
+            for (const QHAttributedString::Run &run : row.attrText->runs()) {
+                const QHRange range = qhRangeWithin(run.range, row.attrText->length());
+                addRun({ at + range.location, range.length }, run.attributes);
+            }
+        } else {
+            string += row.text.value_or(QString());
+        }
+    }
+    return QHMutableAttributedString(QHAttributedString(string, runs));
+}
+
 void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
 {
     m_paragraphs.insert(index, rows);
     relexHiddenTypes(index, index + rows.size());
+}
+
+ParagraphType QHDocumentCore::relexedType(const Paragraph &row) const
+{
+    const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
+    return kindOfLine(text).type;
 }
 
 void QHDocumentCore::relexHiddenTypes(qsizetype from, qsizetype to)
@@ -112,10 +147,8 @@ void QHDocumentCore::relexHiddenTypes(qsizetype from, qsizetype to)
     // Code and comment lines carry no type of their own any more: read it from their text again.
     for (qsizetype i = from; i < to; ++i) {
         const Paragraph &row = m_paragraphs.at(i);
-        if (!row.inCodeBlock && !row.inComment)
-            continue;
-        const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
-        m_paragraphs.lineState(i).lexedType = kindOfLine(text).type;
+        if (row.inCodeBlock || row.inComment)
+            m_paragraphs.lineState(i).lexedType = relexedType(row);
     }
 }
 
@@ -126,8 +159,17 @@ void QHDocumentCore::adoptRows(const QList<Paragraph> &rows)
 
 void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
 {
+    // The code and comment rows are lexed again (as relexHiddenTypes does) while they still lie
+    // side by side, before they move into the list.
+    std::vector<std::pair<qsizetype, ParagraphType>> relexed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Paragraph &row = std::as_const(rows)[i];
+        if (row.inCodeBlock || row.inComment)
+            relexed.emplace_back(i, relexedType(row));
+    }
     m_paragraphs.assign(std::move(rows));
-    relexHiddenTypes(0, m_paragraphs.size());
+    for (const auto &[index, type] : relexed)
+        m_paragraphs.lineState(index).lexedType = type;
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
 }
 
@@ -344,9 +386,7 @@ void QHDocumentCore::insertUnfoldedText(qsizetype location)
 {
     if (!m_newParagraphs)
         return;
-    QHMutableAttributedString joined;
-    for (const Paragraph &row : std::as_const(*m_newParagraphs))
-        joined.append(styledText(row));
+    const QHMutableAttributedString joined = joinedStyledText(*m_newParagraphs);
     QHTextMutator &mutator = text();
     mutator.beginEditing();
     mutator.replaceCharacters({ location, 0 }, joined);
