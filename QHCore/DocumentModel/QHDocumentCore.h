@@ -613,6 +613,9 @@ private:
     void insertRows(qsizetype index, const QList<Paragraph> &rows);
     void adoptRows(const QList<Paragraph> &rows);
     void adoptRows(QList<Paragraph> &&rows);
+    // After rows were removed or inserted in many places of the list: what adoptRows() does with
+    // the rows the list now holds, without moving them.
+    void regroupAllRowsInPlace();
     // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
     void relexHiddenTypes(qsizetype from, qsizetype to);
     ParagraphType relexedType(const Paragraph &row) const;

@@ -144,20 +144,18 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     if (deletions.isEmpty())
         return;
 
-    QList<Paragraph> taken = m_paragraphs.takeAll();
-    QList<Paragraph> shown;
-    shown.reserve(count);
-    qsizetype location = 0;
+    // The hidden rows leave the list where they stand, from the end of the note, so that the
+    // rows that stay are not moved or copied; then all are laid out again once.
+    std::vector<std::pair<qsizetype, qsizetype>> removals;
     for (qsizetype j = 0; j < count; j = nextShown(j)) {
-        Paragraph &row = taken[j];
-        if (foldedNow[size_t(j)])
-            row.childrenAreFolded = true;
-        row.range.location = location;
-        location += row.range.length;
-        shown.append(std::move(row));
+        if (!foldedNow[size_t(j)])
+            continue;
+        m_paragraphs.update(j, [](Paragraph &row) { row.childrenAreFolded = true; });
+        removals.emplace_back(j + 1, hiddenThrough[size_t(j)] - j);
     }
-    taken = QList<Paragraph>();
-    adoptRows(std::move(shown));
+    for (auto it = removals.crbegin(); it != removals.crend(); ++it)
+        m_paragraphs.remove(it->first, it->second);
+    regroupAllRowsInPlace();
     QList<FoldedSection> kept;
     for (qsizetype s = 0; s < sections.size() + added.size(); ++s) {
         if (!byID.isUsed(s))
@@ -208,7 +206,6 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
     SectionsByID byID(sections);
     QList<Insertion> insertions;
     bool opened = false;
-    qsizetype added = 0;
     for (qsizetype i = count - 1; i >= 0; --i) {
         const Paragraph &row = rows[i];
         if (!predicate(row))
@@ -231,36 +228,21 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         insertion.cacheIndex = i + 1;
         insertion.attrString = joinedStyledText(shown.rows);
         insertion.paragraphs = std::move(shown.rows);
-        added += insertion.paragraphs.size();
         insertions.append(std::move(insertion));
     }
     if (!opened)
         return {};
 
-    // The rows laid out again once, each opened row followed by the rows that come back.
-    QHash<qsizetype, qsizetype> insertionAt;
-    for (qsizetype k = 0; k < insertions.size(); ++k)
-        insertionAt.insert(insertions[k].cacheIndex, k);
-    QList<Paragraph> taken = m_paragraphs.takeAll();
-    QList<Paragraph> shown;
-    shown.reserve(count + added);
-    qsizetype location = 0;
-    const auto lay = [&](Paragraph &row) {
-        row.range.location = location;
-        location += row.range.length;
-        shown.append(std::move(row));
-    };
-    for (qsizetype i = 0; i < count; ++i) {
+    // The returning rows go in where they stand, from the end of the note (the insertions are
+    // in that order), so that the rows already shown are not moved or copied; then all are laid
+    // out again once.
+    for (qsizetype i = count - 1; i >= 0; --i) {
         if (openedNow[size_t(i)])
-            taken[i].childrenAreFolded = false;
-        lay(taken[i]);
-        if (const auto it = insertionAt.constFind(i + 1); it != insertionAt.cend()) {
-            for (Paragraph &row : insertions[*it].paragraphs)
-                lay(row);
-        }
+            m_paragraphs.update(i, [](Paragraph &row) { row.childrenAreFolded = false; });
     }
-    taken = QList<Paragraph>();
-    adoptRows(std::move(shown));
+    for (Insertion &insertion : insertions)
+        m_paragraphs.insert(insertion.cacheIndex, std::move(insertion.paragraphs));
+    regroupAllRowsInPlace();
     QList<FoldedSection> kept;
     for (qsizetype s = 0; s < sections.size(); ++s) {
         if (!byID.isUsed(s))

@@ -173,6 +173,13 @@ void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
 }
 
+void QHDocumentCore::regroupAllRowsInPlace()
+{
+    m_paragraphs.resetLayout(
+        [this](const Paragraph &row) { return row.inCodeBlock || row.inComment ? relexedType(row) : row.type; });
+    grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
+}
+
 void QHDocumentCore::regroupRows(qsizetype first, qsizetype last)
 {
     if (m_paragraphs.isEmpty())

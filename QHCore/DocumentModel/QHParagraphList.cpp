@@ -1,6 +1,7 @@
 #include "QHCore/DocumentModel/QHParagraphList.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -131,6 +132,16 @@ void QHParagraphList::insert(qsizetype index, const Paragraph &row)
 
 void QHParagraphList::insert(qsizetype index, const QList<Paragraph> &rows)
 {
+    insertRows(index, rows);
+}
+
+void QHParagraphList::insert(qsizetype index, QList<Paragraph> &&rows)
+{
+    insertRows(index, rows);
+}
+
+template <typename Rows> void QHParagraphList::insertRows(qsizetype index, Rows &&rows)
+{
     index = std::clamp<qsizetype>(index, 0, size());
     const qsizetype count = rows.size();
     if (count == 0)
@@ -148,7 +159,11 @@ void QHParagraphList::insert(qsizetype index, const QList<Paragraph> &rows)
     }
     openGap(index, count);
     for (qsizetype i = 0; i < count; ++i) {
-        auto row = std::make_unique<Row>(Row { rows[i], {} });
+        std::unique_ptr<Row> row;
+        if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)
+            row = std::make_unique<Row>(Row { rows[i], {} });
+        else
+            row = std::make_unique<Row>(Row { std::move(rows[i]), {} });
         row->state.lexedType = row->paragraph.type;
         row->paragraph.range.location -= compensation;
         remember(row->paragraph);
@@ -194,25 +209,6 @@ void QHParagraphList::clear()
     m_foldedCount = 0;
 }
 
-QList<Paragraph> QHParagraphList::takeAll()
-{
-    applyShiftUpTo(size());
-    moveGap(size());
-    QList<Paragraph> rows;
-    rows.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
-        rows.append(std::move(m_slots[size_t(i)]->paragraph));
-    // The slots become gap; their rows hold moved-from paragraphs until assign() reuses them.
-    m_gapStart = 0;
-    m_gapLength = qsizetype(m_slots.size());
-    m_shiftStart = 0;
-    m_shiftDelta = 0;
-    m_idCounts.clear();
-    m_foldedIDCounts.clear();
-    m_foldedCount = 0;
-    return rows;
-}
-
 void QHParagraphList::assign(QList<Paragraph> &&rows)
 {
     moveGap(size());
@@ -235,7 +231,7 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
         row->state.lexedType = row->paragraph.type;
         remember(row->paragraph);
     }
-    // Rows of the list that were not taken out keep nothing alive past it.
+    // Rows past the new end keep nothing alive.
     for (qsizetype i = count; i < live; ++i)
         m_slots[size_t(i)].reset();
     m_gapStart = count;
