@@ -674,6 +674,9 @@ private:
         QHash<QUuid, qsizetype> openedIndices;
     };
     FoldStateSnapshot foldStateSnapshot() const;
+    // Where the rows with these ids stand in virtualUnfoldAll(), counted without building it;
+    // false (indices untouched) where only building it tells.
+    bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const;
     void applyFoldState(const FoldStateSnapshot &snapshot);
     // With hiddenCounts, a row named in it hides at most that many rows.
     void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts);
