@@ -200,9 +200,19 @@ Paragraph QHDocumentCore::stashedCopy(const Paragraph &row, const QHMutableAttri
     const QHRange range { row.range.location - offset, row.range.length };
     if (range.location < 0 || range.end() > styled.length())
         return copy;
-    const QHMutableAttributedString line = styled.attributedSubstring(range);
-    copy.text = line.string();
-    copy.attrText = std::make_shared<const QHAttributedString>(line.toAttributedString());
+    // The line's text and runs read straight from the styled text, as attributedSubstring()
+    // would give them but without building a styled string per line.
+    const QString line = styled.substring(range);
+    QList<QHAttributedString::Run> runs;
+    styled.enumerateAttributes(range, [&](const QVariantMap &attributes, QHRange stretch, bool &) {
+        if (!runs.isEmpty() && runs.last().attributes == attributes) {
+            runs.last().range.length += stretch.length;
+            return;
+        }
+        runs.append({ { stretch.location - range.location, stretch.length }, attributes });
+    });
+    copy.text = line;
+    copy.attrText = std::make_shared<const QHAttributedString>(line, std::move(runs));
     return copy;
 }
 
