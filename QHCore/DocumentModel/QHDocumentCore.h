@@ -560,7 +560,7 @@ protected:
         QList<Paragraph> rows;
         QList<FoldedSection> sections;
     };
-    static OpenedSection openSection(const QList<Paragraph> &rows);
+    static OpenedSection openSection(QList<Paragraph> rows);
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.

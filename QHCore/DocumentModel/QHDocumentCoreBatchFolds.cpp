@@ -85,6 +85,13 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     const auto sectionAt = [&](qsizetype s) -> const FoldedSection & {
         return s < sections.size() ? sections[s] : added[s - sections.size()];
     };
+    // The rows of a section this pass takes in, moved out of it: it is used up.
+    const auto takeRowsOf = [&](qsizetype s) {
+        QList<Paragraph> taken;
+        FoldedSection &section = s < sections.size() ? sections[s] : added[s - sections.size()];
+        section.updateParagraphs([&](QList<Paragraph> &held) { taken = std::move(held); });
+        return taken;
+    };
     QList<QHRange> deletions;
     std::optional<QHMutableAttributedString> styled;
     const auto nextShown
@@ -119,7 +126,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             // for one row): a section from before the pass first, as the first one with the id
             // is taken.
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
-                hidden.append(sectionAt(*section).paragraphs());
+                hidden.append(takeRowsOf(*section));
                 byID.use(*section);
             }
         }
@@ -202,7 +209,8 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
     // The rows are read in place; the ones this pass opens are marked beside them.
     const QHParagraphList &rows = m_paragraphs;
     std::vector<bool> openedNow(size_t(count), false);
-    QList<FoldedSection> sections = m_foldedSections;
+    // Taken for the pass, so that the rows of the sections it opens can move on.
+    QList<FoldedSection> sections = std::exchange(m_foldedSections, {});
     SectionsByID byID(sections);
     QList<Insertion> insertions;
     bool opened = false;
@@ -215,7 +223,9 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
             continue;
         opened = true;
         openedNow[size_t(i)] = true;
-        OpenedSection shown = openSection(sections[*section].paragraphs());
+        QList<Paragraph> hiddenRows;
+        sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
+        OpenedSection shown = openSection(std::move(hiddenRows));
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
             byID.add(nested, sections.size());
@@ -230,8 +240,10 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         insertion.paragraphs = std::move(shown.rows);
         insertions.append(std::move(insertion));
     }
-    if (!opened)
+    if (!opened) {
+        m_foldedSections = std::move(sections);
         return {};
+    }
 
     // The returning rows go in where they stand, from the end of the note (the insertions are
     // in that order), so that the rows already shown are not moved or copied; then all are laid

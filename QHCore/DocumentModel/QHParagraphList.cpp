@@ -161,9 +161,9 @@ template <typename Rows> void QHParagraphList::insertRows(qsizetype index, Rows 
     for (qsizetype i = 0; i < count; ++i) {
         std::unique_ptr<Row> row;
         if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)
-            row = std::make_unique<Row>(Row { rows[i], {} });
+            row = std::make_unique<Row>(Row { {}, rows[i] });
         else
-            row = std::make_unique<Row>(Row { std::move(rows[i]), {} });
+            row = std::make_unique<Row>(Row { {}, std::move(rows[i]) });
         row->state.lexedType = row->paragraph.type;
         row->paragraph.range.location -= compensation;
         remember(row->paragraph);
@@ -226,7 +226,7 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
             row->paragraph = std::move(rows[i]);
             row->state = {};
         } else {
-            row = std::make_unique<Row>(Row { std::move(rows[i]), {} });
+            row = std::make_unique<Row>(Row { {}, std::move(rows[i]) });
         }
         row->state.lexedType = row->paragraph.type;
         remember(row->paragraph);

@@ -145,9 +145,11 @@ public:
     QList<Paragraph> toList() const;
 
 private:
+    // The line state first, next to the paragraph's own flags and type, which the groupings read
+    // together on every walk over the rows.
     struct Row {
-        Paragraph paragraph;
         LineState state;
+        Paragraph paragraph;
     };
 
     qsizetype physical(qsizetype index) const { return index < m_gapStart ? index : index + m_gapLength; }
