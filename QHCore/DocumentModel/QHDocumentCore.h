@@ -627,6 +627,11 @@ private:
     void dropAddedLineBreak(const QUuid &id);
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
     bool runFoldReplay(const QUuid &id, bool folding);
+    // Where the row stands with every fold open; -1 when it is nowhere.
+    qsizetype openedIndexOfRow(const QUuid &id) const;
+    // The row a fold undo step changes: the row with its id, else the shown row standing at
+    // place with every fold open, when it can be folded (folding) or opened.
+    std::optional<QUuid> foldReplayRow(const QUuid &id, qsizetype place, bool folding) const;
     // Renumbers the item at index and the list it left, one level away by neighbourLevel.
     void arrangeListAfterLevelChange(qsizetype index, int neighbourLevel);
     // The rows before the typing keys read them: rebuilt when the cache is not valid.

@@ -261,7 +261,7 @@ bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizet
     // The rows of virtualUnfoldAll() counted in its order (every section opened at the first row
     // with its id, depth first) without copying them. A section no row opens would add its rows
     // at the end: that rare case is left to virtualUnfoldAll() itself.
-    if (m_paragraphs.isEmpty() || m_foldedSections.isEmpty())
+    if (m_paragraphs.isEmpty())
         return false;
     QHash<QUuid, QList<qsizetype>> byID;
     for (qsizetype i = 0; i < m_foldedSections.size(); ++i) {
