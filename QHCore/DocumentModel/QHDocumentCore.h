@@ -373,6 +373,8 @@ public:
     // A row's styled text; a row kept without one gives its plain text, so that what goes back
     // into the storage is as long as the cache takes the row to be.
     static QHMutableAttributedString styledText(const Paragraph &row);
+    // The styled texts of the rows one after another.
+    static QHMutableAttributedString joinedStyledText(const QList<Paragraph> &rows);
 
     // Queries over the folded sections.
     virtual QList<QUuid> orderedTaskUUIDs() const;
@@ -664,7 +666,7 @@ protected:
         QList<Paragraph> rows;
         QList<FoldedSection> sections;
     };
-    static OpenedSection openSection(const QList<Paragraph> &rows);
+    static OpenedSection openSection(QList<Paragraph> rows);
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.
@@ -716,6 +718,13 @@ private:
     // own type read again, so that the groupings can be decided anew.
     void insertRows(qsizetype index, const QList<Paragraph> &rows);
     void adoptRows(const QList<Paragraph> &rows);
+    void adoptRows(QList<Paragraph> &&rows);
+    // After rows were removed or inserted in many places of the list: what adoptRows() does with
+    // the rows the list now holds, without moving them.
+    void regroupAllRowsInPlace();
+    // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
+    void relexHiddenTypes(qsizetype from, qsizetype to);
+    ParagraphType relexedType(const Paragraph &row) const;
     // Decides the groupings again from rows first..last on, as far as a change reaches.
     void regroupRows(qsizetype first, qsizetype last);
     // addedLineBreak: the fold gave the row with this identity, the last of the note, the line
@@ -724,6 +733,11 @@ private:
     void dropAddedLineBreak(const QUuid &id);
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
     bool runFoldReplay(const QUuid &id, bool folding);
+    // Where the row stands with every fold open; -1 when it is nowhere.
+    qsizetype openedIndexOfRow(const QUuid &id) const;
+    // The row a fold undo step changes: the row with its id, else the shown row standing at
+    // place with every fold open, when it can be folded (folding) or opened.
+    std::optional<QUuid> foldReplayRow(const QUuid &id, qsizetype place, bool folding) const;
     // Renumbers the item at index and the list it left, one level away by neighbourLevel.
     void arrangeListAfterLevelChange(qsizetype index, int neighbourLevel);
     // The rows before the typing keys read them: rebuilt when the cache is not valid.
@@ -771,6 +785,9 @@ private:
         QHash<QUuid, qsizetype> openedIndices;
     };
     FoldStateSnapshot foldStateSnapshot() const;
+    // Where the rows with these ids stand in virtualUnfoldAll(), counted without building it;
+    // false (indices untouched) where only building it tells.
+    bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const;
     void applyFoldState(const FoldStateSnapshot &snapshot);
     // With hiddenCounts, a row named in it hides at most that many rows.
     void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts);

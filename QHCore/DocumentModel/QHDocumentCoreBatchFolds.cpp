@@ -71,7 +71,10 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     const qsizetype count = m_paragraphs.size();
     if (count < 2)
         return;
-    QList<Paragraph> rows = m_paragraphs.toList();
+    // The rows are read in place; the ones this pass folds are marked beside them.
+    const QHParagraphList &rows = m_paragraphs;
+    std::vector<bool> foldedNow(size_t(count), false);
+    const auto isFolded = [&](qsizetype j) { return foldedNow[size_t(j)] || rows[j].childrenAreFolded; };
     QList<FoldedSection> sections = m_foldedSections;
     SectionsByID byID(sections);
     // For each row folded in this pass: the last row it hides, and the length of all the text
@@ -81,6 +84,13 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     QList<FoldedSection> added;
     const auto sectionAt = [&](qsizetype s) -> const FoldedSection & {
         return s < sections.size() ? sections[s] : added[s - sections.size()];
+    };
+    // The rows of a section this pass takes in, moved out of it: it is used up.
+    const auto takeRowsOf = [&](qsizetype s) {
+        QList<Paragraph> taken;
+        FoldedSection &section = s < sections.size() ? sections[s] : added[s - sections.size()];
+        section.updateParagraphs([&](QList<Paragraph> &held) { taken = std::move(held); });
+        return taken;
     };
     QList<QHRange> deletions;
     std::optional<QHMutableAttributedString> styled;
@@ -103,18 +113,20 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
                 styled = text().attributedString();
             const Paragraph &row = rows[j];
             hidden.append(stashedCopy(row, *styled, 0));
+            if (foldedNow[size_t(j)])
+                hidden.last().childrenAreFolded = true;
             through = j;
             if (hiddenThrough[size_t(j)] >= 0) {
                 through = hiddenThrough[size_t(j)];
                 nestedDeleted += hiddenLength[size_t(j)];
             }
-            if (!row.childrenAreFolded)
+            if (!isFolded(j))
                 continue;
             // The folded row's hidden rows follow it and its section goes, whatever the rule (as
             // for one row): a section from before the pass first, as the first one with the id
             // is taken.
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
-                hidden.append(sectionAt(*section).paragraphs());
+                hidden.append(takeRowsOf(*section));
                 byID.use(*section);
             }
         }
@@ -129,7 +141,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         // The text of the folds inside left the storage before this row's.
         const qsizetype start = rows[i + 1].range.location;
         const qsizetype length = rows[through].range.end() - start - nestedDeleted;
-        rows[i].childrenAreFolded = true;
+        foldedNow[size_t(i)] = true;
         hiddenThrough[size_t(i)] = through;
         hiddenLength[size_t(i)] = length + nestedDeleted;
         byID.add(section, sections.size() + added.size());
@@ -139,16 +151,18 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     if (deletions.isEmpty())
         return;
 
-    QList<Paragraph> shown;
-    shown.reserve(count);
-    qsizetype location = 0;
+    // The hidden rows leave the list where they stand, from the end of the note, so that the
+    // rows that stay are not moved or copied; then all are laid out again once.
+    std::vector<std::pair<qsizetype, qsizetype>> removals;
     for (qsizetype j = 0; j < count; j = nextShown(j)) {
-        Paragraph &row = rows[j];
-        row.range.location = location;
-        location += row.range.length;
-        shown.append(std::move(row));
+        if (!foldedNow[size_t(j)])
+            continue;
+        m_paragraphs.update(j, [](Paragraph &row) { row.childrenAreFolded = true; });
+        removals.emplace_back(j + 1, hiddenThrough[size_t(j)] - j);
     }
-    adoptRows(shown);
+    for (auto it = removals.crbegin(); it != removals.crend(); ++it)
+        m_paragraphs.remove(it->first, it->second);
+    regroupAllRowsInPlace();
     QList<FoldedSection> kept;
     for (qsizetype s = 0; s < sections.size() + added.size(); ++s) {
         if (!byID.isUsed(s))
@@ -192,21 +206,26 @@ void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
 QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
 {
     const qsizetype count = m_paragraphs.size();
-    QList<Paragraph> rows = m_paragraphs.toList();
-    QList<FoldedSection> sections = m_foldedSections;
+    // The rows are read in place; the ones this pass opens are marked beside them.
+    const QHParagraphList &rows = m_paragraphs;
+    std::vector<bool> openedNow(size_t(count), false);
+    // Taken for the pass, so that the rows of the sections it opens can move on.
+    QList<FoldedSection> sections = std::exchange(m_foldedSections, {});
     SectionsByID byID(sections);
     QList<Insertion> insertions;
     bool opened = false;
     for (qsizetype i = count - 1; i >= 0; --i) {
-        Paragraph &row = rows[i];
+        const Paragraph &row = rows[i];
         if (!predicate(row))
             continue;
         const std::optional<qsizetype> section = byID.first(row.id);
         if (!section)
             continue;
         opened = true;
-        row.childrenAreFolded = false;
-        OpenedSection shown = openSection(sections[*section].paragraphs());
+        openedNow[size_t(i)] = true;
+        QList<Paragraph> hiddenRows;
+        sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
+        OpenedSection shown = openSection(std::move(hiddenRows));
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
             byID.add(nested, sections.size());
@@ -217,33 +236,25 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         Insertion insertion;
         insertion.location = row.range.end();
         insertion.cacheIndex = i + 1;
-        for (const Paragraph &paragraph : std::as_const(shown.rows))
-            insertion.attrString.append(styledText(paragraph));
+        insertion.attrString = joinedStyledText(shown.rows);
         insertion.paragraphs = std::move(shown.rows);
         insertions.append(std::move(insertion));
     }
-    if (!opened)
+    if (!opened) {
+        m_foldedSections = std::move(sections);
         return {};
-
-    // The rows laid out again once, each opened row followed by the rows that come back.
-    QHash<qsizetype, qsizetype> insertionAt;
-    for (qsizetype k = 0; k < insertions.size(); ++k)
-        insertionAt.insert(insertions[k].cacheIndex, k);
-    QList<Paragraph> shown;
-    qsizetype location = 0;
-    const auto lay = [&](Paragraph row) {
-        row.range.location = location;
-        location += row.range.length;
-        shown.append(std::move(row));
-    };
-    for (qsizetype i = 0; i < count; ++i) {
-        lay(std::move(rows[i]));
-        if (const auto it = insertionAt.constFind(i + 1); it != insertionAt.cend()) {
-            for (Paragraph &row : insertions[*it].paragraphs)
-                lay(std::move(row));
-        }
     }
-    adoptRows(shown);
+
+    // The returning rows go in where they stand, from the end of the note (the insertions are
+    // in that order), so that the rows already shown are not moved or copied; then all are laid
+    // out again once.
+    for (qsizetype i = count - 1; i >= 0; --i) {
+        if (openedNow[size_t(i)])
+            m_paragraphs.update(i, [](Paragraph &row) { row.childrenAreFolded = false; });
+    }
+    for (Insertion &insertion : insertions)
+        m_paragraphs.insert(insertion.cacheIndex, std::move(insertion.paragraphs));
+    regroupAllRowsInPlace();
     QList<FoldedSection> kept;
     for (qsizetype s = 0; s < sections.size(); ++s) {
         if (!byID.isUsed(s))

@@ -101,23 +101,82 @@ QHMutableAttributedString QHDocumentCore::styledText(const Paragraph &row)
     return QHMutableAttributedString(row.text.value_or(QString()));
 }
 
+QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph> &rows)
+{
+    // One string and one list of runs, so that joining many rows builds the styled text once.
+    QString string;
+    QList<QHAttributedString::Run> runs;
+    const auto addRun = [&](QHRange range, const QVariantMap &attributes) {
+        if (range.length <= 0)
+            return;
+        if (!runs.isEmpty() && runs.last().range.end() == range.location && runs.last().attributes == attributes) {
+            runs.last().range.length += range.length;
+            return;
+        }
+        runs.append({ range, attributes });
+    };
+    for (const Paragraph &row : rows) {
+        const qsizetype at = string.size();
+        if (row.attrText) {
+            string += row.attrText->string();
+            for (const QHAttributedString::Run &run : row.attrText->runs()) {
+                const QHRange range = qhRangeWithin(run.range, row.attrText->length());
+                addRun({ at + range.location, range.length }, run.attributes);
+            }
+        } else {
+            string += row.text.value_or(QString());
+        }
+    }
+    return QHMutableAttributedString(QHAttributedString(string, runs));
+}
+
 void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
 {
     m_paragraphs.insert(index, rows);
+    relexHiddenTypes(index, index + rows.size());
+}
+
+ParagraphType QHDocumentCore::relexedType(const Paragraph &row) const
+{
+    const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
+    return kindOfLine(text).type;
+}
+
+void QHDocumentCore::relexHiddenTypes(qsizetype from, qsizetype to)
+{
     // Code and comment lines carry no type of their own any more: read it from their text again.
-    for (qsizetype i = index; i < index + rows.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const Paragraph &row = m_paragraphs.at(i);
-        if (!row.inCodeBlock && !row.inComment)
-            continue;
-        const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
-        m_paragraphs.lineState(i).lexedType = kindOfLine(text).type;
+        if (row.inCodeBlock || row.inComment)
+            m_paragraphs.lineState(i).lexedType = relexedType(row);
     }
 }
 
 void QHDocumentCore::adoptRows(const QList<Paragraph> &rows)
 {
-    m_paragraphs.clear();
-    insertRows(0, rows);
+    adoptRows(QList<Paragraph>(rows));
+}
+
+void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
+{
+    // The code and comment rows are lexed again (as relexHiddenTypes does) while they still lie
+    // side by side, before they move into the list.
+    std::vector<std::pair<qsizetype, ParagraphType>> relexed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Paragraph &row = std::as_const(rows)[i];
+        if (row.inCodeBlock || row.inComment)
+            relexed.emplace_back(i, relexedType(row));
+    }
+    m_paragraphs.assign(std::move(rows));
+    for (const auto &[index, type] : relexed)
+        m_paragraphs.lineState(index).lexedType = type;
+    grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
+}
+
+void QHDocumentCore::regroupAllRowsInPlace()
+{
+    m_paragraphs.resetLayout(
+        [this](const Paragraph &row) { return row.inCodeBlock || row.inComment ? relexedType(row) : row.type; });
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
 }
 
@@ -141,9 +200,19 @@ Paragraph QHDocumentCore::stashedCopy(const Paragraph &row, const QHMutableAttri
     const QHRange range { row.range.location - offset, row.range.length };
     if (range.location < 0 || range.end() > styled.length())
         return copy;
-    const QHMutableAttributedString line = styled.attributedSubstring(range);
-    copy.text = line.string();
-    copy.attrText = std::make_shared<const QHAttributedString>(line.toAttributedString());
+    // The line's text and runs read straight from the styled text, as attributedSubstring()
+    // would give them but without building a styled string per line.
+    const QString line = styled.substring(range);
+    QList<QHAttributedString::Run> runs;
+    styled.enumerateAttributes(range, [&](const QVariantMap &attributes, QHRange stretch, bool &) {
+        if (!runs.isEmpty() && runs.last().attributes == attributes) {
+            runs.last().range.length += stretch.length;
+            return;
+        }
+        runs.append({ { stretch.location - range.location, stretch.length }, attributes });
+    });
+    copy.text = line;
+    copy.attrText = std::make_shared<const QHAttributedString>(line, std::move(runs));
     return copy;
 }
 
@@ -334,9 +403,7 @@ void QHDocumentCore::insertUnfoldedText(qsizetype location)
 {
     if (!m_newParagraphs)
         return;
-    QHMutableAttributedString joined;
-    for (const Paragraph &row : std::as_const(*m_newParagraphs))
-        joined.append(styledText(row));
+    const QHMutableAttributedString joined = joinedStyledText(*m_newParagraphs);
     QHTextMutator &mutator = text();
     mutator.beginEditing();
     mutator.replaceCharacters({ location, 0 }, joined);

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 namespace {
 
 bool isFoldableHeading(const Paragraph &row, int level, bool orDeeper)
@@ -244,7 +246,7 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
         if (section.id && m_paragraphs.hasFoldedRowWithID(*section.id))
             snapshot.hiddenCounts.insert(*section.id, section.paragraphs().size());
     }
-    if (!snapshot.ids.isEmpty()) {
+    if (!snapshot.ids.isEmpty() && !openedIndicesOf(snapshot.ids, snapshot.openedIndices)) {
         const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
         for (qsizetype i = 0; i < opened.size(); ++i) {
             if (snapshot.ids.contains(opened[i].id))
@@ -252,6 +254,58 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
         }
     }
     return snapshot;
+}
+
+bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const
+{
+    // The rows of virtualUnfoldAll() counted in its order (every section opened at the first row
+    // with its id, depth first) without copying them. A section no row opens would add its rows
+    // at the end: that rare case is left to virtualUnfoldAll() itself.
+    if (m_paragraphs.isEmpty())
+        return false;
+    QHash<QUuid, QList<qsizetype>> byID;
+    for (qsizetype i = 0; i < m_foldedSections.size(); ++i) {
+        if (m_foldedSections[i].id)
+            byID[*m_foldedSections[i].id].append(i);
+    }
+    QHash<QUuid, qsizetype> found;
+    qsizetype index = 0;
+    qsizetype opened = 0;
+    // The section a row opens, if any.
+    const auto visit = [&](const Paragraph &row) -> const QList<Paragraph> * {
+        const qsizetype at = index++;
+        if (ids.contains(row.id))
+            found.insert(row.id, at);
+        if (!row.childrenAreFolded)
+            return nullptr;
+        const auto it = byID.find(row.id);
+        if (it == byID.end() || it->isEmpty())
+            return nullptr;
+        ++opened;
+        return &m_foldedSections[it->takeFirst()].paragraphs();
+    };
+    struct Frame {
+        const QList<Paragraph> *rows;
+        qsizetype next;
+    };
+    std::vector<Frame> stack;
+    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        if (const QList<Paragraph> *section = visit(m_paragraphs.at(i)))
+            stack.push_back({ section, 0 });
+        while (!stack.empty()) {
+            Frame &frame = stack.back();
+            if (frame.next >= frame.rows->size()) {
+                stack.pop_back();
+                continue;
+            }
+            if (const QList<Paragraph> *section = visit((*frame.rows)[frame.next++]))
+                stack.push_back({ section, 0 });
+        }
+    }
+    if (opened != m_foldedSections.size())
+        return false;
+    indices = std::move(found);
+    return true;
 }
 
 void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)

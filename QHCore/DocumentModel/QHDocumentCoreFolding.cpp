@@ -151,16 +151,53 @@ void QHDocumentCore::unfold(qsizetype to)
 void QHDocumentCore::registerFoldUndo(const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak)
 {
     QPointer<QHDocumentCore> core(this);
-    text().registerUndoAction([core, id, folded, addedLineBreak] {
+    // Where the row stands with every fold open: an undone edit can hand its line another
+    // identity by the time the step runs, and then the row found there is the one to change.
+    const qsizetype place = openedIndexOfRow(id);
+    text().registerUndoAction([core, id, folded, addedLineBreak, place] {
         if (!core)
             return;
         core->m_foldAddedLineBreak = std::nullopt;
-        if (!core->runFoldReplay(id, !folded))
+        const std::optional<QUuid> row = core->foldReplayRow(id, place, !folded);
+        if (!row || !core->runFoldReplay(*row, !folded))
             return;
         if (folded && addedLineBreak)
             core->dropAddedLineBreak(*addedLineBreak);
-        core->registerFoldUndo(id, !folded, folded ? std::nullopt : core->m_foldAddedLineBreak);
+        core->registerFoldUndo(*row, !folded, folded ? std::nullopt : core->m_foldAddedLineBreak);
     });
+}
+
+qsizetype QHDocumentCore::openedIndexOfRow(const QUuid &id) const
+{
+    QHash<QUuid, qsizetype> indices;
+    if (!openedIndicesOf({ id }, indices)) {
+        const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
+        for (qsizetype i = 0; i < opened.size(); ++i) {
+            if (opened[i].id == id)
+                indices.insert(id, i);
+        }
+    }
+    return indices.value(id, -1);
+}
+
+std::optional<QUuid> QHDocumentCore::foldReplayRow(const QUuid &id, qsizetype place, bool folding) const
+{
+    if (m_paragraphs.containsID(id))
+        return id;
+    if (place < 0)
+        return std::nullopt;
+    const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
+    if (place >= opened.size())
+        return std::nullopt;
+    const QUuid found = opened[place].id;
+    const std::optional<qsizetype> index = indexOfRow(found);
+    if (!index)
+        return std::nullopt;
+    // Only a shown row that can take the step.
+    const Paragraph &row = m_paragraphs.at(*index);
+    if (folding ? !row.hasChildren || row.childrenAreFolded : !row.childrenAreFolded)
+        return std::nullopt;
+    return found;
 }
 
 void QHDocumentCore::dropAddedLineBreak(const QUuid &id)

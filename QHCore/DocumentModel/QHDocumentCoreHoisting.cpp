@@ -11,18 +11,6 @@
 
 #include <QPointer>
 
-namespace {
-
-QHMutableAttributedString joinedText(const QList<Paragraph> &rows)
-{
-    QHMutableAttributedString text;
-    for (const Paragraph &row : rows)
-        text.append(QHDocumentCore::styledText(row));
-    return text;
-}
-
-} // namespace
-
 bool QHDocumentCore::isMeaningfullyHoistable(qsizetype index) const
 {
     const qsizetype count = m_paragraphs.size();
@@ -127,8 +115,8 @@ void QHDocumentCore::unhoistTopLevel(const std::optional<QString> &actionName, b
     const bool headingGone = !m_paragraphs.containsID(state.rootID);
     m_lastUnhoistKeptSelection = headingGone;
 
-    const QHMutableAttributedString prefix = joinedText(state.prefixParagraphs);
-    const QHMutableAttributedString suffix = joinedText(state.suffixParagraphs);
+    const QHMutableAttributedString prefix = joinedStyledText(state.prefixParagraphs);
+    const QHMutableAttributedString suffix = joinedStyledText(state.suffixParagraphs);
     const qsizetype length = mutator.length();
     // The text below the section starts on a line of its own.
     const bool addedLineBreak = suffix.length() > 0 && length > 0

@@ -17,23 +17,27 @@ bool hasRow(const QList<Paragraph> &rows, const QUuid &id)
 
 } // namespace
 
-QHDocumentCore::OpenedSection QHDocumentCore::openSection(const QList<Paragraph> &rows)
+QHDocumentCore::OpenedSection QHDocumentCore::openSection(QList<Paragraph> rows)
 {
+    // The rows are moved on, not copied: a section that is opened is used up.
     OpenedSection opened;
     for (qsizetype i = 0; i < rows.size();) {
-        const Paragraph &row = rows[i++];
-        opened.rows.append(row);
-        if (!row.childrenAreFolded)
+        Paragraph &row = rows[i++];
+        if (!row.childrenAreFolded) {
+            opened.rows.append(std::move(row));
             continue;
+        }
         // The rows under a folded row stay hidden in a section of its own.
         QHFoldRules rules = QHFoldRules::forSection(row, i < rows.size() ? &rows[i] : nullptr);
+        const QUuid id = row.id;
+        opened.rows.append(std::move(row));
         QList<Paragraph> hidden;
         qsizetype characters = 0;
         for (; i < rows.size() && rules.take(rows[i]); ++i) {
-            hidden.append(rows[i]);
             characters += rows[i].range.length;
+            hidden.append(std::move(rows[i]));
         }
-        FoldedSection section(row.id);
+        FoldedSection section(id);
         section.setParagraphs(hidden);
         section.characters = characters;
         opened.sections.append(section);

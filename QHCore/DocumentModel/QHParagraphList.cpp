@@ -1,6 +1,7 @@
 #include "QHCore/DocumentModel/QHParagraphList.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -131,6 +132,16 @@ void QHParagraphList::insert(qsizetype index, const Paragraph &row)
 
 void QHParagraphList::insert(qsizetype index, const QList<Paragraph> &rows)
 {
+    insertRows(index, rows);
+}
+
+void QHParagraphList::insert(qsizetype index, QList<Paragraph> &&rows)
+{
+    insertRows(index, rows);
+}
+
+template <typename Rows> void QHParagraphList::insertRows(qsizetype index, Rows &&rows)
+{
     index = std::clamp<qsizetype>(index, 0, size());
     const qsizetype count = rows.size();
     if (count == 0)
@@ -148,7 +159,11 @@ void QHParagraphList::insert(qsizetype index, const QList<Paragraph> &rows)
     }
     openGap(index, count);
     for (qsizetype i = 0; i < count; ++i) {
-        auto row = std::make_unique<Row>(Row { rows[i], {} });
+        std::unique_ptr<Row> row;
+        if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)
+            row = std::make_unique<Row>(Row { {}, rows[i] });
+        else
+            row = std::make_unique<Row>(Row { {}, std::move(rows[i]) });
         row->state.lexedType = row->paragraph.type;
         row->paragraph.range.location -= compensation;
         remember(row->paragraph);
@@ -192,6 +207,37 @@ void QHParagraphList::clear()
     m_idCounts.clear();
     m_foldedIDCounts.clear();
     m_foldedCount = 0;
+}
+
+void QHParagraphList::assign(QList<Paragraph> &&rows)
+{
+    moveGap(size());
+    const qsizetype count = rows.size();
+    const qsizetype live = size();
+    if (qsizetype(m_slots.size()) < count)
+        m_slots.resize(size_t(count));
+    m_idCounts.clear();
+    m_foldedIDCounts.clear();
+    m_foldedCount = 0;
+    m_idCounts.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        std::unique_ptr<Row> &row = m_slots[size_t(i)];
+        if (row) {
+            row->paragraph = std::move(rows[i]);
+            row->state = {};
+        } else {
+            row = std::make_unique<Row>(Row { {}, std::move(rows[i]) });
+        }
+        row->state.lexedType = row->paragraph.type;
+        remember(row->paragraph);
+    }
+    // Rows past the new end keep nothing alive.
+    for (qsizetype i = count; i < live; ++i)
+        m_slots[size_t(i)].reset();
+    m_gapStart = count;
+    m_gapLength = qsizetype(m_slots.size()) - count;
+    m_shiftStart = count;
+    m_shiftDelta = 0;
 }
 
 void QHParagraphList::replace(qsizetype index, const Paragraph &row)

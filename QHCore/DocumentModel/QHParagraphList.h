@@ -94,9 +94,12 @@ public:
     // comment are lexed anew with updateItemProperties before the groupings are trusted.
     void insert(qsizetype index, const Paragraph &row);
     void insert(qsizetype index, const QList<Paragraph> &rows);
+    void insert(qsizetype index, QList<Paragraph> &&rows);
     void append(const Paragraph &row) { insert(size(), row); }
     void remove(qsizetype index, qsizetype count = 1);
     void clear();
+    // The same as clear() then insert(0, rows), moving the rows in and reusing the rows' storage.
+    void assign(QList<Paragraph> &&rows);
     // Replaces a row, keeping its line state.
     void replace(qsizetype index, const Paragraph &row);
     // Changes a row in place (edit receives Paragraph &); the id sets follow.
@@ -113,6 +116,22 @@ public:
     }
     // Moves the location of every row from index on by delta.
     void shiftLocations(qsizetype index, qsizetype delta);
+    // Lays every row out end to end from location 0 and gives each the line state insert()
+    // gives, its lexed type being lexedType(row), in one walk over the rows: what a list that
+    // was changed in many places in place needs before its groupings are decided again.
+    template <typename LexedType> void resetLayout(LexedType &&lexedType)
+    {
+        qsizetype location = 0;
+        for (qsizetype i = 0; i < size(); ++i) {
+            Row &row = slot(i);
+            row.paragraph.range.location = location;
+            location += row.paragraph.range.length;
+            row.state = {};
+            row.state.lexedType = lexedType(std::as_const(row.paragraph));
+        }
+        m_shiftStart = size();
+        m_shiftDelta = 0;
+    }
 
     LineState &lineState(qsizetype index) { return rowAt(index).state; }
     const LineState &lineState(qsizetype index) const { return slot(index).state; }
@@ -126,9 +145,11 @@ public:
     QList<Paragraph> toList() const;
 
 private:
+    // The line state first, next to the paragraph's own flags and type, which the groupings read
+    // together on every walk over the rows.
     struct Row {
-        Paragraph paragraph;
         LineState state;
+        Paragraph paragraph;
     };
 
     qsizetype physical(qsizetype index) const { return index < m_gapStart ? index : index + m_gapLength; }
@@ -138,6 +159,7 @@ private:
     void applyShiftUpTo(qsizetype end) const;
     void moveShiftStart(qsizetype index) const;
     void moveGap(qsizetype index);
+    template <typename Rows> void insertRows(qsizetype index, Rows &&rows);
     void openGap(qsizetype index, qsizetype count);
     void remember(const Paragraph &row);
     void forget(const QUuid &id, bool folded);

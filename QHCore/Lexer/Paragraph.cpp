@@ -384,17 +384,17 @@ std::optional<QHTaskDetail> QHTaskDetail::fromJsonObject(const QJsonObject &obje
 
 Paragraph::Paragraph(QHRange location, std::optional<QString> tag)
     : range(location)
+    , id(QUuid::createUuid())
     , tag(std::move(tag))
     , tableID(QUuid::createUuid())
-    , id(QUuid::createUuid())
 {
 }
 
 Paragraph::Paragraph(const QUuid &id, QHRange location, const QString &tag)
     : range(location)
+    , id(id)
     , tag(tag)
     , tableID(QUuid::createUuid())
-    , id(id)
 {
 }
 

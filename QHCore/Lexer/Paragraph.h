@@ -170,25 +170,26 @@ struct Paragraph {
     // An empty range and no tag; for containers that need a default value.
     Paragraph();
 
+    // What walks over many rows read comes first, so that it shares a cache line.
     QHRange range;
-    qint32 index = 0;
-    std::optional<QString> tag;
     bool inCodeBlock = false;
     bool isUnpairedFence = false;
     bool inTable = false;
     bool inComment = false;
     TableRole tableRole = TableRole::none;
-    QUuid tableID;
-    int quoteLevel = 0;
-    ParagraphType type;
-    QUuid id;
-    int tabLevel = 0;
-    int childTasks = 0;
-    int childTasksComplete = 0;
-    int childTasksOverDue = 0;
     bool hasChildren = false;
     bool childrenAreFolded = false;
     bool isLocked = false;
+    ParagraphType type;
+    QUuid id;
+    int tabLevel = 0;
+    int quoteLevel = 0;
+    qint32 index = 0;
+    std::optional<QString> tag;
+    QUuid tableID;
+    int childTasks = 0;
+    int childTasksComplete = 0;
+    int childTasksOverDue = 0;
     std::optional<QHTaskDetail> taskDetail;
     // A copy of the paragraph's characters, line terminator included, when the holder keeps one.
     std::optional<QString> text;
