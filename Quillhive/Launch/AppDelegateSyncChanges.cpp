@@ -15,6 +15,8 @@
 #include "QHCore/NoteFiles/QHImportActivity.h"
 #include "QHCore/NoteFiles/QHTagRewriter.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
 #include "QHCore/Sync/QHSyncCatchUp.h"
@@ -27,7 +29,6 @@
 #include "Quillhive/Launch/QHOwnFileMoves.h"
 
 #include <QDeadlineTimer>
-#include <QStringDecoder>
 #include <QFile>
 #include <QPointer>
 #include <QQueue>
@@ -153,23 +154,22 @@ QList<std::shared_ptr<QHNote>> fetchNotes(QHModelContext &context, const QString
     }
 }
 
-// The note file's front matter and body; none when it cannot be read, is no UTF-8 or its front
-// matter does not parse.
-std::optional<QHFileFrontMatter::Document> readNoteDocument(const QString &path)
+// The note file's front matter and body, read by the one rule every reader of notes follows (a
+// block another application wrote, or ours without its created date, still reads, under the
+// note's id); none when the file cannot be read or holds no note text.
+std::optional<QHFileFrontMatter::Document> readNoteDocument(const QString &path, const QUuid &id)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    try {
-        return QHFileFrontMatter::parseDocument(text);
-    } catch (const QHError &) {
+    const std::optional<QString> text = QHNoteFileText::decode(bytes);
+    if (!text)
         return std::nullopt;
-    }
+    QHFileFrontMatter::NoteText note = QHFileFrontMatter::readNote(*text, id);
+    return QHFileFrontMatter::Document { std::move(note.frontMatter), std::move(note.body) };
 }
 
 void saveIgnoringFailure(QHModelContext &context)
@@ -231,7 +231,7 @@ bool AppDelegate::handleAddedNoteFile(const QHDocumentReference &reference)
     }
 
     QHNoteSyncChanges changes;
-    const auto document = readNoteDocument(reference.fileURL);
+    const auto document = readNoteDocument(reference.fileURL, reference.id);
     if (row) {
         // A row found by its file takes over the id the file states.
         row->setId(reference.id);
@@ -291,7 +291,7 @@ bool AppDelegate::handleModifiedNoteFile(const QHDocumentReference &reference)
         return true;
     }
 
-    const auto document = readNoteDocument(reference.fileURL);
+    const auto document = readNoteDocument(reference.fileURL, reference.id);
     if (!document)
         return false;
     const QHNoteSyncChanges changes = row->syncProperties(reference.fileURL, reference.title, reference.modifiedDate,

@@ -187,6 +187,16 @@ TEST_F(SyncChanges, OutsideMoveEditAndRemovalReachTheIndexWithTheirNotifications
     EXPECT_EQ(deleted.ids, QList<QUuid> { betaID });
 }
 
+// A block with our id and no created date (written by hand or another tool) reads under the one
+// rule of every note reader: the change still reaches the index.
+TEST_F(SyncChanges, AnEditToANoteWhoseBlockLacksItsCreatedDateReachesTheIndex)
+{
+    shell(root, QStringLiteral("printf -- '---\\nid: %1\\n---\\n# Alpha\\nBy hand #handtag\\n' > Alpha.md")
+                    .arg(alphaID.toString(QUuid::WithoutBraces).toUpper()));
+    EXPECT_TRUE(QHEventWait::until(
+        [] { return noteRow(alphaID) && tagTexts(noteRow(alphaID)).contains(QStringLiteral("handtag")); }, 5000));
+}
+
 TEST_F(SyncChanges, AnEditDuringARebuildIsInTheIndexAfterIt)
 {
     delegate.isRebuildingCache = true;
