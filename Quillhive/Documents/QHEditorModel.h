@@ -53,8 +53,9 @@ public:
     virtual void relayoutInlineImages() { }
     // Removes spelling and grammar marks from range.
     virtual void removeSpellingMarks(QHRange range) { Q_UNUSED(range) }
-    // Applies parts-of-speech colouring again and, when focus mode is on, refreshes the focus.
-    virtual void refreshDecorations() { }
+    // Applies parts-of-speech colouring again (to the paragraphs of range, or with none to the
+    // whole text) and, when focus mode is on, refreshes the focus.
+    virtual void refreshDecorations(std::optional<QHRange> range = std::nullopt) { Q_UNUSED(range) }
     // Redraws the whole text.
     virtual void invalidateWholeDisplay() { }
 };

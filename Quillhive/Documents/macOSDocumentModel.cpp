@@ -831,8 +831,12 @@ void macOSDocumentModel::completeFoldTransition()
     const bool wasHoist = m_isHoistTransition;
     m_isFoldingOrUnfolding = false;
     m_isHoistTransition = false;
-    for (QHEditorTextView *view : m_views)
-        view->setFocusSuppressed(false);
+    scheduleOnMainQueue([this] {
+        for (QHEditorTextView *view : m_views) {
+            view->refreshDecorations();
+            view->setFocusSuppressed(false);
+        }
+    });
     if (!wasHoist && m_document) {
         m_document->foldedIndices.clear();
         if (m_core) {
@@ -851,6 +855,13 @@ void macOSDocumentModel::didProcessEditing(
     const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
     if (!m_isReloading && !m_isFoldingOrUnfolding && m_core) {
         refreshCachedTexts(editedRange, characters);
+        // After an undo or redo the whole text is coloured again, else the edited paragraphs.
+        const std::optional<QHRange> decorated
+            = isUndoing() || isRedoing() ? std::nullopt : std::optional<QHRange>(editedRange);
+        scheduleOnMainQueue([this, decorated] {
+            for (QHEditorTextView *view : m_views)
+                view->refreshDecorations(decorated);
+        });
         if (!m_pendingUnhoistCheck && m_core->hoistedRootID()) {
             const QUuid root = *m_core->hoistedRootID();
             const QHParagraphList &rows = m_core->paragraphs();

@@ -39,7 +39,11 @@ public:
     void dropTableOffsets(const QList<Paragraph> &, const QList<FoldedSection> &) override { ++tableOffsetDrops; }
     void relayoutInlineImages() override { ++imageRelayouts; }
     void removeSpellingMarks(QHRange range) override { spellingCleared.append(range); }
-    void refreshDecorations() override { ++decorationRefreshes; }
+    void refreshDecorations(std::optional<QHRange> range) override
+    {
+        ++decorationRefreshes;
+        decoratedRanges.append(range);
+    }
     void invalidateWholeDisplay() override { ++redisplays; }
 
     QHUndoManager *manager;
@@ -48,6 +52,7 @@ public:
     int imageRelayouts = 0;
     QList<QHRange> spellingCleared;
     int decorationRefreshes = 0;
+    QList<std::optional<QHRange>> decoratedRanges;
     int redisplays = 0;
     QHRange selection;
     QVariantMap typing;
@@ -542,6 +547,8 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
 
     // A fold: focus stands still for the edit only, table offsets are dropped, no image relayout.
     ASSERT_GT(model.core()->fold(0), 0);
+    EXPECT_EQ(view.suppressions, (QList<bool> { true }));
+    drainEvents();
     EXPECT_EQ(view.suppressions, (QList<bool> { true, false }));
     EXPECT_EQ(view.tableOffsetDrops, 1);
     EXPECT_TRUE(model.needsFullDisplayRefresh());
@@ -553,6 +560,7 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
     // An unfold brings its rows back styled.
     view.suppressions.clear();
     model.core()->unfold(0);
+    drainEvents();
     EXPECT_EQ(view.suppressions, (QList<bool> { true, false }));
     EXPECT_TRUE(model.needsFullDisplayRefresh());
     EXPECT_TRUE(isStyled(model, 1));
