@@ -3,6 +3,7 @@
 // in step with edits of the storage.
 
 #include "QHCore/DocumentModel/QHEditScript.h"
+#include "QHCore/DocumentModel/QHGuardedEdit.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -623,4 +624,45 @@ TEST(macOSDocumentModel, ANewCodeBlockIsStyledWithoutSpellingMarksAndRefreshesDe
     EXPECT_GE(view.decorationRefreshes, 1);
     EXPECT_TRUE(model.needsFullDisplayRefresh());
     EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
+}
+
+TEST(macOSDocumentModel, RandomEditsIntoFoldedRowsKeepTheCacheAndTheFullText)
+{
+    const QStringList pieces { QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("# Head\n"),
+        QStringLiteral("\tchild\n"), QStringLiteral("- [ ] task\n") };
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        QRandomGenerator random(seed);
+        OpenNote note(QStringLiteral("# One\nunder one\n\tdeeper\n# Two\nunder two\n# Three\nlast\n"));
+        macOSDocumentModel &model = *note.model;
+        QString full = note.document.documentText;
+        int stepsWithFolds = 0;
+        for (int step = 0; step < 50; ++step) {
+            const quint32 kind = random.bounded(4u);
+            if (kind == 3) {
+                // Fold a row that has something under it, when one is shown.
+                const qsizetype index = random.bounded(int(model.core()->paragraphs().size()));
+                model.core()->fold(index);
+            } else {
+                const qsizetype length = model.length();
+                const qsizetype at = random.bounded(int(length + 1));
+                const qsizetype span = kind == 2 ? random.bounded(int(length - at + 1)) : 0;
+                const QString text = kind == 2 ? QString() : pieces.at(random.bounded(int(pieces.size())));
+                const QHRange range = text.isEmpty() ? QHGuardedEdit::prepareDeletion(*model.core(), { at, span })
+                                                     : QHGuardedEdit::prepareReplacement(*model.core(), { at, span }, text);
+                model.replaceCharacters(range, text);
+            }
+            drainEvents();
+            ASSERT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString())
+                << "seed " << seed << " step " << step;
+            model.handStateToDocument();
+            full = note.document.documentText;
+            stepsWithFolds += !model.core()->foldedSections().isEmpty();
+        }
+        EXPECT_GT(stepsWithFolds, 0) << "seed " << seed;
+        // Opening every fold shows exactly the text the document was given.
+        model.core()->unfoldAll();
+        drainEvents();
+        EXPECT_EQ(model.string(), full) << "seed " << seed;
+        EXPECT_TRUE(model.core()->foldedSections().isEmpty()) << "seed " << seed;
+    }
 }
