@@ -39,6 +39,25 @@ public:
     virtual void scrollRangeToVisible(QHRange range) { Q_UNUSED(range) }
     virtual QVariantMap typingAttributes() const { return {}; }
     virtual void setTypingAttributes(const QVariantMap &attributes) { Q_UNUSED(attributes) }
+
+    // What the editor's model asks of a view's focus mode, layout and decorations around an edit.
+    // While a fold, unfold, hoist or unhoist is processed, focus dimming stands still.
+    virtual void setFocusSuppressed(bool suppressed) { Q_UNUSED(suppressed) }
+    // After a fold the laid-out table offsets of the rows no longer apply.
+    virtual void dropTableOffsets(const QList<Paragraph> &paragraphs, const QList<FoldedSection> &foldedSections)
+    {
+        Q_UNUSED(paragraphs)
+        Q_UNUSED(foldedSections)
+    }
+    // Lays out inline images again over the whole text (a view without inline images does nothing).
+    virtual void relayoutInlineImages() { }
+    // Removes spelling and grammar marks from range.
+    virtual void removeSpellingMarks(QHRange range) { Q_UNUSED(range) }
+    // Applies parts-of-speech colouring again (to the paragraphs of range, or with none to the
+    // whole text) and, when focus mode is on, refreshes the focus.
+    virtual void refreshDecorations(std::optional<QHRange> range = std::nullopt) { Q_UNUSED(range) }
+    // Redraws the whole text.
+    virtual void invalidateWholeDisplay() { }
 };
 
 class QHEditorModel {

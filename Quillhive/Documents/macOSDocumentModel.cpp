@@ -473,18 +473,36 @@ void macOSDocumentModel::willProcessEditing(
     const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
     if (!characters)
         return;
-    const bool hoistTransition = m_core->hoistJustOccurred() || m_core->unhoistJustOccurred();
+    const bool fold = m_core->foldJustOccurred();
+    const bool hoistTransition = !fold && (m_core->hoistJustOccurred() || m_core->unhoistJustOccurred());
     const bool keepRows = m_document && m_document->isExternalBike;
     const QHDocumentCore::EditHandling handling
         = m_core->handleStorageEdit(characters, editedRange, changeInLength, keepRows);
+    if (!m_core)
+        return;
     using Handling = QHDocumentCore::EditHandling;
     if (handling == Handling::structural || handling == Handling::unfolded) {
         m_isFoldingOrUnfolding = true;
         m_isHoistTransition = hoistTransition;
+        suppressFocus();
+        m_needsFullDisplayRefresh = true;
     }
     switch (handling) {
     case Handling::structural:
+        if (hoistTransition) {
+            scheduleInlineImageRelayout();
+        } else {
+            const QList<Paragraph> rows = m_core->paragraphs().toList();
+            for (QHEditorTextView *view : m_views)
+                view->dropTableOffsets(rows, m_core->foldedSections());
+        }
+        return;
     case Handling::dropRemoved:
+        m_needsFullDisplayRefresh = true;
+        return;
+    case Handling::dropInserted:
+        m_needsFullDisplayRefresh = true;
+        break;
     case Handling::emptied:
     case Handling::ignored:
         return;
@@ -494,32 +512,182 @@ void macOSDocumentModel::willProcessEditing(
     default:
         break;
     }
-    reattribute(editedRange);
+
+    // The edited paragraphs take their style again: a paste over several paragraphs and an
+    // unfold restyle every paragraph they touched, anything else the one paragraph it is in.
+    if (handling == Handling::unfolded) {
+        reattribute(editedRange);
+    } else {
+        std::optional<QHRange> spanned;
+        if (changeInLength > 0 && editedRange.end() <= m_storage.length()) {
+            const std::optional<qsizetype> first = m_core->findParagraphIndex(editedRange);
+            const std::optional<qsizetype> last = m_core->findParagraphIndex({ editedRange.end(), 0 });
+            if (first && last && *first < *last)
+                spanned = editedRange;
+        }
+        if (spanned) {
+            reattribute(*spanned);
+        } else {
+            macOSMarkupRenderer &markup = renderer();
+            m_core->performReplacements(editedRange,
+                [&markup](const QString &text, const ParagraphType &type, int tabLevel,
+                    const QHRenderContext &context) { return markup.render(text, type, tabLevel, context); });
+        }
+    }
+    if (!m_core)
+        return;
 
     // What the edit changed around the paragraphs it touched is styled once the round is over.
-    const bool codeBlocks = m_core->codeBlockPairingChanged() || !m_core->codeRecolourFrom().isEmpty();
-    const bool tables = m_core->tableGroupingChanged();
-    m_core->setCodeBlockPairingChanged(false);
-    m_core->setTableGroupingChanged(false);
-    m_core->setCodeRecolourFrom({});
-    const QList<int> orphaned = m_core->headingFoldOrphanedIndices();
-    m_core->setHeadingFoldOrphanedIndices({});
-    if (codeBlocks || tables) {
-        scheduleOnMainQueue([this, codeBlocks, tables] {
-            reattributeRows([codeBlocks, tables](const Paragraph &row) {
-                return (codeBlocks && (row.inCodeBlock || row.type == ParagraphType::codeBlockFence()))
-                    || (tables && (row.inTable || row.type == ParagraphType::tableRow()));
-            });
-        });
+    if (m_core->codeBlockPairingChanged()) {
+        m_core->setCodeBlockPairingChanged(false);
+        scheduleOnMainQueue([this] { rerenderCodeBlockParagraphs(); });
     }
-    if (!orphaned.isEmpty()) {
-        scheduleOnMainQueue([this, orphaned] {
-            for (int index : orphaned) {
-                if (m_core && index < m_core->paragraphs().size() && m_core->paragraphs().at(index).childrenAreFolded)
-                    m_core->unfold(index);
-            }
-        });
+    if (!m_core->codeRecolourFrom().isEmpty()) {
+        const QList<QUuid> from = m_core->codeRecolourFrom();
+        m_core->setCodeRecolourFrom({});
+        scheduleOnMainQueue([this, from] { recolourCodeLines(from); });
     }
+    if (m_core->taskCountsChanged()) {
+        m_core->setTaskCountsChanged(false);
+        m_needsFullDisplayRefresh = true;
+    }
+    if (m_core->tableGroupingChanged()) {
+        m_core->setTableGroupingChanged(false);
+        scheduleOnMainQueue([this] { rerenderTableParagraphs(); });
+    }
+    if (!m_core->headingFoldOrphanedIndices().isEmpty()) {
+        const QList<int> orphaned = m_core->headingFoldOrphanedIndices();
+        m_core->setHeadingFoldOrphanedIndices({});
+        scheduleOnMainQueue([this, orphaned] { unfoldOrphanedHeadingFolds(orphaned); });
+    }
+}
+
+void macOSDocumentModel::suppressFocus()
+{
+    for (QHEditorTextView *view : m_views)
+        view->setFocusSuppressed(true);
+}
+
+bool macOSDocumentModel::refreshDisplayIfNeeded()
+{
+    if (!m_needsFullDisplayRefresh)
+        return false;
+    m_needsFullDisplayRefresh = false;
+    for (QHEditorTextView *view : m_views)
+        view->invalidateWholeDisplay();
+    return true;
+}
+
+void macOSDocumentModel::rerenderBlockRows(const std::function<bool(const Paragraph &)> &test)
+{
+    m_isApplyingAttributes = true;
+    m_storage.beginEditing();
+    const QList<Paragraph> rows = m_core->paragraphs().toList();
+    for (qsizetype index = rows.size() - 1; index >= 0; --index) {
+        const Paragraph &row = rows.at(index);
+        if (row.range.length < 1 || row.range.end() > m_storage.length() || !test(row))
+            continue;
+        if (const std::optional<QHMutableAttributedString> rendered
+            = renderedRow(row, m_storage.substring(row.range))) {
+            const QList<QHBatchRenderInput> input { { QString(), row.type, row.tabLevel, row.range, {} } };
+            applyRenderedBatch({ *rendered }, input, 0, 1);
+        }
+    }
+    m_storage.endEditing();
+    m_isApplyingAttributes = false;
+}
+
+void macOSDocumentModel::rerenderCodeBlockParagraphs()
+{
+    if (m_storage.length() == 0 || !m_core)
+        return;
+    rerenderBlockRows([](const Paragraph &row) { return row.inCodeBlock || row.type == ParagraphType::codeBlockFence(); });
+    clearSpellingMarksInCode();
+    m_needsFullDisplayRefresh = true;
+    scheduleOnMainQueue([this] { refreshEditorDecorations(); });
+}
+
+void macOSDocumentModel::rerenderTableParagraphs()
+{
+    if (m_storage.length() == 0 || !m_core)
+        return;
+    m_core->setIsReRenderingTables(true);
+    rerenderBlockRows([](const Paragraph &row) { return row.inTable || row.type == ParagraphType::tableRow(); });
+    m_needsFullDisplayRefresh = true;
+    scheduleOnMainQueue([this] { refreshEditorDecorations(); });
+    if (m_core)
+        m_core->setIsReRenderingTables(false);
+}
+
+void macOSDocumentModel::recolourCodeLines(const QList<QUuid> &from)
+{
+    if (!m_core || m_storage.length() == 0)
+        return;
+    m_isApplyingAttributes = true;
+    m_storage.beginEditing();
+    for (const QUuid &id : from) {
+        if (!m_core)
+            break;
+        for (const QHDocumentCore::CodeLineRecolour &line : m_core->codeLinesToRecolour(id)) {
+            if (line.index < 0 || line.index >= m_core->paragraphs().size())
+                break;
+            const Paragraph row = m_core->paragraphs().at(line.index);
+            if (row.range.length < 1 || row.range.end() > m_storage.length())
+                break;
+            const QString text = m_storage.substring(row.range);
+            const QHMutableAttributedString rendered = renderer().render(text, row.type, row.tabLevel, line.context);
+            // A line whose rendering would not fit it keeps its colours.
+            if (rendered.length() != text.size() || rendered.string() != text)
+                continue;
+            for (const QHAttributedString::Run &run : rendered.runs())
+                m_storage.setAttributes(run.attributes, { row.range.location + run.range.location, run.range.length });
+        }
+    }
+    m_storage.endEditing();
+    m_isApplyingAttributes = false;
+}
+
+void macOSDocumentModel::unfoldOrphanedHeadingFolds(const QList<int> &indices)
+{
+    if (!m_core)
+        return;
+    for (int index : indices) {
+        if (m_core && index >= 0 && index < m_core->paragraphs().size()
+            && m_core->paragraphs().at(index).childrenAreFolded)
+            m_core->unfold(index);
+    }
+    m_needsFullDisplayRefresh = true;
+}
+
+void macOSDocumentModel::scheduleInlineImageRelayout()
+{
+    scheduleOnMainQueue([this] { relayoutInlineImages(); });
+}
+
+void macOSDocumentModel::relayoutInlineImages()
+{
+    for (QHEditorTextView *view : m_views)
+        view->relayoutInlineImages();
+}
+
+void macOSDocumentModel::clearSpellingMarksInCode()
+{
+    if (!m_core)
+        return;
+    const qsizetype length = m_storage.length();
+    for (const Paragraph &row : m_core->paragraphs()) {
+        if (!(row.inCodeBlock || row.type == ParagraphType::codeBlockFence()) || row.range.length < 1
+            || row.range.end() > length)
+            continue;
+        for (QHEditorTextView *view : m_views)
+            view->removeSpellingMarks(row.range);
+    }
+}
+
+void macOSDocumentModel::refreshEditorDecorations()
+{
+    for (QHEditorTextView *view : m_views)
+        view->refreshDecorations();
 }
 
 void macOSDocumentModel::scheduleOnMainQueue(std::function<void()> work)
@@ -534,7 +702,7 @@ void macOSDocumentModel::scheduleOnMainQueue(std::function<void()> work)
 QHRenderContext macOSDocumentModel::renderContext(const Paragraph &row) const
 {
     if (row.inCodeBlock)
-        return QHRenderContext::codeBlockContent();
+        return m_core ? m_core->codeBlockContext(row) : QHRenderContext::codeBlockContent();
     if (row.type == ParagraphType::codeBlockFence())
         return row.isUnpairedFence ? QHRenderContext::codeBlockFenceUnpaired() : QHRenderContext::codeBlockFence();
     if (row.inTable)
@@ -663,6 +831,12 @@ void macOSDocumentModel::completeFoldTransition()
     const bool wasHoist = m_isHoistTransition;
     m_isFoldingOrUnfolding = false;
     m_isHoistTransition = false;
+    scheduleOnMainQueue([this] {
+        for (QHEditorTextView *view : m_views) {
+            view->refreshDecorations();
+            view->setFocusSuppressed(false);
+        }
+    });
     if (!wasHoist && m_document) {
         m_document->foldedIndices.clear();
         if (m_core) {
@@ -681,6 +855,13 @@ void macOSDocumentModel::didProcessEditing(
     const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
     if (!m_isReloading && !m_isFoldingOrUnfolding && m_core) {
         refreshCachedTexts(editedRange, characters);
+        // After an undo or redo the whole text is coloured again, else the edited paragraphs.
+        const std::optional<QHRange> decorated
+            = isUndoing() || isRedoing() ? std::nullopt : std::optional<QHRange>(editedRange);
+        scheduleOnMainQueue([this, decorated] {
+            for (QHEditorTextView *view : m_views)
+                view->refreshDecorations(decorated);
+        });
         if (!m_pendingUnhoistCheck && m_core->hoistedRootID()) {
             const QUuid root = *m_core->hoistedRootID();
             const QHParagraphList &rows = m_core->paragraphs();

@@ -82,6 +82,22 @@ public:
     void restyleAllParagraphs();
     // Styles the paragraphs that folds and hoists keep outside the storage with the current style.
     void runStashRender();
+    // The follow-ups of an edit, run from the main queue after it: code blocks and tables
+    // styled again after their pairing or grouping changed, code lines coloured again from each
+    // listed line on while their highlighting state changed, and heading folds whose heading
+    // went away unfolded.
+    void rerenderCodeBlockParagraphs();
+    void rerenderTableParagraphs();
+    void recolourCodeLines(const QList<QUuid> &from);
+    void unfoldOrphanedHeadingFolds(const QList<int> &indices);
+    void scheduleInlineImageRelayout();
+    void relayoutInlineImages();
+    void clearSpellingMarksInCode();
+    void refreshEditorDecorations();
+    // Set when an edit changed which rows exist or are shown, or the task counts.
+    bool needsFullDisplayRefresh() const { return m_needsFullDisplayRefresh; }
+    // Redraws the whole text in every view when an edit asked for it; true when it did.
+    bool refreshDisplayIfNeeded();
     // Paragraphs the loads of this model styled on the main thread.
     qsizetype paragraphsRenderedOnMainThread() const { return m_mainThreadRendered; }
 
@@ -148,6 +164,9 @@ private:
     // Restyles the cached paragraphs for which the test holds.
     void reattributeRows(const std::function<bool(const Paragraph &)> &test);
     void scheduleOnMainQueue(std::function<void()> work);
+    void suppressFocus();
+    // Restyles, last to first, the cached paragraphs for which the test holds.
+    void rerenderBlockRows(const std::function<bool(const Paragraph &)> &test);
     // The stash render of this load, from the main queue once the load's own steps are done.
     void scheduleStashRender();
     void startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer);
@@ -170,6 +189,7 @@ private:
     bool m_isReloading = false;
     bool m_isFoldingOrUnfolding = false;
     bool m_isHoistTransition = false;
+    bool m_needsFullDisplayRefresh = false;
     bool m_pendingUnhoistCheck = false;
     bool m_isRestoringFolds = false;
     quint64 m_loadGeneration = 0;

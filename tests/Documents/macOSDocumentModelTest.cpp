@@ -3,6 +3,7 @@
 // in step with edits of the storage.
 
 #include "QHCore/DocumentModel/QHEditScript.h"
+#include "QHCore/DocumentModel/QHGuardedEdit.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -35,8 +36,25 @@ public:
     QHUndoManager *undoManager() const override { return manager; }
     QVariantMap typingAttributes() const override { return typing; }
     void setTypingAttributes(const QVariantMap &attributes) override { typing = attributes; }
+    void setFocusSuppressed(bool suppressed) override { suppressions.append(suppressed); }
+    void dropTableOffsets(const QList<Paragraph> &, const QList<FoldedSection> &) override { ++tableOffsetDrops; }
+    void relayoutInlineImages() override { ++imageRelayouts; }
+    void removeSpellingMarks(QHRange range) override { spellingCleared.append(range); }
+    void refreshDecorations(std::optional<QHRange> range) override
+    {
+        ++decorationRefreshes;
+        decoratedRanges.append(range);
+    }
+    void invalidateWholeDisplay() override { ++redisplays; }
 
     QHUndoManager *manager;
+    QList<bool> suppressions;
+    int tableOffsetDrops = 0;
+    int imageRelayouts = 0;
+    QList<QHRange> spellingCleared;
+    int decorationRefreshes = 0;
+    QList<std::optional<QHRange>> decoratedRanges;
+    int redisplays = 0;
     QHRange selection;
     QVariantMap typing;
     bool focused = false;
@@ -517,4 +535,134 @@ TEST(macOSDocumentModel, AnOutlineWithoutARoundTripTakesItsRowIdentitiesFromTheL
     EXPECT_EQ(document.externalLineLengths, (QList<qint64> { 4, 5, 6 }));
     model->detachFromDocument();
     EXPECT_EQ(document.externalLineLengths, (QList<qint64> { 4, 5, 6 }));
+}
+
+TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
+{
+    OpenNote note(QStringLiteral("# A\nunder a\n# B\nbody\n"));
+    macOSDocumentModel &model = *note.model;
+    HeadlessView &view = note.view;
+    drainEvents();
+    model.refreshDisplayIfNeeded();
+    view.redisplays = 0;
+
+    // A fold: focus stands still for the edit only, table offsets are dropped, no image relayout.
+    ASSERT_GT(model.core()->fold(0), 0);
+    EXPECT_EQ(view.suppressions, (QList<bool> { true }));
+    drainEvents();
+    EXPECT_EQ(view.suppressions, (QList<bool> { true, false }));
+    EXPECT_EQ(view.tableOffsetDrops, 1);
+    EXPECT_TRUE(model.needsFullDisplayRefresh());
+    EXPECT_TRUE(model.refreshDisplayIfNeeded());
+    EXPECT_EQ(view.redisplays, 1);
+    EXPECT_FALSE(model.refreshDisplayIfNeeded());
+    EXPECT_EQ(view.redisplays, 1);
+
+    // An unfold brings its rows back styled.
+    view.suppressions.clear();
+    model.core()->unfold(0);
+    drainEvents();
+    EXPECT_EQ(view.suppressions, (QList<bool> { true, false }));
+    EXPECT_TRUE(model.needsFullDisplayRefresh());
+    EXPECT_TRUE(isStyled(model, 1));
+    EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
+
+    // A hoist and an unhoist lay the inline images out again once the edit is over.
+    model.refreshDisplayIfNeeded();
+    ASSERT_TRUE(model.core()->hoist(2));
+    EXPECT_EQ(view.imageRelayouts, 0);
+    drainEvents();
+    EXPECT_EQ(view.imageRelayouts, 1);
+    EXPECT_TRUE(model.needsFullDisplayRefresh());
+    model.core()->unhoist();
+    drainEvents();
+    EXPECT_EQ(view.imageRelayouts, 2);
+    EXPECT_EQ(view.tableOffsetDrops, 1);
+
+}
+
+TEST(macOSDocumentModel, CodeLinesAreColouredAgainFromTheLineWhoseStateChanged)
+{
+    OpenNote note(QStringLiteral("intro\n```swift\nlet a = 1\nlet b = 2\nlet c = 3\n```\nafter\n"));
+    macOSDocumentModel &model = *note.model;
+    drainEvents();
+    const qsizetype lineB = model.string().indexOf(QStringLiteral("let b"));
+    const qsizetype lineC = model.string().indexOf(QStringLiteral("let c"));
+    const QVariant keywordColour = model.attributes(lineB).value(QHTextAttributes::foregroundColor());
+
+    // Opening a block comment on the first code line colours the lines after it as comment.
+    const qsizetype lineA = model.string().indexOf(QStringLiteral("let a"));
+    model.storage().replaceCharacters({ lineA, 0 }, QStringLiteral("/* "));
+    drainEvents();
+    const QVariant commentB = model.attributes(lineB + 3).value(QHTextAttributes::foregroundColor());
+    EXPECT_NE(commentB, keywordColour);
+    EXPECT_EQ(model.attributes(lineC + 3).value(QHTextAttributes::foregroundColor()), commentB);
+
+    // Closing it gives the later lines their own colours back.
+    const qsizetype endA = model.string().indexOf(QStringLiteral("\n"), lineA);
+    model.storage().replaceCharacters({ endA, 0 }, QStringLiteral(" */"));
+    drainEvents();
+    EXPECT_EQ(model.attributes(lineC + 3).value(QHTextAttributes::foregroundColor()), keywordColour);
+    EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
+}
+
+TEST(macOSDocumentModel, ANewCodeBlockIsStyledWithoutSpellingMarksAndRefreshesDecorations)
+{
+    OpenNote note(QStringLiteral("intro\ncode line\nafter\n"));
+    macOSDocumentModel &model = *note.model;
+    HeadlessView &view = note.view;
+    drainEvents();
+    view.decorationRefreshes = 0;
+
+    model.storage().replaceCharacters({ 6, 0 }, QStringLiteral("```\n"));
+    model.storage().replaceCharacters({ model.string().indexOf(QStringLiteral("after")), 0 }, QStringLiteral("```\n"));
+    drainEvents();
+    const Paragraph code = model.core()->paragraphs().at(2);
+    ASSERT_TRUE(code.inCodeBlock);
+    EXPECT_TRUE(view.spellingCleared.contains(code.range));
+    EXPECT_FALSE(view.spellingCleared.contains(model.core()->paragraphs().at(0).range));
+    EXPECT_GE(view.decorationRefreshes, 1);
+    EXPECT_TRUE(model.needsFullDisplayRefresh());
+    EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
+}
+
+TEST(macOSDocumentModel, RandomEditsIntoFoldedRowsKeepTheCacheAndTheFullText)
+{
+    const QStringList pieces { QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("# Head\n"),
+        QStringLiteral("\tchild\n"), QStringLiteral("- [ ] task\n") };
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        QRandomGenerator random(seed);
+        OpenNote note(QStringLiteral("# One\nunder one\n\tdeeper\n# Two\nunder two\n# Three\nlast\n"));
+        macOSDocumentModel &model = *note.model;
+        QString full = note.document.documentText;
+        int stepsWithFolds = 0;
+        for (int step = 0; step < 50; ++step) {
+            const quint32 kind = random.bounded(4u);
+            if (kind == 3) {
+                // Fold a row that has something under it, when one is shown.
+                const qsizetype index = random.bounded(int(model.core()->paragraphs().size()));
+                model.core()->fold(index);
+            } else {
+                const qsizetype length = model.length();
+                const qsizetype at = random.bounded(int(length + 1));
+                const qsizetype span = kind == 2 ? random.bounded(int(length - at + 1)) : 0;
+                const QString text = kind == 2 ? QString() : pieces.at(random.bounded(int(pieces.size())));
+                const QHRange range = text.isEmpty() ? QHGuardedEdit::prepareDeletion(*model.core(), { at, span })
+                                                     : QHGuardedEdit::prepareReplacement(*model.core(), { at, span }, text);
+                model.replaceCharacters(range, text);
+            }
+            drainEvents();
+            ASSERT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString())
+                << "seed " << seed << " step " << step;
+            model.handStateToDocument();
+            full = note.document.documentText;
+            stepsWithFolds += !model.core()->foldedSections().isEmpty();
+        }
+        EXPECT_GT(stepsWithFolds, 0) << "seed " << seed;
+        // Opening every fold shows exactly the text the document was given.
+        model.core()->unfoldAll();
+        drainEvents();
+        EXPECT_EQ(model.string(), full) << "seed " << seed;
+        EXPECT_TRUE(model.core()->foldedSections().isEmpty()) << "seed " << seed;
+    }
 }
