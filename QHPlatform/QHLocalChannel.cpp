@@ -10,7 +10,23 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
+std::optional<unsigned> acceptedUserOverride;
+
+// The user of the process at the other end; none when the system does not say.
+std::optional<unsigned> peerUser(const QLocalSocket *socket)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+        || length != sizeof credentials)
+        return std::nullopt;
+    return unsigned(credentials.uid);
+}
+
 // Larger requests are refused rather than buffered without end.
 constexpr qint64 kMaxMessage = 1 << 20;
 
@@ -64,6 +80,13 @@ bool QHLocalChannel::listen(const QString &path, Handler handler)
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            const std::optional<unsigned> user = peerUser(socket);
+            if (!user || !acceptsPeerUser(*user)) {
+                qWarning("Local channel: refused a connection from another user (uid %d)", user ? int(*user) : -1);
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
                 if (!socket->canReadLine()) {
                     if (socket->bytesAvailable() > kMaxMessage)
@@ -88,6 +111,16 @@ bool QHLocalChannel::listen(const QString &path, Handler handler)
         }
     });
     return true;
+}
+
+void QHLocalChannel::setAcceptedPeerUserForTesting(std::optional<unsigned> user)
+{
+    acceptedUserOverride = user;
+}
+
+bool QHLocalChannel::acceptsPeerUser(unsigned user)
+{
+    return user == acceptedUserOverride.value_or(unsigned(::getuid()));
 }
 
 QString QHLocalChannel::listeningPath() const

@@ -37,6 +37,12 @@ public:
     // program with a window.
     static std::optional<QJsonObject> request(const QString &path, const QJsonObject &request, int timeoutMs);
 
+    // A server takes connections only from processes of its own user, as the socket's peer
+    // credentials tell; a test may name another user, so that its own connections are refused.
+    static void setAcceptedPeerUserForTesting(std::optional<unsigned> user);
+    // Whether a process of the user may talk to a server of this process.
+    static bool acceptsPeerUser(unsigned user);
+
 private:
     QLocalServer *m_server = nullptr;
     Handler m_handler;

@@ -1,0 +1,178 @@
+#include "QHSingleInstance.h"
+
+#include "QHPlatform/QHXdgFolders.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QThread>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+const QString kType = QStringLiteral("type");
+const QString kHandover = QStringLiteral("handover");
+const QString kUrls = QStringLiteral("urls");
+const QString kFiles = QStringLiteral("files");
+const QString kToken = QStringLiteral("activationToken");
+// More is not a launch's command line.
+constexpr qsizetype kMaxEntries = 4096;
+
+std::optional<QStringList> stringList(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return QStringList();
+    if (!value.isArray() || value.toArray().size() > kMaxEntries)
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &entry : value.toArray()) {
+        if (!entry.isString() || entry.toString().isEmpty())
+            return std::nullopt;
+        list.append(entry.toString());
+    }
+    return list;
+}
+
+bool isLink(const QString &argument)
+{
+    return argument.startsWith(QStringLiteral("quillhive:"), Qt::CaseInsensitive);
+}
+} // namespace
+
+QHSingleInstance::QHSingleInstance(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QHSingleInstance::~QHSingleInstance()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+QString QHSingleInstance::lockPath()
+{
+    return QHXdgFolders::runtimeDirectory() + QStringLiteral("/Quillhive/instance.lock");
+}
+
+QString QHSingleInstance::socketPath()
+{
+    return QHLocalChannel::socketPath(QStringLiteral("instance"));
+}
+
+bool QHSingleInstance::multipleInstancesAllowed()
+{
+    return qgetenv("QH_ALLOW_MULTIPLE_INSTANCES") == "1";
+}
+
+std::optional<qint64> QHSingleInstance::findElderInstance()
+{
+    if (m_lockFd >= 0)
+        return std::nullopt;
+    const QString path = lockPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::setPermissions(
+        QFileInfo(path).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Ours: the holder's process id, for a later copy's trace.
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
+            const ssize_t written = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+        m_lockFd = fd;
+        return std::nullopt;
+    }
+    char buffer[32] = {};
+    const ssize_t read = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    ::close(fd);
+    if (multipleInstancesAllowed())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pid = read > 0 ? QByteArray(buffer, int(read)).trimmed().toLongLong(&ok) : 0;
+    // The lock is held even when its holder has not written its id yet.
+    return ok ? pid : 0;
+}
+
+bool QHSingleInstance::listen(Receiver receiver)
+{
+    if (m_lockFd < 0)
+        return false;
+    return m_channel.listen(socketPath(), [receiver = std::move(receiver)](const QJsonObject &request, auto respond) {
+        const std::optional<Handover> handover = readMessage(request);
+        if (!handover) {
+            respond({ { QStringLiteral("error"), QStringLiteral("The request is not a handover.") } });
+            return;
+        }
+        respond({ { QStringLiteral("ok"), true } });
+        receiver(*handover);
+    });
+}
+
+QHSingleInstance::Handover QHSingleInstance::fromArguments(
+    const QStringList &arguments, const QString &workingDirectory)
+{
+    Handover handover;
+    for (const QString &argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        if (isLink(argument)) {
+            handover.urls.append(argument);
+        } else if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(argument);
+            if (url.isLocalFile())
+                handover.files.append(QDir::cleanPath(url.toLocalFile()));
+        } else if (!argument.startsWith(QLatin1Char('-'))) {
+            handover.files.append(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument)));
+        }
+    }
+    handover.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return handover;
+}
+
+QJsonObject QHSingleInstance::message(const Handover &handover)
+{
+    return { { kType, kHandover }, { kUrls, QJsonArray::fromStringList(handover.urls) },
+        { kFiles, QJsonArray::fromStringList(handover.files) }, { kToken, handover.activationToken } };
+}
+
+std::optional<QHSingleInstance::Handover> QHSingleInstance::readMessage(const QJsonObject &message)
+{
+    if (message.value(kType).toString() != kHandover)
+        return std::nullopt;
+    const std::optional<QStringList> urls = stringList(message.value(kUrls));
+    const std::optional<QStringList> files = stringList(message.value(kFiles));
+    const QJsonValue token = message.value(kToken);
+    if (!urls || !files || !(token.isUndefined() || token.isString()))
+        return std::nullopt;
+    Handover handover { *urls, *files, token.toString() };
+    for (const QString &url : handover.urls) {
+        if (!isLink(url))
+            return std::nullopt;
+    }
+    for (const QString &file : handover.files) {
+        if (!QDir::isAbsolutePath(file))
+            return std::nullopt;
+    }
+    return handover;
+}
+
+bool QHSingleInstance::handOver(const Handover &handover, int timeoutMs)
+{
+    // The running copy may hold the lock a moment before it listens.
+    QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        const int left = int(qMax<qint64>(deadline.remainingTime(), 1));
+        if (const std::optional<QJsonObject> reply = QHLocalChannel::request(socketPath(), message(handover), left))
+            return reply->value(QStringLiteral("ok")).toBool();
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+}

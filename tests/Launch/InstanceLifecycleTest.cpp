@@ -1,0 +1,261 @@
+#include "Quillhive/Launch/QHSingleInstance.h"
+#include "QHPlatform/QHLocalChannel.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <unistd.h>
+
+namespace {
+
+const QString kLink = QStringLiteral("quillhive://open?id=0F6B2C1E-3D4A-4B5C-8D9E-0A1B2C3D4E5F");
+
+// A home of its own for the copies a test starts, with its own runtime folder.
+QProcessEnvironment childEnvironment(const QString &root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto set = [&](const QString &name, const QString &path) {
+        QDir().mkpath(path);
+        environment.insert(name, path);
+    };
+    set(QStringLiteral("HOME"), root + "/home");
+    set(QStringLiteral("XDG_CONFIG_HOME"), root + "/home/.config");
+    set(QStringLiteral("XDG_DATA_HOME"), root + "/home/.local/share");
+    set(QStringLiteral("XDG_CACHE_HOME"), root + "/home/.cache");
+    set(QStringLiteral("XDG_STATE_HOME"), root + "/home/.local/state");
+    set(QStringLiteral("XDG_RUNTIME_DIR"), root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("QH_ALLOW_MULTIPLE_INSTANCES"));
+    return environment;
+}
+
+// Reads the process's merged output until it holds the text or the time is up.
+bool waitForOutput(QProcess &process, QByteArray &output, const QByteArray &text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!output.contains(text)) {
+        if (deadline.hasExpired() || process.state() != QProcess::Running)
+            return false;
+        process.waitForReadyRead(100);
+        output += process.readAll();
+    }
+    return true;
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(30000))
+        process.kill();
+}
+
+} // namespace
+
+TEST(SingleInstance, MessageReaderAcceptsOnlyWellFormedHandovers)
+{
+    const QHSingleInstance::Handover handover { { kLink }, { QStringLiteral("/notes/a.md") }, QStringLiteral("tok") };
+    EXPECT_EQ(QHSingleInstance::readMessage(QHSingleInstance::message(handover)), handover);
+    EXPECT_EQ(QHSingleInstance::readMessage({ { "type", "handover" } }), QHSingleInstance::Handover {});
+
+    const QList<QJsonObject> refused {
+        {},
+        { { "type", "evict" } },
+        { { "type", "handover" }, { "urls", "quillhive://open" } },
+        { { "type", "handover" }, { "urls", QJsonArray { 1 } } },
+        { { "type", "handover" }, { "urls", QJsonArray { "https://example.com" } } },
+        { { "type", "handover" }, { "urls", QJsonArray { "" } } },
+        { { "type", "handover" }, { "files", QJsonArray { "relative/a.md" } } },
+        { { "type", "handover" }, { "activationToken", 5 } },
+    };
+    for (const QJsonObject &message : refused)
+        EXPECT_FALSE(QHSingleInstance::readMessage(message)) << QJsonDocument(message).toJson().toStdString();
+}
+
+TEST(SingleInstance, ArgumentsSplitIntoLinksAndAbsoluteFiles)
+{
+    qputenv("XDG_ACTIVATION_TOKEN", "token-1");
+    const QHSingleInstance::Handover handover = QHSingleInstance::fromArguments(
+        { kLink, QStringLiteral("notes/a.md"), QStringLiteral("/abs/b.md"), QStringLiteral("file:///abs/c%20d.md"),
+            QStringLiteral("--verbose"), QString(), QStringLiteral("QUILLHIVE://new") },
+        QStringLiteral("/work/here"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    EXPECT_EQ(handover.urls, QStringList({ kLink, QStringLiteral("QUILLHIVE://new") }));
+    EXPECT_EQ(handover.files,
+        QStringList(
+            { QStringLiteral("/work/here/notes/a.md"), QStringLiteral("/abs/b.md"), QStringLiteral("/abs/c d.md") }));
+    EXPECT_EQ(handover.activationToken, QStringLiteral("token-1"));
+}
+
+// The lock decides: whoever holds it is the running copy; only "1" lets a second copy run.
+TEST(SingleInstance, LockHolderIsTheElderUnlessMultipleAllowed)
+{
+    QHSingleInstance first;
+    EXPECT_FALSE(first.findElderInstance());
+    EXPECT_TRUE(first.holdsLock());
+    EXPECT_FALSE(first.findElderInstance()) << "the holder never finds itself";
+
+    for (const char *value : { "", "yes", "true", "0" }) {
+        qputenv("QH_ALLOW_MULTIPLE_INSTANCES", value);
+        QHSingleInstance second;
+        EXPECT_EQ(second.findElderInstance(), std::optional<qint64>(::getpid())) << value;
+        EXPECT_FALSE(second.holdsLock());
+    }
+    qputenv("QH_ALLOW_MULTIPLE_INSTANCES", "1");
+    QHSingleInstance allowed;
+    EXPECT_FALSE(allowed.findElderInstance());
+    EXPECT_FALSE(allowed.holdsLock());
+    EXPECT_FALSE(allowed.listen([](const auto &) {}));
+    qunsetenv("QH_ALLOW_MULTIPLE_INSTANCES");
+}
+
+// A peer of another user is refused before its request is read; our own is served.
+TEST(SingleInstance, ChannelRefusesPeersOfAnotherUser)
+{
+    QHSingleInstance running;
+    ASSERT_FALSE(running.findElderInstance());
+    int received = 0;
+    ASSERT_TRUE(running.listen([&](const QHSingleInstance::Handover &) { ++received; }));
+
+    const auto send = [] {
+        auto reply = std::async(std::launch::async, [] {
+            return QHSingleInstance::handOver(QHSingleInstance::Handover { { kLink }, {}, {} }, 1500);
+        });
+        while (reply.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return reply.get();
+    };
+    QHLocalChannel::setAcceptedPeerUserForTesting(unsigned(::getuid()) + 1);
+    EXPECT_FALSE(send());
+    // The last refused attempt may still wait in the server's queue: let it be refused too.
+    QElapsedTimer drain;
+    drain.start();
+    while (drain.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(received, 0);
+    QHLocalChannel::setAcceptedPeerUserForTesting(std::nullopt);
+    EXPECT_TRUE(send());
+    EXPECT_EQ(received, 1);
+}
+
+// Two real copies in one home: the later one hands its link over and exits at once; with
+// multiple copies allowed it keeps running.
+TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QProcessEnvironment environment = childEnvironment(root.path());
+
+    QProcess running;
+    running.setProcessEnvironment(environment);
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    running.start(QStringLiteral(QH_APP_EXE), {});
+    ASSERT_TRUE(running.waitForStarted(30000));
+    QByteArray runningOutput;
+    // Up once the lock is taken and the window is being made.
+    const QString socket = environment.value("XDG_RUNTIME_DIR") + "/Quillhive/instance.socket";
+    QDeadlineTimer ready(30000);
+    while (!QFileInfo::exists(socket) && !ready.hasExpired()) {
+        running.waitForReadyRead(50);
+        runningOutput += running.readAll();
+    }
+    ASSERT_TRUE(QFileInfo::exists(socket)) << runningOutput.toStdString();
+
+    QProcess duplicate;
+    duplicate.setProcessEnvironment(environment);
+    duplicate.setProcessChannelMode(QProcess::MergedChannels);
+    duplicate.start(QStringLiteral(QH_APP_EXE), { kLink });
+    ASSERT_TRUE(duplicate.waitForFinished(30000));
+    const QByteArray duplicateOutput = duplicate.readAll();
+    EXPECT_EQ(duplicate.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(duplicate.exitCode(), 0) << duplicateOutput.toStdString();
+    EXPECT_TRUE(duplicateOutput.contains("SINGLE-INSTANCE \xE2\x80\x94 duplicate launch"))
+        << duplicateOutput.toStdString();
+    EXPECT_TRUE(duplicateOutput.contains(QByteArray("elder pid=") + QByteArray::number(running.processId())));
+    EXPECT_TRUE(waitForOutput(
+        running, runningOutput, "handover received \xE2\x80\x94 1 URL(s), 0 file(s) " + kLink.toUtf8(), 30000))
+        << runningOutput.toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    QProcessEnvironment allowing = environment;
+    allowing.insert(QStringLiteral("QH_ALLOW_MULTIPLE_INSTANCES"), QStringLiteral("1"));
+    QProcess second;
+    second.setProcessEnvironment(allowing);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QStringLiteral(QH_APP_EXE), {});
+    ASSERT_TRUE(second.waitForStarted(30000));
+    EXPECT_FALSE(second.waitForFinished(2000)) << "a copy allowed to run beside another quit";
+    stop(second);
+    stop(running);
+    EXPECT_EQ(running.exitCode(), 0);
+}
+
+// A running copy that never answers: the later copy says so and fails rather than dropping its
+// link silently.
+TEST(SingleInstance, UnansweredHandoverFailsTheDuplicate)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QProcessEnvironment environment = childEnvironment(root.path());
+    // Holds the lock of the children's runtime folder without listening.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(environment.value("XDG_RUNTIME_DIR")));
+    QHSingleInstance silent;
+    ASSERT_FALSE(silent.findElderInstance());
+
+    QProcess duplicate;
+    duplicate.setProcessEnvironment(environment);
+    duplicate.setProcessChannelMode(QProcess::MergedChannels);
+    duplicate.start(QStringLiteral(QH_APP_EXE), { kLink });
+    ASSERT_TRUE(duplicate.waitForFinished(30000));
+    const QByteArray output = duplicate.readAll();
+    EXPECT_EQ(duplicate.exitCode(), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains("did not answer")) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(environment.value("HOME") + "/Documents/Quillhive"))
+        << "the duplicate touched the collection";
+}
+
+// The clean-shutdown flag across real runs: a first start and a start after a kill take the
+// unclean branch; a start after a terminated run finds the flag set.
+TEST(CleanShutdown, KilledRunMakesNextStartUnclean)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QProcessEnvironment environment = childEnvironment(root.path());
+    const QByteArray unclean = "CLEAN-SHUTDOWN check \xE2\x80\x94 previous run did not end cleanly";
+    const QByteArray clean = "CLEAN-SHUTDOWN check \xE2\x80\x94 previous run ended cleanly";
+
+    const auto run = [&](const QByteArray &expected, int signal) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(QH_APP_EXE), {});
+        QByteArray output;
+        EXPECT_TRUE(process.waitForStarted(30000));
+        EXPECT_TRUE(waitForOutput(process, output, expected, 30000)) << output.toStdString();
+        // Let the launch get under way before the run ends.
+        QThread::msleep(500);
+        ::kill(pid_t(process.processId()), signal);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        if (signal == SIGTERM)
+            EXPECT_EQ(process.exitCode(), 0) << (output + process.readAll()).toStdString();
+    };
+    run(unclean, SIGTERM);
+    run(clean, SIGKILL);
+    run(unclean, SIGTERM);
+    run(clean, SIGTERM);
+}
