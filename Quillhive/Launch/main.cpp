@@ -16,6 +16,7 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/NoteList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Themes/QHTheme.h"
@@ -30,6 +31,8 @@ int main(int argc, char **argv)
 {
     // First of all, so that a crash anywhere after this leaves a report.
     QHCrashHandler::install(QHCrashReporter::crashesDirectory());
+    // Web pages can only use the scheme when it is known before the application object exists.
+    QHAttachmentSchemeHandler::registerScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillhive"));
     QApplication::setOrganizationName(QStringLiteral("Quillhive"));
