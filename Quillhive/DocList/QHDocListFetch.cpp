@@ -301,17 +301,36 @@ QStringList firstThree(const QStringList &list)
     return list.size() <= 3 ? list : list.mid(0, 3);
 }
 
-QHNoteCellData quickCellData(const QuickRow &row, QHDocSortOrder sort, const QDateTime &now)
+// Date texts of whole days (yesterday and before) depend only on the day: one text per day.
+struct DateTexts {
+    QDateTime now;
+    QHash<QDate, QString> byDay;
+
+    QString text(const QDateTime &date)
+    {
+        const QDateTime local = date.toLocalTime();
+        if (local.date().daysTo(now.toLocalTime().date()) < 1 || !local.isValid())
+            return dateText(date, now);
+        auto found = byDay.find(local.date());
+        if (found == byDay.end())
+            found = byDay.insert(local.date(), dateText(date, now));
+        return *found;
+    }
+};
+
+QHNoteCellData quickCellData(const QuickRow &row, QHDocSortOrder sort, DateTexts &dates)
 {
     QHNoteCellData cell;
     cell.id = row.id;
     cell.displayTitle = displayTitle(row.title);
-    cell.dateString = dateText(fromMS(QHDocSort::showsCreationDate(sort) ? row.creation : row.modified), now);
+    cell.dateString = dates.text(fromMS(QHDocSort::showsCreationDate(sort) ? row.creation : row.modified));
     cell.activeTaskCount = row.activeTaskCount;
     cell.doneTaskCount = row.doneTaskCount;
     QStringList images;
-    for (const QJsonValue &value : QJsonDocument::fromJson(row.imageAttachments.toUtf8()).array())
-        images.append(value.toString());
+    if (!row.imageAttachments.isEmpty() && row.imageAttachments != QLatin1String("[]")) {
+        for (const QJsonValue &value : QJsonDocument::fromJson(row.imageAttachments.toUtf8()).array())
+            images.append(value.toString());
+    }
     cell.imageAttachments = firstThree(images);
     cell.isFavourite = row.isFavourite;
     return cell;
@@ -397,9 +416,10 @@ QHDocListRows fetchRows(const QHDocListFetchParams &params, const std::shared_pt
         QHDocListRows result;
         result.ids.reserve(rows.size());
         result.cells.reserve(rows.size());
+        DateTexts dates { now, {} };
         for (const QuickRow &row : rows) {
             result.ids.append(row.id);
-            result.cells.insert(row.id, quickCellData(row, params.sort, now));
+            result.cells.insert(row.id, quickCellData(row, params.sort, dates));
         }
         QList<bool> wanted(result.ids.size(), false);
         QList<QUuid> detailIDs;
