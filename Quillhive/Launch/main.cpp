@@ -16,7 +16,7 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
-#include "Quillhive/NoteList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Themes/QHTheme.h"

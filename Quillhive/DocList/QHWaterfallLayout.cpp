@@ -1,4 +1,4 @@
-#include "Quillhive/NoteList/QHWaterfallLayout.h"
+#include "Quillhive/DocList/QHWaterfallLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Quillhive/NoteList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 
 #include "Quillhive/Documents/QHAttachmentManager.h"
 

@@ -1,4 +1,4 @@
-#include "Quillhive/NoteList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"

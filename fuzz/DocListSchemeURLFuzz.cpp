@@ -1,7 +1,7 @@
 // Any address a page may ask the asset scheme for: the file it is answered with lies inside the
 // collection or the package's assets folder, never elsewhere, however the address is spelled.
 
-#include "Quillhive/NoteList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 
 #include <QByteArray>
 #include <QDir>

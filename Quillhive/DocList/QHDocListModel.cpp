@@ -1,0 +1,55 @@
+#include "Quillhive/DocList/QHDocListModel.h"
+
+int QHDocListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.ids.size());
+}
+
+QVariant QHDocListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.ids.size())
+        return {};
+    const QUuid id = m_rows.ids.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return m_rows.cells.value(id).displayTitle;
+    case idRole:
+        return id;
+    case cellRole:
+        return QVariant::fromValue(m_rows.cells.value(id));
+    default:
+        return {};
+    }
+}
+
+std::optional<QHNoteCellData> QHDocListModel::cell(const QUuid &id) const
+{
+    const auto found = m_rows.cells.constFind(id);
+    if (found == m_rows.cells.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void QHDocListModel::apply(const QHDocListRows &rows)
+{
+    if (rows.ids != m_rows.ids) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
+    updateCells(rows.cells);
+}
+
+void QHDocListModel::updateCells(const QHash<QUuid, QHNoteCellData> &cells)
+{
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        auto current = m_rows.cells.find(it.key());
+        if (current == m_rows.cells.end() || *current == it.value())
+            continue;
+        *current = it.value();
+        const QModelIndex changed = index(int(m_rows.ids.indexOf(it.key())));
+        emit dataChanged(changed, changed);
+    }
+}
