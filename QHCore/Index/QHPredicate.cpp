@@ -101,9 +101,13 @@ QString QHPredicate::sql(const QHEntityDescription &entity, QVariantList &bindin
     case Op::all:
         return QStringLiteral("1");
     case Op::andOp:
-        return u'(' + m_left->sql(entity, bindings) + QStringLiteral(" AND ") + m_right->sql(entity, bindings) + u')';
-    case Op::orOp:
-        return u'(' + m_left->sql(entity, bindings) + QStringLiteral(" OR ") + m_right->sql(entity, bindings) + u')';
+    case Op::orOp: {
+        // The left side's values are bound first: the operands of "+" are not evaluated in order,
+        // and the placeholders must meet their values in the order they stand in the text.
+        const QString left = m_left->sql(entity, bindings);
+        const QString right = m_right->sql(entity, bindings);
+        return u'(' + left + (m_op == Op::andOp ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + right + u')';
+    }
     case Op::notOp:
         return QStringLiteral("NOT (") + m_left->sql(entity, bindings) + u')';
     default:

@@ -192,3 +192,28 @@ TEST(QHIndexClear, DropsOnlyUnsavedCopiesOfSavedNotes)
     EXPECT_EQ(fresh->fetchCount<QHNote>(QHPredicate::equal("title", "saved meanwhile")), 1);
     EXPECT_EQ(fresh->fetchCount<QHTag>(), 1);
 }
+
+// Compound predicates whose two sides both bind values: each value meets its own placeholder.
+TEST(QHPredicate, BothSidesOfAndAndOrBindTheirOwnValues)
+{
+    QHIndexTestStore test;
+    {
+        auto context = test.context();
+        for (int i = 0; i < 4; ++i) {
+            auto note = QHNote::create(QString("N%1").arg(i), QString(), false, std::nullopt);
+            if (i == 1)
+                note->setStatus(QString("archived"));
+            if (i == 2)
+                note->setIsTrashed(true);
+            context->insert(note);
+        }
+        context->save();
+    }
+    auto context = test.context();
+    const QHPredicate active = QHPredicate::equal("isTrashed", false)
+        && (QHPredicate::isNull("status") || QHPredicate::notEqual("status", QString("archived")));
+    EXPECT_EQ(context->fetchCount<QHNote>(active), 2);
+    EXPECT_EQ(context->fetch<QHNote>({ active, {}, {} }).size(), 2);
+    EXPECT_EQ(context->fetchCount<QHNote>(QHPredicate::equal("title", QString("N3")) || QHPredicate::equal("isTrashed", true)), 2);
+    EXPECT_EQ(context->fetchCount<QHNote>(QHPredicate::equal("title", QString("N0")) && QHPredicate::equal("isTrashed", false)), 1);
+}
