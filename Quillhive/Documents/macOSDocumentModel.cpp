@@ -578,30 +578,11 @@ bool macOSDocumentModel::refreshDisplayIfNeeded()
     return true;
 }
 
-void macOSDocumentModel::rerenderBlockRows(const std::function<bool(const Paragraph &)> &test)
-{
-    m_isApplyingAttributes = true;
-    m_storage.beginEditing();
-    const QList<Paragraph> rows = m_core->paragraphs().toList();
-    for (qsizetype index = rows.size() - 1; index >= 0; --index) {
-        const Paragraph &row = rows.at(index);
-        if (row.range.length < 1 || row.range.end() > m_storage.length() || !test(row))
-            continue;
-        if (const std::optional<QHMutableAttributedString> rendered
-            = renderedRow(row, m_storage.substring(row.range))) {
-            const QList<QHBatchRenderInput> input { { QString(), row.type, row.tabLevel, row.range, {} } };
-            applyRenderedBatch({ *rendered }, input, 0, 1);
-        }
-    }
-    m_storage.endEditing();
-    m_isApplyingAttributes = false;
-}
-
 void macOSDocumentModel::rerenderCodeBlockParagraphs()
 {
     if (m_storage.length() == 0 || !m_core)
         return;
-    rerenderBlockRows([](const Paragraph &row) { return row.inCodeBlock || row.type == ParagraphType::codeBlockFence(); });
+    reattributeRows([](const Paragraph &row) { return row.inCodeBlock || row.type == ParagraphType::codeBlockFence(); });
     clearSpellingMarksInCode();
     m_needsFullDisplayRefresh = true;
     scheduleOnMainQueue([this] { refreshEditorDecorations(); });
@@ -612,7 +593,7 @@ void macOSDocumentModel::rerenderTableParagraphs()
     if (m_storage.length() == 0 || !m_core)
         return;
     m_core->setIsReRenderingTables(true);
-    rerenderBlockRows([](const Paragraph &row) { return row.inTable || row.type == ParagraphType::tableRow(); });
+    reattributeRows([](const Paragraph &row) { return row.inTable || row.type == ParagraphType::tableRow(); });
     m_needsFullDisplayRefresh = true;
     scheduleOnMainQueue([this] { refreshEditorDecorations(); });
     if (m_core)

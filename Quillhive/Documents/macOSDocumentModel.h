@@ -161,12 +161,10 @@ private:
     std::optional<QHMutableAttributedString> renderedRow(const Paragraph &row, const QString &text) const;
     // Restyles the cached paragraphs that overlap range (or, for an empty range, hold it).
     void reattribute(QHRange range);
-    // Restyles the cached paragraphs for which the test holds.
+    // Restyles the cached paragraphs for which the test holds (attributes only: the characters stay).
     void reattributeRows(const std::function<bool(const Paragraph &)> &test);
     void scheduleOnMainQueue(std::function<void()> work);
     void suppressFocus();
-    // Restyles, last to first, the cached paragraphs for which the test holds.
-    void rerenderBlockRows(const std::function<bool(const Paragraph &)> &test);
     // The stash render of this load, from the main queue once the load's own steps are done.
     void scheduleStashRender();
     void startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer);
