@@ -3,6 +3,7 @@
 // goal is at most 3).
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHPlainSQLite.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
@@ -71,16 +72,7 @@ qint64 plain(const QString &path, const std::string &sql, const std::function<vo
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     if (bind)
         bind(statement);
-    qint64 rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-            else
-                benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
-        }
-        ++rows;
-    }
+    const qint64 rows = readAllRows(statement);
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return rows;

@@ -13,12 +13,10 @@
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
+#include "bench/QHCmarkTiming.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 
 #include <benchmark/benchmark.h>
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -146,30 +144,6 @@ private:
     QHash<QString, std::shared_ptr<QHTag>> m_tags;
     bool m_loadedAll = false;
 };
-
-double cmarkSeconds(const QStringList &files)
-{
-    cmark_gfm_core_extensions_ensure_registered();
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString &path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = file.readAll();
-        cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-        for (const char *name : { "table", "strikethrough", "autolink", "tagfilter", "tasklist" }) {
-            if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-                cmark_parser_attach_syntax_extension(parser, extension);
-        }
-        cmark_parser_feed(parser, text.constData(), size_t(text.size()));
-        cmark_node *document = cmark_parser_finish(parser);
-        benchmark::DoNotOptimize(document);
-        cmark_node_free(document);
-        cmark_parser_free(parser);
-    }
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 // Rows whose file changed, as a warm launch finds them; none are re-read here.
 qint64 secondPass(QHModelContext &context, const QStringList &files, bool &wroteSomething)

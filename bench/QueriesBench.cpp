@@ -4,6 +4,7 @@
 // watch is "ratio" (the goal is at most 3).
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHPlainSQLite.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
@@ -134,15 +135,7 @@ qint64 plainRows(const QString &path)
          }) {
         sqlite3_stmt *statement = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-                if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-                else
-                    benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
-            }
-            ++rows;
-        }
+        rows += readAllRows(statement);
         sqlite3_finalize(statement);
     }
     sqlite3_close(db);
