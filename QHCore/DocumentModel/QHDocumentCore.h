@@ -812,6 +812,11 @@ private:
     void moveRowText(qsizetype a, qsizetype b, qsizetype destination, bool renumbers,
         const std::shared_ptr<ListNumberChanges> &changes);
     void restoreRowMoveSelection(const RowMoveSelection &selection);
+    // The units holding the selection's first and last rows; none on the empty last line or
+    // outside every unit.
+    std::optional<std::pair<qsizetype, qsizetype>> unitsUnderSelection(const QList<RowUnit> &units, QHRange selection);
+    // The last outline row of the block first...last: each row takes its deeper rows below it.
+    static qsizetype bikeBlockEnd(const QList<BikeRow> &rows, qsizetype first, qsizetype last);
     // The deepest heading level folded under each row's unit, for the outline check.
     std::function<int(qsizetype unit)> bikeDeepestFolded(const QList<BikeRow> &rows) const;
     QHRowMovePlanResult planBikeMove(

@@ -204,29 +204,18 @@ QHRowMovePlanResult QHDocumentCore::planRowMove(QHRange selection, QHRowMoveDire
     if (m_paragraphs.isEmpty())
         return QHRowMovePlanResult::unchanged();
     const QList<RowUnit> units = rowUnits(m_paragraphs);
-    if (units.isEmpty() || qhCaretOnEmptyLastLine(m_mutator, selection))
+    const auto span = unitsUnderSelection(units, selection);
+    if (!span)
         return QHRowMovePlanResult::unchanged();
-    const std::optional<qsizetype> start = findParagraphIndex({ selection.location, 0 });
-    if (!start)
-        return QHRowMovePlanResult::unchanged();
-    qsizetype end = *start;
-    if (selection.length > 0) {
-        const std::optional<qsizetype> found = findParagraphIndex({ selection.location + selection.length - 1, 0 });
-        if (found && *found >= *start)
-            end = *found;
-    }
-    const std::optional<qsizetype> first = qhUnitHolding(units, *start);
-    const std::optional<qsizetype> last = qhUnitHolding(units, end);
-    if (!first || !last)
-        return QHRowMovePlanResult::unchanged();
+    const auto [first, last] = *span;
 
     QHRowMovePlanResult result;
     if (rule == QHRowMoveRule::bikeOutline)
-        result = planBikeMove(units, *first, *last, direction);
-    else if (unitsContainHeading(units, *first, *last))
-        result = planSectionMove(units, *first, *last, direction);
+        result = planBikeMove(units, first, last, direction);
+    else if (unitsContainHeading(units, first, last))
+        result = planSectionMove(units, first, last, direction);
     else
-        result = planLineMove(units, m_paragraphs, *first, *last, direction);
+        result = planLineMove(units, m_paragraphs, first, last, direction);
     if (result.kind == QHRowMovePlanResult::Kind::plan && isHoisted()
         && (result.plan.first == 0 || result.plan.before == 0))
         return QHRowMovePlanResult::unchanged();
@@ -239,13 +228,7 @@ QHRowMovePlanResult QHDocumentCore::planBikeMove(
     const QList<RowUnit> &units, qsizetype first, qsizetype lastSelected, QHRowMoveDirection direction) const
 {
     const QList<BikeRow> rows = bikeRows(units, m_paragraphs);
-    qsizetype blockEnd = lastSelected;
-    for (qsizetype k = first; k <= lastSelected; ++k) {
-        qsizetype e = k;
-        while (e + 1 < rows.size() && rows.at(e + 1).depth > rows.at(k).depth)
-            ++e;
-        blockEnd = std::max(blockEnd, e);
-    }
+    const qsizetype blockEnd = bikeBlockEnd(rows, first, lastSelected);
     QList<QHRowBikeEntry> rest;
     QList<QHRowBikeEntry> block;
     int least = 0;

@@ -156,14 +156,14 @@ bool QHDocumentCore::unitsContainHeading(const QList<RowUnit> &units, qsizetype 
     return false;
 }
 
-QHSelectedRowUnits QHDocumentCore::selectedRowUnits(QHRange selection, QHRowMoveRule rule, const QList<RowUnit> &units)
+std::optional<std::pair<qsizetype, qsizetype>> QHDocumentCore::unitsUnderSelection(
+    const QList<RowUnit> &units, QHRange selection)
 {
-    QHSelectedRowUnits result;
     if (units.isEmpty() || qhCaretOnEmptyLastLine(m_mutator, selection))
-        return result;
+        return std::nullopt;
     const std::optional<qsizetype> start = findParagraphIndex({ selection.location, 0 });
     if (!start)
-        return result;
+        return std::nullopt;
     qsizetype end = *start;
     if (selection.length > 0) {
         const std::optional<qsizetype> found = findParagraphIndex({ selection.location + selection.length - 1, 0 });
@@ -173,27 +173,41 @@ QHSelectedRowUnits QHDocumentCore::selectedRowUnits(QHRange selection, QHRowMove
     const std::optional<qsizetype> first = qhUnitHolding(units, *start);
     const std::optional<qsizetype> last = qhUnitHolding(units, end);
     if (!first || !last)
-        return result;
+        return std::nullopt;
+    return std::pair { *first, *last };
+}
 
-    result.first = *first;
+qsizetype QHDocumentCore::bikeBlockEnd(const QList<BikeRow> &rows, qsizetype first, qsizetype last)
+{
+    qsizetype reach = last;
+    for (qsizetype k = first; k <= last; ++k) {
+        qsizetype e = k;
+        while (e + 1 < rows.size() && rows.at(e + 1).depth > rows.at(k).depth)
+            ++e;
+        reach = std::max(reach, e);
+    }
+    return reach;
+}
+
+QHSelectedRowUnits QHDocumentCore::selectedRowUnits(QHRange selection, QHRowMoveRule rule, const QList<RowUnit> &units)
+{
+    QHSelectedRowUnits result;
+    const auto span = unitsUnderSelection(units, selection);
+    if (!span)
+        return result;
+    const auto [first, last] = *span;
+
+    result.first = first;
     if (rule == QHRowMoveRule::bikeOutline) {
-        const QList<BikeRow> rows = bikeRows(units, m_paragraphs);
-        qsizetype reach = *last;
-        for (qsizetype k = *first; k <= *last; ++k) {
-            qsizetype e = k;
-            while (e + 1 < rows.size() && rows.at(e + 1).depth > rows.at(k).depth)
-                ++e;
-            reach = std::max(reach, e);
-        }
         result.kind = QHSelectedRowUnits::Kind::rows;
-        result.last = reach;
+        result.last = bikeBlockEnd(bikeRows(units, m_paragraphs), first, last);
         return result;
     }
 
-    if (unitsContainHeading(units, *first, *last)) {
-        const RowUnit::Kind &head = units.at(*first).kind;
+    if (unitsContainHeading(units, first, last)) {
+        const RowUnit::Kind &head = units.at(first).kind;
         bool startsOnTop = head.isHeading();
-        for (qsizetype k = *first; startsOnTop && k <= *last; ++k) {
+        for (qsizetype k = first; startsOnTop && k <= last; ++k) {
             if (units.at(k).kind.isHeading() && units.at(k).kind.value < head.value)
                 startsOnTop = false;
         }
@@ -203,20 +217,20 @@ QHSelectedRowUnits QHDocumentCore::selectedRowUnits(QHRange selection, QHRowMove
             return result;
         }
         qsizetype sectionEnd = units.size() - 1;
-        for (qsizetype k = *last + 1; k < units.size(); ++k) {
+        for (qsizetype k = last + 1; k < units.size(); ++k) {
             if (units.at(k).kind.isHeading() && units.at(k).kind.value <= head.value) {
                 sectionEnd = k - 1;
                 break;
             }
         }
         result.kind = QHSelectedRowUnits::Kind::rows;
-        result.last = std::max(sectionEnd, *last);
+        result.last = std::max(sectionEnd, last);
         result.isSection = true;
         return result;
     }
 
-    qsizetype reach = *last;
-    for (qsizetype k = *first; k <= *last; ++k) {
+    qsizetype reach = last;
+    for (qsizetype k = first; k <= last; ++k) {
         const RowUnit &unit = units.at(k);
         if (!unit.kind.isLine() || m_paragraphs.at(unit.start).childrenAreFolded)
             continue;
