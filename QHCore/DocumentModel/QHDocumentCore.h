@@ -743,6 +743,8 @@ private:
     // The rows before the typing keys read them: rebuilt when the cache is not valid.
     void prepareCacheForKeys();
     void registerHoistUndo(int depth, const QUuid &token);
+    // Moves the folded sections of the rows named by ids out of the core, into a hoist level.
+    void stashFoldedSections(const QSet<QUuid> &ids, QList<FoldedSection> &into);
     void postHoistChanged();
     bool hasSectionWithID(const QUuid &id) const { return m_sectionIDCounts.contains(id); }
     // notStarted, inProgress, done or cancelled for the four task types; none for any other.

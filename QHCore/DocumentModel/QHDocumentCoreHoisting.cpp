@@ -46,16 +46,7 @@ bool QHDocumentCore::hoist(qsizetype from)
     level.prefixCharCount = m_paragraphs.rangeAt(from).location;
     level.suffixCharCount = std::max<qsizetype>(mutator.length() - m_paragraphs.rangeAt(end).end(), 0);
     // The folds of the rows that leave wait in the level.
-    modifyFoldedSections([&](QList<FoldedSection> &sections) {
-        QList<FoldedSection> staying;
-        for (FoldedSection &section : sections) {
-            if (section.id && hiddenIDs.contains(*section.id))
-                level.stashedFoldedSections.append(std::move(section));
-            else
-                staying.append(std::move(section));
-        }
-        sections = std::move(staying);
-    });
+    stashFoldedSections(hiddenIDs, level.stashedFoldedSections);
     m_hoistJustOccurred = level.prefixCharCount + level.suffixCharCount >= 1;
 
     const bool grouping = !m_hoistUndoSuppressed;
@@ -271,16 +262,7 @@ void QHDocumentCore::reenterHoist(const HoistExit &exit)
     }
     level.prefixCharCount = P;
     level.suffixCharCount = S;
-    modifyFoldedSections([&](QList<FoldedSection> &sections) {
-        QList<FoldedSection> staying;
-        for (FoldedSection &section : sections) {
-            if (section.id && hiddenIDs.contains(*section.id))
-                level.stashedFoldedSections.append(std::move(section));
-            else
-                staying.append(std::move(section));
-        }
-        sections = std::move(staying);
-    });
+    stashFoldedSections(hiddenIDs, level.stashedFoldedSections);
     const bool removeLineBreak = exit.addedLineBreak && P < W - S && W - S - 1 >= 0
         && mutator.substring({ W - S - 1, 1 }) == QStringLiteral("\n");
     m_hoistJustOccurred = P + S > 0 || removeLineBreak;
@@ -348,6 +330,20 @@ void QHDocumentCore::reenterHoist(const HoistExit &exit)
         });
     }
     postHoistChanged();
+}
+
+void QHDocumentCore::stashFoldedSections(const QSet<QUuid> &ids, QList<FoldedSection> &into)
+{
+    modifyFoldedSections([&](QList<FoldedSection> &sections) {
+        QList<FoldedSection> staying;
+        for (FoldedSection &section : sections) {
+            if (section.id && ids.contains(*section.id))
+                into.append(std::move(section));
+            else
+                staying.append(std::move(section));
+        }
+        sections = std::move(staying);
+    });
 }
 
 void QHDocumentCore::registerHoistUndo(int depth, const QUuid &token)
