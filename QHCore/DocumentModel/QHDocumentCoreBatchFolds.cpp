@@ -51,14 +51,6 @@ private:
     std::vector<bool> m_used;
 };
 
-qsizetype lengthOf(const QList<Paragraph> &rows)
-{
-    qsizetype length = 0;
-    for (const Paragraph &row : rows)
-        length += row.range.length;
-    return length;
-}
-
 } // namespace
 
 void QHDocumentCore::foldRows(const RowFilter &filter)
@@ -137,7 +129,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
         FoldedSection section(owner.id);
         section.setParagraphs(hidden);
-        section.characters = lengthOf(hidden);
+        section.characters = qhLengthOf(hidden);
         // The text of the folds inside left the storage before this row's.
         const qsizetype start = rows[i + 1].range.location;
         const qsizetype length = rows[through].range.end() - start - nestedDeleted;

@@ -16,14 +16,6 @@ QList<Paragraph> laidFrom(QList<Paragraph> rows, qsizetype location)
     return rows;
 }
 
-qsizetype lengthOf(const QList<Paragraph> &rows)
-{
-    qsizetype length = 0;
-    for (const Paragraph &row : rows)
-        length += row.range.length;
-    return length;
-}
-
 } // namespace
 
 void QHDocumentCore::addParagraphsAfterUnfold(qsizetype startLocation)
@@ -35,7 +27,7 @@ void QHDocumentCore::addParagraphsAfterUnfold(qsizetype startLocation)
     const qsizetype at = *found == last && startLocation == m_paragraphs.rangeAt(last).end() ? *found + 1 : *found;
     const QList<Paragraph> rows = laidFrom(*m_newParagraphs, startLocation);
     insertRows(at, rows);
-    m_paragraphs.shiftLocations(at + rows.size(), lengthOf(rows));
+    m_paragraphs.shiftLocations(at + rows.size(), qhLengthOf(rows));
     // The rows keep what they were when they were folded; only the groupings around them (a
     // code block or a table they now meet) are decided again.
     regroupRows(at - 1, at + rows.size());
@@ -58,7 +50,7 @@ void QHDocumentCore::addParagraphsAfterDrop(qsizetype startLocation)
     const qsizetype at = after ? p + 1 : p;
     const QList<Paragraph> rows = laidFrom(*m_newParagraphs, startLocation);
     insertRows(at, rows);
-    m_paragraphs.shiftLocations(at + rows.size(), lengthOf(rows));
+    m_paragraphs.shiftLocations(at + rows.size(), qhLengthOf(rows));
     if (text().length() > 0) {
         qsizetype q = std::max(p, at + rows.size() - 1);
         if (q + 1 < m_paragraphs.size())

@@ -22,6 +22,15 @@
 #include <memory>
 #include <vector>
 
+// The characters the rows cover together.
+inline qsizetype qhLengthOf(const QList<Paragraph> &rows)
+{
+    qsizetype length = 0;
+    for (const Paragraph &row : rows)
+        length += row.range.length;
+    return length;
+}
+
 class QHParagraphList {
 public:
     // What the line classification keeps for a row besides its paragraph: the type the line's own
