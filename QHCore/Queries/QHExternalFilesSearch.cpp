@@ -14,19 +14,23 @@ struct LineInfo {
     QHRange enclosing;
 };
 
-QList<QHRange> findMatches(const QString &text, const QHExternalFilesSearch::Mode &mode)
+QList<QHRange> findMatches(const QString &text, const QHExternalFilesSearch::Mode &mode, const QString *foldedText)
 {
     QList<QHRange> matches;
     if (const QString *query = std::get_if<QString>(&mode)) {
         if (query->isEmpty())
             return matches;
+        // Comparing case foldings is what a case-insensitive search does, character by character;
+        // searching the folded text for the folded query lets the plain search's fast path run.
+        const QString folded = foldedText ? *foldedText : QHExternalFilesSearch::caseFolded(text);
+        const QString foldedQuery = QHExternalFilesSearch::caseFolded(*query);
         qsizetype from = 0;
-        while (from <= text.size()) {
-            const qsizetype found = text.indexOf(*query, from, Qt::CaseInsensitive);
+        while (from <= folded.size()) {
+            const qsizetype found = folded.indexOf(foldedQuery, from, Qt::CaseSensitive);
             if (found < 0)
                 break;
-            matches.append({ found, query->size() });
-            from = found + std::max<qsizetype>(query->size(), 1);
+            matches.append({ found, foldedQuery.size() });
+            from = found + std::max<qsizetype>(foldedQuery.size(), 1);
         }
         return matches;
     }
@@ -66,11 +70,11 @@ QList<LineInfo> lines(const QString &text)
 } // namespace
 
 QHExternalFilesSearch::FileResult QHExternalFilesSearch::searchText(
-    const QString &text, const Mode &mode, qsizetype maxHits)
+    const QString &text, const Mode &mode, qsizetype maxHits, const QString *foldedText)
 {
     if (text.isEmpty())
         return FileResult::empty();
-    const QList<QHRange> matches = findMatches(text, mode);
+    const QList<QHRange> matches = findMatches(text, mode, foldedText);
     if (matches.isEmpty())
         return FileResult::empty();
     const QList<LineInfo> lineInfos = lines(text);
@@ -102,6 +106,30 @@ QHExternalFilesSearch::FileResult QHExternalFilesSearch::searchText(
         result.hits.append({ line.number, text.mid(line.text.location, line.text.length), rangesByLine.value(index) });
     }
     return result;
+}
+
+QString QHExternalFilesSearch::caseFolded(const QString &text)
+{
+    const qsizetype size = text.size();
+    QString folded(size, Qt::Uninitialized);
+    const auto *from = reinterpret_cast<const char16_t *>(text.utf16());
+    auto *to = reinterpret_cast<char16_t *>(folded.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = from[i];
+        if (c < 0x80) {
+            to[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(from[i + 1])) {
+            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, from[i + 1]));
+            const bool fits = QChar::requiresSurrogates(f);
+            to[i] = fits ? QChar::highSurrogate(f) : c;
+            to[i + 1] = fits ? QChar::lowSurrogate(f) : from[i + 1];
+            ++i;
+        } else {
+            const char32_t f = QChar::toCaseFolded(char32_t(c));
+            to[i] = f <= 0xFFFF ? char16_t(f) : c;
+        }
+    }
+    return folded;
 }
 
 QHExternalFilesSearch::FileResult QHExternalFilesSearch::searchBike(

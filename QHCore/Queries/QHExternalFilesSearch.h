@@ -41,8 +41,12 @@ struct FileResult {
 };
 
 // Lines end at a line feed, a carriage return, both together, or a Unicode line or paragraph
-// separator. Plain matches never overlap; empty matches of an expression are left out.
-FileResult searchText(const QString &text, const Mode &mode, qsizetype maxHits);
+// separator. Plain matches never overlap; empty matches of an expression are left out. A caller
+// that searches one text often may pass its caseFolded() form to spare folding it every time.
+FileResult searchText(const QString &text, const Mode &mode, qsizetype maxHits, const QString *foldedText = nullptr);
+// Every character replaced by its simple case folding, as a case-insensitive comparison folds it;
+// positions stay where they were.
+QString caseFolded(const QString &text);
 // The outline's Markdown searched as text; empty when the bytes are no outline.
 FileResult searchBike(const QByteArray &data, const Mode &mode, qsizetype maxHits);
 

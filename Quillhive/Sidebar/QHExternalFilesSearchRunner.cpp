@@ -14,7 +14,13 @@
 
 #include <algorithm>
 
-std::optional<QString> QHExternalSearchTextCache::text(const QString &url, const QDateTime &modified) const
+QHExternalSearchText::QHExternalSearchText(QString text)
+    : text(std::move(text))
+    , folded(QHExternalFilesSearch::caseFolded(this->text))
+{
+}
+
+std::optional<QHExternalSearchText> QHExternalSearchTextCache::text(const QString &url, const QDateTime &modified) const
 {
     const QMutexLocker locker(&m_lock);
     const auto found = m_entries.constFind(url);
@@ -23,7 +29,7 @@ std::optional<QString> QHExternalSearchTextCache::text(const QString &url, const
     return found->text;
 }
 
-void QHExternalSearchTextCache::store(const QString &text, const QString &url, const QDateTime &modified)
+void QHExternalSearchTextCache::store(const QHExternalSearchText &text, const QString &url, const QDateTime &modified)
 {
     const QMutexLocker locker(&m_lock);
     // No order of use is kept: a full cache simply starts over.
@@ -89,14 +95,14 @@ QHExternalFilesSearchRunner::Gathered QHExternalFilesSearchRunner::candidates(co
     return gathered;
 }
 
-std::optional<QString> QHExternalFilesSearchRunner::loadText(
+std::optional<QHExternalSearchText> QHExternalFilesSearchRunner::loadText(
     const Candidate &candidate, QHExternalSearchTextCache &cache)
 {
     const std::optional<QHBikeContainer> container = QHBikeContainers::of(candidate.ext);
     const QString dated = container ? QHBikeContainers::textPath(candidate.url).value_or(candidate.url) : candidate.url;
     QDateTime modified = QFileInfo(dated).lastModified();
     modified = modified.isValid() ? modified.toUTC() : QHExternalFoldersStore::distantPast();
-    if (std::optional<QString> cached = cache.text(candidate.url, modified))
+    if (std::optional<QHExternalSearchText> cached = cache.text(candidate.url, modified))
         return cached;
 
     QFile file(dated);
@@ -115,8 +121,9 @@ std::optional<QString> QHExternalFilesSearchRunner::loadText(
     }
     if (!text)
         return std::nullopt;
-    cache.store(*text, candidate.url, modified);
-    return text;
+    QHExternalSearchText searchable(std::move(*text));
+    cache.store(searchable, candidate.url, modified);
+    return searchable;
 }
 
 void QHExternalFilesSearchRunner::search(const QString &query, int regexOptions, bool isRegex, const Scope &scope,
@@ -143,11 +150,11 @@ void QHExternalFilesSearchRunner::search(const QString &query, int regexOptions,
         }
         if (mode) {
             for (const Candidate &candidate : std::as_const(candidates)) {
-                const std::optional<QString> text = loadText(candidate, *cache);
+                const std::optional<QHExternalSearchText> text = loadText(candidate, *cache);
                 if (!text)
                     continue;
                 QHExternalFilesSearch::FileResult result
-                    = QHExternalFilesSearch::searchText(*text, *mode, maxHitsPerFile);
+                    = QHExternalFilesSearch::searchText(text->text, *mode, maxHitsPerFile, &text->folded);
                 if (!result.hasMatch())
                     continue;
                 matches.append({ QUuid::createUuid(), candidate.folderID, candidate.folderName, candidate.relativePath,

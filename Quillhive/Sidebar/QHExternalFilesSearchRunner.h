@@ -20,6 +20,15 @@
 
 class QHExternalFoldersStore;
 
+// A file's searchable text and its case folding, which plain searches compare.
+struct QHExternalSearchText {
+    QString text;
+    QString folded;
+
+    explicit QHExternalSearchText(QString text = {});
+    friend bool operator==(const QHExternalSearchText &, const QHExternalSearchText &) = default;
+};
+
 // The searchable texts of files already read, by path; emptied whole when it grows to maxEntries.
 // Any thread.
 class QHExternalSearchTextCache {
@@ -27,14 +36,14 @@ public:
     static constexpr qsizetype maxEntries = 600;
 
     // The text stored for the path at exactly that modification date.
-    std::optional<QString> text(const QString &url, const QDateTime &modified) const;
-    void store(const QString &text, const QString &url, const QDateTime &modified);
+    std::optional<QHExternalSearchText> text(const QString &url, const QDateTime &modified) const;
+    void store(const QHExternalSearchText &text, const QString &url, const QDateTime &modified);
     qsizetype count() const;
 
 private:
     struct Entry {
         QDateTime mod;
-        QString text;
+        QHExternalSearchText text;
     };
     mutable QMutex m_lock;
     QHash<QString, Entry> m_entries;
@@ -100,7 +109,7 @@ public:
     Gathered candidates(const Scope &scope);
     // The candidate's text: a plain file decoded as UTF-8, an outline as its Markdown; none when it
     // cannot be read. Read once per modification date while the cache keeps it. Any thread.
-    static std::optional<QString> loadText(const Candidate &candidate, QHExternalSearchTextCache &cache);
+    static std::optional<QHExternalSearchText> loadText(const Candidate &candidate, QHExternalSearchTextCache &cache);
 
     QHExternalSearchTextCache &cache() { return *m_cache; }
 

@@ -31,6 +31,29 @@ TEST(QHExternalFilesSearch, PlainTextMatchesIgnoreCaseAndNeverOverlap)
     EXPECT_EQ(text("\n\nfoo", "foo").hits.value(0).lineNumber, 3);
 }
 
+TEST(QHExternalFilesSearch, AGivenFoldingFindsWhatTheCharacterByCharacterSearchFinds)
+{
+    const QList<QString> texts { QStringLiteral("Stra\u00DFe STRASSE stra\u00DFe"),
+        QStringLiteral("\u0130stanbul istanbul"), QStringLiteral("\uFB01le FILE \U0001D400 caf\u00C9"),
+        QStringLiteral("\u03A3\u03C3\u03C2 \u03C3") };
+    const QList<QString> queries { QStringLiteral("stra\u00DFe"), QStringLiteral("ISTANBUL"), QStringLiteral("file"),
+        QStringLiteral("caf\u00E9"), QStringLiteral("\u03C3") };
+    for (const QString &subject : texts) {
+        const QString folded = QHExternalFilesSearch::caseFolded(subject);
+        for (const QString &query : queries) {
+            QList<QHRange> expected;
+            for (qsizetype at = subject.indexOf(query, 0, Qt::CaseInsensitive); at >= 0;
+                 at = subject.indexOf(query, at + query.size(), Qt::CaseInsensitive))
+                expected.append({ at, query.size() });
+            const FileResult result = QHExternalFilesSearch::searchText(subject, QString(query), 20, &folded);
+            EXPECT_EQ(result.totalMatches, expected.size()) << subject.toStdString() << " / " << query.toStdString();
+            EXPECT_EQ(result.hits.value(0).matchRanges, expected)
+                << subject.toStdString() << " / " << query.toStdString();
+            EXPECT_EQ(result, text(subject, query));
+        }
+    }
+}
+
 TEST(QHExternalFilesSearch, HitsAreLimitedButEveryMatchIsCounted)
 {
     EXPECT_EQ(

@@ -211,10 +211,10 @@ TEST(QHExternalSearchTextCache, StartsOverWhenFull)
     QHExternalSearchTextCache cache;
     const QDateTime date = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     for (int i = 0; i < QHExternalSearchTextCache::maxEntries; ++i)
-        cache.store(QStringLiteral("t"), QStringLiteral("/f%1").arg(i), date);
+        cache.store(QHExternalSearchText(QStringLiteral("t")), QStringLiteral("/f%1").arg(i), date);
     EXPECT_EQ(cache.count(), 600);
     EXPECT_FALSE(cache.text(QStringLiteral("/f1"), date.addSecs(1)).has_value());
-    cache.store(QStringLiteral("last"), QStringLiteral("/last"), date);
+    cache.store(QHExternalSearchText(QStringLiteral("last")), QStringLiteral("/last"), date);
     EXPECT_EQ(cache.count(), 1);
-    EXPECT_EQ(cache.text(QStringLiteral("/last"), date), QStringLiteral("last"));
+    EXPECT_EQ(cache.text(QStringLiteral("/last"), date), QHExternalSearchText(QStringLiteral("last")));
 }
