@@ -388,3 +388,32 @@ TEST(QHExternalFileRows, AnOffscreenGrabShowsTheBadges)
     option.rect = l.list.tableView()->visualRect(plain);
     EXPECT_TRUE(l.list.delegate()->badgeRect(option, plain).isEmpty());
 }
+
+TEST(QHExternalFileRows, PicturesAreThumbnailedOnceAndKeptByPath)
+{
+    QTemporaryDir pictures;
+    const QString picture = pictures.path() + QStringLiteral("/p.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    struct OnePicture : QHExternalOutlineInfo {
+        QString picture;
+        std::optional<QHBikeTaskCount> count(const QString &) override { return std::nullopt; }
+        QStringList materialisedImageAssets(const QString &file) override
+        {
+            return file.endsWith(u".bike") ? QStringList { picture } : QStringList {};
+        }
+        void refresh(const QStringList &) override { }
+        void applyPendingBikeRenames() override { }
+    };
+    auto index = std::make_shared<OnePicture>();
+    index->picture = picture;
+    QHExternalOutlineInfo::setRegistered(index);
+    Listing l;
+    l.write("outline.bike");
+    l.loadAndWait(l.scope());
+    l.list.show();
+    l.list.tableView()->viewport()->grab();
+    EXPECT_TRUE(waitUntil([&] { return QHExternalFileCellDelegate::thumbnailCache().contains(picture); }));
+    QHExternalOutlineInfo::setRegistered(nullptr);
+}
