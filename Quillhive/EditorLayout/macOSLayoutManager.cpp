@@ -26,8 +26,6 @@ size_t qHash(const macOSLayoutManager::ReadableAlphaKey &key, size_t seed) noexc
 
 macOSLayoutManager::macOSLayoutManager(QObject *parent) : QObject(parent)
 {
-    // The editor settings register the defaults of the drawing settings.
-    QHEditorSettings::shared();
     const std::optional<QFont> font = QHEditorSettings::resolveFont(
         QHUserDefaults::standard().stringForKey(QStringLiteral("editorFontName")).value_or(QString()), baseSystemSize());
     m_defaultFont = font.value_or(QFont());

@@ -440,7 +440,7 @@ void macOSLayoutManager::drawText(QPainter &painter, qsizetype blockIndex, const
     const bool anyCollapsed
         = std::any_of(laid.lines.begin(), laid.lines.end(), [](const LaidParagraph::Line &l) { return l.collapsed; });
     if (!anyCollapsed) {
-        laid.layout.draw(&painter, origin, overlays, dirtyRect.translated(-origin));
+        laid.layout.draw(&painter, origin, overlays, dirtyRect);
         return;
     }
     const QRectF fragment = m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0));
@@ -450,7 +450,7 @@ void macOSLayoutManager::drawText(QPainter &painter, qsizetype blockIndex, const
         const QRectF clip(0, line.y, fragment.right() + fragment.x(), line.height);
         painter.save();
         painter.setClipRect(clip.translated(origin), Qt::IntersectClip);
-        laid.layout.draw(&painter, origin, overlays, clip);
+        laid.layout.draw(&painter, origin, overlays, clip.translated(origin));
         painter.restore();
     }
 }

@@ -186,7 +186,9 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
         }
     }
 
-    // Tab stops from the column's left edge; a task line's marker tab reaches the head indent.
+    // Tab stops count from the column's left edge; QTextLayout counts them from the start of the
+    // line, where the first line's indent has already been taken. A task line's marker tab
+    // reaches the head indent.
     const QRectF fragment = m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0));
     const qreal columnX = fragment.x() + m_container.lineFragmentPadding();
     const qreal columnWidth = std::max<qreal>(1, fragment.width() - 2 * m_container.lineFragmentPadding());
@@ -198,10 +200,10 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
         const qreal location = style.tabStops.at(i).location;
         if (taskTab >= 0 && i >= tabsBeforeTask && location <= style.headIndent)
             continue;
-        tabs.append(QTextOption::Tab(columnX + location, QTextOption::LeftTab));
+        tabs.append(QTextOption::Tab(location - style.firstLineHeadIndent, QTextOption::LeftTab));
     }
     if (taskTab >= 0)
-        tabs.append(QTextOption::Tab(columnX + style.headIndent, QTextOption::LeftTab));
+        tabs.append(QTextOption::Tab(style.headIndent - style.firstLineHeadIndent, QTextOption::LeftTab));
     std::sort(tabs.begin(), tabs.end(),
         [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; });
 
