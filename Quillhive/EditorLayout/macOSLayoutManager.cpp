@@ -68,6 +68,7 @@ void macOSLayoutManager::installObservers()
     connect(&QHUserDefaults::standard(), &QHUserDefaults::changed, this, [this] { readDrawingDefaults(); });
     center.addObserver(qhThemeChanged, this, D::mainThread, [this](const QHNotification &) {
         m_readableAlphaCache.clear();
+        m_taskCommentImage = QImage();
         invalidateDisplayForWholeText();
     });
     center.addObserver(QStringLiteral("qhInlineImageDidLoad"), this, D::mainThread,
@@ -153,6 +154,7 @@ void macOSLayoutManager::setDefaultFont(const QFont &font)
     if (m_defaultFont == font)
         return;
     m_defaultFont = font;
+    m_estimateLineHeight = 0;
     dropLayout(0, qsizetype(m_blocks.size()) - 1);
     emit layoutChanged();
     emitDisplayFrom(0, true);
@@ -270,7 +272,7 @@ QColor macOSLayoutManager::focusDimmedColor(const QColor &color, qsizetype chara
         return color;
     if (m_hidesMarkdown && neatTableRows(characterIndex))
         return color;
-    result.setAlphaF(qhTertiaryLabelAlpha());
+    result.setAlphaF(float(tertiaryLabelAlpha()));
     return result;
 }
 
@@ -428,7 +430,6 @@ void macOSLayoutManager::processEditing(
     qsizetype first = 0;
     bool heightsChanged = false;
     if (mask.testFlag(QHTextStorage::editedCharacters)) {
-        const QString text = storage.string();
         const qsizetype oldLocation = editedRange.location;
         const qsizetype oldEnd = editedRange.end() - changeInLength;
         first = blockIndexAt(oldLocation);
@@ -438,7 +439,7 @@ void macOSLayoutManager::processEditing(
         qsizetype regionStart = m_blocks[size_t(first)].start;
         qsizetype regionEnd = m_blocks[size_t(last)].start + m_blocks[size_t(last)].length + changeInLength;
         while (last + 1 < qsizetype(m_blocks.size())
-            && (regionEnd <= regionStart || text.at(regionEnd - 1) != u'\n')) {
+            && (regionEnd <= regionStart || storage.characterAt(regionEnd - 1) != u'\n')) {
             ++last;
             regionEnd += m_blocks[size_t(last)].length;
         }
@@ -446,8 +447,9 @@ void macOSLayoutManager::processEditing(
         invalidateOutlineFrom(first);
         std::vector<Block> replacement;
         qsizetype start = regionStart;
+        const QString text = storage.substring({ regionStart, regionEnd - regionStart });
         for (qsizetype i = regionStart; i < regionEnd; ++i) {
-            if (text.at(i) == u'\n') {
+            if (text.at(i - regionStart) == u'\n') {
                 replacement.push_back({ start, i + 1 - start, nullptr });
                 start = i + 1;
             }
@@ -466,9 +468,10 @@ void macOSLayoutManager::processEditing(
             std::make_move_iterator(replacement.end()));
         const qreal oldHeight = m_tops.top(last + 1) - m_tops.top(first);
         m_tops.replace(first, removed, heights);
-        // Paragraphs on screen are laid out again at once, so the views learn exactly what moved.
+        // Paragraphs on screen are laid out again at once, so the views learn exactly what moved;
+        // a long paste is left to the next drawing.
         if (wasLaidOut)
-            for (qsizetype i = first; i < first + qsizetype(heights.size()); ++i)
+            for (qsizetype i = first; i < first + std::min<qsizetype>(qsizetype(heights.size()), 64); ++i)
                 layOutBlock(i);
         const qreal newHeight = m_tops.top(first + qsizetype(heights.size())) - m_tops.top(first);
         heightsChanged = removed != qsizetype(heights.size()) || oldHeight != newHeight;

@@ -130,7 +130,8 @@ public:
     bool drawIndentGuides() const { return m_drawIndentGuides; }
     bool inlineImagesEnabled() const { return m_inlineImagesEnabled; }
     bool externalImagesEnabled() const { return m_externalImagesEnabled; }
-    // Reads the settings above from the user defaults (also on every change of them).
+    // Reads the settings above from the user defaults (also on every change of them). The
+    // application registers their defaults (QHEditorSettings::registerDefaults).
     void readDrawingDefaults();
 
     bool focusModeDimming() const { return m_focusModeDimming; }
@@ -248,7 +249,7 @@ public:
         qsizetype changeInLength) override;
 
 signals:
-    // rect (view coordinates) must be drawn again.
+    // rect (view coordinates) must be drawn again; a null rect asks for everything shown.
     void needsDisplay(const QRectF &rect);
     // Paragraph heights changed: the document height and the positions below may have moved.
     void layoutChanged();
@@ -277,9 +278,11 @@ private:
     bool isCollapsed(QHRange characterRange) const;
     qsizetype displayIndex(const LaidParagraph &laid, qsizetype relative) const;
     qsizetype storageIndex(const LaidParagraph &laid, qsizetype display) const;
-    QHRange dataSourceParagraphRange(qsizetype characterIndex) const;
     bool inRevealed(qsizetype characterIndex) const;
     const QHCanvasPreviewColors &previewColors() const;
+    // Whether the current theme is a dark one (by its name, as the preview palette is chosen).
+    bool themeIsDark() const;
+    qreal tertiaryLabelAlpha() const;
     QFont editorFont(qreal size) const;
     qreal baseSystemSize() const;
 
@@ -324,7 +327,7 @@ private:
     QHTextStorage *m_storage = nullptr;
     std::weak_ptr<macOSLayoutManagerDataSource> m_dataSource;
     QHEditorTextContainer m_container { QSizeF(600, 1e7) };
-    QSizeF m_insets;
+    QSizeF m_insets { 0, 0 };
     qreal m_topAccessoryHeight = 0;
     QFont m_defaultFont;
     std::function<QHRange()> m_selectedRange;
@@ -357,6 +360,9 @@ private:
     qint64 m_layoutCount = 0;
     qint64 m_drawCount = 0;
     bool m_inUsedRect = false;
+    qint64 m_layoutCountAtSweep = 0;
+    mutable qreal m_estimateLineHeight = 0;
+    mutable qreal m_estimateCharWidth = 0;
     std::vector<OutlineState> m_checkpoints;
     bool m_drawsBikeGlyphs = false;
     bool m_skipTemporaryBackgrounds = false;

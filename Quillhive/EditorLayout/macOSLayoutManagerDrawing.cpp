@@ -286,7 +286,7 @@ void macOSLayoutManager::drawParentBadges(QPainter &painter, QHRange characters)
 
 // ---- Marks over the text ----
 
-const QHCanvasPreviewColors &macOSLayoutManager::previewColors() const
+bool macOSLayoutManager::themeIsDark() const
 {
     switch (QHTheme::shared().name()) {
     case QHMacThemeName::light:
@@ -295,10 +295,20 @@ const QHCanvasPreviewColors &macOSLayoutManager::previewColors() const
     case QHMacThemeName::catppuccinLatte:
     case QHMacThemeName::gruvboxLight:
     case QHMacThemeName::seaShell:
-        return QHCanvasPreviewColors::light();
+        return false;
     default:
-        return QHCanvasPreviewColors::dark();
+        return true;
     }
+}
+
+qreal macOSLayoutManager::tertiaryLabelAlpha() const
+{
+    return qhLabelColours(themeIsDark()).tertiaryAlpha;
+}
+
+const QHCanvasPreviewColors &macOSLayoutManager::previewColors() const
+{
+    return themeIsDark() ? QHCanvasPreviewColors::dark() : QHCanvasPreviewColors::light();
 }
 
 std::optional<QRectF> macOSLayoutManager::taskCircleRect(qsizetype characterIndex)
@@ -345,7 +355,7 @@ void macOSLayoutManager::drawTaskBox(QPainter &painter, QHCanvasTaskState state,
         return;
     painter.save();
     if (isDimmedAt(markerStart))
-        painter.setOpacity(qhTertiaryLabelAlpha());
+        painter.setOpacity(tertiaryLabelAlpha());
     QHCanvasCardRenderer::drawTaskBox(*rect, state, previewColors(), m_zenMode, painter);
     painter.restore();
 }
@@ -359,7 +369,7 @@ void macOSLayoutManager::drawRule(QPainter &painter, qsizetype start)
         return;
     painter.save();
     if (isDimmedAt(start))
-        painter.setOpacity(qhTertiaryLabelAlpha());
+        painter.setOpacity(tertiaryLabelAlpha());
     painter.fillRect(*rect, previewColors().faint);
     painter.restore();
 }
@@ -460,9 +470,7 @@ void macOSLayoutManager::drawText(QPainter &painter, qsizetype blockIndex, const
 QImage macOSLayoutManager::taskCommentImage() const
 {
     if (m_taskCommentImage.isNull()) {
-        QColor secondary = QColor::fromRgbF(0, 0, 0, 0.5f);
-        if (QHTheme::shared().name() != QHMacThemeName::light && previewColors() == QHCanvasPreviewColors::dark())
-            secondary = QColor::fromRgbF(1, 1, 1, 0.55f);
+        const QColor secondary = qhLabelColours(themeIsDark()).secondary;
         m_taskCommentImage = QHSymbolImage::drawn(QStringLiteral("rectangle.and.paperclip"), QSizeF(14, 14),
             QRectF(0, 0, 14, 14), secondary, 2);
     }

@@ -225,8 +225,9 @@ void macOSLayoutManager::drawIndentGuides(QPainter &painter, const QRectF &dirty
                 && next.end() <= m_dragCollapsedRange->end())
                 continue;
         }
-        // The last descendant, looked for no further than one row past the frame.
-        qsizetype q = parent + 1;
+        // The last descendant, looked for no further than one row past the frame; a parent open
+        // above the frame is known to hold every row up to the frame's first.
+        qsizetype q = std::max(parent + 1, firstShown);
         const qsizetype limit = std::min(paragraphs.size(), lastShown + 2);
         while (q < limit && continuesUnder(p, paragraphs.at(q)))
             ++q;
@@ -586,7 +587,7 @@ std::optional<macOSLayoutManager::StyledText> macOSLayoutManager::chitRow(
     for (const QHBikeAttributeChits::Chit &chit : chits) {
         StyledText::Span span;
         if (chit.flagColor) {
-            span = { chit.text, font, flagColours.value(*chit.flagColor, QColor::fromRgbF(0, 0, 0, 0.5f)), QColor() };
+            span = { chit.text, font, flagColours.value(*chit.flagColor, qhLabelColours(themeIsDark()).secondary), QColor() };
         } else {
             const qreal a = m_focusModeDimming ? 0.12 : 1;
             // Tone colours come with the task lists; until then a tone draws like no tone.

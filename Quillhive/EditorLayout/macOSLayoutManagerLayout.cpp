@@ -20,6 +20,8 @@ namespace {
 
 // Room laid out beyond what is shown, above and below, so a short scroll finds it ready.
 constexpr qreal kLayoutMargin = 256;
+// How many paragraphs are laid out between two sweeps of the layouts far from the shown ones.
+constexpr qint64 kSweepEvery = 2000;
 
 QTextCharFormat formatFor(const QVariantMap &attributes)
 {
@@ -65,10 +67,14 @@ qsizetype macOSLayoutManager::blockIndexAt(qsizetype characterIndex) const
 
 qreal macOSLayoutManager::estimatedHeight(const Block &block) const
 {
-    const QFontMetricsF metrics(m_defaultFont);
+    if (m_estimateLineHeight <= 0) {
+        const QFontMetricsF metrics(m_defaultFont);
+        m_estimateLineHeight = metrics.height();
+        m_estimateCharWidth = metrics.averageCharWidth();
+    }
     const qreal column = std::max<qreal>(1, m_container.size().width() - 2 * QHEditorTextContainer::sideMargin);
-    const qreal lines = std::max<qreal>(1, std::ceil(block.length * metrics.averageCharWidth() / column));
-    return lines * metrics.height();
+    const qreal lines = std::max<qreal>(1, std::ceil(block.length * m_estimateCharWidth / column));
+    return lines * m_estimateLineHeight;
 }
 
 qsizetype macOSLayoutManager::laidOutParagraphCount() const
@@ -232,7 +238,9 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
         if (!placed.collapsed) {
             placed.usedHeight = line.height();
             placed.height = line.height() + style.lineSpacing;
-            placed.usedRight = columnX + indent + line.naturalTextWidth();
+            // The natural width leaves out how far a leading tab reached.
+            placed.usedRight = std::max(columnX + indent + line.naturalTextWidth(),
+                line.cursorToX(line.textStart() + line.textLength()));
         }
         y += placed.height;
         laid->lines.push_back(placed);
@@ -316,6 +324,15 @@ void macOSLayoutManager::ensureLayout(const QRectF &rect)
     if (firstChanged >= 0) {
         emit layoutChanged();
         emitDisplayFrom(firstChanged, true);
+    }
+    // Layouts far from what is shown are let go now and then; their heights stay.
+    if (m_layoutCount - m_layoutCountAtSweep > kSweepEvery) {
+        m_layoutCountAtSweep = m_layoutCount;
+        const qsizetype keepFrom = m_tops.indexAt(top) - kSweepEvery;
+        const qsizetype keepTo = m_tops.indexAt(bottom) + kSweepEvery;
+        for (qsizetype i = 0; i < qsizetype(m_blocks.size()); ++i)
+            if (i < keepFrom || i > keepTo)
+                m_blocks[size_t(i)].laid.reset();
     }
 }
 

@@ -33,8 +33,15 @@ struct macOSLayoutManager::LaidParagraph {
     qreal height = 0;
 };
 
-// The alpha of the desktop's tertiary label colour, which dims what focus mode leaves aside.
-inline qreal qhTertiaryLabelAlpha()
+// The label colours of the editor, one set per theme lightness: secondary marks (the task comment
+// symbol), and the alpha of tertiary labels, which dims what focus mode leaves aside.
+struct QHLabelColours {
+    QColor secondary;
+    qreal tertiaryAlpha = 0.3;
+};
+inline QHLabelColours qhLabelColours(bool dark)
 {
-    return 0.3;
+    if (dark)
+        return { QColor::fromRgbF(1, 1, 1, 0.55f), 0.25 };
+    return { QColor::fromRgbF(0, 0, 0, 0.5f), 0.26 };
 }

@@ -6,6 +6,7 @@
 #include "tests/EditorLayout/QHEditorLayoutTestSupport.h"
 
 #include "QHCore/Rendering/QHCanvasPreviewColors.h"
+#include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -144,4 +145,53 @@ TEST_F(EditorLayoutGrab, TaskBoxesAreDrawnInTheirRoom)
     const QRgb fill = QHCanvasPreviewColors::light().link.rgb();
     EXPECT_LT(distance(image.pixel(int(box->left() + box->width() * 0.5), int(box->top() + box->height() * 0.2)), fill),
         40);
+}
+
+TEST_F(EditorLayoutGrab, DragHandlesStandInTheRightMarginOfRowsThatCanMove)
+{
+    QHUserDefaults::standard().setBool(QStringLiteral("paragraphDragButtons"), true);
+    image = host->grabImage();
+    QHUserDefaults::standard().removeObject(QStringLiteral("paragraphDragButtons"));
+    for (qsizetype i = 0; i < paragraphs().size(); ++i) {
+        const macOSLayoutManager::LineFragment line
+            = note->layout.lineFragment(paragraphs().rangeAt(i).location);
+        const QRect margin(int(line.rect.right() + 19), int(line.usedRect.top()), 16, int(line.usedRect.height()));
+        const Paragraph &p = paragraphs().at(i);
+        const bool movable = p.type.kind != ParagraphType::Case::isEmpty
+            && p.type.kind != ParagraphType::Case::horizontalRule && !p.inCodeBlock
+            && (p.type.kind != ParagraphType::Case::codeBlockFence || note->source->hasChildren(i));
+        EXPECT_EQ(hasMarkIn(image, margin, ground), movable)
+            << "row " << i << " " << note->storage().substring(paragraphs().rangeAt(i)).toStdString();
+    }
+}
+
+TEST_F(EditorLayoutGrab, ATaskWithCommentsGetsItsMarkAfterItsLastLine)
+{
+    const qsizetype task = rowOf(QStringLiteral("- [ ] An open"));
+    const macOSLayoutManager::LineFragment line
+        = note->layout.lineFragment(paragraphs().rangeAt(task).end() - 1);
+    const QRect after(int(line.usedRect.right() + 2), int(line.usedRect.top()), 16, int(line.usedRect.height()));
+    EXPECT_FALSE(hasMarkIn(image, after, ground));
+    note->source->commented.insert(task);
+    QHUserDefaults::standard().setBool(QStringLiteral("showTaskCommentIndicator"), true);
+    EXPECT_TRUE(hasMarkIn(host->grabImage(), after, ground));
+    note->layout.setZenMode(true);
+    EXPECT_FALSE(hasMarkIn(host->grabImage(), after, ground));
+    QHUserDefaults::standard().removeObject(QStringLiteral("showTaskCommentIndicator"));
+}
+
+TEST_F(EditorLayoutGrab, ZenModeDrawsNoGuidesAndShowsHoistArrowsOnlyOnHover)
+{
+    const qsizetype parent = rowOf(QStringLiteral("- Parent"));
+    const qsizetype lists = rowOf(QStringLiteral("## Lists"));
+    note->layout.setZenMode(true);
+    QImage zen = host->grabImage();
+    const QRectF child = row(parent + 1);
+    EXPECT_FALSE(hasMarkIn(zen, QRect(int(kOx + 24), int(child.top()) + 2, 1, int(child.height()) - 4), ground));
+    // The heading's arrow is hit-testable while hidden, drawn once hovered.
+    ASSERT_TRUE(note->layout.hoistArrowRects().contains(lists));
+    const QRect arrow = note->layout.hoistArrowRects().value(lists).toAlignedRect().adjusted(4, 3, -4, -3);
+    EXPECT_FALSE(hasMarkIn(zen, arrow, ground));
+    note->layout.setHoveredParagraphIndex(lists);
+    EXPECT_TRUE(hasMarkIn(host->grabImage(), arrow, ground));
 }

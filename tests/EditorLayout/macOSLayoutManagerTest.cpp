@@ -12,6 +12,7 @@
 #include "Quillhive/EditorLayout/QHParagraphTops.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -336,4 +337,66 @@ TEST(macOSLayoutManager, AChitRowShowsWhatFitsAndCountsTheRest)
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(none->string(), QStringLiteral("\u2009+3\u2009"));
     EXPECT_FALSE(layout.chitRow({}, font, Qt::black, Qt::gray, 1000).has_value());
+}
+
+namespace {
+
+QImage drawFrame(macOSLayoutManager &layout, qreal y, qreal height)
+{
+    QImage image(620, int(height), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(0, -y);
+    layout.draw(&painter, QRectF(0, y, 620, height));
+    return image;
+}
+
+} // namespace
+
+// Guides of parents above a frame and numbers of code lines far from their fence come from what
+// the layout kept of the rows above; after edits above the frame they still match a fresh layout.
+TEST(macOSLayoutManager, AFrameDeepInALongBlockDrawsAsAFreshLayoutWouldAfterEditsAbove)
+{
+    QString text = QStringLiteral("- parent\n");
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("\t- child %1\n").arg(i);
+    text += QStringLiteral("```\n");
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("code %1\n").arg(i);
+    text += QStringLiteral("```\nend\n");
+    QHLayoutTestNote note(text);
+    macOSLayoutManager &layout = note.layout;
+    const QRectF all(0, 0, 620, 1e6);
+    layout.ensureLayout(all);
+    const auto frameAt = [&](macOSLayoutManager &l, const QString &line) {
+        const qsizetype at = note.storage().string().indexOf(line);
+        return l.lineFragment(at).rect.top() - 20;
+    };
+    // A guide of the parent far above runs through a frame among its children.
+    const QImage children = drawFrame(layout, frameAt(layout, QStringLiteral("child 200\n")), 200);
+    int guide = 0;
+    for (int y = 0; y < children.height(); ++y)
+        guide += children.pixel(24, y) != QColor(Qt::white).rgb();
+    EXPECT_GT(guide, 150);
+    drawFrame(layout, frameAt(layout, QStringLiteral("code 250\n")), 200);
+
+    // Rows above both frames change: a row more among the children, a fence that moves.
+    note.storage().replaceCharacters({ 9, 0 }, QStringLiteral("\t- new child\n"));
+    const qsizetype fence = note.storage().string().indexOf(QStringLiteral("```\n"));
+    note.storage().replaceCharacters({ fence, 4 }, QStringLiteral("```\ncode new\n"));
+    qhDrainEvents();
+    note.waitForStyling();
+
+    macOSLayoutManager fresh;
+    fresh.setHidesMarkdown(true);
+    fresh.setContainerWidth(600);
+    fresh.setTextStorage(&note.storage());
+    fresh.setDataSource(note.source);
+    layout.ensureLayout(all);
+    fresh.ensureLayout(all);
+    for (const QString &line : { QStringLiteral("child 200\n"), QStringLiteral("code 250\n") }) {
+        const qreal y = frameAt(layout, line);
+        ASSERT_EQ(y, frameAt(fresh, line));
+        EXPECT_TRUE(drawFrame(layout, y, 200) == drawFrame(fresh, y, 200)) << line.toStdString();
+    }
 }
