@@ -143,8 +143,8 @@ TEST_F(EditorLayoutGrab, TaskBoxesAreDrawnInTheirRoom)
     ASSERT_TRUE(box.has_value());
     // A finished task's box is filled with the link colour of the light preview palette.
     const QRgb fill = QHCanvasPreviewColors::light().link.rgb();
-    EXPECT_LT(distance(image.pixel(int(box->left() + box->width() * 0.5), int(box->top() + box->height() * 0.2)), fill),
-        40);
+    EXPECT_LT(
+        distance(image.pixel(int(box->left() + box->width() * 0.5), int(box->top() + box->height() * 0.2)), fill), 40);
 }
 
 TEST_F(EditorLayoutGrab, DragHandlesStandInTheRightMarginOfRowsThatCanMove)
@@ -153,8 +153,7 @@ TEST_F(EditorLayoutGrab, DragHandlesStandInTheRightMarginOfRowsThatCanMove)
     image = host->grabImage();
     QHUserDefaults::standard().removeObject(QStringLiteral("paragraphDragButtons"));
     for (qsizetype i = 0; i < paragraphs().size(); ++i) {
-        const macOSLayoutManager::LineFragment line
-            = note->layout.lineFragment(paragraphs().rangeAt(i).location);
+        const macOSLayoutManager::LineFragment line = note->layout.lineFragment(paragraphs().rangeAt(i).location);
         const QRect margin(int(line.rect.right() + 19), int(line.usedRect.top()), 16, int(line.usedRect.height()));
         const Paragraph &p = paragraphs().at(i);
         const bool movable = p.type.kind != ParagraphType::Case::isEmpty
@@ -168,8 +167,7 @@ TEST_F(EditorLayoutGrab, DragHandlesStandInTheRightMarginOfRowsThatCanMove)
 TEST_F(EditorLayoutGrab, ATaskWithCommentsGetsItsMarkAfterItsLastLine)
 {
     const qsizetype task = rowOf(QStringLiteral("- [ ] An open"));
-    const macOSLayoutManager::LineFragment line
-        = note->layout.lineFragment(paragraphs().rangeAt(task).end() - 1);
+    const macOSLayoutManager::LineFragment line = note->layout.lineFragment(paragraphs().rangeAt(task).end() - 1);
     const QRect after(int(line.usedRect.right() + 2), int(line.usedRect.top()), 16, int(line.usedRect.height()));
     EXPECT_FALSE(hasMarkIn(image, after, ground));
     note->source->commented.insert(task);
