@@ -193,3 +193,28 @@ TEST_F(EditorLayoutGrab, ZenModeDrawsNoGuidesAndShowsHoistArrowsOnlyOnHover)
     note->layout.setHoveredParagraphIndex(lists);
     EXPECT_TRUE(hasMarkIn(host->grabImage(), arrow, ground));
 }
+
+TEST(EditorLayoutBackgrounds, QuotesTablesAndUnpairedFencesGetTheirOwnFills)
+{
+    QHLayoutTestNote note(QStringLiteral("> a quote\n| a | b |\n| - | - |\n| 1 | 2 |\nplain\n```\nnever closed\n"));
+    note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
+    QHLayoutHost host(note.layout);
+    host.resize(600, int(std::ceil(note.layout.documentHeight())));
+    const QImage image = host.grabImage();
+    const QHTheme &theme = QHTheme::shared();
+    const QRgb ground = theme.backgroundText().rgb();
+    const QRgb code = theme.codeBlockBackground().rgb();
+    const auto at = [&](qsizetype index) {
+        const QRectF line = note.layout.lineFragment(index).rect;
+        return image.pixel(400, int(line.center().y()));
+    };
+    const QString text = note.storage().string();
+    // The quote's fill is its stripe colour, faint; the table right below it is filled like code.
+    const QRgb quote = at(0);
+    EXPECT_GT(distance(quote, ground), 3);
+    EXPECT_GT(distance(quote, code), 3);
+    EXPECT_LT(distance(at(text.indexOf(QStringLiteral("| 1"))), code), 6);
+    EXPECT_LT(distance(at(text.indexOf(QStringLiteral("plain"))), ground), 3);
+    // A fence without its partner opens no code block.
+    EXPECT_LT(distance(at(text.indexOf(QStringLiteral("```"))), ground), 3);
+}

@@ -427,3 +427,31 @@ TEST(macOSLayoutManager, LinesCollapsedByADragTakeNoHeightAndComeBackAfterIt)
     layout.ensureLayout(all);
     EXPECT_NEAR(layout.documentHeight(), height, 0.01);
 }
+
+TEST(macOSLayoutManager, CaretsAndHitTestsAgreeAcrossWrappedLines)
+{
+    const QString words = QString(QStringLiteral("wrapping words ")).repeated(12);
+    QHLayoutTestNote note(QStringLiteral("# Head\n") + words + QStringLiteral("\n**bold** end\n"));
+    macOSLayoutManager &layout = note.layout;
+    const qsizetype start = 7;
+    const qsizetype end = start + words.size();
+    ASSERT_GT(layout.lineFragment(end - 1).rect.top(), layout.lineFragment(start).rect.top());
+    for (qsizetype i = start; i < end; ++i) {
+        const QRectF caret = layout.caretRect(i);
+        EXPECT_EQ(layout.characterIndexForPoint(caret.center() + QPointF(0.5, 0)), i) << "index " << i;
+    }
+    // A selection over the wrap: one rect per line, the first reaching the column's end.
+    const QHRange across { start + 20, words.size() - 30 };
+    const QList<QRectF> rects = layout.rectsForCharacterRange(across);
+    ASSERT_GE(rects.size(), 2);
+    EXPECT_NEAR(rects.first().left(), layout.caretRect(across.location).left(), 0.01);
+    EXPECT_NEAR(rects.last().right(), layout.caretRect(across.end()).left(), 0.01);
+    for (qsizetype r = 1; r < rects.size(); ++r)
+        EXPECT_GT(rects.at(r).top(), rects.at(r - 1).top());
+    // Hidden characters are never inside a rect: "**bold**" selected whole spans only "bold".
+    const qsizetype bold = end + 1;
+    const QList<QRectF> boldRects = layout.rectsForCharacterRange({ bold, 8 });
+    ASSERT_EQ(boldRects.size(), 1);
+    EXPECT_NEAR(boldRects.first().left(), layout.caretRect(bold + 2).left(), 0.01);
+    EXPECT_NEAR(boldRects.first().right(), layout.caretRect(bold + 6).left(), 0.01);
+}
