@@ -309,12 +309,13 @@ private:
     void drawDragHandle(QPainter &painter, QHRange paragraphRange);
     void drawBikeGlyphs(QPainter &painter, const QRectF &visible);
     // The data-source paragraphs met by the characters, in order, each once, with its index and
-    // range; with lastLines, only those whose last line lies in the characters.
+    // range. A pass acting on a paragraph's first or last line draws it even when only another of
+    // its lines is shown; the frame's clip keeps what lies outside.
     struct ParagraphStart {
         qsizetype index;
         QHRange range;
     };
-    QList<ParagraphStart> paragraphsIn(QHRange characters, bool lastLines);
+    QList<ParagraphStart> paragraphsIn(QHRange characters);
     QHRange visibleCharacters(const QRectF &rect);
     // What the rows above a row leave open: the parents whose descendants reach it, and the last
     // fence (-1 for none).

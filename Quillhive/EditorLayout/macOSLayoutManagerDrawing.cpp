@@ -275,7 +275,7 @@ void macOSLayoutManager::drawParentBadges(QPainter &painter, QHRange characters)
     const std::shared_ptr<macOSLayoutManagerDataSource> source = dataSource();
     if (!source || !m_drawTaskHelper || m_zenMode)
         return;
-    for (const ParagraphStart &p : paragraphsIn(characters, true)) {
+    for (const ParagraphStart &p : paragraphsIn(characters)) {
         if (!source->hasChildren(p.index))
             continue;
         const TrailingCluster cluster = trailingCluster(p.index);
