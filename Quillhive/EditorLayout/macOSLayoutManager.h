@@ -241,6 +241,16 @@ public:
     // Paragraphs of a Markdown table at the character: none until neat tables are drawn.
     std::optional<QHRange> neatTableRows(qsizetype characterIndex) const;
 
+    // ---- Inline pictures ----
+    // What the picture code tells the layout: the height of the pictures shown below a paragraph
+    // (data source index) for a line width, none without pictures; and how to draw those of the
+    // paragraphs in a range of characters, after their text. Without them no paragraph shows any.
+    struct InlinePictureHooks {
+        std::function<std::optional<qreal>(qsizetype paragraph, qreal width)> height;
+        std::function<void(QPainter &painter, QHRange characters)> draw;
+    };
+    void setInlinePictureHooks(InlinePictureHooks hooks);
+
     // ---- Counters, for tests and benchmarks ----
     // Paragraphs laid out since the layout was made.
     qint64 paragraphLayoutCount() const { return m_layoutCount; }
@@ -371,6 +381,7 @@ private:
     mutable qreal m_estimateLineHeight = 0;
     mutable qreal m_estimateCharWidth = 0;
     std::vector<OutlineState> m_checkpoints;
+    InlinePictureHooks m_pictures;
     bool m_drawsBikeGlyphs = false;
     bool m_skipTemporaryBackgrounds = false;
     mutable QImage m_dragHandleImage;

@@ -125,7 +125,9 @@ void macOSLayoutManager::draw(QPainter *painter, const QRectF &dirtyRect)
         drawMarks(*painter, piece);
     for (qsizetype i = first; i <= last; ++i)
         drawText(*painter, i, dirty);
-    // Inline pictures are drawn here once the editor shows them.
+    if (m_pictures.draw)
+        for (const QHRange &piece : pieces)
+            m_pictures.draw(*painter, piece);
     painter->restore();
 
     painter->save();
