@@ -188,8 +188,10 @@ public:
     void invalidateParagraph(const QUuid &id);
 
     // ---- Geometry (view coordinates) ----
-    // Lays out the paragraphs meeting rect and a margin around it.
-    void ensureLayout(const QRectF &rect);
+    // Lays out the paragraphs meeting rect and a margin around it. Answers how far the paragraph
+    // at rect's top moved down as paragraphs above it took their real heights: a view that keeps
+    // its place scrolls by as much before it paints.
+    qreal ensureLayout(const QRectF &rect);
     // The height the text takes with the container inset above and below it and the accessory.
     qreal documentHeight() const;
     // The text's extent inside the container (container coordinates), with the room a last row's
