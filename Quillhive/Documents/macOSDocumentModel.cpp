@@ -609,16 +609,6 @@ void macOSDocumentModel::suppressFocus()
         view->setFocusSuppressed(true);
 }
 
-bool macOSDocumentModel::refreshDisplayIfNeeded()
-{
-    if (!m_needsFullDisplayRefresh)
-        return false;
-    m_needsFullDisplayRefresh = false;
-    for (QHEditorTextView *view : m_views)
-        view->invalidateWholeDisplay();
-    return true;
-}
-
 void macOSDocumentModel::rerenderCodeBlockParagraphs()
 {
     if (m_storage.length() == 0 || !m_core)

@@ -106,8 +106,6 @@ public:
     void refreshEditorDecorations();
     // Set when an edit changed which rows exist or are shown, or the task counts.
     bool needsFullDisplayRefresh() const { return m_needsFullDisplayRefresh; }
-    // Redraws the whole text in every view when an edit asked for it; true when it did.
-    bool refreshDisplayIfNeeded();
     // Paragraphs the loads of this model styled on the main thread.
     qsizetype paragraphsRenderedOnMainThread() const { return m_mainThreadRendered; }
 

@@ -11,7 +11,6 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHOutlineFiles.h"
 #include "Quillhive/Documents/macOSBacklinkVerifier.h"
-#include "Quillhive/EditorLayout/QHLayoutInvalidation.h"
 #include "tests/Documents/macOSDocumentModelTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -20,16 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A layout that counts what it is asked to draw again.
-class CountingLayout : public QHTextStorageLayout, public QHLayoutInvalidation {
-public:
-    void processEditing(QHTextStorage &, QHTextStorage::EditedMask, QHRange, qsizetype) override { }
-    void invalidateLayout(QHRange range) override { laidOut.append(range); }
-    void invalidateDisplay(QHRange range) override { drawn.append(range); }
-    QList<QHRange> laidOut;
-    QList<QHRange> drawn;
-};
 
 // The live task changes posted while it lives.
 struct HeardTaskChanges {

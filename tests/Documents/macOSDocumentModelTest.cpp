@@ -470,9 +470,11 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
     OpenNote note(QStringLiteral("# A\nunder a\n# B\nbody\n"));
     macOSDocumentModel &model = *note.model;
     HeadlessView &view = note.view;
+    CountingLayout layout;
+    model.storage().addLayout(&layout);
     drainEvents();
-    model.refreshDisplayIfNeeded();
-    view.redisplays = 0;
+    model.flushPendingDisplayRefresh();
+    layout.drawn.clear();
 
     // A fold: focus stands still for the edit only, table offsets are dropped, no image relayout.
     ASSERT_GT(model.core()->fold(0), 0);
@@ -481,10 +483,11 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
     EXPECT_EQ(view.suppressions, (QList<bool> { true, false }));
     EXPECT_EQ(view.tableOffsetDrops, 1);
     EXPECT_TRUE(model.needsFullDisplayRefresh());
-    EXPECT_TRUE(model.refreshDisplayIfNeeded());
-    EXPECT_EQ(view.redisplays, 1);
-    EXPECT_FALSE(model.refreshDisplayIfNeeded());
-    EXPECT_EQ(view.redisplays, 1);
+    model.flushPendingDisplayRefresh();
+    EXPECT_EQ(layout.drawn.size(), 1);
+    model.flushPendingDisplayRefresh();
+    EXPECT_EQ(layout.drawn.size(), 1);
+    EXPECT_FALSE(model.needsFullDisplayRefresh());
 
     // An unfold brings its rows back styled.
     view.suppressions.clear();
@@ -496,7 +499,7 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
     EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
 
     // A hoist and an unhoist lay the inline images out again once the edit is over.
-    model.refreshDisplayIfNeeded();
+    model.flushPendingDisplayRefresh();
     ASSERT_TRUE(model.core()->hoist(2));
     EXPECT_EQ(view.imageRelayouts, 0);
     drainEvents();

@@ -4,6 +4,7 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/EditorLayout/QHLayoutInvalidation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,7 +40,6 @@ public:
         ++decorationRefreshes;
         decoratedRanges.append(range);
     }
-    void invalidateWholeDisplay() override { ++redisplays; }
 
     QHUndoManager *manager;
     QList<bool> suppressions;
@@ -48,11 +48,20 @@ public:
     QList<QHRange> spellingCleared;
     int decorationRefreshes = 0;
     QList<std::optional<QHRange>> decoratedRanges;
-    int redisplays = 0;
     QHRange selection;
     QVariantMap typing;
     bool focused = false;
     int breaks = 0;
+};
+
+// A layout that counts what it is asked to draw again.
+class CountingLayout : public QHTextStorageLayout, public QHLayoutInvalidation {
+public:
+    void processEditing(QHTextStorage &, QHTextStorage::EditedMask, QHRange, qsizetype) override { }
+    void invalidateLayout(QHRange range) override { laidOut.append(range); }
+    void invalidateDisplay(QHRange range) override { drawn.append(range); }
+    QList<QHRange> laidOut;
+    QList<QHRange> drawn;
 };
 
 inline void drainEvents()
