@@ -19,4 +19,10 @@ struct Chit {
     friend bool operator==(const Chit &, const Chit &) = default;
 };
 
+// The label that stands for the chits left out of a row: "+" and their number.
+inline QString overflowLabel(int remaining)
+{
+    return QStringLiteral("+%1").arg(remaining);
+}
+
 } // namespace QHBikeAttributeChits

@@ -6,7 +6,7 @@
 
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHOutlineFiles.h"
-#include "Quillhive/EditorLayout/QHLayoutInvalidation.h"
+#include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorLayout/macOSMarkupRenderer.h"
 
 namespace {
@@ -73,8 +73,8 @@ void macOSDocumentModel::flushPendingDisplayRefresh()
     m_needsFullDisplayRefresh = false;
     const QHRange whole { 0, m_storage.length() };
     for (QHTextStorageLayout *layout : m_storage.layouts()) {
-        if (QHLayoutInvalidation *requests = QHLayoutInvalidation::of(layout))
-            requests->invalidateDisplay(whole);
+        if (auto *manager = dynamic_cast<macOSLayoutManager *>(layout))
+            manager->invalidateDisplay(whole);
     }
 }
 

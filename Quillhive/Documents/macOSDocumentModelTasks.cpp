@@ -8,7 +8,7 @@
 #include "QHCore/Index/QHTask.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHOutlineFiles.h"
-#include "Quillhive/EditorLayout/QHLayoutInvalidation.h"
+#include "Quillhive/EditorLayout/macOSLayoutManager.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -149,20 +149,20 @@ void macOSDocumentModel::doneDateChanged(const QUuid &taskID, const std::optiona
     m_document->updateChangeCount(QHBaseDocument::ChangeType::done);
     // The row's badges change with it.
     scheduleOnMainQueue([this, taskID] {
-        if (!m_core)
-            return;
-        for (const Paragraph &row : m_core->paragraphs()) {
-            if (row.id != taskID)
+        for (QHTextStorageLayout *layout : m_storage.layouts()) {
+            auto *manager = dynamic_cast<macOSLayoutManager *>(layout);
+            const std::shared_ptr<macOSLayoutManagerDataSource> source = manager ? manager->dataSource() : nullptr;
+            if (!source)
                 continue;
-            if (row.range.length > 0 && row.range.end() <= m_storage.length()) {
-                for (QHTextStorageLayout *layout : m_storage.layouts()) {
-                    if (QHLayoutInvalidation *requests = QHLayoutInvalidation::of(layout)) {
-                        requests->invalidateLayout(row.range);
-                        requests->invalidateDisplay(row.range);
-                    }
+            for (const Paragraph &row : source->paragraphs()) {
+                if (row.id != taskID)
+                    continue;
+                if (row.range.length > 0 && row.range.end() <= m_storage.length()) {
+                    manager->invalidateLayout(row.range);
+                    manager->invalidateDisplay(row.range);
                 }
+                break;
             }
-            return;
         }
     });
 }

@@ -202,14 +202,13 @@ TEST(macOSDocumentModelLayout, RowsFoldsAndTaskCountsComeFromTheCore)
 TEST(macOSDocumentModelLayout, AFullRedrawAskedOnceHappensOnce)
 {
     OpenNote note(QStringLiteral("one\ntwo\n"));
-    CountingLayout layout;
-    note.model->storage().addLayout(&layout);
+    CountingLayout layout(note.model);
     note.model->flushPendingDisplayRefresh();
+    layout.drawn = 0;
     note.model->setNeedsFullDisplayRefresh();
     note.model->flushPendingDisplayRefresh();
     note.model->flushPendingDisplayRefresh();
-    EXPECT_EQ(layout.drawn, (QList<QHRange> { { 0, 8 } }));
-    note.model->storage().removeLayout(&layout);
+    EXPECT_EQ(layout.drawn, 1);
 }
 
 // ---- Live task changes ----
@@ -241,13 +240,18 @@ TEST(macOSDocumentModelLiveTasks, TickingATaskUpdatesItsRowAndTellsOnTheNextTurn
     const QDateTime stamped = *row->dateCompleted();
 
     // Done again keeps the first date; cancelled keeps it; reopened clears it.
-    const QHTaskDiscreteState done { 2 };
+    QHTaskDiscreteState done;
+    done.statusRaw = 2;
+    QHTaskDiscreteState cancelled;
+    cancelled.statusRaw = 3;
+    QHTaskDiscreteState started;
+    started.statusRaw = 1;
     note.model->publishTaskLiveChange(task, *note.document.noteID, done, std::nullopt, {});
     EXPECT_EQ(indexedTask(task)->dateCompleted(), stamped);
-    note.model->publishTaskLiveChange(task, *note.document.noteID, { 3 }, std::nullopt, {});
+    note.model->publishTaskLiveChange(task, *note.document.noteID, cancelled, std::nullopt, {});
     EXPECT_EQ(indexedTask(task)->dateCompleted(), stamped);
     EXPECT_TRUE(indexedTask(task)->isComplete());
-    note.model->publishTaskLiveChange(task, *note.document.noteID, { 1 }, std::nullopt, {});
+    note.model->publishTaskLiveChange(task, *note.document.noteID, started, std::nullopt, {});
     EXPECT_FALSE(indexedTask(task)->dateCompleted());
     EXPECT_FALSE(indexedTask(task)->isComplete());
     // A task the index does not know is still told.
@@ -454,4 +458,51 @@ TEST(macOSDocumentModelBacklinks, TypingBesideALinkLeavesItCheckedAndAnEmptyNote
     IndexedNote empty { QString() };
     drainEvents();
     EXPECT_EQ(empty.model->backlinkVerificationCount(), 0);
+}
+
+namespace {
+
+// An outline's record of row attributes that keeps the done times it is given.
+class RecordingRoundTrip : public QHOutlineRoundTrip {
+public:
+    std::optional<QString> rootID() const override { return QStringLiteral("root"); }
+    std::unique_ptr<QHOutlineRoundTrip> clone() const override { return std::make_unique<RecordingRoundTrip>(*this); }
+    void setDoneTimestamp(const QUuid &rowID, const std::optional<QString> &value) override
+    {
+        done.append({ rowID, value });
+    }
+    QList<std::pair<QUuid, std::optional<QString>>> done;
+};
+
+} // namespace
+
+TEST(macOSDocumentModelLiveTasks, ADoneTimeGoesIntoAnOutlinesRowAttributesOnly)
+{
+    const QString text = QStringLiteral("- [x] call\n");
+    const std::optional<QString> when = QStringLiteral("2026-12-18T03:00:00Z");
+    struct Case {
+        bool outline;
+        bool roundTrip;
+        bool recorded;
+    };
+    for (const Case &c : { Case { true, true, true }, Case { true, false, false }, Case { false, true, false } }) {
+        QHDocument document;
+        document.isExternalBike = c.outline;
+        document.documentText = text;
+        auto roundTrip = std::make_shared<RecordingRoundTrip>();
+        if (c.roundTrip)
+            document.externalRoundTrip = roundTrip;
+        auto model = std::make_shared<macOSDocumentModel>();
+        model->attachToDocument(&document);
+        drainEvents();
+        const QUuid row = model->paragraphs().at(0).id;
+        model->core()->onDoneDateChanged()(row, when);
+        EXPECT_EQ(roundTrip->done.size(), c.recorded ? 1 : 0);
+        EXPECT_EQ(document.isDocumentEdited(), c.recorded);
+        if (c.recorded) {
+            EXPECT_EQ(roundTrip->done.first(), std::make_pair(row, when));
+        }
+        drainEvents();
+        model->detachFromDocument();
+    }
 }

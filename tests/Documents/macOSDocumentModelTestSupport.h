@@ -4,7 +4,7 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
-#include "Quillhive/EditorLayout/QHLayoutInvalidation.h"
+#include "Quillhive/EditorLayout/macOSLayoutManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,14 +54,17 @@ public:
     int breaks = 0;
 };
 
-// A layout that counts what it is asked to draw again.
-class CountingLayout : public QHTextStorageLayout, public QHLayoutInvalidation {
-public:
-    void processEditing(QHTextStorage &, QHTextStorage::EditedMask, QHRange, qsizetype) override { }
-    void invalidateLayout(QHRange range) override { laidOut.append(range); }
-    void invalidateDisplay(QHRange range) override { drawn.append(range); }
-    QList<QHRange> laidOut;
-    QList<QHRange> drawn;
+// The editor's layout on the model's storage, counting the redraws it asks of its view.
+struct CountingLayout {
+    explicit CountingLayout(const std::shared_ptr<macOSDocumentModel> &model)
+    {
+        layout.setTextStorage(&model->storage());
+        layout.setDataSource(model);
+        layout.setContainerWidth(600);
+        QObject::connect(&layout, &macOSLayoutManager::needsDisplay, [this](const QRectF &) { ++drawn; });
+    }
+    macOSLayoutManager layout;
+    int drawn = 0;
 };
 
 inline void drainEvents()

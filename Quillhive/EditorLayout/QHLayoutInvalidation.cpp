@@ -1,8 +1,0 @@
-#include "Quillhive/EditorLayout/QHLayoutInvalidation.h"
-
-#include "QHPlatform/QHTextStorage.h"
-
-QHLayoutInvalidation *QHLayoutInvalidation::of(QHTextStorageLayout *layout)
-{
-    return dynamic_cast<QHLayoutInvalidation *>(layout);
-}
