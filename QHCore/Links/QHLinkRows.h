@@ -38,4 +38,13 @@ public:
     // throws nothing.
     static Outcome sync(const std::shared_ptr<QHNote> &note, const QString &body, const QSet<QString> &dateRefs,
         const QSet<QString> &links, QHModelContext &context, bool retryUnresolved);
+
+    // Points the note's rows that have no target, or one no longer out of the trash, at the note
+    // their reference names: the caller's verified answer first; nothing for a reference the
+    // caller checked without an answer; else a note titled exactly so, and for at most
+    // caseFallbackLimit references (in ascending order) a note titled so in another case. Date
+    // rows are left alone. Changes the context, never saves it; throws nothing. Returns the old
+    // and new targets of every row it changed.
+    static QSet<QUuid> healTargets(const std::shared_ptr<QHNote> &note, const QSet<QString> &checked,
+        const QHash<QString, QUuid> &verified, QHModelContext &context, int caseFallbackLimit);
 };

@@ -2,6 +2,68 @@
 
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
+#include "QHPlatform/QHUnicode.h"
+
+namespace {
+
+// The note rows by id, in the order the ids are given; ids with no row are left out.
+QList<std::shared_ptr<QHNote>> notesByID(const QList<QUuid> &ids, QHModelContext &context)
+{
+    if (ids.isEmpty())
+        return {};
+    QVariantList values;
+    for (const QUuid &id : ids)
+        values.append(QVariant(id));
+    QHash<QUuid, std::shared_ptr<QHNote>> byID;
+    for (const auto &note : context.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), values), {}, {} }))
+        byID.insert(note->id(), note);
+    QList<std::shared_ptr<QHNote>> notes;
+    for (const QUuid &id : ids) {
+        if (const std::shared_ptr<QHNote> note = byID.value(id))
+            notes.append(note);
+    }
+    return notes;
+}
+
+} // namespace
+
+QString QHTitleIndex::titleKey(const QString &title)
+{
+    return QHUnicode::canonical(title.toLower());
+}
+
+QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelContext &context)
+{
+    const QString key = titleKey(linkText);
+    const QString dotted = key + u'.';
+    QList<QUuid> exact;
+    QList<QUuid> withExtension;
+    // Only titles are read to compare; the notes that match are fetched whole afterwards.
+    for (const QStringList &row :
+        context.query(QStringLiteral("SELECT id, title FROM notes WHERE \"isTrashed\" = 0 ORDER BY pk"))) {
+        const QString candidate = titleKey(row.value(1));
+        if (candidate == key)
+            exact.append(QUuid::fromString(row.value(0)));
+        else if (candidate.startsWith(dotted))
+            withExtension.append(QUuid::fromString(row.value(0)));
+    }
+    return { notesByID(exact, context), notesByID(withExtension, context) };
+}
+
+std::shared_ptr<QHNote> QHTitleIndex::noteWithKey(const QString &key, QHModelContext &context)
+{
+    try {
+        const QList<QStringList> rows = context.query(QStringLiteral("SELECT id, title FROM notes ORDER BY pk"));
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            if (titleKey(row->value(1)) == key) {
+                const QList<std::shared_ptr<QHNote>> notes = notesByID({ QUuid::fromString(row->value(0)) }, context);
+                return notes.isEmpty() ? nullptr : notes.first();
+            }
+        }
+    } catch (const QHModelError &) {
+    }
+    return nullptr;
+}
 
 QHTitleIndex::QHTitleIndex(QHModelContext &context)
     : m_context(context)

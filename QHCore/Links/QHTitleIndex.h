@@ -6,10 +6,21 @@
 #include <QSet>
 #include <QString>
 
+#include <QList>
+#include <QUuid>
+
 #include <memory>
+#include <optional>
 
 class QHModelContext;
 class QHNote;
+
+// The notes a link text names: those whose title is the text in any case, and those whose title
+// is the text followed by "." and an extension. Both in the store's order; no note is in both.
+struct QHLinkTitleMatches {
+    QList<std::shared_ptr<QHNote>> exact;
+    QList<std::shared_ptr<QHNote>> withExtension;
+};
 
 class QHTitleIndex {
 public:
@@ -23,6 +34,16 @@ public:
     // threshold is the callers' hint; titles match in any case, so one pass over the rows serves.
     static QHash<QString, std::shared_ptr<QHNote>> notes(
         const QSet<QString> &titles, QHModelContext &context, int batchThreshold);
+
+    // The notes out of the trash that a link text names. Throws QHModelError when the store
+    // cannot be read.
+    static QHLinkTitleMatches linkMatches(const QString &linkText, QHModelContext &context);
+
+    // The title key: the title in lower case and canonical form.
+    static QString titleKey(const QString &title);
+    // One note whose title key is key: the last in the store's order, trashed notes included;
+    // none when none has it or the store cannot be read.
+    static std::shared_ptr<QHNote> noteWithKey(const QString &key, QHModelContext &context);
 
 private:
     void load();

@@ -165,12 +165,6 @@ void restoreFolds(QList<Paragraph> &paragraphs, QList<FoldedSection> &sections, 
 
 } // namespace
 
-size_t qHash(const QHBacklinkState &state, size_t seed) noexcept
-{
-    seed = qHashMulti(seed, int(state.kind));
-    return state.kind == QHBacklinkState::Kind::verified ? qHash(state.noteID, seed) : seed;
-}
-
 QHNoteLoader::QHNoteLoader(std::shared_ptr<QHBacklinkVerifier> backlinkVerifier)
     : m_backlinkVerifier(std::move(backlinkVerifier))
 {

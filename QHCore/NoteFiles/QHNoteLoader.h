@@ -3,6 +3,7 @@
 // task details attached, its links checked, the paragraph a requested link comes from found,
 // and the sections that were folded at the last save folded again.
 
+#include "QHCore/Index/QHBacklinkTarget.h"
 #include "QHCore/Lexer/Paragraph.h"
 #include "QHCore/Rendering/QHMarkupRenderer.h"
 #include "QHPlatform/QHMutableAttributedString.h"
@@ -57,28 +58,6 @@ struct QHNoteLoadInput {
     qint64 lastCursorLocation = 0;
     bool restoreLastPosition = false;
 };
-
-// Where a link points, as a verifier found it.
-struct QHBacklinkState {
-    enum class Kind { verified, noTarget, multipleTargets, trashed, unknown };
-
-    Kind kind = Kind::unknown;
-    // verified: the note the link resolves to.
-    QUuid noteID;
-
-    static QHBacklinkState verified(const QUuid &noteID) { return { Kind::verified, noteID }; }
-    static QHBacklinkState noTarget() { return { Kind::noTarget, {} }; }
-    static QHBacklinkState multipleTargets() { return { Kind::multipleTargets, {} }; }
-    static QHBacklinkState trashed() { return { Kind::trashed, {} }; }
-    static QHBacklinkState unknown() { return { Kind::unknown, {} }; }
-
-    friend bool operator==(const QHBacklinkState &a, const QHBacklinkState &b)
-    {
-        return a.kind == b.kind && (a.kind != Kind::verified || a.noteID == b.noteID);
-    }
-};
-
-size_t qHash(const QHBacklinkState &state, size_t seed = 0) noexcept;
 
 struct QHVerifiedBacklink {
     QUuid backlinkID;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUuid>
 
@@ -23,6 +24,31 @@ public:
     virtual std::unique_ptr<QHOutlineRoundTrip> clone() const = 0;
     // Ties the outline's row identities to the editor's paragraphs once more.
     virtual void bind(QList<Paragraph> &) { }
+
+    // A row's attributes that have no Markdown form, by name in the outline's order; the row is
+    // named by its paragraph's id. An outline format that keeps none answers nothing.
+    virtual QList<std::pair<QString, QString>> extraAttributes(const QUuid &rowID) const
+    {
+        Q_UNUSED(rowID)
+        return {};
+    }
+    // How the row shows each of its attachments.
+    virtual QMap<QString, QString> attachmentModes(const QUuid &rowID) const
+    {
+        Q_UNUSED(rowID)
+        return {};
+    }
+    // When the row's task was done, as the outline writes it; none removes it.
+    virtual std::optional<QString> doneTimestamp(const QUuid &rowID) const
+    {
+        Q_UNUSED(rowID)
+        return std::nullopt;
+    }
+    virtual void setDoneTimestamp(const QUuid &rowID, const std::optional<QString> &value)
+    {
+        Q_UNUSED(rowID)
+        Q_UNUSED(value)
+    }
 };
 
 class QHOutlineFiles {

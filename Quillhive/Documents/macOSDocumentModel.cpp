@@ -12,6 +12,7 @@
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "Quillhive/EditorLayout/macOSMarkupRenderer.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/Trace/QHLaunchTrace.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -36,6 +37,7 @@ QList<QHFileFrontMatter::TaskEntry> taskEntriesOf(const QHDocumentCore *core)
 macOSDocumentModel::macOSDocumentModel()
     : QHStorageTextMutator(m_storage)
     , m_deferredContext(std::make_unique<QObject>())
+    , m_backlinkContext(std::make_unique<QObject>())
 {
     m_core = makeCore();
     m_storage.setDelegate(this);
@@ -48,7 +50,17 @@ macOSDocumentModel::~macOSDocumentModel()
 
 std::unique_ptr<QHDocumentCore> macOSDocumentModel::makeCore()
 {
-    return std::make_unique<QHDocumentCore>(this);
+    auto core = std::make_unique<QHDocumentCore>(this);
+    const std::weak_ptr<int> alive = m_alive;
+    core->setOnTaskDiscreteChange([this, alive](const QUuid &taskID) {
+        if (!alive.expired())
+            taskDiscreteChanged(taskID);
+    });
+    core->setOnDoneDateChanged([this, alive](const QUuid &taskID, const std::optional<QString> &value) {
+        if (!alive.expired())
+            doneDateChanged(taskID, value);
+    });
+    return core;
 }
 
 // ---- Documents and views ----
@@ -65,6 +77,8 @@ void macOSDocumentModel::unregisterTextView(QHEditorTextView *view)
         return;
     m_lastKnownCursorLocation = view->selectedRange().location;
     m_views.removeAll(view);
+    if (m_views.isEmpty())
+        cancelBacklinkVerifications();
 }
 
 QHEditorTextView *macOSDocumentModel::activeTextView() const
@@ -92,6 +106,7 @@ void macOSDocumentModel::startLoad()
     m_pendingPresentation.clear();
     // The deferred phase of the previous load ends here, whatever it was doing.
     m_deferredContext = std::make_unique<QObject>();
+    cancelBacklinkVerifications();
 }
 
 void macOSDocumentModel::applyEditorCapabilities(QHDocument &document)
@@ -124,12 +139,19 @@ void macOSDocumentModel::learnLoadedText(QHDocument &document)
 
 void macOSDocumentModel::attachToDocument(QHDocument *document, const std::function<qsizetype()> &anchor)
 {
-    if (!document || document == m_document)
+    if (!document)
+        return;
+    const bool alreadyCurrent = document == m_document;
+    pipeLog(QStringLiteral("model.attachToDocument"), [title = document->noteTitle, alreadyCurrent] {
+        return title + QStringLiteral(" · alreadyCurrent=") + QString::fromLatin1(alreadyCurrent ? "true" : "false");
+    });
+    if (alreadyCurrent)
         return;
     // The previous document may hold the only reference to this model.
     const std::shared_ptr<macOSDocumentModel> self = shared_from_this();
     detachFromDocument();
     m_document = document;
+    updateRendererForDocument();
     document->editorModel = shared_from_this();
     startLoad();
     m_noteID = document->noteID;
@@ -150,14 +172,27 @@ void macOSDocumentModel::attachToDocument(QHDocument *document, const std::funct
     if (m_core->hasStashedContent())
         scheduleStashRender();
     m_presentationPending = renderLoadedDocument(anchor ? anchor() : 0);
+    checkLinksOfLoad();
     if (!m_presentationPending)
         firePresentationReady();
+}
+
+void macOSDocumentModel::checkLinksOfLoad()
+{
+    // Links are found by their styling: the whole note is checked once all of it is styled.
+    const std::weak_ptr<int> alive = m_alive;
+    whenPresentationReady([this, alive] {
+        if (!alive.expired() && m_storage.length() > 0)
+            scheduleBacklinkVerification({ 0, m_storage.length() }, true);
+    });
 }
 
 void macOSDocumentModel::detachFromDocument()
 {
     m_presentationPending = false;
     m_pendingPresentation.clear();
+    cancelAllTaskTextEmits();
+    cancelBacklinkVerifications();
     if (!m_views.isEmpty() || !m_document)
         return;
     QHDocument &document = *m_document;
@@ -165,6 +200,7 @@ void macOSDocumentModel::detachFromDocument()
         QStringLiteral("detachFromDocument"));
     // The document's hold on this model goes last: it may be the only one.
     m_document.clear();
+    updateRendererForDocument();
     std::shared_ptr<QHEditorModel> hold = std::move(document.editorModel);
     document.editorModel.reset();
 }
@@ -267,6 +303,7 @@ void macOSDocumentModel::reloadFromDocument()
             view->setSelectedRange(QHOffsetMapping::map(selection, oldText, newText));
         });
     }
+    checkLinksOfLoad();
     if (!m_presentationPending)
         firePresentationReady();
     clearUndoAfterReload(document);
@@ -301,6 +338,10 @@ void macOSDocumentModel::whenPresentationReady(std::function<void()> action)
 
 void macOSDocumentModel::firePresentationReady()
 {
+    pipeLog(QStringLiteral("model.firePresentationReady"),
+        [title = m_document ? m_document->noteTitle : QStringLiteral("none"), count = m_pendingPresentation.size()] {
+            return title + QStringLiteral(" · closures=") + QString::number(count);
+        });
     m_presentationPending = false;
     const QList<std::function<void()>> actions = std::exchange(m_pendingPresentation, {});
     for (const std::function<void()> &action : actions)
@@ -440,8 +481,8 @@ void macOSDocumentModel::applyDeferredSlice(std::shared_ptr<const QList<QHBatchR
         return;
     if (m_storage.length() != length) {
         // The text changed under the phase: what is left is styled again from the text as it
-        // now is, so that no paragraph stays plain.
-        ++m_loadGeneration;
+        // now is, so that no paragraph stays plain. The load stays the same one: the link check
+        // of the load goes on.
         if (m_presentationPending)
             firePresentationReady();
         startDeferredPhase(renderInputs(), QHBatchRenderer(renderer().batchConfiguration()));
@@ -566,16 +607,6 @@ void macOSDocumentModel::suppressFocus()
 {
     for (QHEditorTextView *view : m_views)
         view->setFocusSuppressed(true);
-}
-
-bool macOSDocumentModel::refreshDisplayIfNeeded()
-{
-    if (!m_needsFullDisplayRefresh)
-        return false;
-    m_needsFullDisplayRefresh = false;
-    for (QHEditorTextView *view : m_views)
-        view->invalidateWholeDisplay();
-    return true;
 }
 
 void macOSDocumentModel::rerenderCodeBlockParagraphs()
@@ -860,6 +891,9 @@ void macOSDocumentModel::didProcessEditing(
                 });
             }
         }
+        if (!m_isApplyingAttributes)
+            scheduleBacklinkVerification(editedRange, false);
+        publishTaskEdits(mask, editedRange);
     }
     if (!characters)
         return;

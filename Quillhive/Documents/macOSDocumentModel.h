@@ -17,10 +17,17 @@
 #include "QHPlatform/QHTypingUndo.h"
 
 #include "QHCore/Rendering/QHRenderContext.h"
+#include "QHCore/Index/QHBacklinkTarget.h"
+#include "QHCore/Tasks/QHTaskLiveEvent.h"
+#include "Quillhive/EditorLayout/macOSLayoutManagerDataSource.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
+#include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -29,9 +36,12 @@ class QObject;
 class macOSMarkupRenderer;
 struct QHBatchRenderInput;
 class QHBatchRenderer;
+class QTimer;
+class macOSBacklinkVerifier;
 
 class macOSDocumentModel : public QHEditorModel,
                            public QHStorageTextMutator,
+                           public macOSLayoutManagerDataSource,
                            public std::enable_shared_from_this<macOSDocumentModel>,
                            private QHTextStorageDelegate {
 public:
@@ -96,8 +106,6 @@ public:
     void refreshEditorDecorations();
     // Set when an edit changed which rows exist or are shown, or the task counts.
     bool needsFullDisplayRefresh() const { return m_needsFullDisplayRefresh; }
-    // Redraws the whole text in every view when an edit asked for it; true when it did.
-    bool refreshDisplayIfNeeded();
     // Paragraphs the loads of this model styled on the main thread.
     qsizetype paragraphsRenderedOnMainThread() const { return m_mainThreadRendered; }
 
@@ -112,9 +120,64 @@ public:
     // Open undo groups across every model of the application.
     static int undoGroupDepth() { return s_undoGroupDepth; }
 
+    // ---- Task changes told to the rest of the application ----
+    // Typing in a task line is told this long after its last keystroke.
+    static constexpr int taskTextEmitDelayMS = 300;
+    // (Re)starts the delayed publication of the task line's text.
+    void scheduleTaskTextEmit(const QUuid &taskID);
+    void cancelAllTaskTextEmits();
+    qsizetype pendingTaskTextEmits() const { return qsizetype(m_taskTextEmitDebounce.size()); }
+    // Brings the task's index row in line with the state (and text, when given) and posts the
+    // live change, also when the index has no row for it.
+    void publishTaskLiveChange(const QUuid &taskID, const QUuid &noteID, const QHTaskDiscreteState &state,
+        const std::optional<QString> &text, QHTaskLiveChange::Origin origin);
+
+    // ---- Links checked against the index ----
+    // A wiki link of the storage: the address the renderer gave it, where it stands, its paragraph.
+    struct BacklinkToVerify {
+        QUrl components;
+        QHRange range;
+        qsizetype paragraphIndex = 0;
+    };
+    // Checks the unchecked links in range in the background (also with none when force is set,
+    // which then heals the note's link rows once every link was looked up).
+    void scheduleBacklinkVerification(QHRange range, bool force);
+    // Every run started since the last load, finished ones included; each answers whether it ended.
+    qsizetype backlinkVerificationCount() const { return m_backlinkTasks.size(); }
+    bool backlinkVerificationsFinished() const;
+    // Brings the note's link rows in line with what a whole-note check found; posts
+    // qhLinkRowsChanged when a row changed and the rows were saved.
+    static void healLinkRows(const QUuid &noteID, const QSet<QString> &checked, const QHash<QString, QUuid> &verified);
+    // Where lookups are asked; by default one over the index store, made at each run's start.
+    void setBacklinkVerifier(std::shared_ptr<macOSBacklinkVerifier> verifier) { m_verifier = std::move(verifier); }
+
+    // ---- What the editor's layout asks ----
+    const QHParagraphList &paragraphs() const override;
+    std::optional<qsizetype> paragraphIndex(QHRange forRange) const override;
+    bool hasChildren(qsizetype at) const override;
+    bool childrenFolded(qsizetype at) const override;
+    bool suppressesGutterControls() const override { return false; }
+    TaskCounts taskCounts(qsizetype forParagraph) const override;
+    std::optional<QString> estimateTotalText(qsizetype forParagraph) const override;
+    bool hasTaskComments(qsizetype at) const override;
+    void flushPendingDisplayRefresh() override;
+    void setNeedsFullDisplayRefresh() override { m_needsFullDisplayRefresh = true; }
+    std::optional<QUrl> bikedPackageURL() const override;
+    QMap<QString, QString> attachmentModes(qsizetype forParagraph) const override;
+    std::optional<QUuid> hoistedRootID() const override;
+    bool isMeaningfullyHoistable(qsizetype at) const override;
+    bool hasVisibleChits(qsizetype forParagraph) const override;
+    QList<QHBikeAttributeChits::Chit> chits(qsizetype forParagraph) const override;
+
+    // Whether a file lies in a registered folder outside the collections with the feature on:
+    // relative links of outside documents open only there. Answers no until the registry
+    // installs its own answer.
+    static void setExternalFolderCheck(std::function<bool(const QString &filePath)> check);
+
     // ---- What the document asks ----
     void handStateToDocument() override;
     void reloadFromDocument() override;
+    // Also what the editor's layout asks.
     bool isHoisted() const override { return m_core && m_core->isHoisted(); }
     std::optional<QList<Paragraph>> virtualFullParagraphs() const override;
     QHTextStorage *textStorage() override { return &m_storage; }
@@ -135,12 +198,29 @@ public:
     void resetTypingAttributes() override;
 
 private:
+    struct BacklinkTask;
+
     void willProcessEditing(
         QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
     void didProcessEditing(
         QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
 
     std::unique_ptr<QHDocumentCore> makeCore();
+    // The renderer's flags for the current document: relative links, outside document.
+    void updateRendererForDocument();
+    // The core's task hooks.
+    void taskDiscreteChanged(const QUuid &taskID);
+    void doneDateChanged(const QUuid &taskID, const std::optional<QString> &value);
+    void emitTaskText(const QUuid &taskID);
+    // Live changes for the task lines an undo or redo touched, and the delayed one for typing.
+    void publishTaskEdits(QHTextStorage::EditedMask mask, QHRange editedRange);
+    void cancelBacklinkVerifications();
+    // The check of every link of a load, once the load's first paint is complete.
+    void checkLinksOfLoad();
+    // One link of a run: looked up off the main thread, then written on it; then the next.
+    void verifyNextBacklink(const std::shared_ptr<BacklinkTask> &task);
+    void recordBacklink(const std::shared_ptr<BacklinkTask> &task, const QHBacklinkState &state);
+    bool backlinkTaskStopped(const BacklinkTask &task) const;
     void applyEditorCapabilities(QHDocument &document);
     // The whole storage text replaced while the editing hooks stand aside.
     void replaceWholeText(const QString &text);
@@ -200,6 +280,12 @@ private:
     std::unique_ptr<QObject> m_deferredContext;
     std::unique_ptr<QHTypingUndo> m_textUndo;
     QHUndoManager *m_textUndoManager = nullptr;
+    // Delayed publications of typed task text, one owned timer per task paragraph.
+    std::map<QUuid, std::unique_ptr<QTimer>> m_taskTextEmitDebounce;
+    QList<std::shared_ptr<BacklinkTask>> m_backlinkTasks;
+    std::shared_ptr<macOSBacklinkVerifier> m_verifier;
+    // The receiver of the backlink lookups' answers: gone with the model.
+    std::unique_ptr<QObject> m_backlinkContext;
     // Follow-ups and undo steps hold this weakly: they do nothing once the model is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -8,6 +8,7 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "tests/Documents/macOSDocumentModelTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>
@@ -16,79 +17,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// A view on the model's storage with a selection, typing attributes and an undo manager.
-class HeadlessView : public QHEditorTextView {
-public:
-    explicit HeadlessView(QHUndoManager *manager = nullptr)
-        : manager(manager)
-    {
-    }
-    bool allowsUndo() const override { return manager; }
-    void breakUndoCoalescing() override { ++breaks; }
-    bool shouldChangeTextInRanges(const QList<QHRange> &, const QStringList &) override { return true; }
-    void didChangeText() override { }
-    QHRange selectedRange() const override { return selection; }
-    void setSelectedRange(QHRange range) override { selection = range; }
-    bool isFirstResponder() const override { return focused; }
-    QHUndoManager *undoManager() const override { return manager; }
-    QVariantMap typingAttributes() const override { return typing; }
-    void setTypingAttributes(const QVariantMap &attributes) override { typing = attributes; }
-    void setFocusSuppressed(bool suppressed) override { suppressions.append(suppressed); }
-    void dropTableOffsets(const QList<Paragraph> &, const QList<FoldedSection> &) override { ++tableOffsetDrops; }
-    void relayoutInlineImages() override { ++imageRelayouts; }
-    void removeSpellingMarks(QHRange range) override { spellingCleared.append(range); }
-    void refreshDecorations(std::optional<QHRange> range) override
-    {
-        ++decorationRefreshes;
-        decoratedRanges.append(range);
-    }
-    void invalidateWholeDisplay() override { ++redisplays; }
-
-    QHUndoManager *manager;
-    QList<bool> suppressions;
-    int tableOffsetDrops = 0;
-    int imageRelayouts = 0;
-    QList<QHRange> spellingCleared;
-    int decorationRefreshes = 0;
-    QList<std::optional<QHRange>> decoratedRanges;
-    int redisplays = 0;
-    QHRange selection;
-    QVariantMap typing;
-    bool focused = false;
-    int breaks = 0;
-};
-
-void drainEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-struct OpenNote {
-    explicit OpenNote(const QString &text)
-    {
-        document.documentText = text;
-        document.noteTitle = QStringLiteral("Plan");
-        document.undoManager()->setGroupsByEvent(false);
-        view.manager = document.undoManager();
-        model->registerTextView(&view);
-        model->attachToDocument(&document);
-    }
-    ~OpenNote()
-    {
-        model->unregisterTextView(&view);
-        model->detachFromDocument();
-    }
-
-    QHDocument document;
-    HeadlessView view;
-    std::shared_ptr<macOSDocumentModel> model = std::make_shared<macOSDocumentModel>();
-};
-
-} // namespace
 
 TEST(macOSDocumentModel, NestedUndoGroupsMakeOneEntryNamedByTheOutermost)
 {
@@ -543,8 +471,7 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
     macOSDocumentModel &model = *note.model;
     HeadlessView &view = note.view;
     drainEvents();
-    model.refreshDisplayIfNeeded();
-    view.redisplays = 0;
+    model.flushPendingDisplayRefresh();
 
     // A fold: focus stands still for the edit only, table offsets are dropped, no image relayout.
     ASSERT_GT(model.core()->fold(0), 0);
@@ -553,10 +480,8 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
     EXPECT_EQ(view.suppressions, (QList<bool> { true, false }));
     EXPECT_EQ(view.tableOffsetDrops, 1);
     EXPECT_TRUE(model.needsFullDisplayRefresh());
-    EXPECT_TRUE(model.refreshDisplayIfNeeded());
-    EXPECT_EQ(view.redisplays, 1);
-    EXPECT_FALSE(model.refreshDisplayIfNeeded());
-    EXPECT_EQ(view.redisplays, 1);
+    model.flushPendingDisplayRefresh();
+    EXPECT_FALSE(model.needsFullDisplayRefresh());
 
     // An unfold brings its rows back styled.
     view.suppressions.clear();
@@ -568,7 +493,7 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
     EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
 
     // A hoist and an unhoist lay the inline images out again once the edit is over.
-    model.refreshDisplayIfNeeded();
+    model.flushPendingDisplayRefresh();
     ASSERT_TRUE(model.core()->hoist(2));
     EXPECT_EQ(view.imageRelayouts, 0);
     drainEvents();

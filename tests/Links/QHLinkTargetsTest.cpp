@@ -1,0 +1,138 @@
+// Link texts matched to note titles, and a note's link rows healed where they point at nothing or
+// at a note that is gone or in the trash.
+
+#include "QHCore/Index/QHBackLink.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Links/QHLinkRows.h"
+#include "QHCore/Links/QHTitleIndex.h"
+#include "tests/Index/QHIndexTestStore.h"
+
+namespace {
+
+struct LinkTargetsTest {
+    QHIndexTestStore store;
+    std::unique_ptr<QHModelContext> context = store.context();
+    std::shared_ptr<QHNote> source = addNote(QStringLiteral("Source"));
+
+    std::shared_ptr<QHNote> addNote(const QString &title, bool trashed = false)
+    {
+        auto note = QHNote::create(title);
+        note->setIsTrashed(trashed);
+        context->insert(note);
+        context->save();
+        return note;
+    }
+    std::shared_ptr<QHBackLink> addRow(
+        const QString &reference, const std::optional<QUuid> &target, const QString &line = QStringLiteral("line"))
+    {
+        auto row = QHBackLink::create(line, 0, target, reference);
+        row->setNote(source);
+        context->insert(row);
+        context->save();
+        return row;
+    }
+    QSet<QUuid> heal(const QSet<QString> &checked = {}, const QHash<QString, QUuid> &verified = {}, int limit = 5)
+    {
+        const QSet<QUuid> changed = QHLinkRows::healTargets(source, checked, verified, *context, limit);
+        context->save();
+        return changed;
+    }
+    QStringList titles(const QList<std::shared_ptr<QHNote>> &notes) const
+    {
+        QStringList out;
+        for (const auto &note : notes)
+            out.append(note->title());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(QHTitleIndexLinkMatches, ExactInAnyCaseThenWithAnExtensionNeverTrashed)
+{
+    LinkTargetsTest test;
+    test.addNote(QStringLiteral("plan"));
+    test.addNote(QStringLiteral("PLAN"));
+    test.addNote(QStringLiteral("Plan.md"));
+    test.addNote(QStringLiteral("Plans"));
+    test.addNote(QStringLiteral("Plan"), true);
+    const QHLinkTitleMatches matches = QHTitleIndex::linkMatches(QStringLiteral("Plan"), *test.context);
+    EXPECT_EQ(test.titles(matches.exact), (QStringList { "plan", "PLAN" }));
+    EXPECT_EQ(test.titles(matches.withExtension), (QStringList { "Plan.md" }));
+
+    // Canonically equivalent spellings are one title; an accent is not letter case.
+    test.addNote(QStringLiteral("Cafe\u0301"));
+    EXPECT_EQ(QHTitleIndex::linkMatches(QStringLiteral("caf\u00e9"), *test.context).exact.size(), 1);
+    EXPECT_TRUE(QHTitleIndex::linkMatches(QStringLiteral("cafe"), *test.context).exact.isEmpty());
+    // An empty text matches the notes with an empty title, and those whose title starts with ".".
+    test.addNote(QString());
+    test.addNote(QStringLiteral(".hidden"));
+    const QHLinkTitleMatches empty = QHTitleIndex::linkMatches(QString(), *test.context);
+    EXPECT_EQ(test.titles(empty.exact), (QStringList { QString() }));
+    EXPECT_EQ(test.titles(empty.withExtension), (QStringList { ".hidden" }));
+}
+
+TEST(QHLinkRowsHealTargets, RowsWithLiveTargetsOrNoRowsChangeNothing)
+{
+    LinkTargetsTest test;
+    EXPECT_TRUE(test.heal().isEmpty());
+    const auto plan = test.addNote(QStringLiteral("Plan"));
+    test.addRow(QStringLiteral("Plan"), plan->id());
+    EXPECT_TRUE(test.heal().isEmpty());
+}
+
+TEST(QHLinkRowsHealTargets, DeadOrMissingTargetsFindTheNoteTitledSo)
+{
+    LinkTargetsTest test;
+    const auto old = test.addNote(QStringLiteral("Plan"), true);
+    const auto plan = test.addNote(QStringLiteral("Plan"));
+    const auto trashedRow = test.addRow(QStringLiteral("Plan"), old->id());
+    const auto gone = QUuid::createUuid();
+    const auto goneRow = test.addRow(QStringLiteral("Nowhere"), gone);
+    const auto dateRow = test.addRow(QStringLiteral("20261218"), std::nullopt, QString());
+
+    EXPECT_EQ(test.heal(), (QSet<QUuid> { old->id(), plan->id() }));
+    EXPECT_EQ(trashedRow->targetNoteID(), plan->id());
+    // Nothing answers to "Nowhere": its dead target stays and is not reported.
+    EXPECT_EQ(goneRow->targetNoteID(), gone);
+    EXPECT_FALSE(dateRow->targetNoteID());
+}
+
+TEST(QHLinkRowsHealTargets, TheCallersAnswersComeFirstAndCheckedTitlesAreNotLookedUp)
+{
+    LinkTargetsTest test;
+    const auto plan = test.addNote(QStringLiteral("Plan"));
+    const auto other = test.addNote(QStringLiteral("Other"));
+    const auto verifiedRow = test.addRow(QStringLiteral("Plan"), std::nullopt);
+    const auto checkedRow = test.addRow(QStringLiteral("Other"), std::nullopt);
+    const QSet<QUuid> changed
+        = test.heal({ QStringLiteral("Plan"), QStringLiteral("Other") }, { { QStringLiteral("Plan"), other->id() } });
+    EXPECT_EQ(changed, QSet<QUuid> { other->id() });
+    EXPECT_EQ(verifiedRow->targetNoteID(), other->id());
+    EXPECT_FALSE(checkedRow->targetNoteID());
+    Q_UNUSED(plan)
+}
+
+TEST(QHLinkRowsHealTargets, OtherLetterCaseIsLookedUpForTheFirstReferencesInOrderOnly)
+{
+    LinkTargetsTest test;
+    QList<std::shared_ptr<QHBackLink>> rows;
+    for (const char *name : { "alpha", "bravo", "charlie", "delta", "echo", "foxtrot" }) {
+        test.addNote(QString::fromLatin1(name).toUpper());
+        rows.append(test.addRow(QString::fromLatin1(name), std::nullopt));
+    }
+    const auto trashed = test.addNote(QStringLiteral("GOLF"), true);
+    rows.append(test.addRow(QStringLiteral("golf"), std::nullopt));
+
+    EXPECT_EQ(test.heal({}, {}, 0).size(), 0);
+    EXPECT_EQ(test.heal().size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(rows[i]->targetNoteID()) << i;
+    EXPECT_FALSE(rows[5]->targetNoteID());
+    // The next call resolves the sixth; a match in the trash is never taken.
+    EXPECT_EQ(test.heal().size(), 1);
+    EXPECT_TRUE(rows[5]->targetNoteID());
+    EXPECT_TRUE(test.heal().isEmpty());
+    EXPECT_FALSE(rows[6]->targetNoteID());
+    Q_UNUSED(trashed)
+}
