@@ -26,8 +26,11 @@ public:
 
     // Shows a fetch result.
     void apply(const QHDocListRows &rows);
-    // Replaces the records of listed notes (details read later); other ids are ignored.
-    void updateCells(const QHash<QUuid, QHNoteCellData> &cells);
+    // Replaces the records of listed notes (details read later); other ids are ignored. Whether a
+    // row gained or lost its pictures (its height changes).
+    bool updateCells(const QHash<QUuid, QHNoteCellData> &cells);
+    // Takes the note's row out; the other rows and their selection stay.
+    void remove(const QUuid &id);
 
 private:
     QHDocListRows m_rows;
