@@ -8,6 +8,7 @@
 #include "QHCore/Queries/QHQueryExecutor.h"
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHSavedQuery.h"
+#include "QHPlatform/QHUnicode.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace QHDocListFetch {
 
@@ -31,6 +33,8 @@ constexpr qsizetype detailBatchSize = 200;
 struct QuickRow {
     QUuid id;
     QString title;
+    // Read only for rows in detail.
+    QString text;
     qint64 creation = 0;
     qint64 modified = 0;
     qint64 sortModified = 0;
@@ -129,18 +133,27 @@ std::optional<qint64> columnDate(SQLite::Statement &statement, int column)
 QList<QuickRow> quickFetch(SQLite::Database &db, const QHDocListFetchParams &params, const QDateTime &now)
 {
     QList<QVariant> bindings;
-    const QString where = whereClause(params.filter, now, bindings);
+    QString where = whereClause(params.filter, now, bindings);
+    if (!params.searchQuery.isEmpty()) {
+        // The index keeps title and text folded; the folded search text is bound, never a pattern.
+        where += QStringLiteral(" AND (instr(searchTitle, ?) > 0 OR instr(searchText, ?) > 0)");
+        const QString needle = QHUnicode::searchFolded(params.searchQuery);
+        bindings << needle << needle;
+    }
     QString sql = QStringLiteral("SELECT id, title, creationDate, modifiedDate, sortModifiedDate, isFavourite, "
                                  "activeTaskCount, doneTaskCount, imageAttachments, dailyDate, tagRanksJSON, "
                                  "fileURL IS NOT NULL, pk FROM notes WHERE ")
         + where;
     SQLite::Statement statement(db, sql.toStdString());
     bind(statement, bindings);
+    // Only the manual order under a tag reads the ranks.
+    const bool needsRanks
+        = params.sort == QHDocSortOrder::manual && params.filter.kind() == QHDocListFilter::Kind::tag;
     QList<QuickRow> rows;
     QHash<qint64, qsizetype> byPK;
     while (statement.executeStep()) {
         QuickRow row;
-        row.id = QUuid::fromString(columnText(statement, 0));
+        row.id = QUuid::fromString(QLatin1StringView(statement.getColumn(0).getText()));
         row.title = columnText(statement, 1);
         row.creation = columnDate(statement, 2).value_or(0);
         row.modified = columnDate(statement, 3).value_or(0);
@@ -148,9 +161,13 @@ QList<QuickRow> quickFetch(SQLite::Database &db, const QHDocListFetchParams &par
         row.isFavourite = statement.getColumn(5).getInt() != 0;
         row.activeTaskCount = statement.getColumn(6).getInt64();
         row.doneTaskCount = statement.getColumn(7).getInt64();
-        row.imageAttachments = columnText(statement, 8);
+        // Most notes have no pictures: their empty list is not made into text.
+        const char *images = statement.getColumn(8).getText();
+        if (std::strcmp(images, "[]") != 0)
+            row.imageAttachments = QString::fromUtf8(images);
         row.daily = columnDate(statement, 9);
-        row.tagRanksJSON = columnText(statement, 10);
+        if (needsRanks)
+            row.tagRanksJSON = columnText(statement, 10);
         row.hasFile = statement.getColumn(11).getInt() != 0;
         if (params.sort == QHDocSortOrder::dueDate)
             byPK.insert(statement.getColumn(12).getInt64(), rows.size());
@@ -285,14 +302,13 @@ QList<QuickRow> onePerNote(QList<QuickRow> rows)
 // The ids of notes whose title or text contains the search text.
 QSet<QUuid> searchMatches(SQLite::Database &db, const QString &search)
 {
-    const QString needle = searchFolded(search);
+    const std::string needle = QHUnicode::searchFolded(search).toStdString();
     QSet<QUuid> ids;
-    SQLite::Statement statement(db, "SELECT id, title, text FROM notes");
-    while (statement.executeStep()) {
-        if (searchFolded(columnText(statement, 1)).contains(needle)
-            || searchFolded(columnText(statement, 2)).contains(needle))
-            ids.insert(QUuid::fromString(columnText(statement, 0)));
-    }
+    SQLite::Statement statement(db, "SELECT id FROM notes WHERE instr(searchTitle, ?) > 0 OR instr(searchText, ?) > 0");
+    statement.bind(1, needle);
+    statement.bind(2, needle);
+    while (statement.executeStep())
+        ids.insert(QUuid::fromString(columnText(statement, 0)));
     return ids;
 }
 
@@ -405,14 +421,6 @@ QHDocListRows fetchRows(const QHDocListFetchParams &params, const std::shared_pt
         QList<QuickRow> rows = quickFetch(*db, params, now);
         sortRows(rows, params);
         rows = onePerNote(std::move(rows));
-        if (!params.searchQuery.isEmpty()) {
-            QSet<QUuid> matches;
-            try {
-                matches = searchMatches(*db, params.searchQuery);
-            } catch (const std::exception &) {
-            }
-            rows.removeIf([&](const QuickRow &row) { return !matches.contains(row.id); });
-        }
         QHDocListRows result;
         result.ids.reserve(rows.size());
         result.cells.reserve(rows.size());
@@ -449,26 +457,75 @@ QHash<QUuid, QHNoteCellData> fetchCellDetails(const QList<QUuid> &ids, const std
     QHDocSortOrder sort, const QDateTime &now)
 {
     QHash<QUuid, QHNoteCellData> details;
-    if (!store)
+    if (!store || ids.isEmpty())
         return details;
-    std::unique_ptr<QHModelContext> context;
+    std::unique_ptr<SQLite::Database> db;
     try {
-        context = std::make_unique<QHModelContext>(store);
+        db = store->connect();
     } catch (const std::exception &) {
         return details;
     }
+    DateTexts dates { now, {} };
+    // Notes with open tasks: their overdue counts come from their task rows.
+    QVariantList withTasks;
     for (qsizetype start = 0; start < ids.size(); start += detailBatchSize) {
-        QVariantList batch;
-        for (const QUuid &id : ids.mid(start, detailBatchSize))
-            batch.append(QVariant::fromValue(id));
+        const QList<QUuid> batch = ids.mid(start, detailBatchSize);
         try {
-            QHFetchDescriptor<QHNote> descriptor { QHPredicate::in(QStringLiteral("id"), batch), {}, {} };
-            const QList<std::shared_ptr<QHNote>> notes = QHNote::onePerNote(context->fetch(descriptor));
-            context->prefetch(notes, QStringLiteral("tasks"));
-            for (const auto &note : notes)
-                details.insert(note->id(), fullCellData(*note, sort, now));
+            QString marks = QStringLiteral("?");
+            for (qsizetype i = 1; i < batch.size(); ++i)
+                marks += QStringLiteral(",?");
+            SQLite::Statement statement(*db,
+                ("SELECT id, title, text, creationDate, modifiedDate, isFavourite, activeTaskCount, doneTaskCount, "
+                 "imageAttachments, fileURL IS NOT NULL FROM notes WHERE id IN ("
+                    + marks + ")")
+                    .toStdString());
+            int index = 1;
+            for (const QUuid &id : batch)
+                statement.bind(index++, uuidText(id).toStdString());
+            QList<QuickRow> rows;
+            while (statement.executeStep()) {
+                QuickRow row;
+                row.id = QUuid::fromString(QLatin1StringView(statement.getColumn(0).getText()));
+                row.title = columnText(statement, 1);
+                row.text = columnText(statement, 2);
+                row.creation = columnDate(statement, 3).value_or(0);
+                row.modified = columnDate(statement, 4).value_or(0);
+                row.isFavourite = statement.getColumn(5).getInt() != 0;
+                row.activeTaskCount = statement.getColumn(6).getInt64();
+                row.doneTaskCount = statement.getColumn(7).getInt64();
+                const char *images = statement.getColumn(8).getText();
+                if (std::strcmp(images, "[]") != 0)
+                    row.imageAttachments = QString::fromUtf8(images);
+                row.hasFile = statement.getColumn(9).getInt() != 0;
+                rows.append(std::move(row));
+            }
+            for (const QuickRow &row : onePerNote(std::move(rows))) {
+                QHNoteCellData cell = quickCellData(row, sort, dates);
+                cell.subtitle = previewText(row.text);
+                cell.hasDetails = true;
+                if (row.activeTaskCount > 0)
+                    withTasks.append(QVariant::fromValue(row.id));
+                details.insert(row.id, cell);
+            }
         } catch (const std::exception &) {
         }
+    }
+    if (withTasks.isEmpty())
+        return details;
+    try {
+        QHModelContext context(store);
+        for (qsizetype start = 0; start < withTasks.size(); start += detailBatchSize) {
+            QHFetchDescriptor<QHNote> descriptor {
+                QHPredicate::in(QStringLiteral("id"), withTasks.mid(start, detailBatchSize)), {}, {} };
+            const QList<std::shared_ptr<QHNote>> notes = QHNote::onePerNote(context.fetch(descriptor));
+            context.prefetch(notes, QStringLiteral("tasks"));
+            for (const auto &note : notes) {
+                auto found = details.find(note->id());
+                if (found != details.end())
+                    found->overdueTaskCount = note->liveOverdueTaskCount();
+            }
+        }
+    } catch (const std::exception &) {
     }
     return details;
 }
@@ -492,7 +549,7 @@ QHNoteCellData fullCellData(const QHNote &note, QHDocSortOrder sort, const QDate
 QString displayTitle(const QString &title)
 {
     QString shown = title;
-    if (shown.toLower().endsWith(QStringLiteral(".md")))
+    if (shown.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
         shown.chop(3);
     return shown.isEmpty() ? QStringLiteral("Untitled") : shown;
 }
@@ -538,21 +595,6 @@ QString dateText(const QDateTime &date, const QDateTime &now)
     if (local.date().year() == localNow.date().year())
         return locale.toString(local.date(), QStringLiteral("d MMM"));
     return locale.toString(local.date(), QStringLiteral("d MMM yy"));
-}
-
-QString searchFolded(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-            || category == QChar::Mark_Enclosing)
-            continue;
-        folded.append(c);
-    }
-    return folded.toCaseFolded();
 }
 
 } // namespace QHDocListFetch

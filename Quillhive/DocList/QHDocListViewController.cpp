@@ -8,7 +8,6 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/DocList/QHDocListView.h"
 #include "Quillhive/DocList/QHFilterBar.h"
-#include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
@@ -33,7 +32,18 @@ QString yesNo(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+QHDocListViewController::Trasher &defaultTrasher()
+{
+    static QHDocListViewController::Trasher trasher;
+    return trasher;
+}
+
 } // namespace
+
+void QHDocListViewController::setDefaultTrasher(Trasher trasher)
+{
+    defaultTrasher() = std::move(trasher);
+}
 
 QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider storeProvider)
     : QWidget(parent)
@@ -41,11 +51,7 @@ QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider 
         return QHModelContainer::shared().container();
     }))
 {
-    m_trasher = [](const QList<QUuid> &ids, QWidget *window) {
-        const QHNoteWriteReport report = QHNoteActions::trash(ids);
-        QHNoteActions::showReport(report, window);
-        return report;
-    };
+    m_trasher = defaultTrasher();
     m_writable = [] { return QHCollectionStore::shared().isActiveCollectionWritable(); };
 
     m_filterBar = new QHFilterBar(this);
@@ -422,6 +428,8 @@ void QHDocListViewController::noteWasRenamed(const QVariantMap &userInfo)
 
 void QHDocListViewController::trashNotes(const QUuid &id)
 {
+    if (!m_trasher)
+        return;
     const qsizetype anchor = std::max<qsizetype>(0, m_model->row(id));
     bool isOpen = false;
     if (m_delegate) {
@@ -454,6 +462,8 @@ void QHDocListViewController::trashNotes(const QUuid &id)
 void QHDocListViewController::trashTargetNotes()
 {
     const QList<QUuid> ids = targetNoteIDs();
+    if (!m_trasher)
+        return;
     if (ids.size() == 1) {
         trashNotes(ids.first());
         return;

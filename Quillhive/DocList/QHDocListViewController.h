@@ -64,6 +64,9 @@ public:
 
     void setDelegate(QHDocListSelectionDelegate *delegate) { m_delegate = delegate; }
     void setTrasher(Trasher trasher) { m_trasher = std::move(trasher); }
+    // The trasher of lists made afterwards; the application registers the note commands'. Without
+    // one, trashing from the list changes nothing.
+    static void setDefaultTrasher(Trasher trasher);
     // Whether the active collection may be written; the collection store's answer by default.
     void setWritableCheck(std::function<bool()> check) { m_writable = std::move(check); }
 
