@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace QHDocListFetch {
 
@@ -317,20 +318,31 @@ QStringList firstThree(const QStringList &list)
     return list.size() <= 3 ? list : list.mid(0, 3);
 }
 
-// Date texts of whole days (yesterday and before) depend only on the day: one text per day.
+// Date texts of whole days (yesterday and before) depend only on the day: one text per day. A
+// day is remembered as the span of instants it covers, so that a row of a known day needs no
+// conversion to local time (each of which asks the system for its time zone).
 struct DateTexts {
     QDateTime now;
-    QHash<QDate, QString> byDay;
+    // Start of a local day (ms since 1970) → the end of that day and its text.
+    std::map<qint64, std::pair<qint64, QString>> days;
+    std::optional<QDate> today;
 
-    QString text(const QDateTime &date)
+    QString text(qint64 ms)
     {
-        const QDateTime local = date.toLocalTime();
-        if (local.date().daysTo(now.toLocalTime().date()) < 1 || !local.isValid())
-            return dateText(date, now);
-        auto found = byDay.find(local.date());
-        if (found == byDay.end())
-            found = byDay.insert(local.date(), dateText(date, now));
-        return *found;
+        auto found = days.upper_bound(ms);
+        if (found != days.begin() && ms < std::prev(found)->second.first)
+            return std::prev(found)->second.second;
+        const QDateTime local = fromMS(ms);
+        if (!today)
+            today = now.toLocalTime().date();
+        if (!local.isValid() || local.date().daysTo(*today) < 1)
+            return dateText(local, now);
+        const QString shown = dateText(local, now);
+        const qint64 start = local.date().startOfDay().toMSecsSinceEpoch();
+        const qint64 end = local.date().addDays(1).startOfDay().toMSecsSinceEpoch();
+        if (start <= ms && ms < end)
+            days.emplace(start, std::pair { end, shown });
+        return shown;
     }
 };
 
@@ -339,7 +351,7 @@ QHNoteCellData quickCellData(const QuickRow &row, QHDocSortOrder sort, DateTexts
     QHNoteCellData cell;
     cell.id = row.id;
     cell.displayTitle = displayTitle(row.title);
-    cell.dateString = dates.text(fromMS(QHDocSort::showsCreationDate(sort) ? row.creation : row.modified));
+    cell.dateString = dates.text(QHDocSort::showsCreationDate(sort) ? row.creation : row.modified);
     cell.activeTaskCount = row.activeTaskCount;
     cell.doneTaskCount = row.doneTaskCount;
     QStringList images;
