@@ -2,6 +2,10 @@
 // active bar, at heights set by the text size and the pictures.
 
 #include "Quillhive/DocList/QHDocListView.h"
+#include "Quillhive/Documents/QHAttachmentManager.h"
+#include "tests/DocList/QHDocListTesting.h"
+
+#include <QDir>
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 
@@ -139,6 +143,35 @@ TEST(DocListView, TextSizeAndPicturesSetTheRowHeights)
     EXPECT_EQ(pane.view.visualRect(pane.model.index(1)).height(), large);
     QHEditorSettings::shared().setDocListTextSize(0);
     QHDocListDelegate::refreshMetrics();
+}
+
+TEST(DocListView, PicturesShowAsThumbnailsUntilTheCacheIsEmptied)
+{
+    const QString folder = QHAttachmentManager::shared().attachmentsDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QDir(folder).filePath("red.png")));
+    QHDocListDelegate::clearThumbnailCache();
+
+    QHNoteCellData cell;
+    cell.id = QUuid::createUuid();
+    cell.displayTitle = QStringLiteral("Pictures");
+    // A missing picture leaves its slot empty.
+    cell.imageAttachments = QStringList({ "red.png", "missing.png" });
+    Pane pane;
+    pane.view.resize(320, 300);
+    paintRow(pane, cell);
+    ASSERT_TRUE(waitFor([] { return !QHDocListDelegate::cachedThumbnail("red.png").isNull(); }));
+    const QImage shown = pane.view.grab().toImage();
+    const QRect row(0, 0, pane.view.width(), QHDocListDelegate::rowHeight(cell));
+    const auto parts = QHDocListDelegate::layout(row, cell);
+    EXPECT_TRUE(hasColourIn(shown, parts.thumbnails[0], Qt::red));
+    EXPECT_FALSE(hasColourIn(shown, parts.thumbnails[1], Qt::red));
+    EXPECT_TRUE(QHDocListDelegate::cachedThumbnail("missing.png").isNull());
+
+    QHDocListDelegate::clearThumbnailCache();
+    EXPECT_TRUE(QHDocListDelegate::cachedThumbnail("red.png").isNull());
 }
 
 TEST(DocListView, EmptyTextOnlyAfterALoad)
