@@ -105,10 +105,13 @@ void compare(benchmark::State &state, const std::function<qint64()> &ours, const
     state.counters["ratio"] = plainSeconds > 0 ? ourSeconds / plainSeconds : 0;
 }
 
+// A load as the list runs it: the rows fetched and put into the list's model.
 qint64 fetch(QHDocSortOrder sort, const QString &search = {})
 {
-    return QHDocListFetch::fetchRows({ QHDocListFilter::allNotes(), sort, search, true }, index().store, { { 0, kPage } })
-        .ids.size();
+    QHDocListModel model;
+    model.apply(
+        QHDocListFetch::fetchRows({ QHDocListFilter::allNotes(), sort, search, true }, index().store, { { 0, kPage } }));
+    return model.rowCount();
 }
 
 void BM_FilterChange(benchmark::State &state)

@@ -186,7 +186,8 @@ void QHDocListContainerViewController::flashMessage(const QString &message, cons
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     const int maxWidth = flashLabelWidth(anchor ? anchor->width() : width());
-    const QRect text = QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth, 10000), Qt::AlignCenter | Qt::TextWordWrap, message);
+    const QRect text
+        = QFontMetrics(font).boundingRect(QRect(0, 0, maxWidth, 10000), Qt::AlignCenter | Qt::TextWordWrap, message);
     const QSize labelSize(text.width() + 1, text.height());
     label->setGeometry(QRect(QPoint(14, 8), labelSize));
     const QSize size = labelSize + QSize(28, 16);
@@ -195,7 +196,8 @@ void QHDocListContainerViewController::flashMessage(const QString &message, cons
         centre = QRectF(*anchor).center();
     else
         centre = QPointF(width() / 2.0, height() - 16 - size.height() / 2.0);
-    const QPoint origin(int(std::round(centre.x() - size.width() / 2.0)), int(std::round(centre.y() - size.height() / 2.0)));
+    const QPoint origin(
+        int(std::round(centre.x() - size.width() / 2.0)), int(std::round(centre.y() - size.height() / 2.0)));
     bubble->setGeometry(QRect(origin, size));
     bubble->raise();
     bubble->show();

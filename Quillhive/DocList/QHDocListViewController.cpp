@@ -47,9 +47,8 @@ void QHDocListViewController::setDefaultTrasher(Trasher trasher)
 
 QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider storeProvider)
     : QWidget(parent)
-    , m_storeProvider(storeProvider ? std::move(storeProvider) : StoreProvider([] {
-        return QHModelContainer::shared().container();
-    }))
+    , m_storeProvider(storeProvider ? std::move(storeProvider)
+                                    : StoreProvider([] { return QHModelContainer::shared().container(); }))
 {
     m_trasher = defaultTrasher();
     m_writable = [] { return QHCollectionStore::shared().isActiveCollectionWritable(); };
@@ -115,7 +114,8 @@ QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider 
 
     auto &center = QHNotificationCenter::defaultCenter();
     const auto later = [this](const QHNotification &) { scheduleChangeDrivenReload(); };
-    for (const QString &name : { QStringLiteral("com.quillhive.cacheRebuilt"), QStringLiteral("com.quillhive.tagsChanged") })
+    for (const QString &name :
+        { QStringLiteral("com.quillhive.cacheRebuilt"), QStringLiteral("com.quillhive.tagsChanged") })
         center.addObserver(name, this, QHNotificationCenter::Delivery::mainThread, later);
     center.addObserver(QStringLiteral("com.quillhive.noteRenamed"), this, QHNotificationCenter::Delivery::mainThread,
         [this](const QHNotification &notification) { noteWasRenamed(notification.userInfo); });
@@ -126,12 +126,13 @@ QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider 
             scheduleChangeDrivenReload();
         });
     }
-    center.addObserver(qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
-        applyTheme();
-        m_view->viewport()->update();
-    });
-    center.addObserver(qhEditorSettingsChanged, this, QHNotificationCenter::Delivery::mainThread,
-        [this](const QHNotification &) {
+    center.addObserver(
+        qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
+            applyTheme();
+            m_view->viewport()->update();
+        });
+    center.addObserver(
+        qhEditorSettingsChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
             if (QHDocListDelegate::refreshMetrics())
                 m_view->doItemsLayout();
             const bool newestFirst = QHEditorSettings::shared().dailyNotesNewestFirst();
@@ -272,7 +273,8 @@ void QHDocListViewController::selectNoteOrDeselect(const QUuid &id, bool scroll)
     const qsizetype row = m_model->row(id);
     if (row < 0 && !m_hasCompletedInitialLoad) {
         m_pendingSelectNoteID = id;
-        trace(QStringLiteral("docList.selectNoteOrDeselect"), QStringLiteral("list not loaded → deferred · ") + id8(id));
+        trace(
+            QStringLiteral("docList.selectNoteOrDeselect"), QStringLiteral("list not loaded → deferred · ") + id8(id));
         return;
     }
     if (row < 0) {
@@ -368,7 +370,8 @@ void QHDocListViewController::afterRowsApplied(qsizetype rows)
     };
     const std::optional<QUuid> trashPage = m_delegate ? m_delegate->trashedNotePageNoteID() : std::nullopt;
     if (autoFirst) {
-        trace(step, rows > 0 ? QStringLiteral("auto-first → row 0") : QStringLiteral("auto-first but EMPTY → clearEditor"));
+        trace(step,
+            rows > 0 ? QStringLiteral("auto-first → row 0") : QStringLiteral("auto-first but EMPTY → clearEditor"));
         selectFirst();
     } else if (pending && m_model->row(*pending) >= 0) {
         const qsizetype row = m_model->row(*pending);
@@ -378,9 +381,10 @@ void QHDocListViewController::afterRowsApplied(qsizetype rows)
         trace(step, QStringLiteral("trash page left the list → row 0"));
         selectFirst();
     } else {
-        trace(step, QStringLiteral("NO pending selection · previousRestored=%1 · selectedRows=%2")
-                        .arg(yesNo(hadPrevious))
-                        .arg(m_view->selectionModel()->selectedRows().size()));
+        trace(step,
+            QStringLiteral("NO pending selection · previousRestored=%1 · selectedRows=%2")
+                .arg(yesNo(hadPrevious))
+                .arg(m_view->selectionModel()->selectedRows().size()));
     }
     updateDetailRanges();
     scheduleDetailsLoad();

@@ -48,8 +48,8 @@ QHFilterBar::QHFilterBar(QWidget *parent)
     : QWidget(parent)
 {
     m_iconView = new QLabel(this);
-    const QPixmap icon = QHSymbolImage::templateImage(
-        QStringLiteral("line.3.horizontal.decrease.circle"), 16, devicePixelRatioF());
+    const QPixmap icon
+        = QHSymbolImage::templateImage(QStringLiteral("line.3.horizontal.decrease.circle"), 16, devicePixelRatioF());
     if (!icon.isNull())
         m_iconView->setPixmap(QHSymbolImage::tinted(icon, palette().color(QPalette::PlaceholderText)));
     m_iconView->setFixedSize(16, 16);
@@ -63,8 +63,8 @@ QHFilterBar::QHFilterBar(QWidget *parent)
     m_textField->setFont(font);
     m_textField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
-    m_regexToggle = imageButton(QStringLiteral("asterisk"), QStringLiteral("Regex mode"),
-        QStringLiteral("Regex search mode"), this);
+    m_regexToggle = imageButton(
+        QStringLiteral("asterisk"), QStringLiteral("Regex mode"), QStringLiteral("Regex search mode"), this);
     m_regexToggle->setCheckable(true);
     m_regexToggle->hide();
     m_libraryButton = imageButton(QStringLiteral("books.vertical"), QStringLiteral("Saved searches"),
@@ -144,8 +144,8 @@ void QHFilterBar::setSubstringPlaceholder(const QString &text)
 void QHFilterBar::setHasInvalidRegex(bool invalid)
 {
     m_hasInvalidRegex = invalid;
-    m_textField->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 1px solid red; border-radius: 4px; }")
-                                       : QString());
+    m_textField->setStyleSheet(
+        invalid ? QStringLiteral("QLineEdit { border: 1px solid red; border-radius: 4px; }") : QString());
 }
 
 void QHFilterBar::setTextAndFocus(const QString &text)

@@ -391,7 +391,8 @@ TEST(DocListViewController, ARenamedNoteShowsItsNewTitle)
     } cases[] = { { "Plan.md", "Plan" }, { ".md", "Untitled" }, { "Notes.MD", "Notes" }, { "Draft", "Draft" } };
     for (const auto &c : cases) {
         QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.noteRenamed"), nullptr,
-            { { QStringLiteral("noteID"), QVariant::fromValue(a) }, { QStringLiteral("newTitle"), QString(c.newTitle) } });
+            { { QStringLiteral("noteID"), QVariant::fromValue(a) },
+                { QStringLiteral("newTitle"), QString(c.newTitle) } });
         EXPECT_EQ(pane.list.model()->cell(a)->displayTitle, c.shown) << c.newTitle;
     }
 }
