@@ -293,6 +293,36 @@ void QHDocListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->restore();
 }
 
+void QHTaskCircleView::setActiveCount(qint64 count)
+{
+    m_active = count;
+    update();
+}
+
+void QHTaskCircleView::setDoneCount(qint64 count)
+{
+    m_done = count;
+    update();
+}
+
+void QHTaskCircleView::setOverdueCount(qint64 count)
+{
+    m_overdue = count;
+    update();
+}
+
+void QHTaskCircleView::setEmphasized(bool emphasized)
+{
+    m_emphasized = emphasized;
+    update();
+}
+
+void QHTaskCircleView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QHDocListDelegate::paintTaskRing(&painter, QRectF(rect()), m_active, m_done, m_overdue, m_emphasized);
+}
+
 QHDocListView::QHDocListView(QWidget *parent)
     : QListView(parent)
 {

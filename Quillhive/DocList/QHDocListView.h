@@ -52,6 +52,35 @@ private:
     void requestThumbnail(const QString &reference, QWidget *view) const;
 };
 
+// The task ring as a view of its own, for rows made of widgets (the external file rows).
+class QHTaskCircleView : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    qint64 activeCount() const { return m_active; }
+    qint64 doneCount() const { return m_done; }
+    qint64 overdueCount() const { return m_overdue; }
+    bool isEmphasized() const { return m_emphasized; }
+    // Each change repaints the ring.
+    void setActiveCount(qint64 count);
+    void setDoneCount(qint64 count);
+    void setOverdueCount(qint64 count);
+    void setEmphasized(bool emphasized);
+
+    QSize sizeHint() const override { return { 28, 28 }; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qint64 m_active = 0;
+    qint64 m_done = 0;
+    qint64 m_overdue = 0;
+    bool m_emphasized = false;
+};
+
 class QHDocListView : public QListView {
     Q_OBJECT
 

@@ -379,6 +379,38 @@ TEST(DocListViewController, ACollectionSwitchShowsLoadingUntilTheNewStoresRows)
     EXPECT_TRUE(list.emptyLabel()->isHidden());
 }
 
+TEST(DocListViewController, ScrollingLoadsDetailsAroundTheVisibleRowsOnly)
+{
+    Store store;
+    {
+        QHModelContext context(store.store);
+        QHModelContext::BulkWrites bulk(context);
+        for (int i = 0; i < 400; ++i) {
+            auto note = QHNote::create(QStringLiteral("Note %1").arg(i), QStringLiteral("preview %1").arg(i));
+            note->setModifiedDate(QDateTime::currentDateTime().addSecs(-60 * (i + 1)));
+            context.insert(note);
+        }
+        context.save();
+    }
+    Pane pane(store);
+    ASSERT_TRUE(pane.load());
+    const auto detailed
+        = [&](int row) { return pane.list.model()->cell(pane.list.displayedNoteIDs().at(row))->hasDetails; };
+    ASSERT_TRUE(waitFor([&] { return detailed(0) && !pane.list.loader()->isDetailsLoadRunning(); }));
+    EXPECT_TRUE(detailed(39));
+    EXPECT_FALSE(detailed(200));
+
+    pane.list.tableView()->scrollTo(pane.list.model()->index(200), QAbstractItemView::PositionAtTop);
+    const int first = pane.list.tableView()->indexAt(QPoint(1, 1)).row();
+    ASSERT_GE(first, 150);
+    ASSERT_TRUE(waitFor([&] { return detailed(first) && detailed(first + 5); }));
+    EXPECT_EQ(pane.list.model()->cell(pane.list.displayedNoteIDs().at(first))->subtitle,
+        QStringLiteral("preview %1").arg(first));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(detailed(399));
+    EXPECT_FALSE(detailed(100));
+}
+
 TEST(DocListViewController, ARenamedNoteShowsItsNewTitle)
 {
     Store store;

@@ -174,6 +174,22 @@ TEST(DocListView, PicturesShowAsThumbnailsUntilTheCacheIsEmptied)
     EXPECT_TRUE(QHDocListDelegate::cachedThumbnail("red.png").isNull());
 }
 
+TEST(DocListView, TheRingViewDrawsOnlyWithOpenTasks)
+{
+    const QHTheme &theme = QHTheme::shared();
+    QHTaskCircleView ring;
+    EXPECT_EQ(ring.sizeHint(), QSize(28, 28));
+    ring.resize(28, 28);
+    ring.setDoneCount(2);
+    EXPECT_FALSE(hasColourIn(ring.grab().toImage(), ring.rect(), theme.color(QHColorRole::taskCircleDone)));
+    ring.setActiveCount(2);
+    const QImage drawn = ring.grab().toImage();
+    // Done tasks from the bottom up the right side, open ones down the left side.
+    EXPECT_TRUE(hasColourIn(drawn, QRect(15, 0, 13, 28), theme.color(QHColorRole::taskCircleDone)));
+    EXPECT_FALSE(hasColourIn(drawn, QRect(0, 0, 10, 28), theme.color(QHColorRole::taskCircleDone)));
+    EXPECT_TRUE(hasColourIn(drawn, QRect(0, 0, 10, 28), theme.color(QHColorRole::taskCircleActive)));
+}
+
 TEST(DocListView, EmptyTextOnlyAfterALoad)
 {
     Pane pane;
