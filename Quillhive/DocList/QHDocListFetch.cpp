@@ -131,6 +131,34 @@ std::optional<qint64> columnDate(SQLite::Statement &statement, int column)
     return value.getInt64();
 }
 
+// The columns of a row, in the order readRow reads them; detailed reads add the text after them.
+const char *const rowColumns = "id, title, creationDate, modifiedDate, sortModifiedDate, isFavourite, activeTaskCount, "
+                               "doneTaskCount, imageAttachments, dailyDate, tagRanksJSON, fileURL IS NOT NULL, pk";
+
+QuickRow readRow(SQLite::Statement &statement, bool withRanks, bool withText)
+{
+    QuickRow row;
+    row.id = QUuid::fromString(QLatin1StringView(statement.getColumn(0).getText()));
+    row.title = columnText(statement, 1);
+    row.creation = columnDate(statement, 2).value_or(0);
+    row.modified = columnDate(statement, 3).value_or(0);
+    row.sortModified = columnDate(statement, 4).value_or(0);
+    row.isFavourite = statement.getColumn(5).getInt() != 0;
+    row.activeTaskCount = statement.getColumn(6).getInt64();
+    row.doneTaskCount = statement.getColumn(7).getInt64();
+    // Most notes have no pictures: their empty list is not made into text.
+    const char *images = statement.getColumn(8).getText();
+    if (std::strcmp(images, "[]") != 0)
+        row.imageAttachments = QString::fromUtf8(images);
+    row.daily = columnDate(statement, 9);
+    if (withRanks)
+        row.tagRanksJSON = columnText(statement, 10);
+    row.hasFile = statement.getColumn(11).getInt() != 0;
+    if (withText)
+        row.text = columnText(statement, 13);
+    return row;
+}
+
 QList<QuickRow> quickFetch(SQLite::Database &db, const QHDocListFetchParams &params, const QDateTime &now)
 {
     QList<QVariant> bindings;
@@ -141,10 +169,7 @@ QList<QuickRow> quickFetch(SQLite::Database &db, const QHDocListFetchParams &par
         const QString needle = QHUnicode::searchFolded(params.searchQuery);
         bindings << needle << needle;
     }
-    QString sql = QStringLiteral("SELECT id, title, creationDate, modifiedDate, sortModifiedDate, isFavourite, "
-                                 "activeTaskCount, doneTaskCount, imageAttachments, dailyDate, tagRanksJSON, "
-                                 "fileURL IS NOT NULL, pk FROM notes WHERE ")
-        + where;
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(rowColumns) + QStringLiteral(" FROM notes WHERE ") + where;
     SQLite::Statement statement(db, sql.toStdString());
     bind(statement, bindings);
     // Only the manual order under a tag reads the ranks.
@@ -153,23 +178,7 @@ QList<QuickRow> quickFetch(SQLite::Database &db, const QHDocListFetchParams &par
     QList<QuickRow> rows;
     QHash<qint64, qsizetype> byPK;
     while (statement.executeStep()) {
-        QuickRow row;
-        row.id = QUuid::fromString(QLatin1StringView(statement.getColumn(0).getText()));
-        row.title = columnText(statement, 1);
-        row.creation = columnDate(statement, 2).value_or(0);
-        row.modified = columnDate(statement, 3).value_or(0);
-        row.sortModified = columnDate(statement, 4).value_or(0);
-        row.isFavourite = statement.getColumn(5).getInt() != 0;
-        row.activeTaskCount = statement.getColumn(6).getInt64();
-        row.doneTaskCount = statement.getColumn(7).getInt64();
-        // Most notes have no pictures: their empty list is not made into text.
-        const char *images = statement.getColumn(8).getText();
-        if (std::strcmp(images, "[]") != 0)
-            row.imageAttachments = QString::fromUtf8(images);
-        row.daily = columnDate(statement, 9);
-        if (needsRanks)
-            row.tagRanksJSON = columnText(statement, 10);
-        row.hasFile = statement.getColumn(11).getInt() != 0;
+        QuickRow row = readRow(statement, needsRanks, false);
         if (params.sort == QHDocSortOrder::dueDate)
             byPK.insert(statement.getColumn(12).getInt64(), rows.size());
         rows.append(std::move(row));
@@ -487,30 +496,15 @@ QHash<QUuid, QHNoteCellData> fetchCellDetails(const QList<QUuid> &ids, const std
             for (qsizetype i = 1; i < batch.size(); ++i)
                 marks += QStringLiteral(",?");
             SQLite::Statement statement(*db,
-                ("SELECT id, title, text, creationDate, modifiedDate, isFavourite, activeTaskCount, doneTaskCount, "
-                 "imageAttachments, fileURL IS NOT NULL FROM notes WHERE id IN ("
-                    + marks + ")")
+                (QStringLiteral("SELECT ") + QLatin1String(rowColumns) + QStringLiteral(", text FROM notes WHERE id IN (")
+                    + marks + u')')
                     .toStdString());
             int index = 1;
             for (const QUuid &id : batch)
                 statement.bind(index++, uuidText(id).toStdString());
             QList<QuickRow> rows;
-            while (statement.executeStep()) {
-                QuickRow row;
-                row.id = QUuid::fromString(QLatin1StringView(statement.getColumn(0).getText()));
-                row.title = columnText(statement, 1);
-                row.text = columnText(statement, 2);
-                row.creation = columnDate(statement, 3).value_or(0);
-                row.modified = columnDate(statement, 4).value_or(0);
-                row.isFavourite = statement.getColumn(5).getInt() != 0;
-                row.activeTaskCount = statement.getColumn(6).getInt64();
-                row.doneTaskCount = statement.getColumn(7).getInt64();
-                const char *images = statement.getColumn(8).getText();
-                if (std::strcmp(images, "[]") != 0)
-                    row.imageAttachments = QString::fromUtf8(images);
-                row.hasFile = statement.getColumn(9).getInt() != 0;
-                rows.append(std::move(row));
-            }
+            while (statement.executeStep())
+                rows.append(readRow(statement, false, true));
             for (const QuickRow &row : onePerNote(std::move(rows))) {
                 QHNoteCellData cell = quickCellData(row, sort, dates);
                 cell.subtitle = previewText(row.text);
