@@ -23,6 +23,14 @@ QVariant QHDocListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+bool QHDocListModel::rowHasPictures(int row) const
+{
+    if (row < 0 || row >= m_rows.ids.size())
+        return false;
+    const auto found = m_rows.cells.constFind(m_rows.ids.at(row));
+    return found != m_rows.cells.cend() && !found->imageAttachments.isEmpty();
+}
+
 std::optional<QHNoteCellData> QHDocListModel::cell(const QUuid &id) const
 {
     const auto found = m_rows.cells.constFind(id);

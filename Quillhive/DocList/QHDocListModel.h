@@ -23,6 +23,8 @@ public:
     qsizetype row(const QUuid &id) const { return m_rows.ids.indexOf(id); }
     // The record of the note; none when it is not listed.
     std::optional<QHNoteCellData> cell(const QUuid &id) const;
+    // Whether the row's record lists pictures (its height depends on it); false for other rows.
+    bool rowHasPictures(int row) const;
 
     // Shows a fetch result.
     void apply(const QHDocListRows &rows);

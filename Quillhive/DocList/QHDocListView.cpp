@@ -111,6 +111,9 @@ QImage QHDocListDelegate::cachedThumbnail(const QString &reference)
 
 QSize QHDocListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    // Asked for every row whenever the list is laid out: read the record in place, copy nothing.
+    if (const auto *model = qobject_cast<const QHDocListModel *>(index.model()))
+        return { 200, metrics().baseRowHeight + (model->rowHasPictures(index.row()) ? thumbnailRowExtra : 0) };
     const QVariant cell = index.data(QHDocListModel::cellRole);
     return { 200, cell.isValid() ? rowHeight(cell.value<QHNoteCellData>()) : metrics().baseRowHeight };
 }
@@ -331,9 +334,6 @@ QHDocListView::QHDocListView(QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    // Rows differ in height; they are laid out in batches so that a long list shows at once.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(2000);
 }
 
 void QHDocListView::setHasLoaded(bool loaded)
