@@ -18,12 +18,10 @@ QHDocListLoader::QHDocListLoader(QHDocListModel *model, StoreProvider storeProvi
     connect(&m_changeTimer, &QTimer::timeout, this, [this] {
         m_lastChangeDrivenStart = now();
         QPointer<QHDocListLoader> self(this);
-        request(
-            [self](qsizetype) {
-                if (self)
-                    self->m_lastChangeDrivenCost = self->m_lastLoadDuration;
-            },
-            true);
+        reload([self](qsizetype) {
+            if (self)
+                self->m_lastChangeDrivenCost = self->m_lastLoadDuration;
+        });
     });
     QHNotificationCenter::defaultCenter().addObserver(QHImportActivity::didFinishNotification, this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
@@ -89,18 +87,11 @@ bool QHDocListLoader::isLeaving(const std::shared_ptr<QHModelStore> &store) cons
 
 void QHDocListLoader::reload(Completion completion)
 {
-    request(std::move(completion), false);
-}
-
-void QHDocListLoader::request(Completion completion, bool changeDriven)
-{
     const std::shared_ptr<QHModelStore> store = currentStore();
     if (m_awaitingCollectionLoad && !isLeaving(store))
         m_newStoreLoadRequested = true;
     if (completion)
-        m_completions.append({ m_params, store, std::move(completion) });
-    // A batch is change-driven only when every request in it is.
-    m_pendingChangeDriven = (m_pending ? m_pendingChangeDriven : true) && changeDriven;
+        m_completions.append({ m_params, store, std::move(completion), quint64(m_fetches) + 1 });
     m_pending = true;
     if (m_scheduled)
         return;
@@ -159,19 +150,18 @@ void QHDocListLoader::startIfNeeded()
     if (isLeaving(store))
         return;
     m_running = true;
-    ++m_fetches;
-    const bool changeDriven = m_pendingChangeDriven;
+    const quint64 fetch = quint64(++m_fetches);
     const QHDocListFetchParams params = m_params;
     const QList<QHRowRange> detail = m_detailRanges;
     const qint64 startedAt = m_monotonic.elapsed();
     QPointer<QHDocListLoader> self(this);
-    QThreadPool::globalInstance()->start([self, params, store, detail, startedAt, changeDriven] {
+    QThreadPool::globalInstance()->start([self, params, store, detail, startedAt, fetch] {
         const QHDocListRows rows = QHDocListFetch::fetchRows(params, store, detail);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, params, store, rows, startedAt, changeDriven] {
+            [self, params, store, rows, startedAt, fetch] {
                 if (self)
-                    self->finished(params, store, rows, startedAt, changeDriven);
+                    self->finished(params, store, rows, startedAt, fetch);
             },
             Qt::QueuedConnection);
     });
@@ -185,9 +175,8 @@ bool QHDocListLoader::sameParams(const QHDocListFetchParams &a, const QHDocListF
 }
 
 void QHDocListLoader::finished(const QHDocListFetchParams &params, const std::shared_ptr<QHModelStore> &store,
-    const QHDocListRows &rows, qint64 startedAt, bool changeDriven)
+    const QHDocListRows &rows, qint64 startedAt, quint64 fetch)
 {
-    Q_UNUSED(changeDriven)
     m_running = false;
     const std::shared_ptr<QHModelStore> current = currentStore();
     // Rows of other parameters or of a store the list has left are never shown.
@@ -203,12 +192,13 @@ void QHDocListLoader::finished(const QHDocListFetchParams &params, const std::sh
             emit collectionLoadFinished();
         }
         // Completions of these parameters and store run; those asked with others never will.
+        // Requests made while this fetch ran wait for the next one.
         QList<Waiting> due;
         QList<Waiting> waiting;
         for (Waiting &entry : m_completions) {
-            if (!sameParams(entry.params, m_params))
+            if (!sameParams(entry.params, m_params) || entry.store.lock() != store)
                 continue;
-            if (entry.store.lock() == store)
+            if (entry.firstFetch <= fetch)
                 due.append(std::move(entry));
             else
                 waiting.append(std::move(entry));

@@ -99,12 +99,13 @@ private:
         QHDocListFetchParams params;
         std::weak_ptr<QHModelStore> store;
         Completion completion;
+        // The first fetch that started after the request; earlier fetches do not answer it.
+        quint64 firstFetch = 0;
     };
 
-    void request(Completion completion, bool changeDriven);
     void startIfNeeded();
     void finished(const QHDocListFetchParams &params, const std::shared_ptr<QHModelStore> &store,
-        const QHDocListRows &rows, qint64 startedAt, bool changeDriven);
+        const QHDocListRows &rows, qint64 startedAt, quint64 fetch);
     bool isLeaving(const std::shared_ptr<QHModelStore> &store) const;
     std::shared_ptr<QHModelStore> currentStore() const;
     qint64 now() const;
@@ -116,7 +117,6 @@ private:
     QList<QHRowRange> m_detailRanges { { 0, 60 } };
     bool m_running = false;
     bool m_pending = false;
-    bool m_pendingChangeDriven = true;
     bool m_scheduled = false;
     int m_fetches = 0;
     QList<Waiting> m_completions;

@@ -83,6 +83,26 @@ TEST(DocListLoader, ACompletionOvertakenByAnotherOrderNeverRuns)
     EXPECT_EQ(applied, 1);
 }
 
+TEST(DocListLoader, AReloadAskedDuringAFetchIsAnsweredByTheNextOne)
+{
+    Store one;
+    one.add("First");
+    QHDocListModel model;
+    QHDocListLoader loader(&model, [&] { return one.store; });
+    qsizetype firstRows = -1;
+    qsizetype secondRows = -1;
+    loader.reload([&](qsizetype rows) { firstRows = rows; });
+    ASSERT_TRUE(waitFor([&] { return loader.fetchCount() == 1; }));
+    // A note added once the first fetch started: the second completion sees it, whenever the
+    // first fetch ends.
+    one.add("Second");
+    loader.reload([&](qsizetype rows) { secondRows = rows; });
+    ASSERT_TRUE(waitFor([&] { return secondRows >= 0; }));
+    EXPECT_GE(firstRows, 1);
+    EXPECT_EQ(secondRows, 2);
+    EXPECT_EQ(loader.fetchCount(), 2);
+}
+
 TEST(DocListLoader, ChangeDrivenReloadsAreSpacedByTheirCost)
 {
     struct Case {
