@@ -36,6 +36,10 @@ std::u32string toScalars(const QString &text);
 std::u32string toScalars(QStringView text);
 QString fromScalars(std::u32string_view scalars);
 
+// The text as searches compare it: compatibility-decomposed, without combining marks, case-folded.
+// "Café" and "CAFE" fold alike.
+QString searchFolded(const QString &text);
+
 // Trims tabs, space separators and line breaks at both ends.
 QString trimmedWhitespaceAndNewlines(const QString &text);
 // Trims tabs and space separators (not line breaks) at both ends.

@@ -10,6 +10,7 @@
 #include "QHCore/Index/QHStoreOpener.h"
 #include "QHCore/Index/QHTag.h"
 #include "Quillhive/DocList/QHDocListFetch.h"
+#include "Quillhive/DocList/QHDocListView.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -102,10 +105,13 @@ void compare(benchmark::State &state, const std::function<qint64()> &ours, const
     state.counters["ratio"] = plainSeconds > 0 ? ourSeconds / plainSeconds : 0;
 }
 
+// A load as the list runs it: the rows fetched and put into the list's model.
 qint64 fetch(QHDocSortOrder sort, const QString &search = {})
 {
-    return QHDocListFetch::fetchRows({ QHDocListFilter::allNotes(), sort, search, true }, index().store, { { 0, kPage } })
-        .ids.size();
+    QHDocListModel model;
+    model.apply(
+        QHDocListFetch::fetchRows({ QHDocListFilter::allNotes(), sort, search, true }, index().store, { { 0, kPage } }));
+    return model.rowCount();
 }
 
 void BM_FilterChange(benchmark::State &state)
@@ -172,6 +178,45 @@ void BM_ScrollPages(benchmark::State &state)
     state.counters["pages"] = double(pages);
 }
 BENCHMARK(BM_ScrollPages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Painting the rows of each page of a scrolled list as the view does (the rows a 320 × 800 pane
+// shows); "worstPageMs" is the slowest page, which must fit one 16 ms frame.
+void BM_PaintPages(benchmark::State &state)
+{
+    index();
+    QHDocListDelegate::refreshMetrics();
+    const QHDocListRows rows = QHDocListFetch::fetchRows(
+        { QHDocListFilter::allNotes(), QHDocSortOrder::modifiedDate, {}, true }, index().store);
+    QHDocListModel model;
+    model.apply(rows);
+    QHDocListDelegate delegate;
+    QImage canvas(320, 800, QImage::Format_ARGB32_Premultiplied);
+    const int rowHeight = QHDocListDelegate::metrics().baseRowHeight;
+    const int perPage = canvas.height() / rowHeight + 1;
+    const qsizetype pages = std::min<qsizetype>(rows.ids.size() / perPage, 250);
+    double worst = 0;
+    for (auto _ : state) {
+        for (qsizetype page = 0; page < pages; ++page) {
+            QElapsedTimer timer;
+            timer.start();
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            int y = 0;
+            for (int row = int(page * perPage); row < (page + 1) * perPage && row < model.rowCount(); ++row) {
+                QStyleOptionViewItem option;
+                const QModelIndex index = model.index(row);
+                option.rect = QRect(0, y, canvas.width(), delegate.sizeHint(option, index).height());
+                delegate.paint(&painter, option, index);
+                y += option.rect.height();
+            }
+            painter.end();
+            worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["worstPageMs"] = worst;
+}
+BENCHMARK(BM_PaintPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

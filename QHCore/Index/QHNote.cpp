@@ -3,6 +3,7 @@
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
+#include "QHPlatform/QHUnicode.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +66,8 @@ const QHEntityDescription &QHNote::schemaMetadata()
             qhField("fileDigest", QHFieldType::string, {}, true), qhField("fileURL", QHFieldType::url, {}, true),
             qhField("fileSize", QHFieldType::int64, qint64(0)),
             qhField("fileModificationTime", QHFieldType::int64, qint64(0)),
+            qhField("searchTitle", QHFieldType::string, QString()),
+            qhField("searchText", QHFieldType::string, QString()),
             qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
             qhToMany("tasks", "QHTask", "note", QHDeleteRule::cascade),
             qhToMany("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
@@ -99,6 +102,18 @@ std::shared_ptr<QHNote> QHNote::create(
     note->setCreationDate(QDateTime::currentDateTimeUtc());
     note->setModifiedDate(QDateTime::currentDateTimeUtc());
     return note;
+}
+
+void QHNote::setTitle(const QString &v)
+{
+    setValue(fTitle, v);
+    setValue(fSearchTitle, QHUnicode::searchFolded(v));
+}
+
+void QHNote::setText(const QString &v)
+{
+    setValue(fText, v);
+    setValue(fSearchText, QHUnicode::searchFolded(v));
 }
 
 QDateTime QHNote::truncatedToSecond(const QDateTime &date)

@@ -51,6 +51,8 @@ public:
         fFileURL,
         fFileSize,
         fFileModificationTime,
+        fSearchTitle,
+        fSearchText,
         fTags,
         fTasks,
         fBackLinks,
@@ -63,9 +65,12 @@ public:
     QUuid id() const { return uuid(fId); }
     void setId(const QUuid &v) { setValue(fId, v); }
     QString title() const { return string(fTitle); }
-    void setTitle(const QString &v) { setValue(fTitle, v); }
+    // Title and text also keep their folded forms (searchTitle, searchText), which searches match.
+    void setTitle(const QString &v);
     QString text() const { return string(fText); }
-    void setText(const QString &v) { setValue(fText, v); }
+    void setText(const QString &v);
+    QString searchTitle() const { return string(fSearchTitle); }
+    QString searchText() const { return string(fSearchText); }
     QDateTime creationDate() const { return date(fCreationDate); }
     void setCreationDate(const QDateTime &v) { setValue(fCreationDate, v); }
     QDateTime modifiedDate() const { return date(fModifiedDate); }

@@ -8,6 +8,7 @@
 #include "QHCore/Queries/QHQueryExecutor.h"
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHSavedQuery.h"
+#include "QHPlatform/QHUnicode.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -20,6 +21,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 namespace QHDocListFetch {
 
@@ -31,6 +34,8 @@ constexpr qsizetype detailBatchSize = 200;
 struct QuickRow {
     QUuid id;
     QString title;
+    // Read only for rows in detail.
+    QString text;
     qint64 creation = 0;
     qint64 modified = 0;
     qint64 sortModified = 0;
@@ -126,32 +131,54 @@ std::optional<qint64> columnDate(SQLite::Statement &statement, int column)
     return value.getInt64();
 }
 
+// The columns of a row, in the order readRow reads them; detailed reads add the text after them.
+const char *const rowColumns = "id, title, creationDate, modifiedDate, sortModifiedDate, isFavourite, activeTaskCount, "
+                               "doneTaskCount, imageAttachments, dailyDate, tagRanksJSON, fileURL IS NOT NULL, pk";
+
+QuickRow readRow(SQLite::Statement &statement, bool withRanks, bool withText)
+{
+    QuickRow row;
+    row.id = QUuid::fromString(QLatin1StringView(statement.getColumn(0).getText()));
+    row.title = columnText(statement, 1);
+    row.creation = columnDate(statement, 2).value_or(0);
+    row.modified = columnDate(statement, 3).value_or(0);
+    row.sortModified = columnDate(statement, 4).value_or(0);
+    row.isFavourite = statement.getColumn(5).getInt() != 0;
+    row.activeTaskCount = statement.getColumn(6).getInt64();
+    row.doneTaskCount = statement.getColumn(7).getInt64();
+    // Most notes have no pictures: their empty list is not made into text.
+    const char *images = statement.getColumn(8).getText();
+    if (std::strcmp(images, "[]") != 0)
+        row.imageAttachments = QString::fromUtf8(images);
+    row.daily = columnDate(statement, 9);
+    if (withRanks)
+        row.tagRanksJSON = columnText(statement, 10);
+    row.hasFile = statement.getColumn(11).getInt() != 0;
+    if (withText)
+        row.text = columnText(statement, 13);
+    return row;
+}
+
 QList<QuickRow> quickFetch(SQLite::Database &db, const QHDocListFetchParams &params, const QDateTime &now)
 {
     QList<QVariant> bindings;
-    const QString where = whereClause(params.filter, now, bindings);
-    QString sql = QStringLiteral("SELECT id, title, creationDate, modifiedDate, sortModifiedDate, isFavourite, "
-                                 "activeTaskCount, doneTaskCount, imageAttachments, dailyDate, tagRanksJSON, "
-                                 "fileURL IS NOT NULL, pk FROM notes WHERE ")
-        + where;
+    QString where = whereClause(params.filter, now, bindings);
+    if (!params.searchQuery.isEmpty()) {
+        // The index keeps title and text folded; the folded search text is bound, never a pattern.
+        where += QStringLiteral(" AND (instr(searchTitle, ?) > 0 OR instr(searchText, ?) > 0)");
+        const QString needle = QHUnicode::searchFolded(params.searchQuery);
+        bindings << needle << needle;
+    }
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(rowColumns) + QStringLiteral(" FROM notes WHERE ") + where;
     SQLite::Statement statement(db, sql.toStdString());
     bind(statement, bindings);
+    // Only the manual order under a tag reads the ranks.
+    const bool needsRanks
+        = params.sort == QHDocSortOrder::manual && params.filter.kind() == QHDocListFilter::Kind::tag;
     QList<QuickRow> rows;
     QHash<qint64, qsizetype> byPK;
     while (statement.executeStep()) {
-        QuickRow row;
-        row.id = QUuid::fromString(columnText(statement, 0));
-        row.title = columnText(statement, 1);
-        row.creation = columnDate(statement, 2).value_or(0);
-        row.modified = columnDate(statement, 3).value_or(0);
-        row.sortModified = columnDate(statement, 4).value_or(0);
-        row.isFavourite = statement.getColumn(5).getInt() != 0;
-        row.activeTaskCount = statement.getColumn(6).getInt64();
-        row.doneTaskCount = statement.getColumn(7).getInt64();
-        row.imageAttachments = columnText(statement, 8);
-        row.daily = columnDate(statement, 9);
-        row.tagRanksJSON = columnText(statement, 10);
-        row.hasFile = statement.getColumn(11).getInt() != 0;
+        QuickRow row = readRow(statement, needsRanks, false);
         if (params.sort == QHDocSortOrder::dueDate)
             byPK.insert(statement.getColumn(12).getInt64(), rows.size());
         rows.append(std::move(row));
@@ -285,14 +312,13 @@ QList<QuickRow> onePerNote(QList<QuickRow> rows)
 // The ids of notes whose title or text contains the search text.
 QSet<QUuid> searchMatches(SQLite::Database &db, const QString &search)
 {
-    const QString needle = searchFolded(search);
+    const std::string needle = QHUnicode::searchFolded(search).toStdString();
     QSet<QUuid> ids;
-    SQLite::Statement statement(db, "SELECT id, title, text FROM notes");
-    while (statement.executeStep()) {
-        if (searchFolded(columnText(statement, 1)).contains(needle)
-            || searchFolded(columnText(statement, 2)).contains(needle))
-            ids.insert(QUuid::fromString(columnText(statement, 0)));
-    }
+    SQLite::Statement statement(db, "SELECT id FROM notes WHERE instr(searchTitle, ?) > 0 OR instr(searchText, ?) > 0");
+    statement.bind(1, needle);
+    statement.bind(2, needle);
+    while (statement.executeStep())
+        ids.insert(QUuid::fromString(columnText(statement, 0)));
     return ids;
 }
 
@@ -301,20 +327,31 @@ QStringList firstThree(const QStringList &list)
     return list.size() <= 3 ? list : list.mid(0, 3);
 }
 
-// Date texts of whole days (yesterday and before) depend only on the day: one text per day.
+// Date texts of whole days (yesterday and before) depend only on the day: one text per day. A
+// day is remembered as the span of instants it covers, so that a row of a known day needs no
+// conversion to local time (each of which asks the system for its time zone).
 struct DateTexts {
     QDateTime now;
-    QHash<QDate, QString> byDay;
+    // Start of a local day (ms since 1970) → the end of that day and its text.
+    std::map<qint64, std::pair<qint64, QString>> days;
+    std::optional<QDate> today;
 
-    QString text(const QDateTime &date)
+    QString text(qint64 ms)
     {
-        const QDateTime local = date.toLocalTime();
-        if (local.date().daysTo(now.toLocalTime().date()) < 1 || !local.isValid())
-            return dateText(date, now);
-        auto found = byDay.find(local.date());
-        if (found == byDay.end())
-            found = byDay.insert(local.date(), dateText(date, now));
-        return *found;
+        auto found = days.upper_bound(ms);
+        if (found != days.begin() && ms < std::prev(found)->second.first)
+            return std::prev(found)->second.second;
+        const QDateTime local = fromMS(ms);
+        if (!today)
+            today = now.toLocalTime().date();
+        if (!local.isValid() || local.date().daysTo(*today) < 1)
+            return dateText(local, now);
+        const QString shown = dateText(local, now);
+        const qint64 start = local.date().startOfDay().toMSecsSinceEpoch();
+        const qint64 end = local.date().addDays(1).startOfDay().toMSecsSinceEpoch();
+        if (start <= ms && ms < end)
+            days.emplace(start, std::pair { end, shown });
+        return shown;
     }
 };
 
@@ -323,7 +360,7 @@ QHNoteCellData quickCellData(const QuickRow &row, QHDocSortOrder sort, DateTexts
     QHNoteCellData cell;
     cell.id = row.id;
     cell.displayTitle = displayTitle(row.title);
-    cell.dateString = dates.text(fromMS(QHDocSort::showsCreationDate(sort) ? row.creation : row.modified));
+    cell.dateString = dates.text(QHDocSort::showsCreationDate(sort) ? row.creation : row.modified);
     cell.activeTaskCount = row.activeTaskCount;
     cell.doneTaskCount = row.doneTaskCount;
     QStringList images;
@@ -405,14 +442,6 @@ QHDocListRows fetchRows(const QHDocListFetchParams &params, const std::shared_pt
         QList<QuickRow> rows = quickFetch(*db, params, now);
         sortRows(rows, params);
         rows = onePerNote(std::move(rows));
-        if (!params.searchQuery.isEmpty()) {
-            QSet<QUuid> matches;
-            try {
-                matches = searchMatches(*db, params.searchQuery);
-            } catch (const std::exception &) {
-            }
-            rows.removeIf([&](const QuickRow &row) { return !matches.contains(row.id); });
-        }
         QHDocListRows result;
         result.ids.reserve(rows.size());
         result.cells.reserve(rows.size());
@@ -449,26 +478,60 @@ QHash<QUuid, QHNoteCellData> fetchCellDetails(const QList<QUuid> &ids, const std
     QHDocSortOrder sort, const QDateTime &now)
 {
     QHash<QUuid, QHNoteCellData> details;
-    if (!store)
+    if (!store || ids.isEmpty())
         return details;
-    std::unique_ptr<QHModelContext> context;
+    std::unique_ptr<SQLite::Database> db;
     try {
-        context = std::make_unique<QHModelContext>(store);
+        db = store->connect();
     } catch (const std::exception &) {
         return details;
     }
+    DateTexts dates { now, {} };
+    // Notes with open tasks: their overdue counts come from their task rows.
+    QVariantList withTasks;
     for (qsizetype start = 0; start < ids.size(); start += detailBatchSize) {
-        QVariantList batch;
-        for (const QUuid &id : ids.mid(start, detailBatchSize))
-            batch.append(QVariant::fromValue(id));
+        const QList<QUuid> batch = ids.mid(start, detailBatchSize);
         try {
-            QHFetchDescriptor<QHNote> descriptor { QHPredicate::in(QStringLiteral("id"), batch), {}, {} };
-            const QList<std::shared_ptr<QHNote>> notes = QHNote::onePerNote(context->fetch(descriptor));
-            context->prefetch(notes, QStringLiteral("tasks"));
-            for (const auto &note : notes)
-                details.insert(note->id(), fullCellData(*note, sort, now));
+            QString marks = QStringLiteral("?");
+            for (qsizetype i = 1; i < batch.size(); ++i)
+                marks += QStringLiteral(",?");
+            SQLite::Statement statement(*db,
+                (QStringLiteral("SELECT ") + QLatin1String(rowColumns) + QStringLiteral(", text FROM notes WHERE id IN (")
+                    + marks + u')')
+                    .toStdString());
+            int index = 1;
+            for (const QUuid &id : batch)
+                statement.bind(index++, uuidText(id).toStdString());
+            QList<QuickRow> rows;
+            while (statement.executeStep())
+                rows.append(readRow(statement, false, true));
+            for (const QuickRow &row : onePerNote(std::move(rows))) {
+                QHNoteCellData cell = quickCellData(row, sort, dates);
+                cell.subtitle = previewText(row.text);
+                cell.hasDetails = true;
+                if (row.activeTaskCount > 0)
+                    withTasks.append(QVariant::fromValue(row.id));
+                details.insert(row.id, cell);
+            }
         } catch (const std::exception &) {
         }
+    }
+    if (withTasks.isEmpty())
+        return details;
+    try {
+        QHModelContext context(store);
+        for (qsizetype start = 0; start < withTasks.size(); start += detailBatchSize) {
+            QHFetchDescriptor<QHNote> descriptor {
+                QHPredicate::in(QStringLiteral("id"), withTasks.mid(start, detailBatchSize)), {}, {} };
+            const QList<std::shared_ptr<QHNote>> notes = QHNote::onePerNote(context.fetch(descriptor));
+            context.prefetch(notes, QStringLiteral("tasks"));
+            for (const auto &note : notes) {
+                auto found = details.find(note->id());
+                if (found != details.end())
+                    found->overdueTaskCount = note->liveOverdueTaskCount();
+            }
+        }
+    } catch (const std::exception &) {
     }
     return details;
 }
@@ -492,7 +555,7 @@ QHNoteCellData fullCellData(const QHNote &note, QHDocSortOrder sort, const QDate
 QString displayTitle(const QString &title)
 {
     QString shown = title;
-    if (shown.toLower().endsWith(QStringLiteral(".md")))
+    if (shown.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
         shown.chop(3);
     return shown.isEmpty() ? QStringLiteral("Untitled") : shown;
 }
@@ -538,21 +601,6 @@ QString dateText(const QDateTime &date, const QDateTime &now)
     if (local.date().year() == localNow.date().year())
         return locale.toString(local.date(), QStringLiteral("d MMM"));
     return locale.toString(local.date(), QStringLiteral("d MMM yy"));
-}
-
-QString searchFolded(const QString &text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-            || category == QChar::Mark_Enclosing)
-            continue;
-        folded.append(c);
-    }
-    return folded.toCaseFolded();
 }
 
 } // namespace QHDocListFetch

@@ -72,7 +72,4 @@ QString displayTitle(const QString &title);
 QString previewText(const QString &text);
 // The date as the list shows it, relative to `now`.
 QString dateText(const QDateTime &date, const QDateTime &now);
-// Case-folded text without combining marks, as the search compares it.
-QString searchFolded(const QString &text);
-
 } // namespace QHDocListFetch

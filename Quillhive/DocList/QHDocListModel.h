@@ -23,11 +23,16 @@ public:
     qsizetype row(const QUuid &id) const { return m_rows.ids.indexOf(id); }
     // The record of the note; none when it is not listed.
     std::optional<QHNoteCellData> cell(const QUuid &id) const;
+    // Whether the row's record lists pictures (its height depends on it); false for other rows.
+    bool rowHasPictures(int row) const;
 
     // Shows a fetch result.
     void apply(const QHDocListRows &rows);
-    // Replaces the records of listed notes (details read later); other ids are ignored.
-    void updateCells(const QHash<QUuid, QHNoteCellData> &cells);
+    // Replaces the records of listed notes (details read later); other ids are ignored. Whether a
+    // row gained or lost its pictures (its height changes).
+    bool updateCells(const QHash<QUuid, QHNoteCellData> &cells);
+    // Takes the note's row out; the other rows and their selection stay.
+    void remove(const QUuid &id);
 
 private:
     QHDocListRows m_rows;

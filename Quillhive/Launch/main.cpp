@@ -17,6 +17,8 @@
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/DocList/QHDocListViewController.h"
+#include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Themes/QHTheme.h"
@@ -46,6 +48,12 @@ int main(int argc, char **argv)
     pipeLog(QStringLiteral("app.didFinishLaunching"));
     // Before anything reads a preference.
     QHEditorSettings::registerDefaults();
+    // The note list trashes through the note commands and shows their report on its window.
+    QHDocListViewController::setDefaultTrasher([](const QList<QUuid> &noteIDs, QWidget *window) {
+        const QHNoteWriteReport report = QHNoteActions::trash(noteIDs);
+        QHNoteActions::showReport(report, window);
+        return report;
+    });
 
     // One running copy per user: a later copy hands its links and files to the running one and
     // quits before it touches any folder of the collection.
