@@ -199,11 +199,8 @@ void QHExternalFileCellDelegate::paint(
     }
 
     if (!parts.ring.isEmpty()) {
-        QHNoteCellData counts;
-        counts.activeTaskCount = row.counts->active;
-        counts.doneTaskCount = row.counts->done;
-        counts.overdueTaskCount = row.counts->overdue;
-        QHDocListDelegate::paintTaskRing(painter, QRectF(parts.ring).adjusted(1, 1, -1, -1), counts, option.palette);
+        QHDocListDelegate::paintTaskRing(painter, QRectF(parts.ring).adjusted(1, 1, -1, -1), row.counts->active,
+            row.counts->done, row.counts->overdue, selected);
     }
 
     painter->setFont(detailFont(option.font));

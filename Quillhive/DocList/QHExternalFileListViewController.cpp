@@ -123,7 +123,7 @@ QHExternalFileListViewController::QHExternalFileListViewController(QWidget *pare
 }
 
 QHExternalFileListViewController::QHExternalFileListViewController(QHExternalFoldersStore &store, QWidget *parent)
-    : QWidget(parent)
+    : QHExternalFileListPane(parent)
     , m_store(store)
     , m_model(new QHExternalFileListModel(this))
     , m_delegate(new QHExternalFileCellDelegate(this))

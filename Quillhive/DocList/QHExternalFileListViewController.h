@@ -7,6 +7,7 @@
 
 #include "QHCore/Sync/QHFileSystemMonitor.h"
 #include "Quillhive/DocList/QHExternalFileCellDelegate.h"
+#include "Quillhive/DocList/QHDocListContainerViewController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 
 #include <QAbstractListModel>
@@ -44,7 +45,7 @@ private:
     std::optional<QString> m_root;
 };
 
-class QHExternalFileListViewController : public QWidget {
+class QHExternalFileListViewController : public QHExternalFileListPane {
     Q_OBJECT
 
 public:
@@ -81,7 +82,7 @@ public:
     // carries out a pending automatic selection.
     void resortAndReload();
     // Stops watching the folder and drops a pending refresh; the container calls it on leaving.
-    void stopMonitoring();
+    void stopMonitoring() override;
 
     // A file to select (not open) as soon as a listing holds it.
     std::optional<QString> pendingRevealURL;

@@ -18,6 +18,9 @@
 #include "Quillhive/MainWindow/QHMainWindow.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
+#include "Quillhive/DocList/QHExternalFileListViewController.h"
+#include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -53,6 +56,14 @@ int main(int argc, char **argv)
         const QHNoteWriteReport report = QHNoteActions::trash(noteIDs);
         QHNoteActions::showReport(report, window);
         return report;
+    });
+    // The note list's middle pane shows a folder outside the collections through the file list.
+    QHDocListContainerViewController::setExternalListFactory(
+        [](QWidget *parent) -> QHExternalFileListPane * { return new QHExternalFileListViewController(parent); });
+    // Relative links of an outside file open only inside a registered folder, with the feature on.
+    macOSDocumentModel::setExternalFolderCheck([](const QString &filePath) {
+        return QHExternalFoldersStore::isFeatureEnabled()
+            && QHExternalFoldersStore::shared().folderAndRelativePath(filePath).has_value();
     });
 
     // One running copy per user: a later copy hands its links and files to the running one and

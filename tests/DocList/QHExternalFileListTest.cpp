@@ -1,11 +1,15 @@
+#include "QHCore/Index/QHStoreOpener.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/DocList/QHDocListFilter.h"
+#include "Quillhive/DocList/QHDocListContainerViewController.h"
+#include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -416,4 +420,26 @@ TEST(QHExternalFileRows, PicturesAreThumbnailedOnceAndKeptByPath)
     l.list.tableView()->viewport()->grab();
     EXPECT_TRUE(waitUntil([&] { return QHExternalFileCellDelegate::thumbnailCache().contains(picture); }));
     QHExternalOutlineInfo::setRegistered(nullptr);
+}
+
+TEST(QHExternalFileList, TheContainerShowsItAsItsExternalModeAndStopsItsWatchOnLeaving)
+{
+    Listing l;
+    l.write("a.md");
+    QTemporaryDir indexFolder;
+    std::shared_ptr<QHModelStore> index = QHStoreOpener::open(QDir(indexFolder.path()).filePath("index.store")).store;
+    QHDocListContainerViewController container { new QHDocListViewController(nullptr, [&] { return index; }) };
+    QHDocListContainerViewController::setExternalListFactory(
+        [&](QWidget *parent) -> QHExternalFileListPane * { return new List(l.store, parent); });
+    auto *pane = static_cast<List *>(container.externalListVC());
+    QHDocListContainerViewController::setExternalListFactory({});
+    ASSERT_NE(pane, nullptr);
+
+    container.setMode(QHDocListContainerViewController::Mode::externalFiles, pane, false);
+    pane->load(l.scope());
+    ASSERT_TRUE(waitUntil([&] { return !pane->isScanning(); }));
+    EXPECT_EQ(names(pane->sorted()), QStringList { "a.md" });
+    EXPECT_TRUE(pane->isMonitoring());
+    container.setMode(QHDocListContainerViewController::Mode::docList, container.docListVC(), false);
+    EXPECT_FALSE(pane->isMonitoring());
 }
