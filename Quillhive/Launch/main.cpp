@@ -6,6 +6,7 @@
 #include "QHCore/Collections/QHSharedDefaults.h"
 #include "QHCore/Collections/QHTimeZoneFollower.h"
 #include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Queries/QHTagIconStore.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
     QHSharedContainer::prepare();
     QHSharedDefaults::startMirroringFromStandard();
 
+    // Tag rows take their icons from the collection's icon file.
+    QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
     QHCollectionStore &collections = QHCollectionStore::shared();
     collections.ensureDefaultCollection();
     // The index store is the active collection's.

@@ -1,0 +1,97 @@
+#pragma once
+// What the sidebar reads from, and opens in, the parts of the application that own database
+// views, whiteboards, the task lists and external folders. Each part registers its own answers;
+// until one does, the sidebar lists nothing of it and its rows open nothing.
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+struct QHSidebarDatabaseView {
+    QUuid id;
+    QString name;
+};
+
+struct QHSidebarWhiteboardFile {
+    // The board file's path.
+    QString url;
+    QString name;
+};
+
+struct QHSidebarTodayTasks {
+    int count = 0;
+    int overdue = 0;
+};
+
+// A registered folder outside the collections.
+struct QHSidebarExternalFolder {
+    QUuid id;
+    QString displayName;
+};
+
+// One sub-folder level of an external folder: its path relative to the folder's root ("/"
+// between components, no leading "/") and its name.
+struct QHSidebarExternalDir {
+    QString relativePath;
+    QString name;
+};
+
+class QHSidebarSources {
+public:
+    virtual ~QHSidebarSources() = default;
+
+    // Database views, oldest first.
+    virtual QList<QHSidebarDatabaseView> databaseViews() { return {}; }
+    // Opens the database window on the view (none: without one).
+    virtual void showDatabaseView(const std::optional<QUuid> &id) { Q_UNUSED(id); }
+    virtual void promptNewDatabaseView(QWidget *window) { Q_UNUSED(window); }
+
+    // The active collection's board files.
+    virtual QList<QHSidebarWhiteboardFile> whiteboards() { return {}; }
+    // The user default "QHShowSampleWhiteboards": true when absent or not a Boolean.
+    virtual bool sampleWhiteboardsShown();
+    virtual QStringList sampleWhiteboardNames() { return {}; }
+    // None when there is no sample of that name.
+    virtual std::optional<QHSidebarWhiteboardFile> sampleWhiteboard(const QString &name)
+    {
+        Q_UNUSED(name);
+        return std::nullopt;
+    }
+    virtual void openWhiteboard(const QHSidebarWhiteboardFile &file) { Q_UNUSED(file); }
+    virtual void promptNewWhiteboard(QWidget *window) { Q_UNUSED(window); }
+
+    // The task lists' today numbers; none before their first snapshot.
+    virtual std::optional<QHSidebarTodayTasks> todayTasks() { return std::nullopt; }
+
+    // The user default "qhExternalFilesEnabled".
+    virtual bool externalFilesEnabled() { return false; }
+    virtual QList<QHSidebarExternalFolder> externalFolders() { return {}; }
+    // The folder's path when it resolves; none otherwise.
+    virtual std::optional<QString> externalFolderPath(const QUuid &id)
+    {
+        Q_UNUSED(id);
+        return std::nullopt;
+    }
+    virtual bool knowsExternalFolder(const QUuid &id)
+    {
+        Q_UNUSED(id);
+        return false;
+    }
+    // The sub-folders of one level, sorted by name; none when it cannot be listed.
+    virtual QList<QHSidebarExternalDir> externalSubfolders(const QUuid &id, const QString &relativePath)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(relativePath);
+        return {};
+    }
+    virtual void addExternalFolder(QWidget *window) { Q_UNUSED(window); }
+
+    // The registered sources; answers of nothing while none is registered.
+    static std::shared_ptr<QHSidebarSources> registered();
+    static void setRegistered(std::shared_ptr<QHSidebarSources> sources);
+};
