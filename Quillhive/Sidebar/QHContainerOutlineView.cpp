@@ -254,17 +254,15 @@ void QHContainerOutlineView::keyPressEvent(QKeyEvent *event)
 
 void QHContainerOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem plain = option;
-    if (option.state & QStyle::State_Selected) {
-        // The theme's rounded fill in place of the platform's highlight.
-        const QRectF row = QRectF(option.rect.adjusted(0, 0, 0, 0)).adjusted(2, 1, -2, -1);
+    if (selectionModel() && selectionModel()->isSelected(index)) {
+        // The theme's rounded fill across the whole row in place of the platform's highlight.
+        const QRectF row(option.rect.left(), option.rect.top(), viewport()->width(), option.rect.height());
         QPainterPath path;
-        path.addRoundedRect(QRectF(0, row.top(), viewport()->width(), row.height()).adjusted(2, 0, -2, 0), 6, 6);
+        path.addRoundedRect(QRectF(0, row.top(), viewport()->width(), row.height()).adjusted(2, 1, -2, -1), 6, 6);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(path, QHTheme::shared().containerCellSelectedBackground());
         painter->restore();
-        plain.state &= ~QStyle::State_Selected;
     }
-    QTreeView::drawRow(painter, plain, index);
+    QTreeView::drawRow(painter, option, index);
 }

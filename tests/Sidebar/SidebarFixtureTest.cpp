@@ -1,0 +1,137 @@
+// The sidebar of a small collection, started as the application starts it: the default
+// collection in a temporary home, the index built from its files, the main window shown
+// offscreen. The window is grabbed to a PNG kept under artifacts/ (or $QH_ARTIFACTS_DIR).
+
+#include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Queries/QHTagIconStore.h"
+#include "QHCore/Sync/QHSyncEngine.h"
+#include "Quillhive/DocList/QHDocListFetch.h"
+#include "Quillhive/Launch/AppDelegate.h"
+#include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(source, target);
+    }
+}
+
+// The folder outside the collection that the sidebar lists.
+class OutsideFolder : public QHSidebarSources {
+public:
+    bool sampleWhiteboardsShown() override { return false; }
+    bool externalFilesEnabled() override { return true; }
+    QList<QHSidebarExternalFolder> externalFolders() override { return { { id, QStringLiteral("outside") } }; }
+    std::optional<QString> externalFolderPath(const QUuid &folder) override
+    {
+        return folder == id ? std::optional(path) : std::nullopt;
+    }
+    bool knowsExternalFolder(const QUuid &folder) override { return folder == id; }
+    QList<QHSidebarExternalDir> externalSubfolders(const QUuid &, const QString &relativePath) override
+    {
+        QList<QHSidebarExternalDir> dirs;
+        for (const QString &name :
+            QDir(path + u'/' + relativePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            dirs.append({ relativePath.isEmpty() ? name : relativePath + u'/' + name, name });
+        return dirs;
+    }
+
+    QUuid id = QUuid::createUuid();
+    QString path;
+};
+
+class Choices : public QHContainerSelectionDelegate {
+public:
+    void containerDidSelect(const QHDocListFilter &filter) override { filters.append(filter); }
+    void containerDidSelectExternalFolder(const QUuid &, const QString &, const QString &) override { }
+    void focusNoteList() override { }
+    void containerDidSelectTasks() override { }
+    QList<QHDocListFilter> filters;
+};
+
+QStringList shownRows(QHContainerOutlineViewController &sidebar)
+{
+    QStringList lines;
+    for (const QModelIndex &index : sidebar.outlineView()->visibleRows()) {
+        int depth = 0;
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            ++depth;
+        const QHSidebarCellContent content = sidebar.cellContent(*sidebar.model()->item(index));
+        lines.append(QString(depth * 2, u' ') + content.title
+            + (content.countText.isEmpty() ? QString() : u' ' + content.countText));
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNotes)
+{
+    const QString root = QHTest::homeDir() + QStringLiteral("/Documents/Quillhive");
+    copyTree(QHTest::fixturePath(QStringLiteral("Sidebar/collection")), root);
+    auto outside = std::make_shared<OutsideFolder>();
+    outside->path = QHTest::fixturePath(QStringLiteral("Sidebar/outside"));
+    QHSidebarSources::setRegistered(outside);
+
+    // The steps of the application's start that the sidebar depends on.
+    QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
+    QHCollectionStore &collections = QHCollectionStore::shared();
+    collections.ensureDefaultCollection();
+    const std::optional<QHCollectionRecord> active = collections.activeCollection();
+    ASSERT_TRUE(active && active->isDefault);
+    QHModelContainer::shared().switchToCollection(active->id);
+    AppDelegate delegate;
+    QHSyncEngine engine(QDir(root).canonicalPath());
+    delegate.rebuildCache(engine);
+    // Queries and groups open, as a user who keeps them open sees them.
+    QHEditorSettings::shared().setCollapseLibrarySectionsOnLaunch(false);
+
+    QHMainWindow window;
+    Choices choices;
+    window.sidebar()->delegate = &choices;
+    window.show();
+    QHContainerOutlineViewController &sidebar = *window.sidebar();
+
+    const QStringList expected { "COLLECTION", "  All Notes 4", "  Untagged", "  Favourites 1", "  Daily Notes 2",
+        "  Tasks", "  Queries", "    Work favourites", "  Database Views", "  Whiteboards", "  Archived 1",
+        "  Trash 1", "TAGS", "  home 1", "  work 3", "EXTERNAL FILES", "  outside", "  Add Folder\u2026" };
+    const QStringList rows = shownRows(sidebar);
+    EXPECT_EQ(rows, expected) << rows.join(u'\n').toStdString();
+    sidebar.outlineView()->expand(sidebar.indexOf(SidebarItem::tagNode("work", "work")));
+    EXPECT_TRUE(shownRows(sidebar).contains(QStringLiteral("    plans 1")));
+    sidebar.outlineView()->expand(sidebar.indexOf(SidebarItem::externalFolder(outside->id, "outside")));
+    EXPECT_TRUE(shownRows(sidebar).contains(QStringLiteral("    Projects")));
+
+    const QModelIndex work = sidebar.indexOf(SidebarItem::tagNode("work", "work"));
+    sidebar.outlineView()->selectionModel()->setCurrentIndex(work, QItemSelectionModel::ClearAndSelect);
+    ASSERT_FALSE(choices.filters.isEmpty());
+    EXPECT_EQ(choices.filters.last(), QHDocListFilter::tagPrefix("work"));
+    QHDocListFetchParams params;
+    params.filter = choices.filters.last();
+    const QHDocListRows notes = QHDocListFetch::fetchRows(params, QHModelContainer::shared().container());
+    EXPECT_EQ(notes.ids.size(), 3);
+
+    const QString artifacts = qEnvironmentVariable("QH_ARTIFACTS_DIR", QDir::currentPath() + QStringLiteral("/artifacts"));
+    QDir().mkpath(artifacts);
+    const QImage grabbed = window.grab().toImage();
+    EXPECT_FALSE(grabbed.isNull());
+    EXPECT_TRUE(grabbed.save(artifacts + QStringLiteral("/Sidebar-collection.png")));
+    QHSidebarSources::setRegistered(nullptr);
+}
