@@ -20,14 +20,20 @@ QStringList nodesOf(const QString &tagText)
 QHash<QString, int> nodeCounts(const QList<Item> &items)
 {
     QHash<QString, int> result;
+    // Many notes share a tag: its nodes are split once.
+    QHash<QString, QStringList> nodesByTag;
     QSet<QString> nodes;
     for (const Item &item : items) {
         nodes.clear();
-        for (const QString &tag : item.tags)
-            for (const QString &node : nodesOf(tag))
+        for (const QString &tag : item.tags) {
+            auto known = nodesByTag.find(tag);
+            if (known == nodesByTag.end())
+                known = nodesByTag.insert(tag, nodesOf(tag));
+            for (const QString &node : std::as_const(*known))
                 nodes.insert(node);
+        }
         for (const QString &node : std::as_const(nodes))
-            result[node] += item.counted ? 1 : 0;
+            result[node] += item.counted ? item.notes : 0;
     }
     return result;
 }

@@ -12,6 +12,8 @@ struct Item {
     QStringList tags;
     // Whether the note adds to the numbers; an uncounted note still makes its nodes appear, at 0.
     bool counted = true;
+    // How many notes carry exactly these tags, so that a collection's many alike notes are one item.
+    int notes = 1;
 };
 
 // The nodes of one tag text: its non-empty "/"-separated pieces, joined from the first to each.

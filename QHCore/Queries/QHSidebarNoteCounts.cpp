@@ -34,34 +34,39 @@ QHSidebarNoteCounts QHSidebarNoteCounts::compute(QHModelContext &context)
     counts.archived = countOrZero(context, live && QHPredicate::equal(QStringLiteral("status"), archivedStatus));
     counts.trash = countOrZero(context, QHPredicate::equal(QStringLiteral("isTrashed"), true));
 
-    // One joined read of the three things the walk needs, in note order, rather than a row object
-    // per note: the walk is over every live note of the collection.
-    QList<QStringList> rows;
+    // The walk over every live note runs in the store: notes without a tag are counted there, and
+    // the tagged ones come back grouped by their set of tags, so the tree's numbers are made from
+    // a few hundred combinations rather than from one row object per note.
+    QList<QStringList> untagged;
+    QList<QStringList> tagTexts;
+    QList<QStringList> combinations;
     try {
-        rows = context.query(QStringLiteral(
-            "SELECT n.pk, IFNULL(n.status = 'archived', 0), n.dailyDate IS NOT NULL, t.pk, t.text "
-            "FROM notes n LEFT JOIN note_tags p ON p.note_pk = n.pk LEFT JOIN tags t ON t.pk = p.tag_pk "
-            "WHERE n.isTrashed = 0 ORDER BY n.pk"));
+        untagged = context.query(QStringLiteral(
+            "SELECT COUNT(*) FROM notes n WHERE n.isTrashed = 0 AND n.dailyDate IS NULL "
+            "AND (n.status IS NULL OR n.status <> 'archived') "
+            "AND NOT EXISTS (SELECT 1 FROM note_tags p WHERE p.note_pk = n.pk)"));
+        tagTexts = context.query(QStringLiteral("SELECT pk, text FROM tags"));
+        combinations = context.query(QStringLiteral(
+            "SELECT archived, tagKeys, COUNT(*) FROM ("
+            "SELECT IFNULL(n.status = 'archived', 0) AS archived, GROUP_CONCAT(p.tag_pk) AS tagKeys "
+            "FROM notes n JOIN note_tags p ON p.note_pk = n.pk WHERE n.isTrashed = 0 GROUP BY n.pk) "
+            "GROUP BY archived, tagKeys"));
     } catch (const QHModelError &) {
         return counts;
     }
+    counts.untagged = untagged.isEmpty() ? 0 : untagged.first().value(0).toInt();
 
+    QHash<QString, QString> textByKey;
+    for (const QStringList &row : std::as_const(tagTexts))
+        textByKey.insert(row.value(0), row.value(1));
     QList<QHTagTreeCounts::Item> items;
-    for (qsizetype i = 0; i < rows.size();) {
-        const QString pk = rows[i][0];
-        const bool archived = rows[i][1] == QLatin1String("1");
-        const bool isDaily = rows[i][2] == QLatin1String("1");
+    items.reserve(combinations.size());
+    for (const QStringList &row : std::as_const(combinations)) {
         QHTagTreeCounts::Item item;
-        item.counted = !archived;
-        bool hasTags = false;
-        for (; i < rows.size() && rows[i][0] == pk; ++i) {
-            if (rows[i][3].isEmpty())
-                continue;
-            hasTags = true;
-            item.tags.append(rows[i][4]);
-        }
-        if (!hasTags && !isDaily && !archived)
-            ++counts.untagged;
+        item.counted = row.value(0) != QLatin1String("1");
+        item.notes = row.value(2).toInt();
+        for (const QStringView key : QStringView(row.value(1)).split(u','))
+            item.tags.append(textByKey.value(key.toString()));
         items.append(std::move(item));
     }
     counts.tagNodes = QHTagTreeCounts::nodeCounts(items);

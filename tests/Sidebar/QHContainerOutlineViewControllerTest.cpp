@@ -6,11 +6,15 @@
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/Themes/QHTheme.h"
 #include "tests/Sidebar/QHSidebarTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QFile>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -370,4 +374,59 @@ TEST_F(Sidebar, CellsShowIconsCountsAndTheTasksNumber)
     EXPECT_EQ(sidebar().cellContent(SidebarItem::simple(Kind::trash)).countText, QStringLiteral("1250"));
     EXPECT_EQ(sidebar().cellContent(SidebarItem::simple(Kind::externalAddFolder)).title, QStringLiteral("Add Folder\u2026"));
     EXPECT_FALSE(sidebar().grab().isNull());
+}
+
+namespace {
+
+void key(QWidget &widget, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, code, modifiers);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+class SilentUpdater : public QHUpdater {
+public:
+    void checkForUpdates() override { }
+    void checkForUpdateInformation() override { }
+};
+
+} // namespace
+
+TEST_F(Sidebar, RightArrowOpensATagOrHandsFocusOnAndReturnActivatesTheRow)
+{
+    QHContainerOutlineView &outline = *sidebar().outlineView();
+    const SidebarItem work = SidebarItem::tagNode("work", "work");
+    select(work);
+    key(outline, Qt::Key_Right);
+    EXPECT_TRUE(sidebar().isExpanded(work));
+    EXPECT_EQ(delegate.focusRequests, 0);
+    key(outline, Qt::Key_Right);
+    EXPECT_EQ(delegate.focusRequests, 1);
+    // With Shift the tree view's own handling moves into the open tag.
+    key(outline, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(delegate.focusRequests, 1);
+    select(work);
+    key(outline, Qt::Key_Return);
+    EXPECT_FALSE(sidebar().isExpanded(work));
+}
+
+TEST_F(Sidebar, ThePillFollowsTheUpdateManagerAndTheThemeChoosesTheAppearance)
+{
+    sidebar().show();
+    EXPECT_TRUE(sidebar().updatePill()->isHidden());
+    {
+        QHUpdateManager manager(std::make_unique<SilentUpdater>());
+        manager.setUpdateAvailable(true);
+        EXPECT_FALSE(sidebar().updatePill()->isHidden());
+        manager.setUpdateAvailable(false);
+        EXPECT_TRUE(sidebar().updatePill()->isHidden());
+    }
+    EXPECT_FALSE(sidebar().collectionHeaderSymbol().isEmpty());
+    const QHMacThemeName before = QHTheme::shared().name();
+    QHTheme::shared().setTheme(QHMacThemeName::nord);
+    EXPECT_FALSE(sidebar().isLightAppearance());
+    QHTheme::shared().setTheme(QHMacThemeName::seaShell);
+    EXPECT_TRUE(sidebar().isLightAppearance());
+    EXPECT_EQ(sidebar().palette().color(QPalette::Window), QHTheme::shared().containerBackground());
+    QHTheme::shared().setTheme(before);
 }
