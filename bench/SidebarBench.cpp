@@ -92,9 +92,12 @@ const Index &index()
 qint64 plainCounts(const QString &path)
 {
     static const char *const queries[] = {
-        "SELECT COUNT(*) FROM notes WHERE isTrashed = 0 AND dailyDate IS NULL AND (status IS NULL OR status <> 'archived')",
-        "SELECT COUNT(*) FROM notes WHERE isTrashed = 0 AND isFavourite = 1 AND (status IS NULL OR status <> 'archived')",
-        "SELECT COUNT(*) FROM notes WHERE isTrashed = 0 AND dailyDate IS NOT NULL AND (status IS NULL OR status <> 'archived')",
+        "SELECT COUNT(*) FROM notes WHERE isTrashed = 0 AND dailyDate IS NULL AND (status IS NULL OR status <> "
+        "'archived')",
+        "SELECT COUNT(*) FROM notes WHERE isTrashed = 0 AND isFavourite = 1 AND (status IS NULL OR status <> "
+        "'archived')",
+        "SELECT COUNT(*) FROM notes WHERE isTrashed = 0 AND dailyDate IS NOT NULL AND (status IS NULL OR status <> "
+        "'archived')",
         "SELECT COUNT(*) FROM notes WHERE isTrashed = 0 AND status = 'archived'",
         "SELECT COUNT(*) FROM notes WHERE isTrashed = 1",
         "SELECT COUNT(*) FROM notes n WHERE n.isTrashed = 0 AND n.dailyDate IS NULL AND (n.status IS NULL OR "

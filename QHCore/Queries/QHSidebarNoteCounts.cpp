@@ -41,16 +41,16 @@ QHSidebarNoteCounts QHSidebarNoteCounts::compute(QHModelContext &context)
     QList<QStringList> tagTexts;
     QList<QStringList> combinations;
     try {
-        untagged = context.query(QStringLiteral(
-            "SELECT COUNT(*) FROM notes n WHERE n.isTrashed = 0 AND n.dailyDate IS NULL "
-            "AND (n.status IS NULL OR n.status <> 'archived') "
-            "AND NOT EXISTS (SELECT 1 FROM note_tags p WHERE p.note_pk = n.pk)"));
+        untagged
+            = context.query(QStringLiteral("SELECT COUNT(*) FROM notes n WHERE n.isTrashed = 0 AND n.dailyDate IS NULL "
+                                           "AND (n.status IS NULL OR n.status <> 'archived') "
+                                           "AND NOT EXISTS (SELECT 1 FROM note_tags p WHERE p.note_pk = n.pk)"));
         tagTexts = context.query(QStringLiteral("SELECT pk, text FROM tags"));
-        combinations = context.query(QStringLiteral(
-            "SELECT archived, tagKeys, COUNT(*) FROM ("
-            "SELECT IFNULL(n.status = 'archived', 0) AS archived, GROUP_CONCAT(p.tag_pk) AS tagKeys "
-            "FROM notes n JOIN note_tags p ON p.note_pk = n.pk WHERE n.isTrashed = 0 GROUP BY n.pk) "
-            "GROUP BY archived, tagKeys"));
+        combinations = context.query(
+            QStringLiteral("SELECT archived, tagKeys, COUNT(*) FROM ("
+                           "SELECT IFNULL(n.status = 'archived', 0) AS archived, GROUP_CONCAT(p.tag_pk) AS tagKeys "
+                           "FROM notes n JOIN note_tags p ON p.note_pk = n.pk WHERE n.isTrashed = 0 GROUP BY n.pk) "
+                           "GROUP BY archived, tagKeys"));
     } catch (const QHModelError &) {
         return counts;
     }

@@ -77,7 +77,8 @@ std::optional<QHash<QString, QHTagIconEntry>> QHTagIconStore::decode(const QByte
             return std::nullopt;
         const QJsonObject object = it->toObject();
         QHTagIconEntry entry;
-        for (const auto &[key, field] : { std::pair { symbolKey, &entry.symbolName }, { tintKey, &entry.tintColorName } }) {
+        for (const auto &[key, field] :
+            { std::pair { symbolKey, &entry.symbolName }, { tintKey, &entry.tintColorName } }) {
             const QJsonValue value = object.value(key);
             if (value.isUndefined() || value.isNull())
                 continue;
@@ -144,8 +145,7 @@ QHash<QString, QHTagIconEntry> &QHTagIconStore::loadedLocked()
     return *m_cache;
 }
 
-void QHTagIconStore::commitLocked(
-    QHash<QString, QHTagIconEntry> map, bool announce, std::unique_lock<std::mutex> &lock)
+void QHTagIconStore::commitLocked(QHash<QString, QHTagIconEntry> map, bool announce, std::unique_lock<std::mutex> &lock)
 {
     m_cache = std::move(map);
     // A file that failed to load still holds the user's icons: writing the in-memory map over it

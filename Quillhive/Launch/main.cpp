@@ -17,6 +17,7 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/Sidebar/QHSidebarSources.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -27,6 +28,25 @@
 #include <QWidget>
 
 #include <cstdio>
+
+namespace {
+
+// The sidebar's update pill follows the application's update manager.
+class QHApplicationSidebarSources final : public QHSidebarSources {
+public:
+    bool updateIsAvailable() override
+    {
+        const QHUpdateManager *manager = QHUpdateManager::current();
+        return manager && manager->updateIsAvailable();
+    }
+    void checkForUpdates(QObject *sender) override
+    {
+        if (QHUpdateManager *manager = QHUpdateManager::current())
+            manager->checkForUpdates(sender);
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -90,6 +110,7 @@ int main(int argc, char **argv)
     QHSharedContainer::prepare();
     QHSharedDefaults::startMirroringFromStandard();
 
+    QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
     QHCollectionStore &collections = QHCollectionStore::shared();

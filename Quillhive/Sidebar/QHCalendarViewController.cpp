@@ -77,7 +77,8 @@ QHCalendarViewController::QHCalendarViewController(QWidget *parent)
     m_grid->selectedDate = QDate::currentDate();
     m_grid->update();
 
-    for (const QString &name : { QStringLiteral("com.quillhive.cacheRebuilt"), QStringLiteral("com.quillhive.noteRenamed") })
+    for (const QString &name :
+        { QStringLiteral("com.quillhive.cacheRebuilt"), QStringLiteral("com.quillhive.noteRenamed") })
         QHNotificationCenter::defaultCenter().addObserver(name, this, QHNotificationCenter::Delivery::mainThread,
             [this](const QHNotification &) { reloadDatesWithNotes(); });
 }

@@ -40,8 +40,8 @@ void QHSidebarModel::load(Node *node) const
     if (node->loaded)
         return;
     node->loaded = true;
-    const QList<SidebarItem> items = m_controller.children(
-        node == m_root.get() ? std::nullopt : std::optional<SidebarItem>(node->item));
+    const QList<SidebarItem> items
+        = m_controller.children(node == m_root.get() ? std::nullopt : std::optional<SidebarItem>(node->item));
     node->children.reserve(items.size());
     for (const SidebarItem &item : items) {
         auto child = std::make_unique<Node>();
@@ -252,7 +252,8 @@ void QHContainerOutlineView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
-void QHContainerOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void QHContainerOutlineView::drawRow(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (selectionModel() && selectionModel()->isSelected(index)) {
         // The theme's rounded fill across the whole row in place of the platform's highlight.

@@ -9,7 +9,6 @@
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
-#include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Sidebar/QHCalendarViewController.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
@@ -193,7 +192,7 @@ void QHContainerOutlineViewController::loadView()
 
     connect(m_calendarToggleButton, &QToolButton::clicked, this, [this] { toggleCalendar(); });
     connect(m_updatePill, &QPushButton::clicked, this, [this] { updatePillClicked(); });
-    connect(m_collectionHeaderButton, &QToolButton::clicked, this, [] { });
+    connect(m_collectionHeaderButton, &QToolButton::clicked, this, [] {});
     connect(m_outlineView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { outlineViewSelectionDidChange(); });
     connect(m_outlineView, &QTreeView::expanded, this, [this](const QModelIndex &index) {
@@ -206,8 +205,7 @@ void QHContainerOutlineViewController::loadView()
     });
 
     refreshCollectionHeader();
-    const QHUpdateManager *manager = QHUpdateManager::current();
-    m_updatePill->setVisible(manager && manager->updateIsAvailable());
+    m_updatePill->setVisible(m_sources->updateIsAvailable());
 }
 
 void QHContainerOutlineViewController::refreshCollectionHeader()
@@ -218,7 +216,7 @@ void QHContainerOutlineViewController::refreshCollectionHeader()
         m_headerSymbol = QStringLiteral("cloud");
     else
         m_headerSymbol = QHCollectionStore::detectRemovable(active->path) ? QStringLiteral("externaldrive")
-                                                                           : QStringLiteral("internaldrive");
+                                                                          : QStringLiteral("internaldrive");
     const QColor body = QHTheme::shared().bodyText();
     m_collectionHeaderButton->setIcon(symbolIcon(m_headerSymbol, 11, body));
     m_collectionHeaderButton->setIconSize(QSize(14, 14));
@@ -267,14 +265,12 @@ void QHContainerOutlineViewController::themeDidChange()
 
 void QHContainerOutlineViewController::updateAvailabilityChanged()
 {
-    const QHUpdateManager *manager = QHUpdateManager::current();
-    m_updatePill->setVisible(manager && manager->updateIsAvailable());
+    m_updatePill->setVisible(m_sources->updateIsAvailable());
 }
 
 void QHContainerOutlineViewController::updatePillClicked()
 {
-    if (QHUpdateManager *manager = QHUpdateManager::current())
-        manager->checkForUpdates(m_updatePill);
+    m_sources->checkForUpdates(m_updatePill);
 }
 
 void QHContainerOutlineViewController::toggleCalendar()
@@ -306,7 +302,7 @@ void QHContainerOutlineViewController::observe()
     using C = QHContainerOutlineViewController;
     on(QHImportActivity::didFinishNotification, &C::importDidFinish);
     on(QStringLiteral("com.quillhive.cacheRebuilt"), &C::dataDidChange);
-    on(QHUpdateManager::availabilityChangedNotification(), &C::updateAvailabilityChanged);
+    on(QStringLiteral("com.quillhive.updateAvailabilityChanged"), &C::updateAvailabilityChanged);
     on(QStringLiteral("com.quillhive.tagsChanged"), &C::dataDidChange);
     on(qhQueriesChanged, &C::dataDidChange);
     on(QStringLiteral("com.quillhive.noteRenamed"), &C::dataDidChange);
@@ -441,8 +437,8 @@ void QHContainerOutlineViewController::reloadSidebar(const std::optional<QHSideb
     ++m_fullReloads;
     structureFingerprint = std::move(fingerprint);
     const QSet<QString> expandedPaths = expandedTagPaths();
-    const SidebarItem groups[] = { item(Kind::favourites), item(Kind::databaseViews), item(Kind::whiteboards),
-        item(Kind::sampleWhiteboards) };
+    const SidebarItem groups[]
+        = { item(Kind::favourites), item(Kind::databaseViews), item(Kind::whiteboards), item(Kind::sampleWhiteboards) };
     bool closed[4];
     if (didSeedSectionExpansion) {
         for (int i = 0; i < 4; ++i)
@@ -772,8 +768,8 @@ QHSidebarCellContent QHContainerOutlineViewController::cellContent(const Sidebar
     switch (item.kind()) {
     case Kind::sectionHeader:
         content.title = item.section() == SidebarSection::library ? QStringLiteral("COLLECTION")
-            : item.section() == SidebarSection::tags             ? QStringLiteral("TAGS")
-                                                                 : QStringLiteral("EXTERNAL FILES");
+            : item.section() == SidebarSection::tags              ? QStringLiteral("TAGS")
+                                                                  : QStringLiteral("EXTERNAL FILES");
         content.titleColor = theme.lightText();
         return content;
     case Kind::savedQuery: {
@@ -1130,8 +1126,7 @@ void QHContainerOutlineViewController::selectAllNotes()
         pipeError(QStringLiteral("container.selectAllNotes"), QStringLiteral("no .allNotes row yet"));
         return;
     }
-    pipeLog(QStringLiteral("container.selectAllNotes"),
-        QStringLiteral("row %1 \u2192 filter .allNotes").arg(*found));
+    pipeLog(QStringLiteral("container.selectAllNotes"), QStringLiteral("row %1 \u2192 filter .allNotes").arg(*found));
     const QModelIndex index = m_outlineView->visibleRows().at(*found);
     selectOnly(index, true);
     tellSelect(QHDocListFilter::allNotes());

@@ -71,8 +71,8 @@ void QHSidebarCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (item->kind() == SidebarItem::Kind::sectionHeader) {
         painter->setFont(systemFont(10, QFont::Bold));
         painter->setPen(theme.lightText());
-        painter->drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-            m_controller.cellContent(*item).title);
+        painter->drawText(
+            cell.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, m_controller.cellContent(*item).title);
         painter->restore();
         return;
     }
@@ -98,7 +98,8 @@ void QHSidebarCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     int trailing = cell.right() - 8;
     if (!content.addButtonTitle.isEmpty()) {
         const QRect button = m_controller.outlineView()->addButtonRect(index);
-        drawCentred(painter, button, tintedSymbol(QStringLiteral("plus.circle"), 15, selected ? white : theme.lightText(), dpr));
+        drawCentred(painter, button,
+            tintedSymbol(QStringLiteral("plus.circle"), 15, selected ? white : theme.lightText(), dpr));
         trailing = button.left() - 4;
     } else if (!content.countText.isEmpty()) {
         QFont countFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -124,7 +125,8 @@ void QHSidebarCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     painter->setFont(titleFont);
     painter->setPen(selected ? white : content.titleColor);
-    const QRect titleRect(int(iconBox.right()) + 6, cell.top(), std::max(0, trailing - int(iconBox.right()) - 6), cell.height());
+    const QRect titleRect(
+        int(iconBox.right()) + 6, cell.top(), std::max(0, trailing - int(iconBox.right()) - 6), cell.height());
     const QString title = painter->fontMetrics().elidedText(
         content.title, content.externalFont ? Qt::ElideMiddle : Qt::ElideRight, titleRect.width());
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);

@@ -6,7 +6,8 @@
 
 bool QHSidebarSources::sampleWhiteboardsShown()
 {
-    const std::optional<QJsonValue> value = QHUserDefaults::standard().object(QStringLiteral("QHShowSampleWhiteboards"));
+    const std::optional<QJsonValue> value
+        = QHUserDefaults::standard().object(QStringLiteral("QHShowSampleWhiteboards"));
     return value && value->isBool() ? value->toBool() : true;
 }
 

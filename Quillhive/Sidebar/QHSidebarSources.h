@@ -1,6 +1,6 @@
 #pragma once
 // What the sidebar reads from, and opens in, the parts of the application that own database
-// views, whiteboards, the task lists and external folders. Each part registers its own answers;
+// views, whiteboards, the task lists, external folders and updates. Each part registers its own answers;
 // until one does, the sidebar lists nothing of it and its rows open nothing.
 
 #include <QList>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 struct QHSidebarDatabaseView {
@@ -90,6 +91,12 @@ public:
         return {};
     }
     virtual void addExternalFolder(QWidget *window) { Q_UNUSED(window); }
+
+    // The update manager's report that a newer version is available; false while there is no
+    // manager. The application registers the answer of its update manager.
+    virtual bool updateIsAvailable() { return false; }
+    // The user's check for updates, asked from the sidebar's update pill.
+    virtual void checkForUpdates(QObject *sender) { Q_UNUSED(sender); }
 
     // The registered sources; answers of nothing while none is registered.
     static std::shared_ptr<QHSidebarSources> registered();

@@ -31,9 +31,29 @@ enum class ExternalFileType { markdown = 0, bike = 1, biked = 2 };
 // exactly), so a renamed query, tag or folder is another item.
 class SidebarItem {
 public:
-    enum class Kind { sectionHeader, allNotes, untagged, favouriteNotes, dailyNotes, tasks, favourites, savedQuery,
-        databaseViews, databaseView, whiteboards, whiteboard, sampleWhiteboards, sampleWhiteboard, archived, trash,
-        tagNode, externalFolder, externalDir, externalUnavailable, externalAddFolder };
+    enum class Kind {
+        sectionHeader,
+        allNotes,
+        untagged,
+        favouriteNotes,
+        dailyNotes,
+        tasks,
+        favourites,
+        savedQuery,
+        databaseViews,
+        databaseView,
+        whiteboards,
+        whiteboard,
+        sampleWhiteboards,
+        sampleWhiteboard,
+        archived,
+        trash,
+        tagNode,
+        externalFolder,
+        externalDir,
+        externalUnavailable,
+        externalAddFolder
+    };
 
     SidebarItem() = default;
     static SidebarItem simple(Kind kind) { return SidebarItem(kind); }

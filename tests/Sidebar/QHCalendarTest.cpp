@@ -91,8 +91,8 @@ TEST(QHCalendarViewController, MarksLiveDailyNotesAndPostsTheDayToOpen)
 
     QHCalendarViewController calendar;
     const QString key = today.toString(QStringLiteral("yyyyMMdd"));
-    EXPECT_EQ(calendar.datesWithNotes(),
-        QSet<QString>({ key, today.addDays(-2).toString(QStringLiteral("yyyyMMdd")) }));
+    EXPECT_EQ(
+        calendar.datesWithNotes(), QSet<QString>({ key, today.addDays(-2).toString(QStringLiteral("yyyyMMdd")) }));
     EXPECT_EQ(calendar.calendarGrid()->selectedDate, today);
 
     QList<QHNotification> posts;

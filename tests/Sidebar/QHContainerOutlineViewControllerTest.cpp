@@ -6,7 +6,6 @@
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
-#include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "tests/Sidebar/QHSidebarTestSupport.h"
@@ -53,6 +52,7 @@ public:
     bool sampleWhiteboardsShown() override { return false; }
     std::optional<QHSidebarTodayTasks> todayTasks() override { return today; }
     bool externalFilesEnabled() override { return externalEnabled; }
+    bool updateIsAvailable() override { return update; }
     QList<QHSidebarExternalFolder> externalFolders() override { return folders; }
     std::optional<QString> externalFolderPath(const QUuid &id) override { return paths.value(id); }
     bool knowsExternalFolder(const QUuid &id) override { return paths.contains(id); }
@@ -68,6 +68,7 @@ public:
 
     std::optional<QHSidebarTodayTasks> today;
     bool externalEnabled = false;
+    bool update = false;
     QList<QHSidebarExternalFolder> folders;
     QHash<QUuid, QString> paths;
     int listings = 0;
@@ -122,21 +123,7 @@ protected:
         return *m_sidebar;
     }
 
-    // Titles of the shown rows, indented by depth, with counts.
-    QStringList rows()
-    {
-        QStringList lines;
-        for (const QModelIndex &index : sidebar().outlineView()->visibleRows()) {
-            int depth = 0;
-            for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-                ++depth;
-            const SidebarItem item = *sidebar().model()->item(index);
-            const QHSidebarCellContent content = sidebar().cellContent(item);
-            lines.append(QString(depth * 2, u' ') + content.title
-                + (content.countText.isEmpty() ? QString() : u' ' + content.countText));
-        }
-        return lines;
-    }
+    QStringList rows() { return sidebarRows(sidebar()); }
 
     void select(const SidebarItem &item)
     {
@@ -176,8 +163,8 @@ TEST_F(Sidebar, ListsLibraryRowsWithCountsAndTheTagTreeAndSelectsAllNotes)
 
     QHUserDefaults::standard().setBool(QStringLiteral("tagsFirst"), true);
     EXPECT_EQ(sidebar().sectionItems(),
-        QList<SidebarItem>({ SidebarItem::sectionHeader(SidebarSection::tags),
-            SidebarItem::sectionHeader(SidebarSection::library) }));
+        QList<SidebarItem>(
+            { SidebarItem::sectionHeader(SidebarSection::tags), SidebarItem::sectionHeader(SidebarSection::library) }));
 }
 
 TEST_F(Sidebar, SelectingRowsTellsTheDelegateTheirFiltersAndGroupClicksKeepTheSelection)
@@ -190,8 +177,8 @@ TEST_F(Sidebar, SelectingRowsTellsTheDelegateTheirFiltersAndGroupClicksKeepTheSe
     select(SidebarItem::simple(Kind::trash));
     select(SidebarItem::simple(Kind::tasks));
     EXPECT_EQ(delegate.filters,
-        QList<QHDocListFilter>({ QHDocListFilter::tagPrefix("work"), QHDocListFilter::tag("work/plans"),
-            QHDocListFilter::trash() }));
+        QList<QHDocListFilter>(
+            { QHDocListFilter::tagPrefix("work"), QHDocListFilter::tag("work/plans"), QHDocListFilter::trash() }));
     EXPECT_EQ(delegate.tasks, 1);
 
     // A click on the database views group (no view yet) keeps the earlier row selected and tells
@@ -342,11 +329,12 @@ TEST_F(Sidebar, ExternalFoldersListSubfoldersOnceAndUnreachableOnesCannotBeSelec
 
     const SidebarItem folder = SidebarItem::externalFolder(reachable, "Outside");
     EXPECT_EQ(sidebar().externalRootItems,
-        QList<SidebarItem>({ folder, SidebarItem::externalUnavailable(gone, "Gone"),
-            SidebarItem::simple(Kind::externalAddFolder) }));
+        QList<SidebarItem>(
+            { folder, SidebarItem::externalUnavailable(gone, "Gone"), SidebarItem::simple(Kind::externalAddFolder) }));
     sidebar().outlineView()->expand(sidebar().indexOf(folder));
     EXPECT_EQ(sidebar().externalChildren(folder),
-        QList<SidebarItem>({ SidebarItem::externalDir(reachable, "a", "a"), SidebarItem::externalDir(reachable, "b", "b") }));
+        QList<SidebarItem>(
+            { SidebarItem::externalDir(reachable, "a", "a"), SidebarItem::externalDir(reachable, "b", "b") }));
     const int listings = sources->listings;
     sidebar().externalChildren(folder);
     EXPECT_EQ(sources->listings, listings);
@@ -372,7 +360,8 @@ TEST_F(Sidebar, CellsShowIconsCountsAndTheTasksNumber)
     EXPECT_EQ(sidebar().cellContent(SidebarItem::simple(Kind::favourites)).addButtonTitle, QStringLiteral("New Query"));
     sidebar().noteCounts[SidebarItem::simple(Kind::trash)] = 1250;
     EXPECT_EQ(sidebar().cellContent(SidebarItem::simple(Kind::trash)).countText, QStringLiteral("1250"));
-    EXPECT_EQ(sidebar().cellContent(SidebarItem::simple(Kind::externalAddFolder)).title, QStringLiteral("Add Folder\u2026"));
+    EXPECT_EQ(
+        sidebar().cellContent(SidebarItem::simple(Kind::externalAddFolder)).title, QStringLiteral("Add Folder\u2026"));
     EXPECT_FALSE(sidebar().grab().isNull());
 }
 
@@ -383,12 +372,6 @@ void key(QWidget &widget, int code, Qt::KeyboardModifiers modifiers = Qt::NoModi
     QKeyEvent event(QEvent::KeyPress, code, modifiers);
     QCoreApplication::sendEvent(&widget, &event);
 }
-
-class SilentUpdater : public QHUpdater {
-public:
-    void checkForUpdates() override { }
-    void checkForUpdateInformation() override { }
-};
 
 } // namespace
 
@@ -414,13 +397,13 @@ TEST_F(Sidebar, ThePillFollowsTheUpdateManagerAndTheThemeChoosesTheAppearance)
 {
     sidebar().show();
     EXPECT_TRUE(sidebar().updatePill()->isHidden());
-    {
-        QHUpdateManager manager(std::make_unique<SilentUpdater>());
-        manager.setUpdateAvailable(true);
-        EXPECT_FALSE(sidebar().updatePill()->isHidden());
-        manager.setUpdateAvailable(false);
-        EXPECT_TRUE(sidebar().updatePill()->isHidden());
-    }
+    const QString changed = QStringLiteral("com.quillhive.updateAvailabilityChanged");
+    sources->update = true;
+    QHNotificationCenter::defaultCenter().post(changed);
+    EXPECT_FALSE(sidebar().updatePill()->isHidden());
+    sources->update = false;
+    QHNotificationCenter::defaultCenter().post(changed);
+    EXPECT_TRUE(sidebar().updatePill()->isHidden());
     EXPECT_FALSE(sidebar().collectionHeaderSymbol().isEmpty());
     const QHMacThemeName before = QHTheme::shared().name();
     QHTheme::shared().setTheme(QHMacThemeName::nord);

@@ -11,6 +11,7 @@
 #include "Quillhive/MainWindow/QHMainWindow.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "tests/Sidebar/QHSidebarTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -66,20 +67,6 @@ public:
     QList<QHDocListFilter> filters;
 };
 
-QStringList shownRows(QHContainerOutlineViewController &sidebar)
-{
-    QStringList lines;
-    for (const QModelIndex &index : sidebar.outlineView()->visibleRows()) {
-        int depth = 0;
-        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-            ++depth;
-        const QHSidebarCellContent content = sidebar.cellContent(*sidebar.model()->item(index));
-        lines.append(QString(depth * 2, u' ') + content.title
-            + (content.countText.isEmpty() ? QString() : u' ' + content.countText));
-    }
-    return lines;
-}
-
 } // namespace
 
 TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNotes)
@@ -110,14 +97,14 @@ TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNo
     QHContainerOutlineViewController &sidebar = *window.sidebar();
 
     const QStringList expected { "COLLECTION", "  All Notes 4", "  Untagged", "  Favourites 1", "  Daily Notes 2",
-        "  Tasks", "  Queries", "    Work favourites", "  Database Views", "  Whiteboards", "  Archived 1",
-        "  Trash 1", "TAGS", "  home 1", "  work 3", "EXTERNAL FILES", "  outside", "  Add Folder\u2026" };
-    const QStringList rows = shownRows(sidebar);
+        "  Tasks", "  Queries", "    Work favourites", "  Database Views", "  Whiteboards", "  Archived 1", "  Trash 1",
+        "TAGS", "  home 1", "  work 3", "EXTERNAL FILES", "  outside", "  Add Folder\u2026" };
+    const QStringList rows = sidebarRows(sidebar);
     EXPECT_EQ(rows, expected) << rows.join(u'\n').toStdString();
     sidebar.outlineView()->expand(sidebar.indexOf(SidebarItem::tagNode("work", "work")));
-    EXPECT_TRUE(shownRows(sidebar).contains(QStringLiteral("    plans 1")));
+    EXPECT_TRUE(sidebarRows(sidebar).contains(QStringLiteral("    plans 1")));
     sidebar.outlineView()->expand(sidebar.indexOf(SidebarItem::externalFolder(outside->id, "outside")));
-    EXPECT_TRUE(shownRows(sidebar).contains(QStringLiteral("    Projects")));
+    EXPECT_TRUE(sidebarRows(sidebar).contains(QStringLiteral("    Projects")));
 
     const QModelIndex work = sidebar.indexOf(SidebarItem::tagNode("work", "work"));
     sidebar.outlineView()->selectionModel()->setCurrentIndex(work, QItemSelectionModel::ClearAndSelect);
@@ -128,7 +115,8 @@ TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNo
     const QHDocListRows notes = QHDocListFetch::fetchRows(params, QHModelContainer::shared().container());
     EXPECT_EQ(notes.ids.size(), 3);
 
-    const QString artifacts = qEnvironmentVariable("QH_ARTIFACTS_DIR", QDir::currentPath() + QStringLiteral("/artifacts"));
+    const QString artifacts
+        = qEnvironmentVariable("QH_ARTIFACTS_DIR", QDir::currentPath() + QStringLiteral("/artifacts"));
     QDir().mkpath(artifacts);
     const QImage grabbed = window.grab().toImage();
     EXPECT_FALSE(grabbed.isNull());

@@ -54,7 +54,8 @@ TEST(SidebarItem, IdentityCoversEveryValueAndTagsSelectTheirPrefixOnlyWithChildr
     EXPECT_FALSE(SidebarSections::fromRawValue(3));
 
     const SidebarTagTree tree = SidebarTagTree::build({ { "a", 1 }, { "a/b", 1 } });
-    EXPECT_EQ(SidebarItems::filter(SidebarItem::tagNode("a", "a"), tree.childrenByPath), QHDocListFilter::tagPrefix("a"));
+    EXPECT_EQ(
+        SidebarItems::filter(SidebarItem::tagNode("a", "a"), tree.childrenByPath), QHDocListFilter::tagPrefix("a"));
     EXPECT_EQ(SidebarItems::filter(SidebarItem::tagNode("a/b", "b"), tree.childrenByPath), QHDocListFilter::tag("a/b"));
     EXPECT_EQ(SidebarItems::filter(SidebarItem::tagNode("zz", "zz"), tree.childrenByPath), QHDocListFilter::tag("zz"));
     EXPECT_EQ(SidebarItems::filter(SidebarItem::savedQuery(id, "q"), {}), QHDocListFilter::savedQuery(id));
