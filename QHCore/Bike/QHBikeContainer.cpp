@@ -69,3 +69,17 @@ std::optional<QString> QHBikeContainers::textPath(const QString &path)
         return path;
     return withoutTrailingSlashes(path) + u'/' + *inner;
 }
+
+bool QHBikeContainers::isUntitledPlaceholder(const QString &filename)
+{
+    const qsizetype dot = filename.lastIndexOf(u'.');
+    if (dot < 0 || filename.mid(dot + 1).toLower() != u"bike")
+        return false;
+    const QStringView base = QStringView(filename).left(dot);
+    if (!base.startsWith(u"Untitled"))
+        return false;
+    for (const QChar c : base.mid(8))
+        if (c != u' ' && !(c >= u'0' && c <= u'9'))
+            return false;
+    return true;
+}

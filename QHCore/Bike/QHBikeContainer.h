@@ -21,4 +21,7 @@ std::optional<QHBikeContainer> ofPath(const QString &path);
 // The file that holds the outline text: the path itself for a plain file, the text file inside
 // a package; none for a path of no container kind.
 std::optional<QString> textPath(const QString &path);
+// Whether the file name is the placeholder of an outline never given a name: extension "bike"
+// (any case) and a base name of "Untitled" followed only by digits and spaces ("Untitled 2.bike").
+bool isUntitledPlaceholder(const QString &filename);
 } // namespace QHBikeContainers
