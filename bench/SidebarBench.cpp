@@ -10,7 +10,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Queries/QHSidebarNoteCounts.h"
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -17,7 +17,7 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
-#include "Quillhive/Sidebar/QHSidebarSources.h"
+#include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "QHPlatform/QHUserDefaults.h"

@@ -1,6 +1,6 @@
 #include "QHMainWindow.h"
 
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 
 #include <QSplitter>
 #include <QWidget>

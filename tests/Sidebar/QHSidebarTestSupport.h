@@ -8,7 +8,6 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -100,18 +99,3 @@ private:
         return tag;
     }
 };
-
-// The sidebar's shown rows from the top: titles indented two spaces per level, then the count.
-inline QStringList sidebarRows(QHContainerOutlineViewController &sidebar)
-{
-    QStringList lines;
-    for (const QModelIndex &index : sidebar.outlineView()->visibleRows()) {
-        int depth = 0;
-        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
-            ++depth;
-        const QHSidebarCellContent content = sidebar.cellContent(*sidebar.model()->item(index));
-        lines.append(QString(depth * 2, u' ') + content.title
-            + (content.countText.isEmpty() ? QString() : u' ' + content.countText));
-    }
-    return lines;
-}

@@ -6,9 +6,10 @@
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "tests/Sidebar/QHSidebarTestSupport.h"
+#include "tests/SidebarOutline/QHSidebarRows.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>

@@ -9,9 +9,11 @@
 #include "Quillhive/DocList/QHDocListFetch.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 #include "tests/Sidebar/QHSidebarTestSupport.h"
+#include "tests/SidebarOutline/QHSidebarRows.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -34,30 +36,6 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
-// The folder outside the collection that the sidebar lists.
-class OutsideFolder : public QHSidebarSources {
-public:
-    bool sampleWhiteboardsShown() override { return false; }
-    bool externalFilesEnabled() override { return true; }
-    QList<QHSidebarExternalFolder> externalFolders() override { return { { id, QStringLiteral("outside") } }; }
-    std::optional<QString> externalFolderPath(const QUuid &folder) override
-    {
-        return folder == id ? std::optional(path) : std::nullopt;
-    }
-    bool knowsExternalFolder(const QUuid &folder) override { return folder == id; }
-    QList<QHSidebarExternalDir> externalSubfolders(const QUuid &, const QString &relativePath) override
-    {
-        QList<QHSidebarExternalDir> dirs;
-        for (const QString &name :
-            QDir(path + u'/' + relativePath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            dirs.append({ relativePath.isEmpty() ? name : relativePath + u'/' + name, name });
-        return dirs;
-    }
-
-    QUuid id = QUuid::createUuid();
-    QString path;
-};
-
 class Choices : public QHContainerSelectionDelegate {
 public:
     void containerDidSelect(const QHDocListFilter &filter) override { filters.append(filter); }
@@ -73,9 +51,11 @@ TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNo
 {
     const QString root = QHTest::homeDir() + QStringLiteral("/Documents/Quillhive");
     copyTree(QHTest::fixturePath(QStringLiteral("Sidebar/collection")), root);
-    auto outside = std::make_shared<OutsideFolder>();
-    outside->path = QHTest::fixturePath(QStringLiteral("Sidebar/outside"));
-    QHSidebarSources::setRegistered(outside);
+    // The folder outside the collection, registered as the sidebar's "Add Folder…" registers it.
+    QHSidebarSources::setRegistered(nullptr);
+    const std::optional<QHExternalFolder> outside = QHExternalFoldersStore::shared().addFolder(
+        QHTest::fixturePath(QStringLiteral("Sidebar/outside")), QStringLiteral("outside"));
+    ASSERT_TRUE(outside);
 
     // The steps of the application's start that the sidebar depends on.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
@@ -121,5 +101,5 @@ TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNo
     const QImage grabbed = window.grab().toImage();
     EXPECT_FALSE(grabbed.isNull());
     EXPECT_TRUE(grabbed.save(artifacts + QStringLiteral("/Sidebar-collection.png")));
-    QHSidebarSources::setRegistered(nullptr);
+    QHExternalFoldersStore::shared().removeFolder(outside->id);
 }

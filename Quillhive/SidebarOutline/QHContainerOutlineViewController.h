@@ -7,10 +7,10 @@
 
 #include "QHCore/Queries/QHSavedQuery.h"
 #include "QHCore/Queries/QHSidebarNoteCounts.h"
-#include "Quillhive/Sidebar/QHCalendarViewController.h"
+#include "Quillhive/SidebarOutline/QHCalendarViewController.h"
 #include "Quillhive/Sidebar/QHQueryBuilderPopover.h"
-#include "Quillhive/Sidebar/QHSidebarSources.h"
-#include "Quillhive/Sidebar/SidebarItem.h"
+#include "Quillhive/SidebarOutline/QHSidebarSources.h"
+#include "Quillhive/SidebarOutline/SidebarItem.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Quillhive/Sidebar/SidebarItem.h"
+#include "Quillhive/SidebarOutline/SidebarItem.h"
 
 #include <gtest/gtest.h>
 

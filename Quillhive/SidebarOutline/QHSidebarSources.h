@@ -1,7 +1,8 @@
 #pragma once
 // What the sidebar reads from, and opens in, the parts of the application that own database
 // views, whiteboards, the task lists, external folders and updates. Each part registers its own answers;
-// until one does, the sidebar lists nothing of it and its rows open nothing.
+// until one does, the sidebar lists nothing of it and its rows open nothing. External folders are
+// read from their registry.
 
 #include <QList>
 #include <QString>
@@ -54,8 +55,10 @@ public:
 
     // The active collection's board files.
     virtual QList<QHSidebarWhiteboardFile> whiteboards() { return {}; }
-    // The user default "QHShowSampleWhiteboards": true when absent or not a Boolean.
-    virtual bool sampleWhiteboardsShown();
+    // Whether the sample boards show: the whiteboards answer with the user default
+    // "QHShowSampleWhiteboards" (true when absent or not a Boolean); without them there are none.
+    virtual bool sampleWhiteboardsShown() { return false; }
+    static bool sampleWhiteboardsDefault();
     virtual QStringList sampleWhiteboardNames() { return {}; }
     // None when there is no sample of that name.
     virtual std::optional<QHSidebarWhiteboardFile> sampleWhiteboard(const QString &name)
@@ -69,27 +72,15 @@ public:
     // The task lists' today numbers; none before their first snapshot.
     virtual std::optional<QHSidebarTodayTasks> todayTasks() { return std::nullopt; }
 
-    // The user default "qhExternalFilesEnabled".
-    virtual bool externalFilesEnabled() { return false; }
-    virtual QList<QHSidebarExternalFolder> externalFolders() { return {}; }
+    // External folders come from the application's registry of them.
+    // Whether the external files feature is on.
+    virtual bool externalFilesEnabled();
+    virtual QList<QHSidebarExternalFolder> externalFolders();
     // The folder's path when it resolves; none otherwise.
-    virtual std::optional<QString> externalFolderPath(const QUuid &id)
-    {
-        Q_UNUSED(id);
-        return std::nullopt;
-    }
-    virtual bool knowsExternalFolder(const QUuid &id)
-    {
-        Q_UNUSED(id);
-        return false;
-    }
+    virtual std::optional<QString> externalFolderPath(const QUuid &id);
+    virtual bool knowsExternalFolder(const QUuid &id);
     // The sub-folders of one level, sorted by name; none when it cannot be listed.
-    virtual QList<QHSidebarExternalDir> externalSubfolders(const QUuid &id, const QString &relativePath)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(relativePath);
-        return {};
-    }
+    virtual QList<QHSidebarExternalDir> externalSubfolders(const QUuid &id, const QString &relativePath);
     virtual void addExternalFolder(QWidget *window) { Q_UNUSED(window); }
 
     // The update manager's report that a newer version is available; false while there is no

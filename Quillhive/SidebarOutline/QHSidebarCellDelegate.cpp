@@ -1,7 +1,7 @@
 #include "QHSidebarCellDelegate.h"
 
 #include "QHPlatform/QHUserDefaults.h"
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"

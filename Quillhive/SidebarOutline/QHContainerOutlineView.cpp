@@ -1,6 +1,6 @@
 // The sidebar's tree model and tree view.
 
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 
 #include "Quillhive/Themes/QHTheme.h"
 

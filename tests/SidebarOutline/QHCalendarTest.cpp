@@ -3,8 +3,8 @@
 
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHPlatform/QHNotificationCenter.h"
-#include "Quillhive/Sidebar/QHCalendarViewController.h"
-#include "Quillhive/Sidebar/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHCalendarViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 #include "tests/Sidebar/QHSidebarTestSupport.h"
 
 #include <QKeyEvent>

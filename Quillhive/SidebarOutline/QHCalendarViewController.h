@@ -3,7 +3,7 @@
 // days, the days that have a daily note marked, and "qhOpenDailyNote" posted for the day the user
 // opens. Each showing starts on the current month with today selected.
 
-#include "Quillhive/Sidebar/QHCalendarGridView.h"
+#include "Quillhive/SidebarOutline/QHCalendarGridView.h"
 
 #include <QWidget>
 
