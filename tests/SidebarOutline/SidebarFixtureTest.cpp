@@ -14,6 +14,7 @@
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 #include "tests/Sidebar/QHSidebarTestSupport.h"
 #include "tests/SidebarOutline/QHSidebarRows.h"
+#include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -24,17 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(source, target);
-    }
-}
 
 class Choices : public QHContainerSelectionDelegate {
 public:
@@ -50,7 +40,7 @@ public:
 TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNotes)
 {
     const QString root = QHTest::homeDir() + QStringLiteral("/Documents/Quillhive");
-    copyTree(QHTest::fixturePath(QStringLiteral("Sidebar/collection")), root);
+    QHCollectionTest::copyTree(QHTest::fixturePath(QStringLiteral("Sidebar/collection")), root);
     // The folder outside the collection, registered as the sidebar's "Add Folder…" registers it.
     QHSidebarSources::setRegistered(nullptr);
     const std::optional<QHExternalFolder> outside = QHExternalFoldersStore::shared().addFolder(
