@@ -414,3 +414,16 @@ TEST_F(Sidebar, ThePillFollowsTheUpdateManagerAndTheThemeChoosesTheAppearance)
     EXPECT_EQ(sidebar().palette().color(QPalette::Window), QHTheme::shared().containerBackground());
     QHTheme::shared().setTheme(before);
 }
+
+TEST_F(Sidebar, ACollectionSwitchForgetsTheChoiceAndShowsAllNotes)
+{
+    select(SidebarItem::tagNode("work", "work"));
+    const int generation = sidebar().recountGeneration;
+    delegate.filters.clear();
+    QHNotificationCenter::defaultCenter().post(qhCollectionDidSwitch);
+    EXPECT_EQ(sidebar().recountGeneration, generation + 1);
+    EXPECT_EQ(sidebar().selectedItem(), SidebarItem::simple(Kind::allNotes));
+    // The tag row was still selected (the same rows stayed), so the selection tells too.
+    EXPECT_EQ(delegate.filters, QList<QHDocListFilter>({ QHDocListFilter::allNotes(), QHDocListFilter::allNotes() }));
+    EXPECT_EQ(sidebar().savedSelectedItem, SidebarItem::simple(Kind::allNotes));
+}
