@@ -6,7 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-int qhRunBenchmarks(int argc, char **argv, const std::function<void()> &registerBenchmarks)
+int qhRunBenchmarks(
+    int argc, char **argv, const std::function<void()> &registerBenchmarks, const QHBenchApplication &makeApplication)
 {
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
@@ -15,7 +16,8 @@ int qhRunBenchmarks(int argc, char **argv, const std::function<void()> &register
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app
+        = makeApplication ? makeApplication(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

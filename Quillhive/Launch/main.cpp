@@ -6,6 +6,7 @@
 #include "QHCore/Collections/QHSharedDefaults.h"
 #include "QHCore/Collections/QHTimeZoneFollower.h"
 #include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Queries/QHTagIconStore.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
@@ -16,6 +17,7 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 #include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
@@ -31,6 +33,25 @@
 #include <QWidget>
 
 #include <cstdio>
+
+namespace {
+
+// The sidebar's update pill follows the application's update manager.
+class QHApplicationSidebarSources final : public QHSidebarSources {
+public:
+    bool updateIsAvailable() override
+    {
+        const QHUpdateManager *manager = QHUpdateManager::current();
+        return manager && manager->updateIsAvailable();
+    }
+    void checkForUpdates(QObject *sender) override
+    {
+        if (QHUpdateManager *manager = QHUpdateManager::current())
+            manager->checkForUpdates(sender);
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -108,6 +129,9 @@ int main(int argc, char **argv)
     QHSharedContainer::prepare();
     QHSharedDefaults::startMirroringFromStandard();
 
+    QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
+    // Tag rows take their icons from the collection's icon file.
+    QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
     QHCollectionStore &collections = QHCollectionStore::shared();
     collections.ensureDefaultCollection();
     // The index store is the active collection's.

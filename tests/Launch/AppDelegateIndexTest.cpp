@@ -6,6 +6,7 @@
 #include "QHCore/NoteFormat/QHNoteFileRead.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "Quillhive/Launch/AppDelegate.h"
+#include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -19,17 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(source, target);
-    }
-}
 
 // Ids the fixture states; any other id (a repair's, an adoption's) is new on every run.
 QString idText(const QUuid &id)
@@ -107,7 +97,7 @@ TEST_F(AppDelegateIndex, RebuildOfAMixedFolderMatchesItsGoldenDumpTwice)
 {
     // Damaged and unclosed blocks, CR LF, a byte order mark, Latin-1 bytes, two notes with one id,
     // an upper-case extension, a daily note, a sync tool's conflict copy and a hidden folder.
-    copyTree(QHTest::fixturePath(QStringLiteral("Launch/rebuild")), root);
+    QHCollectionTest::copyTree(QHTest::fixturePath(QStringLiteral("Launch/rebuild")), root);
     QHSyncEngine engine(root);
     const QJsonObject golden
         = QJsonDocument::fromJson(QHTest::readFixture(QStringLiteral("Launch/rebuild-golden.json")).toUtf8()).object();
