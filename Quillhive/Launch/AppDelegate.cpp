@@ -1,9 +1,11 @@
 #include "AppDelegate.h"
 
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "Quillhive/Documents/QHDocumentController.h"
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QWidget>
 
 namespace {
 
@@ -22,6 +24,7 @@ AppDelegate::AppDelegate(QObject *parent)
 {
     if (!theDelegate)
         theDelegate = this;
+    hooks = standardHooks();
 }
 
 AppDelegate::~AppDelegate()

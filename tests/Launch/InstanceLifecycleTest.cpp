@@ -154,7 +154,7 @@ TEST(SingleInstance, ChannelRefusesPeersOfAnotherUser)
 }
 
 // Two real copies in one home: the later one hands its link over and exits at once; with
-// multiple copies allowed it keeps running.
+// multiple copies allowed it keeps running, and the running copy warns about it.
 TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
 {
     QTemporaryDir root;
@@ -200,6 +200,10 @@ TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
     second.start(QStringLiteral(QH_APP_EXE), {});
     ASSERT_TRUE(second.waitForStarted(30000));
     EXPECT_FALSE(second.waitForFinished(2000)) << "a copy allowed to run beside another quit";
+    // The running copy warns about a copy that keeps running beside it.
+    EXPECT_TRUE(waitForOutput(running, runningOutput,
+        "SINGLE-INSTANCE \xE2\x80\x94 stale duplicate \xE2\x80\x94 pid=" + QByteArray::number(second.processId()), 30000))
+        << runningOutput.toStdString();
     stop(second);
     stop(running);
     EXPECT_EQ(running.exitCode(), 0);
