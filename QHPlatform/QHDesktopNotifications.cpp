@@ -74,7 +74,8 @@ void QHDesktopNotifications::actionInvoked(uint id, const QString &action, const
     const auto completion = [this, id] {
         if (!m_shown.remove(id))
             return;
-        QDBusMessage close = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
+        QDBusMessage close
+            = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
         close << id;
         m_bus.send(close);
     };

@@ -212,8 +212,8 @@ public:
             const std::optional<QString> &collectionID, std::function<void()> done)>
             performMarkDone;
         std::function<bool(const QString &action)> handleSchedulerAction;
-        std::function<void(const QUuid &noteID, const std::optional<QUuid> &taskID,
-            const std::optional<QUuid> &collectionID)>
+        std::function<void(
+            const QUuid &noteID, const std::optional<QUuid> &taskID, const std::optional<QUuid> &collectionID)>
             openLinkedNote;
     };
     LifecycleHooks hooks;
@@ -265,8 +265,7 @@ public:
     static QString markDoneActionID() { return QStringLiteral("qh-action-mark-done"); }
     // An answer to a due-task notification: mark done, an action of the scheduler, or a click that
     // opens the note. The completion is called exactly once on every path.
-    void handleNotificationResponse(
-        const QHDesktopNotifications::Response &response, std::function<void()> completion);
+    void handleNotificationResponse(const QHDesktopNotifications::Response &response, std::function<void()> completion);
     // The value under the key when it is text that reads as a UUID.
     static std::optional<QUuid> uuid(const QVariantMap &userInfo, const QString &key);
 

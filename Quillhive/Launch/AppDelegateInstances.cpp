@@ -30,9 +30,8 @@ void raiseWindows()
 bool hasVisibleWindows()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
-        return window->isWindow() && window->isVisible() && !window->isMinimized();
-    });
+    return std::any_of(windows.cbegin(), windows.cend(),
+        [](const QWidget *window) { return window->isWindow() && window->isVisible() && !window->isMinimized(); });
 }
 
 } // namespace
@@ -135,7 +134,8 @@ bool AppDelegate::handleEvictRequest(std::optional<qint64> senderPID)
         return false;
     if (senderPID && *senderPID == qint64(::getpid()))
         return false;
-    pipeLog(QStringLiteral("SINGLE-INSTANCE"), QStringLiteral("evicted by another instance \u2014 terminating cleanly"));
+    pipeLog(
+        QStringLiteral("SINGLE-INSTANCE"), QStringLiteral("evicted by another instance \u2014 terminating cleanly"));
     terminateApplication();
     return true;
 }

@@ -88,9 +88,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     };
     standard.prepareSharedContainer = [] { QHSharedContainer::prepare(); };
     standard.startMirroringDefaults = [] { QHSharedDefaults::startMirroringFromStandard(); };
-    standard.scheduleDeepLinkWedgeCheck = [this] {
-        QTimer::singleShot(8000, this, [this] { checkForDeepLinkWedge(); });
-    };
+    standard.scheduleDeepLinkWedgeCheck
+        = [this] { QTimer::singleShot(8000, this, [this] { checkForDeepLinkWedge(); }); };
     standard.forceIndexRebuild = [] {
         // The flag belongs to the active collection's store, which the first use of the index
         // opens: on a first start that collection must exist by then.
@@ -137,7 +136,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
             if (!startupTask)
                 QHDeviceVersionNoteWriter::shared().appSettled();
             if (const std::shared_ptr<QHSyncEngine> engine = syncEngine)
-                qhOffMain(this, [engine] { engine->reconcile(); }, [] {});
+                qhOffMain(
+                    this, [engine] { engine->reconcile(); }, [] {});
             writeWidgetSnapshot();
             runPeriodicChecks(QStringLiteral("the application became active"));
             checkForStaleCopies();
@@ -176,14 +176,14 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     };
     // Answers to due-task notifications come to the delegate.
     standard.becomeNotificationDelegate = [this] {
-        QHDesktopNotifications::shared().setReceiver([self = QPointer<AppDelegate>(this)](
-                                                         const QHDesktopNotifications::Response &response,
-                                                         std::function<void()> completion) {
-            if (self)
-                self->handleNotificationResponse(response, std::move(completion));
-            else
-                completion();
-        });
+        QHDesktopNotifications::shared().setReceiver(
+            [self = QPointer<AppDelegate>(this)](
+                const QHDesktopNotifications::Response &response, std::function<void()> completion) {
+                if (self)
+                    self->handleNotificationResponse(response, std::move(completion));
+                else
+                    completion();
+            });
     };
     standard.createUpdateManager = [] { QHUpdateManager::shared(); };
     standard.propertyWritesBusy = [] { return false; };
@@ -253,7 +253,8 @@ void AppDelegate::applicationDidFinishLaunching()
     runStep(QStringLiteral("logLaunchContext"), hooks.logLaunchContext);
     runStep(QStringLiteral("checkDocumentController"), [] {
         if (QHDocumentController::shared())
-            pipeLog(QStringLiteral("docController"), QStringLiteral("QHDocumentController ACTIVE (extension-driven types)"));
+            pipeLog(QStringLiteral("docController"),
+                QStringLiteral("QHDocumentController ACTIVE (extension-driven types)"));
         else
             pipeError(QStringLiteral("docController"),
                 QStringLiteral("no QHDocumentController \u2014 documents cannot be opened or saved"));
@@ -280,7 +281,8 @@ void AppDelegate::applicationDidFinishLaunching()
         const QHSingleInstance::Handover handover
             = QHSingleInstance::fromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
         if (!QHSingleInstance::handOver(handover, handoverTimeoutMs)) {
-            std::fprintf(stderr, "Quillhive is already running but did not answer within %d seconds; nothing was opened.\n",
+            std::fprintf(stderr,
+                "Quillhive is already running but did not answer within %d seconds; nothing was opened.\n",
                 handoverTimeoutMs / 1000);
             finishQuit(1);
             return;
@@ -339,7 +341,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::terminateApplication(QuitReason reason)
 {
-    QMetaObject::invokeMethod(this, [this, reason] { requestQuit(reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, reason] { requestQuit(reason); }, Qt::QueuedConnection);
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
@@ -470,7 +473,8 @@ void AppDelegate::applicationWillTerminate()
     runOnQuitExportIfDue();
     QHCollectionStore::shared().stopAccessingCurrentCollection();
     if (const std::shared_ptr<QHSyncEngine> engine = syncEngine)
-        qhOffMain(this, [engine] { engine->stopMonitoring(); }, [] {});
+        qhOffMain(
+            this, [engine] { engine->stopMonitoring(); }, [] {});
 }
 
 void AppDelegate::runOnQuitExportIfDue()

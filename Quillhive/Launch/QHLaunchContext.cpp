@@ -40,9 +40,9 @@ QString QHLaunchContext::line(const Facts &facts)
     return QStringLiteral("launched by: ") + facts.launchedBy + dot + QStringLiteral("senderPID ") + facts.senderPID
         + dot + QStringLiteral("source ") + facts.source + dot + QStringLiteral("event ") + facts.event + dot
         + QStringLiteral("loginItem=") + boolText(facts.loginItem) + QStringLiteral(" serviceItem=")
-        + boolText(facts.serviceItem) + QStringLiteral(" hidden=") + boolText(facts.hidden)
-        + QStringLiteral(" active=") + boolText(facts.active) + dot + QStringLiteral("parent ") + facts.parent + dot
-        + QStringLiteral("args [") + facts.arguments.join(QLatin1Char(' ')) + QLatin1Char(']');
+        + boolText(facts.serviceItem) + QStringLiteral(" hidden=") + boolText(facts.hidden) + QStringLiteral(" active=")
+        + boolText(facts.active) + dot + QStringLiteral("parent ") + facts.parent + dot + QStringLiteral("args [")
+        + facts.arguments.join(QLatin1Char(' ')) + QLatin1Char(']');
 }
 
 QString QHLaunchContext::describeParent(qint64 pid)

@@ -245,7 +245,8 @@ TEST(QuitRuleChild, QuitOnSignal)
     std::fflush(stdout);
     const int status = QCoreApplication::exec();
     delegate.applicationWillTerminate();
-    std::printf("status=%d flag=%s\n", status, QHUserDefaults::standard().boolForKey(cleanShutdownKey) ? "true" : "false");
+    std::printf(
+        "status=%d flag=%s\n", status, QHUserDefaults::standard().boolForKey(cleanShutdownKey) ? "true" : "false");
     std::fflush(stdout);
 }
 
@@ -258,7 +259,8 @@ TEST(QuitRule, SignalStopsWaitingAfterTheLimit)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QH_CHILD_QUIT"), QString::fromLatin1(mode));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=QuitRuleChild.QuitOnSignal") });
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=QuitRuleChild.QuitOnSignal") });
         QByteArray output;
         ASSERT_TRUE(QHEventWait::until(
             [&] {
@@ -311,8 +313,8 @@ TEST(LaterLaunches, CopyBesideTheRunningOneIsWarnedAboutOnce)
     ASSERT_EQ(alerts.alerts.size(), 1);
     const QHAlert &alert = alerts.alerts.first();
     EXPECT_EQ(alert.messageText, QStringLiteral("Another copy of Quillhive is running"));
-    EXPECT_TRUE(alert.informativeText.startsWith(
-        QStringLiteral("A second copy of Quillhive launched from:\n\n") + QHSingleInstance::executablePath(beside.processId())))
+    EXPECT_TRUE(alert.informativeText.startsWith(QStringLiteral("A second copy of Quillhive launched from:\n\n")
+        + QHSingleInstance::executablePath(beside.processId())))
         << alert.informativeText.toStdString();
     EXPECT_EQ(alert.buttons, QStringList({ QStringLiteral("Show in File Manager"), QStringLiteral("OK") }));
 
@@ -342,7 +344,8 @@ TEST(LaterLaunches, ScanFindsAnotherCopyOfThisProgram)
     copy.setProcessEnvironment(environment);
     copy.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=LaterLaunchesChild.*") });
     ASSERT_TRUE(copy.waitForStarted());
-    EXPECT_TRUE(QHEventWait::until([&] { return QHSingleInstance::otherCopiesOfThisProgram().contains(copy.processId()); }, 10000));
+    EXPECT_TRUE(QHEventWait::until(
+        [&] { return QHSingleInstance::otherCopiesOfThisProgram().contains(copy.processId()); }, 10000));
     EXPECT_FALSE(QHSingleInstance::otherCopiesOfThisProgram().contains(qint64(::getpid())));
     copy.kill();
     copy.waitForFinished();

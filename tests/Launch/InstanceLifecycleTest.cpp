@@ -202,7 +202,8 @@ TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
     EXPECT_FALSE(second.waitForFinished(2000)) << "a copy allowed to run beside another quit";
     // The running copy warns about a copy that keeps running beside it.
     EXPECT_TRUE(waitForOutput(running, runningOutput,
-        "SINGLE-INSTANCE \xE2\x80\x94 stale duplicate \xE2\x80\x94 pid=" + QByteArray::number(second.processId()), 30000))
+        "SINGLE-INSTANCE \xE2\x80\x94 stale duplicate \xE2\x80\x94 pid=" + QByteArray::number(second.processId()),
+        30000))
         << runningOutput.toStdString();
     stop(second);
     stop(running);

@@ -48,9 +48,10 @@ TEST(LaunchWiring, StartingWritesTheTraceTheCrashFolderAndTheSnapshot)
                     .match(trace.at(0))
                     .hasMatch())
         << trace.at(0).toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^com\\.quillhive\\.launch: PIPE \\+ +[0-9.]+ms  app\\.didFinishLaunching   "
-                                                  "\u00B7 AppDelegateLifecycle\\.cpp:\\d+$"))
-                    .match(trace.at(1))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^com\\.quillhive\\.launch: PIPE \\+ +[0-9.]+ms  app\\.didFinishLaunching   "
+                                          "\u00B7 AppDelegateLifecycle\\.cpp:\\d+$"))
+            .match(trace.at(1))
+            .hasMatch())
         << trace.at(1).toStdString();
 }

@@ -19,12 +19,12 @@
 namespace {
 
 // Shows a notification and waits for its id (0 when the service did not take it).
-quint32 show(QHDesktopNotifications &notifications, const QList<std::pair<QString, QString>> &actions,
-    const QVariantMap &info)
+quint32 show(
+    QHDesktopNotifications &notifications, const QList<std::pair<QString, QString>> &actions, const QVariantMap &info)
 {
     std::optional<quint32> id;
-    notifications.notify(QStringLiteral("Due"), QStringLiteral("Water the plants"), actions, info,
-        [&](quint32 shown) { id = shown; });
+    notifications.notify(
+        QStringLiteral("Due"), QStringLiteral("Water the plants"), actions, info, [&](quint32 shown) { id = shown; });
     QHEventWait::until([&] { return id.has_value(); }, 10000);
     return id.value_or(0);
 }
@@ -68,8 +68,8 @@ public:
     void invoke(uint id, const QString &action) { service().send(actionSignal(id, action)); }
     void forge(QDBusConnection &from, const QString &client, uint id, const QString &action)
     {
-        QDBusMessage message = QDBusMessage::createTargetedSignal(
-            client, objectPath, serviceName, QStringLiteral("ActionInvoked"));
+        QDBusMessage message
+            = QDBusMessage::createTargetedSignal(client, objectPath, serviceName, QStringLiteral("ActionInvoked"));
         message << id << action;
         from.send(message);
     }
@@ -127,16 +127,14 @@ TEST(Notifications, MarkDoneAndClickFromTheServiceOnly)
         markDoneFinished = std::move(done);
     };
     QList<QUuid> opened;
-    delegate.hooks.openLinkedNote = [&](const QUuid &note, const std::optional<QUuid> &, const std::optional<QUuid> &) {
-        opened.append(note);
-    };
+    delegate.hooks.openLinkedNote
+        = [&](const QUuid &note, const std::optional<QUuid> &, const std::optional<QUuid> &) { opened.append(note); };
     notifications.setReceiver([&](const QHDesktopNotifications::Response &response, std::function<void()> completion) {
         delegate.handleNotificationResponse(response, std::move(completion));
     });
 
     const QUuid note = QUuid::createUuid();
-    const QVariantMap info { { "noteID", note.toString(QUuid::WithoutBraces) },
-        { "taskID", QStringLiteral("T-1") } };
+    const QVariantMap info { { "noteID", note.toString(QUuid::WithoutBraces) }, { "taskID", QStringLiteral("T-1") } };
     const uint due = show(notifications, { { AppDelegate::markDoneActionID(), QStringLiteral("Mark Done") } }, info);
     ASSERT_NE(due, 0u);
 
@@ -173,11 +171,10 @@ TEST(Notifications, ClickWithoutANoteOpensNothing)
     AppDelegate delegate;
     delegate.hooks = {};
     int opened = 0;
-    delegate.hooks.openLinkedNote = [&](const QUuid &, const std::optional<QUuid> &, const std::optional<QUuid> &) {
-        ++opened;
-    };
-    for (const QVariantMap &info : { QVariantMap {}, QVariantMap { { "noteID", "not-a-uuid" } },
-             QVariantMap { { "noteID", 7 } } }) {
+    delegate.hooks.openLinkedNote
+        = [&](const QUuid &, const std::optional<QUuid> &, const std::optional<QUuid> &) { ++opened; };
+    for (const QVariantMap &info :
+        { QVariantMap {}, QVariantMap { { "noteID", "not-a-uuid" } }, QVariantMap { { "noteID", 7 } } }) {
         int completed = 0;
         delegate.handleNotificationResponse({ 1, QHDesktopNotifications::defaultAction(), info }, [&] { ++completed; });
         EXPECT_EQ(completed, 1);
