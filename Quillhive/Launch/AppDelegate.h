@@ -260,6 +260,8 @@ public:
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     void restoreWindowOnReopen();
     static constexpr bool applicationShouldOpenUntitledFile() { return false; }
+    // "New Note" when no window takes it: an untitled note in a window of its own.
+    void newNote();
 
     // ---- Notifications (AppDelegateNotifications) ----
     static QString markDoneActionID() { return QStringLiteral("qh-action-mark-done"); }

@@ -447,8 +447,13 @@ void AppDelegate::finishQuit(int status)
 {
     m_quitApproved = true;
     m_waitingToQuit = false;
-    delete m_quitPromptTimer.data();
-    delete m_forcedQuitTimer.data();
+    // Either may be the timer whose timeout got here: stopped now, deleted later.
+    for (QObject *timer : { m_quitPromptTimer.data(), m_forcedQuitTimer.data() }) {
+        if (auto *running = qobject_cast<QTimer *>(timer)) {
+            running->stop();
+            running->deleteLater();
+        }
+    }
     QCoreApplication::exit(status);
 }
 
@@ -517,4 +522,17 @@ void AppDelegate::restoreWindowOnReopen()
     }
     if (QHDocumentController *controller = QHDocumentController::shared())
         controller->openUntitledDocument(true);
+}
+
+void AppDelegate::newNote()
+{
+    qCInfo(launchLog()) << "New Note with no window \u2192 untitled document";
+    if (QHDocumentController *controller = QHDocumentController::shared())
+        controller->openUntitledDocument(true);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isWindow() && window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
 }

@@ -397,6 +397,8 @@ TEST(Reopen, LaunchWithoutLinksOpensAWindowWhenNoneShows)
     recording.delegate.handleHandover({ QStringLiteral("quillhive://open?id=x") }, {}, {});
     EXPECT_EQ(opened, QStringList({ QStringLiteral("quillhive://open?id=x") }));
     EXPECT_EQ(controller.documents().size(), 1);
+    recording.delegate.newNote();
+    EXPECT_EQ(controller.documents().size(), 2) << "New Note with no window opened nothing";
 }
 
 // The launch line without an event, and the parent as it can be told.
