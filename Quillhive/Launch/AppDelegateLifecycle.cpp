@@ -49,9 +49,11 @@ const QString cleanShutdownKey = QStringLiteral("qhCleanShutdown");
 const QString developerEvictionKey = QStringLiteral("QHDeveloperEviction");
 const QString hasSeenOnboardingKey = QStringLiteral("hasSeenOnboarding");
 
-// Whether a main window (the windows that show notes) is among the shown ones.
+// Whether the window is a main window, one of the windows that show notes.
 bool isMainWindow(const QWidget *widget)
 {
+    if (qobject_cast<const QHMainWindow *>(widget))
+        return true;
     const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
     return widget && access && access->mainWindows().contains(const_cast<QWidget *>(widget));
 }

@@ -12,6 +12,7 @@
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
+#include "Quillhive/MainWindow/QHMainWindow.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>
@@ -225,6 +226,21 @@ TEST(QuitRule, LastWindowQuitsOnlyAfterANoteWindow)
         EXPECT_EQ(delegate.applicationShouldTerminateAfterLastWindowClosed(), c.quits)
             << c.switching << c.tearingDown << c.presented << c.fallback;
     }
+}
+
+// A main window that came to the front counts as a note window; closing it then quits.
+TEST(QuitRule, ClosingTheLastNoteWindowQuits)
+{
+    RecordingDelegate recording;
+    AppDelegate &delegate = recording.delegate;
+    delegate.installQuitRouting();
+    delegate.standardHooks().observeApplicationState();
+    QHMainWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QHEventWait::until([&] { return delegate.hasEverPresentedDocumentWindow; }, 5000));
+    QTimer::singleShot(0, [&] { window.close(); });
+    EXPECT_EQ(runEventLoop(10000), 0);
 }
 
 // The other process of the test below; does nothing when run directly. It quits on a signal
