@@ -264,3 +264,44 @@ TEST(CleanShutdown, KilledRunMakesNextStartUnclean)
     run(unclean, SIGTERM);
     run(clean, SIGTERM);
 }
+
+// A developer's tool asks the running copy to quit: refused unless the user opted in; once opted
+// in, the copy quits cleanly.
+TEST(SingleInstance, EvictionQuitsTheRunningCopyOnlyWhenOptedIn)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QProcessEnvironment environment = childEnvironment(root.path());
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(environment.value("XDG_RUNTIME_DIR")));
+    const QHSingleInstance::Notice evict { QHSingleInstance::Notice::Kind::evict, std::nullopt };
+
+    for (const bool optedIn : { false, true }) {
+        const QString settings = environment.value("XDG_CONFIG_HOME") + "/Quillhive/settings.json";
+        QDir().mkpath(QFileInfo(settings).absolutePath());
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(optedIn ? R"({"QHDeveloperEviction": true})" : "{}");
+        file.close();
+
+        QProcess running;
+        running.setProcessEnvironment(environment);
+        running.setProcessChannelMode(QProcess::MergedChannels);
+        running.start(QStringLiteral(QH_APP_EXE), {});
+        ASSERT_TRUE(running.waitForStarted(30000));
+        QByteArray output;
+        ASSERT_TRUE(waitForOutput(running, output, "CLEAN-SHUTDOWN check", 30000)) << output.toStdString();
+        EXPECT_EQ(QHSingleInstance::sendNotice(evict, 5000), optedIn);
+        if (optedIn) {
+            EXPECT_TRUE(running.waitForFinished(30000));
+            output += running.readAll();
+            EXPECT_EQ(running.exitCode(), 0);
+            EXPECT_TRUE(output.contains("evicted by another instance \xE2\x80\x94 terminating cleanly"))
+                << output.toStdString();
+        } else {
+            EXPECT_FALSE(running.waitForFinished(1000)) << "quit without the developer switch";
+            stop(running);
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", ownRuntime);
+}
