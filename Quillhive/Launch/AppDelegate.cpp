@@ -32,6 +32,8 @@ AppDelegate::~AppDelegate()
     // The launch's work on the pool uses the delegate: it ends before the delegate does.
     m_stopping = true;
     QThreadPool::globalInstance()->waitForDone();
+    // The window before the document controller whose documents it shows.
+    delete m_launchWindow.data();
 }
 
 AppDelegate *AppDelegate::instance()

@@ -487,7 +487,8 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::unique_ptr<QHDocumentController> m_documentController;
-    std::unique_ptr<QWidget> m_launchWindow;
+    // The first main window; deleted with the delegate unless something closed it for good.
+    QPointer<QWidget> m_launchWindow;
     QHSingleInstance *m_instance = nullptr;
     bool m_quitRoutingInstalled = false;
     bool m_quitApproved = false;

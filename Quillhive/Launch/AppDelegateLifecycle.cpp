@@ -112,7 +112,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         theme.startFollowingSystemAppearance();
     };
     standard.showFirstNote = [this] {
-        m_launchWindow = std::make_unique<QHMainWindow>();
+        m_launchWindow = new QHMainWindow;
         m_launchWindow->show();
         restoreFirstNote();
     };
