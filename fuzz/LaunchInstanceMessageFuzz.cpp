@@ -1,5 +1,6 @@
 // A message on the running copy's channel as any local process may send it: reading it never stops
-// the application, and what it accepts is a handover that survives writing and reading again.
+// the application, and what it accepts is a handover or a notice that survives writing and reading
+// again.
 
 #include "Quillhive/Launch/QHSingleInstance.h"
 
@@ -27,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isObject())
         return 0;
+    if (const std::optional<QHSingleInstance::Notice> notice = QHSingleInstance::readNotice(document.object())) {
+        require(!notice->pid || *notice->pid > 0, "a notice with a process id below one came out");
+        require(notice->kind != QHSingleInstance::Notice::Kind::launched || notice->pid,
+            "a launch notice without a process id came out");
+        const std::optional<QHSingleInstance::Notice> again
+            = QHSingleInstance::readNotice(QHSingleInstance::noticeMessage(*notice));
+        require(again && *again == *notice, "a notice did not survive a round trip");
+    }
     const std::optional<QHSingleInstance::Handover> handover = QHSingleInstance::readMessage(document.object());
     if (!handover)
         return 0;

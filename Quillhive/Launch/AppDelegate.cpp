@@ -1,9 +1,11 @@
 #include "AppDelegate.h"
 
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "Quillhive/Documents/QHDocumentController.h"
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QWidget>
 
 namespace {
 
@@ -22,6 +24,7 @@ AppDelegate::AppDelegate(QObject *parent)
 {
     if (!theDelegate)
         theDelegate = this;
+    hooks = standardHooks();
 }
 
 AppDelegate::~AppDelegate()
@@ -29,6 +32,8 @@ AppDelegate::~AppDelegate()
     // The launch's work on the pool uses the delegate: it ends before the delegate does.
     m_stopping = true;
     QThreadPool::globalInstance()->waitForDone();
+    // The window before the document controller whose documents it shows.
+    delete m_launchWindow.data();
 }
 
 AppDelegate *AppDelegate::instance()

@@ -8,6 +8,7 @@
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/Queries/QHQueryStore.h"
+#include "QHPlatform/QHDesktopNotifications.h"
 #include "QHPlatform/QHError.h"
 #include "Quillhive/Documents/QHDocument.h"
 
@@ -29,7 +30,10 @@
 #include <tuple>
 #include <variant>
 
+class QEvent;
 class QHBaseDocument;
+class QHDocumentController;
+class QHSingleInstance;
 class QHModelContext;
 class QHNote;
 class QHSyncEngine;
@@ -179,6 +183,111 @@ public:
     // The launch pipeline while it runs.
     std::shared_ptr<QHLaunchTask> startupTask;
     QPointer<LaunchProgressBanner> launchBanner;
+
+    // ---- Start-up order, quit and reopen (AppDelegateLifecycle, AppDelegateInstances) ----
+    // The services the start-up sequence and the quit call, by name so that their order is
+    // recorded; an empty one does nothing (those of parts still to come are empty).
+    struct LifecycleHooks {
+        // Before launching finishes.
+        std::function<void()> createDocumentController, registerSettingsDefaults, buildMainMenu;
+        // Once launching has finished.
+        std::function<void()> logLaunchContext, setTaskListCacheNotifications, startTimeZoneFollower,
+            installTaskFileEditorHooks, installSharedContainerHandler, prepareSharedContainer, startMirroringDefaults,
+            installAssistant, observeSearchRequests, scheduleDeepLinkWedgeCheck, forceIndexRebuild, runCrashCheck,
+            startCollectionAccess, applyTheme, showFirstNote, startLaunchPipeline, configureVersionNoteWriter,
+            observeApplicationState, becomeNotificationDelegate, observeSearchSettings, showOnboarding,
+            observeDayChange, observeSleepAndWake, catchUpCameBack, createUpdateManager;
+        // Links and files handed over by a later copy.
+        std::function<void(const QStringList &urls, const QStringList &files)> openURLs;
+        // Quitting: the drafts of open task panes, the property write queue, open whiteboards and
+        // the export into a folder.
+        std::function<void()> commitTaskDrafts;
+        std::function<bool()> propertyWritesBusy;
+        std::function<void(std::function<void()>)> whenPropertyWritesIdle;
+        std::function<void()> flushWhiteboards;
+        std::function<void(const QString &folder)> runScheduledExport;
+        // Due-task notifications: the scheduler's mark-done (its texts as the notification held
+        // them, then a completion), the actions it handles itself, and opening a linked note.
+        std::function<void(const std::optional<QString> &noteID, const std::optional<QString> &taskID,
+            const std::optional<QString> &collectionID, std::function<void()> done)>
+            performMarkDone;
+        std::function<bool(const QString &action)> handleSchedulerAction;
+        std::function<void(
+            const QUuid &noteID, const std::optional<QUuid> &taskID, const std::optional<QUuid> &collectionID)>
+            openLinkedNote;
+    };
+    LifecycleHooks hooks;
+    // The real services of this application.
+    LifecycleHooks standardHooks();
+    // Told the name of each start-up step as it runs (tests record the order).
+    std::function<void(const QString &step)> stepRecorder;
+
+    // Routes every quit (a quit request, the last window, the quit signals, the session's end)
+    // through terminateApplication(); run once, by applicationWillFinishLaunching().
+    void installQuitRouting();
+    // Before the event loop: the document controller, the settings' defaults, the main menu.
+    void applicationWillFinishLaunching();
+    // From the first turn of the event loop: the start-up sequence. A later copy stops after the
+    // single-instance step, ends the event loop and touches nothing else.
+    void applicationDidFinishLaunching();
+    // Task-list notifications the task lists model reloads on.
+    QStringList taskListCacheNotifications;
+
+    // Why a quit was asked for: the user (menu, last window, a handled link), a quit signal or
+    // the session's end. The last two wait for note writes a short while only.
+    enum class QuitReason { request, signal, sessionEnd };
+    enum class TerminateReply { cancel, now };
+    // Asks for the quit on the main thread's next turn: every quit goes through here.
+    void terminateApplication(QuitReason reason = QuitReason::request);
+    // The quit rule: commits task drafts, and cancels while note writes or property rewrites are
+    // in flight (asking again by itself once they are idle).
+    TerminateReply applicationShouldTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed();
+    // The last moment, after the event loop ended: the catch-up, whiteboards, the clean-shutdown
+    // flag (left false when the quit gave up waiting), the on-quit export, the folder access and
+    // the engine's monitoring.
+    void applicationWillTerminate();
+    void runOnQuitExportIfDue();
+    // Whether a quit is waiting for writes, and whether a quit stopped waiting for them.
+    bool isWaitingToQuit() const { return m_waitingToQuit; }
+    bool quitGaveUp = false;
+    // A user's quit asks "Quit anyway?" after this long waiting; a signal's or the session's quit
+    // stops waiting after the other.
+    int quitPromptDelayMs = 10000;
+    int forcedQuitLimitMs = 3000;
+
+    // A later launch without links: the running copy shows a window again.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    void restoreWindowOnReopen();
+    static constexpr bool applicationShouldOpenUntitledFile() { return false; }
+    // "New Note" when no window takes it: an untitled note in a window of its own.
+    void newNote();
+
+    // ---- Notifications (AppDelegateNotifications) ----
+    static QString markDoneActionID() { return QStringLiteral("qh-action-mark-done"); }
+    // An answer to a due-task notification: mark done, an action of the scheduler, or a click that
+    // opens the note. The completion is called exactly once on every path.
+    void handleNotificationResponse(const QHDesktopNotifications::Response &response, std::function<void()> completion);
+    // The value under the key when it is text that reads as a UUID.
+    static std::optional<QUuid> uuid(const QVariantMap &userInfo, const QString &key);
+
+    // ---- One running copy (AppDelegateInstances) ----
+    // Finds the running copy; this copy becomes it when there is none.
+    std::optional<qint64> findElderInstance();
+    // Serves later copies: handovers, later-launch notices and, when opted in, eviction.
+    void watchLaterLaunches();
+    void handleApplicationLaunch(qint64 pid);
+    void warnAboutStaleDuplicate(qint64 pid);
+    // A handover from a later copy: its links and files, or a reopen.
+    void handleHandover(const QStringList &urls, const QStringList &files, const QString &activationToken);
+    // Whether the eviction notice was taken.
+    bool handleEvictRequest(std::optional<qint64> senderPID);
+    // Looks for copies started beside this one (also old ones that never announce themselves).
+    void checkForStaleCopies();
+    bool acceptsEviction = false;
+    QSet<qint64> warnedDuplicatePIDs;
+    int laterLaunchGraceMs = 3000;
+    int handoverTimeoutMs = 5000;
 
     // ---- Start-up ----
     // Decides what the first window shows before the index is up: the linked note, the note open
@@ -366,7 +475,29 @@ public:
     using FolderChooser = std::function<std::optional<QString>(QWidget *parent, const QString &startFolder)>;
     static void setFolderChooser(FolderChooser chooser);
 
+private slots:
+    void prepareForSleep(bool sleeping);
+
 private:
+    void runStep(const QString &name, const std::function<void()> &action);
+    void requestQuit(QuitReason reason);
+    void askQuitAnyway();
+    void giveUpQuit(const QString &why);
+    void finishQuit(int status);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    std::unique_ptr<QHDocumentController> m_documentController;
+    // The first main window; deleted with the delegate unless something closed it for good.
+    QPointer<QWidget> m_launchWindow;
+    QHSingleInstance *m_instance = nullptr;
+    bool m_quitRoutingInstalled = false;
+    bool m_quitApproved = false;
+    bool m_waitingToQuit = false;
+    bool m_askingQuitAnyway = false;
+    QPointer<QObject> m_quitPromptTimer;
+    QPointer<QObject> m_forcedQuitTimer;
+    bool m_watchesLaterLaunches = false;
+
     void continueSwitch(const QHCollectionRecord &target, bool noteListPrepared, Done done);
 
     // Set when the delegate goes: the launch's work on the pool stops at its next batch.

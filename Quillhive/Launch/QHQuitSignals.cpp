@@ -9,7 +9,8 @@
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
+int g_pipe[2] = { -1, -1 };
+std::function<void()> g_handler;
 
 void onSignal(int)
 {
@@ -28,7 +29,10 @@ void QHQuitSignals::install()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte;
         [[maybe_unused]] const ssize_t got = ::read(g_pipe[1], &byte, 1);
-        QCoreApplication::quit();
+        if (g_handler)
+            g_handler();
+        else
+            QCoreApplication::quit();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -37,4 +41,9 @@ void QHQuitSignals::install()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+}
+
+void QHQuitSignals::setHandler(std::function<void()> handler)
+{
+    g_handler = std::move(handler);
 }

@@ -20,6 +20,9 @@ const QString kHandover = QStringLiteral("handover");
 const QString kUrls = QStringLiteral("urls");
 const QString kFiles = QStringLiteral("files");
 const QString kToken = QStringLiteral("activationToken");
+const QString kLaunched = QStringLiteral("launched");
+const QString kEvict = QStringLiteral("evict");
+const QString kPid = QStringLiteral("pid");
 // More is not a launch's command line.
 constexpr qsizetype kMaxEntries = 4096;
 
@@ -100,19 +103,24 @@ std::optional<qint64> QHSingleInstance::findElderInstance()
     return ok ? pid : 0;
 }
 
-bool QHSingleInstance::listen(Receiver receiver)
+bool QHSingleInstance::listen(Receiver receiver, NoticeReceiver noticeReceiver)
 {
     if (m_lockFd < 0)
         return false;
-    return m_channel.listen(socketPath(), [receiver = std::move(receiver)](const QJsonObject &request, auto respond) {
-        const std::optional<Handover> handover = readMessage(request);
-        if (!handover) {
-            respond({ { QStringLiteral("error"), QStringLiteral("The request is not a handover.") } });
-            return;
-        }
-        respond({ { QStringLiteral("ok"), true } });
-        receiver(*handover);
-    });
+    return m_channel.listen(socketPath(),
+        [receiver = std::move(receiver), noticeReceiver = std::move(noticeReceiver)](
+            const QJsonObject &request, auto respond) {
+            if (const std::optional<Handover> handover = readMessage(request)) {
+                respond({ { QStringLiteral("ok"), true } });
+                receiver(*handover);
+                return;
+            }
+            if (const std::optional<Notice> notice = readNotice(request)) {
+                respond({ { QStringLiteral("ok"), noticeReceiver && noticeReceiver(*notice) } });
+                return;
+            }
+            respond({ { QStringLiteral("error"), QStringLiteral("The request is not a handover or a notice.") } });
+        });
 }
 
 QHSingleInstance::Handover QHSingleInstance::fromArguments(
@@ -175,4 +183,104 @@ bool QHSingleInstance::handOver(const Handover &handover, int timeoutMs)
             return false;
         QThread::msleep(50);
     }
+}
+
+QJsonObject QHSingleInstance::noticeMessage(const Notice &notice)
+{
+    QJsonObject message { { kType, notice.kind == Notice::Kind::launched ? kLaunched : kEvict } };
+    if (notice.pid)
+        message.insert(kPid, QString::number(*notice.pid));
+    return message;
+}
+
+std::optional<QHSingleInstance::Notice> QHSingleInstance::readNotice(const QJsonObject &message)
+{
+    const QString type = message.value(kType).toString();
+    if (type != kLaunched && type != kEvict)
+        return std::nullopt;
+    Notice notice { type == kLaunched ? Notice::Kind::launched : Notice::Kind::evict, std::nullopt };
+    const QJsonValue pid = message.value(kPid);
+    if (!pid.isUndefined()) {
+        bool ok = false;
+        const qint64 value = pid.isString() ? pid.toString().toLongLong(&ok) : 0;
+        if (!ok || value <= 0 || QString::number(value) != pid.toString())
+            return std::nullopt;
+        notice.pid = value;
+    }
+    if (notice.kind == Notice::Kind::launched && !notice.pid)
+        return std::nullopt;
+    return notice;
+}
+
+bool QHSingleInstance::sendNotice(const Notice &notice, int timeoutMs)
+{
+    const std::optional<QJsonObject> reply = QHLocalChannel::request(socketPath(), noticeMessage(notice), timeoutMs);
+    return reply && reply->value(QStringLiteral("ok")).toBool();
+}
+
+QString QHSingleInstance::executablePath(qint64 pid)
+{
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    // A program file replaced or removed while it runs (an old version) is still that program.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (path.endsWith(deleted))
+        path.chop(deleted.size());
+    return path;
+}
+
+bool QHSingleInstance::isProcessRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": the name may hold any character, so the state follows the last ')'.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return false;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
+namespace {
+
+// A variable of a process's starting environment; none when it cannot be read.
+std::optional<QByteArray> environmentOf(qint64 pid, const QByteArray &name)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray prefix = name + '=';
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size());
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+QList<qint64> QHSingleInstance::otherCopiesOfThisProgram()
+{
+    const qint64 own = qint64(::getpid());
+    const QString name = QFileInfo(executablePath(own)).fileName();
+    QList<qint64> copies;
+    if (name.isEmpty())
+        return copies;
+    const QFileInfoList entries = QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.fileName().toLongLong(&ok);
+        if (!ok || pid == own || entry.ownerId() != uint(::getuid()))
+            continue;
+        const QString path = executablePath(pid);
+        if (path.isEmpty() || QFileInfo(path).fileName() != name || !isProcessRunning(pid))
+            continue;
+        // Only a copy with this home shares these notes.
+        if (environmentOf(pid, "HOME") == qgetenv("HOME"))
+            copies.append(pid);
+    }
+    return copies;
 }

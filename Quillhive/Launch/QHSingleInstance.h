@@ -24,6 +24,16 @@ public:
         friend bool operator==(const Handover &, const Handover &) = default;
     };
     using Receiver = std::function<void(const Handover &)>;
+    // A short message between copies: a copy running beside the running one says it started, and
+    // a developer's tool asks the running copy to quit (with the asking process's id, or none).
+    struct Notice {
+        enum class Kind { launched, evict };
+        Kind kind = Kind::launched;
+        std::optional<qint64> pid;
+        friend bool operator==(const Notice &, const Notice &) = default;
+    };
+    // Whether the notice was taken.
+    using NoticeReceiver = std::function<bool(const Notice &)>;
 
     explicit QHSingleInstance(QObject *parent = nullptr);
     ~QHSingleInstance() override;
@@ -41,8 +51,9 @@ public:
     std::optional<qint64> findElderInstance();
     bool holdsLock() const { return m_lockFd >= 0; }
 
-    // Serves handovers from later copies; only a process holding the lock listens.
-    bool listen(Receiver receiver);
+    // Serves handovers and notices from other copies; only a process holding the lock listens. A
+    // notice without a receiver is refused.
+    bool listen(Receiver receiver, NoticeReceiver noticeReceiver = {});
 
     // The command line of a launch: links are kept as written, anything else is a file made
     // absolute against the folder the launch ran in. The token comes from XDG_ACTIVATION_TOKEN.
@@ -55,6 +66,21 @@ public:
 
     // Sends the handover to the running copy and waits up to the timeout for its acknowledgement.
     static bool handOver(const Handover &handover, int timeoutMs);
+
+    // The message of a notice and its reader: a "launched" notice needs a positive process id, an
+    // "evict" notice may carry one.
+    static QJsonObject noticeMessage(const Notice &notice);
+    static std::optional<Notice> readNotice(const QJsonObject &message);
+    // Sends the notice to the running copy; whether it was taken within the timeout.
+    static bool sendNotice(const Notice &notice, int timeoutMs);
+
+    // Other processes of this user with this home, running a program of the same file name as
+    // this one.
+    static QList<qint64> otherCopiesOfThisProgram();
+    // Whether the process exists and has not ended (an unreaped child has ended).
+    static bool isProcessRunning(qint64 pid);
+    // The program file of a process of this user; empty when it cannot be read.
+    static QString executablePath(qint64 pid);
 
 private:
     int m_lockFd = -1;

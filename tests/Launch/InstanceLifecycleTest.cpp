@@ -154,7 +154,7 @@ TEST(SingleInstance, ChannelRefusesPeersOfAnotherUser)
 }
 
 // Two real copies in one home: the later one hands its link over and exits at once; with
-// multiple copies allowed it keeps running.
+// multiple copies allowed it keeps running, and the running copy warns about it.
 TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
 {
     QTemporaryDir root;
@@ -200,6 +200,11 @@ TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
     second.start(QStringLiteral(QH_APP_EXE), {});
     ASSERT_TRUE(second.waitForStarted(30000));
     EXPECT_FALSE(second.waitForFinished(2000)) << "a copy allowed to run beside another quit";
+    // The running copy warns about a copy that keeps running beside it.
+    EXPECT_TRUE(waitForOutput(running, runningOutput,
+        "SINGLE-INSTANCE \xE2\x80\x94 stale duplicate \xE2\x80\x94 pid=" + QByteArray::number(second.processId()),
+        30000))
+        << runningOutput.toStdString();
     stop(second);
     stop(running);
     EXPECT_EQ(running.exitCode(), 0);
@@ -258,4 +263,45 @@ TEST(CleanShutdown, KilledRunMakesNextStartUnclean)
     run(clean, SIGKILL);
     run(unclean, SIGTERM);
     run(clean, SIGTERM);
+}
+
+// A developer's tool asks the running copy to quit: refused unless the user opted in; once opted
+// in, the copy quits cleanly.
+TEST(SingleInstance, EvictionQuitsTheRunningCopyOnlyWhenOptedIn)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QProcessEnvironment environment = childEnvironment(root.path());
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(environment.value("XDG_RUNTIME_DIR")));
+    const QHSingleInstance::Notice evict { QHSingleInstance::Notice::Kind::evict, std::nullopt };
+
+    for (const bool optedIn : { false, true }) {
+        const QString settings = environment.value("XDG_CONFIG_HOME") + "/Quillhive/settings.json";
+        QDir().mkpath(QFileInfo(settings).absolutePath());
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(optedIn ? R"({"QHDeveloperEviction": true})" : "{}");
+        file.close();
+
+        QProcess running;
+        running.setProcessEnvironment(environment);
+        running.setProcessChannelMode(QProcess::MergedChannels);
+        running.start(QStringLiteral(QH_APP_EXE), {});
+        ASSERT_TRUE(running.waitForStarted(30000));
+        QByteArray output;
+        ASSERT_TRUE(waitForOutput(running, output, "CLEAN-SHUTDOWN check", 30000)) << output.toStdString();
+        EXPECT_EQ(QHSingleInstance::sendNotice(evict, 5000), optedIn);
+        if (optedIn) {
+            EXPECT_TRUE(running.waitForFinished(30000));
+            output += running.readAll();
+            EXPECT_EQ(running.exitCode(), 0);
+            EXPECT_TRUE(output.contains("evicted by another instance \xE2\x80\x94 terminating cleanly"))
+                << output.toStdString();
+        } else {
+            EXPECT_FALSE(running.waitForFinished(1000)) << "quit without the developer switch";
+            stop(running);
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", ownRuntime);
 }

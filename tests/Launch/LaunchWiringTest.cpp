@@ -41,11 +41,17 @@ TEST(LaunchWiring, StartingWritesTheTraceTheCrashFolderAndTheSnapshot)
     const QStringList trace = QString::fromUtf8(app.readAllStandardError())
                                   .split(u'\n')
                                   .filter(QStringLiteral("com.quillhive.launch: PIPE "));
-    ASSERT_FALSE(trace.isEmpty());
+    ASSERT_GE(trace.size(), 2);
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^com\\.quillhive\\.launch: PIPE \\+     0\\.0ms  docController \u2014 QHDocumentController "
+                       "ACTIVE \\(extension-driven types\\)   \u00B7 AppDelegateLifecycle\\.cpp:\\d+$"))
+                    .match(trace.at(0))
+                    .hasMatch())
+        << trace.at(0).toStdString();
     EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^com\\.quillhive\\.launch: PIPE \\+     0\\.0ms  app\\.didFinishLaunching   "
-                                          "\u00B7 main\\.cpp:\\d+$"))
-            .match(trace.first())
+        QRegularExpression(QStringLiteral("^com\\.quillhive\\.launch: PIPE \\+ +[0-9.]+ms  app\\.didFinishLaunching   "
+                                          "\u00B7 AppDelegateLifecycle\\.cpp:\\d+$"))
+            .match(trace.at(1))
             .hasMatch())
-        << trace.first().toStdString();
+        << trace.at(1).toStdString();
 }
