@@ -5,5 +5,13 @@
 
 #include <functional>
 
+class QTemporaryDir;
+
 // Runs the benchmarks; registerBenchmarks adds those made at run time. Returns the exit status.
 int qhRunBenchmarks(int argc, char **argv, const std::function<void()> &registerBenchmarks = {});
+
+// The two halves, for programs that make an application of another kind (widgets): points HOME
+// and the XDG folders into home and picks the offscreen platform unless one is set; then, with
+// the application made, runs the benchmarks.
+void qhPrepareBenchmarkEnvironment(const QTemporaryDir &home);
+int qhRunBenchmarksInApplication(int argc, char **argv, const std::function<void()> &registerBenchmarks = {});

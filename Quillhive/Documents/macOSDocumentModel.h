@@ -49,12 +49,12 @@ public:
     void attachToDocument(QHDocument *document, const std::function<qsizetype()> &anchor = {});
     // Writes the editor's state back and lets go of the document, unless a view still shows it.
     void detachFromDocument();
-    void registerTextView(QHEditorTextView *view);
+    void registerTextView(QHEditorModelView *view);
     // Remembers the view's caret for the write-back at detach.
-    void unregisterTextView(QHEditorTextView *view);
-    QList<QHEditorTextView *> registeredTextViews() const { return m_views; }
+    void unregisterTextView(QHEditorModelView *view);
+    QList<QHEditorModelView *> registeredTextViews() const { return m_views; }
     // The view with the keyboard focus, else the first registered one; null without views.
-    QHEditorTextView *activeTextView() const;
+    QHEditorModelView *activeTextView() const;
     QHDocument *currentDocument() const { return m_document.data(); }
     // Empties the storage and starts a new core; the current document stays.
     void resetToEmpty();
@@ -96,6 +96,8 @@ public:
     void refreshEditorDecorations();
     // Set when an edit changed which rows exist or are shown, or the task counts.
     bool needsFullDisplayRefresh() const { return m_needsFullDisplayRefresh; }
+    // Set by the view before an edit that changes rows wholesale (indent, outdent).
+    void setNeedsFullDisplayRefresh(bool needs) { m_needsFullDisplayRefresh = needs; }
     // Redraws the whole text in every view when an edit asked for it; true when it did.
     bool refreshDisplayIfNeeded();
     // Paragraphs the loads of this model styled on the main thread.
@@ -118,7 +120,7 @@ public:
     bool isHoisted() const override { return m_core && m_core->isHoisted(); }
     std::optional<QList<Paragraph>> virtualFullParagraphs() const override;
     QHTextStorage *textStorage() override { return &m_storage; }
-    QHEditorTextView *firstTextView() override { return m_views.isEmpty() ? nullptr : m_views.first(); }
+    QHEditorModelView *firstTextView() override { return m_views.isEmpty() ? nullptr : m_views.first(); }
 
     // ---- The core's text ----
     QHRange selectedRange() const override;
@@ -178,7 +180,7 @@ private:
     static int s_undoGroupDepth;
 
     QHTextStorage m_storage;
-    QList<QHEditorTextView *> m_views;
+    QList<QHEditorModelView *> m_views;
     qsizetype m_lastKnownCursorLocation = 0;
     std::unique_ptr<QHDocumentCore> m_core;
     std::optional<QUuid> m_noteID;
