@@ -3,11 +3,12 @@
 #include "QHEditorFindBar.h"
 #include "QHEditorSpelling.h"
 #include "QHEditorTextViewAccessible.h"
-#include "QHPlainEditorLayout.h"
+#include "QHLayoutManagerViewLayout.h"
 
 #include "QHEditorKeyBindings.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/StructuralEdits/QHBlockInsertion.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHMainThread.h"
@@ -53,7 +54,15 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_ownLayout = std::make_unique<QHPlainEditorLayout>(QHEditorSettings::shared().bodyFont());
+    // The editor's own layout, until another one is given.
+    m_layoutManager = std::make_unique<macOSLayoutManager>();
+    m_layoutManager->setDefaultFont(QHEditorSettings::shared().bodyFont());
+    m_layoutManager->setSelectedRangeProvider([this] { return m_selection; });
+    connect(m_layoutManager.get(), &macOSLayoutManager::needsDisplay, this, [this](const QRectF &rect) {
+        viewport()->update(rect.translated(0, -verticalScrollBar()->value()).toAlignedRect());
+    });
+    connect(m_layoutManager.get(), &macOSLayoutManager::layoutChanged, this, [this] { updateScrollBars(); });
+    m_ownLayout = std::make_unique<QHLayoutManagerViewLayout>(*m_layoutManager);
     m_layout = m_ownLayout.get();
     m_typingAttributes.insert(QHTextAttributes::font(), QHEditorSettings::shared().bodyFont());
 
@@ -69,6 +78,8 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     // 6. Observers.
     QHNotificationCenter::defaultCenter().addObserver(
         qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { themeChanged(); });
+    QHNotificationCenter::defaultCenter().addObserver(QHHiddenMarkdown::showMarkdownChangedNotification(), this,
+        QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { updateHiddenMarkdown(); });
     QHNotificationCenter::defaultCenter().addObserver(qhEditorSettingsChanged, this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { editorSettingsChanged(); });
 
@@ -98,7 +109,9 @@ QHEditorTextView::~QHEditorTextView()
     if (m_registeredWith && !m_model.expired())
         m_registeredWith->unregisterTextView(this);
     m_typingUndo.reset();
-    attachStorage(nullptr);
+    // A storage that went first has already let go of its layouts.
+    if (textStorage())
+        attachStorage(nullptr);
 }
 
 // ---- Attachment ----
@@ -114,6 +127,7 @@ void QHEditorTextView::setDocumentModel(const std::shared_ptr<macOSDocumentModel
     m_anchor = 0;
     m_deleteEmptiedStorage = nullptr;
     attachStorage(model ? &model->storage() : nullptr);
+    updateHiddenMarkdown();
     if (model) {
         model->registerTextView(this);
         m_registeredWith = model.get();
@@ -132,12 +146,22 @@ void QHEditorTextView::attachStorage(QHTextStorage *storage)
     if (QHTextStorage *old = QHTextStorageLayout::textStorage())
         old->removeLayout(this);
     QHTextStorageLayout::temporaryAttributes() = QHTemporaryAttributes();
+    // The layout hears of each edit before the view, which asks it for geometry right away.
+    m_layout->attach(storage);
     if (storage) {
         storage->addLayout(this);
         QHTextStorageLayout::temporaryAttributes() = QHTemporaryAttributes(storage->length());
     }
-    m_layout->attach(storage);
     m_accessibleText = storage ? storage->string() : QString();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void QHEditorTextView::updateHiddenMarkdown()
+{
+    const std::shared_ptr<macOSDocumentModel> model = documentModel();
+    const QHDocument *document = model ? model->currentDocument() : nullptr;
+    m_layout->setHidesMarkdown(QHHiddenMarkdown::hides(document && (document->isExternalPlain || document->isExternalBike)));
     updateScrollBars();
     viewport()->update();
 }
@@ -309,8 +333,7 @@ void QHEditorTextView::themeChanged()
 void QHEditorTextView::editorSettingsChanged()
 {
     updateInsetForDocumentWidth();
-    if (auto *plain = dynamic_cast<QHPlainEditorLayout *>(m_layout))
-        plain->setFont(QHEditorSettings::shared().bodyFont());
+    m_layoutManager->setDefaultFont(QHEditorSettings::shared().bodyFont());
     m_typingAttributes.insert(QHTextAttributes::font(), QHEditorSettings::shared().bodyFont());
     m_reRenderDebounce.start();
 }
@@ -326,6 +349,7 @@ void QHEditorTextView::updateInsetForDocumentWidth()
     if (inset == m_inset)
         return;
     m_inset = inset;
+    m_layout->setContainerInsets({ horizontal, 16 });
     m_layout->setWidth(std::max<qreal>(width - 2 * horizontal, 1));
     updateScrollBars();
     viewport()->update();
@@ -366,6 +390,7 @@ void QHEditorTextView::layoutTopAccessory()
     if (qFuzzyCompare(room + 1, m_topAccessoryHeight + 1))
         return;
     m_topAccessoryHeight = room;
+    m_layout->setTopAccessoryHeight(room);
     if (!m_isFittingTopAccessory) {
         m_isFittingTopAccessory = true;
         updateScrollBars();

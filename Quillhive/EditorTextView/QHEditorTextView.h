@@ -23,6 +23,7 @@
 #include <optional>
 
 class macOSDocumentModel;
+class macOSLayoutManager;
 class QHDocumentCore;
 class QHEditorFindBar;
 class QHEditorSpelling;
@@ -57,9 +58,14 @@ public:
     void setViewControl(QHEditorViewControl *control) { m_viewControl = control; }
     QHEditorViewControl *viewControl() const { return m_viewControl; }
     void setCodeLanguagePicker(QHCodeLanguagePicker *picker) { m_languagePicker = picker; }
-    // The layout; the view makes a plain one until it is given another. Not owned when given.
+    // The layout; the view's own one over the editor's layout manager until it is given another
+    // (not owned). Null gives the view's own back.
     void setEditorLayout(QHEditorViewLayout *layout);
     QHEditorViewLayout &editorLayout() const { return *m_layout; }
+    // The view's own layout manager (its data source is the editor view controller's to set).
+    macOSLayoutManager &layoutManager() const { return *m_layoutManager; }
+    // Whether the layout hides Markdown syntax: the setting, never in an external document.
+    void updateHiddenMarkdown();
     // The undo manager; without one set, the current document's.
     void setUndoManager(QHUndoManager *manager);
     bool isEditable() const { return m_editable; }
@@ -259,6 +265,7 @@ private:
     QHEditorTextViewDelegate *m_editorDelegate = nullptr;
     QHEditorViewControl *m_viewControl = nullptr;
     QHCodeLanguagePicker *m_languagePicker = nullptr;
+    std::unique_ptr<macOSLayoutManager> m_layoutManager;
     std::unique_ptr<QHEditorViewLayout> m_ownLayout;
     QHEditorViewLayout *m_layout = nullptr;
     QPointer<QHUndoManager> m_undoManager;

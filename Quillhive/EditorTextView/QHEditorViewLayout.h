@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -26,6 +27,9 @@ public:
 
     // The width lines wrap at.
     virtual void setWidth(qreal width) = 0;
+    // Where the text stands in the view, for layouts that keep view coordinates of their own.
+    virtual void setContainerInsets(QSizeF insets) { Q_UNUSED(insets) }
+    virtual void setTopAccessoryHeight(qreal height) { Q_UNUSED(height) }
     virtual qreal documentHeight() = 0;
     // The caret's rectangle before the character at index (at the end of the text after the last).
     virtual QRectF caretRect(qsizetype index) = 0;
@@ -41,6 +45,7 @@ public:
 
     // Whether Markdown syntax is hidden, and the neat table drawn at a location.
     virtual bool hidesMarkdown() const = 0;
+    virtual void setHidesMarkdown(bool hides) { Q_UNUSED(hides) }
     virtual std::optional<QHRange> hiddenNeatTableRange(qsizetype location) const
     {
         Q_UNUSED(location)

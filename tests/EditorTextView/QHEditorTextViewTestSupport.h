@@ -8,6 +8,7 @@
 #include "Quillhive/Documents/QHDocumentTypes.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
@@ -79,11 +80,12 @@ inline void drainEvents()
         QCoreApplication::processEvents();
 }
 
-// A note file with the text, opened in the editor with the caret at its end.
+// A note file of a registered collection with the text, opened in the editor with the caret at
+// its end.
 struct OpenEditor {
     explicit OpenEditor(const QString &text)
     {
-        path = folder.path() + QStringLiteral("/Note.md");
+        path = collection.path(QStringLiteral("Note.md"));
         QHTest::writeFile(path, text.toUtf8());
         document = std::make_unique<QHDocument>();
         document->initWithContentsOfURL(path, QHDocumentTypes::markdown);
@@ -109,7 +111,7 @@ struct OpenEditor {
     QString text() const { return view.string(); }
     QHUndoManager &undo() { return *document->undoManager(); }
 
-    QTemporaryDir folder;
+    QHTestCollection collection;
     QString path;
     std::unique_ptr<QHDocument> document;
     std::shared_ptr<macOSDocumentModel> model = std::make_shared<macOSDocumentModel>();

@@ -1,0 +1,93 @@
+#include "QHLayoutManagerViewLayout.h"
+
+#include <QPainter>
+
+QHLayoutManagerViewLayout::QHLayoutManagerViewLayout(macOSLayoutManager &manager)
+    : m_manager(manager)
+{
+}
+
+void QHLayoutManagerViewLayout::attach(QHTextStorage *storage)
+{
+    m_manager.setTextStorage(storage);
+}
+
+void QHLayoutManagerViewLayout::textChanged(QHRange, qsizetype, bool)
+{
+}
+
+void QHLayoutManagerViewLayout::invalidateAll()
+{
+    if (QHTextStorage *storage = m_manager.textStorage())
+        m_manager.invalidateLayout({ 0, storage->length() });
+    m_manager.invalidateDisplayForWholeText();
+}
+
+void QHLayoutManagerViewLayout::setWidth(qreal width)
+{
+    m_manager.setContainerWidth(width);
+}
+
+void QHLayoutManagerViewLayout::setContainerInsets(QSizeF insets)
+{
+    m_manager.setOwnTextContainerInsets(insets);
+}
+
+void QHLayoutManagerViewLayout::setTopAccessoryHeight(qreal height)
+{
+    m_manager.setOwnTopAccessoryHeight(height);
+}
+
+qreal QHLayoutManagerViewLayout::documentHeight()
+{
+    // Less the insets above and below and the accessory.
+    return std::max<qreal>(m_manager.documentHeight() - origin().y() - m_manager.ownTextContainerInsets().height(), 0);
+}
+
+QRectF QHLayoutManagerViewLayout::caretRect(qsizetype index)
+{
+    return m_manager.caretRect(index).translated(-origin());
+}
+
+QList<QRectF> QHLayoutManagerViewLayout::rectsForRange(QHRange range)
+{
+    QList<QRectF> rects = m_manager.rectsForCharacterRange(range);
+    for (QRectF &rect : rects)
+        rect.translate(-origin());
+    return rects;
+}
+
+qsizetype QHLayoutManagerViewLayout::hitTest(QPointF point)
+{
+    return m_manager.characterIndexForPoint(point + origin());
+}
+
+QHRange QHLayoutManagerViewLayout::lineRange(qsizetype index)
+{
+    return m_manager.lineFragment(index).characterRange;
+}
+
+void QHLayoutManagerViewLayout::draw(QPainter *painter, const QRectF &rect)
+{
+    painter->save();
+    painter->translate(-origin());
+    m_manager.draw(painter, rect.translated(origin()));
+    painter->restore();
+}
+
+bool QHLayoutManagerViewLayout::hidesMarkdown() const
+{
+    return m_manager.hidesMarkdown();
+}
+
+void QHLayoutManagerViewLayout::setHidesMarkdown(bool hides)
+{
+    m_manager.setHidesMarkdown(hides);
+}
+
+std::optional<QHRange> QHLayoutManagerViewLayout::hiddenNeatTableRange(qsizetype location) const
+{
+    if (!m_manager.hidesMarkdown())
+        return std::nullopt;
+    return m_manager.neatTableRows(location);
+}
