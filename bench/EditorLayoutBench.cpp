@@ -34,7 +34,10 @@ QString noteOfLines(int lines)
 // Answers from the model's core, as the editor's model does.
 class CoreSource : public macOSLayoutManagerDataSource {
 public:
-    explicit CoreSource(macOSDocumentModel &model) : m_model(model) { }
+    explicit CoreSource(macOSDocumentModel &model)
+        : m_model(model)
+    {
+    }
     const QHParagraphList &paragraphs() const override { return m_model.core()->paragraphs(); }
     std::optional<qsizetype> paragraphIndex(QHRange forRange) const override
     {

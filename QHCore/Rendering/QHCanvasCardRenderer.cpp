@@ -17,8 +17,8 @@ QColor fromTable(const char *text)
 QHCanvasPreviewColors makeColours(const std::array<const char *, 14> &texts)
 {
     QHCanvasPreviewColors c;
-    QColor *fields[] = { &c.text, &c.heading, &c.muted, &c.faint, &c.link, &c.codeFill, &c.codeBorder,
-        &c.tableBorder, &c.tableHeader, &c.tagFill, &c.tagText, &c.markFill, &c.checkInk, &c.amber };
+    QColor *fields[] = { &c.text, &c.heading, &c.muted, &c.faint, &c.link, &c.codeFill, &c.codeBorder, &c.tableBorder,
+        &c.tableHeader, &c.tagFill, &c.tagText, &c.markFill, &c.checkInk, &c.amber };
     for (size_t i = 0; i < texts.size(); ++i)
         *fields[i] = fromTable(texts[i]);
     return c;
@@ -44,8 +44,8 @@ QColor qhCanvasColorFromText(const QString &text)
         const uint value = digits.toUInt(&ok, 16);
         if (!ok)
             return {};
-        return QColor::fromRgbF(((value >> 16) & 0xff) / 255.0f, ((value >> 8) & 0xff) / 255.0f,
-            (value & 0xff) / 255.0f, 1.0f);
+        return QColor::fromRgbF(
+            ((value >> 16) & 0xff) / 255.0f, ((value >> 8) & 0xff) / 255.0f, (value & 0xff) / 255.0f, 1.0f);
     }
     if (text.startsWith(u"rgba(") && text.endsWith(u')')) {
         const QString inner = text.mid(5, text.size() - 6);
@@ -71,23 +71,22 @@ QColor qhCanvasColorFromText(const QString &text)
 
 const QHCanvasPreviewColors &QHCanvasPreviewColors::light()
 {
-    static const QHCanvasPreviewColors colours = makeColours({ "#1a1a2e", "#0f0f23", "#6b7280", "#e5e7eb", "#2563eb",
-        "#f8f9fc", "#e5e7eb", "#d1d5db", "#f3f4f6", "#eff6ff", "#1d4ed8", "rgba(250,204,21,0.35)", "#ffffff",
-        "#d97706" });
+    static const QHCanvasPreviewColors colours
+        = makeColours({ "#1a1a2e", "#0f0f23", "#6b7280", "#e5e7eb", "#2563eb", "#f8f9fc", "#e5e7eb", "#d1d5db",
+            "#f3f4f6", "#eff6ff", "#1d4ed8", "rgba(250,204,21,0.35)", "#ffffff", "#d97706" });
     return colours;
 }
 
 const QHCanvasPreviewColors &QHCanvasPreviewColors::dark()
 {
-    static const QHCanvasPreviewColors colours = makeColours({ "#d4d4d8", "#e4e4e7", "#a1a1aa",
-        "rgba(255,255,255,0.1)", "#60a5fa", "rgba(255,255,255,0.06)", "rgba(255,255,255,0.1)",
-        "rgba(255,255,255,0.12)", "rgba(255,255,255,0.06)", "rgba(96,165,250,0.15)", "#93bbfc",
-        "rgba(250,204,21,0.25)", "#1a1a2e", "#fbbf24" });
+    static const QHCanvasPreviewColors colours = makeColours({ "#d4d4d8", "#e4e4e7", "#a1a1aa", "rgba(255,255,255,0.1)",
+        "#60a5fa", "rgba(255,255,255,0.06)", "rgba(255,255,255,0.1)", "rgba(255,255,255,0.12)",
+        "rgba(255,255,255,0.06)", "rgba(96,165,250,0.15)", "#93bbfc", "rgba(250,204,21,0.25)", "#1a1a2e", "#fbbf24" });
     return colours;
 }
 
-void QHCanvasCardRenderer::drawTaskBox(const QRectF &rect, QHCanvasTaskState state,
-    const QHCanvasPreviewColors &colors, bool quiet, QPainter &painter)
+void QHCanvasCardRenderer::drawTaskBox(
+    const QRectF &rect, QHCanvasTaskState state, const QHCanvasPreviewColors &colors, bool quiet, QPainter &painter)
 {
     const qreal w = rect.width();
     const qreal h = rect.height();

@@ -13,7 +13,7 @@ namespace QHCanvasCardRenderer {
 // A rounded task square filling rect (unit = width / 14): open as an outline, done filled with
 // a check mark, in progress half filled, cancelled filled with a bar; quiet draws outlines and
 // marks only. The painter's state is restored afterwards.
-void drawTaskBox(const QRectF &rect, QHCanvasTaskState state, const QHCanvasPreviewColors &colors, bool quiet,
-    QPainter &painter);
+void drawTaskBox(
+    const QRectF &rect, QHCanvasTaskState state, const QHCanvasPreviewColors &colors, bool quiet, QPainter &painter);
 
 } // namespace QHCanvasCardRenderer

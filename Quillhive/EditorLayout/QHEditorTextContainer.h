@@ -11,7 +11,10 @@ public:
     static constexpr qreal sideMargin = 48;
 
     QHEditorTextContainer() = default;
-    explicit QHEditorTextContainer(QSizeF size) : m_size(size) { }
+    explicit QHEditorTextContainer(QSizeF size)
+        : m_size(size)
+    {
+    }
 
     QSizeF size() const { return m_size; }
     void setSize(QSizeF size) { m_size = size; }

@@ -24,13 +24,11 @@ size_t qHash(const macOSLayoutManager::ReadableAlphaKey &key, size_t seed) noexc
         part(key.background.red), part(key.background.green), part(key.background.blue));
 }
 
-macOSLayoutManager::macOSLayoutManager(QObject *parent) : QObject(parent)
+macOSLayoutManager::macOSLayoutManager(QObject *parent)
+    : QObject(parent)
 {
-    const std::optional<QFont> font = QHEditorSettings::resolveFont(
-        QHUserDefaults::standard().stringForKey(QStringLiteral("editorFontName")).value_or(QString()), baseSystemSize());
-    m_defaultFont = font.value_or(QFont());
-    rebuildBlocks();
     readDrawingDefaults();
+    rebuildBlocks();
     installObservers();
 }
 
@@ -50,6 +48,8 @@ void macOSLayoutManager::readDrawingDefaults()
     m_drawFoldIndicator = !d.object(fold) ? true : d.boolForKey(fold);
     const QString guides = QStringLiteral("showIndentGuides");
     m_drawIndentGuides = !d.object(guides) ? true : d.boolForKey(guides);
+    // Text without a font of its own (an empty last line) takes the editor's font.
+    setDefaultFont(editorFont(baseSystemSize()));
 }
 
 void macOSLayoutManager::setImageFlag(bool &flag, bool value)
@@ -172,8 +172,8 @@ namespace {
 
 // The old and new range drawn again after a range changed; nothing when it did not.
 template <typename Invalidate>
-void redrawChangedRange(std::optional<QHRange> &field, std::optional<QHRange> range, qsizetype length,
-    Invalidate invalidate)
+void redrawChangedRange(
+    std::optional<QHRange> &field, std::optional<QHRange> range, qsizetype length, Invalidate invalidate)
 {
     if (field == range)
         return;
@@ -188,14 +188,14 @@ void redrawChangedRange(std::optional<QHRange> &field, std::optional<QHRange> ra
 
 void macOSLayoutManager::setFocusedTextRange(std::optional<QHRange> range)
 {
-    redrawChangedRange(m_focusedTextRange, range, m_storage ? m_storage->length() : 0,
-        [this](QHRange r) { invalidateDisplay(r); });
+    redrawChangedRange(
+        m_focusedTextRange, range, m_storage ? m_storage->length() : 0, [this](QHRange r) { invalidateDisplay(r); });
 }
 
 void macOSLayoutManager::setSelectedNeatTable(std::optional<QHRange> range)
 {
-    redrawChangedRange(m_selectedNeatTable, range, m_storage ? m_storage->length() : 0,
-        [this](QHRange r) { invalidateDisplay(r); });
+    redrawChangedRange(
+        m_selectedNeatTable, range, m_storage ? m_storage->length() : 0, [this](QHRange r) { invalidateDisplay(r); });
 }
 
 void macOSLayoutManager::setZenMode(bool on)

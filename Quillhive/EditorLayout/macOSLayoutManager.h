@@ -17,6 +17,11 @@
 // from both sides of the container (QHEditorTextContainer). Temporary attributes (selection,
 // dimming, spelling marks) are drawn over the laid-out text without laying it out again; whoever
 // changes them asks for the display of their range. Main thread only.
+//
+// A view shows it so: the container is the view's width less both insets; the view's content is
+// documentHeight() tall; a paint translates the painter by the scroll offset and calls draw()
+// with the exposed rect in content coordinates; needsDisplay and layoutChanged come back as
+// updates of that rect and of the scroll range.
 
 #include "Quillhive/EditorLayout/QHEditorTextContainer.h"
 #include "Quillhive/EditorLayout/QHParagraphTops.h"
@@ -245,8 +250,8 @@ public:
     qsizetype laidOutParagraphCount() const;
 
     // The storage told of an edit round.
-    void processEditing(QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange,
-        qsizetype changeInLength) override;
+    void processEditing(
+        QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
 
 signals:
     // rect (view coordinates) must be drawn again; a null rect asks for everything shown.
@@ -321,7 +326,8 @@ private:
     void invalidateOutlineFrom(qsizetype row);
     QRectF fragmentUnion(QHRange characters);
     bool isDimmedAt(qsizetype characterIndex) const;
-    QImage dragHandleImage() const;
+    // The drag handle symbol in one colour (the last colour asked for is kept).
+    QImage dragHandleImage(const QColor &colour) const;
     QImage taskCommentImage() const;
 
     QHTextStorage *m_storage = nullptr;
@@ -367,6 +373,7 @@ private:
     bool m_drawsBikeGlyphs = false;
     bool m_skipTemporaryBackgrounds = false;
     mutable QImage m_dragHandleImage;
+    mutable QColor m_dragHandleColour;
     mutable QImage m_taskCommentImage;
 };
 

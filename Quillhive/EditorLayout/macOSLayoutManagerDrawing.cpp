@@ -109,9 +109,8 @@ void macOSLayoutManager::draw(QPainter *painter, const QRectF &dirtyRect)
     if (!painter || m_blocks.empty())
         return;
     const QPointF origin = textContainerOrigin();
-    const QRectF dirty = dirtyRect.isNull()
-        ? QRectF(0, 0, m_container.size().width() + 2 * origin.x(), documentHeight())
-        : dirtyRect;
+    const QRectF dirty
+        = dirtyRect.isNull() ? QRectF(0, 0, m_container.size().width() + 2 * origin.x(), documentHeight()) : dirtyRect;
     ensureLayout(dirty);
     const qsizetype first = m_tops.indexAt(dirty.top() - origin.y());
     const qsizetype last = m_tops.indexAt(dirty.bottom() - origin.y());
@@ -153,7 +152,8 @@ QRectF macOSLayoutManager::fragmentUnion(QHRange characters)
         for (const LaidParagraph::Line &line : laid.lines) {
             if (line.collapsed)
                 continue;
-            united = united.united(QRectF(origin.x() + fragment.x(), origin.y() + line.y, fragment.width(), line.height));
+            united
+                = united.united(QRectF(origin.x() + fragment.x(), origin.y() + line.y, fragment.width(), line.height));
         }
     }
     return united;
@@ -262,8 +262,8 @@ void macOSLayoutManager::drawBackground(QPainter &painter, QHRange characters)
         const QRectF used = line.usedRect.translated(2, 0);
         painter.save();
         painter.setOpacity(painter.opacity() * 0.9);
-        painter.drawImage(QRectF(used.right(), used.top() + (used.height() - size.height()) * 0.5, size.width(),
-                              size.height()),
+        painter.drawImage(
+            QRectF(used.right(), used.top() + (used.height() - size.height()) * 0.5, size.width(), size.height()),
             image);
         painter.restore();
     }
@@ -380,8 +380,8 @@ void macOSLayoutManager::drawMarks(QPainter &painter, QHRange characters)
         return;
     const QHMutableAttributedString &storage = m_storage->attributedString();
     if (m_hidesMarkdown) {
-        storage.enumerateAttribute(QHHiddenMarkdown::taskMarkerKey(), characters,
-            [&](const QVariant &value, QHRange range, bool &) {
+        storage.enumerateAttribute(
+            QHHiddenMarkdown::taskMarkerKey(), characters, [&](const QVariant &value, QHRange range, bool &) {
                 if (const std::optional<QHCanvasTaskState> state = QHHiddenMarkdown::taskState(value))
                     drawTaskBox(painter, *state, range.location);
             });
@@ -471,16 +471,18 @@ QImage macOSLayoutManager::taskCommentImage() const
 {
     if (m_taskCommentImage.isNull()) {
         const QColor secondary = qhLabelColours(themeIsDark()).secondary;
-        m_taskCommentImage = QHSymbolImage::drawn(QStringLiteral("rectangle.and.paperclip"), QSizeF(14, 14),
-            QRectF(0, 0, 14, 14), secondary, 2);
+        m_taskCommentImage = QHSymbolImage::drawn(
+            QStringLiteral("rectangle.and.paperclip"), QSizeF(14, 14), QRectF(0, 0, 14, 14), secondary, 2);
     }
     return m_taskCommentImage;
 }
 
-QImage macOSLayoutManager::dragHandleImage() const
+QImage macOSLayoutManager::dragHandleImage(const QColor &colour) const
 {
-    if (m_dragHandleImage.isNull())
+    if (m_dragHandleImage.isNull() || m_dragHandleColour != colour) {
         m_dragHandleImage = QHSymbolImage::drawn(
-            QStringLiteral("line.horizontal.3"), QSizeF(16, 16), QRectF(0, 0, 16, 16), Qt::black, 2);
+            QStringLiteral("line.horizontal.3"), QSizeF(16, 16), QRectF(0, 0, 16, 16), colour, 2);
+        m_dragHandleColour = colour;
+    }
     return m_dragHandleImage;
 }

@@ -318,8 +318,8 @@ void macOSLayoutManager::drawCodeLineNumber(QPainter &painter, int number, qsize
     painter.save();
     painter.setFont(font);
     painter.setPen(withAlpha(QHTheme::shared().lightText(), 0.6));
-    painter.drawText(QPointF(origin.x() + 48 + 30 - w - 4, used.top() + (used.height() - h) * 0.5 + metrics.ascent()),
-        text);
+    painter.drawText(
+        QPointF(origin.x() + 48 + 30 - w - 4, used.top() + (used.height() - h) * 0.5 + metrics.ascent()), text);
     painter.restore();
 }
 
@@ -351,8 +351,7 @@ void macOSLayoutManager::drawFoldTriangle(QPainter &painter, const Paragraph &pa
     QImage chevron;
     QSizeF size;
     if (m_zenMode) {
-        const qreal side
-            = (triangleFont.pixelSize() + systemFont(std::max<qreal>(10, fontSize)).pixelSize()) * 0.5;
+        const qreal side = (triangleFont.pixelSize() + systemFont(std::max<qreal>(10, fontSize)).pixelSize()) * 0.5;
         chevron = QHSymbolImage::drawn(folded ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
             QSizeF(side, side), QRectF(0, 0, side, side), colour, 2);
         size = QSizeF(side, side);
@@ -458,8 +457,7 @@ void macOSLayoutManager::drawDragHandle(QPainter &painter, QHRange paragraphRang
     if (m_focusModeDimming)
         alpha = std::min<qreal>(alpha, 0.12);
     colour.setAlphaF(1);
-    const QImage image = QHSymbolImage::drawn(
-        QStringLiteral("line.horizontal.3"), QSizeF(16, 16), QRectF(0, 0, 16, 16), colour, 2);
+    const QImage image = dragHandleImage(colour);
     if (image.isNull())
         return;
     const LineFragment line = lineFragment(paragraphRange.location);
@@ -496,8 +494,8 @@ std::optional<macOSLayoutManager::ClusterTexts> macOSLayoutManager::trailingClus
         return std::nullopt;
     const macOSLayoutManagerDataSource::TaskCounts counts = source->taskCounts(paragraph);
     const std::optional<QString> duration = source->estimateTotalText(paragraph);
-    const bool showBadge = m_drawTaskHelper && !m_zenMode && source->hasChildren(paragraph)
-        && (duration || counts.total > 0);
+    const bool showBadge
+        = m_drawTaskHelper && !m_zenMode && source->hasChildren(paragraph) && (duration || counts.total > 0);
     const bool hasChits = source->hasVisibleChits(paragraph);
     QString arrow;
     const std::optional<QUuid> root = source->hoistedRootID();
@@ -587,14 +585,16 @@ std::optional<macOSLayoutManager::StyledText> macOSLayoutManager::chitRow(
     for (const QHBikeAttributeChits::Chit &chit : chits) {
         StyledText::Span span;
         if (chit.flagColor) {
-            span = { chit.text, font, flagColours.value(*chit.flagColor, qhLabelColours(themeIsDark()).secondary), QColor() };
+            span = { chit.text, font, flagColours.value(*chit.flagColor, qhLabelColours(themeIsDark()).secondary),
+                QColor() };
         } else {
             const qreal a = m_focusModeDimming ? 0.12 : 1;
             // Tone colours come with the task lists; until then a tone draws like no tone.
             span = { thin + chit.text + thin, font, withAlpha(foreground, foreground.alphaF() * a),
                 withAlpha(background, background.alphaF() * a) };
         }
-        const qreal pieceWidth = (row.isEmpty() ? 0 : separatorWidth) + QFontMetricsF(font).horizontalAdvance(span.text);
+        const qreal pieceWidth
+            = (row.isEmpty() ? 0 : separatorWidth) + QFontMetricsF(font).horizontalAdvance(span.text);
         const StyledText::Span label { thin + QHBikeAttributeChits::overflowLabel(int(remaining)) + thin, font,
             foreground, background };
         const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(label.text);

@@ -148,8 +148,8 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
         const QString taskKey = QHHiddenMarkdown::taskMarkerKey();
         const QString markerKey = QHHiddenMarkdown::markerKey();
         const QString pictureKey = QHHiddenMarkdown::pictureMarkerKey();
-        storage.enumerateAttributes({ block.start, laid->contentLength },
-            [&](const QVariantMap &attributes, QHRange range, bool &) {
+        storage.enumerateAttributes(
+            { block.start, laid->contentLength }, [&](const QVariantMap &attributes, QHRange range, bool &) {
                 const qsizetype displayStart = laid->display.size();
                 const QVariant task = attributes.value(taskKey);
                 const QVariant picture = attributes.value(pictureKey);
@@ -182,8 +182,8 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
                     laid->display.append(shown);
                 }
                 if (laid->display.size() > displayStart)
-                    formats.append({ int(displayStart), int(laid->display.size() - displayStart),
-                        formatFor(attributes) });
+                    formats.append(
+                        { int(displayStart), int(laid->display.size() - displayStart), formatFor(attributes) });
             });
         if (laid->contentLength == 0) {
             // An empty line takes the height of the font its line feed carries.
@@ -239,8 +239,8 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
             placed.usedHeight = line.height();
             placed.height = line.height() + style.lineSpacing;
             // The natural width leaves out how far a leading tab reached.
-            placed.usedRight = std::max(columnX + indent + line.naturalTextWidth(),
-                line.cursorToX(line.textStart() + line.textLength()));
+            placed.usedRight = std::max(
+                columnX + indent + line.naturalTextWidth(), line.cursorToX(line.textStart() + line.textLength()));
         }
         y += placed.height;
         laid->lines.push_back(placed);
@@ -266,8 +266,7 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
             }
             // Inline pictures are not drawn yet: they take no room.
             const std::optional<qreal> pictures;
-            const qreal extra
-                = (pictures ? *pictures + 2 : 0) + (b > 0 ? (pictures ? b : b + 3) : 0);
+            const qreal extra = (pictures ? *pictures + 2 : 0) + (b > 0 ? (pictures ? b : b + 3) : 0);
             if (extra > 0) {
                 const qreal e = last.usedHeight - last.height + extra;
                 if (e > 0) {
@@ -395,8 +394,8 @@ macOSLayoutManager::LineFragment macOSLayoutManager::lineFragment(qsizetype char
     const QPointF origin = blockOrigin(index);
     const QRectF fragment = m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0));
     result.rect = QRectF(origin.x() + fragment.x(), origin.y() + placed.y, fragment.width(), placed.height);
-    result.usedRect = QRectF(
-        origin.x() + fragment.x(), origin.y() + placed.y, placed.usedRight - fragment.x(), placed.usedHeight);
+    result.usedRect
+        = QRectF(origin.x() + fragment.x(), origin.y() + placed.y, placed.usedRight - fragment.x(), placed.usedHeight);
     result.baseline = origin.y() + placed.y + line.ascent();
     const qsizetype from = storageIndex(laid, line.textStart());
     qsizetype to = storageIndex(laid, line.textStart() + line.textLength());

@@ -143,8 +143,8 @@ TEST_F(EditorLayoutGrab, TaskBoxesAreDrawnInTheirRoom)
     ASSERT_TRUE(box.has_value());
     // A finished task's box is filled with the link colour of the light preview palette.
     const QRgb fill = QHCanvasPreviewColors::light().link.rgb();
-    EXPECT_LT(distance(image.pixel(int(box->left() + box->width() * 0.5), int(box->top() + box->height() * 0.2)), fill),
-        40);
+    EXPECT_LT(
+        distance(image.pixel(int(box->left() + box->width() * 0.5), int(box->top() + box->height() * 0.2)), fill), 40);
 }
 
 TEST_F(EditorLayoutGrab, DragHandlesStandInTheRightMarginOfRowsThatCanMove)
@@ -153,8 +153,7 @@ TEST_F(EditorLayoutGrab, DragHandlesStandInTheRightMarginOfRowsThatCanMove)
     image = host->grabImage();
     QHUserDefaults::standard().removeObject(QStringLiteral("paragraphDragButtons"));
     for (qsizetype i = 0; i < paragraphs().size(); ++i) {
-        const macOSLayoutManager::LineFragment line
-            = note->layout.lineFragment(paragraphs().rangeAt(i).location);
+        const macOSLayoutManager::LineFragment line = note->layout.lineFragment(paragraphs().rangeAt(i).location);
         const QRect margin(int(line.rect.right() + 19), int(line.usedRect.top()), 16, int(line.usedRect.height()));
         const Paragraph &p = paragraphs().at(i);
         const bool movable = p.type.kind != ParagraphType::Case::isEmpty
@@ -168,8 +167,7 @@ TEST_F(EditorLayoutGrab, DragHandlesStandInTheRightMarginOfRowsThatCanMove)
 TEST_F(EditorLayoutGrab, ATaskWithCommentsGetsItsMarkAfterItsLastLine)
 {
     const qsizetype task = rowOf(QStringLiteral("- [ ] An open"));
-    const macOSLayoutManager::LineFragment line
-        = note->layout.lineFragment(paragraphs().rangeAt(task).end() - 1);
+    const macOSLayoutManager::LineFragment line = note->layout.lineFragment(paragraphs().rangeAt(task).end() - 1);
     const QRect after(int(line.usedRect.right() + 2), int(line.usedRect.top()), 16, int(line.usedRect.height()));
     EXPECT_FALSE(hasMarkIn(image, after, ground));
     note->source->commented.insert(task);
@@ -194,4 +192,29 @@ TEST_F(EditorLayoutGrab, ZenModeDrawsNoGuidesAndShowsHoistArrowsOnlyOnHover)
     EXPECT_FALSE(hasMarkIn(zen, arrow, ground));
     note->layout.setHoveredParagraphIndex(lists);
     EXPECT_TRUE(hasMarkIn(host->grabImage(), arrow, ground));
+}
+
+TEST(EditorLayoutBackgrounds, QuotesTablesAndUnpairedFencesGetTheirOwnFills)
+{
+    QHLayoutTestNote note(QStringLiteral("> a quote\n| a | b |\n| - | - |\n| 1 | 2 |\nplain\n```\nnever closed\n"));
+    note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
+    QHLayoutHost host(note.layout);
+    host.resize(600, int(std::ceil(note.layout.documentHeight())));
+    const QImage image = host.grabImage();
+    const QHTheme &theme = QHTheme::shared();
+    const QRgb ground = theme.backgroundText().rgb();
+    const QRgb code = theme.codeBlockBackground().rgb();
+    const auto at = [&](qsizetype index) {
+        const QRectF line = note.layout.lineFragment(index).rect;
+        return image.pixel(400, int(line.center().y()));
+    };
+    const QString text = note.storage().string();
+    // The quote's fill is its stripe colour, faint; the table right below it is filled like code.
+    const QRgb quote = at(0);
+    EXPECT_GT(distance(quote, ground), 3);
+    EXPECT_GT(distance(quote, code), 3);
+    EXPECT_LT(distance(at(text.indexOf(QStringLiteral("| 1"))), code), 6);
+    EXPECT_LT(distance(at(text.indexOf(QStringLiteral("plain"))), ground), 3);
+    // A fence without its partner opens no code block.
+    EXPECT_LT(distance(at(text.indexOf(QStringLiteral("```"))), ground), 3);
 }

@@ -109,7 +109,9 @@ void QHLayoutTestNote::waitForStyling()
     qhDrainEvents();
 }
 
-QHLayoutHost::QHLayoutHost(macOSLayoutManager &layout, QWidget *parent) : QWidget(parent), m_layout(layout)
+QHLayoutHost::QHLayoutHost(macOSLayoutManager &layout, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(layout)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     QObject::connect(&m_layout, &macOSLayoutManager::needsDisplay, this, [this](const QRectF &rect) {

@@ -16,7 +16,10 @@
 
 class QHLayoutTestDataSource : public macOSLayoutManagerDataSource {
 public:
-    explicit QHLayoutTestDataSource(macOSDocumentModel &model) : m_model(model) { }
+    explicit QHLayoutTestDataSource(macOSDocumentModel &model)
+        : m_model(model)
+    {
+    }
 
     const QHParagraphList &paragraphs() const override;
     std::optional<qsizetype> paragraphIndex(QHRange forRange) const override;
@@ -26,8 +29,7 @@ public:
     TaskCounts taskCounts(qsizetype forParagraph) const override;
     std::optional<QString> estimateTotalText(qsizetype forParagraph) const override
     {
-        return estimates.contains(forParagraph) ? std::optional<QString>(estimates.value(forParagraph))
-                                                : std::nullopt;
+        return estimates.contains(forParagraph) ? std::optional<QString>(estimates.value(forParagraph)) : std::nullopt;
     }
     bool hasTaskComments(qsizetype at) const override { return commented.contains(at); }
     void flushPendingDisplayRefresh() override { ++flushes; }

@@ -103,8 +103,7 @@ TEST(macOSLayoutManager, TaskWordsStartAtTheHeadIndentWithTheBoxBeforeThem)
     const QPointF origin = layout.textContainerOrigin();
     for (const qsizetype marker : { qsizetype(0), qsizetype(17) }) {
         const qsizetype words = note.storage().string().indexOf(u']', marker) + 2;
-        const QHParagraphStyle style
-            = note.storage().attribute(A::paragraphStyle(), marker).value<QHParagraphStyle>();
+        const QHParagraphStyle style = note.storage().attribute(A::paragraphStyle(), marker).value<QHParagraphStyle>();
         const QFont font = note.storage().attribute(A::font(), words).value<QFont>();
         const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
         EXPECT_NEAR(layout.caretRect(words).x(), origin.x() + 48 + style.headIndent, 0.5) << "marker " << marker;
@@ -152,8 +151,8 @@ TEST(macOSLayoutManager, TwoViewsOnOneStorageStayInStepThroughAnEditScript)
     second.setDataSource(note.source);
 
     QRandomGenerator random(37);
-    const QStringList pieces { QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("**"), QStringLiteral("- [ ] "),
-        QStringLiteral("word "), QStringLiteral("\t"), QStringLiteral("# ") };
+    const QStringList pieces { QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("**"),
+        QStringLiteral("- [ ] "), QStringLiteral("word "), QStringLiteral("\t"), QStringLiteral("# ") };
     for (int step = 0; step < 60; ++step) {
         QHTextStorage &storage = note.storage();
         const qsizetype length = storage.length();
@@ -196,9 +195,9 @@ TEST(macOSLayoutManager, RevealedRangesFollowTheEditsAroundThem)
         QHRange expected;
     };
     const QList<Case> cases {
-        { { 0, 0 }, QStringLiteral("x"), { 12, 8 } },  // typed before: moves right
+        { { 0, 0 }, QStringLiteral("x"), { 12, 8 } }, // typed before: moves right
         { { 14, 0 }, QStringLiteral("x"), { 11, 9 } }, // typed inside: grows
-        { { 10, 12 }, QString(), { 11, 0 } },          // the whole range deleted: length 0, never negative
+        { { 10, 12 }, QString(), { 11, 0 } }, // the whole range deleted: length 0, never negative
     };
     for (const Case &c : cases) {
         QHLayoutTestNote fresh(QStringLiteral("0123456789 **bold** tail\n"));
@@ -314,7 +313,8 @@ TEST(macOSLayoutManager, ALongLastLineWrapsItsClusterBelowAndGrowsTheLine)
     ASSERT_TRUE(cluster.badge.has_value());
     const qreal badgeHeight = cluster.badge->rect.height();
     if (before.usedRect.right() + 6 + cluster.badge->rect.width() > before.rect.right() + 9) {
-        EXPECT_NEAR(after.rect.height(), before.rect.height() + badgeHeight + 1 + 3 - (before.rect.height() - before.usedRect.height()), 0.01);
+        EXPECT_NEAR(after.rect.height(),
+            before.rect.height() + badgeHeight + 1 + 3 - (before.rect.height() - before.usedRect.height()), 0.01);
         EXPECT_NEAR(cluster.badge->rect.left(), after.rect.left(), 0.01);
         EXPECT_NEAR(cluster.badge->rect.top(), after.usedRect.bottom() + 1, 0.01);
     } else {
@@ -399,4 +399,59 @@ TEST(macOSLayoutManager, AFrameDeepInALongBlockDrawsAsAFreshLayoutWouldAfterEdit
         ASSERT_EQ(y, frameAt(fresh, line));
         EXPECT_TRUE(drawFrame(layout, y, 200) == drawFrame(fresh, y, 200)) << line.toStdString();
     }
+}
+
+TEST(macOSLayoutManager, LinesCollapsedByADragTakeNoHeightAndComeBackAfterIt)
+{
+    QHLayoutTestNote note(QStringLiteral("- row\n\t- child one\n\t- child two\nafter\n"));
+    macOSLayoutManager &layout = note.layout;
+    const QRectF all(0, 0, 620, 10000);
+    layout.ensureLayout(all);
+    const qreal height = layout.documentHeight();
+    const QHRange children { 6, note.storage().string().indexOf(QStringLiteral("after")) - 6 };
+    const qreal childrenHeight
+        = layout.lineFragment(children.location).rect.height() + layout.lineFragment(children.end() - 1).rect.height();
+    const qreal afterTop = layout.lineFragment(children.end()).rect.top();
+
+    layout.setDragCollapsedRange(children);
+    layout.ensureLayout(all);
+    EXPECT_EQ(layout.lineFragment(children.location).rect.height(), 0);
+    EXPECT_NEAR(layout.documentHeight(), height - childrenHeight, 0.01);
+    EXPECT_NEAR(layout.lineFragment(children.end()).rect.top(), afterTop - childrenHeight, 0.01);
+    // A line only partly inside keeps its height.
+    layout.setDragCollapsedRange(QHRange { 8, 4 });
+    layout.ensureLayout(all);
+    EXPECT_GT(layout.lineFragment(8).rect.height(), 0);
+
+    layout.setDragCollapsedRange(std::nullopt);
+    layout.ensureLayout(all);
+    EXPECT_NEAR(layout.documentHeight(), height, 0.01);
+}
+
+TEST(macOSLayoutManager, CaretsAndHitTestsAgreeAcrossWrappedLines)
+{
+    const QString words = QString(QStringLiteral("wrapping words ")).repeated(12);
+    QHLayoutTestNote note(QStringLiteral("# Head\n") + words + QStringLiteral("\n**bold** end\n"));
+    macOSLayoutManager &layout = note.layout;
+    const qsizetype start = 7;
+    const qsizetype end = start + words.size();
+    ASSERT_GT(layout.lineFragment(end - 1).rect.top(), layout.lineFragment(start).rect.top());
+    for (qsizetype i = start; i < end; ++i) {
+        const QRectF caret = layout.caretRect(i);
+        EXPECT_EQ(layout.characterIndexForPoint(caret.center() + QPointF(0.5, 0)), i) << "index " << i;
+    }
+    // A selection over the wrap: one rect per line, the first reaching the column's end.
+    const QHRange across { start + 20, words.size() - 30 };
+    const QList<QRectF> rects = layout.rectsForCharacterRange(across);
+    ASSERT_GE(rects.size(), 2);
+    EXPECT_NEAR(rects.first().left(), layout.caretRect(across.location).left(), 0.01);
+    EXPECT_NEAR(rects.last().right(), layout.caretRect(across.end()).left(), 0.01);
+    for (qsizetype r = 1; r < rects.size(); ++r)
+        EXPECT_GT(rects.at(r).top(), rects.at(r - 1).top());
+    // Hidden characters are never inside a rect: "**bold**" selected whole spans only "bold".
+    const qsizetype bold = end + 1;
+    const QList<QRectF> boldRects = layout.rectsForCharacterRange({ bold, 8 });
+    ASSERT_EQ(boldRects.size(), 1);
+    EXPECT_NEAR(boldRects.first().left(), layout.caretRect(bold + 2).left(), 0.01);
+    EXPECT_NEAR(boldRects.first().right(), layout.caretRect(bold + 6).left(), 0.01);
 }
