@@ -193,9 +193,14 @@ void QHEditorTextView::setEditorLayout(QHEditorViewLayout *layout)
     QHEditorViewLayout *next = layout ? layout : m_ownLayout.get();
     if (next == m_layout)
         return;
+    QHTextStorage *storage = textStorage();
     m_layout->attach(nullptr);
     m_layout = next;
-    m_layout->attach(textStorage());
+    attachStorage(storage);
+    m_layoutShowsSelection = m_layout->showSelection({ 0, 0 }, m_selection, QHTheme::shared().selectionColor());
+    if (m_spelling)
+        m_spelling->textReset();
+    updateHiddenMarkdown();
     resizeEvent(nullptr);
 }
 
@@ -499,6 +504,8 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
     range.location = std::clamp<qsizetype>(range.location, 0, length);
     range.length = std::clamp<qsizetype>(range.length, 0, length - range.location);
     const bool changed = range != m_selection;
+    if (changed)
+        m_layoutShowsSelection = m_layout->showSelection(m_selection, range, QHTheme::shared().selectionColor());
     m_selection = range;
     m_anchor = range.location;
     m_affinity = affinity;
@@ -531,7 +538,7 @@ void QHEditorTextView::paintEvent(QPaintEvent *event)
     painter.translate(offset);
     const QRectF layoutDirty = QRectF(dirty).translated(-offset);
     // The selection under the text.
-    if (m_selection.length > 0) {
+    if (m_selection.length > 0 && !m_layoutShowsSelection) {
         for (const QRectF &rect : m_layout->rectsForRange(m_selection)) {
             if (rect.intersects(layoutDirty))
                 painter.fillRect(rect, QHTheme::shared().selectionColor());
@@ -540,7 +547,7 @@ void QHEditorTextView::paintEvent(QPaintEvent *event)
     painter.setPen(QHTheme::shared().bodyText());
     m_layout->draw(&painter, layoutDirty);
     // Spelling marks.
-    if (m_spellChecking && textStorage()) {
+    if (m_spellChecking && textStorage() && !m_layoutShowsSpelling) {
         QPen wavy(QColor(220, 40, 40));
         wavy.setWidthF(1.2);
         wavy.setStyle(Qt::DotLine);
@@ -617,6 +624,7 @@ void QHEditorTextView::removeSpellingMarks(QHRange range)
         return;
     range = qhRangeWithin({ std::min(range.location, storage->length()), range.length }, storage->length());
     QHTextStorageLayout::temporaryAttributes().removeAttribute(spellingStateKey(), range);
+    m_layoutShowsSpelling = m_layout->showSpellingMark(range, false);
     viewport()->update();
 }
 

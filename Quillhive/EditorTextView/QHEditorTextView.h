@@ -316,6 +316,9 @@ private:
     QElapsedTimer m_clickTimer;
 
     bool m_spellChecking = true;
+    // The layout draws the selection, and the spelling marks, itself.
+    bool m_layoutShowsSelection = false;
+    bool m_layoutShowsSpelling = false;
     std::unique_ptr<QHEditorSpelling> m_spelling;
     QHEditorFindBar *m_findBar = nullptr;
     bool m_caretVisible = true;

@@ -506,6 +506,7 @@ void QHEditorTextView::setSpellingState(int state, QHRange range)
             marks.removeAttribute(spellingStateKey(), clipped);
         else
             marks.addAttribute(spellingStateKey(), state, clipped);
+        m_layoutShowsSpelling = m_layout->showSpellingMark(clipped, state != 0);
         viewport()->update();
     };
     if (range.location >= storage->length() || state == 0) {

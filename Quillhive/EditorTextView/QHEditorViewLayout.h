@@ -5,6 +5,7 @@
 
 #include "QHPlatform/QHRange.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -42,6 +43,21 @@ public:
 
     // Draws the text lying in rect (in layout coordinates, painter already translated).
     virtual void draw(QPainter *painter, const QRectF &rect) = 0;
+    // Layouts that draw the selection and spelling marks with the text (over block backgrounds)
+    // take them here and answer true; otherwise the view draws them itself.
+    virtual bool showSelection(QHRange previous, QHRange selection, const QColor &color)
+    {
+        Q_UNUSED(previous)
+        Q_UNUSED(selection)
+        Q_UNUSED(color)
+        return false;
+    }
+    virtual bool showSpellingMark(QHRange range, bool marked)
+    {
+        Q_UNUSED(range)
+        Q_UNUSED(marked)
+        return false;
+    }
 
     // Whether Markdown syntax is hidden, and the neat table drawn at a location.
     virtual bool hidesMarkdown() const = 0;

@@ -1,5 +1,7 @@
 #include "QHLayoutManagerViewLayout.h"
 
+#include "QHPlatform/QHTextAttributes.h"
+
 #include <QPainter>
 
 QHLayoutManagerViewLayout::QHLayoutManagerViewLayout(macOSLayoutManager &manager)
@@ -73,6 +75,51 @@ void QHLayoutManagerViewLayout::draw(QPainter *painter, const QRectF &rect)
     painter->translate(-origin());
     m_manager.draw(painter, rect.translated(origin()));
     painter->restore();
+}
+
+namespace {
+
+// The part of range inside the manager's temporary attributes.
+QHRange within(const QHTemporaryAttributes &attributes, QHRange range)
+{
+    const qsizetype length = attributes.length();
+    const qsizetype start = std::clamp<qsizetype>(range.location, 0, length);
+    return { start, std::clamp<qsizetype>(range.end(), start, length) - start };
+}
+
+} // namespace
+
+bool QHLayoutManagerViewLayout::showSelection(QHRange previous, QHRange selection, const QColor &color)
+{
+    QHTemporaryAttributes &attributes = m_manager.temporaryAttributes();
+    const QHRange old = within(attributes, previous);
+    const QHRange now = within(attributes, selection);
+    // Edits since may have moved or split the old highlight: it goes everywhere.
+    attributes.removeAttribute(QHTextAttributes::backgroundColor(), { 0, attributes.length() });
+    if (old.length > 0)
+        m_manager.invalidateDisplay(old);
+    if (now.length > 0) {
+        attributes.addAttribute(QHTextAttributes::backgroundColor(), color, now);
+        m_manager.invalidateDisplay(now);
+    }
+    return true;
+}
+
+bool QHLayoutManagerViewLayout::showSpellingMark(QHRange range, bool marked)
+{
+    QHTemporaryAttributes &attributes = m_manager.temporaryAttributes();
+    const QHRange mark = within(attributes, range);
+    if (mark.length == 0)
+        return true;
+    if (marked) {
+        attributes.addAttribute(macOSLayoutManager::underlineStyleKey(), 1, mark);
+        attributes.addAttribute(macOSLayoutManager::underlineColorKey(), QColor(Qt::red), mark);
+    } else {
+        attributes.removeAttribute(macOSLayoutManager::underlineStyleKey(), mark);
+        attributes.removeAttribute(macOSLayoutManager::underlineColorKey(), mark);
+    }
+    m_manager.invalidateDisplay(mark);
+    return true;
 }
 
 bool QHLayoutManagerViewLayout::hidesMarkdown() const

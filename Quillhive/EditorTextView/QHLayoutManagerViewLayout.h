@@ -27,6 +27,9 @@ public:
     QHRange lineRange(qsizetype index) override;
     // The manager's draw includes the row affordances of the frame.
     void draw(QPainter *painter, const QRectF &rect) override;
+    // As the manager's temporary attributes: a background, and a wavy underline.
+    bool showSelection(QHRange previous, QHRange selection, const QColor &color) override;
+    bool showSpellingMark(QHRange range, bool marked) override;
     bool hidesMarkdown() const override;
     void setHidesMarkdown(bool hides) override;
     std::optional<QHRange> hiddenNeatTableRange(qsizetype location) const override;

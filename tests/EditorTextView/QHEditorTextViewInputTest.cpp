@@ -3,6 +3,8 @@
 
 #include "QHEditorTextViewTestSupport.h"
 
+#include "QHPlatform/QHTextAttributes.h"
+#include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorTextView/QHEditorFindBar.h"
 #include "Quillhive/EditorTextView/QHEditorSpelling.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewAccessible.h"
@@ -170,4 +172,21 @@ TEST(QHEditorTextViewInput, TheFindBarUnfoldsFindsAndReplaces)
     EXPECT_EQ(editor.text(), QStringLiteral("# Head\nfound\n# Other\nfound too\n"));
     editor.undo().undo();
     EXPECT_EQ(editor.text(), QStringLiteral("# Head\nfind me\n# Other\nFind me too\n"));
+}
+
+TEST(QHEditorTextViewInput, TheLayoutDrawsTheSelectionAndSpellingMarksOverItsBackgrounds)
+{
+    OpenEditor editor(QStringLiteral("```\ncode here\n```\nplain wrod\n"));
+    const QHTemporaryAttributes &drawn = editor.view.layoutManager().temporaryAttributes();
+    editor.view.setSelectedRange({ 4, 4 });
+    EXPECT_TRUE(drawn.attribute(QHTextAttributes::backgroundColor(), 5).isValid());
+    editor.view.setSelectedRange({ 20, 2 });
+    EXPECT_FALSE(drawn.attribute(QHTextAttributes::backgroundColor(), 5).isValid());
+    EXPECT_TRUE(drawn.attribute(QHTextAttributes::backgroundColor(), 20).isValid());
+
+    const qsizetype word = editor.text().indexOf(QStringLiteral("wrod"));
+    editor.view.setSpellingState(1, { word, 4 });
+    EXPECT_EQ(drawn.attribute(macOSLayoutManager::underlineStyleKey(), word).toInt(), 1);
+    editor.view.setSpellingState(0, { word, 4 });
+    EXPECT_FALSE(drawn.attribute(macOSLayoutManager::underlineStyleKey(), word).isValid());
 }
