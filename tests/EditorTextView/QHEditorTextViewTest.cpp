@@ -380,3 +380,67 @@ TEST(QHEditorTextView, BackspaceIntoAFoldedRowOpensIt)
     QTest::keyClick(&editor.view, Qt::Key_Backspace);
     EXPECT_TRUE(editor.text().contains(QStringLiteral("child"))) << editor.text().toStdString();
 }
+
+TEST(QHEditorTextView, ClicksPlaceTheCaretAndSelectWordsAndLines)
+{
+    OpenEditor editor(QStringLiteral("alpha beta gamma\nsecond line\n"));
+    QWidget *surface = editor.view.viewport();
+    const QRect beta = editor.view.editorLayout().rectsForRange({ 7, 1 }).value(0).toAlignedRect();
+    const QPoint inBeta = beta.center() + editor.view.textContainerOrigin().toPoint();
+    QTest::mouseClick(surface, Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(editor.view.selectedRange().length, 0);
+    EXPECT_NEAR(double(editor.view.selectedRange().location), 7.5, 1.0);
+    const qsizetype caret = editor.view.selectedRange().location;
+
+    const QRect second = editor.view.editorLayout().rectsForRange({ 20, 1 }).value(0).toAlignedRect();
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, second.center() + editor.view.textContainerOrigin().toPoint());
+    EXPECT_EQ(editor.view.selectedRange().location, caret) << "shift-click extends from the caret";
+    EXPECT_GT(editor.view.selectedRange().length, 10);
+
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { 6, 4 }));
+    QTest::mousePress(surface, Qt::LeftButton, {}, inBeta);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, inBeta);
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { 0, 17 })) << "a third click selects the line";
+}
+
+TEST(QHEditorTextView, TheAccessoryAboveTheTextTakesItsRoomOnlyWhileShown)
+{
+    struct Accessory : QWidget {
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int) const override { return 40; }
+    };
+    OpenEditor editor(QStringLiteral("first line\n"));
+    const qreal plainTop = editor.view.textContainerOrigin().y();
+    auto *accessory = new Accessory;
+    editor.view.setTopAccessoryView(accessory);
+    EXPECT_EQ(editor.view.topAccessoryHeight(), 52);
+    EXPECT_EQ(editor.view.textContainerOrigin().y(), plainTop + 52);
+    accessory->hide();
+    editor.view.layoutTopAccessory();
+    EXPECT_EQ(editor.view.topAccessoryHeight(), 0);
+    accessory->show();
+    editor.view.layoutTopAccessory();
+    editor.view.setTopAccessoryView(nullptr);
+    EXPECT_EQ(editor.view.textContainerOrigin().y(), plainTop);
+    delete accessory;
+}
+
+TEST(QHEditorTextView, DeleteAtAHiddenTaskMarkerRemovesItWhole)
+{
+    QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), false);
+    OpenEditor editor(QStringLiteral("- [ ] a"));
+    editor.view.setSelectedRange({ 0, 0 });
+    QTest::keyClick(&editor.view, Qt::Key_Delete);
+    EXPECT_FALSE(editor.text().startsWith(QStringLiteral("- [ ]"))) << editor.text().toStdString();
+    EXPECT_TRUE(editor.text().endsWith(u'a'));
+}
+
+TEST(QHEditorTextView, WordAndLineDeletionsFollowTheKeys)
+{
+    OpenEditor editor(QStringLiteral("one two three"));
+    QTest::keyClick(&editor.view, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(editor.text(), QStringLiteral("one two "));
+    QTest::keyClick(&editor.view, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.text(), QString());
+}
