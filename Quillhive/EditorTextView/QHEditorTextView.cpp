@@ -24,6 +24,8 @@
 #include "Quillhive/Themes/QHTheme.h"
 
 #include <QAccessible>
+#include <QDrag>
+#include <QMimeData>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -51,6 +53,8 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -704,14 +708,85 @@ void QHEditorTextView::mousePressEvent(QMouseEvent *event)
         m_dragSelecting = false;
         return;
     }
+    m_clickCount = 1;
+    m_lastMousePosition = event->position().toPoint();
+    // A press inside the selection may start dragging the selected text.
+    if (!(event->modifiers() & Qt::ShiftModifier) && m_selection.length > 0 && m_selection.location < index
+        && index < m_selection.end()) {
+        m_textDragStart = event->position().toPoint();
+        return;
+    }
     if (event->modifiers() & Qt::ShiftModifier) {
         selectFromDrag(index);
     } else {
         setSelectedRange({ index, 0 }, Affinity::downstream);
     }
-    m_clickCount = 1;
     m_dragSelecting = true;
-    m_lastMousePosition = event->position().toPoint();
+}
+
+void QHEditorTextView::startTextDrag()
+{
+    m_textDragStart.reset();
+    const QHRange dragged = m_selection;
+    auto *mime = new QMimeData;
+    mime->setText(textStorage()->substring(dragged));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    m_draggedRange = dragged;
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    m_draggedRange.reset();
+}
+
+void QHEditorTextView::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Text only: files and pictures dropped on the editor are attachments, not text.
+    if (event->mimeData()->hasText() && !event->mimeData()->hasUrls() && m_editable && textStorage())
+        event->acceptProposedAction();
+}
+
+void QHEditorTextView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!event->mimeData()->hasText() || event->mimeData()->hasUrls())
+        return;
+    setSelectedRange({ indexAtViewPoint(event->position()), 0 });
+    event->acceptProposedAction();
+}
+
+void QHEditorTextView::dropEvent(QDropEvent *event)
+{
+    const QString text = event->mimeData()->text();
+    QHTextStorage *storage = textStorage();
+    if (text.isEmpty() || !storage || !m_editable)
+        return;
+    qsizetype at = indexAtViewPoint(event->position());
+    const bool moving = event->source() == this && m_draggedRange && event->dropAction() == Qt::MoveAction;
+    if (moving && m_draggedRange->location <= at && at <= m_draggedRange->end()) {
+        // Dropped onto itself: nothing moves.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QHUndoManager *undo = undoManager();
+    breakUndoCoalescing();
+    if (undo)
+        undo->beginUndoGrouping(moving ? QStringLiteral("Move") : QStringLiteral("Drop"));
+    beginUserAction();
+    if (moving) {
+        const QHRange from = *m_draggedRange;
+        setSelectedRange(from);
+        if (guardedReplace(from, QString()) && at > from.location)
+            at -= from.length;
+        // The original goes here: the drag session must not delete it a second time.
+        event->setDropAction(Qt::CopyAction);
+    }
+    at = std::clamp<qsizetype>(at, 0, storage->length());
+    if (guardedReplace({ at, 0 }, text))
+        setSelectedRange({ at, text.size() });
+    endUserAction();
+    if (undo)
+        undo->endUndoGrouping();
+    breakUndoCoalescing();
+    event->accept();
 }
 
 void QHEditorTextView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -739,6 +814,11 @@ void QHEditorTextView::selectFromDrag(qsizetype index)
 
 void QHEditorTextView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_textDragStart) {
+        if ((event->position().toPoint() - *m_textDragStart).manhattanLength() >= QApplication::startDragDistance())
+            startTextDrag();
+        return;
+    }
     if (!m_dragSelecting)
         return;
     m_lastMousePosition = event->position().toPoint();
@@ -767,7 +847,11 @@ void QHEditorTextView::autoscroll()
 
 void QHEditorTextView::mouseReleaseEvent(QMouseEvent *event)
 {
-    Q_UNUSED(event)
+    // A press inside the selection that never dragged places the caret.
+    if (m_textDragStart) {
+        m_textDragStart.reset();
+        setSelectedRange({ indexAtViewPoint(event->position()), 0 }, Affinity::downstream);
+    }
     m_dragSelecting = false;
     m_autoscrollTimer.stop();
 }

@@ -199,6 +199,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -311,6 +314,10 @@ private:
     bool m_dragSelecting = false;
     QPoint m_lastMousePosition;
     QTimer m_autoscrollTimer;
+    // Dragging the selected text: where the press was, and the range while its drag runs.
+    std::optional<QPoint> m_textDragStart;
+    std::optional<QHRange> m_draggedRange;
+    void startTextDrag();
     // Double and triple clicks select words and lines.
     int m_clickCount = 0;
     QElapsedTimer m_clickTimer;

@@ -9,6 +9,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/EditorTextView/QHEditorKeyBindings.h"
 
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -443,4 +444,29 @@ TEST(QHEditorTextView, WordAndLineDeletionsFollowTheKeys)
     EXPECT_EQ(editor.text(), QStringLiteral("one two "));
     QTest::keyClick(&editor.view, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor.text(), QString());
+}
+
+TEST(QHEditorTextView, DroppedTextGoesInAtTheDropPointAsOneStep)
+{
+    OpenEditor editor(QStringLiteral("alpha beta\n"));
+    const QPointF end = editor.view.editorLayout().caretRect(5).center() + editor.view.textContainerOrigin();
+    QMimeData text;
+    text.setText(QStringLiteral(" gamma"));
+    QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(editor.view.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(end, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(editor.view.viewport(), &drop);
+    EXPECT_EQ(editor.text(), QStringLiteral("alpha gamma beta\n"));
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { 5, 6 }));
+    editor.undo().undo();
+    EXPECT_EQ(editor.text(), QStringLiteral("alpha beta\n"));
+
+    // Files are attachments, not text: not taken here.
+    QMimeData file;
+    file.setUrls({ QUrl::fromLocalFile(editor.path) });
+    file.setText(editor.path);
+    QDragEnterEvent fileEnter(end.toPoint(), Qt::CopyAction, &file, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(editor.view.viewport(), &fileEnter);
+    EXPECT_FALSE(fileEnter.isAccepted());
 }
