@@ -160,6 +160,12 @@ void macOSLayoutManager::setDefaultFont(const QFont &font)
     emitDisplayFrom(0, true);
 }
 
+void macOSLayoutManager::setInlinePictureHooks(InlinePictureHooks hooks)
+{
+    m_pictures = std::move(hooks);
+    invalidateParagraphs({});
+}
+
 void macOSLayoutManager::setFocusModeDimming(bool on)
 {
     if (m_focusModeDimming == on)

@@ -241,6 +241,16 @@ public:
     // Paragraphs of a Markdown table at the character: none until neat tables are drawn.
     std::optional<QHRange> neatTableRows(qsizetype characterIndex) const;
 
+    // ---- Inline pictures ----
+    // What the picture code tells the layout: the height of the pictures shown below a paragraph
+    // (data source index) for a line width, none without pictures; and how to draw those of the
+    // paragraphs in a range of characters, after their text. Without them no paragraph shows any.
+    struct InlinePictureHooks {
+        std::function<std::optional<qreal>(qsizetype paragraph, qreal width)> height;
+        std::function<void(QPainter &painter, QHRange characters)> draw;
+    };
+    void setInlinePictureHooks(InlinePictureHooks hooks);
+
     // ---- Counters, for tests and benchmarks ----
     // Paragraphs laid out since the layout was made.
     qint64 paragraphLayoutCount() const { return m_layoutCount; }
@@ -309,12 +319,13 @@ private:
     void drawDragHandle(QPainter &painter, QHRange paragraphRange);
     void drawBikeGlyphs(QPainter &painter, const QRectF &visible);
     // The data-source paragraphs met by the characters, in order, each once, with its index and
-    // range; with lastLines, only those whose last line lies in the characters.
+    // range. A pass acting on a paragraph's first or last line draws it even when only another of
+    // its lines is shown; the frame's clip keeps what lies outside.
     struct ParagraphStart {
         qsizetype index;
         QHRange range;
     };
-    QList<ParagraphStart> paragraphsIn(QHRange characters, bool lastLines);
+    QList<ParagraphStart> paragraphsIn(QHRange characters);
     QHRange visibleCharacters(const QRectF &rect);
     // What the rows above a row leave open: the parents whose descendants reach it, and the last
     // fence (-1 for none).
@@ -370,6 +381,7 @@ private:
     mutable qreal m_estimateLineHeight = 0;
     mutable qreal m_estimateCharWidth = 0;
     std::vector<OutlineState> m_checkpoints;
+    InlinePictureHooks m_pictures;
     bool m_drawsBikeGlyphs = false;
     bool m_skipTemporaryBackgrounds = false;
     mutable QImage m_dragHandleImage;

@@ -125,7 +125,9 @@ void macOSLayoutManager::draw(QPainter *painter, const QRectF &dirtyRect)
         drawMarks(*painter, piece);
     for (qsizetype i = first; i <= last; ++i)
         drawText(*painter, i, dirty);
-    // Inline pictures are drawn here once the editor shows them.
+    if (m_pictures.draw)
+        for (const QHRange &piece : pieces)
+            m_pictures.draw(*painter, piece);
     painter->restore();
 
     painter->save();
@@ -275,7 +277,7 @@ void macOSLayoutManager::drawParentBadges(QPainter &painter, QHRange characters)
     const std::shared_ptr<macOSLayoutManagerDataSource> source = dataSource();
     if (!source || !m_drawTaskHelper || m_zenMode)
         return;
-    for (const ParagraphStart &p : paragraphsIn(characters, true)) {
+    for (const ParagraphStart &p : paragraphsIn(characters)) {
         if (!source->hasChildren(p.index))
             continue;
         const TrailingCluster cluster = trailingCluster(p.index);

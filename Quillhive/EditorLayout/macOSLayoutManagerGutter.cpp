@@ -78,7 +78,7 @@ QHRange macOSLayoutManager::visibleCharacters(const QRectF &rect)
     return { m_blocks[size_t(first)].start, end.start + end.length - m_blocks[size_t(first)].start };
 }
 
-QList<macOSLayoutManager::ParagraphStart> macOSLayoutManager::paragraphsIn(QHRange characters, bool)
+QList<macOSLayoutManager::ParagraphStart> macOSLayoutManager::paragraphsIn(QHRange characters)
 {
     QList<ParagraphStart> result;
     const std::shared_ptr<macOSLayoutManagerDataSource> source = dataSource();
@@ -165,7 +165,7 @@ void macOSLayoutManager::drawFoldGutter(QPainter &painter, const QRectF &visible
         drawIndentGuides(painter, visible);
     drawQuoteStripes(painter, visible);
 
-    const QList<ParagraphStart> shown = paragraphsIn(visibleCharacters(visible), false);
+    const QList<ParagraphStart> shown = paragraphsIn(visibleCharacters(visible));
     if (shown.isEmpty())
         return;
     const QHParagraphList &paragraphs = source->paragraphs();
@@ -199,7 +199,7 @@ void macOSLayoutManager::drawIndentGuides(QPainter &painter, const QRectF &dirty
     const QHParagraphList &paragraphs = source->paragraphs();
     if (paragraphs.isEmpty())
         return;
-    const QList<ParagraphStart> shown = paragraphsIn(visibleCharacters(dirtyRect), false);
+    const QList<ParagraphStart> shown = paragraphsIn(visibleCharacters(dirtyRect));
     if (shown.isEmpty())
         return;
     const qsizetype firstShown = shown.first().index;
@@ -283,7 +283,7 @@ void macOSLayoutManager::drawQuoteStripes(QPainter &painter, const QRectF &dirty
     const QColor colour = QHTheme::shared().blockquoteStripe();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(dirtyRect), false)) {
+    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(dirtyRect))) {
         if (paragraphs.at(p.index).type.kind != ParagraphType::Case::blockQuote || p.range.length <= 0)
             continue;
         const qsizetype first = blockIndexAt(p.range.location);
@@ -390,7 +390,7 @@ void macOSLayoutManager::drawFoldTriangle(QPainter &painter, const Paragraph &pa
 void macOSLayoutManager::drawHoistArrows(QPainter &painter, const QRectF &visible)
 {
     m_hoistArrowRects.clear();
-    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(visible), true)) {
+    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(visible))) {
         const TrailingCluster cluster = trailingCluster(p.index);
         if (!cluster.arrow)
             continue;
@@ -420,7 +420,7 @@ void macOSLayoutManager::drawDragHandles(QPainter &painter, const QRectF &visibl
     const QHParagraphList &paragraphs = source->paragraphs();
     const std::optional<QUuid> root = source->hoistedRootID();
     int fragments = 0;
-    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(visible), false)) {
+    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(visible))) {
         if (++fragments > 10000)
             break;
         if (!everyParagraph && m_hoveredParagraphIndex != p.index)
@@ -473,7 +473,7 @@ void macOSLayoutManager::drawDragHandle(QPainter &painter, QHRange paragraphRang
 void macOSLayoutManager::drawBikeGlyphs(QPainter &painter, const QRectF &visible)
 {
     m_bikeGlyphHitRects.clear();
-    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(visible), false)) {
+    for (const ParagraphStart &p : paragraphsIn(visibleCharacters(visible))) {
         if (p.range.length <= 0)
             continue;
         const TrailingCluster cluster = trailingCluster(p.index);

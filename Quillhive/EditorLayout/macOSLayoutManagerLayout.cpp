@@ -264,8 +264,9 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
                 if (size.width() > 0 && last.usedRight + 6 + size.width() > fragment.right() + 19 - 10)
                     b = size.height() + 1;
             }
-            // Inline pictures are not drawn yet: they take no room.
-            const std::optional<qreal> pictures;
+            const std::optional<qreal> pictures = m_pictures.height && fragment.width() > 0
+                ? m_pictures.height(*index, fragment.width())
+                : std::nullopt;
             const qreal extra = (pictures ? *pictures + 2 : 0) + (b > 0 ? (pictures ? b : b + 3) : 0);
             if (extra > 0) {
                 const qreal e = last.usedHeight - last.height + extra;
@@ -361,7 +362,8 @@ QRectF macOSLayoutManager::usedRectForTextContainer()
             if (size.width() > 0 && line.usedRect.right() + 6 + size.width() > line.rect.right() + 19 - 10)
                 b = size.height() + 1;
         }
-        const qreal p = 0;
+        const qreal p
+            = m_pictures.height ? m_pictures.height(source->paragraphs().size() - 1, line.rect.width()).value_or(0) : 0;
         if (b > 0 || p > 0) {
             const qreal bottom = line.usedRect.bottom() - origin.y() + b + p + 4;
             used.setHeight(std::max(used.height(), bottom - used.top()));

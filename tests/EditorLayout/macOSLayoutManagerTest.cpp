@@ -455,3 +455,29 @@ TEST(macOSLayoutManager, CaretsAndHitTestsAgreeAcrossWrappedLines)
     EXPECT_NEAR(boldRects.first().left(), layout.caretRect(bold + 2).left(), 0.01);
     EXPECT_NEAR(boldRects.first().right(), layout.caretRect(bold + 6).left(), 0.01);
 }
+
+TEST(macOSLayoutManager, InlinePicturesGetRoomBelowTheirParagraphAndAreDrawnAfterTheText)
+{
+    QHLayoutTestNote note(QStringLiteral("first\n![a](a.png)\nlast\n"));
+    macOSLayoutManager &layout = note.layout;
+    const qsizetype picture = note.storage().string().indexOf(u'!');
+    const macOSLayoutManager::LineFragment before = layout.lineFragment(picture);
+    QList<QHRange> drawn;
+    layout.setInlinePictureHooks({ [](qsizetype paragraph, qreal width) -> std::optional<qreal> {
+                                      if (paragraph != 1 || width <= 0)
+                                          return std::nullopt;
+                                      return 120;
+                                  },
+        [&](QPainter &, QHRange characters) { drawn.append(characters); } });
+    const macOSLayoutManager::LineFragment after = layout.lineFragment(picture);
+    // The pictures' height and 2 points more below the text, the line's own spacing included.
+    EXPECT_NEAR(after.rect.height(), after.usedRect.height() + 122, 0.01);
+    EXPECT_EQ(after.usedRect.height(), before.usedRect.height());
+    EXPECT_NEAR(
+        layout.lineFragment(0).rect.height(), layout.lineFragment(note.storage().length() - 2).rect.height(), 0.01);
+    QImage image(620, 400, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    layout.draw(&painter, QRectF(0, 0, 620, 400));
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_TRUE(drawn.first().contains(picture));
+}
