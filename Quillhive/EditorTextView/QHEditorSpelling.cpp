@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QStringConverter>
 
@@ -15,6 +16,21 @@ namespace {
 
 constexpr int idleMilliseconds = 400;
 constexpr qsizetype linesPerSlice = 200;
+
+// One loaded dictionary per file for all the editors that use it: loading one takes long.
+std::shared_ptr<Hunhandle> loadShared(const QString &path)
+{
+    static QHash<QString, std::weak_ptr<Hunhandle>> loaded;
+    if (std::shared_ptr<Hunhandle> held = loaded.value(path).lock())
+        return held;
+    Hunhandle *handle = Hunspell_create(QFile::encodeName(path + QStringLiteral(".aff")).constData(),
+        QFile::encodeName(path + QStringLiteral(".dic")).constData());
+    if (!handle)
+        return nullptr;
+    std::shared_ptr<Hunhandle> held(handle, [](Hunhandle *h) { Hunspell_destroy(h); });
+    loaded.insert(path, held);
+    return held;
+}
 
 } // namespace
 
@@ -27,15 +43,15 @@ QHEditorSpelling::QHEditorSpelling(QHEditorTextView &view)
         if (checkSome(linesPerSlice))
             m_idle.start(0);
     });
-    if (const std::optional<QString> path = dictionaryPath(QLocale::system().name()))
+    // The language of the system, else English, which Debian's desktop installs.
+    std::optional<QString> path = dictionaryPath(QLocale::system().name());
+    if (!path)
+        path = dictionaryPath(QStringLiteral("en_US"));
+    if (path)
         loadDictionary(*path);
 }
 
-QHEditorSpelling::~QHEditorSpelling()
-{
-    if (m_handle)
-        Hunspell_destroy(m_handle);
-}
+QHEditorSpelling::~QHEditorSpelling() = default;
 
 QStringList QHEditorSpelling::dictionaryFolders()
 {
@@ -74,14 +90,11 @@ bool QHEditorSpelling::loadDictionary(const QString &path)
 {
     if (!QFileInfo::exists(path + QStringLiteral(".dic")) || !QFileInfo::exists(path + QStringLiteral(".aff")))
         return false;
-    Hunhandle *handle = Hunspell_create(QFile::encodeName(path + QStringLiteral(".aff")).constData(),
-        QFile::encodeName(path + QStringLiteral(".dic")).constData());
+    std::shared_ptr<Hunhandle> handle = loadShared(path);
     if (!handle)
         return false;
-    if (m_handle)
-        Hunspell_destroy(m_handle);
-    m_handle = handle;
-    const QByteArray encoding = QByteArray(Hunspell_get_dic_encoding(handle)).toUpper();
+    m_handle = std::move(handle);
+    const QByteArray encoding = QByteArray(Hunspell_get_dic_encoding(m_handle.get())).toUpper();
     m_utf8 = encoding == "UTF-8" || encoding == "UTF8";
     textReset();
     return true;
@@ -102,7 +115,7 @@ bool QHEditorSpelling::isCorrect(const QString &word) const
         }
         encoded = word.toLatin1();
     }
-    return Hunspell_spell(m_handle, encoded.constData()) != 0;
+    return Hunspell_spell(m_handle.get(), encoded.constData()) != 0;
 }
 
 void QHEditorSpelling::setEnabled(bool enabled)

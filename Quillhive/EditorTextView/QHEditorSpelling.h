@@ -2,7 +2,7 @@
 // Continuous spelling for the editor's text view: Hunspell with the system's dictionaries, checked
 // a few lines at a time while the view is idle; each misspelt word is offered to the view's
 // spelling gate, which leaves code, tables, links, tags and picture references unmarked. Without
-// a dictionary for the language nothing is checked. Main thread only.
+// a dictionary for the language (or English) nothing is checked. Main thread only.
 
 #include "QHPlatform/QHRange.h"
 
@@ -48,7 +48,7 @@ private:
     bool checkSome(qsizetype budget);
 
     QHEditorTextView &m_view;
-    Hunhandle *m_handle = nullptr;
+    std::shared_ptr<Hunhandle> m_handle;
     bool m_utf8 = true;
     bool m_enabled = true;
     // The stretch of text still to be checked; empty when none.
