@@ -80,6 +80,8 @@ public:
     QWidget *topAccessoryView() const { return m_topAccessory; }
     qreal topAccessoryHeight() const { return m_topAccessoryHeight; }
     void layoutTopAccessory();
+    // Set while a hover preview takes the focus: losing it then keeps the revealed Markdown.
+    void setOpeningHoverPreview(bool opening) { m_isOpeningHoverPreview = opening; }
     // Where the text's top left lies in the view's content (insets and accessory included).
     QPointF textContainerOrigin() const;
     QMarginsF textContainerInset() const { return m_inset; }

@@ -92,12 +92,14 @@ QHRange within(const QHTemporaryAttributes &attributes, QHRange range)
 bool QHLayoutManagerViewLayout::showSelection(QHRange previous, QHRange selection, const QColor &color)
 {
     QHTemporaryAttributes &attributes = m_manager.temporaryAttributes();
-    const QHRange old = within(attributes, previous);
     const QHRange now = within(attributes, selection);
-    // Edits since may have moved or split the old highlight: it goes everywhere.
-    attributes.removeAttribute(QHTextAttributes::backgroundColor(), { 0, attributes.length() });
-    if (old.length > 0)
-        m_manager.invalidateDisplay(old);
+    // The view's previous selection has followed the edits since as the highlight has (which
+    // leaves out characters put in); a character either side covers where they differ.
+    const QHRange around = within(attributes, { previous.location - 1, previous.length + 2 });
+    if (around.length > 0) {
+        attributes.removeAttribute(QHTextAttributes::backgroundColor(), around);
+        m_manager.invalidateDisplay(around);
+    }
     if (now.length > 0) {
         attributes.addAttribute(QHTextAttributes::backgroundColor(), color, now);
         m_manager.invalidateDisplay(now);

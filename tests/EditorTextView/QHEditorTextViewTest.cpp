@@ -8,6 +8,7 @@
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/EditorTextView/QHEditorKeyBindings.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -469,4 +470,34 @@ TEST(QHEditorTextView, DroppedTextGoesInAtTheDropPointAsOneStep)
     QDragEnterEvent fileEnter(end.toPoint(), Qt::CopyAction, &file, Qt::LeftButton, {});
     QCoreApplication::sendEvent(editor.view.viewport(), &fileEnter);
     EXPECT_FALSE(fileEnter.isAccepted());
+}
+
+TEST(QHEditorTextView, TheInsetFollowsTheDocumentWidthAndNeverFallsBelowEightPoints)
+{
+    QHEditorSettings &settings = QHEditorSettings::shared();
+    const QHDocumentWidth before = settings.documentWidth();
+    OpenEditor editor(QStringLiteral("text\n"));
+    settings.setDocumentWidth(QHDocumentWidth::narrow);
+    editor.view.resize(160, 300);
+    drainEvents();
+    EXPECT_EQ(editor.view.textContainerInset().left(), 8);
+    editor.view.resize(2400, 300);
+    drainEvents();
+    EXPECT_GT(editor.view.textContainerInset().left(), 100);
+    EXPECT_EQ(editor.view.textContainerInset().top(), 16);
+    settings.setDocumentWidth(QHDocumentWidth::full);
+    drainEvents();
+    EXPECT_EQ(editor.view.textContainerInset().left(), 8);
+    settings.setDocumentWidth(before);
+}
+
+TEST(QHEditorTextView, OpeningAHoverPreviewKeepsTheRevealedMarkdown)
+{
+    OpenEditor editor(QStringLiteral("a"));
+    editor.control.revealCalls.clear();
+    editor.view.setOpeningHoverPreview(true);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&editor.view, &out);
+    editor.view.setOpeningHoverPreview(false);
+    EXPECT_TRUE(editor.control.revealCalls.isEmpty());
 }
