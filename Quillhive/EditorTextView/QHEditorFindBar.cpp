@@ -28,7 +28,8 @@ QHEditorFindBar::QHEditorFindBar(QHEditorTextView &view)
     auto *done = new QPushButton(tr("Done"), this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
-    for (QWidget *widget : std::initializer_list<QWidget *> { m_find, previous, next, m_replace, replaceOne, replaceEvery, m_status, done })
+    for (QWidget *widget : std::initializer_list<QWidget *> {
+             m_find, previous, next, m_replace, replaceOne, replaceEvery, m_status, done })
         row->addWidget(widget);
     connect(m_find, &QLineEdit::returnPressed, this, [this] { findNext(); });
     connect(next, &QPushButton::clicked, this, [this] { findNext(); });

@@ -76,7 +76,8 @@ const Binding bindings[] = {
 QKeyCombination normalised(QKeyCombination key)
 {
     // The keypad flag and Meta do not change which command a key sends.
-    Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    Qt::KeyboardModifiers modifiers
+        = key.keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     return QKeyCombination(modifiers, key.key());
 }
 
@@ -87,7 +88,8 @@ std::optional<QString> QHEditorKeyBindings::selector(QKeyCombination key)
     static const QHash<int, QString> table = [] {
         QHash<int, QString> made;
         for (const Binding &binding : bindings)
-            made.insert(QKeyCombination(binding.modifiers, binding.key).toCombined(), QString::fromLatin1(binding.selector));
+            made.insert(
+                QKeyCombination(binding.modifiers, binding.key).toCombined(), QString::fromLatin1(binding.selector));
         return made;
     }();
     const auto found = table.constFind(normalised(key).toCombined());

@@ -80,8 +80,8 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     applyTheme();
     updateInsetForDocumentWidth();
     // 6. Observers.
-    QHNotificationCenter::defaultCenter().addObserver(
-        qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { themeChanged(); });
+    QHNotificationCenter::defaultCenter().addObserver(qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread,
+        [this](const QHNotification &) { themeChanged(); });
     QHNotificationCenter::defaultCenter().addObserver(QHHiddenMarkdown::showMarkdownChangedNotification(), this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { updateHiddenMarkdown(); });
     QHNotificationCenter::defaultCenter().addObserver(qhEditorSettingsChanged, this,
@@ -165,7 +165,8 @@ void QHEditorTextView::updateHiddenMarkdown()
 {
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
     const QHDocument *document = model ? model->currentDocument() : nullptr;
-    m_layout->setHidesMarkdown(QHHiddenMarkdown::hides(document && (document->isExternalPlain || document->isExternalBike)));
+    m_layout->setHidesMarkdown(
+        QHHiddenMarkdown::hides(document && (document->isExternalPlain || document->isExternalBike)));
     updateScrollBars();
     viewport()->update();
 }
@@ -286,7 +287,9 @@ void QHEditorTextView::processEditing(
         const qsizetype start = follow(m_selection.location);
         const qsizetype end = std::max(start, follow(m_selection.end()));
         m_anchor = std::clamp<qsizetype>(follow(m_anchor), 0, storage.length());
-        m_selection = qhRangeWithin({ std::min(start, storage.length()), std::min(end, storage.length()) - std::min(start, storage.length()) }, storage.length());
+        m_selection = qhRangeWithin(
+            { std::min(start, storage.length()), std::min(end, storage.length()) - std::min(start, storage.length()) },
+            storage.length());
         if (m_spelling)
             m_spelling->textChanged(editedRange);
         // The round's range also covers the attributes restyled around the edit: the characters
@@ -393,7 +396,8 @@ void QHEditorTextView::layoutTopAccessory()
         const qreal containerWidth = viewport()->width() - 2 * x;
         const qreal width = std::max<qreal>(containerWidth - 96, 0) + 12;
         const int height = std::max(m_topAccessory->heightForWidth(int(width)), 0);
-        m_topAccessory->setGeometry(QRectF(x + 42, m_inset.top() - verticalScrollBar()->value(), width, height).toRect());
+        m_topAccessory->setGeometry(
+            QRectF(x + 42, m_inset.top() - verticalScrollBar()->value(), width, height).toRect());
         room = height + accessoryGap;
     }
     if (qFuzzyCompare(room + 1, m_topAccessoryHeight + 1))
@@ -559,14 +563,16 @@ void QHEditorTextView::paintEvent(QPaintEvent *event)
         // Only the marks of the characters in view: measuring others would lay out their lines.
         const qsizetype first = m_layout->hitTest(layoutDirty.topLeft());
         const qsizetype last = std::max(first, m_layout->hitTest(layoutDirty.bottomRight()));
-        const QHRange shown = qhRangeWithin({ first, std::min(last + 1, textStorage()->length()) - first }, textStorage()->length());
-        QHTextStorageLayout::temporaryAttributes().enumerateAttribute(spellingStateKey(),
-            shown, [&](const QVariant &value, QHRange range, bool &) {
+        const QHRange shown
+            = qhRangeWithin({ first, std::min(last + 1, textStorage()->length()) - first }, textStorage()->length());
+        QHTextStorageLayout::temporaryAttributes().enumerateAttribute(
+            spellingStateKey(), shown, [&](const QVariant &value, QHRange range, bool &) {
                 if (!value.isValid() || value.toInt() == 0)
                     return;
                 for (const QRectF &rect : m_layout->rectsForRange(range)) {
                     if (rect.intersects(layoutDirty))
-                        painter.drawLine(QPointF(rect.left(), rect.bottom() - 1), QPointF(rect.right(), rect.bottom() - 1));
+                        painter.drawLine(
+                            QPointF(rect.left(), rect.bottom() - 1), QPointF(rect.right(), rect.bottom() - 1));
                 }
             });
     }
@@ -591,7 +597,8 @@ void QHEditorTextView::paintEvent(QPaintEvent *event)
         m_gutterRefreshPending = true;
         const QRect rect = visible.toRect();
         QMetaObject::invokeMethod(
-            this, [view = QPointer<QHEditorTextView>(this), rect] {
+            this,
+            [view = QPointer<QHEditorTextView>(this), rect] {
                 if (view)
                     view->finishGutterRefresh(rect);
             },
@@ -635,7 +642,8 @@ void QHEditorTextView::removeSpellingMarks(QHRange range)
 void QHEditorTextView::refreshDecorations(std::optional<QHRange> range)
 {
     Q_UNUSED(range)
-    if (QHEditorFocusMode *focus = m_viewControl ? m_viewControl->focusController() : nullptr; focus && focus->isDimming())
+    if (QHEditorFocusMode *focus = m_viewControl ? m_viewControl->focusController() : nullptr;
+        focus && focus->isDimming())
         focus->refreshFocus();
     viewport()->update();
 }
@@ -679,7 +687,8 @@ bool QHEditorTextView::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         // The editor's own keys win over application shortcuts while it has the focus.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (QHEditorKeyBindings::selector(key->keyCombination()) || (!key->text().isEmpty() && !(key->modifiers() & Qt::ControlModifier))) {
+        if (QHEditorKeyBindings::selector(key->keyCombination())
+            || (!key->text().isEmpty() && !(key->modifiers() & Qt::ControlModifier))) {
             event->accept();
             return true;
         }

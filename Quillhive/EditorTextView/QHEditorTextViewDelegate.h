@@ -69,7 +69,7 @@ public:
     virtual bool isShowing() const = 0;
     // Shows a picker below anchor (in the view's coordinates); done receives what it hands back,
     // on a choice or on cancel.
-    virtual void show(QWidget *view, const QRect &anchor, const QString &initialQuery,
-        std::function<void(const QString &)> done)
+    virtual void show(
+        QWidget *view, const QRect &anchor, const QString &initialQuery, std::function<void(const QString &)> done)
         = 0;
 };

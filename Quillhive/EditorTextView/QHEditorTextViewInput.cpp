@@ -20,7 +20,8 @@ void QHEditorTextView::inputMethodEvent(QInputMethodEvent *event)
         m_deleteEmptiedStorage = nullptr;
         std::optional<QHRange> replacement;
         if (event->replacementLength() > 0 && storage) {
-            const qsizetype from = std::clamp<qsizetype>(m_selection.location + event->replacementStart(), 0, storage->length());
+            const qsizetype from
+                = std::clamp<qsizetype>(m_selection.location + event->replacementStart(), 0, storage->length());
             const qsizetype to = std::clamp<qsizetype>(from + event->replacementLength(), from, storage->length());
             replacement = QHRange { from, to - from };
         }
@@ -59,8 +60,10 @@ QVariant QHEditorTextView::inputMethodQuery(Qt::InputMethodQuery query) const
     const QString text = string();
     // The moving end of the selection is the cursor; the other end is the anchor.
     const bool anchoredAtStart = m_anchor == m_selection.location;
-    const qsizetype cursor = std::clamp<qsizetype>(anchoredAtStart ? m_selection.end() : m_selection.location, 0, text.size());
-    const qsizetype anchor = std::clamp<qsizetype>(anchoredAtStart ? m_selection.location : m_selection.end(), 0, text.size());
+    const qsizetype cursor
+        = std::clamp<qsizetype>(anchoredAtStart ? m_selection.end() : m_selection.location, 0, text.size());
+    const qsizetype anchor
+        = std::clamp<qsizetype>(anchoredAtStart ? m_selection.location : m_selection.end(), 0, text.size());
     const QHRange line = textLineOf(text, cursor);
     const qsizetype lineStart = line.location;
     const qsizetype lineEnd = line.end();

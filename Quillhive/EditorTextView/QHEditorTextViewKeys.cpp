@@ -107,8 +107,10 @@ bool QHEditorTextView::doCommandBySelector(const QString &selector)
         return true;
     }
     if (selector.contains(QStringLiteral("AndModifySelection"))) {
-        const bool right = selector.startsWith(QStringLiteral("moveRight")) || selector.startsWith(QStringLiteral("moveForward"));
-        const bool left = selector.startsWith(QStringLiteral("moveLeft")) || selector.startsWith(QStringLiteral("moveBackward"));
+        const bool right
+            = selector.startsWith(QStringLiteral("moveRight")) || selector.startsWith(QStringLiteral("moveForward"));
+        const bool left
+            = selector.startsWith(QStringLiteral("moveLeft")) || selector.startsWith(QStringLiteral("moveBackward"));
         if (right || left)
             m_selectionStep = right ? SelectionStep::right : SelectionStep::left;
         baseMove(selector);
@@ -408,9 +410,11 @@ qsizetype QHEditorTextView::boundary(qsizetype position, TextUnit unit, bool for
     switch (unit) {
     case TextUnit::character:
         return line.start
-            + (forward ? QHUnicode::graphemeBoundaryAfter(line.text, offset) : QHUnicode::graphemeBoundaryBefore(line.text, offset));
+            + (forward ? QHUnicode::graphemeBoundaryAfter(line.text, offset)
+                       : QHUnicode::graphemeBoundaryBefore(line.text, offset));
     case TextUnit::word:
-        return line.start + (forward ? QHUnicode::wordEndAfter(line.text, offset) : QHUnicode::wordStartBefore(line.text, offset));
+        return line.start
+            + (forward ? QHUnicode::wordEndAfter(line.text, offset) : QHUnicode::wordStartBefore(line.text, offset));
     case TextUnit::paragraph:
         return forward ? lineEnd : line.start;
     }
@@ -520,7 +524,9 @@ void QHEditorTextView::deleteBackwardRunning(int depth)
             return;
         const qsizetype before = caret - 1;
         QHRange meta;
-        if (storage->attributedString().attribute(QStringLiteral("qhTaskMeta"), before, &meta, { 0, storage->length() }).isValid()) {
+        if (storage->attributedString()
+                .attribute(QStringLiteral("qhTaskMeta"), before, &meta, { 0, storage->length() })
+                .isValid()) {
             qsizetype start = meta.location;
             if (start >= 1 && storage->characterAt(start - 1) == u' ')
                 --start;
@@ -646,11 +652,13 @@ bool QHEditorTextView::baseMove(const QString &selectorName)
     const bool extending = selectorName.contains(QStringLiteral("AndModifySelection"));
     QString selector = selectorName;
     selector.remove(QStringLiteral("AndModifySelection"));
-    selector.replace(QStringLiteral("Backward"), QStringLiteral("Left")).replace(QStringLiteral("Forward"), QStringLiteral("Right"));
+    selector.replace(QStringLiteral("Backward"), QStringLiteral("Left"))
+        .replace(QStringLiteral("Forward"), QStringLiteral("Right"));
 
     // The end that moves: the caret, or the end of the selection away from the anchor.
     const qsizetype anchor = m_anchor;
-    const qsizetype active = m_selection.length == 0 ? m_selection.location
+    const qsizetype active = m_selection.length == 0
+        ? m_selection.location
         : (anchor == m_selection.location ? m_selection.end() : m_selection.location);
     const bool vertical = selector == QStringLiteral("moveUp:") || selector == QStringLiteral("moveDown:")
         || selector == QStringLiteral("pageUp:") || selector == QStringLiteral("pageDown:");
@@ -672,7 +680,9 @@ bool QHEditorTextView::baseMove(const QString &selectorName)
         const QRectF caret = m_layout->caretRect(active);
         if (!m_goalX)
             m_goalX = caret.left();
-        const qreal step = selector.startsWith(QStringLiteral("page")) ? std::max(viewport()->height() - caret.height(), caret.height()) : caret.height();
+        const qreal step = selector.startsWith(QStringLiteral("page"))
+            ? std::max(viewport()->height() - caret.height(), caret.height())
+            : caret.height();
         const bool up = selector == QStringLiteral("moveUp:") || selector == QStringLiteral("pageUp:");
         const qreal y = up ? caret.top() - step + caret.height() / 2 : caret.top() + step + caret.height() / 2;
         if (y < 0)

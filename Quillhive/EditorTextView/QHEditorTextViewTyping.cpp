@@ -91,7 +91,8 @@ std::optional<QHRange> QHEditorTextView::hiddenTaskMarkerRange(qsizetype at) con
     if (!storage || !m_layout->hidesMarkdown() || at < 0 || at >= storage->length())
         return std::nullopt;
     QHRange effective;
-    const QVariant marker = storage->attributedString().attribute(QHHiddenMarkdown::taskMarkerKey(), at, &effective, { 0, storage->length() });
+    const QVariant marker = storage->attributedString().attribute(
+        QHHiddenMarkdown::taskMarkerKey(), at, &effective, { 0, storage->length() });
     if (!marker.isValid())
         return std::nullopt;
     return effective;
@@ -175,7 +176,8 @@ bool QHEditorTextView::shouldChangeTextInRange(QHRange range, const std::optiona
 bool QHEditorTextView::shouldChangeTextInRanges(const QList<QHRange> &ranges, const QStringList &replacements)
 {
     if (ranges.size() == 1) {
-        const std::optional<QString> first = replacements.isEmpty() ? std::nullopt : std::optional(replacements.first());
+        const std::optional<QString> first
+            = replacements.isEmpty() ? std::nullopt : std::optional(replacements.first());
         if (caretDeleteRemovesHoistRoot(ranges.first(), first))
             return false;
         if (replacements.size() == 1 && !unfoldBeforeReplacing(ranges.first(), replacements.first()))
@@ -220,8 +222,9 @@ void QHEditorTextView::didChangeText()
             restoreExpectedCaretAfterNewline();
             model->core()->beginNewParagraph();
             QHEditorModelView *focused = model->activeTextView();
-            m_continuationCursorPosition = focused && focused->isFirstResponder() ? focused->selectedRange()
-                                                                                 : (focused == this ? m_selection : QHRange { 0, 0 });
+            m_continuationCursorPosition = focused && focused->isFirstResponder()
+                ? focused->selectedRange()
+                : (focused == this ? m_selection : QHRange { 0, 0 });
         }
     }
     if (m_editorDelegate)
@@ -355,7 +358,8 @@ void QHEditorTextView::insertText(const QString &text, std::optional<QHRange> re
     }
     const QHRange range = replacementRange.value_or(m_selection);
     // 7. The language of a code block's opening fence.
-    if (text.size() >= 1 && QHUnicode::graphemeCount(text) == 1 && QHUnicode::isLetter(QHUnicode::toScalars(text).front())) {
+    if (text.size() >= 1 && QHUnicode::graphemeCount(text) == 1
+        && QHUnicode::isLetter(QHUnicode::toScalars(text).front())) {
         if (const std::optional<CodeFenceContext> context = codeFenceLanguageContext(replacementRange)) {
             showCodeBlockLanguagePicker(*context, text);
             return;
@@ -511,7 +515,8 @@ void QHEditorTextView::setSpellingState(int state, QHRange range)
     };
     if (range.location >= storage->length() || state == 0) {
         if (range.location < storage->length())
-            setMark(qhRangeWithin({ range.location, std::min(range.length, storage->length() - range.location) }, storage->length()));
+            setMark(qhRangeWithin(
+                { range.location, std::min(range.length, storage->length() - range.location) }, storage->length()));
         return;
     }
     const QHRange clipped { range.location, std::min(range.end(), storage->length()) - range.location };

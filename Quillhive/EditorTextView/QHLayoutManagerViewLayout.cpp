@@ -14,9 +14,7 @@ void QHLayoutManagerViewLayout::attach(QHTextStorage *storage)
     m_manager.setTextStorage(storage);
 }
 
-void QHLayoutManagerViewLayout::textChanged(QHRange, qsizetype, bool)
-{
-}
+void QHLayoutManagerViewLayout::textChanged(QHRange, qsizetype, bool) { }
 
 void QHLayoutManagerViewLayout::invalidateAll()
 {

@@ -111,9 +111,9 @@ TEST(QHEditorTextView, ShiftExtensionTellsTheSelectionFilterItsDirection)
     QTest::keyClick(&editor.view, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(&editor.view, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(&editor.view, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(editor.control.stepsSeen, (QList<int> { int(QHEditorTextView::SelectionStep::right),
-                                            int(QHEditorTextView::SelectionStep::left),
-                                            int(QHEditorTextView::SelectionStep::left) }));
+    EXPECT_EQ(editor.control.stepsSeen,
+        (QList<int> { int(QHEditorTextView::SelectionStep::right), int(QHEditorTextView::SelectionStep::left),
+            int(QHEditorTextView::SelectionStep::left) }));
     EXPECT_EQ(editor.view.selectedRange(), (QHRange { 0, 1 }));
     EXPECT_FALSE(editor.view.selectionStep());
     // A plain movement is marked as a key movement only while it runs.
@@ -395,7 +395,8 @@ TEST(QHEditorTextView, ClicksPlaceTheCaretAndSelectWordsAndLines)
     const qsizetype caret = editor.view.selectedRange().location;
 
     const QRect second = editor.view.editorLayout().rectsForRange({ 20, 1 }).value(0).toAlignedRect();
-    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, second.center() + editor.view.textContainerOrigin().toPoint());
+    QTest::mouseClick(
+        surface, Qt::LeftButton, Qt::ShiftModifier, second.center() + editor.view.textContainerOrigin().toPoint());
     EXPECT_EQ(editor.view.selectedRange().location, caret) << "shift-click extends from the caret";
     EXPECT_GT(editor.view.selectedRange().length, 10);
 
