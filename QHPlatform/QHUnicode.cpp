@@ -260,8 +260,8 @@ qsizetype graphemeBoundaryBefore(const QString &text, qsizetype index)
         return 0;
     index = std::min(index, text.size());
     UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator *breaks = ubrk_open(
-        UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    UBreakIterator *breaks
+        = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
     if (U_FAILURE(status))
         return index - 1;
     const int32_t before = ubrk_preceding(breaks, int32_t(index));
@@ -275,8 +275,8 @@ qsizetype graphemeBoundaryAfter(const QString &text, qsizetype index)
         return text.size();
     index = std::max<qsizetype>(index, 0);
     UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator *breaks = ubrk_open(
-        UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    UBreakIterator *breaks
+        = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
     if (U_FAILURE(status))
         return index + 1;
     const int32_t after = ubrk_following(breaks, int32_t(index));

@@ -20,7 +20,10 @@ constexpr bool isNewline(char32_t c)
 
 // Tab and the Unicode space separators (general category Zs); line breaks are not whitespace.
 bool isWhitespace(char32_t c);
-inline bool isWhitespaceOrNewline(char32_t c) { return isNewline(c) || isWhitespace(c); }
+inline bool isWhitespaceOrNewline(char32_t c)
+{
+    return isNewline(c) || isWhitespace(c);
+}
 // General category P (connector, dash, open, close, initial, final and other punctuation).
 bool isPunctuation(char32_t c);
 // Unicode letters and marks (general categories L and M).
