@@ -36,6 +36,16 @@ inline QString strikethroughColor()
 {
     return QStringLiteral("NSStrikethroughColor");
 }
+// int: 0 none, non-zero an underline (a view may draw its own kind, as spelling marks do).
+inline QString underlineStyle()
+{
+    return QStringLiteral("NSUnderline");
+}
+// QColor of the underline.
+inline QString underlineColor()
+{
+    return QStringLiteral("NSUnderlineColor");
+}
 // QUrl the text links to.
 inline QString link()
 {

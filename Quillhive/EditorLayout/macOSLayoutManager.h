@@ -16,7 +16,8 @@
 // container inset, moved down by the accessory above the text). Line fragments are 48 points in
 // from both sides of the container (QHEditorTextContainer). Temporary attributes (selection,
 // dimming, spelling marks) are drawn over the laid-out text without laying it out again; whoever
-// changes them asks for the display of their range. Main thread only.
+// changes them asks for the display of their range: foreground and background colours and
+// underlines (drawn wavy, as spelling marks) are drawn. Main thread only.
 //
 // A view shows it so: the container is the view's width less both insets; the view's content is
 // documentHeight() tall; a paint translates the painter by the scroll offset and calls draw()
@@ -187,8 +188,10 @@ public:
     void invalidateParagraph(const QUuid &id);
 
     // ---- Geometry (view coordinates) ----
-    // Lays out the paragraphs meeting rect and a margin around it.
-    void ensureLayout(const QRectF &rect);
+    // Lays out the paragraphs meeting rect and a margin around it. Answers how far the paragraph
+    // at rect's top moved down as paragraphs above it took their real heights: a view that keeps
+    // its place scrolls by as much before it paints.
+    qreal ensureLayout(const QRectF &rect);
     // The height the text takes with the container inset above and below it and the accessory.
     qreal documentHeight() const;
     // The text's extent inside the container (container coordinates), with the room a last row's
@@ -234,10 +237,6 @@ public:
     // The margin passes draw the attribute pieces of outline rows (for outline documents only).
     bool drawsBikeGlyphs() const { return m_drawsBikeGlyphs; }
     void setDrawsBikeGlyphs(bool on) { m_drawsBikeGlyphs = on; }
-    // Temporary attribute names drawn besides the foreground and background colours: an int
-    // underline style (non-zero draws a wavy underline, as spelling marks) and its QColor.
-    static QString underlineStyleKey() { return QStringLiteral("NSUnderline"); }
-    static QString underlineColorKey() { return QStringLiteral("NSUnderlineColor"); }
     // Paragraphs of a Markdown table at the character: none until neat tables are drawn.
     std::optional<QHRange> neatTableRows(qsizetype characterIndex) const;
 

@@ -243,7 +243,7 @@ void macOSLayoutManager::drawBackground(QPainter &painter, QHRange characters)
     const QHRange selection = selectedRangeOnMainActor().value_or(QHRange {});
     m_skipTemporaryBackgrounds = length < characters.end() || length < selection.end();
     if (m_skipTemporaryBackgrounds) {
-        qCCritical(qhLayoutGuard).noquote()
+        qCWarning(qhLayoutGuard).noquote()
             << QStringLiteral("DRAW-BG-SKIPPED glyphs=%1 ofGlyphs=%2 chars=%1 storageLen=%3 selection=%4 paras=%5")
                    .arg(rangeText(characters))
                    .arg(length)
@@ -434,10 +434,10 @@ void macOSLayoutManager::drawText(QPainter &painter, qsizetype blockIndex, const
             if (const QVariant c = attributes.value(A::backgroundColor());
                 c.canConvert<QColor>() && !m_skipTemporaryBackgrounds)
                 format.setBackground(c.value<QColor>());
-            if (const QVariant u = attributes.value(underlineStyleKey()); u.toInt() != 0) {
+            if (const QVariant u = attributes.value(A::underlineStyle()); u.toInt() != 0) {
                 format.setFontUnderline(true);
                 format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-                if (const QVariant c = attributes.value(underlineColorKey()); c.canConvert<QColor>())
+                if (const QVariant c = attributes.value(A::underlineColor()); c.canConvert<QColor>())
                     format.setUnderlineColor(c.value<QColor>());
             }
             if (format.properties().isEmpty())

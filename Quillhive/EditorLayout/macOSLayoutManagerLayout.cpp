@@ -306,12 +306,14 @@ qsizetype macOSLayoutManager::storageIndex(const LaidParagraph &laid, qsizetype 
 
 // ---- Lazy layout ----
 
-void macOSLayoutManager::ensureLayout(const QRectF &rect)
+qreal macOSLayoutManager::ensureLayout(const QRectF &rect)
 {
     if (m_blocks.empty())
-        return;
+        return 0;
     const qreal top = rect.top() - textContainerOrigin().y() - kLayoutMargin;
     const qreal bottom = rect.bottom() - textContainerOrigin().y() + kLayoutMargin;
+    const qsizetype anchor = m_tops.indexAt(rect.top() - textContainerOrigin().y());
+    const qreal anchorTop = m_tops.top(anchor);
     qsizetype firstChanged = -1;
     for (qsizetype i = m_tops.indexAt(top); i < qsizetype(m_blocks.size()) && m_tops.top(i) <= bottom; ++i) {
         if (m_blocks[size_t(i)].laid)
@@ -334,6 +336,7 @@ void macOSLayoutManager::ensureLayout(const QRectF &rect)
             if (i < keepFrom || i > keepTo)
                 m_blocks[size_t(i)].laid.reset();
     }
+    return m_tops.top(anchor) - anchorTop;
 }
 
 qreal macOSLayoutManager::documentHeight() const

@@ -112,11 +112,11 @@ bool QHLayoutManagerViewLayout::showSpellingMark(QHRange range, bool marked)
     if (mark.length == 0)
         return true;
     if (marked) {
-        attributes.addAttribute(macOSLayoutManager::underlineStyleKey(), 1, mark);
-        attributes.addAttribute(macOSLayoutManager::underlineColorKey(), QColor(Qt::red), mark);
+        attributes.addAttribute(QHTextAttributes::underlineStyle(), 1, mark);
+        attributes.addAttribute(QHTextAttributes::underlineColor(), QColor(Qt::red), mark);
     } else {
-        attributes.removeAttribute(macOSLayoutManager::underlineStyleKey(), mark);
-        attributes.removeAttribute(macOSLayoutManager::underlineColorKey(), mark);
+        attributes.removeAttribute(QHTextAttributes::underlineStyle(), mark);
+        attributes.removeAttribute(QHTextAttributes::underlineColor(), mark);
     }
     m_manager.invalidateDisplay(mark);
     return true;

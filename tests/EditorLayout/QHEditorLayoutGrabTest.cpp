@@ -6,6 +6,7 @@
 #include "tests/EditorLayout/QHEditorLayoutTestSupport.h"
 
 #include "QHCore/Rendering/QHCanvasPreviewColors.h"
+#include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "tests/support/QHTestSupport.h"
@@ -217,4 +218,18 @@ TEST(EditorLayoutBackgrounds, QuotesTablesAndUnpairedFencesGetTheirOwnFills)
     EXPECT_LT(distance(at(text.indexOf(QStringLiteral("plain"))), ground), 3);
     // A fence without its partner opens no code block.
     EXPECT_LT(distance(at(text.indexOf(QStringLiteral("```"))), ground), 3);
+}
+
+TEST_F(EditorLayoutGrab, TemporaryAttributesAreDrawnWithoutANewLayout)
+{
+    const qsizetype last = rowOf(QStringLiteral("Last line"));
+    const QHRange range = paragraphs().rangeAt(last);
+    const qint64 layouts = note->layout.paragraphLayoutCount();
+    note->layout.temporaryAttributes().addAttribute(
+        QHTextAttributes::backgroundColor(), QColor(Qt::red), { range.location, 4 });
+    note->layout.invalidateDisplay(range);
+    const QImage selected = host->grabImage();
+    const QRectF rect = note->layout.rectsForCharacterRange({ range.location, 4 }).value(0);
+    EXPECT_EQ(selected.pixel(int(rect.left()) + 1, int(rect.top()) + 1), QColor(Qt::red).rgb());
+    EXPECT_EQ(note->layout.paragraphLayoutCount(), layouts);
 }

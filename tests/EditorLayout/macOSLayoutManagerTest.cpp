@@ -131,6 +131,13 @@ TEST(macOSLayoutManager, OpeningALongNoteLaysOutAScreenfulAndAnEditRelaysOnePara
     EXPECT_LT(laid, 100);
     EXPECT_GT(layout.documentHeight(), 5000 * 10);
 
+    // A jump deep into the note: the paragraphs above the frame take their real heights, and the
+    // layout says how far the paragraph at the frame's top moved.
+    const QRectF deep(0, layout.documentHeight() / 3, 600, 800);
+    const std::optional<qsizetype> atTop = layout.paragraphIndexAt(deep.top());
+    const qreal shift = layout.ensureLayout(deep);
+    EXPECT_EQ(layout.paragraphIndexAt(deep.top() + shift), atTop);
+
     // Far down the note, through the prefix sums.
     const qreal y = layout.documentHeight() / 2;
     const qsizetype index = layout.characterIndexForPoint(QPointF(100, y));

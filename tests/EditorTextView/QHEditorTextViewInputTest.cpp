@@ -186,7 +186,7 @@ TEST(QHEditorTextViewInput, TheLayoutDrawsTheSelectionAndSpellingMarksOverItsBac
 
     const qsizetype word = editor.text().indexOf(QStringLiteral("wrod"));
     editor.view.setSpellingState(1, { word, 4 });
-    EXPECT_EQ(drawn.attribute(macOSLayoutManager::underlineStyleKey(), word).toInt(), 1);
+    EXPECT_EQ(drawn.attribute(QHTextAttributes::underlineStyle(), word).toInt(), 1);
     editor.view.setSpellingState(0, { word, 4 });
-    EXPECT_FALSE(drawn.attribute(macOSLayoutManager::underlineStyleKey(), word).isValid());
+    EXPECT_FALSE(drawn.attribute(QHTextAttributes::underlineStyle(), word).isValid());
 }
