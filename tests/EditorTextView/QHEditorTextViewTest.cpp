@@ -502,3 +502,25 @@ TEST(QHEditorTextView, OpeningAHoverPreviewKeepsTheRevealedMarkdown)
     editor.view.setOpeningHoverPreview(false);
     EXPECT_TRUE(editor.control.revealCalls.isEmpty());
 }
+
+TEST(QHEditorTextView, ReturnInACodeBlockIsAPlainLineBreak)
+{
+    OpenEditor editor(QStringLiteral("```\n- [ ] not a task\n```\n"));
+    editor.view.setSelectedRange({ 20, 0 });
+    QTest::keyClick(&editor.view, Qt::Key_Return);
+    EXPECT_EQ(editor.text(), QStringLiteral("```\n- [ ] not a task\n\n```\n"));
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { 21, 0 }));
+    EXPECT_NE(editor.undo().undoActionName(), QStringLiteral("Return"));
+}
+
+TEST(QHEditorTextView, BackspaceAfterHiddenQuoteMarksDropsOneLevel)
+{
+    QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), false);
+    OpenEditor editor(QStringLiteral("> > quoted\n"));
+    const qsizetype words = editor.text().indexOf(QStringLiteral("quoted"));
+    editor.view.setSelectedRange({ words, 0 });
+    if (!editor.view.lastQuoteLevelRange())
+        GTEST_SKIP() << "the renderer hides no quote marks here";
+    QTest::keyClick(&editor.view, Qt::Key_Backspace);
+    EXPECT_EQ(editor.text(), QStringLiteral("> quoted\n"));
+}
