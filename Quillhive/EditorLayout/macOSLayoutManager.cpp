@@ -4,18 +4,12 @@
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorLayout/macOSLayoutManagerPrivate.h"
 
-#include "QHCore/Rendering/QHInlineImage.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
-#include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-#include <QPointer>
 #include <QTimer>
 
-#include <cmath>
 
 size_t qHash(const macOSLayoutManager::ReadableAlphaKey &key, size_t seed) noexcept
 {
