@@ -269,4 +269,66 @@ QString searchFolded(const QString &text)
     return folded.toCaseFolded();
 }
 
+qsizetype graphemeBoundaryBefore(const QString &text, qsizetype index)
+{
+    if (index <= 0)
+        return 0;
+    index = std::min(index, text.size());
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator *breaks
+        = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return index - 1;
+    const int32_t before = ubrk_preceding(breaks, int32_t(index));
+    ubrk_close(breaks);
+    return before == UBRK_DONE ? 0 : before;
+}
+
+qsizetype graphemeBoundaryAfter(const QString &text, qsizetype index)
+{
+    if (index >= text.size())
+        return text.size();
+    index = std::max<qsizetype>(index, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator *breaks
+        = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return index + 1;
+    const int32_t after = ubrk_following(breaks, int32_t(index));
+    ubrk_close(breaks);
+    return after == UBRK_DONE ? text.size() : after;
+}
+
+qsizetype wordStartBefore(const QString &text, qsizetype index)
+{
+    const QList<QHRange> words = wordRanges(text);
+    for (auto word = words.crbegin(); word != words.crend(); ++word) {
+        if (word->location < index)
+            return word->location;
+    }
+    return 0;
+}
+
+qsizetype wordEndAfter(const QString &text, qsizetype index)
+{
+    for (const QHRange &word : wordRanges(text)) {
+        if (word.end() > index)
+            return word.end();
+    }
+    return text.size();
+}
+
+QHRange wordRangeAt(const QString &text, qsizetype index)
+{
+    for (const QHRange &word : wordRanges(text)) {
+        if (word.location <= index && index < word.end())
+            return word;
+    }
+    for (const QHRange &word : wordRanges(text)) {
+        if (word.end() == index)
+            return word;
+    }
+    return { index, 0 };
+}
+
 } // namespace QHUnicode

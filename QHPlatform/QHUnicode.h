@@ -20,7 +20,10 @@ constexpr bool isNewline(char32_t c)
 
 // Tab and the Unicode space separators (general category Zs); line breaks are not whitespace.
 bool isWhitespace(char32_t c);
-inline bool isWhitespaceOrNewline(char32_t c) { return isNewline(c) || isWhitespace(c); }
+inline bool isWhitespaceOrNewline(char32_t c)
+{
+    return isNewline(c) || isWhitespace(c);
+}
 // General category P (connector, dash, open, close, initial, final and other punctuation).
 bool isPunctuation(char32_t c);
 // Unicode letters and marks (general categories L and M).
@@ -57,5 +60,15 @@ QString canonical(const QString &text);
 // guess; its dictionaries segment Chinese, Japanese and Thai whatever the locale) whose rule
 // status is not "none", so spaces and punctuation are left out.
 QList<QHRange> wordRanges(const QString &text);
+// The boundary between user-perceived characters (ICU character breaks) nearest before index, and
+// nearest after it; index itself is never answered unless it is the start or end of the text.
+qsizetype graphemeBoundaryBefore(const QString &text, qsizetype index);
+qsizetype graphemeBoundaryAfter(const QString &text, qsizetype index);
+// Where a move by one word ends: the start of the word before index (its own word when index lies
+// inside one), or the end of the word after it; the text's start or end when there is none.
+qsizetype wordStartBefore(const QString &text, qsizetype index);
+qsizetype wordEndAfter(const QString &text, qsizetype index);
+// The word holding index (or ending at it); an empty range at index when there is none.
+QHRange wordRangeAt(const QString &text, qsizetype index);
 
 } // namespace QHUnicode

@@ -28,7 +28,7 @@ struct Paragraph;
 struct QHFileVersion;
 class QFileDialog;
 class QHEditorModel;
-class QHEditorTextView;
+class QHEditorModelView;
 class QHTextStorage;
 class QHOutlineRoundTrip;
 
@@ -128,7 +128,7 @@ public:
     // The id in a note's front matter (its "id:" line within the first 500 characters).
     static std::optional<QUuid> noteIDInFrontMatterOf(const QString &text);
     // Whether the view takes the change of the ranges as an undoable edit.
-    static bool canChangeText(QHEditorTextView *view, const QList<QHRange> &ranges, const QString &replacement);
+    static bool canChangeText(QHEditorModelView *view, const QList<QHRange> &ranges, const QString &replacement);
     // The text's UTF-8 bytes written atomically; a failure is dropped.
     static void writeTextAtomically(const QString &text, const QString &path);
     // The rewrite in an open note's editor, as one step the user can undo; false when the text holds

@@ -119,7 +119,7 @@ std::optional<QUuid> QHDocument::noteIDInFrontMatterOf(const QString &text)
     return std::nullopt;
 }
 
-bool QHDocument::canChangeText(QHEditorTextView *view, const QList<QHRange> &ranges, const QString &replacement)
+bool QHDocument::canChangeText(QHEditorModelView *view, const QList<QHRange> &ranges, const QString &replacement)
 {
     if (!view || !view->allowsUndo())
         return false;
@@ -140,7 +140,7 @@ bool QHDocument::rewriteLinksInOpenDocument(
     const QList<QHRange> ranges = wikiLinkRanges(storage.string(), oldTitle);
     if (ranges.isEmpty())
         return false;
-    QHEditorTextView *view = document.editorModel ? document.editorModel->firstTextView() : nullptr;
+    QHEditorModelView *view = document.editorModel ? document.editorModel->firstTextView() : nullptr;
     if (view)
         view->breakUndoCoalescing();
     const QString replacement = linkText(newTitle);

@@ -16,10 +16,11 @@
 class QHTextStorage;
 class QHUndoManager;
 
-// The first text view showing the editor's storage, as an edit made for the user asks it.
-class QHEditorTextView {
+// What the editor's model asks of each text view showing its storage (the editor's text view
+// implements it), and what an edit made for the user asks of the first one.
+class QHEditorModelView {
 public:
-    virtual ~QHEditorTextView() = default;
+    virtual ~QHEditorModelView() = default;
     virtual bool allowsUndo() const = 0;
     // The next change starts an undo step of its own instead of joining the typing before it.
     virtual void breakUndoCoalescing() = 0;
@@ -77,5 +78,5 @@ public:
     virtual std::optional<QList<Paragraph>> virtualFullParagraphs() const { return std::nullopt; }
     // The storage holding the editor's text, and the first view on it; null when there is none.
     virtual QHTextStorage *textStorage() { return nullptr; }
-    virtual QHEditorTextView *firstTextView() { return nullptr; }
+    virtual QHEditorModelView *firstTextView() { return nullptr; }
 };

@@ -65,13 +65,13 @@ std::unique_ptr<QHDocumentCore> macOSDocumentModel::makeCore()
 
 // ---- Documents and views ----
 
-void macOSDocumentModel::registerTextView(QHEditorTextView *view)
+void macOSDocumentModel::registerTextView(QHEditorModelView *view)
 {
     if (view && !m_views.contains(view))
         m_views.append(view);
 }
 
-void macOSDocumentModel::unregisterTextView(QHEditorTextView *view)
+void macOSDocumentModel::unregisterTextView(QHEditorModelView *view)
 {
     if (!view)
         return;
@@ -81,9 +81,9 @@ void macOSDocumentModel::unregisterTextView(QHEditorTextView *view)
         cancelBacklinkVerifications();
 }
 
-QHEditorTextView *macOSDocumentModel::activeTextView() const
+QHEditorModelView *macOSDocumentModel::activeTextView() const
 {
-    for (QHEditorTextView *view : m_views) {
+    for (QHEditorModelView *view : m_views) {
         if (view->isFirstResponder())
             return view;
     }
@@ -257,7 +257,7 @@ void macOSDocumentModel::reloadFromDocument()
     const QString oldText = m_storage.string();
     const QList<qint64> foldedBefore = document.foldedIndices;
     QList<QHRange> selections;
-    for (QHEditorTextView *view : m_views)
+    for (QHEditorModelView *view : m_views)
         selections.append(view->selectedRange());
     startLoad();
 
@@ -295,7 +295,7 @@ void macOSDocumentModel::reloadFromDocument()
     const QString newText = m_storage.string();
     const std::weak_ptr<int> alive = m_alive;
     for (qsizetype i = 0; i < m_views.size(); ++i) {
-        QHEditorTextView *view = m_views.at(i);
+        QHEditorModelView *view = m_views.at(i);
         const QHRange selection = selections.at(i);
         whenPresentationReady([this, alive, view, selection, oldText, newText] {
             if (alive.expired() || !m_views.contains(view))
@@ -314,7 +314,7 @@ void macOSDocumentModel::clearUndoAfterReload(QHDocument &document)
     QList<QHUndoManager *> managers;
     if (document.undoManager())
         managers.append(document.undoManager());
-    for (QHEditorTextView *view : m_views) {
+    for (QHEditorModelView *view : m_views) {
         if (QHUndoManager *manager = view->undoManager(); manager && !managers.contains(manager))
             managers.append(manager);
     }
@@ -322,7 +322,7 @@ void macOSDocumentModel::clearUndoAfterReload(QHDocument &document)
         if (!manager->isUndoing() && !manager->isRedoing())
             manager->removeAllActions();
     }
-    for (QHEditorTextView *view : m_views)
+    for (QHEditorModelView *view : m_views)
         view->breakUndoCoalescing();
 }
 
@@ -534,7 +534,7 @@ void macOSDocumentModel::willProcessEditing(
             scheduleInlineImageRelayout();
         } else {
             const QList<Paragraph> rows = m_core->paragraphs().toList();
-            for (QHEditorTextView *view : m_views)
+            for (QHEditorModelView *view : m_views)
                 view->dropTableOffsets(rows, m_core->foldedSections());
         }
         return;
@@ -605,7 +605,7 @@ void macOSDocumentModel::willProcessEditing(
 
 void macOSDocumentModel::suppressFocus()
 {
-    for (QHEditorTextView *view : m_views)
+    for (QHEditorModelView *view : m_views)
         view->setFocusSuppressed(true);
 }
 
@@ -678,7 +678,7 @@ void macOSDocumentModel::scheduleInlineImageRelayout()
 
 void macOSDocumentModel::relayoutInlineImages()
 {
-    for (QHEditorTextView *view : m_views)
+    for (QHEditorModelView *view : m_views)
         view->relayoutInlineImages();
 }
 
@@ -691,14 +691,14 @@ void macOSDocumentModel::clearSpellingMarksInCode()
         if (!(row.inCodeBlock || row.type == ParagraphType::codeBlockFence()) || row.range.length < 1
             || row.range.end() > length)
             continue;
-        for (QHEditorTextView *view : m_views)
+        for (QHEditorModelView *view : m_views)
             view->removeSpellingMarks(row.range);
     }
 }
 
 void macOSDocumentModel::refreshEditorDecorations()
 {
-    for (QHEditorTextView *view : m_views)
+    for (QHEditorModelView *view : m_views)
         view->refreshDecorations();
 }
 
@@ -844,7 +844,7 @@ void macOSDocumentModel::completeFoldTransition()
     m_isFoldingOrUnfolding = false;
     m_isHoistTransition = false;
     scheduleOnMainQueue([this] {
-        for (QHEditorTextView *view : m_views) {
+        for (QHEditorModelView *view : m_views) {
             view->refreshDecorations();
             view->setFocusSuppressed(false);
         }
@@ -871,7 +871,7 @@ void macOSDocumentModel::didProcessEditing(
         const std::optional<QHRange> decorated
             = isUndoing() || isRedoing() ? std::nullopt : std::optional<QHRange>(editedRange);
         scheduleOnMainQueue([this, decorated] {
-            for (QHEditorTextView *view : m_views)
+            for (QHEditorModelView *view : m_views)
                 view->refreshDecorations(decorated);
         });
         if (!m_pendingUnhoistCheck && m_core->hoistedRootID()) {
@@ -917,25 +917,25 @@ void macOSDocumentModel::didProcessEditing(
 
 QHRange macOSDocumentModel::selectedRange() const
 {
-    const QHEditorTextView *view = activeTextView();
+    const QHEditorModelView *view = activeTextView();
     return view ? view->selectedRange() : QHRange {};
 }
 
 void macOSDocumentModel::setSelectedRange(QHRange range)
 {
-    if (QHEditorTextView *view = activeTextView())
+    if (QHEditorModelView *view = activeTextView())
         view->setSelectedRange(range);
 }
 
 void macOSDocumentModel::scrollRangeToVisible(QHRange range)
 {
-    if (QHEditorTextView *view = activeTextView())
+    if (QHEditorModelView *view = activeTextView())
         view->scrollRangeToVisible(range);
 }
 
 QHUndoManager *macOSDocumentModel::activeUndoManager() const
 {
-    const QHEditorTextView *view = activeTextView();
+    const QHEditorModelView *view = activeTextView();
     return view ? view->undoManager() : nullptr;
 }
 
@@ -1010,7 +1010,7 @@ void macOSDocumentModel::afterUndoStep(std::function<bool()> check)
 
 void macOSDocumentModel::resetTypingAttributes()
 {
-    QHEditorTextView *view = activeTextView();
+    QHEditorModelView *view = activeTextView();
     if (!view)
         return;
     const qsizetype length = m_storage.length();

@@ -59,12 +59,12 @@ public:
     void attachToDocument(QHDocument *document, const std::function<qsizetype()> &anchor = {});
     // Writes the editor's state back and lets go of the document, unless a view still shows it.
     void detachFromDocument();
-    void registerTextView(QHEditorTextView *view);
+    void registerTextView(QHEditorModelView *view);
     // Remembers the view's caret for the write-back at detach.
-    void unregisterTextView(QHEditorTextView *view);
-    QList<QHEditorTextView *> registeredTextViews() const { return m_views; }
+    void unregisterTextView(QHEditorModelView *view);
+    QList<QHEditorModelView *> registeredTextViews() const { return m_views; }
     // The view with the keyboard focus, else the first registered one; null without views.
-    QHEditorTextView *activeTextView() const;
+    QHEditorModelView *activeTextView() const;
     QHDocument *currentDocument() const { return m_document.data(); }
     // Empties the storage and starts a new core; the current document stays.
     void resetToEmpty();
@@ -181,7 +181,7 @@ public:
     bool isHoisted() const override { return m_core && m_core->isHoisted(); }
     std::optional<QList<Paragraph>> virtualFullParagraphs() const override;
     QHTextStorage *textStorage() override { return &m_storage; }
-    QHEditorTextView *firstTextView() override { return m_views.isEmpty() ? nullptr : m_views.first(); }
+    QHEditorModelView *firstTextView() override { return m_views.isEmpty() ? nullptr : m_views.first(); }
 
     // ---- The core's text ----
     QHRange selectedRange() const override;
@@ -258,7 +258,7 @@ private:
     static int s_undoGroupDepth;
 
     QHTextStorage m_storage;
-    QList<QHEditorTextView *> m_views;
+    QList<QHEditorModelView *> m_views;
     qsizetype m_lastKnownCursorLocation = 0;
     std::unique_ptr<QHDocumentCore> m_core;
     std::optional<QUuid> m_noteID;

@@ -35,7 +35,7 @@ struct Heard {
     QList<QVariantMap> infos;
 };
 
-class FakeTextView : public QHEditorTextView {
+class FakeTextView : public QHEditorModelView {
 public:
     FakeTextView(QHTextStorage &storage, QHDocument &document)
         : m_storage(storage)
@@ -79,7 +79,7 @@ public:
     }
     bool isHoisted() const override { return hoisted; }
     QHTextStorage *textStorage() override { return &storage; }
-    QHEditorTextView *firstTextView() override { return &view; }
+    QHEditorModelView *firstTextView() override { return &view; }
 
     QHTextStorage storage;
     FakeTextView view;

@@ -15,7 +15,7 @@
 namespace {
 
 // A view on the model's storage with a selection, typing attributes and an undo manager.
-class HeadlessView : public QHEditorTextView {
+class HeadlessView : public QHEditorModelView {
 public:
     explicit HeadlessView(QHUndoManager *manager = nullptr)
         : manager(manager)

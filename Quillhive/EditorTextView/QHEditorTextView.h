@@ -1,0 +1,335 @@
+#pragma once
+// The text view in which a note is edited: a scroll area over the editor's layout of the note's
+// text storage. It owns no note data: every edit goes through the note's document model and its
+// core, which apply the outliner rules first; the view does the plain text-editing behaviour when
+// the core declines. Every change of the text passes the change gate (shouldChangeText), every
+// change the view makes itself runs didChangeText afterwards. Key presses become commands named
+// by selector through the key-binding table. Main thread only.
+
+#include "Quillhive/Documents/QHEditorModel.h"
+#include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
+#include "Quillhive/EditorTextView/QHEditorViewLayout.h"
+
+#include "QHCore/StructuralEdits/QHEditorCapabilities.h"
+#include "QHPlatform/QHTextStorage.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class macOSDocumentModel;
+class macOSLayoutManager;
+class QHDocumentCore;
+class QHEditorFindBar;
+class QHEditorSpelling;
+class QHTypingUndo;
+class QHUndoManager;
+struct Paragraph;
+
+class QHEditorTextView : public QAbstractScrollArea, public QHEditorModelView, private QHTextStorageLayout {
+    Q_OBJECT
+
+public:
+    enum class SelectionStep { left, right };
+    enum class Affinity { upstream, downstream };
+
+    // Runs the common setup (spelling default, colours, inset, observers).
+    explicit QHEditorTextView(QWidget *parent = nullptr);
+    // Unregisters from the model and lets go of the storage.
+    ~QHEditorTextView() override;
+
+    // ---- What the view is attached to ----
+    // The model of the open note (held weakly); the view registers itself with it and shows its
+    // storage. Null detaches.
+    void setDocumentModel(const std::shared_ptr<macOSDocumentModel> &model);
+    std::shared_ptr<macOSDocumentModel> documentModel() const { return m_model.lock(); }
+    QHDocumentCore *core() const;
+    QHTextStorage *textStorage() const { return QHTextStorageLayout::textStorage(); }
+    QString string() const;
+    // The line of text holding index, its line break left out.
+    static QHRange textLineOf(const QString &text, qsizetype index);
+    void setEditorDelegate(QHEditorTextViewDelegate *delegate) { m_editorDelegate = delegate; }
+    QHEditorTextViewDelegate *editorDelegate() const { return m_editorDelegate; }
+    void setViewControl(QHEditorViewControl *control) { m_viewControl = control; }
+    QHEditorViewControl *viewControl() const { return m_viewControl; }
+    void setCodeLanguagePicker(QHCodeLanguagePicker *picker) { m_languagePicker = picker; }
+    // The layout; the view's own one over the editor's layout manager until it is given another
+    // (not owned). Null gives the view's own back.
+    void setEditorLayout(QHEditorViewLayout *layout);
+    QHEditorViewLayout &editorLayout() const { return *m_layout; }
+    // The view's own layout manager (its data source is the editor view controller's to set).
+    macOSLayoutManager &layoutManager() const { return *m_layoutManager; }
+    // Whether the layout hides Markdown syntax: the setting, never in an external document.
+    void updateHiddenMarkdown();
+    // The undo manager; without one set, the current document's.
+    void setUndoManager(QHUndoManager *manager);
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
+
+    QHEditorCapabilities editorCapabilities() const;
+
+    // ---- The accessory above the text ----
+    // Shown above the first line with a 12-point gap; null removes it. Its heightForWidth gives
+    // its height.
+    void setTopAccessoryView(QWidget *view);
+    QWidget *topAccessoryView() const { return m_topAccessory; }
+    qreal topAccessoryHeight() const { return m_topAccessoryHeight; }
+    void layoutTopAccessory();
+    // Set while a hover preview takes the focus: losing it then keeps the revealed Markdown.
+    void setOpeningHoverPreview(bool opening) { m_isOpeningHoverPreview = opening; }
+    // Where the text's top left lies in the view's content (insets and accessory included).
+    QPointF textContainerOrigin() const;
+    QMarginsF textContainerInset() const { return m_inset; }
+    void updateInsetForDocumentWidth();
+
+    // ---- Selection ----
+    QHRange selectedRange() const override { return m_selection; }
+    void setSelectedRange(QHRange range) override;
+    void setSelectedRange(QHRange range, Affinity affinity);
+    Affinity selectionAffinity() const { return m_affinity; }
+    std::optional<SelectionStep> selectionStep() const { return m_selectionStep; }
+    bool isMovingCaretByKey() const { return m_movingCaretByKey; }
+    QVariantMap typingAttributes() const override { return m_typingAttributes; }
+    void setTypingAttributes(const QVariantMap &attributes) override { m_typingAttributes = attributes; }
+    void refreshTypingAttributesForCaret();
+    void scrollRangeToVisible(QHRange range) override;
+    void keepCaretAtTypewriterPosition();
+    // Scrolls the caret into view without typewriter scrolling.
+    void ensureCaretVisible();
+    void revealFirstOccurrence(const QString &text, bool skippingLabels);
+
+    // ---- Commands ----
+    // Runs the command named by selector ("deleteBackward:"); false when the view has no such
+    // command.
+    bool doCommandBySelector(const QString &selector);
+    // Typed text: a replacement range of none means the selection.
+    void insertText(const QString &text, std::optional<QHRange> replacementRange = std::nullopt);
+    void insertTab();
+    void insertBacktab();
+    void indentRow();
+    void outdentRow();
+    void insertNewline();
+    void deleteBackward();
+    void deleteForward();
+    void deleteWordBackward();
+    void deleteToBeginningOfLine();
+    void moveLeft();
+    void performTextFinderAction();
+    bool toggleFold(const QUuid &rowID, bool completely);
+
+    // ---- The change gate and guarded edits ----
+    bool shouldChangeTextInRange(QHRange range, const std::optional<QString> &replacement);
+    bool shouldChangeTextInRanges(const QList<QHRange> &ranges, const QStringList &replacements) override;
+    bool caretDeleteRemovesHoistRoot(QHRange range, const std::optional<QString> &replacement);
+    bool unfoldBeforeReplacing(QHRange range, const QString &with);
+    void didChangeText() override;
+    void replaceCharactersDirectly(QHRange range, const QString &text);
+    void deleteCharactersDirectly(QHRange range) { replaceCharactersDirectly(range, QString()); }
+    void insertCharactersDirectly(const QString &text, qsizetype at) { replaceCharactersDirectly({ at, 0 }, text); }
+    // Replaces range by text through the gate; no range check, no caret placement.
+    bool guardedReplace(QHRange range, const QString &text);
+    void beginUserAction() { ++m_userActionDepth; }
+    void endUserAction();
+    int userActionDepth() const { return m_userActionDepth; }
+    std::optional<QUuid> paragraphID(qsizetype at) const;
+    void restoreExpectedCaretAfterNewline();
+    // Spelling marks: state 0 clears the range, else marks it unless spelling makes no sense there.
+    void setSpellingState(int state, QHRange range);
+    bool isContinuousSpellCheckingEnabled() const { return m_spellChecking; }
+    void setContinuousSpellCheckingEnabled(bool enabled);
+    QHEditorSpelling *spelling() const { return m_spelling.get(); }
+
+    // ---- Predicates about the selection ----
+    bool selectionIsInLiteralText() const;
+    bool caretIsOnFoldedTable() const;
+    bool isTaskParagraph(qsizetype at) const;
+    bool isCodeFenceLine(qsizetype at) const;
+    std::optional<QHRange> selectedNeatTableRange() const;
+    std::optional<QHRange> hiddenTaskMarkerRange(qsizetype at) const;
+    bool caretTouchesCodeFence() const;
+    std::optional<QHRange> lastQuoteLevelRange() const;
+
+    // ---- Block insertion ----
+    struct InsertedBlock {
+        qsizetype location = 0;
+        QString text;
+    };
+    std::optional<InsertedBlock> insertBlock(const QString &block);
+    void finishGutterRefresh(const QRect &rect);
+    bool gutterRefreshPending() const { return m_gutterRefreshPending; }
+
+    // ---- The model's view ----
+    bool allowsUndo() const override;
+    void breakUndoCoalescing() override;
+    bool isFirstResponder() const override;
+    QHUndoManager *undoManager() const override;
+    void setFocusSuppressed(bool suppressed) override { m_focusSuppressed = suppressed; }
+    void removeSpellingMarks(QHRange range) override;
+    void refreshDecorations(std::optional<QHRange> range = std::nullopt) override;
+    void invalidateWholeDisplay() override;
+
+    // The composition under way (shown over the text, never in it) and where it stands.
+    QString preeditText() const { return m_preedit; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    QHEditorFindBar *findBar() const { return m_findBar; }
+    // Spelling and grammar marks laid over the text.
+    const QHTemporaryAttributes &temporaryAttributes() const { return QHTextStorageLayout::temporaryAttributes(); }
+    // The name of the temporary attribute that marks a misspelt word.
+    static QString spellingStateKey();
+
+    // Theme and settings observers.
+    void themeChanged();
+    void editorSettingsChanged();
+
+signals:
+    void selectionChanged();
+    // A beep: a refusal of the view.
+    void beeped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
+
+private:
+    friend class QHEditorTextViewAccessible;
+
+    void processEditing(
+        QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
+    void attachStorage(QHTextStorage *storage);
+    void applyTheme();
+    void beep();
+    void notice(const QString &message);
+    QHTypingUndo *typingUndo();
+
+    // The plain text view's own behaviour, under the editor's rules.
+    bool baseShouldChangeText(QHRange range, const QString &replacement);
+    bool baseInsertText(const QString &text, QHRange range);
+    void baseDelete(QHRange range);
+    enum class TextUnit { character, word, paragraph };
+    // Where a move by one unit from position ends; a line break is always one step.
+    qsizetype boundary(qsizetype position, TextUnit unit, bool forward) const;
+    // Deletes the selection, or from the caret to the next boundary of the unit.
+    void baseDeleteByUnit(TextUnit unit, bool forward);
+    void baseDeleteToBeginningOfLine();
+    bool baseMove(const QString &selector);
+    void baseKeyDown(QKeyEvent *event);
+
+    // After a deletion: the mark of an emptied storage and the composition dropped.
+    void markEmptiedStorage();
+    // Sets the caret to position (not past the text) unless it is there, and keeps it at the
+    // typewriter position.
+    void correctCaret(qsizetype expected);
+    void keyDown(QKeyEvent *event);
+    void deleteBackwardRunning(int depth);
+    void doMoveCommand(const QString &selector);
+    void closeUnpairedCodeFence();
+    struct CodeFenceContext {
+        qsizetype paragraph = 0;
+        qsizetype caret = 0;
+        QRect anchor;
+    };
+    std::optional<CodeFenceContext> codeFenceLanguageContext(std::optional<QHRange> replacementRange) const;
+    void showCodeBlockLanguagePicker(const CodeFenceContext &context, const QString &typed);
+    void deleteSelectedNeatTable();
+    void editSelectedNeatTable();
+    std::optional<Paragraph> paragraphAtSelection() const;
+    std::optional<Paragraph> paragraphAt(qsizetype index) const;
+    bool insertionIsAtSelection(std::optional<QHRange> replacementRange) const;
+
+    // Geometry.
+    QPointF contentOffset() const;
+    QRectF caretRectInView(qsizetype index) const;
+    qsizetype indexAtViewPoint(QPointF point) const;
+    void updateScrollBars();
+    void selectFromDrag(qsizetype index);
+    void autoscroll();
+    void copySelection();
+    void pasteText();
+
+    std::weak_ptr<macOSDocumentModel> m_model;
+    macOSDocumentModel *m_registeredWith = nullptr;
+    QHEditorTextViewDelegate *m_editorDelegate = nullptr;
+    QHEditorViewControl *m_viewControl = nullptr;
+    QHCodeLanguagePicker *m_languagePicker = nullptr;
+    std::unique_ptr<macOSLayoutManager> m_layoutManager;
+    std::unique_ptr<QHEditorViewLayout> m_ownLayout;
+    QHEditorViewLayout *m_layout = nullptr;
+    QPointer<QHUndoManager> m_undoManager;
+    std::unique_ptr<QHTypingUndo> m_typingUndo;
+    QHUndoManager *m_typingUndoManager = nullptr;
+    bool m_editable = true;
+
+    QHRange m_selection;
+    // The end of the selection that stays put while the selection is extended.
+    qsizetype m_anchor = 0;
+    Affinity m_affinity = Affinity::downstream;
+    QVariantMap m_typingAttributes;
+    // The horizontal position kept across up and down moves.
+    std::optional<qreal> m_goalX;
+
+    QPointer<QWidget> m_topAccessory;
+    qreal m_topAccessoryHeight = 0;
+    bool m_isFittingTopAccessory = false;
+    QMarginsF m_inset { 8, 16, 8, 16 };
+    QTimer m_reRenderDebounce;
+    bool m_isOpeningHoverPreview = false;
+    bool m_focusSuppressed = false;
+
+    bool m_movingCaretByKey = false;
+    std::optional<SelectionStep> m_selectionStep;
+    bool m_pendingBeginNewParagraph = false;
+    bool m_returnUndoGroupOpen = false;
+    std::optional<QHRange> m_continuationCursorPosition;
+    std::optional<qsizetype> m_expectedCursorAfterNewline;
+    // Compared only, never followed: the storage the last deletion emptied.
+    const QHTextStorage *m_deleteEmptiedStorage = nullptr;
+    int m_userActionDepth = 0;
+    bool m_gutterRefreshPending = false;
+
+    // The text as assistive technology was last told it.
+    QString m_accessibleText;
+
+    // Input methods.
+    QString m_preedit;
+    int m_preeditCursor = 0;
+
+    // Mouse.
+    bool m_dragSelecting = false;
+    QPoint m_lastMousePosition;
+    QTimer m_autoscrollTimer;
+    // Dragging the selected text: where the press was, and the range while its drag runs.
+    std::optional<QPoint> m_textDragStart;
+    std::optional<QHRange> m_draggedRange;
+    void startTextDrag();
+    // Double and triple clicks select words and lines.
+    int m_clickCount = 0;
+    QElapsedTimer m_clickTimer;
+
+    bool m_spellChecking = true;
+    // The layout draws the selection, and the spelling marks, itself.
+    bool m_layoutShowsSelection = false;
+    bool m_layoutShowsSpelling = false;
+    std::unique_ptr<QHEditorSpelling> m_spelling;
+    QHEditorFindBar *m_findBar = nullptr;
+    bool m_caretVisible = true;
+    QTimer m_caretBlink;
+};
