@@ -785,12 +785,17 @@ private:
         QHash<QUuid, qsizetype> hiddenCounts;
         // Where each folded row stands with every fold open.
         QHash<QUuid, qsizetype> openedIndices;
+        // The note had no final line break: a fold that hid its last rows since gave it one,
+        // which putting this state back takes away again.
+        bool endedOpen = false;
     };
     FoldStateSnapshot foldStateSnapshot() const;
     // Where the rows with these ids stand in virtualUnfoldAll(), counted without building it;
     // false (indices untouched) where only building it tells.
     bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const;
     void applyFoldState(const FoldStateSnapshot &snapshot);
+    // Takes away the final "\n" a fold gave a note that had none, once every fold is open.
+    void dropLineBreakAddedByFold();
     // With hiddenCounts, a row named in it hides at most that many rows.
     void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts);
     // The fold-state undo step: puts restore back and registers the step that puts other back.

@@ -4,6 +4,7 @@
 // rewritten is recorded so that undo can put the old numbers back exactly.
 
 #include "QHCore/DocumentModel/QHDocumentCoreRowMoves.h"
+#include "QHCore/DocumentModel/QHFoldRules.h"
 
 #include "QHCore/Lexer/QHLineSeparators.h"
 
@@ -375,9 +376,14 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
         });
     }
 
+    // The note keeps no final line break it did not have, but for the one a folded row that came
+    // to stand last needs before its hidden rows.
     const qsizetype length = mutator.length();
-    if (endedOpen && length > 0 && mutator.substring({ length - 1, 1 }) == QStringLiteral("\n"))
-        mutator.deleteCharacters({ length - 1, 1 });
+    if (endedOpen && length > 0 && mutator.substring({ length - 1, 1 }) == QStringLiteral("\n")) {
+        const std::optional<qsizetype> last = findParagraphIndex({ length - 1, 0 });
+        if (!last || !m_paragraphs.at(*last).childrenAreFolded)
+            mutator.deleteCharacters({ length - 1, 1 });
+    }
     refoldRows(unfolded, hiddenCounts);
     restoreRowMoveSelection(selection);
     m_suppressUndoRegistration = suppressed;
@@ -472,8 +478,10 @@ QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
 {
     QHash<QUuid, qsizetype> counts;
     for (const FoldedSection &section : m_foldedSections) {
-        if (section.id && !counts.contains(*section.id))
+        if (section.id && !counts.contains(*section.id)) {
             counts.insert(*section.id, section.paragraphs().size());
+            QHFoldRules::countHiddenRows(section.paragraphs(), counts);
+        }
     }
     return counts;
 }

@@ -84,13 +84,14 @@ QString runSteps(const QString &original, quint64 seed, int steps)
 
 TEST(DocumentCoreProperty, EditsMixedWithFoldsAndHoistsKeepTheNoteWhole)
 {
-    quint64 seed = 5000;
+    quint64 first = 5000;
     for (const Note &note : notes()) {
         SCOPED_TRACE(note.name.toStdString());
-        for (int run = 0; run < 4; ++run, ++seed) {
+        for (const quint64 seed : propertySeeds(first, 4)) {
             SCOPED_TRACE(seed);
             EXPECT_EQ(runSteps(note.text, seed, 150), QString());
         }
+        first += 4;
     }
 }
 
