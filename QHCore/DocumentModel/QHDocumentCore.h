@@ -666,7 +666,8 @@ protected:
         QList<Paragraph> rows;
         QList<FoldedSection> sections;
     };
-    static OpenedSection openSection(QList<Paragraph> rows);
+    // nestedCounts: the section's own record of how many rows each folded row in it hides.
+    static OpenedSection openSection(QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts);
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.
@@ -729,10 +730,14 @@ private:
     void regroupRows(qsizetype first, qsizetype last);
     // addedLineBreak: the fold gave the row with this identity, the last of the note, the line
     // break it lacked; undoing the fold takes it away again.
-    void registerFoldUndo(const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak);
+    // shownRows: for the undo of an unfold, how many rows came out (the fold again hides no more).
+    void registerFoldUndo(
+        const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak, qsizetype shownRows = -1);
+    // A fold that hides at most most rows (all its rules take when negative).
+    int foldAtMost(qsizetype from, qsizetype most);
     void dropAddedLineBreak(const QUuid &id);
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
-    bool runFoldReplay(const QUuid &id, bool folding);
+    bool runFoldReplay(const QUuid &id, bool folding, qsizetype most = -1);
     // Where the row stands with every fold open; -1 when it is nowhere.
     qsizetype openedIndexOfRow(const QUuid &id) const;
     // The row a fold undo step changes: the row with its id, else the shown row standing at
@@ -843,6 +848,8 @@ private:
     bool m_unfoldJustOccurred = false;
     // The row the last fold gave a final line break, if it did.
     std::optional<QUuid> m_foldAddedLineBreak;
+    // How many rows the last unfold showed.
+    qsizetype m_lastUnfoldedRowCount = 0;
     std::optional<QList<Paragraph>> m_newParagraphs;
     QList<HoistState> m_hoistStack;
     bool m_hoistJustOccurred = false;

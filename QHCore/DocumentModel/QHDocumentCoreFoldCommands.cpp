@@ -249,7 +249,7 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
     for (const FoldedSection &section : m_foldedSections) {
         if (section.id && m_paragraphs.hasFoldedRowWithID(*section.id)) {
             snapshot.hiddenCounts.insert(*section.id, section.paragraphs().size());
-            QHFoldRules::countHiddenRows(section.paragraphs(), snapshot.hiddenCounts);
+            QHFoldRules::countHiddenRows(section, snapshot.hiddenCounts);
         }
     }
     if (!snapshot.ids.isEmpty() && !openedIndicesOf(snapshot.ids, snapshot.openedIndices)) {

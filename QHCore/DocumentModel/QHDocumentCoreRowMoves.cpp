@@ -190,14 +190,13 @@ void QHRowMoveStep::runInOpenGroup(QHDocumentCore &core) const
     const bool wasOpen = endsOpen(*core.mutator());
     std::shared_ptr<ListNumberChanges> changes
         = core.applyRowMove(rowIDs, beforeID, shifts, shiftsBlankLines, selection, true);
-    // Undo takes back what the move did, which a line with fewer tabs than asked limits.
+    // Undo takes back what the move did to each row, the rows that came along included, which a
+    // line with fewer tabs than asked limits.
     QHRowMoveStep made = *this;
     made.noteEndedOpen = wasOpen;
-    for (auto it = shifts.cbegin(); it != shifts.cend(); ++it) {
-        const auto applied = core.lastAppliedRowShifts().constFind(it.key());
-        if (applied != core.lastAppliedRowShifts().cend())
-            made.inverseShifts.insert(it.key(), applied->negated());
-    }
+    const QHRowShifts &applied = core.lastAppliedRowShifts();
+    for (auto it = applied.cbegin(); it != applied.cend(); ++it)
+        made.inverseShifts.insert(it.key(), it.value().negated());
     registerUndo(core, std::move(changes), made);
 }
 
@@ -294,6 +293,12 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
             }
             if (!hasOwner || ownerShift.isZero())
                 continue;
+            // A row that came along with a shift of its own (an undo's) takes exactly that.
+            if (const auto own = shifts.constFind(p.id); own != shifts.cend()) {
+                if (!own->isZero())
+                    edits.append(Edit { i, *own });
+                continue;
+            }
             if (p.type.isHeading()) {
                 if (ownerIsHeading && ownerShift.levelDelta != 0)
                     edits.append(Edit { i, QHRowShift { ownerShift.levelDelta, 0 } });
@@ -328,8 +333,7 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
                 if (n > 0)
                     replaceTextRegisteringUndo({ range.location, n }, QString());
             }
-            if (moving.contains(id))
-                m_lastAppliedRowShifts.insert(id, applied);
+            m_lastAppliedRowShifts.insert(id, applied);
         }
     }
 
@@ -480,7 +484,7 @@ QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
     for (const FoldedSection &section : m_foldedSections) {
         if (section.id && !counts.contains(*section.id)) {
             counts.insert(*section.id, section.paragraphs().size());
-            QHFoldRules::countHiddenRows(section.paragraphs(), counts);
+            QHFoldRules::countHiddenRows(section, counts);
         }
     }
     return counts;

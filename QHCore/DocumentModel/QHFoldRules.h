@@ -48,9 +48,13 @@ public:
 
     // How many rows each folded row among a section's rows hides, split as opening the section
     // splits them, at every depth; a row already counted keeps its count.
-    static void countHiddenRows(const QList<Paragraph> &rows, QHash<QUuid, qsizetype> &counts)
+    static void countHiddenRows(const FoldedSection &section, QHash<QUuid, qsizetype> &counts)
     {
-        countHiddenRows(rows, 0, rows.size(), counts);
+        for (auto it = section.nestedCounts.cbegin(); it != section.nestedCounts.cend(); ++it) {
+            if (!counts.contains(it.key()))
+                counts.insert(it.key(), it.value());
+        }
+        countHiddenRows(section.paragraphs(), 0, section.paragraphs().size(), counts);
     }
 
     // A row's children for counting what lies under it: a heading's rows up to the next heading
@@ -70,9 +74,10 @@ public:
                 continue;
             QHFoldRules rules = forSection(row, i < to ? &rows[i] : nullptr);
             const qsizetype first = i;
-            while (i < to && rules.take(rows[i]))
+            const qsizetype known = counts.value(row.id, -1);
+            while (i < to && (known >= 0 ? i - first < known : rules.take(rows[i])))
                 ++i;
-            if (!counts.contains(row.id))
+            if (known < 0)
                 counts.insert(row.id, i - first);
             countHiddenRows(rows, first, i, counts);
         }

@@ -677,7 +677,8 @@ QString applyStep(Editor &editor, const MoveStep &step)
         editor.undo();
         if (editor.core().fullDocumentText().value_or(QString()) != fullBefore || editor.text() != textBefore)
             return where + QStringLiteral("undo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
-                + textBefore;
+                + textBefore + QStringLiteral("\nwhole note:\n") + editor.core().fullDocumentText().value_or(QString())
+                + QStringLiteral("\ninstead of:\n") + fullBefore;
         editor.redo();
         if (editor.core().fullDocumentText().value_or(QString()) != fullAfter || editor.text() != textAfter)
             return where + QStringLiteral("redo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
@@ -861,6 +862,13 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
         { "a row typed under a nested fold stays shown when Move To folds again",
             QStringLiteral("# A\n## B\n\t- y\n# C"),
             { { S::foldAll }, { S::typing, 1 }, { S::moveTo, 1, 0, 0, false, 1 } } },
+        { "a blank line that came along keeps its tabs on undo", QStringLiteral("- S\n\t- N\n\t\t- C\n\t\t\t- B\n\n___\n"),
+            { { S::foldCompletely, 2 }, { S::moveDown, 1, 0, 0, true } } },
+        { "a row unfolded and folded again hides the rows it hid",
+            QStringLiteral("\n## Code\n```swift"), { { S::foldAll }, { S::drop, 1 }, { S::toggleFold } } },
+        { "a folded row inside a fold opens with the rows it hid",
+            QStringLiteral("# Project plan\n\n## Tasks\nlet x = 1"),
+            { { S::foldCompletely }, { S::toggleFold }, { S::moveDown, 1 }, { S::toggleFold } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
