@@ -605,6 +605,11 @@ public:
     // The nesting changes the last row move made to its rows, by id: a line gives up no more tabs
     // than it has, and heading levels stay between 1 and 6, so these can be less than asked.
     const QHRowShifts &lastAppliedRowShifts() const { return m_lastAppliedRowShifts; }
+    // The rows the last applied move took along, in order, and the folded rows it opened for a
+    // shift with how many rows each hid.
+    const QList<QUuid> &lastMovedRowIDs() const { return m_lastMovedRowIDs; }
+    const QList<QUuid> &lastReopenedRowIDs() const { return m_lastReopenedRowIDs; }
+    const QHash<QUuid, qsizetype> &lastReopenedRowCounts() const { return m_lastReopenedRowCounts; }
     // How many rows each folded row's section holds, by the row's id.
     QHash<QUuid, qsizetype> foldedRowCounts() const;
     // Folds the shown rows with these ids in one batch, each hiding no more rows than counts says
@@ -838,6 +843,9 @@ private:
         qsizetype targetUnit, bool isSection, QHRowMoveRule rule) const;
 
     QHRowShifts m_lastAppliedRowShifts;
+    QList<QUuid> m_lastMovedRowIDs;
+    QList<QUuid> m_lastReopenedRowIDs;
+    QHash<QUuid, qsizetype> m_lastReopenedRowCounts;
     QHTextMutator *m_mutator = nullptr;
     QHParagraphList m_paragraphs;
     QList<Paragraph> m_parCopy;

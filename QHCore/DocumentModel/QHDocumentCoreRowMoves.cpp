@@ -99,8 +99,10 @@ void registerUndo(QHDocumentCore &core, std::shared_ptr<ListNumberChanges> chang
             const QHash<QUuid, qsizetype> counts = c.foldedRowCounts();
             // Numbers the rows hid are reached by opening them, and the rows fold again at once.
             qhRefoldKeepingSelection(c, restoreListNumbers(c, *changes), counts);
-            c.applyRowMove(step.rowIDs, step.afterID, step.inverseShifts, step.shiftsBlankLines, step.selection, false);
+            c.applyRowMove(step.movedRowIDs.isEmpty() ? step.rowIDs : step.movedRowIDs, step.afterID,
+                step.inverseShifts, step.shiftsBlankLines, step.selection, false);
             dropFinalLineBreak(c, step.noteEndedOpen);
+            qhRefoldKeepingSelection(c, step.reopenedIDs, step.reopenedCounts);
         });
         registerRedo(c, step);
     });
@@ -197,6 +199,18 @@ void QHRowMoveStep::runInOpenGroup(QHDocumentCore &core) const
     const QHRowShifts &applied = core.lastAppliedRowShifts();
     for (auto it = applied.cbegin(); it != applied.cend(); ++it)
         made.inverseShifts.insert(it.key(), it.value().negated());
+    const QHParagraphList &rows = core.paragraphs();
+    for (const QUuid &id : core.lastMovedRowIDs()) {
+        if (rows.containsID(id))
+            made.movedRowIDs.append(id);
+    }
+    for (const QUuid &id : core.lastReopenedRowIDs()) {
+        const std::optional<qsizetype> row = core.indexForParagraphId(id);
+        if (row && !rows.at(*row).childrenAreFolded)
+            made.reopenedIDs.append(id);
+    }
+    if (!made.reopenedIDs.isEmpty())
+        made.reopenedCounts = core.lastReopenedRowCounts();
     registerUndo(core, std::move(changes), made);
 }
 
@@ -248,6 +262,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
     };
 
     m_lastAppliedRowShifts.clear();
+    m_lastMovedRowIDs.clear();
+    m_lastReopenedRowIDs.clear();
     QList<QUuid> unfolded;
     const QHash<QUuid, qsizetype> hiddenCounts = shifting ? foldedRowCounts() : QHash<QUuid, qsizetype>();
     if (shifting) {
@@ -354,6 +370,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
     const auto range = blockRange();
     bool movedText = false;
     if (range) {
+        for (qsizetype i = range->first; i <= range->second; ++i)
+            m_lastMovedRowIDs.append(m_paragraphs.at(i).id);
         const qsizetype start = m_paragraphs.rangeAt(range->first).location;
         const qsizetype end = m_paragraphs.rangeAt(range->second).end();
         qsizetype destination = mutator.length();
@@ -389,6 +407,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
             mutator.deleteCharacters({ length - 1, 1 });
     }
     refoldRows(unfolded, hiddenCounts);
+    m_lastReopenedRowIDs = unfolded;
+    m_lastReopenedRowCounts = hiddenCounts;
     restoreRowMoveSelection(selection);
     m_suppressUndoRegistration = suppressed;
     return changes;

@@ -869,6 +869,9 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
         { "a folded row inside a fold opens with the rows it hid",
             QStringLiteral("# Project plan\n\n## Tasks\nlet x = 1"),
             { { S::foldCompletely }, { S::toggleFold }, { S::moveDown, 1 }, { S::toggleFold } } },
+        { "a folded fence that cannot fold again once indented goes back whole and folds again",
+            QStringLiteral("# A\n1. a\n2. b\n## B\n```\ncode\n```\n\t- y\n# C"),
+            { { S::moveUp, 1 }, { S::foldAll }, { S::moveTo, 2, 0, 0, false, 1 }, { S::moveTo, 403 } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
@@ -896,7 +899,7 @@ TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTyping)
     }
 }
 
-TEST(RowMovesProperty, DISABLED_RandomMovesDropsAndUndoMixedWithTypingAndFolds)
+TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTypingAndFolds)
 {
     QList<QString> notes { QHTest::readFixture(QStringLiteral("DocumentModel/outline.md")),
         QStringLiteral("# A\n1. a\n2. b\n\t1. b1\n\t2. b2\n3. c\n\n## B\n```\ncode\n```\n- x\n\t- y\n# C\ntext") };
