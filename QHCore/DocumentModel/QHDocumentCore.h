@@ -333,6 +333,8 @@ public:
     // The host's replacement of a range it widened: one "Typing" step, caret after the text.
     virtual void replaceText(QHRange range, const QString &string);
     virtual QList<QHRange> unfoldRowsOverlapping(QHRange range);
+    // The last of the rows hidden under the shown row at index ends in a bare carriage return.
+    bool hiddenTextEndsInCarriageReturn(qsizetype index) const;
     virtual QList<QHRange> unfoldRowsStartingAt(qsizetype location);
     virtual QList<QHRange> unfoldRowsCoveredByReplacementOf(QHRange range);
     // Seconds of a monotonic clock; fold times and the guard against unfolding a row just folded
