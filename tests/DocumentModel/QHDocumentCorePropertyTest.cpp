@@ -115,47 +115,6 @@ QString runDraws(const QString &original, const QList<quint32> &draws, int steps
     return script.redoAll(last);
 }
 
-TEST(DocumentCoreProperty, DISABLED_TraceInput)
-{
-    QFile file(qEnvironmentVariable("QH_TRACE_INPUT"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const qsizetype zero = bytes.indexOf('\0');
-    const QString note = QString::fromUtf8(bytes.left(zero));
-    Editor editor(note);
-    QHEditScript script(editor.mutator);
-    qsizetype next = zero + 1;
-    bool exhausted = false;
-    const QHEditScript::Source draw = [&](quint32 bound) -> quint32 {
-        if (next + 2 > bytes.size()) {
-            exhausted = true;
-            return 0;
-        }
-        const quint32 value = quint32(quint8(bytes[next])) << 8 | quint8(bytes[next + 1]);
-        next += 2;
-        return value % bound;
-    };
-    const auto esc = [](QString t) { return t.replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r")).replace(u'\t', QStringLiteral("\\t")); };
-    const auto show = [&](const QString &what) {
-        std::printf("== %s\nshown: %s\nwhole: %s\nrows: %lld\n", qPrintable(what), qPrintable(esc(editor.text())),
-            qPrintable(esc(editor.core().fullDocumentText().value_or(QString()))), (long long)editor.rows().size());
-    };
-    show(QStringLiteral("start"));
-    for (int i = 0; i < 64; ++i) {
-        const QHEditScript::Step step = script.nextStep(draw);
-        if (exhausted)
-            break;
-        QString what = step.edit ? QStringLiteral("edit %1+%2 \"%3\" %4").arg(step.edit->range.location).arg(step.edit->range.length).arg(esc(step.edit->text)).arg(step.edit->guarded ? "guarded" : "")
-                                 : QStringLiteral("view %1").arg(int(step.view));
-        const QString problem = script.apply(step);
-        show(what + QStringLiteral(" -> ") + problem);
-    }
-    while (editor.mutator.undoManager().canUndo()) {
-        editor.undo();
-        show(QStringLiteral("undo"));
-    }
-}
-
 // Searches the seed range QH_PROPERTY_SEEDS names for failing runs, cuts each down (numbers and
 // lines of the note) and writes it as an input of the fuzz target to QH_SHRINK_OUT.
 TEST(DocumentCoreProperty, DISABLED_ShrinkFailingRuns)

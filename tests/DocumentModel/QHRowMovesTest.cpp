@@ -670,7 +670,7 @@ QString applyStep(Editor &editor, const MoveStep &step)
         return where + QStringLiteral("an id twice");
     if (moves && ids != idsBefore)
         return where + QStringLiteral("the rows' ids changed");
-    if (outcome == Outcome::moved() && !qEnvironmentVariableIsSet("QH_TRACE_NOCHECK")) {
+    if (outcome == Outcome::moved()) {
         // The move undoes and redoes on its own, byte for byte.
         const QString fullAfter = editor.core().fullDocumentText().value_or(QString());
         const QString textAfter = editor.text();
@@ -795,30 +795,6 @@ QString printed(const QString &note, const QList<MoveStep> &steps)
                    .arg(step.pick);
     out += QStringLiteral("  -> ") + runMoveSteps(note, steps) + u'\n';
     return out;
-}
-
-TEST(RowMovesProperty, DISABLED_Trace)
-{
-    const QString note = qEnvironmentVariable("QH_TRACE_NOTE").replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\t"), QStringLiteral("\t"));
-    QList<MoveStep> steps;
-    for (const QString &line : qEnvironmentVariable("QH_TRACE_STEPS").split(u';', Qt::SkipEmptyParts)) {
-        const QStringList n = line.split(u',');
-        steps.append({ MoveStep::Kind(n[0].toInt()), n[1].toLongLong(), n[2].toLongLong(), n[3].toLongLong(), n[4].toInt() != 0, n[5].toLongLong() });
-    }
-    Editor editor(note);
-    const auto show = [&](const QString &what) {
-        std::printf("== %s\nshown: %s\nwhole: %s\nfolded: %lld\n", qPrintable(what), qPrintable(QString(editor.text()).replace(u'\n', QStringLiteral("\\n"))),
-            qPrintable(editor.core().fullDocumentText().value_or(QString()).replace(u'\n', QStringLiteral("\\n"))), (long long)editor.core().foldedSections().size());
-    };
-    show(QStringLiteral("start"));
-    for (const MoveStep &step : steps) {
-        const QString problem = applyStep(editor, step);
-        show(QStringLiteral("step %1 %2").arg(int(step.kind)).arg(problem));
-    }
-    while (editor.mutator.undoManager().canUndo()) {
-        editor.undo();
-        show(QStringLiteral("undo"));
-    }
 }
 
 // Searches the seed range QH_PROPERTY_SEEDS names for failing runs and prints each cut down.
