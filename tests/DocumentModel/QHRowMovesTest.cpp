@@ -835,9 +835,9 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
         { "fold to a level", QStringLiteral("# C\ntext"), { { S::foldToLevel } } },
         { "a folded row comes to stand last", QStringLiteral("# A\n\t- y\n# C"),
             { { S::toggleFold }, { S::moveUp, 1 }, { S::unfoldAll } } },
-        { "a row typed under a nested fold stays shown when Move To folds again",
+        { "a row typed under a nested fold stays shown when Move To (send) folds again",
             QStringLiteral("# A\n## B\n\t- y\n# C"),
-            { { S::foldAll }, { S::typing, 1 }, { S::moveTo, 1, 0, 0, false, 1 } } },
+            { { S::foldAll }, { S::typing, 1 }, { S::sendTo, 1, 0, 0, false, 1 } } },
         { "a blank line that came along keeps its tabs on undo", QStringLiteral("- S\n\t- N\n\t\t- C\n\t\t\t- B\n\n___\n"),
             { { S::foldCompletely, 2 }, { S::moveDown, 1, 0, 0, true } } },
         { "a row unfolded and folded again hides the rows it hid",
@@ -847,7 +847,7 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
             { { S::foldCompletely }, { S::toggleFold }, { S::moveDown, 1 }, { S::toggleFold } } },
         { "a folded fence that cannot fold again once indented goes back whole and folds again",
             QStringLiteral("# A\n1. a\n2. b\n## B\n```\ncode\n```\n\t- y\n# C"),
-            { { S::moveUp, 1 }, { S::foldAll }, { S::moveTo, 2, 0, 0, false, 1 }, { S::moveTo, 403 } } },
+            { { S::moveUp, 1 }, { S::foldAll }, { S::sendTo, 2, 0, 0, false, 1 }, { S::sendTo, 403 } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
