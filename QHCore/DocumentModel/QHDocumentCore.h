@@ -333,6 +333,8 @@ public:
     // The host's replacement of a range it widened: one "Typing" step, caret after the text.
     virtual void replaceText(QHRange range, const QString &string);
     virtual QList<QHRange> unfoldRowsOverlapping(QHRange range);
+    // The last of the rows hidden under the shown row at index ends in a bare carriage return.
+    bool hiddenTextEndsInCarriageReturn(qsizetype index) const;
     virtual QList<QHRange> unfoldRowsStartingAt(qsizetype location);
     virtual QList<QHRange> unfoldRowsCoveredByReplacementOf(QHRange range);
     // Seconds of a monotonic clock; fold times and the guard against unfolding a row just folded
@@ -605,6 +607,11 @@ public:
     // The nesting changes the last row move made to its rows, by id: a line gives up no more tabs
     // than it has, and heading levels stay between 1 and 6, so these can be less than asked.
     const QHRowShifts &lastAppliedRowShifts() const { return m_lastAppliedRowShifts; }
+    // The rows the last applied move took along, in order, and the folded rows it opened for a
+    // shift with how many rows each hid.
+    const QList<QUuid> &lastMovedRowIDs() const { return m_lastMovedRowIDs; }
+    const QList<QUuid> &lastReopenedRowIDs() const { return m_lastReopenedRowIDs; }
+    const QHash<QUuid, qsizetype> &lastReopenedRowCounts() const { return m_lastReopenedRowCounts; }
     // How many rows each folded row's section holds, by the row's id.
     QHash<QUuid, qsizetype> foldedRowCounts() const;
     // Folds the shown rows with these ids in one batch, each hiding no more rows than counts says
@@ -666,7 +673,8 @@ protected:
         QList<Paragraph> rows;
         QList<FoldedSection> sections;
     };
-    static OpenedSection openSection(QList<Paragraph> rows);
+    // nestedCounts: the section's own record of how many rows each folded row in it hides.
+    static OpenedSection openSection(QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts);
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.
@@ -729,10 +737,14 @@ private:
     void regroupRows(qsizetype first, qsizetype last);
     // addedLineBreak: the fold gave the row with this identity, the last of the note, the line
     // break it lacked; undoing the fold takes it away again.
-    void registerFoldUndo(const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak);
+    // shownRows: for the undo of an unfold, how many rows came out (the fold again hides no more).
+    void registerFoldUndo(
+        const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak, qsizetype shownRows = -1);
+    // A fold that hides at most most rows (all its rules take when negative).
+    int foldAtMost(qsizetype from, qsizetype most);
     void dropAddedLineBreak(const QUuid &id);
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
-    bool runFoldReplay(const QUuid &id, bool folding);
+    bool runFoldReplay(const QUuid &id, bool folding, qsizetype most = -1);
     // Where the row stands with every fold open; -1 when it is nowhere.
     qsizetype openedIndexOfRow(const QUuid &id) const;
     // The row a fold undo step changes: the row with its id, else the shown row standing at
@@ -785,12 +797,17 @@ private:
         QHash<QUuid, qsizetype> hiddenCounts;
         // Where each folded row stands with every fold open.
         QHash<QUuid, qsizetype> openedIndices;
+        // The note had no final line break: a fold that hid its last rows since gave it one,
+        // which putting this state back takes away again.
+        bool endedOpen = false;
     };
     FoldStateSnapshot foldStateSnapshot() const;
     // Where the rows with these ids stand in virtualUnfoldAll(), counted without building it;
     // false (indices untouched) where only building it tells.
     bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const;
     void applyFoldState(const FoldStateSnapshot &snapshot);
+    // Takes away the final "\n" a fold gave a note that had none, once every fold is open.
+    void dropLineBreakAddedByFold();
     // With hiddenCounts, a row named in it hides at most that many rows.
     void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts);
     // The fold-state undo step: puts restore back and registers the step that puts other back.
@@ -828,6 +845,9 @@ private:
         qsizetype targetUnit, bool isSection, QHRowMoveRule rule) const;
 
     QHRowShifts m_lastAppliedRowShifts;
+    QList<QUuid> m_lastMovedRowIDs;
+    QList<QUuid> m_lastReopenedRowIDs;
+    QHash<QUuid, qsizetype> m_lastReopenedRowCounts;
     QHTextMutator *m_mutator = nullptr;
     QHParagraphList m_paragraphs;
     QList<Paragraph> m_parCopy;
@@ -838,6 +858,8 @@ private:
     bool m_unfoldJustOccurred = false;
     // The row the last fold gave a final line break, if it did.
     std::optional<QUuid> m_foldAddedLineBreak;
+    // How many rows the last unfold showed.
+    qsizetype m_lastUnfoldedRowCount = 0;
     std::optional<QList<Paragraph>> m_newParagraphs;
     QList<HoistState> m_hoistStack;
     bool m_hoistJustOccurred = false;

@@ -96,6 +96,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             continue;
         QHFoldRules rules = QHFoldRules::forFold(owner);
         QList<Paragraph> hidden;
+        QHash<QUuid, qsizetype> nested;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
         const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
@@ -118,6 +119,8 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             // for one row): a section from before the pass first, as the first one with the id
             // is taken.
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
+                nested.insert(row.id, sectionAt(*section).paragraphs().size());
+                nested.insert(sectionAt(*section).nestedCounts);
                 hidden.append(takeRowsOf(*section));
                 byID.use(*section);
             }
@@ -130,6 +133,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         FoldedSection section(owner.id);
         section.setParagraphs(hidden);
         section.characters = qhLengthOf(hidden);
+        section.nestedCounts = std::move(nested);
         // The text of the folds inside left the storage before this row's.
         const qsizetype start = rows[i + 1].range.location;
         const qsizetype length = rows[through].range.end() - start - nestedDeleted;
@@ -217,7 +221,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         openedNow[size_t(i)] = true;
         QList<Paragraph> hiddenRows;
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
-        OpenedSection shown = openSection(std::move(hiddenRows));
+        OpenedSection shown = openSection(std::move(hiddenRows), sections[*section].nestedCounts);
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
             byID.add(nested, sections.size());

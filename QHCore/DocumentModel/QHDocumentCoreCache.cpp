@@ -568,8 +568,20 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
         return { location, 0 };
     }
 
+    // Whether what is left before the removed text still ends its line: a line feed taken from
+    // "\r\n" leaves a line ending in "\r", which joins nothing (unless a line feed follows).
+    const auto stillEndsLine = [&](qsizetype rowStart) {
+        if (location <= rowStart)
+            return false;
+        const QString around = text().substring({ location - 1, std::min<qsizetype>(2, text().length() - location + 1) });
+        if (around.isEmpty() || !QHLineSeparators::isTerminator(around.at(0)))
+            return false;
+        return !(around.at(0) == u'\r' && around.size() > 1 && around.at(1) == u'\n');
+    };
     // The row that follows a removed line terminator joins the row that lost it.
     const auto joinNext = [&](qsizetype index) {
+        if (stillEndsLine(m_paragraphs.rangeAt(index).location))
+            return;
         if (index + 1 >= m_paragraphs.size())
             return;
         const qsizetype nextLength = m_paragraphs.rangeAt(index + 1).length;
@@ -605,6 +617,12 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
             // The rest of the last row takes the first row's place and keeps its own identity.
             m_paragraphs.remove(first);
             m_paragraphs.update(first, [&](Paragraph &row) { row.range = { location, lastRange.length - inLast }; });
+        } else if (stillEndsLine(firstRange.location)) {
+            // Both rows keep what is left of them, each its own line.
+            m_paragraphs.update(first, [&](Paragraph &row) { row.range.length = location - firstRange.location; });
+            m_paragraphs.update(first + 1, [&](Paragraph &row) { row.range = { location, lastRange.length - inLast }; });
+            m_paragraphs.shiftLocations(first + 2, -length);
+            return m_paragraphs.rangeAt(first);
         } else {
             m_paragraphs.update(first,
                 [&](Paragraph &row) { row.range.length = location - firstRange.location + lastRange.length - inLast; });

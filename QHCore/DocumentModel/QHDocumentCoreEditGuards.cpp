@@ -141,14 +141,26 @@ QHRange QHDocumentCore::movePastRowJoinedByLineFeed(QHRange range, const QString
     QChar following = with.isEmpty() ? QChar() : with.front();
     if (with.isEmpty() && range.end() < mutator.length())
         following = mutator.substring({ range.end(), 1 }).front();
-    if (following != u'\n' || mutator.substring({ location - 1, 1 }).front() != u'\r')
+    if (following != u'\n')
         return range;
     const std::optional<qsizetype> index = findParagraphIndex({ location - 1, 0 });
     if (!index || m_paragraphs.rangeAt(*index).end() != location || !m_paragraphs.at(*index).childrenAreFolded)
         return range;
+    // The row's own line, or the last of its hidden rows, ends in a bare carriage return.
+    if (mutator.substring({ location - 1, 1 }).front() != u'\r' && !hiddenTextEndsInCarriageReturn(*index))
+        return range;
     const QList<QHRange> inserted = unfoldRecordingFoldState(withID(m_paragraphs.at(*index).id));
     range.location += insertedUpTo(inserted, location);
     return range;
+}
+
+bool QHDocumentCore::hiddenTextEndsInCarriageReturn(qsizetype index) const
+{
+    const std::optional<qsizetype> section = foldedSectionIndex(m_paragraphs.at(index).id);
+    if (!section || m_foldedSections[*section].paragraphs().isEmpty())
+        return false;
+    const QString last = m_foldedSections[*section].paragraphs().constLast().text.value_or(QString());
+    return last.endsWith(u'\r');
 }
 
 QHRange QHDocumentCore::unfoldFoldsForDeletion(QHRange range)

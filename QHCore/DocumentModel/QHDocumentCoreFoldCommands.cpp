@@ -6,6 +6,7 @@
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldRules.h"
+#include "QHCore/Lexer/QHLineSeparators.h"
 
 #include <QPointer>
 
@@ -242,9 +243,14 @@ void QHDocumentCore::restoreFoldedRows(const QSet<QUuid> &ids, QHRange selection
 QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
 {
     FoldStateSnapshot snapshot { foldedRowIDs(), text().selectedRange(), {} };
+    const QHTextMutator &mutator = text();
+    const qsizetype length = mutator.length();
+    snapshot.endedOpen = length > 0 && !QHLineSeparators::isTerminator(mutator.substring({ length - 1, 1 }).at(0));
     for (const FoldedSection &section : m_foldedSections) {
-        if (section.id && m_paragraphs.hasFoldedRowWithID(*section.id))
+        if (section.id && m_paragraphs.hasFoldedRowWithID(*section.id)) {
             snapshot.hiddenCounts.insert(*section.id, section.paragraphs().size());
+            QHFoldRules::countHiddenRows(section, snapshot.hiddenCounts);
+        }
     }
     if (!snapshot.ids.isEmpty() && !openedIndicesOf(snapshot.ids, snapshot.openedIndices)) {
         const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
@@ -316,6 +322,8 @@ void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)
     m_suppressUndoRegistration = true;
     if (!m_foldedSections.isEmpty())
         unfoldEverything();
+    if (snapshot.endedOpen)
+        dropLineBreakAddedByFold();
     if (!ids.isEmpty()) {
         // A row that took another identity since (an undone edit can hand a line the identity of
         // one deleted earlier with the same text) is found at its place with every fold open.
@@ -338,6 +346,23 @@ void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)
     const qsizetype location = std::min(selection.location, length);
     mutator.setSelectedRange({ location, std::min(selection.length, length - location) });
     m_suppressUndoRegistration = suppressed;
+}
+
+void QHDocumentCore::dropLineBreakAddedByFold()
+{
+    if (m_paragraphs.isEmpty() || m_paragraphs.last().childrenAreFolded)
+        return;
+    QHTextMutator &mutator = text();
+    const qsizetype length = mutator.length();
+    if (length < 2)
+        return;
+    // A fold adds "\n" only after a character that ends no line.
+    const QString tail = mutator.substring({ length - 2, 2 });
+    if (tail.at(1) != u'\n' || QHLineSeparators::isTerminator(tail.at(0)))
+        return;
+    mutator.beginEditing();
+    mutator.deleteCharacters({ length - 1, 1 });
+    mutator.endEditing();
 }
 
 void QHDocumentCore::performFoldChange(const QString &name, bool registeringUndo, const std::function<void()> &body)

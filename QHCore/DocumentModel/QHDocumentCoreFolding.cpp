@@ -28,12 +28,18 @@ bool endsWithLineBreak(const QString &text)
 
 int QHDocumentCore::fold(qsizetype from)
 {
+    return foldAtMost(from, -1);
+}
+
+int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
+{
     if (from < 0 || from + 1 >= m_paragraphs.size())
         return 0;
     const Paragraph owner = m_paragraphs.at(from);
     QHFoldRules rules = QHFoldRules::forFold(owner);
     qsizetype last = from;
-    while (last + 1 < m_paragraphs.size() && rules.take(m_paragraphs.at(last + 1)))
+    while (last + 1 < m_paragraphs.size() && (most < 0 || last - from < most)
+        && rules.take(m_paragraphs.at(last + 1)))
         ++last;
     if (last == from)
         return 0;
@@ -42,6 +48,7 @@ int QHDocumentCore::fold(qsizetype from)
     const qsizetype end = m_paragraphs.rangeAt(last).end();
     const QHMutableAttributedString styled = text().attributedSubstring({ start, end - start });
     QList<Paragraph> hidden;
+    QHash<QUuid, qsizetype> nested;
     QList<qsizetype> merged;
     for (qsizetype i = from + 1; i <= last; ++i) {
         const Paragraph &row = m_paragraphs.at(i);
@@ -52,7 +59,10 @@ int QHDocumentCore::fold(qsizetype from)
         if (!row.childrenAreFolded)
             continue;
         if (const std::optional<qsizetype> section = foldedSectionIndex(row.id)) {
-            hidden.append(m_foldedSections[*section].paragraphs());
+            const FoldedSection &inner = m_foldedSections[*section];
+            nested.insert(row.id, inner.paragraphs().size());
+            nested.insert(inner.nestedCounts);
+            hidden.append(inner.paragraphs());
             merged.append(*section);
             modifyFoldedSections([&](QList<FoldedSection> &sections) { sections[*section].id = std::nullopt; });
         }
@@ -70,6 +80,7 @@ int QHDocumentCore::fold(qsizetype from)
     FoldedSection section(owner.id);
     section.setParagraphs(hidden);
     section.characters = characters;
+    section.nestedCounts = std::move(nested);
     modifyFoldedSections([&](QList<FoldedSection> &sections) {
         std::sort(merged.begin(), merged.end(), std::greater<>());
         for (const qsizetype index : std::as_const(merged))
@@ -128,6 +139,7 @@ void QHDocumentCore::unfold(qsizetype to)
         mutator.beginUndoGrouping(QStringLiteral("Unfold"));
     m_paragraphs.update(to, [](Paragraph &paragraph) { paragraph.childrenAreFolded = false; });
     m_newParagraphs = paragraphsForUnfold(*section);
+    m_lastUnfoldedRowCount = m_newParagraphs ? m_newParagraphs->size() : 0;
     // An edit that inserts nothing never reaches the edit entry, which would leave the flag up
     // for the next edit.
     if (m_newParagraphs->isEmpty()) {
@@ -139,7 +151,7 @@ void QHDocumentCore::unfold(qsizetype to)
     modifyFoldedSections([&](QList<FoldedSection> &sections) { sections.removeAt(*section); });
     moveCaretToRow(row.id);
     if (registering) {
-        registerFoldUndo(row.id, false, std::nullopt);
+        registerFoldUndo(row.id, false, std::nullopt, m_lastUnfoldedRowCount);
         mutator.endUndoGrouping();
     }
 }
@@ -147,23 +159,27 @@ void QHDocumentCore::unfold(qsizetype to)
 // The undo of a fold unfolds and registers the redo, which folds again; and the other way round.
 // Each redo registers the undo again, so that undo and redo can follow each other any number of
 // times. Undoing a fold that gave the note a final line break takes it away again, so that
-// undoing what came before the fold gives the note back as it was.
-void QHDocumentCore::registerFoldUndo(const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak)
+// undoing what came before the fold gives the note back as it was. Folding again hides no more
+// than the rows that came out: a row that came to stand after them since stays in sight, where
+// the steps before expect it.
+void QHDocumentCore::registerFoldUndo(
+    const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak, qsizetype shownRows)
 {
     QPointer<QHDocumentCore> core(this);
     // Where the row stands with every fold open: an undone edit can hand its line another
     // identity by the time the step runs, and then the row found there is the one to change.
     const qsizetype place = openedIndexOfRow(id);
-    text().registerUndoAction([core, id, folded, addedLineBreak, place] {
+    text().registerUndoAction([core, id, folded, addedLineBreak, place, shownRows] {
         if (!core)
             return;
         core->m_foldAddedLineBreak = std::nullopt;
         const std::optional<QUuid> row = core->foldReplayRow(id, place, !folded);
-        if (!row || !core->runFoldReplay(*row, !folded))
+        if (!row || !core->runFoldReplay(*row, !folded, folded ? -1 : shownRows))
             return;
         if (folded && addedLineBreak)
             core->dropAddedLineBreak(*addedLineBreak);
-        core->registerFoldUndo(*row, !folded, folded ? std::nullopt : core->m_foldAddedLineBreak);
+        core->registerFoldUndo(*row, !folded, folded ? std::nullopt : core->m_foldAddedLineBreak,
+            folded ? core->m_lastUnfoldedRowCount : -1);
     });
 }
 
@@ -214,7 +230,7 @@ void QHDocumentCore::dropAddedLineBreak(const QUuid &id)
     mutator.endEditing();
 }
 
-bool QHDocumentCore::runFoldReplay(const QUuid &id, bool folding)
+bool QHDocumentCore::runFoldReplay(const QUuid &id, bool folding, qsizetype most)
 {
     const std::optional<qsizetype> index = indexOfRow(id);
     if (!index)
@@ -222,9 +238,9 @@ bool QHDocumentCore::runFoldReplay(const QUuid &id, bool folding)
     const bool suppressed = m_suppressUndoRegistration;
     m_suppressUndoRegistration = true;
     const qsizetype i = *index;
-    const std::function<void()> work = [this, i, folding] {
+    const std::function<void()> work = [this, i, folding, most] {
         if (folding)
-            fold(i);
+            foldAtMost(i, most);
         else
             unfold(i);
     };

@@ -17,7 +17,8 @@ bool hasRow(const QList<Paragraph> &rows, const QUuid &id)
 
 } // namespace
 
-QHDocumentCore::OpenedSection QHDocumentCore::openSection(QList<Paragraph> rows)
+QHDocumentCore::OpenedSection QHDocumentCore::openSection(
+    QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts)
 {
     // The rows are moved on, not copied: a section that is opened is used up.
     OpenedSection opened;
@@ -27,19 +28,23 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(QList<Paragraph> rows)
             opened.rows.append(std::move(row));
             continue;
         }
-        // The rows under a folded row stay hidden in a section of its own.
+        // The rows under a folded row stay hidden in a section of its own: as many as it hid
+        // when a fold took its section in, else the rows its rules take.
         QHFoldRules rules = QHFoldRules::forSection(row, i < rows.size() ? &rows[i] : nullptr);
         const QUuid id = row.id;
+        const qsizetype most = nestedCounts.value(id, -1);
         opened.rows.append(std::move(row));
         QList<Paragraph> hidden;
         qsizetype characters = 0;
-        for (; i < rows.size() && rules.take(rows[i]); ++i) {
+        for (; i < rows.size() && (most >= 0 ? hidden.size() < most : rules.take(rows[i])); ++i) {
             characters += rows[i].range.length;
             hidden.append(std::move(rows[i]));
         }
         FoldedSection section(id);
         section.setParagraphs(hidden);
         section.characters = characters;
+        if (most >= 0)
+            section.nestedCounts = nestedCounts;
         opened.sections.append(section);
     }
     // A folded row whose hidden rows are not here comes back open.
@@ -64,7 +69,7 @@ std::optional<QList<Paragraph>> QHDocumentCore::paragraphsForUnfold(qsizetype se
         return std::nullopt;
     if (m_foldedSections[section].paragraphs().isEmpty())
         return QList<Paragraph>();
-    OpenedSection opened = openSection(m_foldedSections[section].paragraphs());
+    OpenedSection opened = openSection(m_foldedSections[section].paragraphs(), m_foldedSections[section].nestedCounts);
     if (!opened.sections.isEmpty())
         modifyFoldedSections([&](QList<FoldedSection> &sections) { sections.append(opened.sections); });
     return opened.rows;

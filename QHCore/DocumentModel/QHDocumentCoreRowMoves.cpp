@@ -4,6 +4,7 @@
 // rewritten is recorded so that undo can put the old numbers back exactly.
 
 #include "QHCore/DocumentModel/QHDocumentCoreRowMoves.h"
+#include "QHCore/DocumentModel/QHFoldRules.h"
 
 #include "QHCore/Lexer/QHLineSeparators.h"
 
@@ -98,8 +99,10 @@ void registerUndo(QHDocumentCore &core, std::shared_ptr<ListNumberChanges> chang
             const QHash<QUuid, qsizetype> counts = c.foldedRowCounts();
             // Numbers the rows hid are reached by opening them, and the rows fold again at once.
             qhRefoldKeepingSelection(c, restoreListNumbers(c, *changes), counts);
-            c.applyRowMove(step.rowIDs, step.afterID, step.inverseShifts, step.shiftsBlankLines, step.selection, false);
+            c.applyRowMove(step.movedRowIDs.isEmpty() ? step.rowIDs : step.movedRowIDs, step.afterID,
+                step.inverseShifts, step.shiftsBlankLines, step.selection, false);
             dropFinalLineBreak(c, step.noteEndedOpen);
+            qhRefoldKeepingSelection(c, step.reopenedIDs, step.reopenedCounts);
         });
         registerRedo(c, step);
     });
@@ -189,14 +192,25 @@ void QHRowMoveStep::runInOpenGroup(QHDocumentCore &core) const
     const bool wasOpen = endsOpen(*core.mutator());
     std::shared_ptr<ListNumberChanges> changes
         = core.applyRowMove(rowIDs, beforeID, shifts, shiftsBlankLines, selection, true);
-    // Undo takes back what the move did, which a line with fewer tabs than asked limits.
+    // Undo takes back what the move did to each row, the rows that came along included, which a
+    // line with fewer tabs than asked limits.
     QHRowMoveStep made = *this;
     made.noteEndedOpen = wasOpen;
-    for (auto it = shifts.cbegin(); it != shifts.cend(); ++it) {
-        const auto applied = core.lastAppliedRowShifts().constFind(it.key());
-        if (applied != core.lastAppliedRowShifts().cend())
-            made.inverseShifts.insert(it.key(), applied->negated());
+    const QHRowShifts &applied = core.lastAppliedRowShifts();
+    for (auto it = applied.cbegin(); it != applied.cend(); ++it)
+        made.inverseShifts.insert(it.key(), it.value().negated());
+    const QHParagraphList &rows = core.paragraphs();
+    for (const QUuid &id : core.lastMovedRowIDs()) {
+        if (rows.containsID(id))
+            made.movedRowIDs.append(id);
     }
+    for (const QUuid &id : core.lastReopenedRowIDs()) {
+        const std::optional<qsizetype> row = core.indexForParagraphId(id);
+        if (row && !rows.at(*row).childrenAreFolded)
+            made.reopenedIDs.append(id);
+    }
+    if (!made.reopenedIDs.isEmpty())
+        made.reopenedCounts = core.lastReopenedRowCounts();
     registerUndo(core, std::move(changes), made);
 }
 
@@ -248,6 +262,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
     };
 
     m_lastAppliedRowShifts.clear();
+    m_lastMovedRowIDs.clear();
+    m_lastReopenedRowIDs.clear();
     QList<QUuid> unfolded;
     const QHash<QUuid, qsizetype> hiddenCounts = shifting ? foldedRowCounts() : QHash<QUuid, qsizetype>();
     if (shifting) {
@@ -293,6 +309,12 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
             }
             if (!hasOwner || ownerShift.isZero())
                 continue;
+            // A row that came along with a shift of its own (an undo's) takes exactly that.
+            if (const auto own = shifts.constFind(p.id); own != shifts.cend()) {
+                if (!own->isZero())
+                    edits.append(Edit { i, *own });
+                continue;
+            }
             if (p.type.isHeading()) {
                 if (ownerIsHeading && ownerShift.levelDelta != 0)
                     edits.append(Edit { i, QHRowShift { ownerShift.levelDelta, 0 } });
@@ -327,8 +349,7 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
                 if (n > 0)
                     replaceTextRegisteringUndo({ range.location, n }, QString());
             }
-            if (moving.contains(id))
-                m_lastAppliedRowShifts.insert(id, applied);
+            m_lastAppliedRowShifts.insert(id, applied);
         }
     }
 
@@ -349,6 +370,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
     const auto range = blockRange();
     bool movedText = false;
     if (range) {
+        for (qsizetype i = range->first; i <= range->second; ++i)
+            m_lastMovedRowIDs.append(m_paragraphs.at(i).id);
         const qsizetype start = m_paragraphs.rangeAt(range->first).location;
         const qsizetype end = m_paragraphs.rangeAt(range->second).end();
         qsizetype destination = mutator.length();
@@ -375,10 +398,17 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
         });
     }
 
+    // The note keeps no final line break it did not have, but for the one a folded row that came
+    // to stand last needs before its hidden rows.
     const qsizetype length = mutator.length();
-    if (endedOpen && length > 0 && mutator.substring({ length - 1, 1 }) == QStringLiteral("\n"))
-        mutator.deleteCharacters({ length - 1, 1 });
+    if (endedOpen && length > 0 && mutator.substring({ length - 1, 1 }) == QStringLiteral("\n")) {
+        const std::optional<qsizetype> last = findParagraphIndex({ length - 1, 0 });
+        if (!last || !m_paragraphs.at(*last).childrenAreFolded)
+            mutator.deleteCharacters({ length - 1, 1 });
+    }
     refoldRows(unfolded, hiddenCounts);
+    m_lastReopenedRowIDs = unfolded;
+    m_lastReopenedRowCounts = hiddenCounts;
     restoreRowMoveSelection(selection);
     m_suppressUndoRegistration = suppressed;
     return changes;
@@ -472,8 +502,10 @@ QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
 {
     QHash<QUuid, qsizetype> counts;
     for (const FoldedSection &section : m_foldedSections) {
-        if (section.id && !counts.contains(*section.id))
+        if (section.id && !counts.contains(*section.id)) {
             counts.insert(*section.id, section.paragraphs().size());
+            QHFoldRules::countHiddenRows(section, counts);
+        }
     }
     return counts;
 }

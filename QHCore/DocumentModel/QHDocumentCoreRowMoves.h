@@ -17,6 +17,13 @@ struct QHRowMoveStep {
     QHRowShifts shifts;
     // The note had no final line break before the move (a folded row left last gives it one).
     bool noteEndedOpen = false;
+    // Set by the move for its undo: the rows that moved as they show afterwards (a folded row
+    // that opened for a shift and cannot fold again shows its rows, which go back too), and the
+    // rows it opened that did not fold again, which fold again once back, hiding no more than
+    // they hid.
+    QList<QUuid> movedRowIDs;
+    QList<QUuid> reopenedIDs;
+    QHash<QUuid, qsizetype> reopenedCounts;
 
     static QHRowShifts negated(const QHRowShifts &shifts);
     // In an undo group of its own named actionName.

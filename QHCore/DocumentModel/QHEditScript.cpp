@@ -196,6 +196,14 @@ bool QHEditScript::isClean(const Edit &edit, bool guarded) const
             return false;
         if (!guarded && to == from && from > row.location && from < row.end())
             return false;
+        // A line feed that comes to follow the folded block joins a bare carriage return that
+        // ends it in the whole note: the guards open the row first.
+        if (!guarded && from == row.end() && from > 0) {
+            const QString shown = m_editor.string();
+            const QChar following = !edit.text.isEmpty() ? edit.text.front() : to < shown.size() ? shown[to] : QChar();
+            if (following == u'\n' && (shown[from - 1] == u'\r' || core.hiddenTextEndsInCarriageReturn(i)))
+                return false;
+        }
         // At the start of a folded row, only whole lines go in above it.
         if (to == from && from == row.location && !(row.length > 1 && endsItsLine(edit.text)))
             return false;

@@ -8,6 +8,9 @@
 #include "QHCore/DocumentModel/QHParagraphGrouping.h"
 #include "QHCore/Lexer/Paragraph.h"
 
+#include <QHash>
+#include <QList>
+
 class QHFoldRules {
 public:
     enum class Kind { none, codeFence, comment, table, heading, indented };
@@ -43,6 +46,17 @@ public:
         return { owner, owner.type.isHeading() ? Kind::heading : Kind::indented };
     }
 
+    // How many rows each folded row among a section's rows hides, split as opening the section
+    // splits them, at every depth; a row already counted keeps its count.
+    static void countHiddenRows(const FoldedSection &section, QHash<QUuid, qsizetype> &counts)
+    {
+        for (auto it = section.nestedCounts.cbegin(); it != section.nestedCounts.cend(); ++it) {
+            if (!counts.contains(it.key()))
+                counts.insert(it.key(), it.value());
+        }
+        countHiddenRows(section.paragraphs(), 0, section.paragraphs().size(), counts);
+    }
+
     // A row's children for counting what lies under it: a heading's rows up to the next heading
     // of its rank or higher, any other row's deeper or empty rows.
     static QHFoldRules forChildren(const Paragraph &owner)
@@ -51,6 +65,23 @@ public:
     }
 
     Kind kind() const { return m_kind; }
+
+    static void countHiddenRows(const QList<Paragraph> &rows, qsizetype from, qsizetype to, QHash<QUuid, qsizetype> &counts)
+    {
+        for (qsizetype i = from; i < to;) {
+            const Paragraph &row = rows[i++];
+            if (!row.childrenAreFolded)
+                continue;
+            QHFoldRules rules = forSection(row, i < to ? &rows[i] : nullptr);
+            const qsizetype first = i;
+            const qsizetype known = counts.value(row.id, -1);
+            while (i < to && (known >= 0 ? i - first < known : rules.take(rows[i])))
+                ++i;
+            if (known < 0)
+                counts.insert(row.id, i - first);
+            countHiddenRows(rows, first, i, counts);
+        }
+    }
 
     bool take(const Paragraph &row)
     {

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -238,6 +239,9 @@ public:
     std::optional<QUuid> id;
     // Running count of the hidden text's length in UTF-16 units.
     qsizetype characters = 0;
+    // How many of the rows after each folded row among the paragraphs are its own hidden rows,
+    // kept when a fold around it took its section in, so that opening gives back the same split.
+    QHash<QUuid, qsizetype> nestedCounts;
 
 private:
     void applyRunningCount();

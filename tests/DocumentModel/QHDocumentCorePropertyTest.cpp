@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -82,15 +85,125 @@ QString runSteps(const QString &original, quint64 seed, int steps)
     return script.redoAll(last);
 }
 
+// Edits and view changes drawn from a list of numbers, as the fuzz target draws them from its
+// bytes; at most steps of them. Answers the first problem.
+QString runDraws(const QString &original, const QList<quint32> &draws, int steps)
+{
+    Editor editor(original);
+    QHEditScript script(editor.mutator);
+    if (const QString problem = script.check(); !problem.isEmpty())
+        return QStringLiteral("after loading: ") + problem;
+    qsizetype next = 0;
+    bool exhausted = false;
+    const QHEditScript::Source draw = [&](quint32 bound) -> quint32 {
+        if (next >= draws.size()) {
+            exhausted = true;
+            return 0;
+        }
+        return draws[next++] % bound;
+    };
+    for (int i = 0; i < steps; ++i) {
+        const QHEditScript::Step step = script.nextStep(draw);
+        if (exhausted)
+            break;
+        if (const QString problem = script.apply(step); !problem.isEmpty())
+            return QStringLiteral("step %1 ").arg(i) + problem;
+    }
+    const QString last = editor.text();
+    if (const QString problem = script.undoAll(script.undoBase()); !problem.isEmpty())
+        return problem;
+    return script.redoAll(last);
+}
+
+// Searches the seed range QH_PROPERTY_SEEDS names for failing runs, cuts each down (numbers and
+// lines of the note) and writes it as an input of the fuzz target to QH_SHRINK_OUT.
+TEST(DocumentCoreProperty, DISABLED_ShrinkFailingRuns)
+{
+    const QString out = qEnvironmentVariable("QH_SHRINK_OUT", QStringLiteral("/tmp"));
+    int n = 0;
+    for (const Note &note : notes()) {
+        ++n;
+        for (const quint64 seed : propertySeeds(5000, 4)) {
+            std::mt19937_64 random(seed);
+            QList<quint32> draws;
+            // Drawn as the seeded run draws, each answer kept below the fuzz target's 16 bits.
+            for (int i = 0; i < 20000; ++i)
+                draws.append(quint32(random() % 65536));
+            // The seeded run draws value % bound from 64 bits; these runs use their own numbers.
+            if (runDraws(note.text, draws, 64).isEmpty())
+                continue;
+            QString text = note.text;
+            const auto fails = [&](const QString &t, const QList<quint32> &d) { return !runDraws(t, d, 64).isEmpty(); };
+            // Only what the run read is needed.
+            while (draws.size() > 1 && fails(text, draws.mid(0, draws.size() / 2)))
+                draws = draws.mid(0, draws.size() / 2);
+            for (bool progress = true; progress;) {
+                progress = false;
+                for (qsizetype chunk = std::max<qsizetype>(draws.size() / 2, 1); chunk >= 1; chunk /= 2) {
+                    for (qsizetype at = 0; at + chunk <= draws.size();) {
+                        QList<quint32> fewer = draws;
+                        fewer.remove(at, chunk);
+                        if (fails(text, fewer)) {
+                            draws = fewer;
+                            progress = true;
+                        } else {
+                            at += chunk;
+                        }
+                    }
+                }
+                QStringList lines = text.split(u'\n');
+                for (qsizetype at = 0; at < lines.size();) {
+                    QStringList fewer = lines;
+                    fewer.removeAt(at);
+                    if (fails(fewer.join(u'\n'), draws)) {
+                        lines = fewer;
+                        progress = true;
+                    } else {
+                        ++at;
+                    }
+                }
+                text = lines.join(u'\n');
+                for (quint32 &value : draws) {
+                    for (const quint32 smaller : { 0u, 1u, value / 2 }) {
+                        if (smaller >= value)
+                            continue;
+                        const quint32 old = value;
+                        value = smaller;
+                        if (fails(text, draws)) {
+                            progress = true;
+                            break;
+                        }
+                        value = old;
+                    }
+                }
+            }
+            QByteArray bytes = text.toUtf8();
+            bytes.append('\0');
+            for (const quint32 value : std::as_const(draws)) {
+                bytes.append(char(value >> 8));
+                bytes.append(char(value & 0xff));
+            }
+            QFile file(QStringLiteral("%1/shrunk-%2-%3.bin").arg(out).arg(n).arg(seed));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+            std::printf("note %d seed %llu: %s\n  %s\n", n, (unsigned long long)seed,
+                qPrintable(QString(text).replace(u'\n', QStringLiteral("\\n"))),
+                qPrintable(runDraws(text, draws, 64).left(300)));
+            std::fflush(stdout);
+        }
+    }
+}
+
 TEST(DocumentCoreProperty, EditsMixedWithFoldsAndHoistsKeepTheNoteWhole)
 {
-    quint64 seed = 5000;
+    quint64 first = 5000;
     for (const Note &note : notes()) {
         SCOPED_TRACE(note.name.toStdString());
-        for (int run = 0; run < 4; ++run, ++seed) {
+        for (const quint64 seed : propertySeeds(first, 4)) {
             SCOPED_TRACE(seed);
             EXPECT_EQ(runSteps(note.text, seed, 150), QString());
         }
+        first += 4;
     }
 }
 

@@ -35,6 +35,25 @@ void Editor::replace(const QString &what, const QString &with, const QString &ac
     mutator.edit({ at, what.size() }, with, actionName);
 }
 
+QList<quint64> propertySeeds(quint64 first, int count)
+{
+    const QStringList range = qEnvironmentVariable("QH_PROPERTY_SEEDS").split(u':');
+    if (range.size() == 2) {
+        bool firstOk = false;
+        bool countOk = false;
+        const quint64 from = range[0].toULongLong(&firstOk);
+        const int runs = range[1].toInt(&countOk);
+        if (firstOk && countOk && runs >= 0) {
+            first = from;
+            count = runs;
+        }
+    }
+    QList<quint64> seeds;
+    for (int i = 0; i < count; ++i)
+        seeds.append(first + quint64(i));
+    return seeds;
+}
+
 Paragraph row(const QString &text, ParagraphType type, qsizetype location)
 {
     Paragraph paragraph(QHRange { location, text.size() }, std::nullopt);

@@ -55,6 +55,10 @@ struct Editor {
     QHHeadlessTextMutator mutator;
 };
 
+// The seeds a property test runs on each note: count seeds from first, or, for a longer search,
+// the range QH_PROPERTY_SEEDS names as "first:count".
+QList<quint64> propertySeeds(quint64 first, int count);
+
 // A row for the tests' own lists and sections.
 Paragraph row(const QString &text, ParagraphType type = ParagraphType::undefined(), qsizetype location = 0);
 

@@ -48,6 +48,12 @@ TEST(EditGuards, EditsAcrossAFoldedRowOpenItFirstAndUndoFoldsItAgain)
             QStringLiteral("# H"), { 4, 0 }, QStringLiteral("\n"), { 11, 0 }, QStringLiteral("# H\rhidden\n\n# I\n") },
         { "deleting up to a line feed after a folded row's carriage return", QStringLiteral("# H\rhidden\n# x\n"),
             QStringLiteral("# H"), { 4, 3 }, QString(), { 11, 3 }, QStringLiteral("# H\rhidden\n\n") },
+        { "a line feed typed after a folded row whose last hidden row ends in a carriage return",
+            QStringLiteral("# H\r\nhidden\r# I\n"), QStringLiteral("# H"), { 5, 0 }, QStringLiteral("\n"), { 12, 0 },
+            QStringLiteral("# H\r\nhidden\r\n# I\n") },
+        { "deleting up to a line feed after a folded row whose hidden rows end in a carriage return",
+            QStringLiteral("# H\r\nhidden\r# x\n"), QStringLiteral("# H"), { 5, 3 }, QString(), { 12, 3 },
+            QStringLiteral("# H\r\nhidden\r\n") },
         { "text typed inside a folded row's \"\\r\\n\"", QStringLiteral("# H\r\nhidden\n# I\n"), QStringLiteral("# H"),
             { 4, 0 }, QStringLiteral("x"), { 4, 0 }, QStringLiteral("# H\rx\nhidden\n# I\n") },
     };

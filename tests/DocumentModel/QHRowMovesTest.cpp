@@ -498,101 +498,204 @@ QList<QUuid> allIDs(Editor &editor)
     return ids;
 }
 
-// Random moves, drops, undos and redos mixed with typing; answers the first problem.
-QString runMoves(const QString &original, quint64 seed, int steps)
+// One step of a random run, as numbers that the note at that moment turns into an action: the
+// row, the caret's offset in it and the selection's length, a Bike outline or a note, and what
+// the action picks (a direction, a target, a drop place, a level). A step that does not fit the
+// note any more does nothing, so that a failing run can be cut down step by step.
+struct MoveStep {
+    enum Kind {
+        moveUp,
+        moveDown,
+        moveTo,
+        sendTo,
+        drop,
+        undo,
+        redo,
+        typing,
+        toggleFold,
+        foldCompletely,
+        unfoldCompletely,
+        foldAll,
+        unfoldAll,
+        foldToLevel,
+    };
+    Kind kind = moveUp;
+    qsizetype row = 0;
+    qsizetype offset = 0;
+    qsizetype length = 0;
+    bool bike = false;
+    // The target's or the level's index, or the drop's place.
+    qsizetype pick = 0;
+};
+
+// Random steps; with withFolds the fold commands mix in.
+MoveStep randomStep(std::mt19937_64 &random, bool withFolds)
+{
+    const auto draw = [&](quint64 bound) { return qsizetype(random() % bound); };
+    MoveStep step;
+    step.row = draw(1000);
+    step.offset = draw(1000);
+    step.length = draw(4) == 0 ? draw(40) : 0;
+    step.bike = draw(4) == 0;
+    step.pick = draw(100000);
+    switch (draw(withFolds ? 11 : 8)) {
+    case 0:
+    case 1:
+    case 2:
+        step.kind = draw(2) ? MoveStep::moveUp : MoveStep::moveDown;
+        break;
+    case 3:
+        step.kind = draw(2) ? MoveStep::moveTo : MoveStep::sendTo;
+        break;
+    case 4:
+        step.kind = MoveStep::drop;
+        break;
+    case 5:
+    case 6:
+        step.kind = draw(3) == 0 ? MoveStep::redo : MoveStep::undo;
+        break;
+    case 7:
+        step.kind = MoveStep::typing;
+        break;
+    case 8:
+        step.kind = MoveStep::toggleFold;
+        break;
+    case 9:
+        step.kind = draw(2) ? MoveStep::foldCompletely : MoveStep::unfoldCompletely;
+        break;
+    default:
+        step.kind = std::array { MoveStep::foldAll, MoveStep::unfoldAll, MoveStep::foldToLevel }[draw(3)];
+        break;
+    }
+    return step;
+}
+
+// Makes the step and checks after it; answers the first problem, or none.
+QString applyStep(Editor &editor, const MoveStep &step)
+{
+    const qsizetype count = editor.rows().size();
+    if (count == 0)
+        return {};
+    const qsizetype index = step.row % count;
+    const QHRange row = editor.rows().rangeAt(index);
+    const QHRange caret { row.location + step.offset % (std::max<qsizetype>(row.length - 1, 0) + 1), 0 };
+    const QHRange selection = step.length > 0
+        ? QHRange { caret.location, std::min(step.length, editor.text().size() - caret.location) }
+        : caret;
+    const QHRowMoveRule rule = step.bike ? QHRowMoveRule::bikeOutline : QHRowMoveRule::note;
+    const QList<QUuid> idsBefore = allIDs(editor);
+    const QString fullBefore = editor.core().fullDocumentText().value_or(QString());
+    const QString textBefore = editor.text();
+    QHUndoManager &undo = editor.mutator.undoManager();
+    Outcome outcome = Outcome::unchanged();
+    bool moves = true;
+    QString what;
+    switch (step.kind) {
+    case MoveStep::moveUp:
+    case MoveStep::moveDown:
+        outcome = editor.core().moveRows(
+            selection, step.kind == MoveStep::moveUp ? QHRowMoveDirection::up : QHRowMoveDirection::down, rule);
+        what = QStringLiteral("move %1 of row %2").arg(step.kind == MoveStep::moveUp ? "up" : "down").arg(index);
+        break;
+    case MoveStep::moveTo:
+    case MoveStep::sendTo: {
+        const QList<QHMoveTarget> targets = editor.core().moveToTargets(selection, rule, step.pick % 2 == 0);
+        if (targets.isEmpty())
+            return {};
+        const QHMoveTarget target = targets.at(step.pick % targets.size());
+        outcome = editor.core().moveRows(
+            selection, target.id, rule, step.kind == MoveStep::moveTo ? QHMoveToMode::move : QHMoveToMode::send);
+        what = QStringLiteral("move of row %1 to %2").arg(index).arg(target.title);
+        break;
+    }
+    case MoveStep::drop: {
+        const std::optional<QHRowDrag> drag = editor.core().rowDrag(index, rule);
+        if (!drag)
+            return {};
+        const qsizetype at = step.pick % (editor.text().size() + 1);
+        outcome = editor.core().dropRows(*drag, at, rule);
+        what = QStringLiteral("drop of row %1 at %2").arg(index).arg(at);
+        break;
+    }
+    case MoveStep::undo:
+    case MoveStep::redo:
+        if (step.kind == MoveStep::redo && undo.canRedo())
+            editor.redo();
+        else if (undo.canUndo())
+            editor.undo();
+        else
+            return {};
+        moves = false;
+        what = QStringLiteral("undo");
+        break;
+    case MoveStep::typing:
+        if (editor.rows().at(index).childrenAreFolded || row.length < 2)
+            return {};
+        editor.insertAt(row.location + 1, QStringLiteral("x"));
+        moves = false;
+        what = QStringLiteral("typing");
+        break;
+    case MoveStep::toggleFold:
+        editor.core().toggleFold(caret);
+        what = QStringLiteral("toggle fold of row %1").arg(index);
+        break;
+    case MoveStep::foldCompletely:
+        editor.core().foldRowCompletely(caret);
+        what = QStringLiteral("fold completely row %1").arg(index);
+        break;
+    case MoveStep::unfoldCompletely:
+        editor.core().unfoldRowCompletely(caret);
+        what = QStringLiteral("unfold completely row %1").arg(index);
+        break;
+    case MoveStep::foldAll:
+        editor.core().foldAll();
+        what = QStringLiteral("fold all");
+        break;
+    case MoveStep::unfoldAll:
+        editor.core().unfoldAll();
+        what = QStringLiteral("unfold all");
+        break;
+    case MoveStep::foldToLevel:
+        editor.core().foldToLevel(int(step.pick % 6) + 1);
+        what = QStringLiteral("fold to level %1").arg(step.pick % 6 + 1);
+        break;
+    }
+    const QString where = what + QStringLiteral(": ");
+    if (const QString difference = editor.difference(); !difference.isEmpty())
+        return where + difference;
+    if (const QString folds = QHEditScript::foldProblems(editor.core()); !folds.isEmpty())
+        return where + folds;
+    const QList<QUuid> ids = allIDs(editor);
+    if (std::adjacent_find(ids.cbegin(), ids.cend()) != ids.cend())
+        return where + QStringLiteral("an id twice");
+    if (moves && ids != idsBefore)
+        return where + QStringLiteral("the rows' ids changed");
+    if (outcome == Outcome::moved()) {
+        // The move undoes and redoes on its own, byte for byte.
+        const QString fullAfter = editor.core().fullDocumentText().value_or(QString());
+        const QString textAfter = editor.text();
+        editor.undo();
+        if (editor.core().fullDocumentText().value_or(QString()) != fullBefore || editor.text() != textBefore)
+            return where + QStringLiteral("undo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
+                + textBefore + QStringLiteral("\nwhole note:\n") + editor.core().fullDocumentText().value_or(QString())
+                + QStringLiteral("\ninstead of:\n") + fullBefore;
+        editor.redo();
+        if (editor.core().fullDocumentText().value_or(QString()) != fullAfter || editor.text() != textAfter)
+            return where + QStringLiteral("redo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
+                + textAfter;
+        if (const QString difference = editor.difference(); !difference.isEmpty())
+            return where + QStringLiteral("after undo and redo: ") + difference;
+    }
+    return {};
+}
+
+// Makes the steps on the note, then undoes everything; answers the first problem.
+QString runMoveSteps(const QString &original, const QList<MoveStep> &steps)
 {
     Editor editor(original);
-    std::mt19937_64 random(seed);
-    const auto draw = [&](qsizetype bound) { return bound <= 0 ? qsizetype(0) : qsizetype(random() % quint64(bound)); };
-    for (int step = 0; step < steps; ++step) {
-        const qsizetype count = editor.rows().size();
-        if (count == 0)
-            break;
-        const qsizetype index = draw(count);
-        const QHRange row = editor.rows().rangeAt(index);
-        const QHRange caret { row.location + draw(std::max<qsizetype>(row.length - 1, 0) + 1), 0 };
-        const QHRange selection = draw(4) == 0
-            ? QHRange { caret.location, std::min(draw(40), editor.text().size() - caret.location) }
-            : caret;
-        const QHRowMoveRule rule = draw(4) == 0 ? QHRowMoveRule::bikeOutline : QHRowMoveRule::note;
-        const QList<QUuid> idsBefore = allIDs(editor);
-        bool moves = true;
-        QString what;
-        const QString fullBefore = editor.core().fullDocumentText().value_or(QString());
-        const QString textBefore = editor.text();
-        Outcome outcome = Outcome::unchanged();
-        switch (draw(8)) {
-        case 0:
-        case 1:
-        case 2: {
-            const QHRowMoveDirection direction = draw(2) ? QHRowMoveDirection::up : QHRowMoveDirection::down;
-            outcome = editor.core().moveRows(selection, direction, rule);
-            what = QStringLiteral("move up/down");
-            break;
-        }
-        case 3: {
-            const QList<QHMoveTarget> targets = editor.core().moveToTargets(selection, rule, draw(2) == 0);
-            if (targets.isEmpty())
-                continue;
-            const QHMoveTarget target = targets.at(draw(targets.size()));
-            outcome
-                = editor.core().moveRows(selection, target.id, rule, draw(2) ? QHMoveToMode::move : QHMoveToMode::send);
-            what = QStringLiteral("move to ") + target.title;
-            break;
-        }
-        case 4: {
-            const std::optional<QHRowDrag> drag = editor.core().rowDrag(index, rule);
-            if (!drag)
-                continue;
-            const qsizetype at = draw(editor.text().size() + 1);
-            outcome = editor.core().dropRows(*drag, at, rule);
-            what = QStringLiteral("drop of row %1 at %2").arg(index).arg(at);
-            break;
-        }
-        case 5:
-        case 6:
-            if (!editor.mutator.undoManager().canUndo())
-                continue;
-            if (draw(3) == 0 && editor.mutator.undoManager().canRedo())
-                editor.redo();
-            else
-                editor.undo();
-            moves = false;
-            what = QStringLiteral("undo");
-            break;
-        default:
-            if (editor.rows().at(index).childrenAreFolded || row.length < 2)
-                continue;
-            editor.insertAt(row.location + 1, QStringLiteral("x"));
-            moves = false;
-            what = QStringLiteral("typing");
-            break;
-        }
-        const QString where = QStringLiteral("step %1 (%2): ").arg(step).arg(what);
-        if (const QString difference = editor.difference(); !difference.isEmpty())
-            return where + difference;
-        if (const QString folds = QHEditScript::foldProblems(editor.core()); !folds.isEmpty())
-            return where + folds;
-        const QList<QUuid> ids = allIDs(editor);
-        if (std::adjacent_find(ids.cbegin(), ids.cend()) != ids.cend())
-            return where + QStringLiteral("an id twice");
-        if (moves && ids != idsBefore)
-            return where + QStringLiteral("the rows' ids changed");
-        if (outcome == Outcome::moved()) {
-            // The move undoes and redoes on its own, byte for byte.
-            const QString fullAfter = editor.core().fullDocumentText().value_or(QString());
-            const QString textAfter = editor.text();
-            editor.undo();
-            if (editor.core().fullDocumentText().value_or(QString()) != fullBefore || editor.text() != textBefore)
-                return where + QStringLiteral("undo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
-                    + textBefore;
-            editor.redo();
-            if (editor.core().fullDocumentText().value_or(QString()) != fullAfter || editor.text() != textAfter)
-                return where + QStringLiteral("redo gave:\n") + editor.text() + QStringLiteral("\ninstead of:\n")
-                    + textAfter;
-            if (const QString difference = editor.difference(); !difference.isEmpty())
-                return where + QStringLiteral("after undo and redo: ") + difference;
-        }
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (const QString problem = applyStep(editor, steps[i]); !problem.isEmpty())
+            return QStringLiteral("step %1 (").arg(i) + problem;
     }
     for (int guard = 0; guard < 10000 && editor.mutator.undoManager().canUndo(); ++guard)
         editor.undo();
@@ -601,6 +704,155 @@ QString runMoves(const QString &original, quint64 seed, int steps)
     if (editor.core().fullDocumentText().value_or(QString()) != original)
         return QStringLiteral("undoing everything gave:\n") + editor.core().fullDocumentText().value_or(QString());
     return {};
+}
+
+QList<MoveStep> randomSteps(quint64 seed, int steps, bool withFolds)
+{
+    std::mt19937_64 random(seed);
+    QList<MoveStep> all;
+    for (int i = 0; i < steps; ++i)
+        all.append(randomStep(random, withFolds));
+    return all;
+}
+
+// Random moves, drops, undos and redos mixed with typing, and with withFolds also with the fold
+// commands; answers the first problem.
+QString runMoves(const QString &original, quint64 seed, int steps, bool withFolds = false)
+{
+    return runMoveSteps(original, randomSteps(seed, steps, withFolds));
+}
+
+// Cuts a failing run down: drops steps and lines of the note while it still fails, then makes
+// the numbers of each step smaller.
+std::pair<QString, QList<MoveStep>> shrinkRun(QString note, QList<MoveStep> steps)
+{
+    const auto fails = [](const QString &text, const QList<MoveStep> &script) {
+        return !runMoveSteps(text, script).isEmpty();
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (qsizetype chunk = std::max<qsizetype>(steps.size() / 2, 1); chunk >= 1; chunk /= 2) {
+            for (qsizetype at = 0; at + chunk <= steps.size();) {
+                QList<MoveStep> fewer = steps;
+                fewer.remove(at, chunk);
+                if (fails(note, fewer)) {
+                    steps = fewer;
+                    progress = true;
+                } else {
+                    at += chunk;
+                }
+            }
+        }
+        QStringList lines = note.split(u'\n');
+        for (qsizetype at = 0; at < lines.size();) {
+            QStringList fewer = lines;
+            fewer.removeAt(at);
+            if (fails(fewer.join(u'\n'), steps)) {
+                lines = fewer;
+                progress = true;
+            } else {
+                ++at;
+            }
+        }
+        note = lines.join(u'\n');
+        for (MoveStep &step : steps) {
+            for (qsizetype *value : { &step.row, &step.offset, &step.length, &step.pick }) {
+                for (const qsizetype smaller : { qsizetype(0), qsizetype(1), qsizetype(2), *value / 2, *value - 1 }) {
+                    if (smaller >= *value || smaller < 0)
+                        continue;
+                    const qsizetype old = *value;
+                    *value = smaller;
+                    if (fails(note, steps)) {
+                        progress = true;
+                        break;
+                    }
+                    *value = old;
+                }
+            }
+            if (step.bike) {
+                step.bike = false;
+                if (fails(note, steps))
+                    progress = true;
+                else
+                    step.bike = true;
+            }
+        }
+    }
+    return { note, steps };
+}
+
+QString printed(const QString &note, const QList<MoveStep> &steps)
+{
+    QString out = QStringLiteral("note: \"") + QString(note).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t")).replace(u'\r', QStringLiteral("\\r"))
+        + QStringLiteral("\"\n");
+    for (const MoveStep &step : steps)
+        out += QStringLiteral("  { %1, %2, %3, %4, %5, %6 },\n")
+                   .arg(int(step.kind))
+                   .arg(step.row)
+                   .arg(step.offset)
+                   .arg(step.length)
+                   .arg(step.bike)
+                   .arg(step.pick);
+    out += QStringLiteral("  -> ") + runMoveSteps(note, steps) + u'\n';
+    return out;
+}
+
+// Searches the seed range QH_PROPERTY_SEEDS names for failing runs and prints each cut down.
+TEST(RowMovesProperty, DISABLED_ShrinkFailingRuns)
+{
+    QList<QString> notes { QHTest::readFixture(QStringLiteral("DocumentModel/outline.md")),
+        QStringLiteral("# A\n1. a\n2. b\n\t1. b1\n\t2. b2\n3. c\n\n## B\n```\ncode\n```\n- x\n\t- y\n# C\ntext") };
+    for (int i = 0; i < 3; ++i) {
+        QString note = QHCorpus::generateNote(20241218, i).text;
+        if (note.startsWith(QStringLiteral("---\n")))
+            note = note.mid(note.indexOf(QStringLiteral("\n---\n"), 3) + 5);
+        notes.append(note);
+    }
+    for (qsizetype n = 0; n < notes.size(); ++n) {
+        for (const quint64 seed : propertySeeds(7000, 4)) {
+            const QList<MoveStep> steps = randomSteps(seed, 120, true);
+            if (runMoveSteps(notes[n], steps).isEmpty())
+                continue;
+            const auto [note, fewer] = shrinkRun(notes[n], steps);
+            std::printf("note %d seed %llu\n%s\n", int(n), (unsigned long long)seed, qPrintable(printed(note, fewer)));
+            std::fflush(stdout);
+        }
+    }
+}
+
+// Runs cut down from failing random runs: each must undo to the note's exact bytes.
+TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
+{
+    using S = MoveStep;
+    struct Script {
+        const char *name;
+        QString note;
+        QList<MoveStep> steps;
+    };
+    const QList<Script> scripts {
+        { "fold all in a note without a final line break", QStringLiteral("# C\ntext"), { { S::foldAll } } },
+        { "fold completely the last rows", QStringLiteral("# A\n\t- y"), { { S::foldCompletely } } },
+        { "fold to a level", QStringLiteral("# C\ntext"), { { S::foldToLevel } } },
+        { "a folded row comes to stand last", QStringLiteral("# A\n\t- y\n# C"),
+            { { S::toggleFold }, { S::moveUp, 1 }, { S::unfoldAll } } },
+        { "a row typed under a nested fold stays shown when Move To (send) folds again",
+            QStringLiteral("# A\n## B\n\t- y\n# C"),
+            { { S::foldAll }, { S::typing, 1 }, { S::sendTo, 1, 0, 0, false, 1 } } },
+        { "a blank line that came along keeps its tabs on undo", QStringLiteral("- S\n\t- N\n\t\t- C\n\t\t\t- B\n\n___\n"),
+            { { S::foldCompletely, 2 }, { S::moveDown, 1, 0, 0, true } } },
+        { "a row unfolded and folded again hides the rows it hid",
+            QStringLiteral("\n## Code\n```swift"), { { S::foldAll }, { S::drop, 1 }, { S::toggleFold } } },
+        { "a folded row inside a fold opens with the rows it hid",
+            QStringLiteral("# Project plan\n\n## Tasks\nlet x = 1"),
+            { { S::foldCompletely }, { S::toggleFold }, { S::moveDown, 1 }, { S::toggleFold } } },
+        { "a folded fence that cannot fold again once indented goes back whole and folds again",
+            QStringLiteral("# A\n1. a\n2. b\n## B\n```\ncode\n```\n\t- y\n# C"),
+            { { S::moveUp, 1 }, { S::foldAll }, { S::sendTo, 2, 0, 0, false, 1 }, { S::sendTo, 403 } } },
+    };
+    for (const Script &script : scripts) {
+        SCOPED_TRACE(script.name);
+        EXPECT_EQ(runMoveSteps(script.note, script.steps), QString());
+    }
 }
 
 TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTyping)
@@ -613,12 +865,33 @@ TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTyping)
             note = note.mid(note.indexOf(QStringLiteral("\n---\n"), 3) + 5);
         notes.append(note);
     }
-    quint64 seed = 3000;
+    quint64 first = 3000;
     for (const QString &note : notes) {
-        for (int run = 0; run < 4; ++run, ++seed) {
+        for (const quint64 seed : propertySeeds(first, 4)) {
             SCOPED_TRACE(seed);
             EXPECT_EQ(runMoves(note, seed, 120), QString());
         }
+        first += 4;
+    }
+}
+
+TEST(RowMovesProperty, RandomMovesDropsAndUndoMixedWithTypingAndFolds)
+{
+    QList<QString> notes { QHTest::readFixture(QStringLiteral("DocumentModel/outline.md")),
+        QStringLiteral("# A\n1. a\n2. b\n\t1. b1\n\t2. b2\n3. c\n\n## B\n```\ncode\n```\n- x\n\t- y\n# C\ntext") };
+    for (int i = 0; i < 3; ++i) {
+        QString note = QHCorpus::generateNote(20241218, i).text;
+        if (note.startsWith(QStringLiteral("---\n")))
+            note = note.mid(note.indexOf(QStringLiteral("\n---\n"), 3) + 5);
+        notes.append(note);
+    }
+    quint64 first = 7000;
+    for (const QString &note : notes) {
+        for (const quint64 seed : propertySeeds(first, 4)) {
+            SCOPED_TRACE(seed);
+            EXPECT_EQ(runMoves(note, seed, 120, true), QString());
+        }
+        first += 4;
     }
 }
 
