@@ -8,6 +8,7 @@
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHPlatform/QHTextAttributes.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
@@ -290,17 +291,7 @@ void macOSLayoutManager::drawParentBadges(QPainter &painter, QHRange characters)
 
 bool macOSLayoutManager::themeIsDark() const
 {
-    switch (QHTheme::shared().name()) {
-    case QHMacThemeName::light:
-    case QHMacThemeName::solarizedLight:
-    case QHMacThemeName::dynamic:
-    case QHMacThemeName::catppuccinLatte:
-    case QHMacThemeName::gruvboxLight:
-    case QHMacThemeName::seaShell:
-        return false;
-    default:
-        return true;
-    }
+    return QHMacThemeNames::isDark(QHTheme::shared().name());
 }
 
 qreal macOSLayoutManager::tertiaryLabelAlpha() const

@@ -14,6 +14,7 @@
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
 #include "Quillhive/Sidebar/QHQueryBuilderPopover.h"
 #include "Quillhive/SidebarOutline/QHSidebarCellDelegate.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
@@ -70,21 +71,6 @@ QHSidebarNoteCounts countsOfStore(const std::shared_ptr<QHModelStore> &store)
         return {};
     QHModelContext context(store);
     return QHSidebarNoteCounts::compute(context);
-}
-
-bool isLightTheme(QHMacThemeName name)
-{
-    switch (name) {
-    case QHMacThemeName::light:
-    case QHMacThemeName::solarizedLight:
-    case QHMacThemeName::dynamic:
-    case QHMacThemeName::catppuccinLatte:
-    case QHMacThemeName::gruvboxLight:
-    case QHMacThemeName::seaShell:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QIcon symbolIcon(const QString &symbol, qreal pointSize, const QColor &color)
@@ -229,7 +215,7 @@ void QHContainerOutlineViewController::refreshCollectionHeader()
 void QHContainerOutlineViewController::applyTheme()
 {
     const QHTheme &theme = QHTheme::shared();
-    m_lightAppearance = isLightTheme(theme.name());
+    m_lightAppearance = !QHMacThemeNames::isDark(theme.name());
     QPalette palette = m_lightAppearance ? QPalette(QColor(236, 236, 236)) : QPalette(QColor(50, 50, 50));
     const QColor background = theme.containerBackground();
     palette.setColor(QPalette::Window, background);
