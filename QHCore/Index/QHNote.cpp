@@ -68,6 +68,7 @@ const QHEntityDescription &QHNote::schemaMetadata()
             qhField("fileModificationTime", QHFieldType::int64, qint64(0)),
             qhField("searchTitle", QHFieldType::string, QString()),
             qhField("searchText", QHFieldType::string, QString()),
+            qhField("textStart", QHFieldType::string, QString()),
             qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
             qhToMany("tasks", "QHTask", "note", QHDeleteRule::cascade),
             qhToMany("backLinks", "QHBackLink", "note", QHDeleteRule::cascade) };
@@ -75,10 +76,15 @@ const QHEntityDescription &QHNote::schemaMetadata()
         // which due-task counts leave out, found from the index alone. The refresh from the files
         // compares every row's file, date and digest: read from an index, not from rows as large
         // as their text.
+        // The warm launch lists every note's reference with a snippet: from an index holding all
+        // it reads, so that no page of any text is loaded.
         d.indexes = { { QStringLiteral("id") }, { QStringLiteral("isTrashed"), QStringLiteral("sortModifiedDate") },
             { QStringLiteral("isTrashed"), QStringLiteral("status") },
             { QStringLiteral("id"), QStringLiteral("fileURL"), QStringLiteral("modifiedDate"),
-                QStringLiteral("fileDigest") } };
+                QStringLiteral("fileDigest") },
+            { QStringLiteral("fileURL"), QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("modifiedDate"),
+                QStringLiteral("fileSize"), QStringLiteral("fileModificationTime"), QStringLiteral("fileDigest"),
+                QStringLiteral("textStart") } };
         return d;
     }();
     return description;
@@ -114,6 +120,16 @@ void QHNote::setText(const QString &v)
 {
     setValue(fText, v);
     setValue(fSearchText, QHUnicode::searchFolded(v));
+    setValue(fTextStart, leadingCharacters(v, textStartLength));
+}
+
+QString QHNote::leadingCharacters(const QString &text, qsizetype count)
+{
+    // SQLite counts a surrogate pair (one character in UTF-8) as one and stops at a NUL.
+    qsizetype end = 0;
+    for (qsizetype n = 0; end < text.size() && n < count && text[end] != QChar(u'\0'); ++n)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(end);
 }
 
 QDateTime QHNote::truncatedToSecond(const QDateTime &date)

@@ -53,6 +53,7 @@ public:
         fFileModificationTime,
         fSearchTitle,
         fSearchText,
+        fTextStart,
         fTags,
         fTasks,
         fBackLinks,
@@ -71,6 +72,11 @@ public:
     void setText(const QString &v);
     QString searchTitle() const { return string(fSearchTitle); }
     QString searchText() const { return string(fSearchText); }
+    // The text's first characters (as SQLite's substr(text, 1, textStartLength) counts them),
+    // kept with the text so that a list of snippets reads no whole text.
+    QString textStart() const { return string(fTextStart); }
+    static constexpr qsizetype textStartLength = 400;
+    static QString leadingCharacters(const QString &text, qsizetype count);
     QDateTime creationDate() const { return date(fCreationDate); }
     void setCreationDate(const QDateTime &v) { setValue(fCreationDate, v); }
     QDateTime modifiedDate() const { return date(fModifiedDate); }

@@ -608,20 +608,56 @@ class BlockReader {
 public:
     BlockReader() { m_blocks.push_back(Block {}); }
 
-    // The lines must stay as they are while the reader is used.
+    // The lines must stay as they are while the reader is used. Reading stops after the first line
+    // from which the reading is not certain: nothing after it is looked at.
     void read(const QList<QStringView> &lines)
     {
-        // Room for what a note of lists needs, so that neither grows by copying itself.
-        m_signatures.reserve(lines.size() * 40);
-        m_blocks.reserve(size_t(lines.size()) + 1);
-        m_signatureEnds.reserve(size_t(lines.size()));
-        m_contents.reserve(size_t(lines.size()));
-        m_contentEnds.reserve(size_t(lines.size()));
-        m_facts.reserve(size_t(lines.size()));
+        reserveFor(lines.size());
         for (const QStringView line : lines) {
-            processLine(line);
-            if (m_unsure && m_firstUnsureLine < 0)
-                m_firstUnsureLine = int(m_signatureEnds.size()) - 1;
+            readLine(line);
+            if (m_firstUnsureLine >= 0)
+                break;
+        }
+    }
+
+    // Reads the lines of a rewrite of what `original` read, where only the lines marked in
+    // `changed` differ. Where both readers stand between top-level blocks (nothing open but the
+    // document) with as many blocks made, what follows reads alike until the next changed line:
+    // the lines up to the last such place before it are taken as read alike, without reading them.
+    void readRewrite(const QList<QStringView> &lines, const BlockReader &original, const std::vector<char> &changed)
+    {
+        reserveFor(lines.size());
+        const qsizetype count = lines.size();
+        qsizetype nextChanged = 0;
+        for (qsizetype i = 0; i < count;) {
+            if (atRest() && original.m_restBefore[size_t(i)]
+                && qsizetype(m_blocks.size()) == original.m_blockCountBefore[size_t(i)]) {
+                nextChanged = std::max(nextChanged, i);
+                while (nextChanged < count && !changed[size_t(nextChanged)])
+                    ++nextChanged;
+                qsizetype to = nextChanged;
+                if (to < count) {
+                    while (to > i && !original.m_restBefore[size_t(to)])
+                        --to;
+                }
+                if (to > i) {
+                    for (qsizetype k = i; k < to; ++k)
+                        takeAsReadAlike();
+                    Block made;
+                    made.kind = Kind::paragraph;
+                    made.parent = 0;
+                    made.open = false;
+                    m_blocks.resize(size_t(to < count ? original.m_blockCountBefore[size_t(to)]
+                                                      : qsizetype(original.m_blocks.size())),
+                        made);
+                    i = to;
+                    continue;
+                }
+            }
+            readLine(lines[i]);
+            if (m_firstUnsureLine >= 0)
+                break;
+            ++i;
         }
     }
 
@@ -636,6 +672,8 @@ public:
     // Whether the line reads the same in both.
     bool sameReading(const BlockReader &other, qsizetype line) const
     {
+        if (m_readAlike[size_t(line)] || other.m_readAlike[size_t(line)])
+            return true;
         if (signature(line) != other.signature(line))
             return false;
         const size_t begin = line > 0 ? m_contentEnds[size_t(line - 1)] : 0;
@@ -657,6 +695,45 @@ public:
     int firstUnsureLine() const { return m_firstUnsureLine; }
 
 private:
+    void reserveFor(qsizetype lines)
+    {
+        // Room for what a note of lists needs, so that neither grows by copying itself.
+        m_signatures.reserve(lines * 40);
+        m_blocks.reserve(size_t(lines) + 1);
+        m_signatureEnds.reserve(size_t(lines));
+        m_contents.reserve(size_t(lines));
+        m_contentEnds.reserve(size_t(lines));
+        m_facts.reserve(size_t(lines));
+        m_restBefore.reserve(size_t(lines));
+        m_blockCountBefore.reserve(size_t(lines));
+        m_readAlike.reserve(size_t(lines));
+    }
+
+    // Nothing but the document is open and no paragraph can take a lazy line: what follows reads
+    // the same whatever came before, given as many blocks made.
+    bool atRest() const { return m_current == 0 && !lastChildIsOpen(0); }
+
+    void readLine(QStringView line)
+    {
+        m_restBefore.push_back(atRest());
+        m_blockCountBefore.push_back(qsizetype(m_blocks.size()));
+        m_readAlike.push_back(false);
+        processLine(line);
+        if (m_unsure && m_firstUnsureLine < 0)
+            m_firstUnsureLine = int(m_signatureEnds.size()) - 1;
+    }
+
+    // A line of a rewrite known to read as the original's line did: no records of its own.
+    void takeAsReadAlike()
+    {
+        m_restBefore.push_back(false);
+        m_blockCountBefore.push_back(qsizetype(m_blocks.size()));
+        m_readAlike.push_back(true);
+        m_signatureEnds.push_back(m_signatures.size());
+        m_contentEnds.push_back(m_contents.size());
+        m_facts.push_back(LineFacts {});
+    }
+
     void processLine(QStringView text)
     {
         LineText line(text);
@@ -1198,6 +1275,11 @@ private:
     std::vector<LineFacts> m_facts;
     bool m_unsure = false;
     int m_firstUnsureLine = -1;
+    // Per line: whether the reader was at rest before it, how many blocks it had made, and whether
+    // the line was taken as read alike instead of read.
+    std::vector<char> m_restBefore;
+    std::vector<qsizetype> m_blockCountBefore;
+    std::vector<char> m_readAlike;
 
     const LineText *m_line = nullptr;
     qsizetype m_offset = 0;
@@ -1229,6 +1311,8 @@ bool isBlankLine(QStringView line)
 struct Rewrite {
     QString text;
     QList<QStringView> lines;
+    // Per line: whether it differs from the original line.
+    std::vector<char> changedLines;
     bool changed = false;
 };
 
@@ -1243,6 +1327,7 @@ Rewrite rewrittenText(const QList<QStringView> &lines, bool finalBreak, const Bl
     rewrite.text.reserve(length);
     std::vector<qsizetype> starts;
     starts.reserve(size_t(lines.size()));
+    rewrite.changedLines.assign(size_t(lines.size()), 0);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i];
         const LineFacts &facts = reader.facts()[size_t(i)];
@@ -1272,8 +1357,10 @@ Rewrite rewrittenText(const QList<QStringView> &lines, bool finalBreak, const Bl
                 rewrite.text.append(line.sliced(spaces));
                 shift = int(tabs * kTabStop + trailing - spaces);
                 converted = true;
-                if (tabs != 0 || trailing != spaces)
+                if (tabs != 0 || trailing != spaces) {
                     rewrite.changed = true;
+                    rewrite.changedLines[size_t(i)] = 1;
+                }
             }
         }
         if (!converted)
@@ -1338,7 +1425,7 @@ QString QHFileFrontMatter::spacesToTabs(const QString &text)
         if (!rewritten.changed)
             return text;
         BlockReader check;
-        check.read(rewritten.lines);
+        check.readRewrite(rewritten.lines, original, rewritten.changedLines);
         const int difference = firstDifference(original, check);
         if (difference < 0)
             return std::move(rewritten.text);

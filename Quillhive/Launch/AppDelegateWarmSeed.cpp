@@ -147,12 +147,13 @@ QList<QHDocumentReference> AppDelegate::parseNewNoteFileChunk(const QStringList 
 
 QList<QHDocumentReference> AppDelegate::seedWarmRows(QHSyncEngine &engine)
 {
-    // Only the columns the seed needs, and no more of the text than a snippet shows.
+    // Only the columns the seed needs, and no more of the text than a snippet shows: the stored
+    // start of the text, read with the rest from the index made for this list.
     QList<QStringList> stored;
     try {
         const auto context = QHModelContainer::shared().newContext();
         stored = context->query(QStringLiteral("SELECT id, title, fileURL, modifiedDate, fileSize, "
-                                               "fileModificationTime, fileDigest, substr(text, 1, 400) FROM notes"));
+                                               "fileModificationTime, fileDigest, textStart FROM notes"));
     } catch (const QHModelError &) {
         // An index that cannot be read seeds nothing: every note file is then read as new.
     }

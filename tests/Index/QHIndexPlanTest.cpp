@@ -36,4 +36,11 @@ TEST(QHIndexPlan, FrequentLookupsUseIndexes)
         context->query("EXPLAIN QUERY PLAN SELECT pk FROM notes WHERE \"isTrashed\" <> 0 OR \"status\" IS 'archived'"))
         plan += row.last() + "\n";
     EXPECT_TRUE(plan.contains("COVERING INDEX")) << plan.toStdString();
+
+    // The warm launch's list of every note with the start of its text reads no note row either.
+    plan.clear();
+    for (const QStringList &row : context->query("EXPLAIN QUERY PLAN SELECT id, title, fileURL, modifiedDate, fileSize, "
+                                                 "fileModificationTime, fileDigest, textStart FROM notes"))
+        plan += row.last() + "\n";
+    EXPECT_TRUE(plan.contains("COVERING INDEX")) << plan.toStdString();
 }

@@ -45,6 +45,42 @@ QString visible(QString text)
     return text.replace(u'\t', QStringLiteral("→")).replace(u' ', u'·');
 }
 
+// Lines of the shapes notes hold, with every indentation up to nine spaces.
+QString generatedLines(std::mt19937 &random, int count)
+{
+    static const std::array kShapes = { "- item", "* star", "+ plus", "1. one", "2) two", "10. ten", "- [ ] task",
+        "- [x] done", "-", "- - nested", "1.", "-     wide", "1.  two", "-\ttab", "-\t[x]\tdone", "1.\tone", ">\tquote",
+        "- ```", "- # h", "- > q", "- <div>", "> quote", "> [!note] callout", "> - quoted item", ">   - deeper",
+        "> > deep", "> ```", "```", "```js", "~~~", "````", "~~~~ info", "# heading", "## heading #", "#tag", "---",
+        "***", "- - -", "_ _ _", "===", "text words", "more *text*", "`code`", "<pre><code>", "</code></pre>", "<div>",
+        "</div>", "<span>x</span>", "<img src=\"a.png\" alt='b'>", "<custom-tag data-x=1 />", "</custom-tag>",
+        "<textarea>", "<script>", "</script>", "<?php", "?>", "<!DOCTYPE html>", "<![CDATA[", "]]>", "<!-- comment -->",
+        "<!--", "-->", "| a | b |", "|---|---|", "a | b", "--- | ---", ":-: | --:", "| x |", "[ref]: /url",
+        "[^1]: note", "\\- escaped", "<p>", "", "" };
+    static const std::array<int, 14> kIndents = { 0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 8, 9 };
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        const int indent = kIndents[random() % kIndents.size()];
+        QString line = QString(indent, u' ');
+        if (random() % 20 == 0)
+            line += u'\t';
+        line += QString::fromUtf8(kShapes[random() % kShapes.size()]);
+        lines.append(line);
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+// The conversion keeps the text's HTML and is done once for all; counts the texts it changed.
+void expectSameReading(const QString &markdown, int &converted)
+{
+    const QString result = QHFileFrontMatter::spacesToTabs(markdown);
+    if (result != markdown)
+        ++converted;
+    ASSERT_EQ(html(result), html(markdown)) << qPrintable(visible(markdown)) << "\nbecame\n"
+                                            << qPrintable(visible(result));
+    ASSERT_EQ(QHFileFrontMatter::spacesToTabs(result), result) << qPrintable(visible(markdown));
+}
+
 } // namespace
 
 TEST(IndentationConversion, ListsTakeOneTabPerLevelAndEverythingElseKeepsItsSpaces)
@@ -81,6 +117,10 @@ TEST(IndentationConversion, ListsTakeOneTabPerLevelAndEverythingElseKeepsItsSpac
         { "lazy line like a task", "-\ta\n     - > q\n        \t- [x] done\n",
             "-\ta\n     - > q\n        \t- [x] done\n" },
         { "no final line break", "- a\n  - b", "- a\n\t- b" },
+        // An item holding only a link reference definition ends at a blank line in a way the
+        // reading does not follow: the whole note keeps its spaces, lists before it too.
+        { "definition-only item after a list", "- a\n  - b\n\n- [r]: /u\n\nlater\n  - c\n",
+            "- a\n  - b\n\n- [r]: /u\n\nlater\n  - c\n" },
     };
     for (const auto &c : cases) {
         const QString converted = QHFileFrontMatter::spacesToTabs(c.markdown);
@@ -96,41 +136,46 @@ TEST(IndentationConversion, TextWrittenWithTabsComesBackUnchanged)
         EXPECT_EQ(QHFileFrontMatter::spacesToTabs(text), text);
 }
 
-// Snippets made of the line shapes notes hold, with every indentation up to nine spaces: no
-// conversion may change their HTML.
+// Snippets made of the line shapes notes hold: no conversion may change their HTML.
 TEST(IndentationConversion, GeneratedSnippetsReadTheSameAfterConversion)
 {
-    static const std::array kShapes = { "- item", "* star", "+ plus", "1. one", "2) two", "10. ten", "- [ ] task",
-        "- [x] done", "-", "- - nested", "1.", "-     wide", "1.  two", "-\ttab", "-\t[x]\tdone", "1.\tone", ">\tquote",
-        "- ```", "- # h", "- > q", "- <div>", "> quote", "> [!note] callout", "> - quoted item", ">   - deeper",
-        "> > deep", "> ```", "```", "```js", "~~~", "````", "~~~~ info", "# heading", "## heading #", "#tag", "---",
-        "***", "- - -", "_ _ _", "===", "text words", "more *text*", "`code`", "<pre><code>", "</code></pre>", "<div>",
-        "</div>", "<span>x</span>", "<img src=\"a.png\" alt='b'>", "<custom-tag data-x=1 />", "</custom-tag>",
-        "<textarea>", "<script>", "</script>", "<?php", "?>", "<!DOCTYPE html>", "<![CDATA[", "]]>", "<!-- comment -->",
-        "<!--", "-->", "| a | b |", "|---|---|", "a | b", "--- | ---", ":-: | --:", "| x |", "[ref]: /url",
-        "[^1]: note", "\\- escaped", "<p>", "", "" };
-    static const std::array<int, 14> kIndents = { 0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 8, 9 };
     std::mt19937 random(20240611);
     int converted = 0;
     for (int round = 0; round < 4000; ++round) {
-        QStringList lines;
-        const int count = 2 + int(random() % 11);
-        for (int i = 0; i < count; ++i) {
-            const int indent = kIndents[random() % kIndents.size()];
-            QString line = QString(indent, u' ');
-            if (random() % 20 == 0)
-                line += u'\t';
-            line += QString::fromUtf8(kShapes[random() % kShapes.size()]);
-            lines.append(line);
-        }
-        const QString markdown = lines.join(u'\n') + u'\n';
-        const QString result = QHFileFrontMatter::spacesToTabs(markdown);
-        if (result != markdown)
-            ++converted;
-        ASSERT_EQ(html(result), html(markdown)) << qPrintable(visible(markdown)) << "\nbecame\n"
-                                                << qPrintable(visible(result));
-        ASSERT_EQ(QHFileFrontMatter::spacesToTabs(result), result) << qPrintable(visible(markdown));
+        const QString markdown = generatedLines(random, 2 + int(random() % 11));
+        ASSERT_NO_FATAL_FAILURE(expectSameReading(markdown, converted));
     }
     // The generator must exercise the conversion, not only the cases it refuses.
     EXPECT_GT(converted, 400);
+}
+
+// Long notes of many blocks: the check after the conversion skips the stretches between blocks
+// that did not change, and a block found changed by the check keeps its lines wherever it stands.
+TEST(IndentationConversion, LongGeneratedNotesReadTheSameAfterConversion)
+{
+    std::mt19937 random(20261218);
+    int converted = 0;
+    for (int round = 0; round < 600; ++round) {
+        QString markdown;
+        const int snippets = 3 + int(random() % 12);
+        for (int i = 0; i < snippets; ++i) {
+            markdown += generatedLines(random, 1 + int(random() % 9));
+            if (random() % 3)
+                markdown += u'\n';
+        }
+        ASSERT_NO_FATAL_FAILURE(expectSameReading(markdown, converted));
+    }
+    EXPECT_GT(converted, 60);
+}
+
+// Lists far into a note, after many blocks and between paragraphs, are converted as at its start.
+TEST(IndentationConversion, ListsAfterManyBlocksAreConverted)
+{
+    QString prefix;
+    for (int i = 0; i < 200; ++i)
+        prefix += QStringLiteral("Paragraph %1\n\n").arg(i);
+    const QString markdown = prefix + QStringLiteral("- a\n  - b\n\nmiddle\n\n- x\n\n  y\n\nend\n");
+    const QString converted = QHFileFrontMatter::spacesToTabs(markdown);
+    EXPECT_EQ(visible(converted), visible(prefix + QStringLiteral("- a\n\t- b\n\nmiddle\n\n- x\n\n\ty\n\nend\n")));
+    EXPECT_EQ(html(converted), html(markdown));
 }
