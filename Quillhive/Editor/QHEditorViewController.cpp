@@ -5,6 +5,7 @@
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -76,6 +77,7 @@ QHEditorViewController::QHEditorViewController(QWidget *parent)
     m_textView->setViewControl(this);
     m_textView->setDocumentModel(m_documentModel);
     m_textView->layoutManager().setDataSource(m_documentModel);
+    connect(m_textView, &QHEditorTextView::selectionChanged, this, &QHEditorViewController::selectionDidChange);
     applyTheme();
     layoutOverlays();
 }
@@ -1186,4 +1188,134 @@ void QHEditorViewController::layoutOverlays()
         const QSize size = m_syncToast->sizeHint();
         m_syncToast->setGeometry((width() - size.width()) / 2, int(m_bannerTopInset) + 8, size.width(), 28);
     }
+}
+
+// ---- Text view services ----
+
+void QHEditorViewController::updateRevealedMarkdown(bool editorFocused)
+{
+    updateMarkdownReveal(editorFocused ? RevealReason::focusGained : RevealReason::focusLost);
+}
+
+void QHEditorViewController::settleSelectionAfterEdit()
+{
+    updateMarkdownReveal(RevealReason::caretChanged);
+}
+
+void QHEditorViewController::updateMarkdownReveal(RevealReason reason)
+{
+    macOSLayoutManager &manager = m_textView->layoutManager();
+    if (!manager.hidesMarkdown() || (m_documentModel && m_documentModel->isReloading()))
+        return;
+    const bool follow = reason == RevealReason::focusGained
+        || (reason == RevealReason::caretChanged && m_textView->isFirstResponder());
+    const QHRange old = manager.revealedMarkdown();
+    if (!follow) {
+        if (old != QHNotFoundRange) {
+            manager.setRevealedMarkdown(QHNotFoundRange);
+            manager.invalidateDisplay(old);
+            m_textView->viewport()->update();
+        }
+        return;
+    }
+    QHTextStorage *storage = m_textView->textStorage();
+    if (!storage)
+        return;
+    const QString text = storage->string();
+    const QHRange selection = m_textView->selectedRange();
+    const qsizetype caret = std::min(selection.location, text.size());
+    const QHRange paragraph = QHEditorTextView::textLineOf(text, caret);
+    QHRange wanted = QHNotFoundRange;
+    if (paragraph.end() >= selection.end()) {
+        if (const std::optional<QHRange> range = QHHiddenMarkdown::revealRange(selection, storage->attributedString(), paragraph))
+            wanted = *range;
+    }
+    if (wanted == old)
+        return;
+    manager.setRevealedMarkdown(wanted);
+    if (old != QHNotFoundRange)
+        manager.invalidateDisplay(old);
+    if (wanted != QHNotFoundRange)
+        manager.invalidateDisplay(wanted);
+    m_textView->viewport()->update();
+}
+
+void QHEditorViewController::jumpToRow(const QUuid &id)
+{
+    QHDocumentCore *core = m_documentModel ? m_documentModel->core() : nullptr;
+    if (!core)
+        return;
+    const std::optional<qsizetype> index = core->revealRow(id);
+    if (!index || *index < 0 || *index >= core->paragraphs().size())
+        return;
+    revealAndHighlightRangeLater(core->paragraphs().at(*index).range);
+}
+
+// ---- Selection changes ----
+
+void QHEditorViewController::scheduleOnce(bool &flag, std::function<void()> work)
+{
+    if (flag)
+        return;
+    flag = true;
+    QPointer<QHEditorViewController> self(this);
+    bool *pending = &flag;
+    QTimer::singleShot(0, this, [self, pending, work = std::move(work)] {
+        if (!self)
+            return;
+        *pending = false;
+        work();
+    });
+}
+
+void QHEditorViewController::selectionDidChange()
+{
+    updateMarkdownReveal(RevealReason::caretChanged);
+    if (m_documentModel && m_documentModel->isReloading()) {
+        scheduleOnce(m_caretParagraphRefreshPending, [this] { refreshCaretParagraph(); });
+    } else {
+        m_textView->refreshTypingAttributesForCaret();
+        const QHRange selection = m_textView->selectedRange();
+        QHTextStorage *storage = m_textView->textStorage();
+        const qsizetype length = storage ? storage->length() : 0;
+        QHDocumentCore *core = m_documentModel ? m_documentModel->core() : nullptr;
+        if (core && !(selection.location == 0 && selection.length == length))
+            core->unfoldIfNeeded(selection);
+    }
+}
+
+void QHEditorViewController::refreshCaretParagraph()
+{
+    if (m_documentModel && m_documentModel->isReloading())
+        return;
+    updateMarkdownReveal(RevealReason::caretChanged);
+    m_textView->refreshTypingAttributesForCaret();
+}
+
+bool QHEditorViewController::isCommentParagraph(const Paragraph &paragraph, const QString &text)
+{
+    if (paragraph.inComment || paragraph.type == ParagraphType::htmlCommentOpen()
+        || paragraph.type == ParagraphType::htmlCommentClose())
+        return true;
+    if (paragraph.range.end() > text.size())
+        return false;
+    const QString line = text.mid(paragraph.range.location, paragraph.range.length).trimmed();
+    return line.size() > 6 && line.startsWith(QStringLiteral("<!--")) && line.endsWith(QStringLiteral("-->"));
+}
+
+QList<QHRange> QHEditorViewController::writingToolsIgnoredRanges(QHRange enclosing) const
+{
+    QList<QHRange> ranges;
+    QHDocumentCore *core = m_documentModel ? m_documentModel->core() : nullptr;
+    if (!core)
+        return ranges;
+    for (const Paragraph &paragraph : core->paragraphs()) {
+        const qsizetype start = std::max(paragraph.range.location, enclosing.location);
+        const qsizetype end = std::min(paragraph.range.end(), enclosing.end());
+        if (end <= start)
+            continue;
+        if (paragraph.inCodeBlock || paragraph.type == ParagraphType::codeBlockFence() || paragraph.inTable)
+            ranges.append({ start, end - start });
+    }
+    return ranges;
 }

@@ -22,6 +22,7 @@
 
 class QHDocument;
 class QHNote;
+struct Paragraph;
 class QHEditorTextView;
 class QLabel;
 class QTimer;
@@ -116,6 +117,18 @@ public:
     void refreshBannerColors();
     void applyTheme();
 
+    // ---- Text view services and selection changes ----
+    enum class RevealReason { focusLost, focusGained, caretChanged };
+    // Reveals the hidden Markdown of the caret's paragraph while the text view has the focus.
+    void updateMarkdownReveal(RevealReason reason);
+    void updateRevealedMarkdown(bool editorFocused) override;
+    void settleSelectionAfterEdit() override;
+    void jumpToRow(const QUuid &id);
+    void selectionDidChange();
+    // The parts of enclosing that writing tools must leave alone: code and table rows.
+    QList<QHRange> writingToolsIgnoredRanges(QHRange enclosing) const;
+    static bool isCommentParagraph(const Paragraph &paragraph, const QString &text);
+
     // ---- What the text view tells its delegate ----
     void editorTextDidChange() override;
     void flashNotice(const QString &message) override { showEditorFlash(message); }
@@ -144,6 +157,9 @@ private:
     void resetBannerInsetUnlessKept(bool keep);
     void applyEditability();
     void whenModelReady(std::function<void()> step);
+    // Runs work on the next turn of the event loop unless flag says it is queued already.
+    void scheduleOnce(bool &flag, std::function<void()> work);
+    void refreshCaretParagraph();
     qsizetype textLength() const;
     void selectClamped(qsizetype location, qsizetype length);
     void restorePosition(const QHEditorPosition &position);
@@ -178,4 +194,5 @@ private:
     QHash<QUuid, QHRange> m_savedCursorPositions;
     std::optional<QHRange> m_taskHighlightRange;
     QTimer *m_taskHighlightTimer = nullptr;
+    bool m_caretParagraphRefreshPending = false;
 };
