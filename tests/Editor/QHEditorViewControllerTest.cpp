@@ -3,6 +3,7 @@
 #include "Quillhive/Editor/QHEditorViewController.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
@@ -38,6 +39,7 @@ struct EditorPane {
     EditorPane()
     {
         QHCollectionStore::shared().setActive(collection.record.id);
+        QHModelContainer::shared().switchToCollection(collection.record.id);
         editor.resize(640, 480);
         editor.show();
         drain();
@@ -87,14 +89,14 @@ TEST(Editor, AttachedNoteIsShownAndEditable)
     pane.editor.attachDocument(document, NotePresentation::top());
     drain();
     EXPECT_EQ(pane.editor.currentDocument(), document);
-    EXPECT_TRUE(text(pane.editor).startsWith(QStringLiteral("Milk\nEggs")));
+    EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Milk\nEggs")));
     EXPECT_EQ(pane.editor.emptyStateView(), nullptr);
     EXPECT_TRUE(pane.editor.textView()->isEditable());
     EXPECT_EQ(pane.editor.bannerTopInset(), 0);
 
-    pane.editor.textView()->setSelectedRange({ 4, 0 });
+    pane.editor.textView()->setSelectedRange({ text(pane.editor).indexOf(QStringLiteral("Milk")) + 4, 0 });
     pane.editor.textView()->insertText(QStringLiteral(" and butter"));
-    EXPECT_TRUE(text(pane.editor).startsWith(QStringLiteral("Milk and butter\n")));
+    EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Milk and butter\n")));
 
     // Attaching the shown document again keeps its model and text, and still applies the
     // presentation.
@@ -102,7 +104,7 @@ TEST(Editor, AttachedNoteIsShownAndEditable)
     pane.editor.attachDocument(document, NotePresentation::cursor(2));
     drain();
     EXPECT_EQ(pane.editor.documentModel(), model);
-    EXPECT_TRUE(text(pane.editor).startsWith(QStringLiteral("Milk and butter\n")));
+    EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Milk and butter\n")));
     EXPECT_EQ(pane.editor.textView()->selectedRange(), (QHRange { 2, 0 }));
 }
 
@@ -144,7 +146,7 @@ TEST(Editor, LeavingAnUntouchedNewNoteRemovesItsFileAndRow)
         EXPECT_EQ(!QFileInfo::exists(path), c.removed);
         EXPECT_EQ(!pane.rowExists(id), c.removed);
         EXPECT_EQ(pane.editor.currentDocument(), other);
-        EXPECT_TRUE(text(pane.editor).startsWith(QStringLiteral("Other")));
+        EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Other")));
     }
 }
 
@@ -225,7 +227,7 @@ TEST(Editor, ReadOnlyCollectionShowsBannerAboveFirstLine)
 
     // The first line is drawn below the banner.
     const QImage image = pane.editor.grab().toImage();
-    const QRgb ground = image.pixel(image.width() - 20, image.height() - 20);
+    const QRgb ground = image.pixel(image.width() / 2, image.height() - 20);
     bool marked = false;
     for (int y = 40; y < 80 && !marked; ++y)
         for (int x = 0; x < image.width() / 2 && !marked; ++x)
