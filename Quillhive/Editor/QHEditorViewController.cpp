@@ -135,10 +135,9 @@ void QHEditorViewController::attachDocument(
         m_textView->invalidateWholeDisplay();
 
     // Presentation.
-    const std::optional<NotePresentation> shown = sameDocument ? presentation.normalizedForReattach() : presentation;
-    if (shown) {
+    {
         QPointer<QHEditorViewController> self(this);
-        const NotePresentation request = *shown;
+        const NotePresentation request = presentation;
         whenModelReady([self, request] {
             if (self)
                 self->applyPresentation(request);

@@ -229,8 +229,8 @@ TEST(Editor, ReadOnlyCollectionShowsBannerAboveFirstLine)
     const QImage image = pane.editor.grab().toImage();
     const QRgb ground = image.pixel(image.width() / 2, image.height() - 20);
     bool marked = false;
-    for (int y = 40; y < 80 && !marked; ++y)
-        for (int x = 0; x < image.width() / 2 && !marked; ++x)
+    for (int y = 44; y < 80 && !marked; ++y)
+        for (int x = 20; x < image.width() / 2 && !marked; ++x)
             marked = image.pixel(x, y) != ground;
     EXPECT_TRUE(marked);
 
