@@ -28,6 +28,7 @@
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -104,6 +105,7 @@ void QHEditorViewController::attachDocument(
         return;
     // Leaving the previous note.
     removeDatalessPreview();
+    dismissTrashedNotePage();
     removeTrashBanner();
     if (QHEditorFindBar *bar = m_textView->findBar(); bar && bar->isVisible() && currentDocument() != document)
         bar->hide();
@@ -921,12 +923,14 @@ void QHEditorViewController::restoreTrashedNote()
     QHNoteActions::showReport(report, window());
     if (!report.succeeded().contains(*id))
         return;
+    const bool fromTrashPage = m_trashedNotePageNoteID == id;
+    dismissTrashedNotePage();
     m_isShowingTrashedNote = false;
     applyEditability();
     removeTrashBanner();
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.tagsChanged"));
     QHNotificationCenter::defaultCenter().post(QStringLiteral("qhNoteRestoredFromBanner"), nullptr,
-        { { QStringLiteral("noteID"), QVariant::fromValue(*id) }, { QStringLiteral("fromTrashPage"), false } });
+        { { QStringLiteral("noteID"), QVariant::fromValue(*id) }, { QStringLiteral("fromTrashPage"), fromTrashPage } });
 }
 
 void QHEditorViewController::permanentlyDeleteTrashedNote()
@@ -940,6 +944,7 @@ void QHEditorViewController::permanentlyDeleteTrashedNote()
     QHNoteActions::showReport(report, window());
     if (!report.succeeded().contains(*id))
         return;
+    dismissTrashedNotePage();
     m_isShowingTrashedNote = false;
     applyEditability();
     removeTrashBanner();
@@ -1123,6 +1128,8 @@ void QHEditorViewController::applyTheme()
     setPalette(palette);
     setAutoFillBackground(true);
     refreshBannerColors();
+    if (m_trashedNotePage && m_trashedNotePageNoteID && m_trashedNotePageBody)
+        showTrashedNotePage(*m_trashedNotePageNoteID, *m_trashedNotePageBody);
 }
 
 // ---- What the text view tells its delegate ----
@@ -1169,6 +1176,8 @@ void QHEditorViewController::layoutOverlays()
         if (banner)
             banner->setGeometry(0, 0, width(), banner->height());
     }
+    if (m_trashedNotePage)
+        m_trashedNotePage->setGeometry(rect());
     if (m_datalessPreview)
         m_datalessPreview->setGeometry(rect());
     if (m_emptyState) {
@@ -1317,4 +1326,55 @@ QList<QHRange> QHEditorViewController::writingToolsIgnoredRanges(QHRange enclosi
             ranges.append({ start, end - start });
     }
     return ranges;
+}
+
+// ---- The trashed-note page ----
+
+void QHEditorViewController::showTrashedNotePage(const QUuid &noteID, const QString &body)
+{
+    const bool focusWasOnPage = m_trashedNotePage && m_trashedNotePage->isAncestorOf(QApplication::focusWidget());
+    removeDatalessPreview();
+    dismissTrashedNotePage();
+    m_isShowingTrashedNote = false;
+    applyEditability();
+    removeTrashBanner();
+
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("trashedNotePage"));
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, QHTheme::shared().backgroundText());
+    page->setPalette(palette);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, int(stripBannerInset), 0, 0);
+    auto *text = new QLabel(page);
+    text->setObjectName(QStringLiteral("trashedNoteText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setText(body);
+    text->setFont(QHEditorSettings::shared().bodyFont());
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setContentsMargins(24, 20, 24, 20);
+    column->addWidget(text, 1);
+    m_trashedNotePage = page;
+    m_trashedNotePageNoteID = noteID;
+    m_trashedNotePageBody = body;
+    page->show();
+    layoutOverlays();
+    setShowingTrashed(true, noteID);
+    if (focusWasOnPage || m_textView->hasFocus())
+        text->setFocus();
+}
+
+void QHEditorViewController::dismissTrashedNotePage()
+{
+    if (!m_trashedNotePage)
+        return;
+    delete m_trashedNotePage.data();
+    m_trashedNotePageNoteID.reset();
+    m_trashedNotePageBody.reset();
+    m_isShowingTrashedNote = false;
+    applyEditability();
+    removeTrashBanner();
 }

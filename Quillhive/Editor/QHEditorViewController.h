@@ -101,6 +101,10 @@ public:
     QWidget *trashBanner() const { return m_trashBanner; }
     QWidget *archiveBanner() const { return m_archiveBanner; }
     void removeTrashBanner();
+    // A trashed note shown read-only from its indexed text, under the trash banner.
+    void showTrashedNotePage(const QUuid &noteID, const QString &body);
+    void dismissTrashedNotePage();
+    QWidget *trashedNotePage() const { return m_trashedNotePage; }
     // The banner buttons.
     void restoreTrashedNote();
     void permanentlyDeleteTrashedNote();
@@ -195,4 +199,7 @@ private:
     std::optional<QHRange> m_taskHighlightRange;
     QTimer *m_taskHighlightTimer = nullptr;
     bool m_caretParagraphRefreshPending = false;
+    QPointer<QWidget> m_trashedNotePage;
+    std::optional<QUuid> m_trashedNotePageNoteID;
+    std::optional<QString> m_trashedNotePageBody;
 };

@@ -334,3 +334,44 @@ TEST(Editor, FlashToastAndBannerColour)
     EXPECT_NEAR(mixed.greenF(), 0.7 * background.greenF(), 0.01);
     EXPECT_EQ(mixed.alpha(), 255);
 }
+
+TEST(Editor, TrashedNotePageAndOutsideFileLabel)
+{
+    EditorPane pane;
+    QHDocument *document = pane.open(QStringLiteral("Shown.md"), QStringLiteral("Shown"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    const QUuid id = QUuid::createUuid();
+    pane.editor.showTrashedNotePage(id, QStringLiteral("Gone but <b>kept</b>"));
+    ASSERT_NE(pane.editor.trashedNotePage(), nullptr);
+    EXPECT_EQ(pane.editor.trashedNotePage()->findChild<QLabel *>(QStringLiteral("trashedNoteText"))->text(),
+        QStringLiteral("Gone but <b>kept</b>"));
+    EXPECT_TRUE(pane.editor.isShowingTrashedNote());
+    EXPECT_NE(pane.editor.trashBanner(), nullptr);
+    EXPECT_FALSE(pane.editor.textView()->isEditable());
+
+    // Attaching a note takes the page and its banner away.
+    pane.editor.attachDocument(document, NotePresentation::top());
+    EXPECT_EQ(pane.editor.trashedNotePage(), nullptr);
+    EXPECT_EQ(pane.editor.trashBanner(), nullptr);
+    EXPECT_TRUE(pane.editor.textView()->isEditable());
+
+    QHDocument outside;
+    EXPECT_EQ(QHEditorViewController::externalStatusLabel(outside), QStringLiteral("External"));
+}
+
+TEST(Editor, WritingToolsLeaveCodeAndTablesAlone)
+{
+    EditorPane pane;
+    QHDocument *document = pane.open(QStringLiteral("Code.md"), QStringLiteral("Intro\n```\nlet x = 1\n```\nOutro\n"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    const QString shown = text(pane.editor);
+    const qsizetype code = shown.indexOf(QStringLiteral("let x"));
+    // An enclosing range that ends inside the code line keeps only its part of it.
+    const QList<QHRange> ranges = pane.editor.writingToolsIgnoredRanges({ 0, code + 3 });
+    ASSERT_FALSE(ranges.isEmpty());
+    EXPECT_EQ(ranges.last().end(), code + 3);
+    for (const QHRange &range : ranges)
+        EXPECT_GE(range.location, shown.indexOf(QStringLiteral("```")));
+}
