@@ -222,3 +222,19 @@ TEST(GallerySnapshotRenderer, PictureOfANoteShowsItsAttachment)
     ASSERT_TRUE(QHEventWait::until([&] { return received.has_value(); }, waitMS));
     EXPECT_EQ(redPixels(*received), 0);
 }
+
+TEST(GallerySnapshotRenderer, GoneRendererCallsNothing)
+{
+    LightTheme light;
+    Collection c;
+    int calls = 0;
+    {
+        QHGallerySnapshotRenderer renderer([&] { return c.attachments(); });
+        for (int i = 0; i < 6; ++i)
+            renderer.snapshot(QUuid::createUuid(), QStringLiteral("g"), QStringLiteral("Gone %1").arg(i),
+                [&](const QImage &) { ++calls; });
+        QHEventWait::wait(30);
+    }
+    QHEventWait::wait(1000);
+    EXPECT_EQ(calls, 0);
+}
