@@ -26,7 +26,7 @@
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
-#include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
@@ -52,7 +52,7 @@ const QString hasSeenOnboardingKey = QStringLiteral("hasSeenOnboarding");
 // Whether the window is a main window, one of the windows that show notes.
 bool isMainWindow(const QWidget *widget)
 {
-    if (qobject_cast<const QHMainWindow *>(widget))
+    if (qobject_cast<const QHDocumentWindowController *>(widget))
         return true;
     const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
     return widget && access && access->mainWindows().contains(const_cast<QWidget *>(widget));
@@ -112,7 +112,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         theme.startFollowingSystemAppearance();
     };
     standard.showFirstNote = [this] {
-        m_launchWindow = new QHMainWindow;
+        m_launchWindow = new QHDocumentWindowController;
         m_launchWindow->show();
         restoreFirstNote();
     };
