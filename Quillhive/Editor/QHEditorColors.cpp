@@ -1,0 +1,75 @@
+#include "Quillhive/Editor/QHEditorColors.h"
+
+#include "Quillhive/Themes/QHTheme.h"
+
+namespace QHEditorColors {
+
+namespace {
+
+struct Table {
+    QColor secondaryLabel;
+    QColor tertiaryLabel;
+    QColor accent;
+    QColor gray;
+    QColor yellow;
+    QColor orange;
+    QColor red;
+    QColor blue;
+};
+
+const Table &table()
+{
+    static const Table light { QColor(0, 0, 0, 128), QColor(0, 0, 0, 66), QColor(0, 122, 255), QColor(142, 142, 147),
+        QColor(255, 204, 0), QColor(255, 149, 0), QColor(255, 59, 48), QColor(0, 122, 255) };
+    static const Table dark { QColor(255, 255, 255, 140), QColor(255, 255, 255, 64), QColor(10, 132, 255),
+        QColor(152, 152, 157), QColor(255, 214, 10), QColor(255, 159, 10), QColor(255, 69, 58), QColor(10, 132, 255) };
+    return darkBackground() ? dark : light;
+}
+
+} // namespace
+
+bool darkBackground()
+{
+    return QHTheme::shared().backgroundText().lightnessF() < 0.5;
+}
+
+QColor secondaryLabel()
+{
+    return table().secondaryLabel;
+}
+QColor tertiaryLabel()
+{
+    return table().tertiaryLabel;
+}
+QColor accent()
+{
+    return table().accent;
+}
+QColor systemGray()
+{
+    return table().gray;
+}
+QColor systemYellow()
+{
+    return table().yellow;
+}
+QColor systemOrange()
+{
+    return table().orange;
+}
+QColor systemRed()
+{
+    return table().red;
+}
+QColor systemBlue()
+{
+    return table().blue;
+}
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+} // namespace QHEditorColors

@@ -1,0 +1,22 @@
+#pragma once
+// The system colours the editor pane draws its banners, placeholders, flash and toast with: one
+// table for a light editor background and one for a dark one, chosen by the theme's background.
+
+#include <QColor>
+
+namespace QHEditorColors {
+
+// Whether the theme's editor background is dark.
+bool darkBackground();
+QColor secondaryLabel();
+QColor tertiaryLabel();
+QColor accent();
+QColor systemGray();
+QColor systemYellow();
+QColor systemOrange();
+QColor systemRed();
+QColor systemBlue();
+// The colour at the alpha (0…1).
+QColor withAlpha(QColor colour, qreal alpha);
+
+} // namespace QHEditorColors

@@ -1,0 +1,198 @@
+#pragma once
+// The editor pane: one note at a time in the editor's text view. The controller owns the text
+// view (a scroll area) and binds it to the editor model of the attached note document; around the
+// text it shows the empty state, the banners of read-only, trashed and archived notes, the
+// download placeholder, the short warning flash and the "updated elsewhere" toast. Banners,
+// flash, toast and placeholders are child widgets laid over the text; the banner's height is kept
+// free at the top of the text as a viewport margin. Deferred steps hold the controller through a
+// QPointer and do nothing once it is gone. Main thread only.
+
+#include "QHCore/NoteFiles/NotePresentation.h"
+#include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QHDocument;
+class QHNote;
+struct Paragraph;
+class QHEditorTextView;
+class QLabel;
+class QTimer;
+class macOSDocumentModel;
+
+class QHEditorViewController : public QWidget, public QHEditorTextViewDelegate, public QHEditorViewControl {
+    Q_OBJECT
+
+public:
+    explicit QHEditorViewController(QWidget *parent = nullptr);
+    ~QHEditorViewController() override;
+
+    // ---- The text system ----
+    QHEditorTextView *textView() const { return m_textView; }
+    // The model of the presented document (an empty placeholder model before the first attach).
+    std::shared_ptr<macOSDocumentModel> documentModel() const { return m_documentModel; }
+    // The document being shown; null before the first attach or after it was discarded.
+    QHDocument *currentDocument() const;
+
+    // ---- Attaching ----
+    // Puts the document into the editor: leaves the previous note (discarding it when it is a new
+    // note the user never filled), binds the document's editor model to the text view and shows
+    // the note as presentation asks once the model has rendered it.
+    void attachDocument(QHDocument *document, const NotePresentation &presentation, bool makeFirstResponder = false);
+    // Short form used by hosts.
+    void attach(QHDocument *document, const NotePresentation &presentation) { attachDocument(document, presentation); }
+    // Leaves the current note without showing another: the editor returns to its empty
+    // placeholder model and shows the empty state with message (nothing shown when empty).
+    void detach(const QString &emptyMessage = {});
+    // Deletes the note being left when it is a new, untitled note with nothing worth keeping.
+    void discardUntouchedNewNote();
+    // The status label of an outside file: "External · .md", or "External" without an extension.
+    static QString externalStatusLabel(const QHDocument &document);
+
+    // ---- Presentation ----
+    void applyPresentation(const NotePresentation &presentation);
+    // The remembered selection of each note, by note id.
+    void saveCursorPosition();
+    void restoreSavedCursorPosition();
+    // The lookups a presentation is placed with, over the model's paragraphs now.
+    static QHAnchorContext makeAnchorContext(macOSDocumentModel &model);
+    void revealParagraph(const std::optional<QUuid> &id, const std::optional<QString> &textHint = std::nullopt,
+        std::optional<qsizetype> fallbackIndex = std::nullopt);
+    void revealAndHighlightRange(QHRange range);
+    void revealAndHighlightRangeLater(QHRange range);
+    // The yellow mark of a revealed or restored line, while it shows.
+    std::optional<QHRange> taskHighlightRange() const { return m_taskHighlightRange; }
+    void clearTaskHighlight();
+
+    // ---- Empty state, banners and placeholders ----
+    void showEmptyState(const QString &message, std::function<void()> onClick = {});
+    // The empty state's text with its last "here" shown as a link.
+    static QString emptyStateHTML(const QString &message);
+    void emptyStatePlaceholderClicked();
+    void removeEmptyState();
+    QWidget *emptyStateView() const { return m_emptyState; }
+    void showReadOnlyBanner();
+    void removeReadOnlyBanner();
+    void removeNamingBanner();
+    void removeArchiveBanner();
+    QWidget *readOnlyBanner() const { return m_readOnlyBanner; }
+    qreal bannerTopInset() const { return m_bannerTopInset; }
+    void applyBannerInset();
+    static bool activeCollectionIsReadOnly();
+    // The opaque background of every banner: 30 % of colour over 70 % of the editor background.
+    static QColor bannerBackground(const QColor &blending);
+    void showDatalessPreview(const QString &fileURL, const QString &previewText);
+    void removeDatalessPreview();
+    std::optional<QString> datalessPreviewFileURL() const { return m_datalessPreviewFileURL; }
+
+    // ---- Trash and archive ----
+    void setShowingTrashed(bool trashed, const std::optional<QUuid> &noteID = std::nullopt);
+    void setShowingArchived(bool archived, const std::optional<QUuid> &noteID = std::nullopt);
+    bool isShowingTrashedNote() const override { return m_isShowingTrashedNote; }
+    bool isShowingArchivedNote() const override { return m_isShowingArchivedNote; }
+    QWidget *trashBanner() const { return m_trashBanner; }
+    QWidget *archiveBanner() const { return m_archiveBanner; }
+    void removeTrashBanner();
+    // The banner buttons.
+    void restoreTrashedNote();
+    void permanentlyDeleteTrashedNote();
+    void unarchiveNote();
+
+    // ---- Flash and toast ----
+    void showEditorFlash(const QString &message);
+    QWidget *editorFlash() const { return m_editorFlash; }
+    void dismissEditorFlash();
+    // "Updated from <device>", or the message when one is given, or "Updated externally".
+    void showSyncToast(const QString &deviceName = {}, const QString &message = {});
+    void dismissSyncToast();
+    QWidget *syncToast() const { return m_syncToast; }
+    void refreshBannerColors();
+    void applyTheme();
+
+    // ---- Text view services and selection changes ----
+    enum class RevealReason { focusLost, focusGained, caretChanged };
+    // Reveals the hidden Markdown of the caret's paragraph while the text view has the focus.
+    void updateMarkdownReveal(RevealReason reason);
+    void updateRevealedMarkdown(bool editorFocused) override;
+    void settleSelectionAfterEdit() override;
+    void jumpToRow(const QUuid &id);
+    void selectionDidChange();
+    // The parts of enclosing that writing tools must leave alone: code and table rows.
+    QList<QHRange> writingToolsIgnoredRanges(QHRange enclosing) const;
+    static bool isCommentParagraph(const Paragraph &paragraph, const QString &text);
+
+    // ---- What the text view tells its delegate ----
+    void editorTextDidChange() override;
+    void flashNotice(const QString &message) override { showEditorFlash(message); }
+    void openLink(const QString &target) override;
+    void openNote(const QString &id) override;
+    void toggleFoldAtCaret() override;
+    void insertTable() override;
+    void createNote(const QString &typedText) override;
+
+signals:
+    // Opening another note is always a request to the window hosting the editor.
+    void openNoteRequested(const QString &noteID);
+    void createAndOpenNoteRequested(const QString &typedText);
+    void openLinkRequested(const QString &target);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layoutOverlays();
+    QWidget *makeStripBanner(const QString &symbol, const QString &description, const QString &text, const QColor &background);
+    QWidget *makePill(QWidget *parent, const QString &symbol, const QString &description, const QColor &tint,
+        const QColor &background, const QString &text);
+    void placeBanner(QWidget *banner, int height, qreal inset);
+    void resetBannerInsetUnlessKept(bool keep);
+    void applyEditability();
+    void whenModelReady(std::function<void()> step);
+    // Runs work on the next turn of the event loop unless flag says it is queued already.
+    void scheduleOnce(bool &flag, std::function<void()> work);
+    void refreshCaretParagraph();
+    qsizetype textLength() const;
+    void selectClamped(qsizetype location, qsizetype length);
+    void restorePosition(const QHEditorPosition &position);
+    void flashRestoredLine(qsizetype location);
+    void markRange(QHRange range, const QColor &colour, int milliseconds);
+    void scrollToTask(const QUuid &taskID, std::optional<qsizetype> fallback, int attempt);
+    void scrollToTaskAtParagraphIndex(qsizetype index);
+    void revealTextMatch(const QString &query, bool isPattern);
+    std::optional<QHRange> firstMatchRange(const std::function<QHRange(const QString &)> &matcher);
+    void selectFoundMatch(QHRange range, const QString &query);
+    bool confirmPermanentDelete();
+    static std::optional<QUuid> bannerNoteID(const QWidget *banner);
+    static std::shared_ptr<QHNote> fetchNoteRow(const QUuid &id);
+
+    QHEditorTextView *m_textView = nullptr;
+    std::shared_ptr<macOSDocumentModel> m_documentModel;
+    QPointer<QWidget> m_emptyState;
+    std::function<void()> m_emptyStateClickAction;
+    QPointer<QWidget> m_readOnlyBanner;
+    QPointer<QWidget> m_trashBanner;
+    QPointer<QWidget> m_archiveBanner;
+    QPointer<QWidget> m_namingBanner;
+    QPointer<QWidget> m_datalessPreview;
+    std::optional<QString> m_datalessPreviewFileURL;
+    QPointer<QWidget> m_editorFlash;
+    QTimer *m_editorFlashDismissTimer = nullptr;
+    QPointer<QWidget> m_syncToast;
+    QTimer *m_syncToastDismissTimer = nullptr;
+    qreal m_bannerTopInset = 0;
+    bool m_isShowingTrashedNote = false;
+    bool m_isShowingArchivedNote = false;
+    QHash<QUuid, QHRange> m_savedCursorPositions;
+    std::optional<QHRange> m_taskHighlightRange;
+    QTimer *m_taskHighlightTimer = nullptr;
+    bool m_caretParagraphRefreshPending = false;
+};

@@ -1,0 +1,336 @@
+// The editor pane over real notes of a temporary collection, offscreen.
+
+#include "Quillhive/Editor/QHEditorViewController.h"
+
+#include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHPredicate.h"
+#include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Documents/QHDocumentTypes.h"
+#include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/EditorTextView/QHEditorFindBar.h"
+#include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/Themes/QHTheme.h"
+#include "tests/Launch/QHEventWait.h"
+#include "tests/NoteFiles/QHNoteServiceTestSupport.h"
+#include "tests/support/QHLogRecorder.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void drain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct EditorPane {
+    EditorPane()
+    {
+        QHCollectionStore::shared().setActive(collection.record.id);
+        QHModelContainer::shared().switchToCollection(collection.record.id);
+        editor.resize(640, 480);
+        editor.show();
+        drain();
+    }
+    ~EditorPane()
+    {
+        editor.detach();
+        for (auto &document : documents)
+            if (auto model = std::dynamic_pointer_cast<macOSDocumentModel>(document->editorModel))
+                model->detachFromDocument();
+    }
+
+    // A note file of the collection with its index row, read by a document.
+    QHDocument *open(const QString &name, const QString &body, const QString &extraFrontMatter = {})
+    {
+        const QUuid id = QUuid::createUuid();
+        collection.write(name, QHTestCollection::note(id, body, extraFrontMatter));
+        collection.addRow(id, name);
+        auto document = std::make_unique<QHDocument>();
+        document->initWithContentsOfURL(collection.path(name), QHDocumentTypes::markdown);
+        documents.push_back(std::move(document));
+        return documents.back().get();
+    }
+
+    bool rowExists(const QUuid &id) const
+    {
+        return collection.context()->fetchCount<QHNote>(QHPredicate::equal(QStringLiteral("id"), id)) > 0;
+    }
+
+    QHTestCollection collection;
+    std::vector<std::unique_ptr<QHDocument>> documents;
+    QHEditorViewController editor;
+};
+
+QString text(QHEditorViewController &editor)
+{
+    return editor.textView()->string();
+}
+
+} // namespace
+
+TEST(Editor, AttachedNoteIsShownAndEditable)
+{
+    EditorPane pane;
+    QHDocument *document = pane.open(QStringLiteral("Groceries.md"), QStringLiteral("Milk\nEggs\n"));
+    pane.editor.showEmptyState(QStringLiteral("Start typing to create a note"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    EXPECT_EQ(pane.editor.currentDocument(), document);
+    EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Milk\nEggs")));
+    EXPECT_EQ(pane.editor.emptyStateView(), nullptr);
+    EXPECT_TRUE(pane.editor.textView()->isEditable());
+    EXPECT_EQ(pane.editor.bannerTopInset(), 0);
+
+    pane.editor.textView()->setSelectedRange({ text(pane.editor).indexOf(QStringLiteral("Milk")) + 4, 0 });
+    pane.editor.textView()->insertText(QStringLiteral(" and butter"));
+    EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Milk and butter\n")));
+
+    // Attaching the shown document again keeps its model and text, and still applies the
+    // presentation.
+    const auto model = pane.editor.documentModel();
+    pane.editor.attachDocument(document, NotePresentation::cursor(2));
+    drain();
+    EXPECT_EQ(pane.editor.documentModel(), model);
+    EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Milk and butter\n")));
+    EXPECT_EQ(pane.editor.textView()->selectedRange(), (QHRange { 2, 0 }));
+}
+
+TEST(Editor, LeavingAnUntouchedNewNoteRemovesItsFileAndRow)
+{
+    struct Case {
+        const char *name;
+        const char *body;
+        const char *frontMatter;
+        bool locked;
+        bool daily;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "Untitled.md", "", "", false, false, true },
+        { "Untitled.md", "#inbox #later", "", false, false, true },
+        { "Untitled.md", "- [ ] ", "", false, false, true },
+        { "Untitled.md", "word", "", false, false, false },
+        { "Untitled.md", "", "mood: calm\n", false, false, false },
+        { "Untitled.md", "", "", true, false, false },
+        { "Untitled.md", "", "", false, true, false },
+        { "Shopping.md", "", "", false, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " / " + c.frontMatter + " / " + c.name);
+        EditorPane pane;
+        QHDocument *document = pane.open(QString::fromUtf8(c.name), QString::fromUtf8(c.body), QString::fromUtf8(c.frontMatter));
+        document->isNewNoteCreatedHere = true;
+        document->nameLocked = c.locked;
+        if (c.daily)
+            document->dailyDate = QDateTime::currentDateTime();
+        const QString path = *document->fileURL();
+        const QUuid id = *document->noteID;
+        QHDocument *other = pane.open(QStringLiteral("Other.md"), QStringLiteral("Other"));
+        pane.editor.attachDocument(document, NotePresentation::top());
+        drain();
+        pane.editor.attachDocument(other, NotePresentation::top());
+        drain();
+        EXPECT_EQ(!QFileInfo::exists(path), c.removed);
+        EXPECT_EQ(!pane.rowExists(id), c.removed);
+        EXPECT_EQ(pane.editor.currentDocument(), other);
+        EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Other")));
+    }
+}
+
+TEST(Editor, PresentationsPlaceCaretAndScroll)
+{
+    EditorPane pane;
+    QString body;
+    for (int i = 0; i < 200; ++i)
+        body += QStringLiteral("Line %1 with apple\n").arg(i);
+    QHDocument *document = pane.open(QStringLiteral("Long.md"), body);
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    QScrollBar *bar = pane.editor.textView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    // Past the end: scrolled to the bottom, the selection cut at the end.
+    QHEditorPosition far;
+    far.cursorLocation = 5;
+    far.cursorLength = 1'000'000;
+    far.scrollY = 1e9;
+    pane.editor.applyPresentation(NotePresentation::preserve(far));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(pane.editor.textView()->selectedRange().end(), text(pane.editor).size());
+
+    // No position and the setting off: caret at 0, nothing scrolled.
+    QHEditorSettings &settings = QHEditorSettings::shared();
+    const bool before = settings.gotoLastEditedPosition();
+    settings.setGotoLastEditedPosition(false);
+    document->cursorIndex = 300;
+    bar->setValue(0);
+    pane.editor.applyPresentation(NotePresentation::restoreLastPosition());
+    EXPECT_EQ(pane.editor.textView()->selectedRange(), (QHRange { 0, 0 }));
+    EXPECT_EQ(bar->value(), 0);
+    settings.setGotoLastEditedPosition(before);
+
+    // A bad pattern changes nothing.
+    pane.editor.textView()->setSelectedRange({ 3, 0 });
+    pane.editor.applyPresentation(NotePresentation::textMatch(QStringLiteral("(unclosed"), true));
+    drain();
+    EXPECT_EQ(pane.editor.textView()->selectedRange(), (QHRange { 3, 0 }));
+
+    // A text match selects the first occurrence; Find Next continues with the same text.
+    pane.editor.applyPresentation(NotePresentation::textMatch(QStringLiteral("APPLE"), false));
+    drain();
+    const QHRange first = pane.editor.textView()->selectedRange();
+    EXPECT_EQ(first, (QHRange { text(pane.editor).indexOf(QStringLiteral("apple")), 5 }));
+    const std::optional<QHRange> next = pane.editor.textView()->findBar()->findNext();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->location, text(pane.editor).indexOf(QStringLiteral("apple"), first.end()));
+}
+
+TEST(Editor, MissingTaskLogsOneFailureAfterThreeAttempts)
+{
+    EditorPane pane;
+    QHDocument *document = pane.open(QStringLiteral("Tasks.md"), QStringLiteral("- [ ] one\n- [ ] two\n"));
+    QHLogRecorder log({ QStringLiteral("com.quillhive.sync") });
+    pane.editor.attachDocument(document, NotePresentation::task(QUuid::createUuid()));
+    QTest::qWait(450);
+    int failures = 0;
+    for (const QString &message : log.messages())
+        failures += message.contains(QStringLiteral("SCROLL-TO-TASK FAILED"));
+    EXPECT_EQ(failures, 1);
+}
+
+TEST(Editor, ReadOnlyCollectionShowsBannerAboveFirstLine)
+{
+    EditorPane pane;
+    pane.collection.setMode(QHCollectionMode::readOnly);
+    QHDocument *document = pane.open(QStringLiteral("Locked.md"), QStringLiteral("First line of the note\nSecond\n"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    ASSERT_NE(pane.editor.readOnlyBanner(), nullptr);
+    EXPECT_EQ(pane.editor.readOnlyBanner()->findChild<QLabel *>(QStringLiteral("bannerLabel"))->text(),
+        QStringLiteral("This collection is read-only"));
+    EXPECT_EQ(pane.editor.bannerTopInset(), 40);
+    EXPECT_FALSE(pane.editor.textView()->isEditable());
+    EXPECT_GE(pane.editor.textView()->viewport()->geometry().top(), 36);
+
+    // The first line is drawn below the banner.
+    const QImage image = pane.editor.grab().toImage();
+    const QRgb ground = image.pixel(image.width() / 2, image.height() - 20);
+    bool marked = false;
+    for (int y = 40; y < 80 && !marked; ++y)
+        for (int x = 0; x < image.width() / 2 && !marked; ++x)
+            marked = image.pixel(x, y) != ground;
+    EXPECT_TRUE(marked);
+
+    // Leaving it for an outside state resets the inset.
+    pane.collection.setMode(QHCollectionMode::quillhive);
+    QHDocument *other = pane.open(QStringLiteral("Open.md"), QStringLiteral("Free"));
+    pane.editor.attachDocument(other, NotePresentation::top());
+    drain();
+    EXPECT_EQ(pane.editor.readOnlyBanner(), nullptr);
+    EXPECT_EQ(pane.editor.bannerTopInset(), 0);
+    EXPECT_TRUE(pane.editor.textView()->isEditable());
+}
+
+TEST(Editor, TrashAndArchiveBannersKeepOrResetTheInset)
+{
+    EditorPane pane;
+    QHDocument *document = pane.open(QStringLiteral("Old.md"), QStringLiteral("Old"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    const QUuid id = *document->noteID;
+
+    pane.editor.setShowingTrashed(true, id);
+    QWidget *trash = pane.editor.trashBanner();
+    ASSERT_NE(trash, nullptr);
+    pane.editor.setShowingTrashed(true, id);
+    EXPECT_EQ(pane.editor.trashBanner(), trash);
+    pane.editor.setShowingArchived(true, id);
+    EXPECT_FALSE(pane.editor.textView()->isEditable());
+    EXPECT_EQ(pane.editor.bannerTopInset(), 40);
+
+    // Unarchiving while trashed keeps the trash banner's inset and the read-only text.
+    pane.editor.setShowingArchived(false);
+    EXPECT_EQ(pane.editor.archiveBanner(), nullptr);
+    EXPECT_EQ(pane.editor.bannerTopInset(), 40);
+    EXPECT_FALSE(pane.editor.textView()->isEditable());
+
+    pane.editor.setShowingTrashed(false);
+    EXPECT_EQ(pane.editor.trashBanner(), nullptr);
+    EXPECT_EQ(pane.editor.bannerTopInset(), 0);
+    EXPECT_TRUE(pane.editor.textView()->isEditable());
+
+    // A banner without a note id: its buttons do nothing.
+    pane.editor.setShowingArchived(true);
+    pane.editor.unarchiveNote();
+    EXPECT_NE(pane.editor.archiveBanner(), nullptr);
+}
+
+TEST(Editor, EmptyStateAndDownloadPlaceholder)
+{
+    EditorPane pane;
+    int first = 0;
+    int second = 0;
+    pane.editor.showEmptyState(QStringLiteral("Click here or here"), [&] { ++first; });
+    pane.editor.showEmptyState(QStringLiteral("No notes. Click here for a new note."), [&] { ++second; });
+    EXPECT_EQ(pane.editor.findChildren<QLabel *>(QStringLiteral("emptyState")).size(), 1);
+    QTest::mouseClick(pane.editor.emptyStateView(), Qt::LeftButton);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+
+    const QString html = QHEditorViewController::emptyStateHTML(QStringLiteral("Click here or here"));
+    EXPECT_TRUE(html.startsWith(QStringLiteral("Click here or <a ")));
+    EXPECT_EQ(QHEditorViewController::emptyStateHTML(QStringLiteral("Nothing <b>")), QStringLiteral("Nothing &lt;b&gt;"));
+
+    pane.editor.showDatalessPreview(QStringLiteral("/tmp/a.md"), QString());
+    EXPECT_EQ(pane.editor.datalessPreviewFileURL(), QStringLiteral("/tmp/a.md"));
+    EXPECT_NE(pane.editor.findChild<QLabel *>(QStringLiteral("downloadMessage")), nullptr);
+    pane.editor.showDatalessPreview(QStringLiteral("/tmp/b.md"), QStringLiteral("Known text"));
+    QStringList labels;
+    for (QLabel *label : pane.editor.findChildren<QLabel *>(QStringLiteral("bannerLabel")))
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Downloading — read-only until it arrives")));
+    QHDocument *document = pane.open(QStringLiteral("Arrived.md"), QStringLiteral("Arrived"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    EXPECT_FALSE(pane.editor.datalessPreviewFileURL());
+}
+
+TEST(Editor, FlashToastAndBannerColour)
+{
+    EditorPane pane;
+    pane.editor.showEditorFlash(QStringLiteral("Unfold this section first"));
+    QTest::qWait(100);
+    pane.editor.showEditorFlash(QStringLiteral("Headings cannot be indented"));
+    QTest::qWait(400);
+    const auto flashes = pane.editor.findChildren<QWidget *>(QStringLiteral("editorFlash"));
+    ASSERT_EQ(flashes.size(), 1);
+    EXPECT_EQ(flashes.first(), pane.editor.editorFlash());
+    EXPECT_EQ(flashes.first()->findChild<QLabel *>(QStringLiteral("pillLabel"))->text(),
+        QStringLiteral("Headings cannot be indented"));
+
+    const auto toastText = [&] { return pane.editor.syncToast()->findChild<QLabel *>(QStringLiteral("pillLabel"))->text(); };
+    pane.editor.showSyncToast();
+    EXPECT_EQ(toastText(), QStringLiteral("Updated externally"));
+    pane.editor.showSyncToast(QStringLiteral("Laptop"));
+    EXPECT_EQ(toastText(), QStringLiteral("Updated from Laptop"));
+    pane.editor.showSyncToast(QStringLiteral("Laptop"), QStringLiteral("Merged"));
+    EXPECT_EQ(toastText(), QStringLiteral("Merged"));
+
+    const QColor background = QHTheme::shared().backgroundText().toRgb();
+    const QColor mixed = QHEditorViewController::bannerBackground(QColor(255, 0, 0, 10));
+    EXPECT_NEAR(mixed.redF(), 0.3 + 0.7 * background.redF(), 0.01);
+    EXPECT_NEAR(mixed.greenF(), 0.7 * background.greenF(), 0.01);
+    EXPECT_EQ(mixed.alpha(), 255);
+}
