@@ -18,7 +18,7 @@ class QHDocumentWindowController : public QMainWindow {
 public:
     static const QString windowGeometryKey;
 
-    // A null editor gives the window the text editor pane.
+    // A null editor gives the window the editor view controller's pane.
     explicit QHDocumentWindowController(QWidget *parent = nullptr, QHEditorPane *editor = nullptr,
         QHDocListViewController::StoreProvider storeProvider = {});
     ~QHDocumentWindowController() override;
