@@ -22,6 +22,7 @@
 #include "Quillhive/Launch/QHCrashReporter.h"
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
+#include "Quillhive/Launch/QHMainWindowRegistration.h"
 #include "Quillhive/Launch/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
@@ -112,6 +113,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         theme.startFollowingSystemAppearance();
     };
     standard.showFirstNote = [this] {
+        QHMainWindowRegistration::registerAccess();
         m_launchWindow = new QHDocumentWindowController;
         m_launchWindow->show();
         restoreFirstNote();

@@ -1,7 +1,6 @@
 #pragma once
 // The main window: the split view of sidebar, note list, editor and inspector as its content, a
-// strip over it for banners, and its size and place kept in the user defaults. The first window
-// made registers how the launch and the note documents reach the main windows.
+// strip over it for banners, and its size and place kept in the user defaults.
 // Main thread only.
 
 #include "Quillhive/DocList/QHDocListViewController.h"
@@ -18,7 +17,7 @@ class QHDocumentWindowController : public QMainWindow {
 public:
     static const QString windowGeometryKey;
 
-    // A null editor gives the window the editor view controller's pane.
+    // A null editor gives the window the text editor pane.
     explicit QHDocumentWindowController(QWidget *parent = nullptr, QHEditorPane *editor = nullptr,
         QHDocListViewController::StoreProvider storeProvider = {});
     ~QHDocumentWindowController() override;
@@ -32,8 +31,6 @@ public:
 
     // The main windows open now, in the order the application lists its windows.
     static QList<QHDocumentWindowController *> mainWindows();
-    // Registers how the launch and the note documents reach the main windows (once).
-    static void registerWindowAccess();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

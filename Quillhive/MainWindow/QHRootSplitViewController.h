@@ -41,7 +41,7 @@ public:
     };
     static PaneWidths paneWidths(Pane pane);
 
-    // A null editor gives the window the editor view controller's pane. The sidebar and the note list come
+    // A null editor gives the window the text editor pane. The sidebar and the note list come
     // from the active collection's stores unless the note list is given a store provider.
     explicit QHRootSplitViewController(QWidget *parent = nullptr, QHEditorPane *editor = nullptr,
         QHDocListViewController::StoreProvider storeProvider = {});
