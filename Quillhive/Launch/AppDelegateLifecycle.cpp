@@ -22,11 +22,12 @@
 #include "Quillhive/Launch/QHCrashReporter.h"
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
+#include "Quillhive/Launch/QHMainWindowRegistration.h"
 #include "Quillhive/Launch/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
-#include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
@@ -52,7 +53,7 @@ const QString hasSeenOnboardingKey = QStringLiteral("hasSeenOnboarding");
 // Whether the window is a main window, one of the windows that show notes.
 bool isMainWindow(const QWidget *widget)
 {
-    if (qobject_cast<const QHMainWindow *>(widget))
+    if (qobject_cast<const QHDocumentWindowController *>(widget))
         return true;
     const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
     return widget && access && access->mainWindows().contains(const_cast<QWidget *>(widget));
@@ -112,7 +113,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         theme.startFollowingSystemAppearance();
     };
     standard.showFirstNote = [this] {
-        m_launchWindow = new QHMainWindow;
+        QHMainWindowRegistration::registerAccess();
+        m_launchWindow = new QHDocumentWindowController;
         m_launchWindow->show();
         restoreFirstNote();
     };

@@ -12,7 +12,7 @@
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
-#include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>
@@ -235,7 +235,7 @@ TEST(QuitRule, ClosingTheLastNoteWindowQuits)
     AppDelegate &delegate = recording.delegate;
     delegate.installQuitRouting();
     delegate.standardHooks().observeApplicationState();
-    QHMainWindow window;
+    QHDocumentWindowController window;
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QHEventWait::until([&] { return delegate.hasEverPresentedDocumentWindow; }, 5000));

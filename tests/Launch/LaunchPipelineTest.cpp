@@ -159,9 +159,8 @@ TEST(LaunchPipeline, FirstStartBuildsColdThenTheNextStartsWarmReadingOnlyWhatCha
     ASSERT_TRUE(warm.waitFor(QStringLiteral("launch hygiene — reconcile done"))) << warm.log.toStdString();
     ASSERT_TRUE(warm.waitFor(QStringLiteral("autoLoadMostRecentNote — candidates=25 chosen=Note 25.md")))
         << warm.log.toStdString();
-    // No main window takes the note yet, so after the wait it opens as a document of its own.
-    ASSERT_TRUE(warm.waitFor(QStringLiteral("handleLaunchOpen — ok → closeUntitledDocuments")))
-        << warm.log.toStdString();
+    // The launch window takes the note into its editor.
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("attachDocumentToEditor — Note 25"))) << warm.log.toStdString();
     warm.stop();
     EXPECT_FALSE(warm.log.contains(QStringLiteral("Phase 1:")));
     EXPECT_EQ(watch.readNames(), (QSet<QString> { QStringLiteral("Note 03.md"), QStringLiteral("Note 25.md") }));
@@ -176,7 +175,7 @@ TEST(LaunchPipeline, AnEmptyCollectionGetsAStarterNoteAndAnArchivedOneIsNeverRep
         AppRun first;
         ASSERT_TRUE(first.waitFor(QStringLiteral("Phase 1: empty collection — no skeleton rows")))
             << first.log.toStdString();
-        ASSERT_TRUE(first.waitFor(QStringLiteral("handleLaunchOpen — ok"))) << first.log.toStdString();
+        ASSERT_TRUE(first.waitFor(QStringLiteral("attachDocumentToEditor — Welcome"))) << first.log.toStdString();
         ASSERT_TRUE(first.waitFor(QStringLiteral("cold: gather done"))) << first.log.toStdString();
         first.stop();
     }
@@ -204,7 +203,9 @@ TEST(LaunchPipeline, AnEmptyCollectionGetsAStarterNoteAndAnArchivedOneIsNeverRep
         ASSERT_TRUE(third.waitFor(QStringLiteral("warm: ROW seed end — 1 refs seeded"))) << third.log.toStdString();
         ASSERT_TRUE(third.waitFor(QStringLiteral("autoLoadMostRecentNote — no notes → starter note")))
             << third.log.toStdString();
-        ASSERT_TRUE(third.waitFor(QStringLiteral("handleLaunchOpen — ok"))) << third.log.toStdString();
+        // The starter note is offered to the launch window, which keeps a note it shows already.
+        ASSERT_TRUE(third.waitFor(QStringLiteral("attachNoteToLaunchWindow — window FOUND")))
+            << third.log.toStdString();
         third.stop();
     }
     EXPECT_EQ(QHTest::readFile(welcome), kept);

@@ -8,7 +8,8 @@
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "Quillhive/DocList/QHDocListFetch.h"
 #include "Quillhive/Launch/AppDelegate.h"
-#include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
@@ -60,11 +61,11 @@ TEST(SidebarFixture, TheCollectionsRowsCountsAndFolderShowAndWorkListsItsThreeNo
     // Queries and groups open, as a user who keeps them open sees them.
     QHEditorSettings::shared().setCollapseLibrarySectionsOnLaunch(false);
 
-    QHMainWindow window;
+    QHDocumentWindowController window;
     Choices choices;
-    window.sidebar()->delegate = &choices;
+    window.rootSplitView()->containerVC()->delegate = &choices;
     window.show();
-    QHContainerOutlineViewController &sidebar = *window.sidebar();
+    QHContainerOutlineViewController &sidebar = *window.rootSplitView()->containerVC();
 
     const QStringList expected { "COLLECTION", "  All Notes 4", "  Untagged", "  Favourites 1", "  Daily Notes 2",
         "  Tasks", "  Queries", "    Work favourites", "  Database Views", "  Whiteboards", "  Archived 1", "  Trash 1",

@@ -1,4 +1,4 @@
-#include "Quillhive/MainWindow/QHMainWindow.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
 
 #include "QHPlatform/QHXdgFolders.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 // Launch order: defaults registered, the stored theme loaded and applied, then the window.
-TEST(QHMainWindow, ShowsTheStoredThemesBackground)
+TEST(QHDocumentWindowController, ShowsTheStoredThemesBackground)
 {
     const QString folder = QHXdgFolders::configDirectory();
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -25,7 +25,7 @@ TEST(QHMainWindow, ShowsTheStoredThemesBackground)
     ASSERT_EQ(theme.name(), QHMacThemeName::nord);
     theme.applyWindowAppearance();
 
-    QHMainWindow window;
+    QHDocumentWindowController window;
     window.show();
     const QImage image = window.grab().toImage();
     ASSERT_FALSE(image.isNull());

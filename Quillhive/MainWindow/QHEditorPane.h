@@ -1,0 +1,69 @@
+#pragma once
+// The main window's editor pane as the window sees it: a note document attached to it and shown
+// for editing, or a centred message in place of a note. The window holds the pane through this
+// interface so that the editor it hosts can be replaced without touching the window.
+// Main thread only.
+
+#include <QPointer>
+#include <QWidget>
+
+class QHDocument;
+class QHEditorTextView;
+class QLabel;
+class QStackedWidget;
+class macOSDocumentModel;
+
+#include <memory>
+
+class QHEditorPane : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Shows the document for editing; the document shown before is let go of (its edits handed
+    // back to it first). Attaching the document already shown does nothing.
+    virtual void attachDocument(QHDocument *document) = 0;
+    // Hands the edits back to the document and lets go of it; the pane then shows no note.
+    virtual void detachDocument() = 0;
+    virtual QHDocument *document() const = 0;
+    // No note: the message in the middle of the pane (an empty message shows a blank pane).
+    virtual void showEmptyState(const QString &message) = 0;
+    virtual QString emptyStateMessage() const = 0;
+    // The keyboard focus goes to the note's text.
+    virtual void focusText() = 0;
+    virtual bool hasTextFocus() const = 0;
+    // A note shown from the trash or the archive is read only.
+    virtual void setEditable(bool editable) = 0;
+    virtual bool isEditable() const = 0;
+    // The view the note's text is edited in.
+    virtual QHEditorTextView *textView() const = 0;
+};
+
+// The pane over the editor's text view: the document's editor model loaded into the view.
+class QHTextEditorPane : public QHEditorPane {
+    Q_OBJECT
+
+public:
+    explicit QHTextEditorPane(QWidget *parent = nullptr);
+    ~QHTextEditorPane() override;
+
+    void attachDocument(QHDocument *document) override;
+    void detachDocument() override;
+    QHDocument *document() const override;
+    void showEmptyState(const QString &message) override;
+    QString emptyStateMessage() const override;
+    void focusText() override;
+    bool hasTextFocus() const override;
+    void setEditable(bool editable) override;
+    bool isEditable() const override;
+
+    QHEditorTextView *textView() const override { return m_textView; }
+
+private:
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_emptyLabel = nullptr;
+    QHEditorTextView *m_textView = nullptr;
+    std::shared_ptr<macOSDocumentModel> m_model;
+    QPointer<QHDocument> m_document;
+};

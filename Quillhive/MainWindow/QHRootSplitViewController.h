@@ -1,0 +1,147 @@
+#pragma once
+// The main window's content: four panes side by side (the sidebar, the middle pane with the note
+// list, the editor and the inspector) and the glue between them. It is the delegate of the
+// sidebar and the note list, and the one place where the window opens notes: a note chosen in the
+// list is opened through the document controller and attached to the editor pane, the document
+// shown before is handed its edits and autosaved, and closed once that save succeeded.
+// The pane widths are kept in the user defaults. Main thread only.
+
+#include "Quillhive/DocList/QHDocListViewController.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
+
+#include <QPointer>
+#include <QSplitter>
+
+#include <memory>
+#include <optional>
+
+class QHDocListContainerViewController;
+class QHDocument;
+class QHEditorPane;
+class QHSyncEngine;
+
+class QHRootSplitViewController : public QSplitter,
+                                  public QHContainerSelectionDelegate,
+                                  public QHDocListSelectionDelegate {
+    Q_OBJECT
+
+public:
+    enum Pane { sidebarPane = 0, middlePane = 1, editorPane = 2, inspectorPane = 3 };
+
+    // The defaults keys of the panes.
+    static const QString splitViewStateKey;
+    static const QString sidebarCollapsedKey;
+    static const QString docListCollapsedKey;
+    static const QString inspectorCollapsedKey;
+
+    // The widths each pane may take; the editor has no widest.
+    struct PaneWidths {
+        int minimum;
+        int maximum;
+    };
+    static PaneWidths paneWidths(Pane pane);
+
+    // A null editor gives the window the text editor pane. The sidebar and the note list come
+    // from the active collection's stores unless the note list is given a store provider.
+    explicit QHRootSplitViewController(QWidget *parent = nullptr, QHEditorPane *editor = nullptr,
+        QHDocListViewController::StoreProvider storeProvider = {});
+    ~QHRootSplitViewController() override;
+
+    QHContainerOutlineViewController *containerVC() const { return m_container; }
+    QHDocListViewController *docListVC() const { return m_docList; }
+    QHDocListContainerViewController *docListContainerVC() const { return m_docListContainer; }
+    QHEditorPane *editorVC() const { return m_editor; }
+    QWidget *inspectorVC() const { return m_inspector; }
+
+    std::shared_ptr<QHSyncEngine> syncEngine() const { return m_syncEngine; }
+    void setSyncEngine(const std::shared_ptr<QHSyncEngine> &engine) { m_syncEngine = engine; }
+
+    // Restores the pane widths, starts the sidebar and asks the note list to open its first row.
+    void viewDidLoad();
+
+    // ---- Panes ----
+    bool isPaneCollapsed(Pane pane) const;
+    void setPaneCollapsed(Pane pane, bool collapsed);
+    void toggleSidebar() { setPaneCollapsed(sidebarPane, !isPaneCollapsed(sidebarPane)); }
+    void toggleNoteList() { setPaneCollapsed(middlePane, !isPaneCollapsed(middlePane)); }
+    void toggleInspector() { setPaneCollapsed(inspectorPane, !isPaneCollapsed(inspectorPane)); }
+
+    // ---- Opening notes ----
+    // Opens the note file and attaches it to the editor; takeFocus gives the editor the keyboard.
+    // An open overtaken by a later one drops its result. A file that cannot be opened is reported
+    // with "Couldn't open the file" and the editor keeps what it showed.
+    void openNote(const QString &fileURL, bool takeFocus = false);
+    // Shows the document in the editor, the note list marking and selecting its note.
+    void attachDocument(QHDocument *document, bool takeFocus = false);
+    QHDocument *attachedDocument() const;
+    // Whether the editor shows no note yet (what the launch may replace).
+    bool showsNoNote() const;
+
+    // ---- The sidebar's delegate ----
+    void containerDidSelect(const QHDocListFilter &filter) override;
+    void containerDidSelectExternalFolder(const QUuid &id, const QString &relativePath, const QString &name) override;
+    void focusNoteList() override;
+    void containerDidSelectTasks() override;
+
+    // ---- The note list's delegate ----
+    void openSelectedNote(const std::shared_ptr<QHNote> &note) override;
+    void focusEditor() override;
+    bool isSidebarCollapsed() const override;
+    void focusSidebar() override;
+    void selectAllNotes() override;
+    void showEmptyEditor(const QString &message) override;
+    void showEmptyStatePrompt() override;
+    void forgetNavigation(const QUuid &noteID) override;
+    void closeEditorWindows(const QList<QUuid> &noteIDs) override;
+    std::optional<QUuid> editorNoteID() const override;
+    std::optional<QString> editorFileURL() const override;
+    void skipAutosaveOnNextDetach() override { m_skipAutosaveOnNextDetach = true; }
+    std::optional<QUuid> trashedNotePageNoteID() const override { return std::nullopt; }
+
+    // ---- Filters and order ----
+    // The sidebar's filter: the middle pane back from an external folder, the trash and archive
+    // flags, the list's first note selected after its load, and the empty-list message.
+    void applyFilter(const QHDocListFilter &filter);
+    // After the load of a filter: the message of an empty list in the editor.
+    void showEmptyListMessage(qsizetype count, const QHDocListFilter &filter);
+    // The message an empty list of the filter shows; empty for the start-typing prompt.
+    static QString emptyListMessage(const QHDocListFilter &filter);
+    struct SortState {
+        QHDocSortOrder order = QHDocSortOrder::modifiedDate;
+        bool allowsManual = false;
+        bool isExternal = false;
+        friend bool operator==(const SortState &, const SortState &) = default;
+    };
+    // The order the list really shows, and which orders may be chosen.
+    SortState effectiveSortState() const;
+    void applySortOrder(QHDocSortOrder order);
+
+    bool isViewingTrash() const { return m_isViewingTrash; }
+    bool isViewingArchived() const { return m_isViewingArchived; }
+
+private:
+    // Lets go of the editor's document: autosaved first unless the skip was asked for, closed
+    // once that succeeded; a failed save keeps it open with its edits and shows the error.
+    void detachDocument();
+    void openFile(const QString &fileURL, bool takeFocus, bool readOnly);
+    void paneSizesChanged();
+    void restorePanes();
+    void saveCollapsedState();
+    void showOpenError(const QString &fileURL, const QString &message);
+
+    QHContainerOutlineViewController *m_container = nullptr;
+    QHDocListViewController *m_docList = nullptr;
+    QHDocListContainerViewController *m_docListContainer = nullptr;
+    QHEditorPane *m_editor = nullptr;
+    QWidget *m_inspector = nullptr;
+    std::shared_ptr<QHSyncEngine> m_syncEngine;
+    bool m_isViewingTrash = false;
+    bool m_isViewingArchived = false;
+    bool m_skipAutosaveOnNextDetach = false;
+    bool m_isRestoringLayout = true;
+    // The next attached note comes from the trash or the archive.
+    bool m_openReadOnly = false;
+    int m_openGeneration = 0;
+    // The widths of panes before they were collapsed, given back when they open again.
+    QList<int> m_widthsBeforeCollapse = { 240, 290, 0, 300 };
+};
