@@ -12,6 +12,8 @@ class QHNote;
 
 // Posted with the note's UUID under "noteID" when the note's link rows changed.
 inline const QString qhLinkRowsChanged = QStringLiteral("com.quillhive.linkRowsChanged");
+// Posted when the index was rebuilt or rows left it wholesale: views listing notes fetch again.
+inline const QString qhCacheRebuilt = QStringLiteral("com.quillhive.cacheRebuilt");
 
 namespace QHIndexClear {
 

@@ -19,8 +19,7 @@
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorTextView/QHEditorFindBar.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
-#include "Quillhive/Launch/AppDelegate.h"
-#include "Quillhive/Launch/QHNoteActions.h"
+#include "QHCore/Index/QHIndexClear.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
 #include "QHPlatform/QHTextAttributes.h"
@@ -52,6 +51,21 @@ constexpr int taskRetryMilliseconds = 100;
 constexpr int stripBannerHeight = 36;
 constexpr qreal stripBannerInset = 40;
 constexpr int emptyStateLift = 20;
+
+QHEditorViewController::NoteCommands &registeredNoteCommands()
+{
+    static QHEditorViewController::NoteCommands commands;
+    return commands;
+}
+
+// The command's report on the one note; a command nobody registered succeeds for no note.
+QHNoteWriteReport runNoteCommand(
+    const QHEditorViewController::NoteCommand &command, const QUuid &noteID, QWidget *window)
+{
+    if (!command)
+        return QHNoteWriteReport(QStringLiteral("change the note"));
+    return command({ noteID }, window);
+}
 
 // The label of a strip banner in its colours.
 QLabel *bannerLabel(const QString &text, QWidget *parent)
@@ -236,6 +250,16 @@ void QHEditorViewController::discardUntouchedNewNote()
     } catch (const QHError &) {
     }
     QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
+}
+
+void QHEditorViewController::setNoteCommands(NoteCommands commands)
+{
+    registeredNoteCommands() = std::move(commands);
+}
+
+const QHEditorViewController::NoteCommands &QHEditorViewController::noteCommands()
+{
+    return registeredNoteCommands();
 }
 
 QString QHEditorViewController::externalStatusLabel(const QHDocument &document)
@@ -919,8 +943,7 @@ void QHEditorViewController::restoreTrashedNote()
         }
         return;
     }
-    const QHNoteWriteReport report = QHNoteActions::restore({ *id });
-    QHNoteActions::showReport(report, window());
+    const QHNoteWriteReport report = runNoteCommand(noteCommands().restore, *id, window());
     if (!report.succeeded().contains(*id))
         return;
     const bool fromTrashPage = m_trashedNotePageNoteID == id;
@@ -940,8 +963,7 @@ void QHEditorViewController::permanentlyDeleteTrashedNote()
         return;
     if (!confirmPermanentDelete())
         return;
-    const QHNoteWriteReport report = QHNoteActions::permanentlyDelete({ *id });
-    QHNoteActions::showReport(report, window());
+    const QHNoteWriteReport report = runNoteCommand(noteCommands().permanentlyDelete, *id, window());
     if (!report.succeeded().contains(*id))
         return;
     dismissTrashedNotePage();
@@ -965,8 +987,7 @@ void QHEditorViewController::unarchiveNote()
     const std::optional<QUuid> id = bannerNoteID(m_archiveBanner);
     if (!id || !fetchNoteRow(*id))
         return;
-    const QHNoteWriteReport report = QHNoteActions::setArchived(false, { *id });
-    QHNoteActions::showReport(report, window());
+    const QHNoteWriteReport report = runNoteCommand(noteCommands().unarchive, *id, window());
     if (!report.succeeded().contains(*id))
         return;
     m_isShowingArchivedNote = false;

@@ -8,6 +8,7 @@
 // QPointer and do nothing once it is gone. Main thread only.
 
 #include "QHCore/NoteFiles/NotePresentation.h"
+#include "QHCore/NoteFormat/QHNoteWriteReport.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
 
 #include <QColor>
@@ -41,6 +42,18 @@ public:
     std::shared_ptr<macOSDocumentModel> documentModel() const { return m_documentModel; }
     // The document being shown; null before the first attach or after it was discarded.
     QHDocument *currentDocument() const;
+
+    // The note commands behind the trash and archive banners' buttons: each carries out the
+    // change on the notes and shows its report on the window. The application registers the
+    // note commands; without them the buttons change nothing.
+    using NoteCommand = std::function<QHNoteWriteReport(const QList<QUuid> &noteIDs, QWidget *window)>;
+    struct NoteCommands {
+        NoteCommand restore;
+        NoteCommand permanentlyDelete;
+        NoteCommand unarchive;
+    };
+    static void setNoteCommands(NoteCommands commands);
+    static const NoteCommands &noteCommands();
 
     // ---- Attaching ----
     // Puts the document into the editor: leaves the previous note (discarding it when it is a new

@@ -5,6 +5,7 @@
 // own: AppDelegateIndexRebuild, AppDelegateNoteRows, AppDelegateIndexRefresh, AppDelegateWarmSeed,
 // AppDelegateLists).
 
+#include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/Queries/QHQueryStore.h"
@@ -54,7 +55,6 @@ public:
 };
 
 // Notifications the application layer posts.
-inline const QString qhCacheRebuilt = QStringLiteral("com.quillhive.cacheRebuilt");
 // Posted by a note document after a save that renamed its file, and when tags change.
 inline const QString &qhNoteRenamed = QHDocument::noteRenamedNotification;
 inline const QString qhEditorEngaged = QStringLiteral("com.quillhive.editorEngaged");

@@ -5,6 +5,7 @@
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
@@ -39,11 +40,15 @@ public:
 // the editor ask the registries.
 void registerApplicationServices()
 {
-    QHDocListViewController::setDefaultTrasher([](const QList<QUuid> &noteIDs, QWidget *window) {
-        const QHNoteWriteReport report = QHNoteActions::trash(noteIDs);
-        QHNoteActions::showReport(report, window);
-        return report;
-    });
+    // Each note command shows its report on the window it was asked from.
+    const auto reported = [](QHNoteWriteReport (*command)(const QList<QUuid> &)) {
+        return [command](const QList<QUuid> &noteIDs, QWidget *window) {
+            const QHNoteWriteReport report = command(noteIDs);
+            QHNoteActions::showReport(report, window);
+            return report;
+        };
+    };
+    QHDocListViewController::setDefaultTrasher(reported(&QHNoteActions::trash));
     QHDocListContainerViewController::setExternalListFactory(
         [](QWidget *parent) -> QHExternalFileListPane * { return new QHExternalFileListViewController(parent); });
     // Relative links of an outside file open only inside a registered folder, with the feature on.
@@ -51,6 +56,10 @@ void registerApplicationServices()
         return QHExternalFoldersStore::isFeatureEnabled()
             && QHExternalFoldersStore::shared().folderAndRelativePath(filePath).has_value();
     });
+    // The editor's banners restore, delete and unarchive through the note commands.
+    QHEditorViewController::setNoteCommands({ reported(&QHNoteActions::restore),
+        reported(&QHNoteActions::permanentlyDelete),
+        reported([](const QList<QUuid> &noteIDs) { return QHNoteActions::setArchived(false, noteIDs); }) });
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());

@@ -4,16 +4,10 @@
 // interface so that the editor it hosts can be replaced without touching the window.
 // Main thread only.
 
-#include <QPointer>
 #include <QWidget>
 
 class QHDocument;
 class QHEditorTextView;
-class QLabel;
-class QStackedWidget;
-class macOSDocumentModel;
-
-#include <memory>
 
 class QHEditorPane : public QWidget {
     Q_OBJECT
@@ -38,32 +32,4 @@ public:
     virtual bool isEditable() const = 0;
     // The view the note's text is edited in.
     virtual QHEditorTextView *textView() const = 0;
-};
-
-// The pane over the editor's text view: the document's editor model loaded into the view.
-class QHTextEditorPane : public QHEditorPane {
-    Q_OBJECT
-
-public:
-    explicit QHTextEditorPane(QWidget *parent = nullptr);
-    ~QHTextEditorPane() override;
-
-    void attachDocument(QHDocument *document) override;
-    void detachDocument() override;
-    QHDocument *document() const override;
-    void showEmptyState(const QString &message) override;
-    QString emptyStateMessage() const override;
-    void focusText() override;
-    bool hasTextFocus() const override;
-    void setEditable(bool editable) override;
-    bool isEditable() const override;
-
-    QHEditorTextView *textView() const override { return m_textView; }
-
-private:
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_emptyLabel = nullptr;
-    QHEditorTextView *m_textView = nullptr;
-    std::shared_ptr<macOSDocumentModel> m_model;
-    QPointer<QHDocument> m_document;
 };

@@ -6,7 +6,7 @@
 #include "Quillhive/DocList/QHDocListContainerViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
-#include "Quillhive/MainWindow/QHEditorPane.h"
+#include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -56,7 +56,7 @@ QHRootSplitViewController::QHRootSplitViewController(
     m_docList = new QHDocListViewController(nullptr, std::move(storeProvider));
     m_docList->setDelegate(this);
     m_docListContainer = new QHDocListContainerViewController(m_docList, this);
-    m_editor = editor ? editor : new QHTextEditorPane;
+    m_editor = editor ? editor : new QHEditorControllerPane;
     m_editor->setParent(this);
     m_inspector = new QWidget(this);
     m_inspector->setObjectName(QStringLiteral("QHInspectorPane"));

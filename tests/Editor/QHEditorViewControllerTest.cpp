@@ -1,6 +1,7 @@
 // The editor pane over real notes of a temporary collection, offscreen.
 
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/Launch/QHNoteActions.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
@@ -38,6 +39,10 @@ void drain()
 struct EditorPane {
     EditorPane()
     {
+        // The banners' buttons run the real note commands, as the application registers them.
+        QHEditorViewController::setNoteCommands({ [](const QList<QUuid> &ids, QWidget *) { return QHNoteActions::restore(ids); },
+            [](const QList<QUuid> &ids, QWidget *) { return QHNoteActions::permanentlyDelete(ids); },
+            [](const QList<QUuid> &ids, QWidget *) { return QHNoteActions::setArchived(false, ids); } });
         QHCollectionStore::shared().setActive(collection.record.id);
         QHModelContainer::shared().switchToCollection(collection.record.id);
         editor.resize(640, 480);

@@ -29,6 +29,8 @@ TEST(QHDocumentWindowController, ShowsTheStoredThemesBackground)
     window.show();
     const QImage image = window.grab().toImage();
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(0x3b, 0x42, 0x52));
+    // The middle of the window is the editor, in the theme's text background.
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(0x2e, 0x34, 0x40));
+    EXPECT_EQ(hexString(theme.backgroundText()), QStringLiteral("#2e3440"));
     EXPECT_EQ(hexString(theme.toolbarBackground()), QStringLiteral("#3b4252"));
 }

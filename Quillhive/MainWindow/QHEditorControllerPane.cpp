@@ -1,0 +1,78 @@
+#include "QHEditorControllerPane.h"
+
+#include "QHCore/NoteFiles/NotePresentation.h"
+#include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/EditorTextView/QHEditorTextView.h"
+
+#include <QVBoxLayout>
+
+QHEditorControllerPane::QHEditorControllerPane(QWidget *parent)
+    : QHEditorPane(parent)
+{
+    setObjectName(QStringLiteral("QHEditorPane"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_editor = new QHEditorViewController(this);
+    layout->addWidget(m_editor);
+}
+
+void QHEditorControllerPane::attachDocument(QHDocument *document)
+{
+    if (!document || document == m_editor->currentDocument())
+        return;
+    m_emptyMessage.clear();
+    m_editor->attachDocument(document, NotePresentation::restoreLastPosition());
+}
+
+void QHEditorControllerPane::detachDocument()
+{
+    if (m_editor->currentDocument())
+        m_editor->detach(m_emptyMessage);
+}
+
+QHDocument *QHEditorControllerPane::document() const
+{
+    return m_editor->currentDocument();
+}
+
+void QHEditorControllerPane::showEmptyState(const QString &message)
+{
+    m_emptyMessage = message;
+    if (m_editor->currentDocument())
+        m_editor->detach(message);
+    else
+        m_editor->showEmptyState(message);
+}
+
+QString QHEditorControllerPane::emptyStateMessage() const
+{
+    return m_editor->currentDocument() ? QString() : m_emptyMessage;
+}
+
+void QHEditorControllerPane::focusText()
+{
+    if (m_editor->currentDocument()) {
+        m_editor->restoreSavedCursorPosition();
+        m_editor->textView()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool QHEditorControllerPane::hasTextFocus() const
+{
+    return m_editor->textView()->hasFocus();
+}
+
+void QHEditorControllerPane::setEditable(bool editable)
+{
+    m_editor->textView()->setEditable(editable);
+}
+
+bool QHEditorControllerPane::isEditable() const
+{
+    return m_editor->textView()->isEditable();
+}
+
+QHEditorTextView *QHEditorControllerPane::textView() const
+{
+    return m_editor->textView();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The editor pane over the editor view controller, which brings the banners, the empty state's
+// click and the restored positions of notes with it.
+
+#include "Quillhive/MainWindow/QHEditorPane.h"
+
+class QHEditorViewController;
+
+class QHEditorControllerPane : public QHEditorPane {
+    Q_OBJECT
+
+public:
+    explicit QHEditorControllerPane(QWidget *parent = nullptr);
+
+    void attachDocument(QHDocument *document) override;
+    void detachDocument() override;
+    QHDocument *document() const override;
+    void showEmptyState(const QString &message) override;
+    QString emptyStateMessage() const override;
+    void focusText() override;
+    bool hasTextFocus() const override;
+    void setEditable(bool editable) override;
+    bool isEditable() const override;
+    QHEditorTextView *textView() const override;
+
+    QHEditorViewController *editorVC() const { return m_editor; }
+
+private:
+    QHEditorViewController *m_editor = nullptr;
+    QString m_emptyMessage;
+};
