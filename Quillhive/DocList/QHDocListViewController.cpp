@@ -380,6 +380,13 @@ void QHDocListViewController::afterRowsApplied(qsizetype rows)
     } else if (trashPage && m_model->row(*trashPage) < 0) {
         trace(step, QStringLiteral("trash page left the list → row 0"));
         selectFirst();
+    } else if (m_view->selectionModel()->selectedRows().isEmpty() && m_activeNoteID
+        && m_model->row(*m_activeNoteID) >= 0) {
+        // The open note came into the list after it was opened (a first start lists the notes
+        // once the index is built): its row is selected, and nothing is opened again.
+        const qsizetype row = m_model->row(*m_activeNoteID);
+        trace(step, QStringLiteral("open note → row %1").arg(row));
+        selectRows({ row }, true, false);
     } else {
         trace(step,
             QStringLiteral("NO pending selection · previousRestored=%1 · selectedRows=%2")

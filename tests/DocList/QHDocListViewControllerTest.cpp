@@ -179,6 +179,32 @@ TEST(DocListViewController, SelectionsBeforeTheFirstLoadAreResolvedByIt)
     EXPECT_TRUE(pane.delegate.opened.isEmpty());
 }
 
+TEST(DocListViewController, TheOpenNotesRowIsSelectedWhenItComesIntoTheList)
+{
+    Store store;
+    Pane pane(store);
+    ASSERT_TRUE(pane.load());
+    // The note is open before the index lists it (a first start): nothing to select yet.
+    const QUuid open = QUuid::createUuid();
+    pane.list.setActiveNoteID(open);
+    pane.list.selectNoteOrDeselect(open, true);
+    EXPECT_TRUE(pane.selected().isEmpty());
+
+    store.add("Older");
+    const QUuid listed = store.add("Open");
+    pane.list.setActiveNoteID(listed);
+    ASSERT_TRUE(pane.load());
+    EXPECT_EQ(pane.selected(), QList<QUuid>({ listed }));
+    EXPECT_TRUE(pane.delegate.opened.isEmpty());
+
+    // A selection the user made stays.
+    const QUuid older = pane.list.displayedNoteIDs().first() == listed ? pane.list.displayedNoteIDs().last()
+                                                                        : pane.list.displayedNoteIDs().first();
+    pane.list.selectNoteOrDeselect(older, true);
+    ASSERT_TRUE(pane.load());
+    EXPECT_EQ(pane.selected(), QList<QUuid>({ older }));
+}
+
 TEST(DocListViewController, AutoSelectFirstOpensRowZeroOrTheEmptyEditor)
 {
     Store store;
