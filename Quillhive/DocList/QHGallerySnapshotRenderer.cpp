@@ -2,6 +2,7 @@
 
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "QHCore/Rendering/QHPreviewCSS.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 
 #include <QBuffer>
@@ -115,18 +116,7 @@ QHGallerySnapshotRenderer::~QHGallerySnapshotRenderer()
 
 bool QHGallerySnapshotRenderer::currentIsDark()
 {
-    switch (QHTheme::shared().name()) {
-    case QHMacThemeName::solarizedDark:
-    case QHMacThemeName::dark:
-    case QHMacThemeName::slate:
-    case QHMacThemeName::mocha:
-    case QHMacThemeName::nord:
-    case QHMacThemeName::catppuccinMocha:
-    case QHMacThemeName::dracula:
-        return true;
-    default:
-        return false;
-    }
+    return QHMacThemeNames::isDark(QHTheme::shared().name());
 }
 
 int QHGallerySnapshotRenderer::scalePercent() const

@@ -1049,41 +1049,54 @@ void fade(QWidget *view, qreal to, int milliseconds, std::function<void()> done 
 
 } // namespace
 
+void QHEditorViewController::showTimedOverlay(
+    TimedOverlay QHEditorViewController::*overlay, QWidget *pill, int fadeInMilliseconds, int shownMilliseconds)
+{
+    TimedOverlay &shown = this->*overlay;
+    shown.view = pill;
+    pill->show();
+    pill->raise();
+    layoutOverlays();
+    fade(pill, 1, fadeInMilliseconds);
+    shown.dismissTimer = new QTimer(this);
+    shown.dismissTimer->setSingleShot(true);
+    connect(shown.dismissTimer, &QTimer::timeout, this, [this, overlay] { dismissTimedOverlay(overlay); });
+    shown.dismissTimer->start(shownMilliseconds);
+}
+
+void QHEditorViewController::dismissTimedOverlay(TimedOverlay QHEditorViewController::*overlay)
+{
+    TimedOverlay &shown = this->*overlay;
+    if (shown.dismissTimer) {
+        shown.dismissTimer->stop();
+        shown.dismissTimer->deleteLater();
+        shown.dismissTimer = nullptr;
+    }
+    QPointer<QWidget> view = shown.view;
+    if (!view)
+        return;
+    QPointer<QHEditorViewController> self(this);
+    fade(view, 0, shown.fadeOutMilliseconds, [self, view, overlay] {
+        if (!view)
+            return;
+        if (self && (self.data()->*overlay).view == view)
+            (self.data()->*overlay).view = nullptr;
+        view->deleteLater();
+    });
+}
+
 void QHEditorViewController::showEditorFlash(const QString &message)
 {
     dismissEditorFlash();
     QWidget *flash = makePill(this, QStringLiteral("exclamationmark.triangle"), QString(), QHEditorColors::systemOrange(),
         QHEditorColors::withAlpha(QHEditorColors::systemOrange(), 0.15), message);
     flash->setObjectName(QStringLiteral("editorFlash"));
-    m_editorFlash = flash;
-    flash->show();
-    flash->raise();
-    layoutOverlays();
-    fade(flash, 1, 200);
-    m_editorFlashDismissTimer = new QTimer(this);
-    m_editorFlashDismissTimer->setSingleShot(true);
-    connect(m_editorFlashDismissTimer, &QTimer::timeout, this, &QHEditorViewController::dismissEditorFlash);
-    m_editorFlashDismissTimer->start(1500);
+    showTimedOverlay(&QHEditorViewController::m_editorFlash, flash, 200, 1500);
 }
 
 void QHEditorViewController::dismissEditorFlash()
 {
-    if (m_editorFlashDismissTimer) {
-        m_editorFlashDismissTimer->stop();
-        m_editorFlashDismissTimer->deleteLater();
-        m_editorFlashDismissTimer = nullptr;
-    }
-    QPointer<QWidget> flash = m_editorFlash;
-    if (!flash)
-        return;
-    QPointer<QHEditorViewController> self(this);
-    fade(flash, 0, 250, [self, flash] {
-        if (!flash)
-            return;
-        if (self && self->m_editorFlash == flash)
-            self->m_editorFlash = nullptr;
-        flash->deleteLater();
-    });
+    dismissTimedOverlay(&QHEditorViewController::m_editorFlash);
 }
 
 void QHEditorViewController::showSyncToast(const QString &deviceName, const QString &message)
@@ -1095,35 +1108,12 @@ void QHEditorViewController::showSyncToast(const QString &deviceName, const QStr
     QWidget *toast = makePill(this, QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Synced"),
         QHEditorColors::accent(), QHTheme::shared().bannerAccentBackground(), text);
     toast->setObjectName(QStringLiteral("syncToast"));
-    m_syncToast = toast;
-    toast->show();
-    toast->raise();
-    layoutOverlays();
-    fade(toast, 1, 250);
-    m_syncToastDismissTimer = new QTimer(this);
-    m_syncToastDismissTimer->setSingleShot(true);
-    connect(m_syncToastDismissTimer, &QTimer::timeout, this, &QHEditorViewController::dismissSyncToast);
-    m_syncToastDismissTimer->start(3000);
+    showTimedOverlay(&QHEditorViewController::m_syncToast, toast, 250, 3000);
 }
 
 void QHEditorViewController::dismissSyncToast()
 {
-    if (m_syncToastDismissTimer) {
-        m_syncToastDismissTimer->stop();
-        m_syncToastDismissTimer->deleteLater();
-        m_syncToastDismissTimer = nullptr;
-    }
-    QPointer<QWidget> toast = m_syncToast;
-    if (!toast)
-        return;
-    QPointer<QHEditorViewController> self(this);
-    fade(toast, 0, 300, [self, toast] {
-        if (!toast)
-            return;
-        if (self && self->m_syncToast == toast)
-            self->m_syncToast = nullptr;
-        toast->deleteLater();
-    });
+    dismissTimedOverlay(&QHEditorViewController::m_syncToast);
 }
 
 void QHEditorViewController::refreshBannerColors()
@@ -1207,15 +1197,15 @@ void QHEditorViewController::layoutOverlays()
         m_emptyState->setGeometry(
             (width() - size.width()) / 2, (height() - size.height()) / 2 - emptyStateLift, size.width(), size.height());
     }
-    if (m_editorFlash) {
-        m_editorFlash->adjustSize();
-        const QSize size = m_editorFlash->sizeHint();
-        m_editorFlash->setGeometry(width() - 12 - size.width(), height() - 12 - 28, size.width(), 28);
+    if (QWidget *flash = m_editorFlash.view) {
+        flash->adjustSize();
+        const QSize size = flash->sizeHint();
+        flash->setGeometry(width() - 12 - size.width(), height() - 12 - 28, size.width(), 28);
     }
-    if (m_syncToast) {
-        m_syncToast->adjustSize();
-        const QSize size = m_syncToast->sizeHint();
-        m_syncToast->setGeometry((width() - size.width()) / 2, int(m_bannerTopInset) + 8, size.width(), 28);
+    if (QWidget *toast = m_syncToast.view) {
+        toast->adjustSize();
+        const QSize size = toast->sizeHint();
+        toast->setGeometry((width() - size.width()) / 2, int(m_bannerTopInset) + 8, size.width(), 28);
     }
 }
 

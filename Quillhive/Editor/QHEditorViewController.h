@@ -125,12 +125,12 @@ public:
 
     // ---- Flash and toast ----
     void showEditorFlash(const QString &message);
-    QWidget *editorFlash() const { return m_editorFlash; }
+    QWidget *editorFlash() const { return m_editorFlash.view; }
     void dismissEditorFlash();
     // "Updated from <device>", or the message when one is given, or "Updated externally".
     void showSyncToast(const QString &deviceName = {}, const QString &message = {});
     void dismissSyncToast();
-    QWidget *syncToast() const { return m_syncToast; }
+    QWidget *syncToast() const { return m_syncToast.view; }
     void refreshBannerColors();
     void applyTheme();
 
@@ -201,10 +201,18 @@ private:
     QPointer<QWidget> m_namingBanner;
     QPointer<QWidget> m_datalessPreview;
     std::optional<QString> m_datalessPreviewFileURL;
-    QPointer<QWidget> m_editorFlash;
-    QTimer *m_editorFlashDismissTimer = nullptr;
-    QPointer<QWidget> m_syncToast;
-    QTimer *m_syncToastDismissTimer = nullptr;
+    // A pill shown over the text for a while, then faded out.
+    struct TimedOverlay {
+        QPointer<QWidget> view;
+        QTimer *dismissTimer = nullptr;
+        int fadeOutMilliseconds = 250;
+    };
+    // Shows the pill in the overlay's place, fading in, and dismisses it after shownMilliseconds.
+    void showTimedOverlay(TimedOverlay QHEditorViewController::*overlay, QWidget *pill, int fadeInMilliseconds,
+        int shownMilliseconds);
+    void dismissTimedOverlay(TimedOverlay QHEditorViewController::*overlay);
+    TimedOverlay m_editorFlash { {}, nullptr, 250 };
+    TimedOverlay m_syncToast { {}, nullptr, 300 };
     qreal m_bannerTopInset = 0;
     bool m_isShowingTrashedNote = false;
     bool m_isShowingArchivedNote = false;

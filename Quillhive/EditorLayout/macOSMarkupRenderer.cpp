@@ -5,6 +5,7 @@
 #include "QHCore/Rendering/QHZenStyle.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHTextAttributes.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 
@@ -40,22 +41,6 @@ QFont systemFont(qreal size)
     QFont font;
     font.setPointSizeF(std::max<qreal>(1, size));
     return font;
-}
-
-bool darkCodeColours(QHMacThemeName name)
-{
-    switch (name) {
-    case QHMacThemeName::solarizedDark:
-    case QHMacThemeName::dark:
-    case QHMacThemeName::slate:
-    case QHMacThemeName::mocha:
-    case QHMacThemeName::nord:
-    case QHMacThemeName::catppuccinMocha:
-    case QHMacThemeName::dracula:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The hanging amount of a drawn task box and the space after it, in a font of this size.
@@ -177,7 +162,7 @@ QHBatchRenderer::Configuration macOSMarkupRenderer::batchConfiguration() const
         c.headingFonts.append(settings.headingFont(level, body));
     c.commentFont = settings.commentFont();
     c.bodyColor = theme.bodyText();
-    c.codeColorsAreDark = darkCodeColours(theme.name());
+    c.codeColorsAreDark = QHMacThemeNames::isDark(theme.name());
     c.headingColor = m_zenMode ? theme.bodyText() : theme.headingText();
     c.lightTextColor = theme.lightText();
     c.doneTaskColor = theme.lightText();
