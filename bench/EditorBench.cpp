@@ -6,6 +6,7 @@
 // ("main_thread_paragraphs", at most a screenful).
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHEditorKeystroke.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -13,29 +14,10 @@
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-constexpr double kFrameMS = 16.0;
-
-QString noteOfSize(qsizetype bytes)
-{
-    QString text;
-    for (int i = 0; text.size() < bytes; ++i) {
-        if (i % 25 == 0)
-            text += QStringLiteral("# Section %1\n").arg(i);
-        else if (i % 7 == 0)
-            text += QStringLiteral("- [ ] task %1 due:2025-01-01\n").arg(i);
-        else
-            text += QStringLiteral("A line of **plain** text with a [[link %1]] in it.\n").arg(i);
-    }
-    text.truncate(bytes);
-    return text;
-}
 
 struct Pane {
     explicit Pane(const QString &text)
@@ -47,34 +29,12 @@ struct Pane {
         pane.attachDocument(&document, NotePresentation::top());
         while (pane.documentModel()->presentationPending())
             QCoreApplication::processEvents();
-        QHEditorTextView &view = *pane.textView();
-        const QString shown = view.string();
-        const qsizetype middle = shown.indexOf(u'\n', shown.size() / 2) + 1;
-        view.setFocus();
-        view.setSelectedRange({ middle, 0 });
-        view.ensureCaretVisible();
-        view.viewport()->repaint();
+        pane.textView()->setFocus();
+        qhPlaceCaretMidNote(*pane.textView());
     }
     ~Pane() { pane.detach(); }
 
-    double keystrokeMS()
-    {
-        QHEditorTextView &view = *pane.textView();
-        const qsizetype at = view.selectedRange().location;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QElapsedTimer timer;
-        timer.start();
-        QCoreApplication::sendEvent(&view, &press);
-        QCoreApplication::sendEvent(&view, &release);
-        view.viewport()->repaint();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        pane.documentModel()->storage().replaceCharacters({ at, 1 }, QString());
-        view.setSelectedRange({ at, 0 });
-        document.undoManager()->removeAllActions();
-        QCoreApplication::processEvents();
-        return ms;
-    }
+    double keystrokeMS() { return qhTimeKeystroke(*pane.textView(), *pane.documentModel(), document); }
 
     QHDocument document;
     QHEditorViewController pane;
@@ -82,23 +42,7 @@ struct Pane {
 
 void BM_KeyToPaintThroughPane(benchmark::State &state)
 {
-    Pane large(noteOfSize(1 << 20));
-    Pane small(noteOfSize(1 << 10));
-    double largeMS = 0;
-    double smallMS = 0;
-    double worstLarge = 0;
-    for (auto _ : state) {
-        const double l = large.keystrokeMS();
-        largeMS += l;
-        worstLarge = std::max(worstLarge, l);
-        smallMS += small.keystrokeMS();
-        state.SetIterationTime(l / 1000.0);
-    }
-    state.counters["ratio"] = smallMS > 0 ? largeMS / smallMS : 0;
-    state.counters["large_ms"] = largeMS / double(state.iterations());
-    state.counters["small_ms"] = smallMS / double(state.iterations());
-    state.counters["worst_large_ms"] = worstLarge;
-    state.counters["within_frame"] = worstLarge < kFrameMS ? 1 : 0;
+    qhKeyToPaintAgainstSmallNote<Pane>(state);
 }
 BENCHMARK(BM_KeyToPaintThroughPane)->UseManualTime()->Iterations(100);
 
