@@ -34,7 +34,15 @@ class QHTypingUndo;
 class QHUndoManager;
 struct Paragraph;
 
-class QHEditorTextView : public QAbstractScrollArea, public QHEditorModelView, private QHTextStorageLayout {
+class QHEditorTextView : public QAbstractScrollArea,
+                         public QHEditorModelView,
+                         private QHTextStorageLayout,
+                         public QHTagHelperDelegate,
+                         public QHBacklinkHelperDelegate,
+                         public QHDatePickerDelegate,
+                         public QHCommandPaletteDelegate,
+                         public QHProjectPickerDelegate,
+                         public QHContextPickerDelegate {
     Q_OBJECT
 
 public:
@@ -205,32 +213,32 @@ public:
     void dismissHelperPanelsForMouseDown();
     // The path of target relative to the folder of base, percent-encoded.
     static QString relativeLinkPath(const QString &base, const QString &target);
-    void tagHelperDidComplete(const QString &path);
-    void tagHelperDidCommit(const QString &path);
-    void tagHelperDidClose();
-    void backlinkHelperDidPickNote(const QString &title, const QUuid &id);
-    void backlinkHelperDidPickFile(const QHExternalFileEntry &entry);
-    void backlinkHelperDidSubmitText(const QString &text);
-    void backlinkHelperDidClose();
-    void datePickerDidClose();
-    void commandPaletteDidDismiss();
-    void projectPickerDidClose();
+    void tagHelperDidComplete(const QString &path) override;
+    void tagHelperDidCommit(const QString &path) override;
+    void tagHelperDidClose() override;
+    void backlinkHelperDidPickNote(const QString &title, const QUuid &id) override;
+    void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) override;
+    void backlinkHelperDidSubmitText(const QString &text) override;
+    void backlinkHelperDidClose() override;
+    void datePickerDidClose() override;
+    void commandPaletteDidDismiss() override;
+    void projectPickerDidClose() override;
     // The date picker at the caret (from the palette); latest limits the days it offers.
     void showDatePicker(const std::optional<QDate> &latest = std::nullopt, const QString &caption = QString());
 
     // ---- Task metadata ----
     // Sets, or with an empty value removes, one "key:value" word of the caret's line.
     void setTaskMetadata(const QString &key, const QString &value);
-    void datePickerDidPick(const QDate &date);
+    void datePickerDidPick(const QDate &date) override;
     // Sets the caret task's scheduled day (none removes it), refused after its due day.
     void applyScheduledDate(const std::optional<QDate> &date);
-    void projectPickerDidPick(const std::optional<QString> &project);
-    void contextPickerDidPick(const QStringList &contexts);
+    void projectPickerDidPick(const std::optional<QString> &project) override;
+    void contextPickerDidPick(const QStringList &contexts) override;
     // A short message below the caret for a few seconds.
     void showTransientMessage(const QString &text);
 
     // ---- Palette commands and snippets ----
-    void commandPaletteDidSelect(const QHCommandItem &item);
+    void commandPaletteDidSelect(const QHCommandItem &item) override;
     void insertSnippet(const QString &text, qsizetype caretOffset, bool caretAtEnd);
     void applyLinePrefix(const QString &prefix);
     void insertCommentBlock();

@@ -59,89 +59,57 @@ QHEditorPanelState::QHEditorPanelState(QHEditorTextView &view)
 
 QHEditorPanelState::~QHEditorPanelState() = default;
 
+namespace {
+
+// The panel, made by its maker on first use with the view as its delegate.
+template <typename Panel, typename Adopt>
+Panel *madeOnce(std::unique_ptr<Panel> &panel, const std::function<std::unique_ptr<Panel>()> &maker, Adopt adopt)
+{
+    if (!panel && maker) {
+        panel = maker();
+        if (panel)
+            adopt(*panel);
+    }
+    return panel.get();
+}
+
+} // namespace
+
 QHTagHelperPanel *QHEditorPanelState::tagHelper()
 {
-    if (!m_tagHelper && QHEditorPanelMakers::installed().tagHelper) {
-        m_tagHelper = QHEditorPanelMakers::installed().tagHelper();
-        if (m_tagHelper)
-            m_tagHelper->helperDelegate = this;
-    }
-    return m_tagHelper.get();
+    return madeOnce(m_tagHelper, QHEditorPanelMakers::installed().tagHelper,
+        [this](QHTagHelperPanel &panel) { panel.helperDelegate = &m_view; });
 }
 
 QHBacklinkHelperPanel *QHEditorPanelState::backlinkHelper()
 {
-    if (!m_backlinkHelper && QHEditorPanelMakers::installed().backlinkHelper) {
-        m_backlinkHelper = QHEditorPanelMakers::installed().backlinkHelper();
-        if (m_backlinkHelper)
-            m_backlinkHelper->helperDelegate = this;
-    }
-    return m_backlinkHelper.get();
+    return madeOnce(m_backlinkHelper, QHEditorPanelMakers::installed().backlinkHelper,
+        [this](QHBacklinkHelperPanel &panel) { panel.helperDelegate = &m_view; });
 }
 
 QHDatePickerPanel *QHEditorPanelState::datePicker()
 {
-    if (!m_datePicker && QHEditorPanelMakers::installed().datePicker) {
-        m_datePicker = QHEditorPanelMakers::installed().datePicker();
-        if (m_datePicker)
-            m_datePicker->pickerDelegate = this;
-    }
-    return m_datePicker.get();
+    return madeOnce(m_datePicker, QHEditorPanelMakers::installed().datePicker,
+        [this](QHDatePickerPanel &panel) { panel.pickerDelegate = &m_view; });
 }
 
 QHCommandPalettePanel *QHEditorPanelState::commandPalette()
 {
-    if (!m_commandPalette && QHEditorPanelMakers::installed().commandPalette) {
-        m_commandPalette = QHEditorPanelMakers::installed().commandPalette();
-        if (m_commandPalette)
-            m_commandPalette->paletteDelegate = this;
-    }
-    return m_commandPalette.get();
+    return madeOnce(m_commandPalette, QHEditorPanelMakers::installed().commandPalette,
+        [this](QHCommandPalettePanel &panel) { panel.paletteDelegate = &m_view; });
 }
 
 QHProjectPickerPanel *QHEditorPanelState::projectPicker()
 {
-    if (!m_projectPicker && QHEditorPanelMakers::installed().projectPicker) {
-        m_projectPicker = QHEditorPanelMakers::installed().projectPicker();
-        if (m_projectPicker)
-            m_projectPicker->pickerDelegate = this;
-    }
-    return m_projectPicker.get();
+    return madeOnce(m_projectPicker, QHEditorPanelMakers::installed().projectPicker,
+        [this](QHProjectPickerPanel &panel) { panel.pickerDelegate = &m_view; });
 }
 
 QHContextPickerPanel *QHEditorPanelState::contextPicker()
 {
-    if (!m_contextPicker && QHEditorPanelMakers::installed().contextPicker) {
-        m_contextPicker = QHEditorPanelMakers::installed().contextPicker();
-        if (m_contextPicker)
-            m_contextPicker->pickerDelegate = this;
-    }
-    return m_contextPicker.get();
+    return madeOnce(m_contextPicker, QHEditorPanelMakers::installed().contextPicker,
+        [this](QHContextPickerPanel &panel) { panel.pickerDelegate = &m_view; });
 }
-
-void QHEditorPanelState::tagHelperDidComplete(const QString &path) { m_view.tagHelperDidComplete(path); }
-void QHEditorPanelState::tagHelperDidCommit(const QString &path) { m_view.tagHelperDidCommit(path); }
-void QHEditorPanelState::tagHelperDidClose() { m_view.tagHelperDidClose(); }
-void QHEditorPanelState::backlinkHelperDidPickNote(const QString &title, const QUuid &id)
-{
-    m_view.backlinkHelperDidPickNote(title, id);
-}
-void QHEditorPanelState::backlinkHelperDidPickFile(const QHExternalFileEntry &entry)
-{
-    m_view.backlinkHelperDidPickFile(entry);
-}
-void QHEditorPanelState::backlinkHelperDidSubmitText(const QString &text) { m_view.backlinkHelperDidSubmitText(text); }
-void QHEditorPanelState::backlinkHelperDidClose() { m_view.backlinkHelperDidClose(); }
-void QHEditorPanelState::datePickerDidPick(const QDate &date) { m_view.datePickerDidPick(date); }
-void QHEditorPanelState::datePickerDidClose() { m_view.datePickerDidClose(); }
-void QHEditorPanelState::commandPaletteDidSelect(const QHCommandItem &item) { m_view.commandPaletteDidSelect(item); }
-void QHEditorPanelState::commandPaletteDidDismiss() { m_view.commandPaletteDidDismiss(); }
-void QHEditorPanelState::projectPickerDidPick(const std::optional<QString> &project)
-{
-    m_view.projectPickerDidPick(project);
-}
-void QHEditorPanelState::projectPickerDidClose() { m_view.projectPickerDidClose(); }
-void QHEditorPanelState::contextPickerDidPick(const QStringList &contexts) { m_view.contextPickerDidPick(contexts); }
 
 QHEditorPanelState &QHEditorTextView::panelState()
 {

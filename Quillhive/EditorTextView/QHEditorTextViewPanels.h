@@ -1,8 +1,8 @@
 #pragma once
 // What the editor's text view keeps for its helper panels: the panels themselves (made on first
-// use and kept for the view's life, hidden when closed), the anchors that tie each open panel to
-// the text typed after its trigger, and the command palette's state. It answers the panels as
-// their delegate and hands each answer to the text view.
+// use and kept for the view's life, hidden when closed, with the view as their delegate), the
+// anchors that tie each open panel to the text typed after its trigger, and the command palette's
+// state.
 
 #include "QHEditorPanels.h"
 
@@ -13,15 +13,10 @@
 
 class QHEditorTextView;
 
-class QHEditorPanelState : public QHTagHelperDelegate,
-                           public QHBacklinkHelperDelegate,
-                           public QHDatePickerDelegate,
-                           public QHCommandPaletteDelegate,
-                           public QHProjectPickerDelegate,
-                           public QHContextPickerDelegate {
+class QHEditorPanelState {
 public:
     explicit QHEditorPanelState(QHEditorTextView &view);
-    ~QHEditorPanelState() override;
+    ~QHEditorPanelState();
 
     QHTagHelperPanel *tagHelper();
     QHBacklinkHelperPanel *backlinkHelper();
@@ -52,21 +47,6 @@ public:
     QTimer commandPaletteShowTask;
     bool commandPaletteSelectionMade = false;
     bool commandPaletteDismissedByTyping = false;
-
-    void tagHelperDidComplete(const QString &path) override;
-    void tagHelperDidCommit(const QString &path) override;
-    void tagHelperDidClose() override;
-    void backlinkHelperDidPickNote(const QString &title, const QUuid &id) override;
-    void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) override;
-    void backlinkHelperDidSubmitText(const QString &text) override;
-    void backlinkHelperDidClose() override;
-    void datePickerDidPick(const QDate &date) override;
-    void datePickerDidClose() override;
-    void commandPaletteDidSelect(const QHCommandItem &item) override;
-    void commandPaletteDidDismiss() override;
-    void projectPickerDidPick(const std::optional<QString> &project) override;
-    void projectPickerDidClose() override;
-    void contextPickerDidPick(const QStringList &contexts) override;
 
 private:
     QHEditorTextView &m_view;
