@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -96,6 +97,10 @@ void QHCommandPaletteWindow::show(
         y = std::min(y, visible.bottom() - height);
     }
     setGeometry(x, y, paletteWidth, height);
+    // Tied to the editor's window: it stays above it and out of the task bar.
+    winId();
+    if (parentWindow && parentWindow->window()->windowHandle())
+        windowHandle()->setTransientParent(parentWindow->window()->windowHandle());
     QFrame::show();
     raise();
 }

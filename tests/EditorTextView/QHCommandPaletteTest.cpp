@@ -5,8 +5,10 @@
 
 #include "Quillhive/EditorTextView/QHCommandCatalogue.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
+#include "Quillhive/EditorTextView/QHEditorTextViewPanels.h"
 
 #include <QKeyEvent>
+#include <QTest>
 
 namespace {
 
@@ -116,4 +118,25 @@ TEST(QHCommandPaletteWindow, KeysMoveChooseAndCloseAndTaskCommandsKeepItUp)
     EXPECT_EQ(delegate.chosen.last(), QStringLiteral("heading2"));
     EXPECT_FALSE(palette.isVisible());
     EXPECT_EQ(delegate.dismissals, 2);
+}
+
+TEST(QHCommandPaletteWindow, TypedInTheEditorItNarrowsAndItsChoiceRewritesTheLine)
+{
+    using namespace QHEditorTextViewTest;
+    QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
+    {
+        OpenEditor editor(QStringLiteral("Title "));
+        QTest::keyClicks(&editor.view, QStringLiteral("/"));
+        auto *palette = dynamic_cast<QHCommandPaletteWindow *>(editor.view.panelState().madeCommandPalette());
+        ASSERT_TRUE(palette);
+        QTRY_VERIFY(palette->isVisible());
+        QTest::keyClicks(&editor.view, QStringLiteral("head"));
+        EXPECT_EQ(palette->listedLabels(),
+            (QStringList { QStringLiteral("Heading 1"), QStringLiteral("Heading 2"), QStringLiteral("Heading 3") }));
+        QTest::keyClick(&editor.view, Qt::Key_Down);
+        QTest::keyClick(&editor.view, Qt::Key_Return);
+        EXPECT_EQ(editor.text(), QStringLiteral("## Title "));
+        EXPECT_FALSE(palette->isVisible());
+    }
+    QHEditorPanelMakers::installed() = {};
 }
