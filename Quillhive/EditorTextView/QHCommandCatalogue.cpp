@@ -6,8 +6,8 @@ namespace {
 
 using Kind = QHCommandAction::Kind;
 
-QHCommandItem item(const char *id, const QString &label, const char *icon, QHCommandContext context,
-    QHCommandAction action)
+QHCommandItem item(
+    const char *id, const QString &label, const char *icon, QHCommandContext context, QHCommandAction action)
 {
     return { QString::fromLatin1(id), label, QString::fromLatin1(icon), context, action };
 }

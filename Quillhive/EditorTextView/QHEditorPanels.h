@@ -191,8 +191,8 @@ class QHDatePickerPanel : public QHEditorPanel {
 public:
     QHDatePickerDelegate *pickerDelegate = nullptr;
     // latest: the latest day that can be picked; the caption is shown above the days.
-    virtual void show(const std::optional<QDate> &latest, const QString &caption, const QRect &anchorRect,
-        QWidget *parentWindow)
+    virtual void show(
+        const std::optional<QDate> &latest, const QString &caption, const QRect &anchorRect, QWidget *parentWindow)
         = 0;
     virtual void dismiss() = 0;
 };

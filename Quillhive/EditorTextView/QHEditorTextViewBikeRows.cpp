@@ -53,7 +53,8 @@ void QHEditorTextView::setBikeRowAttribute(const QString &name, const std::optio
             }
         }
     }
-    changeRoundTrip(*document, [&](QHOutlineRoundTrip &record) { record.setExtraAttribute(name, value, rowID, isTaskRow); });
+    changeRoundTrip(
+        *document, [&](QHOutlineRoundTrip &record) { record.setExtraAttribute(name, value, rowID, isTaskRow); });
     if (QHUndoManager *undo = undoManager()) {
         undo->registerUndo(this, [view = QPointer<QHEditorTextView>(this), name, old, rowID] {
             if (view)
@@ -112,8 +113,9 @@ void QHEditorTextView::setBikeAttachmentMode(QHBikeAttachmentMode mode, const QS
         return;
     changeRoundTrip(*document, [&](QHOutlineRoundTrip &record) { record.setAttachmentMode(stored, source, rowID); });
     if (QHUndoManager *undo = undoManager()) {
-        undo->registerUndo(
-            this, [view = QPointer<QHEditorTextView>(this), previous = QHBikeAttachmentModes::fromStored(old), source, rowID] {
+        undo->registerUndo(this,
+            [view = QPointer<QHEditorTextView>(this), previous = QHBikeAttachmentModes::fromStored(old), source,
+                rowID] {
                 if (view)
                     view->setBikeAttachmentMode(previous, source, rowID);
             });

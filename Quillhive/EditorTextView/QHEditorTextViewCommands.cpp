@@ -203,7 +203,8 @@ void QHEditorTextView::applyLinePrefix(const QString &prefix)
     const QString keptIndent = prefix.startsWith(u'#') ? QString() : indent;
     const QString newLine = keptIndent + prefix + body;
     if (const std::optional<QHLineEdit::Replacement> change = QHLineEdit::minimalReplacement(line, newLine))
-        replaceCharactersDirectly({ paragraph.location + change->range.location, change->range.length }, change->replacement);
+        replaceCharactersDirectly(
+            { paragraph.location + change->range.location, change->range.length }, change->replacement);
     setSelectedRange({ std::min(paragraph.location + keptIndent.size() + prefix.size(), textStorage()->length()), 0 });
     QHDocumentCore *core = this->core();
     if (!core)
@@ -234,8 +235,7 @@ void QHEditorTextView::insertCommentBlock()
         return;
     }
     if (m_selection.length > 0) {
-        const QString text
-            = QStringLiteral("<!-- ") + storage->substring(m_selection) + QStringLiteral(" -->");
+        const QString text = QStringLiteral("<!-- ") + storage->substring(m_selection) + QStringLiteral(" -->");
         const qsizetype start = m_selection.location;
         replaceCharactersDirectly(m_selection, text);
         setSelectedRange({ std::min(start + text.size(), textStorage()->length()), 0 });

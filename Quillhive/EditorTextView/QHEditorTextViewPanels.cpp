@@ -148,9 +148,9 @@ bool QHEditorTextView::offerKeyToPanels(QKeyEvent *event)
 {
     if (!m_panels)
         return false;
-    QHEditorPanel *const order[] = { m_panels->madeProjectPicker(), m_panels->madeContextPicker(),
-        m_panels->madeCommandPalette(), m_panels->madeBacklinkHelper(), m_panels->madeDatePicker(),
-        m_panels->madeTagHelper() };
+    QHEditorPanel *const order[]
+        = { m_panels->madeProjectPicker(), m_panels->madeContextPicker(), m_panels->madeCommandPalette(),
+              m_panels->madeBacklinkHelper(), m_panels->madeDatePicker(), m_panels->madeTagHelper() };
     for (QHEditorPanel *panel : order) {
         if (panel && panel->isVisible() && panel->handleKeyDown(event))
             return true;

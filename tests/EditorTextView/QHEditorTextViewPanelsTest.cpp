@@ -61,8 +61,8 @@ struct FakeTagHelper : FakePanel<QHTagHelperPanel> {
 };
 
 struct FakeBacklinkHelper : FakePanel<QHBacklinkHelperPanel> {
-    void show(const std::optional<QUuid> &excluded, const std::optional<ExternalContext> &, const QRect &,
-        QWidget *) override
+    void show(
+        const std::optional<QUuid> &excluded, const std::optional<ExternalContext> &, const QRect &, QWidget *) override
     {
         visible = true;
         ++shows;
@@ -471,8 +471,8 @@ TEST_F(QHEditorTextViewPanels, TaskCommandsKeepThePaletteUpForMore)
     OpenEditor editor(QStringLiteral("- [ ] Call "));
     openPalette(editor);
     EXPECT_EQ(made.palette->context, QHCommandContext::task);
-    made.palette->choose(command(QHCommandAction::insertMetadata(QStringLiteral("priority"), QStringLiteral("1")),
-        QHCommandContext::task));
+    made.palette->choose(command(
+        QHCommandAction::insertMetadata(QStringLiteral("priority"), QStringLiteral("1")), QHCommandContext::task));
     EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call priority:1"));
     EXPECT_TRUE(made.palette->visible);
     EXPECT_TRUE(editor.view.panelState().commandPaletteChainingMode);
@@ -532,8 +532,8 @@ TEST_F(QHEditorTextViewPanels, NoTriggerOpensAnythingInsideCode)
     QTest::keyClicks(&editor.view, QStringLiteral("[[ @ / #x"));
     QTest::qWait(400);
     EXPECT_EQ(editor.text(), QStringLiteral("```\ncode [[ @ / #x\n```"));
-    for (const QHEditorPanel *panel : std::initializer_list<const QHEditorPanel *> {
-             made.tag, made.backlink, made.date, made.palette })
+    for (const QHEditorPanel *panel :
+        std::initializer_list<const QHEditorPanel *> { made.tag, made.backlink, made.date, made.palette })
         EXPECT_TRUE(!panel || !panel->isVisible());
     EXPECT_FALSE(editor.view.panelState().commandPaletteAnchor);
 }
