@@ -6,11 +6,11 @@
 #include "QHEditorTextView.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -437,12 +437,8 @@ void QHEditorTextView::backlinkHelperDidClose()
 
 QString QHEditorTextView::relativeLinkPath(const QString &base, const QString &target)
 {
-    auto standardized = [](const QString &path) {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        return QDir::cleanPath(canonical.isEmpty() ? path : canonical);
-    };
-    const QStringList from = QFileInfo(standardized(base)).path().split(u'/', Qt::SkipEmptyParts);
-    const QStringList to = standardized(target).split(u'/', Qt::SkipEmptyParts);
+    const QStringList from = QFileInfo(QHPath::resolvingSymlinks(base)).path().split(u'/', Qt::SkipEmptyParts);
+    const QStringList to = QHPath::resolvingSymlinks(target).split(u'/', Qt::SkipEmptyParts);
     qsizetype common = 0;
     while (common < from.size() && common < to.size() && from.at(common) == to.at(common))
         ++common;

@@ -11,6 +11,8 @@
 #include "Quillhive/EditorTextView/QHEditorTextViewPanels.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
@@ -290,6 +292,29 @@ TEST_F(QHEditorTextViewPanels, AClosingBracketClosesTheNoteLinkHelperAndStays)
     // A pick that arrives with no anchor writes nothing.
     editor.view.backlinkHelperDidPickNote(QStringLiteral("Late"), QUuid::createUuid());
     EXPECT_EQ(editor.text(), QStringLiteral("[[Plan]"));
+}
+
+TEST_F(QHEditorTextViewPanels, AFileOfTheOutsideFolderIsLinkedByItsPathFromTheNote)
+{
+    OpenEditor editor { QString() };
+    editor.document->isExternalPlain = true;
+    const QString root = QFileInfo(editor.path).path();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("sub")));
+    QHTest::writeFile(root + QStringLiteral("/sub/Other note.md"), "x");
+    const std::optional<QHExternalFolder> folder = QHExternalFoldersStore::shared().addFolder(root);
+    ASSERT_TRUE(folder);
+    QTest::keyClicks(&editor.view, QStringLiteral("[[Oth"));
+    editor.view.backlinkHelperDidPickFile({ folder->id, QStringLiteral("sub/Other note.md"),
+        QStringLiteral("Other note.md"), QStringLiteral("md"), {}, {} });
+    EXPECT_EQ(editor.text(), QStringLiteral("[Other note](sub/Other%20note.md) "));
+
+    // A file the folder no longer holds is not linked.
+    QTest::keyClicks(&editor.view, QStringLiteral("[["));
+    editor.view.backlinkHelperDidPickFile(
+        { folder->id, QStringLiteral("gone.md"), QStringLiteral("gone.md"), QStringLiteral("md"), {}, {} });
+    EXPECT_EQ(editor.text(), QStringLiteral("[Other note](sub/Other%20note.md) [["));
+    EXPECT_FALSE(editor.view.panelState().backlinkHelperAnchor);
+    QHExternalFoldersStore::shared().removeFolder(folder->id);
 }
 
 TEST_F(QHEditorTextViewPanels, RelativeLinkPathsClimbToTheCommonFolderAndAreEncoded)
