@@ -38,6 +38,37 @@ public:
         Q_UNUSED(rowID)
         return {};
     }
+    // The row's paragraph id for a row id of the outline file; none when no row has it.
+    virtual std::optional<QUuid> paragraphID(const QString &bikeRowID) const
+    {
+        Q_UNUSED(bikeRowID)
+        return std::nullopt;
+    }
+    // One attribute of a row; none when the row does not have it.
+    virtual std::optional<QString> extraAttributeValue(const QString &name, const QUuid &rowID) const
+    {
+        for (const auto &[key, value] : extraAttributes(rowID)) {
+            if (key == name)
+                return value;
+        }
+        return std::nullopt;
+    }
+    // Sets one attribute of a row; none removes it.
+    virtual void setExtraAttribute(
+        const QString &name, const std::optional<QString> &value, const QUuid &rowID, bool isTaskRow)
+    {
+        Q_UNUSED(name)
+        Q_UNUSED(value)
+        Q_UNUSED(rowID)
+        Q_UNUSED(isTaskRow)
+    }
+    // Sets how the row shows the attachment with this source; none is the default.
+    virtual void setAttachmentMode(const std::optional<QString> &stored, const QString &source, const QUuid &rowID)
+    {
+        Q_UNUSED(stored)
+        Q_UNUSED(source)
+        Q_UNUSED(rowID)
+    }
     // When the row's task was done, as the outline writes it; none removes it.
     virtual std::optional<QString> doneTimestamp(const QUuid &rowID) const
     {

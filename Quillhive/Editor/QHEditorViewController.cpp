@@ -118,6 +118,8 @@ void QHEditorViewController::attachDocument(
     if (!document)
         return;
     // Leaving the previous note.
+    if (currentDocument() != document)
+        m_textView->dismissHelperPanels();
     removeDatalessPreview();
     dismissTrashedNotePage();
     removeTrashBanner();

@@ -3,6 +3,7 @@
 #include "QHEditorFindBar.h"
 #include "QHEditorSpelling.h"
 #include "QHEditorTextViewAccessible.h"
+#include "QHEditorTextViewPanels.h"
 #include "QHLayoutManagerViewLayout.h"
 
 #include "QHEditorKeyBindings.h"
@@ -705,6 +706,7 @@ void QHEditorTextView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.editorEngaged"));
+    dismissHelperPanelsForMouseDown();
     setFocus(Qt::MouseFocusReason);
     const qsizetype index = indexAtViewPoint(event->position());
     m_goalX.reset();

@@ -7,9 +7,11 @@
 // by selector through the key-binding table. Main thread only.
 
 #include "Quillhive/Documents/QHEditorModel.h"
+#include "Quillhive/EditorTextView/QHEditorPanels.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
 #include "Quillhive/EditorTextView/QHEditorViewLayout.h"
 
+#include "QHCore/Bike/QHBikeAttachmentMode.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHPlatform/QHTextStorage.h"
 
@@ -26,12 +28,21 @@ class macOSDocumentModel;
 class macOSLayoutManager;
 class QHDocumentCore;
 class QHEditorFindBar;
+class QHEditorPanelState;
 class QHEditorSpelling;
 class QHTypingUndo;
 class QHUndoManager;
 struct Paragraph;
 
-class QHEditorTextView : public QAbstractScrollArea, public QHEditorModelView, private QHTextStorageLayout {
+class QHEditorTextView : public QAbstractScrollArea,
+                         public QHEditorModelView,
+                         private QHTextStorageLayout,
+                         public QHTagHelperDelegate,
+                         public QHBacklinkHelperDelegate,
+                         public QHDatePickerDelegate,
+                         public QHCommandPaletteDelegate,
+                         public QHProjectPickerDelegate,
+                         public QHContextPickerDelegate {
     Q_OBJECT
 
 public:
@@ -53,6 +64,8 @@ public:
     QString string() const;
     // The line of text holding index, its line break left out.
     static QHRange textLineOf(const QString &text, qsizetype index);
+    // The lines that range touches, the last one's line break included.
+    static QHRange paragraphRangeOf(const QString &text, QHRange range);
     void setEditorDelegate(QHEditorTextViewDelegate *delegate) { m_editorDelegate = delegate; }
     QHEditorTextViewDelegate *editorDelegate() const { return m_editorDelegate; }
     void setViewControl(QHEditorViewControl *control) { m_viewControl = control; }
@@ -185,6 +198,61 @@ public:
     // Theme and settings observers.
     void themeChanged();
     void editorSettingsChanged();
+
+    // ---- Helper panels and typed triggers ----
+    // The panels' state (anchors, the palette's flags); the panels are made on first use.
+    QHEditorPanelState &panelState();
+    std::optional<QHBacklinkHelperPanel::ExternalContext> backlinkExternalContext() const;
+    // Replaces the "[[" and the text typed after it by text.
+    void replaceBacklinkTrigger(const QString &text);
+    // Deletes the "/" before anchor and the text typed after it.
+    void removePaletteTrigger(qsizetype anchor);
+    // Closes all six panels.
+    void dismissHelperPanels();
+    // A mouse-down in the text closes the tag, link and date helpers and the palette.
+    void dismissHelperPanelsForMouseDown();
+    // The path of target relative to the folder of base, percent-encoded.
+    static QString relativeLinkPath(const QString &base, const QString &target);
+    void tagHelperDidComplete(const QString &path) override;
+    void tagHelperDidCommit(const QString &path) override;
+    void tagHelperDidClose() override;
+    void backlinkHelperDidPickNote(const QString &title, const QUuid &id) override;
+    void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) override;
+    void backlinkHelperDidSubmitText(const QString &text) override;
+    void backlinkHelperDidClose() override;
+    void datePickerDidClose() override;
+    void commandPaletteDidDismiss() override;
+    void projectPickerDidClose() override;
+    // The date picker at the caret (from the palette); latest limits the days it offers.
+    void showDatePicker(const std::optional<QDate> &latest = std::nullopt, const QString &caption = QString());
+
+    // ---- Task metadata ----
+    // Sets, or with an empty value removes, one "key:value" word of the caret's line.
+    void setTaskMetadata(const QString &key, const QString &value);
+    void datePickerDidPick(const QDate &date) override;
+    // Sets the caret task's scheduled day (none removes it), refused after its due day.
+    void applyScheduledDate(const std::optional<QDate> &date);
+    void projectPickerDidPick(const std::optional<QString> &project) override;
+    void contextPickerDidPick(const QStringList &contexts) override;
+    // A short message below the caret for a few seconds.
+    void showTransientMessage(const QString &text);
+
+    // ---- Palette commands and snippets ----
+    void commandPaletteDidSelect(const QHCommandItem &item) override;
+    void insertSnippet(const QString &text, qsizetype caretOffset, bool caretAtEnd);
+    void applyLinePrefix(const QString &prefix);
+    void insertCommentBlock();
+    void insertFootnote();
+    void insertCodeFence();
+    void wrapSelectionInCodeFence();
+    std::optional<QString> caretTaskLine() const;
+    QStringList caretTaskContexts() const;
+
+    // ---- Rows of an outline file ----
+    void setBikeRowAttribute(const QString &name, const std::optional<QString> &value, const QUuid &rowID);
+    std::optional<QUuid> paragraphIDForBikeRowID(const QString &bikeRowID) const;
+    bool setBikeRowStatus(const QString &status, const QString &bikeRowID);
+    void setBikeAttachmentMode(QHBikeAttachmentMode mode, const QString &source, const QUuid &rowID);
 
 signals:
     void selectionChanged();
@@ -332,4 +400,22 @@ private:
     QHEditorFindBar *m_findBar = nullptr;
     bool m_caretVisible = true;
     QTimer m_caretBlink;
+
+    // Helper panels.
+    std::optional<QRect> panelAnchorRect() const;
+    // Offers a key to the open panels; true when one used it.
+    bool offerKeyToPanels(QKeyEvent *event);
+    // The panels' stages after typed text was inserted.
+    void runTypedTriggers(const QString &text);
+    void openCommandPalette();
+    void closeCommandPalette();
+    void closeTagHelper();
+    void closeBacklinkHelper();
+    void closeDatePicker();
+    // Backspace: closes an idle palette and answers which panels were anchored; afterwards the
+    // anchored ones follow the text.
+    unsigned beginPanelDeletion();
+    void endPanelDeletion(unsigned anchored);
+    QHCommandContext paletteContext() const;
+    std::unique_ptr<QHEditorPanelState> m_panels;
 };

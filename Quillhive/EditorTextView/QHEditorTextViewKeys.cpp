@@ -5,6 +5,7 @@
 
 #include "QHEditorFindBar.h"
 #include "QHEditorKeyBindings.h"
+#include "QHEditorTextViewPanels.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -59,7 +60,9 @@ void QHEditorTextView::keyDown(QKeyEvent *event)
             static_cast<unsigned short>(event->key() & 0xffff), static_cast<unsigned long>(event->modifiers().toInt()));
     }
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.editorEngaged"));
-    if ((event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::ShiftModifier)
+    if (offerKeyToPanels(event)) {
+        // 4. An open panel took the key.
+    } else if ((event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::ShiftModifier)
         && event->key() == Qt::Key_L) {
         if (m_editorDelegate)
             m_editorDelegate->toggleFoldAtCaret();
@@ -286,6 +289,9 @@ void QHEditorTextView::insertNewline()
             scrollRangeToVisible(m_selection);
         return;
     }
+    // 3. An anchored note link helper closes.
+    if (m_panels && m_panels->backlinkHelperAnchor)
+        closeBacklinkHelper();
     // 4. Code and comments take a plain line break.
     if (selectionIsInLiteralText()) {
         const qsizetype expected = m_selection.location + 1;
@@ -448,7 +454,9 @@ void QHEditorTextView::baseDeleteToBeginningOfLine()
 
 void QHEditorTextView::deleteBackward()
 {
+    const unsigned anchored = selectedNeatTableRange() ? 0 : beginPanelDeletion();
     deleteBackwardRunning(0);
+    endPanelDeletion(anchored);
 }
 
 void QHEditorTextView::deleteBackwardRunning(int depth)

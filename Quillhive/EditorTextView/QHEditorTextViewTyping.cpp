@@ -396,6 +396,8 @@ void QHEditorTextView::insertText(const QString &text, std::optional<QHRange> re
     // 11. A third backtick may open a block that needs its closing fence.
     if (text == QStringLiteral("`"))
         closeUnpairedCodeFence();
+    // 12. The helper panels' triggers.
+    runTypedTriggers(text);
 }
 
 // ---- Code fences ----

@@ -6,6 +6,7 @@
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
@@ -61,6 +62,8 @@ void registerApplicationServices()
         reported(&QHNoteActions::permanentlyDelete),
         reported([](const QList<QUuid> &noteIDs) { return QHNoteActions::setArchived(false, noteIDs); }) });
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
+    // The editor's "/" opens the command palette.
+    QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
 }
