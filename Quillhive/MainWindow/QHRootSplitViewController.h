@@ -135,6 +135,10 @@ public:
     void setFileAvailability(QHNoteFileAvailability availability) { m_fileAvailability = std::move(availability); }
     // A note of the trash, shown read-only from the index's text under the trash banner.
     void showTrashedNote(const QHNote &note);
+    // A file outside the collections, read as plain Markdown unless it is an outline; a file of a
+    // collection is refused with an alert. It takes the focus when the sidebar asked for it.
+    void openExternalFile(const QString &fileURL);
+    void setEditFocusOnNextExternalOpen(bool focus) { m_editFocusOnNextExternalOpen = focus; }
 
     // ---- Requests of the rest of the application ----
     // The open-note requests and the external-folder switch, heard while the window lives.
@@ -177,6 +181,7 @@ private:
     std::shared_ptr<QHNavigationHistory> m_history;
     QTimer *m_datalessPoll = nullptr;
     std::optional<QUuid> m_trashedPageNoteID;
+    bool m_editFocusOnNextExternalOpen = false;
     // The widths of panes before they were collapsed, given back when they open again.
     QList<int> m_widthsBeforeCollapse = { 240, 290, 0, 300 };
 };

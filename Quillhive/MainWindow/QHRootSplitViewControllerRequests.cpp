@@ -4,6 +4,7 @@
 
 #include "QHRootSplitViewController.h"
 
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -11,18 +12,22 @@
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/DocList/QHDocListContainerViewController.h"
+#include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Inspector/QHInspectorViewController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/MainWindow/QHNavigationHistory.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
+#include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -133,6 +138,47 @@ std::optional<QUuid> QHRootSplitViewController::trashedNotePageNoteID() const
     return m_trashedPageNoteID;
 }
 
+void QHRootSplitViewController::openExternalFile(const QString &fileURL)
+{
+    QHDocumentController *controller = QHDocumentController::shared();
+    if (fileURL.isEmpty() || !controller)
+        return;
+    const QString name = QFileInfo(fileURL).fileName();
+    if (QHCollectionStore::shared().isURLInsideAnyCollection(fileURL)) {
+        QHAlert alert;
+        alert.style = QHAlert::Style::warning;
+        alert.messageText = QStringLiteral("That file is inside a Quillhive collection");
+        alert.informativeText = QStringLiteral("\u201C") + name
+            + QStringLiteral("\u201D lives in one of your collections, so it's already a Quillhive note. Open it from "
+                             "the note list instead \u2014 editing it as an external file would skip its front matter "
+                             "and cache.");
+        alert.runModal();
+        return;
+    }
+    static const QStringList outlineExtensions
+        = { QStringLiteral("bike"), QStringLiteral("html"), QStringLiteral("biked"), QStringLiteral("htmld") };
+    if (!outlineExtensions.contains(QFileInfo(fileURL).suffix().toLower()))
+        QHDocument::openNextAsPlainExternal = true;
+    controller->openDocument(fileURL, false,
+        [self = QPointer<QHRootSplitViewController>(this), name](
+            QHBaseDocument *opened, bool, const std::shared_ptr<const QHError> &error) {
+            QHDocument::openNextAsPlainExternal = false;
+            if (!self)
+                return;
+            if (auto *document = qobject_cast<QHDocument *>(opened)) {
+                self->attachDocument(document, std::exchange(self->m_editFocusOnNextExternalOpen, false));
+                return;
+            }
+            if (!error)
+                return;
+            QHAlert alert;
+            alert.style = QHAlert::Style::warning;
+            alert.messageText = QStringLiteral("Couldn't open the file");
+            alert.informativeText = error->errorDescription().isEmpty() ? name : error->errorDescription();
+            alert.runModal();
+        });
+}
+
 void QHRootSplitViewController::showEmptyEditorWithAction(const QString &message, std::function<void()> onClick)
 {
     ++m_openGeneration;
@@ -164,6 +210,16 @@ void QHRootSplitViewController::observeNotifications()
             const QVariant editMode = notification.userInfo.value(QStringLiteral("editMode"));
             const bool takeFocus = editMode.metaType() == QMetaType::fromType<bool>() ? editMode.toBool() : true;
             openNoteWithID(noteID, takeFocus);
+        });
+    center.addObserver(QHExternalFileListViewController::openExternalFileRequestedNotification(), this,
+        Delivery::mainThread, [this](const QHNotification &notification) {
+            if (!QHExternalFoldersStore::isFeatureEnabled() || !window() || !window()->isActiveWindow())
+                return;
+            const QVariant url = notification.userInfo.value(QStringLiteral("url"));
+            if (url.metaType() == QMetaType::fromType<QString>())
+                openExternalFile(url.toString());
+            else if (url.metaType() == QMetaType::fromType<QUrl>() && url.toUrl().isLocalFile())
+                openExternalFile(url.toUrl().toLocalFile());
         });
     center.addObserver(QHExternalFoldersStore::featureEnabledChangedNotification(), this, Delivery::mainThread,
         [this](const QHNotification &) {

@@ -16,11 +16,13 @@
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/MainWindow/QHNavigationHistory.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
+#include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +212,31 @@ TEST(QHRootSplitRequests, TheInspectorToggleOpensTheInspectorOnTheShownNote)
     // Its close button asks the window to close it.
     emit inspector->closeRequested();
     EXPECT_FALSE(window.window->isInspectorShown());
+}
+
+TEST(QHRootSplitRequests, OutsideFilesOpenAsPlainFilesAndCollectionFilesAreRefused)
+{
+    Window window;
+    QStringList alerts;
+    QHAlert::setPresenter([&](const QHAlert &alert) {
+        alerts.append(alert.messageText);
+        return 0;
+    });
+    QTemporaryDir outside;
+    QHTest::writeFile(outside.filePath(QStringLiteral("Plain.md")), "# Plain\n\nJust text\n");
+    window.root().openExternalFile(outside.filePath(QStringLiteral("Plain.md")));
+    ASSERT_TRUE(QHEventWait::until([&] { return window.root().attachedDocument() != nullptr; }, 5000));
+    QHDocument *shown = window.root().attachedDocument();
+    EXPECT_TRUE(shown->isExternalPlain);
+    EXPECT_FALSE(QHDocument::openNextAsPlainExternal);
+    // The inspector offers the three tabs of an outside file.
+    window.window->toggleInspectorPane();
+    EXPECT_EQ(window.root().inspectorVC()->visibleTabs().size(), 3);
+
+    window.writeNote(QStringLiteral("Inside.md"), QStringLiteral("inside\n"));
+    window.root().openExternalFile(window.collection.path(QStringLiteral("Inside.md")));
+    QHEventWait::wait(100);
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("That file is inside a Quillhive collection") });
+    EXPECT_EQ(window.root().attachedDocument(), shown);
+    QHAlert::setPresenter({});
 }
