@@ -160,22 +160,15 @@ void QHRootSplitViewController::openExternalFile(const QString &fileURL)
     if (!outlineExtensions.contains(QFileInfo(fileURL).suffix().toLower()))
         QHDocument::openNextAsPlainExternal = true;
     controller->openDocument(fileURL, false,
-        [self = QPointer<QHRootSplitViewController>(this), name](
+        [self = QPointer<QHRootSplitViewController>(this), fileURL](
             QHBaseDocument *opened, bool, const std::shared_ptr<const QHError> &error) {
             QHDocument::openNextAsPlainExternal = false;
             if (!self)
                 return;
-            if (auto *document = qobject_cast<QHDocument *>(opened)) {
+            if (auto *document = qobject_cast<QHDocument *>(opened))
                 self->attachDocument(document, std::exchange(self->m_editFocusOnNextExternalOpen, false));
-                return;
-            }
-            if (!error)
-                return;
-            QHAlert alert;
-            alert.style = QHAlert::Style::warning;
-            alert.messageText = QStringLiteral("Couldn't open the file");
-            alert.informativeText = error->errorDescription().isEmpty() ? name : error->errorDescription();
-            alert.runModal();
+            else if (error)
+                self->showOpenError(fileURL, error->errorDescription());
         });
 }
 

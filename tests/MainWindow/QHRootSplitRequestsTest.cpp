@@ -238,5 +238,12 @@ TEST(QHRootSplitRequests, OutsideFilesOpenAsPlainFilesAndCollectionFilesAreRefus
     QHEventWait::wait(100);
     EXPECT_EQ(alerts, QStringList { QStringLiteral("That file is inside a Quillhive collection") });
     EXPECT_EQ(window.root().attachedDocument(), shown);
+
+    // An outside file that cannot be read is reported and the editor keeps its note.
+    window.root().openExternalFile(outside.filePath(QStringLiteral("Gone.md")));
+    ASSERT_TRUE(QHEventWait::until([&] { return alerts.size() == 2; }, 5000));
+    EXPECT_EQ(alerts.last(), QStringLiteral("Couldn't open the file"));
+    EXPECT_EQ(window.root().attachedDocument(), shown);
+    EXPECT_FALSE(QHDocument::openNextAsPlainExternal);
     QHAlert::setPresenter({});
 }
