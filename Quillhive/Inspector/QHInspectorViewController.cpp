@@ -249,7 +249,8 @@ void QHInspectorViewController::selectTab(QHInspectorTab tab, bool force)
     if (auto *graphTab = qobject_cast<QHInspectorGraphTab *>(controller))
         graphTab->showLocalScope();
     embed(controller);
-    controller->startObserving();
+    if (m_paneOpen)
+        controller->startObserving();
     controller->refresh();
 }
 
@@ -307,14 +308,26 @@ void QHInspectorViewController::refreshCurrentTab()
         selectTab(m_visibleTabs.isEmpty() ? QHInspectorTab::outline : m_visibleTabs.first(), true);
         return;
     }
-    // The graph follows the note its owner hands it.
-    if (m_currentTab == QHInspectorTab::graph)
+    // The graph follows the note its owner hands it; a closed pane waits until it opens.
+    if (m_currentTab == QHInspectorTab::graph || !m_paneOpen)
         return;
     if (QHInspectorTabController *controller = m_tabs.value(int(m_currentTab))) {
         controller->setEditor(editor());
         controller->stopObserving();
         controller->startObserving();
         controller->refresh();
+    }
+}
+
+void QHInspectorViewController::setPaneOpen(bool open)
+{
+    if (open == m_paneOpen)
+        return;
+    m_paneOpen = open;
+    if (open) {
+        refreshCurrentTab();
+    } else if (QHInspectorTabController *shown = shownController()) {
+        shown->stopObserving();
     }
 }
 

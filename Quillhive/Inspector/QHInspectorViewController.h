@@ -47,6 +47,9 @@ public:
     // Shows a tab. Choosing the tab already shown does nothing but rebuild the graph; force
     // installs it again.
     void selectTab(QHInspectorTab tab, bool force = false);
+    // A closed pane's tab follows nothing; opened again, it starts over with the editor's note.
+    void setPaneOpen(bool open);
+    bool isPaneOpen() const { return m_paneOpen; }
     // The segment at index, through the visible tabs.
     void segmentChanged(int index);
     // The note the graph follows; kept until the graph exists.
@@ -99,4 +102,5 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
     QPointer<QWidget> m_watchedWindow;
+    bool m_paneOpen = true;
 };

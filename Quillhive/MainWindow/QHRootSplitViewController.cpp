@@ -125,6 +125,7 @@ void QHRootSplitViewController::restorePanes()
     // The editor is never restored collapsed.
     widths[editorPane] = std::max(widths[editorPane], paneWidths(editorPane).minimum);
     setSizes(widths);
+    m_inspector->setPaneOpen(false);
 }
 
 bool QHRootSplitViewController::isPaneCollapsed(Pane pane) const
@@ -149,8 +150,8 @@ void QHRootSplitViewController::setPaneCollapsed(Pane pane, bool collapsed)
     }
     setSizes(widths);
     paneSizesChanged();
-    if (pane == inspectorPane && !collapsed)
-        m_inspector->refreshCurrentTab();
+    if (pane == inspectorPane)
+        m_inspector->setPaneOpen(!collapsed);
 }
 
 void QHRootSplitViewController::paneSizesChanged()

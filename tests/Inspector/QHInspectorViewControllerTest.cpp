@@ -378,7 +378,7 @@ TEST(Inspector, TasksTabCountsGroupsAndPutsTheCaretOnAClickedTask)
     EXPECT_EQ(pane.editor->textView()->selectedRange(), (QHRange { text.indexOf(QStringLiteral("- [ ] write")), 0 }));
 }
 
-TEST(Inspector, TasksTabRebuildsAfterABurstOfTypingAndNotAfterLeavingTheTab)
+TEST(Inspector, TabsRebuildAfterABurstOfTypingAndNotWhileLeftOrClosed)
 {
     InspectedEditor pane;
     pane.show(QStringLiteral("- [ ] one\n"));
@@ -399,6 +399,14 @@ TEST(Inspector, TasksTabRebuildsAfterABurstOfTypingAndNotAfterLeavingTheTab)
     pane.inspector->selectTab(QHInspectorTab::outline);
     EXPECT_FALSE(tasks->reloadPending());
     EXPECT_EQ(tasks->headerLabel()->text(), QStringLiteral("Tasks  1/2 done"));
+
+    // A closed pane follows no typing; opened again, it shows the note as it is.
+    pane.inspector->setPaneOpen(false);
+    textView->insertText(QStringLiteral("\n# Four"));
+    drain();
+    EXPECT_FALSE(pane.outline()->refreshPending());
+    pane.inspector->setPaneOpen(true);
+    EXPECT_EQ(pane.outlineTitles(), QStringList({ "1 Four" }));
 }
 
 TEST(Inspector, GraphTabGetsTheNotesHandedOverBeforeAndAfterItIsRegistered)
