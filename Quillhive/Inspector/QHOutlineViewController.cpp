@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +22,23 @@
 namespace {
 
 constexpr int titleLimit = 60;
+
+// A one-line title cut short with an ellipsis at whatever width the row gives it.
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(
+            area, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 QString rawText(const Paragraph &paragraph, const QString &storageText)
 {
@@ -292,7 +310,7 @@ QWidget *QHOutlineViewController::makeCell(int row) const
     button->setSizePolicy(keepPlace);
     layout->addWidget(button);
 
-    auto *title = new QLabel(cell);
+    auto *title = new TitleLabel(cell);
     title->setObjectName(QStringLiteral("QHOutlineTitle"));
     QFont font = title->font();
     if (item.isHeading) {
@@ -305,8 +323,7 @@ QWidget *QHOutlineViewController::makeCell(int row) const
         setTextColor(title, theme.lightText());
     }
     title->setFont(font);
-    title->setText(QFontMetrics(font).elidedText(item.text, Qt::ElideRight, 220));
-    title->setToolTip(item.text);
+    title->setText(item.text);
     layout->addWidget(title, 1);
 
     auto *tasks = new QLabel(cell);
