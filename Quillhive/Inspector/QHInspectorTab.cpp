@@ -22,8 +22,10 @@ void QHInspectorTabController::setBackgroundColor(QWidget *view)
 
 void QHInspectorTabController::setTextColor(QWidget *label, const QColor &color)
 {
+    // Labels inside list views draw with the view's text role, elsewhere with the window's.
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
     label->setPalette(palette);
 }
 

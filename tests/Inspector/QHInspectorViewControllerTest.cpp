@@ -366,8 +366,10 @@ TEST(Inspector, TasksTabCountsGroupsAndPutsTheCaretOnAClickedTask)
     EXPECT_EQ(titles, QStringList({ "Overdue (1)", "Later (1)", "No Date (3)" }));
     QTreeWidgetItem *overdueGroup = tasks->outlineView()->topLevelItem(0);
     QWidget *cell = tasks->outlineView()->itemWidget(overdueGroup->child(0), 0);
-    EXPECT_EQ(
-        cell->findChild<QLabel *>(QStringLiteral("QHTaskDetail"))->text(), QStringLiteral("due:2026-03-09 (overdue)"));
+    const QLabel *detail = cell->findChild<QLabel *>(QStringLiteral("QHTaskDetail"));
+    EXPECT_EQ(detail->text(), QStringLiteral("due:2026-03-09 (overdue)"));
+    // Drawn in red, in the role the label really draws with inside the list.
+    EXPECT_EQ(detail->palette().color(detail->foregroundRole()), QColor(Qt::red));
 
     // A group row does nothing; a task row puts the caret at the start of its line.
     const QHRange before = pane.editor->textView()->selectedRange();
