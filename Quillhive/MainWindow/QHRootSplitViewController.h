@@ -10,6 +10,7 @@
 #include "Quillhive/MainWindow/QHNoteFileAvailability.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QSplitter>
 
@@ -141,7 +142,8 @@ public:
     void setEditFocusOnNextExternalOpen(bool focus) { m_editFocusOnNextExternalOpen = focus; }
 
     // ---- Requests of the rest of the application ----
-    // The open-note requests and the external-folder switch, heard while the window lives.
+    // The requests to open a note or an outside file and the external-folder switch, heard while
+    // the window lives.
     void observeNotifications();
     // The history of shown notes; none until Back and Forward install theirs.
     void setNavigationHistory(std::shared_ptr<QHNavigationHistory> history) { m_history = std::move(history); }
