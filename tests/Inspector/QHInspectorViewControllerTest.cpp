@@ -161,6 +161,7 @@ TEST(Inspector, RegisteredTabIsCreatedOnceAndOutsideFilesOfferThreeTabs)
 
     // An outside plain file offers Outline, Words and Tasks; segments map through that list.
     pane.inspector->selectTab(QHInspectorTab::tasks);
+    pane.tasks()->setGrouping(QHTaskGrouping::byDueDate);
     note->isExternalPlain = true;
     pane.inspector->refreshCurrentTab();
     EXPECT_EQ(pane.inspector->visibleTabs(),
@@ -168,6 +169,7 @@ TEST(Inspector, RegisteredTabIsCreatedOnceAndOutsideFilesOfferThreeTabs)
     EXPECT_EQ(pane.inspector->currentTab(), QHInspectorTab::tasks);
     EXPECT_TRUE(pane.inspector->segments()[2]->isChecked());
     EXPECT_TRUE(pane.tasks()->groupingPopUp()->isHidden());
+    EXPECT_EQ(pane.tasks()->grouping(), QHTaskGrouping::byStatus);
     pane.inspector->segmentChanged(1);
     EXPECT_EQ(pane.inspector->currentTab(), QHInspectorTab::words);
     EXPECT_EQ(pane.inspector->tabController(QHInspectorTab::words), words);
@@ -176,6 +178,10 @@ TEST(Inspector, RegisteredTabIsCreatedOnceAndOutsideFilesOfferThreeTabs)
     pane.inspector->refreshCurrentTab();
     EXPECT_EQ(pane.inspector->visibleTabs().size(), 5);
     EXPECT_TRUE(pane.inspector->segments()[2]->isChecked());
+    // Back on a collection note the Tasks tab offers its groupings again, By Status chosen.
+    pane.inspector->selectTab(QHInspectorTab::tasks);
+    EXPECT_FALSE(pane.tasks()->groupingPopUp()->isHidden());
+    EXPECT_EQ(pane.tasks()->groupingPopUp()->currentIndex(), 0);
     QHInspectorViewController::unregisterTab(QHInspectorTab::words);
 }
 
