@@ -905,7 +905,7 @@ void macOSDocumentModel::didProcessEditing(
         return;
     // The document takes its fields from the model when it is read; here it only learns that
     // the text changed.
-    QHNotificationCenter::defaultCenter().post(QStringLiteral("qhNoteTextDidChange"));
+    QHNotificationCenter::defaultCenter().post(QStringLiteral("qhNoteTextDidChange"), m_document.data());
     QPointer<QHDocument> document = m_document;
     QTimer::singleShot(0, document, [document] {
         if (document)

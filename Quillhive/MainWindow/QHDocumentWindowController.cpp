@@ -51,6 +51,16 @@ QList<QHDocumentWindowController *> QHDocumentWindowController::mainWindows()
     return windows;
 }
 
+void QHDocumentWindowController::toggleInspectorPane()
+{
+    m_root->toggleInspector();
+}
+
+bool QHDocumentWindowController::isInspectorShown() const
+{
+    return !m_root->isPaneCollapsed(QHRootSplitViewController::inspectorPane);
+}
+
 void QHDocumentWindowController::addTitlebarAccessory(QWidget *accessory)
 {
     if (!accessory || hasTitlebarAccessory(accessory))

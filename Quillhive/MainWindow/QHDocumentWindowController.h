@@ -23,6 +23,10 @@ public:
     ~QHDocumentWindowController() override;
 
     QHRootSplitViewController *rootSplitView() const { return m_root; }
+    // Shows the inspector pane when it is closed, else closes it; the open inspector describes
+    // the note in the editor.
+    void toggleInspectorPane();
+    bool isInspectorShown() const;
     // The strip under the title bar that holds banners.
     QWidget *accessoryStrip() const { return m_accessories; }
     void addTitlebarAccessory(QWidget *accessory);

@@ -44,6 +44,14 @@ void QHEditorControllerPane::showEmptyState(const QString &message)
         m_editor->showEmptyState(message);
 }
 
+void QHEditorControllerPane::showClickableEmptyState(const QString &message, std::function<void()> onClick)
+{
+    m_emptyMessage = message;
+    if (m_editor->currentDocument())
+        m_editor->detach();
+    m_editor->showEmptyState(message, std::move(onClick));
+}
+
 QString QHEditorControllerPane::emptyStateMessage() const
 {
     return m_editor->currentDocument() ? QString() : m_emptyMessage;

@@ -17,6 +17,7 @@ public:
     QHDocument *document() const override;
     void showEmptyState(const QString &message) override;
     QString emptyStateMessage() const override;
+    void showClickableEmptyState(const QString &message, std::function<void()> onClick) override;
     void focusText() override;
     bool hasTextFocus() const override;
     void setEditable(bool editable) override;

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QHDocument;
 class QHEditorTextView;
 
@@ -24,6 +26,12 @@ public:
     // No note: the message in the middle of the pane (an empty message shows a blank pane).
     virtual void showEmptyState(const QString &message) = 0;
     virtual QString emptyStateMessage() const = 0;
+    // The message made clickable; a pane without clickable messages shows it plainly.
+    virtual void showClickableEmptyState(const QString &message, std::function<void()> onClick)
+    {
+        Q_UNUSED(onClick);
+        showEmptyState(message);
+    }
     // The keyboard focus goes to the note's text.
     virtual void focusText() = 0;
     virtual bool hasTextFocus() const = 0;

@@ -6,11 +6,14 @@
 #include "Quillhive/DocList/QHDocListContainerViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Inspector/QHInspectorViewController.h"
+#include "Quillhive/MainWindow/QHNavigationHistory.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -58,8 +61,10 @@ QHRootSplitViewController::QHRootSplitViewController(
     m_docListContainer = new QHDocListContainerViewController(m_docList, this);
     m_editor = editor ? editor : new QHEditorControllerPane;
     m_editor->setParent(this);
-    m_inspector = new QWidget(this);
-    m_inspector->setObjectName(QStringLiteral("QHInspectorPane"));
+    m_inspector = new QHInspectorViewController(this);
+    if (auto *pane = qobject_cast<QHEditorControllerPane *>(m_editor))
+        m_inspector->setEditor(pane->editorVC());
+    connect(m_inspector, &QHInspectorViewController::closeRequested, this, [this] { toggleInspector(); });
 
     const QList<QWidget *> panes = { m_container, m_docListContainer, m_editor, m_inspector };
     for (int i = 0; i < panes.size(); ++i) {
@@ -86,6 +91,7 @@ QHRootSplitViewController::~QHRootSplitViewController()
 void QHRootSplitViewController::viewDidLoad()
 {
     restorePanes();
+    observeNotifications();
     // The launch chooses the first note and opens it through the window; the list follows it.
     if (!m_docList->hasCompletedInitialLoad())
         m_docList->reload();
@@ -119,6 +125,7 @@ void QHRootSplitViewController::restorePanes()
     // The editor is never restored collapsed.
     widths[editorPane] = std::max(widths[editorPane], paneWidths(editorPane).minimum);
     setSizes(widths);
+    m_inspector->setPaneOpen(false);
 }
 
 bool QHRootSplitViewController::isPaneCollapsed(Pane pane) const
@@ -143,6 +150,8 @@ void QHRootSplitViewController::setPaneCollapsed(Pane pane, bool collapsed)
     }
     setSizes(widths);
     paneSizesChanged();
+    if (pane == inspectorPane)
+        m_inspector->setPaneOpen(!collapsed);
 }
 
 void QHRootSplitViewController::paneSizesChanged()
@@ -207,11 +216,21 @@ void QHRootSplitViewController::attachDocument(QHDocument *document, bool takeFo
         return;
     const bool readOnly = std::exchange(m_openReadOnly, false);
     if (document != m_editor->document()) {
+        if (m_history && !m_history->isNavigating())
+            m_history->captureOutgoingPosition();
         detachDocument();
         m_editor->attachDocument(document);
         m_editor->setEditable(!readOnly);
         pipeLog(QStringLiteral("attachDocumentToEditor"), document->displayName());
+        if (document->noteID)
+            m_inspector->setCurrentNote(*document->noteID);
+        m_inspector->refreshCurrentTab();
+        if (m_history && document->noteID && document->fileURL() && !m_history->isNavigating())
+            m_history->recordNavigation(*document->noteID, *document->fileURL(),
+                document->isExternalBike || document->isExternalPlain, takeFocus);
     }
+    if (m_history)
+        m_history->setNavigating(false);
     if (document->noteID) {
         QHEditorSettings::setLastOpenedNoteID(*document->noteID);
         m_docList->setActiveNoteID(*document->noteID);
@@ -312,10 +331,19 @@ void QHRootSplitViewController::showEmptyListMessage(qsizetype count, const QHDo
     if (count != 0)
         return;
     const QString message = emptyListMessage(filter);
+    const QPointer<QHRootSplitViewController> self(this);
     if (message.isEmpty())
         showEmptyStatePrompt();
+    else if (filter.kind() == QHDocListFilter::Kind::dailyNotes)
+        showEmptyEditorWithAction(message, [self] {
+            if (self)
+                emit self->dailyNoteRequested(QDate::currentDate());
+        });
     else
-        showEmptyEditor(message);
+        showEmptyEditorWithAction(message, [self] {
+            if (self)
+                emit self->newNoteRequested(QString());
+        });
 }
 
 QHRootSplitViewController::SortState QHRootSplitViewController::effectiveSortState() const
@@ -379,11 +407,13 @@ void QHRootSplitViewController::openSelectedNote(const std::shared_ptr<QHNote> &
         return;
     if (QHDocument *shown = m_editor->document(); shown && shown->noteID == note->id())
         return;
-    const std::optional<QString> file = note->fileURL();
-    if (!file)
+    // Notes chosen in the trash show the index's text under the trash banner, file or not; those
+    // of the archive open read only. The list keeps the focus.
+    if (m_isViewingTrash) {
+        showTrashedNote(*note);
         return;
-    // Notes chosen in the trash or the archive are shown read only; the list keeps the focus.
-    openFile(*file, false, m_isViewingTrash || m_isViewingArchived);
+    }
+    openDocumentForNote(*note, false);
 }
 
 void QHRootSplitViewController::focusEditor()
@@ -411,9 +441,7 @@ void QHRootSplitViewController::selectAllNotes()
 
 void QHRootSplitViewController::showEmptyEditor(const QString &message)
 {
-    ++m_openGeneration;
-    detachDocument();
-    m_editor->showEmptyState(message);
+    showEmptyEditorWithAction(message, {});
 }
 
 void QHRootSplitViewController::showEmptyStatePrompt()
@@ -423,8 +451,8 @@ void QHRootSplitViewController::showEmptyStatePrompt()
 
 void QHRootSplitViewController::forgetNavigation(const QUuid &noteID)
 {
-    // The window keeps no history yet.
-    Q_UNUSED(noteID);
+    if (m_history)
+        m_history->removeNavigationEntries(noteID);
 }
 
 void QHRootSplitViewController::closeEditorWindows(const QList<QUuid> &noteIDs)

@@ -7,17 +7,24 @@
 // The pane widths are kept in the user defaults. Main thread only.
 
 #include "Quillhive/DocList/QHDocListViewController.h"
+#include "Quillhive/MainWindow/QHNoteFileAvailability.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QSplitter>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QHDocListContainerViewController;
 class QHDocument;
 class QHEditorPane;
+class QHInspectorViewController;
+class QHNavigationHistory;
+class QHNote;
+class QTimer;
 class QHSyncEngine;
 
 class QHRootSplitViewController : public QSplitter,
@@ -51,7 +58,7 @@ public:
     QHDocListViewController *docListVC() const { return m_docList; }
     QHDocListContainerViewController *docListContainerVC() const { return m_docListContainer; }
     QHEditorPane *editorVC() const { return m_editor; }
-    QWidget *inspectorVC() const { return m_inspector; }
+    QHInspectorViewController *inspectorVC() const { return m_inspector; }
 
     std::shared_ptr<QHSyncEngine> syncEngine() const { return m_syncEngine; }
     void setSyncEngine(const std::shared_ptr<QHSyncEngine> &engine) { m_syncEngine = engine; }
@@ -96,7 +103,7 @@ public:
     std::optional<QUuid> editorNoteID() const override;
     std::optional<QString> editorFileURL() const override;
     void skipAutosaveOnNextDetach() override { m_skipAutosaveOnNextDetach = true; }
-    std::optional<QUuid> trashedNotePageNoteID() const override { return std::nullopt; }
+    std::optional<QUuid> trashedNotePageNoteID() const override;
 
     // ---- Filters and order ----
     // The sidebar's filter: the middle pane back from an external folder, the trash and archive
@@ -119,7 +126,37 @@ public:
     bool isViewingTrash() const { return m_isViewingTrash; }
     bool isViewingArchived() const { return m_isViewingArchived; }
 
+    // ---- Opening notes by their index rows ----
+    // The note of the index row with that id; nothing happens without a row or a file.
+    void openNoteWithID(const QUuid &noteID, bool takeFocus = false);
+    // A note whose file is still to be downloaded shows the index's text read-only until the file
+    // is here, checked every half second while that preview shows; the window then opens it.
+    void openDocumentForNote(const QHNote &note, bool takeFocus = false);
+    static constexpr int datalessPollMilliseconds = 500;
+    void setFileAvailability(QHNoteFileAvailability availability) { m_fileAvailability = std::move(availability); }
+    // A note of the trash, shown read-only from the index's text under the trash banner.
+    void showTrashedNote(const QHNote &note);
+    // A file outside the collections, read as plain Markdown unless it is an outline; a file of a
+    // collection is refused with an alert. It takes the focus when the sidebar asked for it.
+    void openExternalFile(const QString &fileURL);
+    void setEditFocusOnNextExternalOpen(bool focus) { m_editFocusOnNextExternalOpen = focus; }
+
+    // ---- Requests of the rest of the application ----
+    // The requests to open a note or an outside file and the external-folder switch, heard while
+    // the window lives.
+    void observeNotifications();
+    // The history of shown notes; none until Back and Forward install theirs.
+    void setNavigationHistory(std::shared_ptr<QHNavigationHistory> history) { m_history = std::move(history); }
+    QHNavigationHistory *navigationHistory() const { return m_history.get(); }
+
+signals:
+    // The empty-list messages' clicks: a new note, or the daily note of the day.
+    void newNoteRequested(const QString &initialText);
+    void dailyNoteRequested(const QDate &day);
+
 private:
+    void openDataless(const QString &fileURL, const QString &cachedText, bool takeFocus);
+    void showEmptyEditorWithAction(const QString &message, std::function<void()> onClick);
     // Lets go of the editor's document: autosaved first unless the skip was asked for, closed
     // once that succeeded; a failed save keeps it open with its edits and shows the error.
     void detachDocument();
@@ -133,7 +170,7 @@ private:
     QHDocListViewController *m_docList = nullptr;
     QHDocListContainerViewController *m_docListContainer = nullptr;
     QHEditorPane *m_editor = nullptr;
-    QWidget *m_inspector = nullptr;
+    QHInspectorViewController *m_inspector = nullptr;
     std::shared_ptr<QHSyncEngine> m_syncEngine;
     bool m_isViewingTrash = false;
     bool m_isViewingArchived = false;
@@ -142,6 +179,11 @@ private:
     // The next attached note comes from the trash or the archive.
     bool m_openReadOnly = false;
     int m_openGeneration = 0;
+    QHNoteFileAvailability m_fileAvailability = QHNoteFileAvailability::system();
+    std::shared_ptr<QHNavigationHistory> m_history;
+    QTimer *m_datalessPoll = nullptr;
+    std::optional<QUuid> m_trashedPageNoteID;
+    bool m_editFocusOnNextExternalOpen = false;
     // The widths of panes before they were collapsed, given back when they open again.
     QList<int> m_widthsBeforeCollapse = { 240, 290, 0, 300 };
 };

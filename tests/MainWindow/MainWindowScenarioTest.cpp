@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QTest>
 #include <QTimeZone>
 
@@ -109,8 +110,15 @@ TEST(MainWindowScenario, ListsTheCollectionOpensNotesFromTheListAndSavesTyping)
         20000));
     QHRootSplitViewController &split = *window->rootSplitView();
     QHDocListViewController &list = *split.docListVC();
+    // A first start lists rows named after the files before the index knows their notes; the open
+    // note's row is selected once it does, and only then does Down go from it to the next one.
     ASSERT_TRUE(QHEventWait::until(
-        [&] { return listedTitles(list) == listedInDateOrder && shownFile(split) == listedInDateOrder[0]; }, 30000))
+        [&] {
+            const QModelIndexList selected = list.tableView()->selectionModel()->selectedRows();
+            return listedTitles(list) == listedInDateOrder && shownFile(split) == listedInDateOrder[0]
+                && selected.size() == 1 && selected.first().row() == 0;
+        },
+        30000))
         << listedTitles(list).join(u',').toStdString() << " / " << shownFile(split).toStdString();
     EXPECT_TRUE(split.isPaneCollapsed(QHRootSplitViewController::inspectorPane));
     EXPECT_FALSE(split.isPaneCollapsed(QHRootSplitViewController::sidebarPane));

@@ -6,6 +6,7 @@
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Inspector/QHInspectorViewController.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHEditorPane.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
