@@ -62,6 +62,7 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     m_layoutManager = std::make_unique<macOSLayoutManager>();
     m_layoutManager->setDefaultFont(QHEditorSettings::shared().bodyFont());
     m_layoutManager->setSelectedRangeProvider([this] { return m_selection; });
+    m_layoutManager->setFocusTest([this] { return hasFocus() && isActiveWindow(); });
     connect(m_layoutManager.get(), &macOSLayoutManager::needsDisplay, this, [this](const QRectF &rect) {
         viewport()->update(rect.translated(0, -verticalScrollBar()->value()).toAlignedRect());
     });
@@ -515,6 +516,7 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
     if (changed)
         m_layoutShowsSelection = m_layout->showSelection(m_selection, range, QHTheme::shared().selectionColor());
     m_selection = range;
+    m_layoutManager->setSelectedNeatTable(selectedNeatTableRange());
     m_anchor = range.location;
     m_affinity = affinity;
     m_caretVisible = true;
@@ -725,6 +727,8 @@ void QHEditorTextView::mousePressEvent(QMouseEvent *event)
         m_textDragStart = event->position().toPoint();
         return;
     }
+    if (!(event->modifiers() & Qt::ShiftModifier) && handleNeatTableClick(event->position()))
+        return;
     if (event->modifiers() & Qt::ShiftModifier) {
         selectFromDrag(index);
     } else {
