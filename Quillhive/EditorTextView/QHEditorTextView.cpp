@@ -64,6 +64,7 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     m_layoutManager = std::make_unique<macOSLayoutManager>();
     m_layoutManager->setDefaultFont(QHEditorSettings::shared().bodyFont());
     m_layoutManager->setSelectedRangeProvider([this] { return m_selection; });
+    m_layoutManager->setFocusTest([this] { return hasFocus() && isActiveWindow(); });
     connect(m_layoutManager.get(), &macOSLayoutManager::needsDisplay, this, [this](const QRectF &rect) {
         viewport()->update(rect.translated(0, -verticalScrollBar()->value()).toAlignedRect());
     });
@@ -517,6 +518,7 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
     if (changed)
         m_layoutShowsSelection = m_layout->showSelection(m_selection, range, QHTheme::shared().selectionColor());
     m_selection = range;
+    m_layoutManager->setSelectedNeatTable(selectedNeatTableRange());
     m_anchor = range.location;
     m_affinity = affinity;
     m_caretVisible = true;

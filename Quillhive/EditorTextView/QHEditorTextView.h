@@ -7,6 +7,7 @@
 // by selector through the key-binding table. Main thread only.
 
 #include "Quillhive/Documents/QHEditorModel.h"
+#include "Quillhive/EditorLayout/QHNeatTableLayout.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewHooks.h"
 #include "Quillhive/EditorTextView/QHEditorViewLayout.h"
@@ -160,6 +161,19 @@ public:
     bool caretTouchesCodeFence() const;
     std::optional<QHRange> lastQuoteLevelRange() const;
 
+    // ---- Neat tables (Markdown tables drawn as grids while Markdown is hidden) ----
+    // The selection a key or command proposes, as the table rules take it: a caret inside a table
+    // selects it, a selection reaching into one covers it or stops before it.
+    QHRange adjustedForNeatTables(QHRange from, QHRange proposed) const;
+    // When the proposed caret asks for an empty line beside a table that starts or ends the note,
+    // inserts it and places the caret there; true when it did.
+    bool makeRoomForNeatTable(QHRange from, QHRange proposed);
+    // A press at a point of the viewport on or beside a neat table: selects the whole table, or
+    // makes room above or below one at the edge of the note; true when it handled the press.
+    bool handleNeatTableClick(QPointF viewportPoint);
+    // A wheel event that belongs to a wide neat table and must not scroll the note.
+    bool scrollNeatTableSideways(QWheelEvent *event);
+
     // ---- Block insertion ----
     struct InsertedBlock {
         qsizetype location = 0;
@@ -237,7 +251,6 @@ public:
     void openBacklinkNote();
     void copyBacklinkURL();
     void removeBacklink();
-    void copySelectedNeatTable();
     void editTable();
     void deleteSelection();
 
@@ -269,6 +282,7 @@ protected:
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     friend class QHEditorTextViewAccessible;
@@ -312,6 +326,11 @@ private:
     void showCodeBlockLanguagePicker(const CodeFenceContext &context, const QString &typed);
     void deleteSelectedNeatTable();
     void editSelectedNeatTable();
+    // Copies a whole selected neat table in the forms spreadsheets read; false when none is.
+    bool copySelectedNeatTable();
+    // The viewport point in the layout manager's view coordinates.
+    QPointF layoutManagerPoint(QPointF viewportPoint) const;
+    void shiftNeatTable(const QList<QHNeatTableLayout::Row> &rows, const QHNeatTableLayout &layout, qreal dx);
     std::optional<Paragraph> paragraphAtSelection() const;
     std::optional<Paragraph> paragraphAt(qsizetype index) const;
     bool insertionIsAtSelection(std::optional<QHRange> replacementRange) const;
@@ -431,9 +450,15 @@ private:
     QTimer m_hoverFadeTimer;
     QElapsedTimer m_hoverFadeClock;
 
-    QMenu *neatTableMenu(QPointF viewPoint, Qt::KeyboardModifiers modifiers);
+    QMenu *neatTableMenu(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
     QMenu *imageMenu(qsizetype index);
     QMenu *backlinkMenu(qsizetype index);
     QMenu *standardMenu();
     std::optional<ContextMenuBacklink> m_contextMenuBacklink;
+    // The wide neat table holding the current sideways gesture, and the trackpad swipe under way.
+    std::optional<QList<QHNeatTableLayout::Row>> m_sidewaysTableRows;
+    qreal m_swipeAccumulatedDeltaX = 0;
+    bool m_swipeIsTracking = false;
+    bool m_swipeFired = false;
+    static constexpr qreal swipeThreshold = 40;
 };

@@ -1,12 +1,11 @@
 #pragma once
-// What the editor's text view asks of the code that draws pictures and neat tables in place of
-// their Markdown: the pointer's presses on them, their previews and their menus' actions. The
-// view holds each handler optionally and does not own it; without one, nothing under the pointer
-// is a picture or a table, and the press goes on to the text.
+// What the editor's text view asks of the code that draws pictures in place of their Markdown
+// (the pointer's presses on them, their previews and their menus' actions) and of the table
+// sheet. The view holds each handler optionally and does not own it; without a picture handler
+// nothing under the pointer is a picture, and the press goes on to the text.
 
 #include "QHPlatform/QHRange.h"
 
-#include <QPointF>
 #include <QString>
 #include <QUuid>
 
@@ -63,44 +62,11 @@ public:
     virtual void revealPackage(const QString &packagePath) { Q_UNUSED(packagePath) }
 };
 
-// Markdown tables drawn as grids.
+// The sheet in which a Markdown table is edited.
 class QHEditorTableHandler {
 public:
-    enum class Edge { above, below };
-
     virtual ~QHEditorTableHandler() = default;
 
-    // The characters of the rows of the table drawn as a grid under the point (view coordinates);
-    // none where no grid is drawn.
-    virtual std::optional<QHRange> neatTableRange(QPointF viewPoint)
-    {
-        Q_UNUSED(viewPoint)
-        return std::nullopt;
-    }
-    // The room above a table that opens the note, or below one that ends it, under the point.
-    virtual std::optional<Edge> neatTableEdge(QPointF viewPoint)
-    {
-        Q_UNUSED(viewPoint)
-        return std::nullopt;
-    }
-    virtual void makeRoomAroundNeatTable(Edge edge) { Q_UNUSED(edge) }
-    // The selection that stands for the whole table of tableRange in text.
-    virtual QHRange wholeTableSelection(QHRange tableRange, const QString &text)
-    {
-        Q_UNUSED(text)
-        return tableRange;
-    }
     // Opens the table sheet on the table of the row's tableID.
     virtual void beginEditing(const QUuid &tableID) { Q_UNUSED(tableID) }
-    // The clipboard forms of a table's Markdown; empty when not offered.
-    virtual QString html(const QString &markdown)
-    {
-        Q_UNUSED(markdown)
-        return {};
-    }
-    virtual QString tabSeparated(const QString &markdown)
-    {
-        Q_UNUSED(markdown)
-        return {};
-    }
 };

@@ -191,7 +191,7 @@ bool QHEditorTextView::doCommandBySelector(const QString &selector)
 
 void QHEditorTextView::copySelection()
 {
-    if (m_selection.length == 0 || !textStorage())
+    if (m_selection.length == 0 || !textStorage() || copySelectedNeatTable())
         return;
     QGuiApplication::clipboard()->setText(textStorage()->substring(m_selection));
 }
@@ -342,8 +342,13 @@ void QHEditorTextView::editSelectedNeatTable()
 {
     if (!selectedNeatTableRange() || !core())
         return;
-    if (m_viewControl && (m_viewControl->isShowingArchivedNote() || m_viewControl->isShowingTrashedNote()))
+    if (isReadOnlyNote()) {
         beep();
+        return;
+    }
+    if (const std::optional<Paragraph> first = paragraphAt(selectedNeatTableRange()->location);
+        first && first->inTable && m_tableHandler)
+        m_tableHandler->beginEditing(first->tableID);
 }
 
 void QHEditorTextView::deleteSelectedNeatTable()
@@ -676,6 +681,10 @@ bool QHEditorTextView::baseMove(const QString &selectorName)
         to = boundary(active, TextUnit::word, false);
     } else if (selector == QStringLiteral("moveWordRight:")) {
         to = boundary(active, TextUnit::word, true);
+    } else if (vertical && collapses && selectedNeatTableRange()) {
+        // A selected table is left from its first or last character.
+        const bool up = selector == QStringLiteral("moveUp:") || selector == QStringLiteral("pageUp:");
+        to = up ? m_selection.location : m_selection.end();
     } else if (vertical) {
         const QRectF caret = m_layout->caretRect(active);
         if (!m_goalX)
@@ -718,6 +727,9 @@ bool QHEditorTextView::baseMove(const QString &selectorName)
     QHRange proposed = extending ? QHRange { std::min(anchor, to), std::abs(to - anchor) } : QHRange { to, 0 };
     if (m_viewControl)
         proposed = m_viewControl->filterSelection(m_selection, proposed);
+    if (makeRoomForNeatTable(m_selection, proposed))
+        return true;
+    proposed = adjustedForNeatTables(m_selection, proposed);
     setSelectedRange(proposed, vertical ? Affinity::downstream : Affinity::upstream);
     if (extending)
         m_anchor = std::clamp<qsizetype>(anchor, proposed.location, proposed.end());

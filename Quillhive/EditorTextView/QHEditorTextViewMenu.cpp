@@ -7,9 +7,11 @@
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/EditorLayout/macOSLayoutManager.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Rendering/QHNeatTableSelection.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 
 #include <QClipboard>
@@ -17,7 +19,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QUrlQuery>
 
 namespace {
@@ -79,7 +80,7 @@ QMenu *QHEditorTextView::menuForEvent(QPoint position, Qt::KeyboardModifiers mod
     const std::optional<qsizetype> index = storage ? clickedCharacter(position) : std::nullopt;
     if (!index)
         return standardMenu();
-    if (QMenu *menu = neatTableMenu(QPointF(position) + QPointF(0, verticalScrollBar()->value()), modifiers))
+    if (QMenu *menu = neatTableMenu(position, modifiers))
         return menu;
     if (QMenu *menu = imageMenu(*index))
         return menu;
@@ -112,30 +113,31 @@ QMenu *QHEditorTextView::standardMenu()
     return menu;
 }
 
-QMenu *QHEditorTextView::neatTableMenu(QPointF documentPoint, Qt::KeyboardModifiers modifiers)
+QMenu *QHEditorTextView::neatTableMenu(QPointF viewportPoint, Qt::KeyboardModifiers modifiers)
 {
-    if ((modifiers & kMenuModifiers) || !m_tableHandler || !textStorage())
+    const QHTextStorage *storage = textStorage();
+    // Only the view's own layout draws grids.
+    if ((modifiers & kMenuModifiers) || !storage || m_layout != m_ownLayout.get())
         return nullptr;
-    const std::optional<QHRange> table = m_tableHandler->neatTableRange(documentPoint);
+    const std::optional<QHRange> table = m_layoutManager->hiddenNeatTableRange(layoutManagerPoint(viewportPoint));
     if (!table)
         return nullptr;
     setFocus(Qt::OtherFocusReason);
-    setSelectedRange(m_tableHandler->wholeTableSelection(*table, string()));
+    setSelectedRange(QHNeatTableSelection::whole(*table, storage->string()));
     const bool readOnly = isReadOnlyNote();
     auto *menu = new QMenu(this);
-    const auto add = [this, menu](const QString &title, const QString &selector, void (QHEditorTextView::*run)()) {
+    const auto add = [this, menu](const QString &title, const QString &selector, std::function<void()> run) {
         QAction *action = menu->addAction(title);
         action->setObjectName(selector);
-        connect(action, &QAction::triggered, this, run);
+        connect(action, &QAction::triggered, this, std::move(run));
     };
     if (!readOnly)
-        add(QStringLiteral("Edit Table…"), QStringLiteral("editSelectedNeatTable:"),
-            &QHEditorTextView::editSelectedNeatTable);
-    add(QStringLiteral("Copy Table"), QStringLiteral("copySelectedNeatTable:"), &QHEditorTextView::copySelectedNeatTable);
+        add(QStringLiteral("Edit Table…"), QStringLiteral("editSelectedNeatTable:"), [this] { editSelectedNeatTable(); });
+    add(QStringLiteral("Copy Table"), QStringLiteral("copySelectedNeatTable:"), [this] { copySelectedNeatTable(); });
     if (!readOnly) {
         menu->addSeparator();
         add(QStringLiteral("Delete Table"), QStringLiteral("deleteSelectedNeatTable:"),
-            &QHEditorTextView::deleteSelectedNeatTable);
+            [this] { deleteSelectedNeatTable(); });
     }
     return menu;
 }
@@ -274,25 +276,6 @@ void QHEditorTextView::removeBacklink()
         text.chop(2);
     m_contextMenuBacklink.reset();
     guardedReplace(range, text);
-}
-
-void QHEditorTextView::copySelectedNeatTable()
-{
-    const std::optional<QHRange> table = selectedNeatTableRange();
-    if (!table || !textStorage())
-        return;
-    const QHRange whole = m_tableHandler ? m_tableHandler->wholeTableSelection(*table, string()) : *table;
-    const QString text = textStorage()->substring(whole);
-    auto *data = new QMimeData;
-    data->setData(QStringLiteral("application/x-com.quillhive.markdown"), text.toUtf8());
-    data->setText(text);
-    if (m_tableHandler) {
-        if (const QString html = m_tableHandler->html(text); !html.isEmpty())
-            data->setHtml(html);
-        if (const QString tabbed = m_tableHandler->tabSeparated(text); !tabbed.isEmpty())
-            data->setData(QStringLiteral("text/tab-separated-values"), tabbed.toUtf8());
-    }
-    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void QHEditorTextView::editTable()

@@ -30,13 +30,6 @@ macOSLayoutManager *managerOf(QHEditorViewLayout &layout)
     return adapter ? &adapter->manager() : nullptr;
 }
 
-// Viewport coordinates to the layout manager's (the text container's origin included).
-QPointF documentPointOf(const QHEditorTextView &view, QPointF viewportPoint, int scroll)
-{
-    Q_UNUSED(view)
-    return viewportPoint + QPointF(0, scroll);
-}
-
 } // namespace
 
 
@@ -89,25 +82,18 @@ bool QHEditorTextView::dispatchMouseDown(QMouseEvent *event)
         && (m_pictureHandler->handleImageMarkupClick(event) || m_pictureHandler->handleDocumentLinkImageClick(event)))
         return true;
 
+    // A neat table takes a plain single click: beside it at the edge of the note it makes room for
+    // a line (not in a read-only note), on it it selects the whole table.
     const bool plain = clicks == 1 && !(event->modifiers() & kClickModifiers);
-    if (!m_tableHandler || !plain)
+    if (!plain || !textStorage())
         return false;
-    const QPointF point = documentPointOf(*this, event->position(), verticalScrollBar()->value());
-    if (!readOnly && m_editable) {
-        if (const std::optional<QHEditorTableHandler::Edge> edge = m_tableHandler->neatTableEdge(point)) {
-            setFocus(Qt::MouseFocusReason);
-            m_tableHandler->makeRoomAroundNeatTable(*edge);
-            return true;
-        }
-    }
-    if (textStorage()) {
-        if (const std::optional<QHRange> table = m_tableHandler->neatTableRange(point)) {
-            setFocus(Qt::MouseFocusReason);
-            setSelectedRange(m_tableHandler->wholeTableSelection(*table, string()));
-            return true;
-        }
-    }
-    return false;
+    if ((readOnly || !m_editable)
+        && m_layoutManager->roomNeeded(layoutManagerPoint(event->position())))
+        return false;
+    if (!handleNeatTableClick(event->position()))
+        return false;
+    setFocus(Qt::MouseFocusReason);
+    return true;
 }
 
 bool QHEditorTextView::editTableOnDoubleClick(QMouseEvent *event)
@@ -132,7 +118,7 @@ bool QHEditorTextView::handleHoistArrowClick(QMouseEvent *event)
     QHDocumentCore *core = this->core();
     if (!manager || !core)
         return false;
-    const QPointF point = documentPointOf(*this, event->position(), verticalScrollBar()->value());
+    const QPointF point = layoutManagerPoint(event->position());
     std::optional<qsizetype> hit;
     for (auto it = manager->hoistArrowRects().cbegin(); it != manager->hoistArrowRects().cend(); ++it) {
         if (it.value().contains(point) && (!hit || it.key() < *hit))
@@ -223,7 +209,7 @@ bool QHEditorTextView::beginRowDragOnHandle(QMouseEvent *event)
         || (kind == ParagraphType::Case::codeBlockFence && !paragraph.hasChildren)
         || (paragraph.inTable && !paragraph.hasChildren) || (core->isHoisted() && *row == 0))
         return false;
-    m_rowDrag = RowDragState { true, *row, documentPointOf(*this, event->position(), verticalScrollBar()->value()),
+    m_rowDrag = RowDragState { true, *row, layoutManagerPoint(event->position()),
         false, -1, -1 };
     return true;
 }
@@ -254,7 +240,7 @@ bool QHEditorTextView::handleTaskCheckboxClick(QMouseEvent *event)
         if (!box)
             return false;
         const QRectF hitArea = box->adjusted(-3, -4, 1, 4);
-        if (!hitArea.contains(documentPointOf(*this, event->position(), verticalScrollBar()->value())))
+        if (!hitArea.contains(layoutManagerPoint(event->position())))
             return false;
         at = marker->location;
     } else if (at < start + 2 || at >= start + 5) {

@@ -328,39 +328,47 @@ TEST(QHEditorTextViewPointer, LinkClicksGoToTheDelegateTheDesktopOrNowhere)
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-namespace {
+TEST(QHEditorTextViewPointer, RightClickOnAGridSelectsTheTableAndOffersItsCommands)
+{
+    QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), false);
+    OpenEditor editor(QStringLiteral("Intro\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\nAfter\n"));
+    editor.view.layoutManager().setDataSource(editor.model);
+    editor.view.setSelectedRange({ 0, 0 });
+    editor.view.viewport()->repaint();
+    const qsizetype start = editor.text().indexOf(QStringLiteral("| 1"));
+    const QRectF row = editor.view.layoutManager().lineFragment(start).rect;
+    const QPoint onGrid = (row.center() - QPointF(0, editor.view.verticalScrollBar()->value())).toPoint();
 
-// A grid drawn over the rows of the "## Tasks" section.
-struct GridTables : QHEditorTableHandler {
-    explicit GridTables(QHRange rows, QRectF area)
-        : rows(rows)
-        , area(area)
-    {
-    }
-    std::optional<QHRange> neatTableRange(QPointF point) override
-    {
-        return area.contains(point) ? std::optional<QHRange>(rows) : std::nullopt;
-    }
-    QHRange rows;
-    QRectF area;
-};
+    std::unique_ptr<QMenu> table(editor.view.menuForEvent(onGrid, {}));
+    EXPECT_EQ(titles(table.get()), (QStringList { "Edit Table…", "Copy Table", "-", "Delete Table" }));
+    const qsizetype tableStart = editor.text().indexOf(QStringLiteral("| a"));
+    EXPECT_EQ(editor.view.selectedRange().location, tableStart) << "the whole table is selected";
+    EXPECT_GE(editor.view.selectedRange().end(), editor.text().indexOf(QStringLiteral("2 |")) + 3);
+    table->actions().at(1)->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("| a | b |")));
 
-} // namespace
+    // A control-click is no table's; a trashed note's table can only be copied.
+    EXPECT_EQ(titles(std::unique_ptr<QMenu>(editor.view.menuForEvent(onGrid, Qt::ControlModifier)).get()).first(),
+        QStringLiteral("Cut"));
+    editor.control.trashed = true;
+    EXPECT_EQ(titles(std::unique_ptr<QMenu>(editor.view.menuForEvent(onGrid, {})).get()), QStringList { "Copy Table" });
+    editor.control.trashed = false;
+
+    std::unique_ptr<QMenu>(editor.view.menuForEvent(onGrid, {}))->actions().at(3)->trigger();
+    EXPECT_FALSE(editor.text().contains(QStringLiteral("| a"))) << editor.text().toStdString();
+}
 
 TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
 {
     const QString uuid = QStringLiteral("0d5c3f7e-8a4b-4c2d-9e1f-2a3b4c5d6e7f");
     QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), true);
-    OpenEditor editor(QStringLiteral("| a | b |\nPlain words\n![pic](https://example.com/p.png)\nSee [[Plan & Co]] and [[")
+    OpenEditor editor(QStringLiteral("Plain words\n![pic](https://example.com/p.png)\nSee [[Plan & Co]] and [[")
         + uuid + QStringLiteral("]]\n"));
     editor.view.setSelectedRange({ 0, 0 });
     const auto point = [&](const QString &text, qsizetype offset) {
         const QRectF rect = editor.view.editorLayout().rectsForRange({ editor.text().indexOf(text) + offset, 1 }).value(0);
         return (rect.center() + editor.view.textContainerOrigin()).toPoint();
     };
-    GridTables tables({ 0, 10 }, QRectF(QPointF(0, 0), QSizeF(2000, point(QStringLiteral("| a"), 0).y() + 5)));
-    editor.view.setTableHandler(&tables);
-
     const auto menuAt = [&](const QString &text, qsizetype offset, Qt::KeyboardModifiers modifiers = {}) {
         return std::unique_ptr<QMenu>(editor.view.menuForEvent(point(text, offset), modifiers));
     };
@@ -372,15 +380,6 @@ TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
         }
         return result;
     };
-
-    std::unique_ptr<QMenu> table = menuAt(QStringLiteral("| a"), 2);
-    EXPECT_EQ(titles(table.get()), (QStringList { "Edit Table…", "Copy Table", "-", "Delete Table" }));
-    EXPECT_EQ(editor.view.selectedRange(), (QHRange { 0, 10 })) << "the whole table is selected";
-    // A control-click is no table's: the text's own menu.
-    EXPECT_EQ(titles(menuAt(QStringLiteral("| a"), 2, Qt::ControlModifier).get()).first(), QStringLiteral("Cut"));
-    editor.control.trashed = true;
-    EXPECT_EQ(titles(menuAt(QStringLiteral("| a"), 2).get()), QStringList { "Copy Table" });
-    editor.control.trashed = false;
 
     std::unique_ptr<QMenu> image = menuAt(QStringLiteral("example.com/p"), 2);
     EXPECT_EQ(titles(image.get()),
