@@ -7,6 +7,7 @@
 #include "QHEditorKeyBindings.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Rendering/QHNeatTableSelection.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHTypingUndo.h"
@@ -353,14 +354,18 @@ void QHEditorTextView::editSelectedNeatTable()
 
 void QHEditorTextView::deleteSelectedNeatTable()
 {
-    const std::optional<QHRange> table = selectedNeatTableRange();
-    if (!table)
+    if (!selectedNeatTableRange())
         return;
     if (m_viewControl && (m_viewControl->isShowingArchivedNote() || m_viewControl->isShowingTrashedNote())) {
         beep();
         return;
     }
     QHTextStorage *storage = textStorage();
+    // The table goes with its line breaks, so no empty line stays behind.
+    const std::optional<QHRange> found = m_layout->hiddenNeatTableRange(m_selection.location);
+    if (!found)
+        return;
+    const std::optional<QHRange> table = QHNeatTableSelection::deletion(*found, storage->string());
     if (caretDeleteRemovesHoistRoot(*table, QString()) || !unfoldBeforeReplacing(*table, QString())
         || !baseShouldChangeText(*table, QString()))
         return;
