@@ -466,6 +466,7 @@ void QHEditorTextView::scrollContentsBy(int, int)
     if (m_topAccessory)
         m_topAccessory->move(m_topAccessory->x(), int(m_inset.top()) - verticalScrollBar()->value());
     viewport()->update();
+    refreshHoverAtMouseLocation();
 }
 
 void QHEditorTextView::ensureCaretVisible()
@@ -591,7 +592,8 @@ void QHEditorTextView::paintEvent(QPaintEvent *event)
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
         painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
     } else if (m_selection.length == 0 && hasFocus() && m_caretVisible) {
-        painter.fillRect(QRectF(caret.left(), caret.top(), 2, caret.height()), QHTheme::shared().accentText());
+        const QRectF drawn = insertionPointRect(caret);
+        painter.fillRect(QRectF(drawn.left(), drawn.top(), 2, drawn.height()), QHTheme::shared().accentText());
     }
     painter.restore();
 

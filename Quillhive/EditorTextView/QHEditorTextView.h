@@ -214,6 +214,8 @@ public:
     void cancelHoverPreview();
     // No row is hovered and no fade runs.
     void resetParagraphHover();
+    // The caret's rectangle as drawn: never taller than the used part of its line.
+    QRectF insertionPointRect(const QRectF &caret) const;
     // The open hover preview, link or picture alike.
     QHPopover *hoverPreview() const;
     // The image Markdown covering a character: its reference and its characters.
@@ -432,6 +434,8 @@ private:
     std::optional<qsizetype> m_pressedLinkIndex;
 
     void hoverStep(QPointF position);
+    // After a scroll or resize: the row hover follows the pointer (no previews).
+    void refreshHoverAtMouseLocation();
     std::optional<qsizetype> updateParagraphHover(QPointF position);
     void setHoveredParagraph(std::optional<qsizetype> characterIndex);
     void startHoverFade(bool appearing, bool fromNone);

@@ -15,8 +15,12 @@
 #include "QHCore/Rendering/QHInlineImage.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 
+#include "QHPlatform/QHTextAttributes.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
@@ -58,7 +62,9 @@ std::optional<HoveredLink> hoveredLink(const QVariant &value)
 
 bool QHEditorTextView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Enter) {
+    if (event->type() == QEvent::Resize) {
+        refreshHoverAtMouseLocation();
+    } else if (event->type() == QEvent::Enter) {
         hoverStep(static_cast<QEnterEvent *>(event)->position());
     } else if (event->type() == QEvent::Leave) {
         setHoveredParagraph(std::nullopt);
@@ -72,6 +78,9 @@ void QHEditorTextView::hoverStep(QPointF position)
     if (m_isCovered)
         return;
     const std::optional<qsizetype> index = updateParagraphHover(position);
+    // Links show the pointing hand their rendering asks for.
+    const QVariant shape = index ? textStorage()->attribute(QHTextAttributes::cursor(), *index) : QVariant();
+    viewport()->setCursor(shape.canConvert<Qt::CursorShape>() ? shape.value<Qt::CursorShape>() : Qt::IBeamCursor);
     if (!index || hoverPreviewIsBlocked()) {
         cancelHoverPreview();
         return;
@@ -101,6 +110,37 @@ void QHEditorTextView::hoverStep(QPointF position)
         showImageHoverPreview(reference, range);
     };
     m_backlinkHoverTimer.start(kHoverDelayMS);
+}
+
+void QHEditorTextView::refreshHoverAtMouseLocation()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [view = QPointer<QHEditorTextView>(this)] {
+            if (!view || view->m_isCovered || QGuiApplication::applicationState() != Qt::ApplicationActive
+                || !view->window()->isVisible())
+                return;
+            const QPoint position = view->viewport()->mapFromGlobal(QCursor::pos());
+            if (view->viewport()->rect().contains(position))
+                view->updateParagraphHover(position);
+            else
+                view->setHoveredParagraph(std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+QRectF QHEditorTextView::insertionPointRect(const QRectF &caret) const
+{
+    macOSLayoutManager *manager = managerOf(*m_layout);
+    const QHTextStorage *storage = textStorage();
+    if (!manager || !storage || storage->length() == 0)
+        return caret;
+    const qsizetype character = std::min(m_selection.location, std::max<qsizetype>(storage->length() - 1, 0));
+    const QRectF used = manager->lineFragment(character).usedRect;
+    QRectF drawn = caret;
+    if (used.height() > 0 && caret.height() > used.height())
+        drawn.setHeight(used.height());
+    return drawn;
 }
 
 std::optional<qsizetype> QHEditorTextView::updateParagraphHover(QPointF position)

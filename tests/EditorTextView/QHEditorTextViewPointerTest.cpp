@@ -264,6 +264,23 @@ TEST(QHEditorTextViewPointer, RestingOnANoteLinkPreviewsItAndMovingOffClosesIt)
     EXPECT_EQ(editor.view.hoverPreview(), nullptr);
 }
 
+TEST(QHEditorTextViewPointer, PointerShowsAHandOverLinksAndTheCaretKeepsToItsLine)
+{
+    OutlineEditor editor;
+    QTest::mouseMove(editor.view.viewport(), editor.pointAt(QStringLiteral("site"), 1));
+    EXPECT_EQ(editor.view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(editor.view.viewport(), editor.pointAt(QStringLiteral("for more"), 1));
+    EXPECT_EQ(editor.view.viewport()->cursor().shape(), Qt::IBeamCursor);
+
+    // A caret asked taller than the used part of its line is drawn at the used height.
+    const qsizetype heading = editor.rowStart(3) + 3;
+    editor.view.setSelectedRange({ heading, 0 });
+    const qreal used = editor.view.layoutManager().lineFragment(heading).usedRect.height();
+    const QRectF tall(10, 20, 2, used + 30);
+    EXPECT_EQ(editor.view.insertionPointRect(tall), QRectF(10, 20, 2, used));
+    EXPECT_EQ(editor.view.insertionPointRect(QRectF(10, 20, 2, used - 1)), QRectF(10, 20, 2, used - 1));
+}
+
 TEST(QHEditorTextViewPointer, PreviewFontIsFivePointsSmallerButNeverBelowNine)
 {
     EXPECT_EQ(QHBacklinkPreviewViewController::previewFontSize(12), 9);
