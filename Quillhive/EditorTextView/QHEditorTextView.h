@@ -421,6 +421,10 @@ private:
     bool dispatchMouseDown(QMouseEvent *event);
     bool isReadOnlyNote() const;
     std::optional<qsizetype> clickedCharacter(QPointF viewPoint) const;
+    // The paragraph holding the character, its line break included.
+    QHRange paragraphRangeAt(qsizetype character) const;
+    // After a fold or hoist: the whole text is laid out again.
+    void relayoutAfterRowChange();
     bool editTableOnDoubleClick(QMouseEvent *event);
     bool handleHoistArrowClick(QMouseEvent *event);
     bool handleFoldTriangleClick(QMouseEvent *event);
@@ -458,6 +462,7 @@ private:
     QMenu *imageMenu(qsizetype index);
     QMenu *backlinkMenu(qsizetype index);
     QMenu *standardMenu();
+    void addTextEditingItems(QMenu *menu);
     std::optional<ContextMenuBacklink> m_contextMenuBacklink;
     // The wide neat table holding the current sideways gesture, and the trackpad swipe under way.
     std::optional<QList<QHNeatTableLayout::Row>> m_sidewaysTableRows;

@@ -7,6 +7,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
+#include "Quillhive/EditorTextView/QHBacklinkAttribute.h"
 #include "Quillhive/EditorTextView/QHBacklinkPreviewViewController.h"
 #include "Quillhive/EditorTextView/QHLayoutManagerViewLayout.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -21,7 +22,6 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QPointer>
-#include <QUrlQuery>
 
 namespace {
 
@@ -43,18 +43,11 @@ struct HoveredLink {
 
 std::optional<HoveredLink> hoveredLink(const QVariant &value)
 {
-    if (value.metaType() == QMetaType::fromType<QHBlTarget>()) {
-        const QHBlTarget target = value.value<QHBlTarget>();
-        return HoveredLink { target.backlinkID.toString(QUuid::WithoutBraces), target.targetNoteTitle,
-            target.targetNoteID };
-    }
-    if (value.metaType() == QMetaType::fromType<QUrl>()) {
-        const QUrlQuery query(value.toUrl());
-        const QString title = query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded);
-        const QUuid id(query.queryItemValue(QStringLiteral("uuid"), QUrl::FullyDecoded));
-        const std::optional<QUuid> noteID = id.isNull() ? std::nullopt : std::optional<QUuid>(id);
-        return HoveredLink { noteID ? noteID->toString(QUuid::WithoutBraces) : title, title, noteID };
-    }
+    if (const std::optional<QHBlTarget> target = QHBacklinkAttribute::checkedTarget(value))
+        return HoveredLink { target->backlinkID.toString(QUuid::WithoutBraces), target->targetNoteTitle,
+            target->targetNoteID };
+    if (const std::optional<QHBacklinkAttribute::Address> link = QHBacklinkAttribute::address(value))
+        return HoveredLink { link->id ? link->id->toString(QUuid::WithoutBraces) : link->title, link->title, link->id };
     return std::nullopt;
 }
 
@@ -159,9 +152,7 @@ void QHEditorTextView::setHoveredParagraph(std::optional<qsizetype> characterInd
         return;
     std::optional<qsizetype> row;
     if (characterIndex && textStorage()) {
-        const QString text = string();
-        const QHRange line = textLineOf(text, *characterIndex);
-        const QHRange paragraph { line.location, std::min(line.end() + 1, text.size()) - line.location };
+        const QHRange paragraph = paragraphRangeAt(*characterIndex);
         if (const std::shared_ptr<macOSLayoutManagerDataSource> source = manager->dataSource())
             row = source->paragraphIndex(paragraph);
         else if (QHDocumentCore *core = this->core())

@@ -5,6 +5,7 @@
 
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/EditorTextView/QHBacklinkAttribute.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
@@ -12,7 +13,6 @@
 
 #include <QDesktopServices>
 #include <QPointer>
-#include <QUrlQuery>
 
 namespace {
 
@@ -93,23 +93,13 @@ void QHEditorTextView::openTitleLink(qsizetype index)
     if (!storage || index < 0 || index >= storage->length())
         return;
     const QVariant value = storage->attribute(QHInlineKeys::qhBacklink(), index);
-    QHBlTarget target;
-    if (value.metaType() == QMetaType::fromType<QHBlTarget>()) {
-        target = value.value<QHBlTarget>();
-    } else if (value.metaType() == QMetaType::fromType<QUrl>()) {
-        const QUrlQuery query(value.toUrl());
-        const QUuid id(query.queryItemValue(QStringLiteral("uuid"), QUrl::FullyDecoded));
-        target.backlinkID = QUuid::createUuid();
-        if (!id.isNull())
-            target.targetNoteID = id;
-        target.targetNoteTitle = query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded);
-        target.sourceParagraphID = QUuid::createUuid();
-        target.state = id.isNull() ? QHBacklinkState::unknown() : QHBacklinkState::verified(id);
-    } else {
+    std::optional<QHBlTarget> target = QHBacklinkAttribute::checkedTarget(value);
+    if (const std::optional<QHBacklinkAttribute::Address> link = QHBacklinkAttribute::address(value))
+        target = QHBacklinkAttribute::target(*link, link->title);
+    if (!target)
         return;
-    }
     if (m_editorDelegate)
-        m_editorDelegate->openLinkTarget(target);
+        m_editorDelegate->openLinkTarget(*target);
 }
 
 void QHEditorTextView::jumpToFootnote(const QString &text, bool skippingLabels)

@@ -8,6 +8,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
+#include "Quillhive/EditorTextView/QHBacklinkAttribute.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrlQuery>
 
 namespace {
 
@@ -38,25 +38,12 @@ bool isWebReference(const QString &reference)
     return reference.startsWith(QStringLiteral("http://")) || reference.startsWith(QStringLiteral("https://"));
 }
 
-// The target a [[title]] link's attribute names; none for a value of another kind.
+// The target a [[title]] link's attribute names; an address without a title is named by its id.
 std::optional<QHBlTarget> backlinkTarget(const QVariant &value)
 {
-    if (value.metaType() == QMetaType::fromType<QHBlTarget>())
-        return value.value<QHBlTarget>();
-    if (value.metaType() != QMetaType::fromType<QUrl>())
-        return std::nullopt;
-    const QUrlQuery query(value.toUrl());
-    const QString title = query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded);
-    const QString idText = query.queryItemValue(QStringLiteral("uuid"), QUrl::FullyDecoded);
-    const QUuid id(idText);
-    QHBlTarget target;
-    target.backlinkID = QUuid::createUuid();
-    if (!id.isNull())
-        target.targetNoteID = id;
-    target.targetNoteTitle = !title.isEmpty() ? title : idText;
-    target.sourceParagraphID = QUuid::createUuid();
-    target.state = id.isNull() ? QHBacklinkState::unknown() : QHBacklinkState::verified(id);
-    return target;
+    if (const std::optional<QHBacklinkAttribute::Address> link = QHBacklinkAttribute::address(value))
+        return QHBacklinkAttribute::target(*link, link->title.isEmpty() ? link->idText : link->title);
+    return QHBacklinkAttribute::checkedTarget(value);
 }
 
 } // namespace
@@ -104,13 +91,18 @@ QMenu *QHEditorTextView::menuForEvent(QPoint position, Qt::KeyboardModifiers mod
 QMenu *QHEditorTextView::standardMenu()
 {
     auto *menu = new QMenu(this);
+    addTextEditingItems(menu);
+    return menu;
+}
+
+void QHEditorTextView::addTextEditingItems(QMenu *menu)
+{
     for (const auto &[title, selector] : { std::pair { "Cut", "cut:" }, { "Copy", "copy:" }, { "Paste", "paste:" } }) {
         QAction *action = menu->addAction(QString::fromLatin1(title));
         action->setObjectName(QString::fromLatin1(selector));
         connect(action, &QAction::triggered, this,
             [this, selector = QString::fromLatin1(selector)] { doCommandBySelector(selector); });
     }
-    return menu;
 }
 
 QMenu *QHEditorTextView::neatTableMenu(QPointF viewportPoint, Qt::KeyboardModifiers modifiers)
@@ -203,9 +195,7 @@ QMenu *QHEditorTextView::imageMenu(qsizetype index)
             });
     }
     menu->addSeparator();
-    for (const auto &[title, selector] : { std::pair { "Cut", "cut:" }, { "Copy", "copy:" }, { "Paste", "paste:" } })
-        add(menu, QString::fromLatin1(title), QString::fromLatin1(selector), {},
-            [this, selector = QString::fromLatin1(selector)] { doCommandBySelector(selector); });
+    addTextEditingItems(menu);
     return menu;
 }
 

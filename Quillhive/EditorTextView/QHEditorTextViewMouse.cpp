@@ -58,6 +58,22 @@ std::optional<qsizetype> QHEditorTextView::clickedCharacter(QPointF viewportPoin
     return std::min(character, storage->length() - 1);
 }
 
+QHRange QHEditorTextView::paragraphRangeAt(qsizetype character) const
+{
+    const QString text = string();
+    const QHRange line = textLineOf(text, character);
+    return { line.location, std::min(line.end() + 1, text.size()) - line.location };
+}
+
+void QHEditorTextView::relayoutAfterRowChange()
+{
+    if (macOSLayoutManager *manager = managerOf(*m_layout); manager && manager->inlineImagesEnabled())
+        manager->invalidateParagraphs({});
+    m_layout->invalidateAll();
+    updateScrollBars();
+    viewport()->update();
+}
+
 bool QHEditorTextView::dispatchMouseDown(QMouseEvent *event)
 {
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
@@ -132,11 +148,7 @@ bool QHEditorTextView::handleHoistArrowClick(QMouseEvent *event)
         core->unhoist();
     else
         core->hoist(index);
-    if (manager->inlineImagesEnabled())
-        manager->invalidateParagraphs({});
-    m_layout->invalidateAll();
-    updateScrollBars();
-    viewport()->update();
+    relayoutAfterRowChange();
     return true;
 }
 
@@ -147,8 +159,7 @@ bool QHEditorTextView::handleFoldTriangleClick(QMouseEvent *event)
     const std::optional<qsizetype> character = clickedCharacter(event->position());
     if (!manager || !core || !character)
         return false;
-    const QHRange line = textLineOf(string(), *character);
-    const QHRange paragraphRange { line.location, std::min(line.end() + 1, string().size()) - line.location };
+    const QHRange paragraphRange = paragraphRangeAt(*character);
     const std::optional<qsizetype> row = core->findParagraphIndex(paragraphRange);
     if (!row || *row >= core->paragraphs().size() || !core->hasChildren(*row))
         return false;
@@ -162,19 +173,13 @@ bool QHEditorTextView::handleFoldTriangleClick(QMouseEvent *event)
         if (x < originX - 4 || x > originX + 33.6)
             return false;
     }
-    const bool wasFolded = core->paragraphs().at(*row).childrenAreFolded;
     if (paragraph.inTable)
         manager->setHoldsTableReveal(true);
     // Folds go through the core directly; the row animations hook in here later.
     core->toggleFold(paragraphRange);
     if (paragraph.inTable)
         manager->setHoldsTableReveal(false);
-    if (manager->inlineImagesEnabled())
-        manager->invalidateParagraphs({});
-    Q_UNUSED(wasFolded)
-    m_layout->invalidateAll();
-    updateScrollBars();
-    viewport()->update();
+    relayoutAfterRowChange();
     return true;
 }
 
@@ -194,9 +199,7 @@ bool QHEditorTextView::beginRowDragOnHandle(QMouseEvent *event)
     const std::optional<qsizetype> character = clickedCharacter(event->position());
     if (!character)
         return false;
-    const QHRange line = textLineOf(string(), *character);
-    const std::optional<qsizetype> row
-        = core->findParagraphIndex({ line.location, std::min(line.end() + 1, string().size()) - line.location });
+    const std::optional<qsizetype> row = core->findParagraphIndex(paragraphRangeAt(*character));
     if (!row || *row >= core->paragraphs().size())
         return false;
     const bool shown = (manager->drawParagraphDragButtons() && !manager->zenMode())
@@ -221,9 +224,7 @@ bool QHEditorTextView::handleTaskCheckboxClick(QMouseEvent *event)
     const std::optional<qsizetype> character = clickedCharacter(event->position());
     if (!manager || !core || !textStorage() || !character)
         return false;
-    const QHRange line = textLineOf(string(), *character);
-    const std::optional<qsizetype> row
-        = core->findParagraphIndex({ line.location, std::min(line.end() + 1, string().size()) - line.location });
+    const std::optional<qsizetype> row = core->findParagraphIndex(paragraphRangeAt(*character));
     if (!row || *row >= core->paragraphs().size())
         return false;
     const Paragraph paragraph = core->paragraphs().at(*row);
