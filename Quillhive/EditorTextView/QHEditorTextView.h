@@ -207,6 +207,7 @@ public:
     QHEditorPictureHandler *pictureHandler() const { return m_pictureHandler; }
     void setTableHandler(QHEditorTableHandler *handler) { m_tableHandler = handler; }
     QHEditorTableHandler *tableHandler() const { return m_tableHandler; }
+    void setExternalDocuments(QHEditorExternalDocuments *documents) { m_externalDocuments = documents; }
     // Another pane lies over the editor: the pointer does no hover work.
     bool isCovered() const { return m_isCovered; }
     void setCovered(bool covered) { m_isCovered = covered; }
@@ -428,11 +429,13 @@ private:
     bool editTableOnDoubleClick(QMouseEvent *event);
     bool handleHoistArrowClick(QMouseEvent *event);
     bool handleFoldTriangleClick(QMouseEvent *event);
+    bool handleBikeGlyphClick(QMouseEvent *event);
     bool beginRowDragOnHandle(QMouseEvent *event);
     bool handleTaskCheckboxClick(QMouseEvent *event);
     void refreshIndexAfterCheckbox();
     QHEditorPictureHandler *m_pictureHandler = nullptr;
     QHEditorTableHandler *m_tableHandler = nullptr;
+    QHEditorExternalDocuments *m_externalDocuments = nullptr;
     RowDragState m_rowDrag;
     // A press on a link follows it at the release unless the pointer dragged.
     std::optional<qsizetype> m_pressedLinkIndex;
@@ -462,6 +465,7 @@ private:
     QMenu *imageMenu(qsizetype index);
     QMenu *backlinkMenu(qsizetype index);
     QMenu *standardMenu();
+    QMenu *outlineRowMenu(qsizetype index);
     void addTextEditingItems(QMenu *menu);
     std::optional<ContextMenuBacklink> m_contextMenuBacklink;
     // The wide neat table holding the current sideways gesture, and the trackpad swipe under way.

@@ -1,12 +1,14 @@
 #pragma once
 // What the editor's text view asks of the code that draws pictures in place of their Markdown
 // (the pointer's presses on them, their previews and their menus' actions) and of the table
-// sheet. The view holds each handler optionally and does not own it; without a picture handler
+// sheet, and of external documents. The view holds each handler optionally and does not own it; without a picture handler
 // nothing under the pointer is a picture, and the press goes on to the text.
 
 #include "QHPlatform/QHRange.h"
 
+#include <QRect>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -69,4 +71,24 @@ public:
 
     // Opens the table sheet on the table of the row's tableID.
     virtual void beginEditing(const QUuid &tableID) { Q_UNUSED(tableID) }
+};
+
+// Documents opened from an external folder: the rows of an outline and the folder's other files.
+class QHEditorExternalDocuments {
+public:
+    virtual ~QHEditorExternalDocuments() = default;
+
+    // Shows the attributes of the outline's row beside anchor (viewport coordinates).
+    virtual void showRowAttributesPopover(const QUuid &rowID, const QRect &anchor)
+    {
+        Q_UNUSED(rowID)
+        Q_UNUSED(anchor)
+    }
+    // A link clicked in an external document: true when it was handled as a link of that
+    // document (another file of its folder, a row of an outline).
+    virtual bool openLinkInExternalDocument(const QUrl &url)
+    {
+        Q_UNUSED(url)
+        return false;
+    }
 };

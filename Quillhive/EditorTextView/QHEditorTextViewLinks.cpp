@@ -47,6 +47,8 @@ void QHEditorTextView::clickedOnLink(const QVariant &link, qsizetype index)
 {
     const bool isURL = link.metaType() == QMetaType::fromType<QUrl>();
     const QUrl url = isURL ? link.toUrl() : QUrl();
+    if (isURL && m_externalDocuments && m_externalDocuments->openLinkInExternalDocument(url))
+        return;
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
     const QHDocument *document = model ? model->currentDocument() : nullptr;
     // A relative link of an external document that names no file: nothing to open.

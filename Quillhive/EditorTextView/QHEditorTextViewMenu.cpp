@@ -73,6 +73,8 @@ QMenu *QHEditorTextView::menuForEvent(QPoint position, Qt::KeyboardModifiers mod
         return menu;
     if (QMenu *menu = backlinkMenu(*index))
         return menu;
+    if (QMenu *menu = outlineRowMenu(*index))
+        return menu;
     QMenu *menu = standardMenu();
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
     const QHDocument *document = model ? model->currentDocument() : nullptr;
@@ -103,6 +105,28 @@ void QHEditorTextView::addTextEditingItems(QMenu *menu)
         connect(action, &QAction::triggered, this,
             [this, selector = QString::fromLatin1(selector)] { doCommandBySelector(selector); });
     }
+}
+
+QMenu *QHEditorTextView::outlineRowMenu(qsizetype index)
+{
+    const std::shared_ptr<macOSDocumentModel> model = documentModel();
+    if (!model || !model->currentDocument() || !model->currentDocument()->isExternalBike)
+        return nullptr;
+    QMenu *menu = standardMenu();
+    QAction *first = menu->actions().value(0);
+    auto *attributes = new QAction(QStringLiteral("Row Attributes…"), menu);
+    attributes->setObjectName(QStringLiteral("rowAttributesFromContextMenu:"));
+    attributes->setData(QVariant::fromValue(index));
+    connect(attributes, &QAction::triggered, this, [this, index] {
+        const std::optional<QUuid> row = paragraphID(index);
+        const QList<QRectF> rects = m_layout->rectsForRange({ index, 1 });
+        if (!row || rects.isEmpty() || !m_externalDocuments)
+            return;
+        m_externalDocuments->showRowAttributesPopover(*row, rects.first().translated(contentOffset()).toAlignedRect());
+    });
+    menu->insertAction(first, attributes);
+    menu->insertSeparator(first);
+    return menu;
 }
 
 QMenu *QHEditorTextView::neatTableMenu(QPointF viewportPoint, Qt::KeyboardModifiers modifiers)

@@ -91,7 +91,8 @@ bool QHEditorTextView::dispatchMouseDown(QMouseEvent *event)
     const bool readOnly = isReadOnlyNote();
     if (!readOnly) {
         if ((clicks == 2 && editTableOnDoubleClick(event)) || handleHoistArrowClick(event)
-            || handleFoldTriangleClick(event) || beginRowDragOnHandle(event) || handleTaskCheckboxClick(event))
+            || handleFoldTriangleClick(event) || handleBikeGlyphClick(event) || beginRowDragOnHandle(event)
+            || handleTaskCheckboxClick(event))
             return true;
     }
     if (m_pictureHandler
@@ -180,6 +181,35 @@ bool QHEditorTextView::handleFoldTriangleClick(QMouseEvent *event)
     if (paragraph.inTable)
         manager->setHoldsTableReveal(false);
     relayoutAfterRowChange();
+    return true;
+}
+
+bool QHEditorTextView::handleBikeGlyphClick(QMouseEvent *event)
+{
+    const std::shared_ptr<macOSDocumentModel> model = documentModel();
+    macOSLayoutManager *manager = managerOf(*m_layout);
+    if (!model || !model->currentDocument() || !model->currentDocument()->isExternalBike || !manager
+        || manager->bikeGlyphHitRects().isEmpty())
+        return false;
+    const QPointF point = layoutManagerPoint(event->position());
+    // The wider margin stops short of the drag handles at the right edge.
+    const qreal limit = viewport()->width() - m_inset.right() - kHandleZone;
+    std::optional<qsizetype> hit;
+    QRectF rect;
+    for (auto it = manager->bikeGlyphHitRects().cbegin(); it != manager->bikeGlyphHitRects().cend(); ++it) {
+        const bool near = it.value().adjusted(-2, -3, 2, 3).contains(point)
+            || (event->position().x() < limit && it.value().adjusted(-7, -8, 7, 8).contains(point));
+        if (near && (!hit || it.key() < *hit)) {
+            hit = it.key();
+            rect = it.value();
+        }
+    }
+    QHDocumentCore *core = this->core();
+    if (!hit || !core || *hit >= core->paragraphs().size())
+        return false;
+    if (m_externalDocuments)
+        m_externalDocuments->showRowAttributesPopover(core->paragraphs().at(*hit).id,
+            rect.translated(0, -verticalScrollBar()->value()).toAlignedRect());
     return true;
 }
 

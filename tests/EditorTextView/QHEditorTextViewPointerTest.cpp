@@ -447,4 +447,54 @@ TEST(QHEditorTextViewPointer, CopyLinkOfATitleEncodesItAndRemoveBacklinkChecksIt
     EXPECT_TRUE(editor.view.contextMenuBacklink());
 }
 
+namespace {
+
+struct RecordingExternalDocuments : QHEditorExternalDocuments {
+    void showRowAttributesPopover(const QUuid &rowID, const QRect &anchor) override
+    {
+        rows.append(rowID);
+        anchors.append(anchor);
+    }
+    bool openLinkInExternalDocument(const QUrl &url) override
+    {
+        links.append(url);
+        return handles;
+    }
+    QList<QUuid> rows;
+    QList<QRect> anchors;
+    QList<QUrl> links;
+    bool handles = true;
+};
+
+} // namespace
+
+TEST(QHEditorTextViewPointer, ExternalOutlinesOfferRowAttributesAndRouteTheirLinks)
+{
+    OutlineEditor editor;
+    RecordingExternalDocuments external;
+    editor.view.setExternalDocuments(&external);
+    editor.document->isExternalBike = true;
+
+    std::unique_ptr<QMenu> menu(editor.view.menuForEvent(editor.pointAt(editor.rowStart(4) + 8), {}));
+    EXPECT_EQ(titles(menu.get()), (QStringList { "Row Attributes…", "-", "Cut", "Copy", "Paste" }))
+        << "no version history outside the collection";
+    menu->actions().at(0)->trigger();
+    EXPECT_EQ(external.rows, QList<QUuid> { editor.core().paragraphs().at(4).id });
+    EXPECT_TRUE(editor.view.validateMenuItem(QStringLiteral("showBikeRowAttributes:")));
+
+    // The external folder's links go to the folder first; a relative link it refuses that is no
+    // address opens nothing.
+    UrlRecorder web;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &web, "handle");
+    editor.view.clickedOnLink(QUrl(QStringLiteral("https://example.com/")), 0);
+    external.handles = false;
+    editor.view.clickedOnLink(QUrl(QStringLiteral("other.md")), 0);
+    EXPECT_EQ(external.links.size(), 2);
+    EXPECT_TRUE(web.urls.isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    editor.document->isExternalBike = false;
+    EXPECT_FALSE(editor.view.validateMenuItem(QStringLiteral("showBikeRowAttributes:")));
+}
+
 #include "QHEditorTextViewPointerTest.moc"
