@@ -1,8 +1,8 @@
 #pragma once
 // What the editor's text view asks of the code that draws pictures in place of their Markdown
-// (the pointer's presses on them, their previews and their menus' actions) and of the table
-// sheet, and of external documents. The view holds each handler optionally and does not own it; without a picture handler
-// nothing under the pointer is a picture, and the press goes on to the text.
+// (the pointer's presses on them, their previews and their menus' actions), of the table sheet
+// and of external documents. The view holds each handler optionally and does not own it; without
+// a picture handler nothing under the pointer is a picture, and the press goes on to the text.
 
 #include "QHPlatform/QHRange.h"
 
