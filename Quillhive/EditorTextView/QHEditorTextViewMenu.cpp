@@ -187,10 +187,11 @@ QMenu *QHEditorTextView::imageMenu(qsizetype index)
             });
     };
     if (!target) {
+        // The text's own menu, the item on top.
         QMenu *menu = standardMenu();
         QAction *first = menu->actions().value(0);
-        auto *scratch = new QMenu(menu);
-        QAction *edit = editItem(scratch);
+        QAction *edit = editItem(menu);
+        menu->removeAction(edit);
         menu->insertAction(first, edit);
         menu->insertSeparator(first);
         return menu;

@@ -379,7 +379,8 @@ TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
 {
     const QString uuid = QStringLiteral("0d5c3f7e-8a4b-4c2d-9e1f-2a3b4c5d6e7f");
     QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), true);
-    OpenEditor editor(QStringLiteral("Plain words\n![pic](https://example.com/p.png)\nSee [[Plan & Co]] and [[")
+    OpenEditor editor(QStringLiteral("Plain words\n![pic](https://example.com/p.png)\n![gone](missing-picture.png)\n"
+                                     "See [[Plan & Co]] and [[")
         + uuid + QStringLiteral("]]\n"));
     editor.view.setSelectedRange({ 0, 0 });
     const auto point = [&](const QString &text, qsizetype offset) {
@@ -403,6 +404,10 @@ TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
         (QStringList { "Edit Markdown Link…", "-", "Open in Browser", "Copy Image Address", "-", "Cut", "Copy",
             "Paste" }));
     EXPECT_EQ(image->actions().at(2)->data().toString(), QStringLiteral("https://example.com/p.png"));
+
+    // A picture whose file is missing: the text's own menu with the Markdown item on top.
+    EXPECT_EQ(titles(menuAt(QStringLiteral("missing-picture"), 2).get()),
+        (QStringList { "Edit Markdown Link…", "-", "Cut", "Copy", "Paste" }));
 
     editor.view.setSelectedRange({ 0, 0 });
     std::unique_ptr<QMenu> plain = menuAt(QStringLiteral("Plain"), 2);
