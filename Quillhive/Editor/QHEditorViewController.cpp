@@ -147,6 +147,7 @@ void QHEditorViewController::attachDocument(
     m_documentModel = model;
     m_textView->setDocumentModel(model);
     m_textView->layoutManager().setDataSource(model);
+    m_textView->resetParagraphHover();
     m_textView->setSelectedRange({ 0, 0 });
     m_textView->updateHiddenMarkdown();
     if (sameDocument)

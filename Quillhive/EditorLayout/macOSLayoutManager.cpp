@@ -293,11 +293,6 @@ qreal macOSLayoutManager::readableAlpha(const QColor &color)
     return value;
 }
 
-std::optional<QHRange> macOSLayoutManager::neatTableRows(qsizetype) const
-{
-    return std::nullopt;
-}
-
 // ---- Invalidation ----
 
 void macOSLayoutManager::invalidateLayout(QHRange range)
@@ -499,6 +494,9 @@ void macOSLayoutManager::processEditing(
                 emitDisplayFrom(i, false);
         }
     }
+
+    // A row's edit may change the columns of its whole table.
+    invalidateNeatTableAt(first);
 
     // The model's full refresh, when an edit asked for one, comes after the edit is processed.
     if (const std::shared_ptr<macOSLayoutManagerDataSource> source = dataSource()) {

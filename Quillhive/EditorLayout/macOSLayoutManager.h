@@ -25,12 +25,14 @@
 // updates of that rect and of the scroll range.
 
 #include "Quillhive/EditorLayout/QHEditorTextContainer.h"
+#include "Quillhive/EditorLayout/QHNeatTableLayout.h"
 #include "Quillhive/EditorLayout/QHParagraphTops.h"
 #include "Quillhive/EditorLayout/macOSLayoutManagerDataSource.h"
 
 #include "QHCore/Rendering/QHCanvasPreviewColors.h"
 #include "QHCore/Rendering/QHCanvasTaskState.h"
 #include "QHCore/Rendering/QHContrast.h"
+#include "QHCore/Rendering/QHNeatTableSelection.h"
 #include "QHPlatform/QHTextStorage.h"
 
 #include <QColor>
@@ -237,8 +239,50 @@ public:
     // The margin passes draw the attribute pieces of outline rows (for outline documents only).
     bool drawsBikeGlyphs() const { return m_drawsBikeGlyphs; }
     void setDrawsBikeGlyphs(bool on) { m_drawsBikeGlyphs = on; }
-    // Paragraphs of a Markdown table at the character: none until neat tables are drawn.
-    std::optional<QHRange> neatTableRows(qsizetype characterIndex) const;
+
+    // ---- Neat tables: Markdown tables drawn as aligned grids while Markdown is hidden ----
+    // Points are in view coordinates, as everywhere in the layout.
+    // The rows of the table holding the character, from the data source's paragraphs; none
+    // outside a table or when its rows run past the text.
+    std::optional<QList<QHNeatTableLayout::Row>> neatTableRows(qsizetype characterIndex) const;
+    // The rows, only while Markdown is hidden and the table is not revealed for editing.
+    std::optional<QList<QHNeatTableLayout::Row>> hiddenNeatTableRows(qsizetype characterIndex) const;
+    // The table measured for a line width (cached).
+    std::optional<QHNeatTableLayout> neatTableLayout(const QList<QHNeatTableLayout::Row> &rows, qreal available);
+    // The table under the point when it scrolls sideways.
+    struct ScrollingNeatTable {
+        QList<QHNeatTableLayout::Row> rows;
+        QHNeatTableLayout layout;
+    };
+    std::optional<ScrollingNeatTable> scrollingNeatTable(QPointF point);
+    // The table's range (start of its first row to the end of its last, line break included):
+    // always; only while it is drawn as a grid (hidden and not folded); while hiding, folded or not.
+    std::optional<QHRange> neatTableRange(qsizetype characterIndexInTable) const;
+    std::optional<QHRange> hiddenNeatTableRange(qsizetype characterIndexInTable) const;
+    std::optional<QHRange> neatTableRangeWhileHiding(qsizetype characterIndexInTable) const;
+    // The grid under the point (between the top of its first line and the bottom of its last).
+    std::optional<QHRange> hiddenNeatTableRange(QPointF point);
+    // A click that should make room beside a table at the very start or end of the note.
+    std::optional<QHNeatTableSelection::Room> roomNeeded(QPointF point);
+    bool isInNeatTableSeparator(qsizetype characterIndex) const;
+    // The height of a table row's line: the grid row's height, with 4 above the first row and 8
+    // below the last.
+    std::optional<qreal> neatTableRowHeight(qsizetype characterIndex, qreal width);
+    // Draws the grid of the table into the lines of its rows.
+    void drawNeatTable(QPainter &painter, const QList<QHNeatTableLayout::Row> &rows);
+    // The font of every cell: the editor font setting at its size (15 below 8).
+    static QFont neatTableCellFont();
+    // The cells of one row line (backslash escapes never split; leading and trailing bars dropped).
+    static QList<QHRange> neatTableCellRanges(QHRange row, const QString &text);
+    // The display text of one cell: trimmed, hidden syntax markers removed, escaped bars bare,
+    // break opportunities before file types, set in the cell font (bold and italic kept, inline
+    // code keeps its font).
+    static QHMutableAttributedString neatTableCellText(const QHMutableAttributedString &cell, const QFont &font);
+    // Whether the first view showing the layout has the keyboard focus in the active window; set
+    // by the view.
+    void setFocusTest(std::function<bool()> test) { m_focusTest = std::move(test); }
+    bool textViewIsFocused() const { return m_focusTest && m_focusTest(); }
+    qsizetype neatTableCacheSize() const { return qsizetype(m_neatTableCache.size()); }
 
     // ---- Inline pictures ----
     // What the picture code tells the layout: the height of the pictures shown below a paragraph
@@ -293,6 +337,8 @@ private:
     qsizetype displayIndex(const LaidParagraph &laid, qsizetype relative) const;
     qsizetype storageIndex(const LaidParagraph &laid, qsizetype display) const;
     bool inRevealed(qsizetype characterIndex) const;
+    // Lays out again the rows of the neat table holding the block's start.
+    void invalidateNeatTableAt(qsizetype blockIndex);
     const QHCanvasPreviewColors &previewColors() const;
     // Whether the current theme is a dark one (by its name, as the preview palette is chosen).
     bool themeIsDark() const;
@@ -365,6 +411,8 @@ private:
     bool m_holdsTableReveal = false;
     QHash<QUuid, qreal> m_neatTableOffsets;
     std::optional<QHRange> m_selectedNeatTable;
+    QHash<QString, QHNeatTableLayout> m_neatTableCache;
+    std::function<bool()> m_focusTest;
     bool m_inlineImagesEnabled = false;
     bool m_externalImagesEnabled = false;
     QHash<qsizetype, QRectF> m_hoistArrowRects;

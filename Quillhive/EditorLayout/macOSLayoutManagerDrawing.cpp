@@ -188,6 +188,7 @@ void macOSLayoutManager::drawBackground(QPainter &painter, QHRange characters)
     std::optional<QHRange> tableRun;
     std::optional<QHRange> quoteRun;
     QList<qsizetype> commentMarks;
+    QList<QList<QHNeatTableLayout::Row>> grids;
     const auto extend = [](std::optional<QHRange> &run, QHRange range) {
         run = run ? QHRange { run->location, std::max(run->end(), range.end()) - run->location } : range;
     };
@@ -220,11 +221,19 @@ void macOSLayoutManager::drawBackground(QPainter &painter, QHRange characters)
             extend(codeRun, range);
         else
             drawCode(codeRun);
-        // Tables are filled like code until they are drawn as grids.
+        // A table shown as Markdown is filled like code; a hidden one is drawn as its grid.
+        std::optional<QList<QHNeatTableLayout::Row>> grid;
         if (p.inTable)
-            extend(tableRun, range);
-        else
+            grid = hiddenNeatTableRows(range.location);
+        if (grid) {
             drawCode(tableRun);
+            if (grids.isEmpty() || grids.last().first().id != grid->first().id)
+                grids.append(*grid);
+        } else if (p.inTable) {
+            extend(tableRun, range);
+        } else {
+            drawCode(tableRun);
+        }
         if (p.type.kind == ParagraphType::Case::blockQuote)
             extend(quoteRun, range);
         else
@@ -238,6 +247,8 @@ void macOSLayoutManager::drawBackground(QPainter &painter, QHRange characters)
     drawCode(codeRun);
     drawCode(tableRun);
     drawQuote(quoteRun);
+    for (const QList<QHNeatTableLayout::Row> &grid : std::as_const(grids))
+        drawNeatTable(painter, grid);
 
     // Temporary backgrounds (the selection) are left out when the ranges have run past the text.
     const qsizetype length = m_storage->length();

@@ -23,7 +23,9 @@ constexpr qreal kLayoutMargin = 256;
 // How many paragraphs are laid out between two sweeps of the layouts far from the shown ones.
 constexpr qint64 kSweepEvery = 2000;
 
-QTextCharFormat formatFor(const QVariantMap &attributes)
+} // namespace
+
+QTextCharFormat qhLayoutTextFormat(const QVariantMap &attributes)
 {
     QTextCharFormat format;
     if (const QVariant font = attributes.value(A::font()); font.canConvert<QFont>())
@@ -36,8 +38,6 @@ QTextCharFormat formatFor(const QVariantMap &attributes)
         format.setFontStrikeOut(true);
     return format;
 }
-
-} // namespace
 
 void macOSLayoutManager::rebuildBlocks()
 {
@@ -138,7 +138,12 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
     QFont layoutFont = m_defaultFont;
     QHParagraphStyle style;
     qsizetype taskTab = -1;
-    if (m_storage && block.length > 0) {
+    // A row of a neat table shows none of its text: its line takes the grid row's height, and
+    // the grid is drawn into it.
+    const std::optional<qreal> gridRow = m_hidesMarkdown && block.length > 0
+        ? neatTableRowHeight(block.start, m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0)).width())
+        : std::nullopt;
+    if (m_storage && block.length > 0 && !gridRow) {
         const QHMutableAttributedString &storage = m_storage->attributedString();
         const QVariantMap first = storage.attributes(block.start);
         if (const QVariant font = first.value(A::font()); font.canConvert<QFont>())
@@ -183,7 +188,7 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
                 }
                 if (laid->display.size() > displayStart)
                     formats.append(
-                        { int(displayStart), int(laid->display.size() - displayStart), formatFor(attributes) });
+                        { int(displayStart), int(laid->display.size() - displayStart), qhLayoutTextFormat(attributes) });
             });
         if (laid->contentLength == 0) {
             // An empty line takes the height of the font its line feed carries.
@@ -246,6 +251,21 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
         laid->lines.push_back(placed);
     }
     laid->layout.endLayout();
+    if (gridRow) {
+        y = 0;
+        for (LaidParagraph::Line &line : laid->lines) {
+            line.y = y;
+            if (!line.collapsed) {
+                line.height = *gridRow;
+                line.usedHeight = *gridRow;
+            }
+            y += line.height;
+        }
+        laid->height = y;
+        block.laid = std::move(laid);
+        m_tops.setHeight(blockIndex, y);
+        return;
+    }
     if (!laid->lines.empty() && !laid->lines.back().collapsed) {
         laid->lines.back().height += style.paragraphSpacing;
         y += style.paragraphSpacing;

@@ -5,6 +5,8 @@
 
 #include <QTextLayout>
 
+#include <Qt>
+
 #include <vector>
 
 struct macOSLayoutManager::LaidParagraph {
@@ -45,3 +47,9 @@ inline QHLabelColours qhLabelColours(bool dark)
         return { QColor::fromRgbF(1, 1, 1, 0.55f), 0.25 };
     return { QColor::fromRgbF(0, 0, 0, 0.5f), 0.26 };
 }
+
+// The character format of a run of styled text: font, colours and strikethrough.
+QTextCharFormat qhLayoutTextFormat(const QVariantMap &attributes);
+// Draws a neat table's cell text wrapped into rect, clipped to it.
+void qhDrawNeatTableCell(
+    QPainter &painter, const QHMutableAttributedString &cell, const QFont &font, const QRectF &rect, Qt::Alignment align);

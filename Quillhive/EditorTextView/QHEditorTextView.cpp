@@ -54,6 +54,8 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+    setUpPointer();
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setFrameShape(QFrame::NoFrame);
@@ -63,6 +65,7 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     m_layoutManager = std::make_unique<macOSLayoutManager>();
     m_layoutManager->setDefaultFont(QHEditorSettings::shared().bodyFont());
     m_layoutManager->setSelectedRangeProvider([this] { return m_selection; });
+    m_layoutManager->setFocusTest([this] { return hasFocus() && isActiveWindow(); });
     connect(m_layoutManager.get(), &macOSLayoutManager::needsDisplay, this, [this](const QRectF &rect) {
         viewport()->update(rect.translated(0, -verticalScrollBar()->value()).toAlignedRect());
     });
@@ -464,6 +467,7 @@ void QHEditorTextView::scrollContentsBy(int, int)
     if (m_topAccessory)
         m_topAccessory->move(m_topAccessory->x(), int(m_inset.top()) - verticalScrollBar()->value());
     viewport()->update();
+    refreshHoverAtMouseLocation();
 }
 
 void QHEditorTextView::ensureCaretVisible()
@@ -516,6 +520,7 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
     if (changed)
         m_layoutShowsSelection = m_layout->showSelection(m_selection, range, QHTheme::shared().selectionColor());
     m_selection = range;
+    m_layoutManager->setSelectedNeatTable(selectedNeatTableRange());
     m_anchor = range.location;
     m_affinity = affinity;
     m_caretVisible = true;
@@ -588,7 +593,8 @@ void QHEditorTextView::paintEvent(QPaintEvent *event)
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
         painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
     } else if (m_selection.length == 0 && hasFocus() && m_caretVisible) {
-        painter.fillRect(QRectF(caret.left(), caret.top(), 2, caret.height()), QHTheme::shared().accentText());
+        const QRectF drawn = insertionPointRect(caret);
+        painter.fillRect(QRectF(drawn.left(), drawn.top(), 2, drawn.height()), QHTheme::shared().accentText());
     }
     painter.restore();
 
@@ -705,10 +711,15 @@ void QHEditorTextView::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.editorEngaged"));
-    dismissHelperPanelsForMouseDown();
+    m_pressedLinkIndex.reset();
+    if (dispatchMouseDown(event))
+        return;
     setFocus(Qt::MouseFocusReason);
     const qsizetype index = indexAtViewPoint(event->position());
+    if (const std::optional<qsizetype> character = clickedCharacter(event->position());
+        character && !(event->modifiers() & Qt::ShiftModifier)
+        && textStorage()->attribute(QHTextAttributes::link(), *character).isValid())
+        m_pressedLinkIndex = character;
     m_goalX.reset();
     // A third click soon after a double click selects the whole line.
     if (m_clickCount == 2 && m_clickTimer.isValid() && m_clickTimer.elapsed() < QApplication::doubleClickInterval()) {
@@ -804,6 +815,9 @@ void QHEditorTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    m_pressedLinkIndex.reset();
+    if (dispatchMouseDown(event))
+        return;
     const qsizetype index = indexAtViewPoint(event->position());
     const QString text = string();
     const QHRange line = textLineOf(text, index);
@@ -825,6 +839,13 @@ void QHEditorTextView::selectFromDrag(qsizetype index)
 
 void QHEditorTextView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (event->buttons() == Qt::NoButton) {
+        hoverStep(event->position());
+        return;
+    }
+    if (m_pressedLinkIndex && (event->position().toPoint() - m_lastMousePosition).manhattanLength()
+            >= QApplication::startDragDistance())
+        m_pressedLinkIndex.reset();
     if (m_textDragStart) {
         if ((event->position().toPoint() - *m_textDragStart).manhattanLength() >= QApplication::startDragDistance())
             startTextDrag();
@@ -865,6 +886,11 @@ void QHEditorTextView::mouseReleaseEvent(QMouseEvent *event)
     }
     m_dragSelecting = false;
     m_autoscrollTimer.stop();
+    m_rowDrag = RowDragState();
+    // A press on a link that did not drag follows it.
+    if (const std::optional<qsizetype> link = std::exchange(m_pressedLinkIndex, std::nullopt);
+        link && textStorage() && *link < textStorage()->length())
+        clickedOnLink(textStorage()->attribute(QHTextAttributes::link(), *link), *link);
 }
 
 // ---- Block insertion ----

@@ -8,7 +8,9 @@
 
 #include "Quillhive/Documents/QHEditorModel.h"
 #include "Quillhive/EditorTextView/QHEditorPanels.h"
+#include "Quillhive/EditorLayout/QHNeatTableLayout.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
+#include "Quillhive/EditorTextView/QHEditorTextViewHooks.h"
 #include "Quillhive/EditorTextView/QHEditorViewLayout.h"
 
 #include "QHCore/Bike/QHBikeAttachmentMode.h"
@@ -30,6 +32,8 @@ class QHDocumentCore;
 class QHEditorFindBar;
 class QHEditorPanelState;
 class QHEditorSpelling;
+class QHPopover;
+class QMenu;
 class QHTypingUndo;
 class QHUndoManager;
 struct Paragraph;
@@ -114,7 +118,10 @@ public:
     void keepCaretAtTypewriterPosition();
     // Scrolls the caret into view without typewriter scrolling.
     void ensureCaretVisible();
-    void revealFirstOccurrence(const QString &text, bool skippingLabels);
+    // Selects, scrolls to and flashes the first occurrence of text; false when there is none.
+    bool revealFirstOccurrence(const QString &text, bool skippingLabels);
+    // Where text first occurs in in; skipping labels passes over occurrences followed by ":".
+    static std::optional<qsizetype> firstOccurrence(const QString &in, const QString &text, bool skippingLabels);
 
     // ---- Commands ----
     // Runs the command named by selector ("deleteBackward:"); false when the view has no such
@@ -167,6 +174,19 @@ public:
     bool caretTouchesCodeFence() const;
     std::optional<QHRange> lastQuoteLevelRange() const;
 
+    // ---- Neat tables (Markdown tables drawn as grids while Markdown is hidden) ----
+    // The selection a key or command proposes, as the table rules take it: a caret inside a table
+    // selects it, a selection reaching into one covers it or stops before it.
+    QHRange adjustedForNeatTables(QHRange from, QHRange proposed) const;
+    // When the proposed caret asks for an empty line beside a table that starts or ends the note,
+    // inserts it and places the caret there; true when it did.
+    bool makeRoomForNeatTable(QHRange from, QHRange proposed);
+    // A press at a point of the viewport on or beside a neat table: selects the whole table, or
+    // makes room above or below one at the edge of the note; true when it handled the press.
+    bool handleNeatTableClick(QPointF viewportPoint);
+    // A wheel event that belongs to a wide neat table and must not scroll the note.
+    bool scrollNeatTableSideways(QWheelEvent *event);
+
     // ---- Block insertion ----
     struct InsertedBlock {
         qsizetype location = 0;
@@ -194,6 +214,61 @@ public:
     const QHTemporaryAttributes &temporaryAttributes() const { return QHTextStorageLayout::temporaryAttributes(); }
     // The name of the temporary attribute that marks a misspelt word.
     static QString spellingStateKey();
+
+    // ---- The pointer: clicks, hover, links and menus ----
+    void setPictureHandler(QHEditorPictureHandler *handler) { m_pictureHandler = handler; }
+    QHEditorPictureHandler *pictureHandler() const { return m_pictureHandler; }
+    void setTableHandler(QHEditorTableHandler *handler) { m_tableHandler = handler; }
+    QHEditorTableHandler *tableHandler() const { return m_tableHandler; }
+    void setExternalDocuments(QHEditorExternalDocuments *documents) { m_externalDocuments = documents; }
+    // Another pane lies over the editor: the pointer does no hover work.
+    bool isCovered() const { return m_isCovered; }
+    void setCovered(bool covered) { m_isCovered = covered; }
+    // Stops a pending hover preview, forgets the hovered link and picture, closes a shown preview.
+    void cancelHoverPreview();
+    // No row is hovered and no fade runs.
+    void resetParagraphHover();
+    // The caret's rectangle as drawn: never taller than the used part of its line.
+    QRectF insertionPointRect(const QRectF &caret) const;
+    // The open hover preview, link or picture alike.
+    QHPopover *hoverPreview() const;
+    // The image Markdown covering a character: its reference and its characters.
+    struct ImageMarkup {
+        QString reference;
+        QHRange range;
+    };
+    std::optional<ImageMarkup> imageMarkup(qsizetype index) const;
+    // A click on a link (the "link" attribute's value) at the character.
+    void clickedOnLink(const QVariant &link, qsizetype index);
+    // Selects the first occurrence of text in the note, unfolding the row that hides it.
+    void jumpToFootnote(const QString &text, bool skippingLabels);
+    bool hasBacklink(qsizetype at) const;
+    // A press in the handle zone of a row that can be dragged leaves this for the row drag.
+    struct RowDragState {
+        bool isDraggingParagraph = false;
+        qsizetype draggedParagraphIndex = -1;
+        QPointF dragStartPoint;
+        bool dragDidExceedThreshold = false;
+        qsizetype currentDropLocation = -1;
+        qsizetype previousDropLocation = -1;
+    };
+    const RowDragState &rowDragState() const { return m_rowDrag; }
+    // The menu a secondary click at the point (viewport coordinates) shows; the caller owns it.
+    QMenu *menuForEvent(QPoint position, Qt::KeyboardModifiers modifiers);
+    // Whether the menu item (its object name the action's selector) is enabled.
+    bool validateMenuItem(const QString &selector, const QVariant &operand = {}) const;
+    // The link a backlink menu was built for, until one of its actions runs.
+    struct ContextMenuBacklink {
+        QHBlTarget target;
+        QHRange range;
+    };
+    const std::optional<ContextMenuBacklink> &contextMenuBacklink() const { return m_contextMenuBacklink; }
+    // The menus' actions, by selector.
+    void openBacklinkNote();
+    void copyBacklinkURL();
+    void removeBacklink();
+    void editTable();
+    void deleteSelection();
 
     // Theme and settings observers.
     void themeChanged();
@@ -276,6 +351,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     friend class QHEditorTextViewAccessible;
@@ -319,6 +397,11 @@ private:
     void showCodeBlockLanguagePicker(const CodeFenceContext &context, const QString &typed);
     void deleteSelectedNeatTable();
     void editSelectedNeatTable();
+    // Copies a whole selected neat table in the forms spreadsheets read; false when none is.
+    bool copySelectedNeatTable();
+    // The viewport point in the layout manager's view coordinates.
+    QPointF layoutManagerPoint(QPointF viewportPoint) const;
+    void shiftNeatTable(const QList<QHNeatTableLayout::Row> &rows, const QHNeatTableLayout &layout, qreal dx);
     std::optional<Paragraph> paragraphAtSelection() const;
     std::optional<Paragraph> paragraphAt(qsizetype index) const;
     bool insertionIsAtSelection(std::optional<QHRange> replacementRange) const;
@@ -418,4 +501,62 @@ private:
     void endPanelDeletion(unsigned anchored);
     QHCommandContext paletteContext() const;
     std::unique_ptr<QHEditorPanelState> m_panels;
+    // The pointer's targets (QHEditorTextViewMouse.cpp), hover (QHEditorTextViewHover.cpp) and
+    // menus (QHEditorTextViewMenu.cpp).
+    void setUpPointer();
+    bool dispatchMouseDown(QMouseEvent *event);
+    bool isReadOnlyNote() const;
+    std::optional<qsizetype> clickedCharacter(QPointF viewPoint) const;
+    // The paragraph holding the character, its line break included.
+    QHRange paragraphRangeAt(qsizetype character) const;
+    // After a fold or hoist: the whole text is laid out again.
+    void relayoutAfterRowChange();
+    bool editTableOnDoubleClick(QMouseEvent *event);
+    bool handleHoistArrowClick(QMouseEvent *event);
+    bool handleFoldTriangleClick(QMouseEvent *event);
+    bool handleBikeGlyphClick(QMouseEvent *event);
+    bool beginRowDragOnHandle(QMouseEvent *event);
+    bool handleTaskCheckboxClick(QMouseEvent *event);
+    void refreshIndexAfterCheckbox();
+    QHEditorPictureHandler *m_pictureHandler = nullptr;
+    QHEditorTableHandler *m_tableHandler = nullptr;
+    QHEditorExternalDocuments *m_externalDocuments = nullptr;
+    RowDragState m_rowDrag;
+    // A press on a link follows it at the release unless the pointer dragged.
+    std::optional<qsizetype> m_pressedLinkIndex;
+
+    void hoverStep(QPointF position);
+    // After a scroll or resize: the row hover follows the pointer (no previews).
+    void refreshHoverAtMouseLocation();
+    std::optional<qsizetype> updateParagraphHover(QPointF position);
+    void setHoveredParagraph(std::optional<qsizetype> characterIndex);
+    void startHoverFade(bool appearing, bool fromNone);
+    void hoverFadeStep();
+    bool hoverPreviewIsBlocked() const;
+    void showLinkHoverPreview(const std::optional<QUuid> &noteID, const QString &title, qsizetype index);
+    void showImageHoverPreview(const QString &reference, QHRange range);
+    void showHoverPreview(QHPopover *popover, QHRange anchorRange);
+    void openTitleLink(qsizetype index);
+    bool m_isCovered = false;
+    QTimer m_backlinkHoverTimer;
+    std::function<void()> m_hoverAction;
+    std::optional<QString> m_lastHoveredBacklink;
+    std::optional<QString> m_lastHoveredImageReference;
+    QPointer<QHPopover> m_backlinkPopover;
+    QTimer m_hoverFadeTimer;
+    QElapsedTimer m_hoverFadeClock;
+
+    QMenu *neatTableMenu(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
+    QMenu *imageMenu(qsizetype index);
+    QMenu *backlinkMenu(qsizetype index);
+    QMenu *standardMenu();
+    QMenu *outlineRowMenu(qsizetype index);
+    void addTextEditingItems(QMenu *menu);
+    std::optional<ContextMenuBacklink> m_contextMenuBacklink;
+    // The wide neat table holding the current sideways gesture, and the trackpad swipe under way.
+    std::optional<QList<QHNeatTableLayout::Row>> m_sidewaysTableRows;
+    qreal m_swipeAccumulatedDeltaX = 0;
+    bool m_swipeIsTracking = false;
+    bool m_swipeFired = false;
+    static constexpr qreal swipeThreshold = 40;
 };

@@ -8,6 +8,7 @@
 #include "QHEditorTextViewPanels.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Rendering/QHNeatTableSelection.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHTypingUndo.h"
@@ -194,7 +195,7 @@ bool QHEditorTextView::doCommandBySelector(const QString &selector)
 
 void QHEditorTextView::copySelection()
 {
-    if (m_selection.length == 0 || !textStorage())
+    if (m_selection.length == 0 || !textStorage() || copySelectedNeatTable())
         return;
     QGuiApplication::clipboard()->setText(textStorage()->substring(m_selection));
 }
@@ -348,20 +349,29 @@ void QHEditorTextView::editSelectedNeatTable()
 {
     if (!selectedNeatTableRange() || !core())
         return;
-    if (m_viewControl && (m_viewControl->isShowingArchivedNote() || m_viewControl->isShowingTrashedNote()))
+    if (isReadOnlyNote()) {
         beep();
+        return;
+    }
+    if (const std::optional<Paragraph> first = paragraphAt(selectedNeatTableRange()->location);
+        first && first->inTable && m_tableHandler)
+        m_tableHandler->beginEditing(first->tableID);
 }
 
 void QHEditorTextView::deleteSelectedNeatTable()
 {
-    const std::optional<QHRange> table = selectedNeatTableRange();
-    if (!table)
+    if (!selectedNeatTableRange())
         return;
     if (m_viewControl && (m_viewControl->isShowingArchivedNote() || m_viewControl->isShowingTrashedNote())) {
         beep();
         return;
     }
     QHTextStorage *storage = textStorage();
+    // The table goes with its line breaks, so no empty line stays behind.
+    const std::optional<QHRange> found = m_layout->hiddenNeatTableRange(m_selection.location);
+    if (!found)
+        return;
+    const std::optional<QHRange> table = QHNeatTableSelection::deletion(*found, storage->string());
     if (caretDeleteRemovesHoistRoot(*table, QString()) || !unfoldBeforeReplacing(*table, QString())
         || !baseShouldChangeText(*table, QString()))
         return;
@@ -684,6 +694,10 @@ bool QHEditorTextView::baseMove(const QString &selectorName)
         to = boundary(active, TextUnit::word, false);
     } else if (selector == QStringLiteral("moveWordRight:")) {
         to = boundary(active, TextUnit::word, true);
+    } else if (vertical && collapses && selectedNeatTableRange()) {
+        // A selected table is left from its first or last character.
+        const bool up = selector == QStringLiteral("moveUp:") || selector == QStringLiteral("pageUp:");
+        to = up ? m_selection.location : m_selection.end();
     } else if (vertical) {
         const QRectF caret = m_layout->caretRect(active);
         if (!m_goalX)
@@ -726,6 +740,9 @@ bool QHEditorTextView::baseMove(const QString &selectorName)
     QHRange proposed = extending ? QHRange { std::min(anchor, to), std::abs(to - anchor) } : QHRange { to, 0 };
     if (m_viewControl)
         proposed = m_viewControl->filterSelection(m_selection, proposed);
+    if (makeRoomForNeatTable(m_selection, proposed))
+        return true;
+    proposed = adjustedForNeatTables(m_selection, proposed);
     setSelectedRange(proposed, vertical ? Affinity::downstream : Affinity::upstream);
     if (extending)
         m_anchor = std::clamp<qsizetype>(anchor, proposed.location, proposed.end());
@@ -744,26 +761,32 @@ void QHEditorTextView::performTextFinderAction()
         m_findBar->showBar();
 }
 
-void QHEditorTextView::revealFirstOccurrence(const QString &text, bool skippingLabels)
+bool QHEditorTextView::revealFirstOccurrence(const QString &text, bool skippingLabels)
 {
     const QHTextStorage *storage = textStorage();
     if (!storage || text.isEmpty())
-        return;
-    const QString whole = storage->string();
+        return false;
+    const std::optional<qsizetype> found = firstOccurrence(storage->string(), text, skippingLabels);
+    if (!found)
+        return false;
+    const QHRange match { *found, text.size() };
+    scrollRangeToVisible(match);
+    setSelectedRange(match);
+    if (m_findBar)
+        m_findBar->flash(match);
+    return true;
+}
+
+std::optional<qsizetype> QHEditorTextView::firstOccurrence(const QString &in, const QString &text, bool skippingLabels)
+{
     qsizetype from = 0;
     while (true) {
-        const qsizetype found = whole.indexOf(text, from, Qt::CaseSensitive);
+        const qsizetype found = in.indexOf(text, from, Qt::CaseSensitive);
         if (found < 0)
-            return;
+            return std::nullopt;
         const qsizetype end = found + text.size();
-        if (!skippingLabels || end >= whole.size() || whole.at(end) != u':') {
-            const QHRange match { found, text.size() };
-            scrollRangeToVisible(match);
-            setSelectedRange(match);
-            if (m_findBar)
-                m_findBar->flash(match);
-            return;
-        }
+        if (!skippingLabels || end >= in.size() || in.at(end) != u':')
+            return found;
         from = end;
     }
 }

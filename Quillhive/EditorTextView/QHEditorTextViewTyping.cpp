@@ -8,6 +8,7 @@
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/Rendering/QHInlineImage.h"
+#include "QHCore/Rendering/QHNeatTableSelection.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHTypingUndo.h"
 #include "QHPlatform/QHUndoManager.h"
@@ -80,8 +81,8 @@ std::optional<QHRange> QHEditorTextView::selectedNeatTableRange() const
     if (!m_layout->hidesMarkdown() || m_selection.length == 0)
         return std::nullopt;
     const std::optional<QHRange> table = m_layout->hiddenNeatTableRange(m_selection.location);
-    if (table && *table == m_selection)
-        return table;
+    if (table && QHNeatTableSelection::isWhole(m_selection, *table, string()))
+        return m_selection;
     return std::nullopt;
 }
 

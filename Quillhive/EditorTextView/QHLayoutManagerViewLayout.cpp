@@ -134,7 +134,5 @@ void QHLayoutManagerViewLayout::setHidesMarkdown(bool hides)
 
 std::optional<QHRange> QHLayoutManagerViewLayout::hiddenNeatTableRange(qsizetype location) const
 {
-    if (!m_manager.hidesMarkdown())
-        return std::nullopt;
-    return m_manager.neatTableRows(location);
+    return m_manager.hiddenNeatTableRange(location);
 }

@@ -198,6 +198,11 @@ TEST_F(EditorLayoutGrab, ZenModeDrawsNoGuidesAndShowsHoistArrowsOnlyOnHover)
 TEST(EditorLayoutBackgrounds, QuotesTablesAndUnpairedFencesGetTheirOwnFills)
 {
     QHLayoutTestNote note(QStringLiteral("> a quote\n| a | b |\n| - | - |\n| 1 | 2 |\nplain\n```\nnever closed\n"));
+    // A table revealed for editing shows its Markdown.
+    const QString source = note.storage().string();
+    const QHRange table { source.indexOf(u'|'), source.indexOf(QStringLiteral("plain")) - source.indexOf(u'|') };
+    note.layout.setRevealedTable(table);
+    note.layout.invalidateGlyphs(table);
     note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
     QHLayoutHost host(note.layout);
     host.resize(600, int(std::ceil(note.layout.documentHeight())));
@@ -210,7 +215,7 @@ TEST(EditorLayoutBackgrounds, QuotesTablesAndUnpairedFencesGetTheirOwnFills)
         return image.pixel(400, int(line.center().y()));
     };
     const QString text = note.storage().string();
-    // The quote's fill is its stripe colour, faint; the table right below it is filled like code.
+    // The quote's fill is its stripe colour, faint; the revealed table right below it is filled like code.
     const QRgb quote = at(0);
     EXPECT_GT(distance(quote, ground), 3);
     EXPECT_GT(distance(quote, code), 3);

@@ -26,6 +26,12 @@ struct RecordingDelegate : QHEditorTextViewDelegate {
     void openNote(const QString &id) override { notes.append(id); }
     void toggleFoldAtCaret() override { ++foldToggles; }
     void insertTable() override { ++tableInserts; }
+    void openLinkTarget(const QHBlTarget &target) override { linkTargets.append(target); }
+    void openNoteTarget(const QHDeepLinkTarget &target, const QUrl &url) override
+    {
+        noteTargets.append(target);
+        noteURLs.append(url);
+    }
 
     int textChanges = 0;
     QStringList notices;
@@ -33,6 +39,9 @@ struct RecordingDelegate : QHEditorTextViewDelegate {
     QStringList notes;
     int foldToggles = 0;
     int tableInserts = 0;
+    QList<QHBlTarget> linkTargets;
+    QList<QHDeepLinkTarget> noteTargets;
+    QList<QUrl> noteURLs;
 };
 
 struct RecordingFocusMode : QHEditorFocusMode {

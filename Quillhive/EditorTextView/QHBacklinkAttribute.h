@@ -1,0 +1,28 @@
+#pragma once
+// The value of a [[title]] link's "qhBacklink" attribute: either the target the model checked
+// (a QHBlTarget) or the link's address, whose first "title" and "uuid" query items name the note.
+
+#include "QHCore/Index/QHBacklinkTarget.h"
+
+#include <QVariant>
+
+#include <optional>
+
+namespace QHBacklinkAttribute {
+
+struct Address {
+    // Empty when the item is missing or has no value.
+    QString title;
+    QString idText;
+    // The id when idText reads as one.
+    std::optional<QUuid> id;
+};
+
+// None unless the value is an address.
+std::optional<Address> address(const QVariant &value);
+// None unless the value is a checked target.
+std::optional<QHBlTarget> checkedTarget(const QVariant &value);
+// A target for an address, named title: new ids, verified with the address's id, else unknown.
+QHBlTarget target(const Address &address, const QString &title);
+
+} // namespace QHBacklinkAttribute
