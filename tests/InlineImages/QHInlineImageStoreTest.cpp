@@ -1,0 +1,107 @@
+#include "Quillhive/InlineImages/QHInlineImageStore.h"
+
+#include "QHPlatform/QHNotificationCenter.h"
+#include "tests/InlineImages/QHInlineImagesTestSupport.h"
+#include "tests/support/QHLoopbackServer.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using QHInlineImagesTest::PictureEditor;
+using QHInlineImagesTest::waitUntil;
+
+namespace {
+
+QStringList loadsAnnounced(const std::function<void()> &body)
+{
+    QStringList references;
+    QObject receiver;
+    QHNotificationCenter::defaultCenter().addObserver(qhInlineImageDidLoad, &receiver,
+        QHNotificationCenter::Delivery::postingThread, [&](const QHNotification &notification) {
+            references.append(notification.userInfo.value(QStringLiteral("reference")).toString());
+        });
+    body();
+    return references;
+}
+
+} // namespace
+
+TEST(InlineImageStore, KeepsTheTwoLatestSizesOfAReferenceAndDropsThemAllOnInvalidation)
+{
+    QHInlineImageStore &store = QHInlineImageStore::shared();
+    const QImage image = QHInlineImagesTest::solidPicture({ 4, 4 });
+    const QString reference = QStringLiteral("sizes.png");
+    const QSizeF a(100, 50), b(200, 100), c(300, 150);
+    store.cacheBitmap(image, reference, a, a);
+    store.cacheBitmap(image, reference, b, b);
+    store.cacheBitmap(image, reference, a, a);
+    EXPECT_TRUE(store.bitmap(reference, a) && store.bitmap(reference, b)) << "a size listed again evicts nothing";
+    store.cacheBitmap(image, reference, c, c);
+    EXPECT_FALSE(store.bitmap(reference, b)) << "the oldest of three goes";
+    EXPECT_TRUE(store.bitmap(reference, a) && store.bitmap(reference, c));
+
+    const int generation = store.generation(reference);
+    const QString oldKey = store.bitmapKey(reference, a);
+    store.invalidate(reference);
+    EXPECT_EQ(store.generation(reference), generation + 1);
+    EXPECT_FALSE(store.bitmap(reference, a) || store.bitmap(reference, c));
+    EXPECT_NE(store.bitmapKey(reference, a), oldKey) << "a load started before lands under a key nobody asks for";
+}
+
+TEST(InlineImageStore, AFileChangedOnDiskIsLoadedAgain)
+{
+    PictureEditor editor("![v](versioned.png)\n");
+    editor.putPicture("versioned.png", { 10, 10 });
+    QHInlineImageStore &store = QHInlineImageStore::shared();
+    ASSERT_TRUE(waitUntil([&] {
+        editor.grab();
+        return store.intrinsicSize("versioned.png").has_value();
+    }));
+    EXPECT_TRUE(loadsAnnounced([&] { store.revalidateLoadedImages(); }).isEmpty()) << "an unchanged file stays";
+
+    editor.putPicture("versioned.png", { 12, 8 });
+    QFile file(editor.attachment("versioned.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    file.close();
+    // The folder monitor sees the write and revalidates; the next draw measures the new picture.
+    ASSERT_TRUE(waitUntil([&] {
+        editor.grab();
+        return store.intrinsicSize("versioned.png") == QSizeF(12, 8);
+    }));
+}
+
+TEST(InlineImageStore, WebPicturesLoadOnlyWhileTheSettingAllowsThem)
+{
+    QHTest::LoopbackServer server;
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.replies["/web.png"] = { 200, png };
+    server.replies["/broken.png"] = { 500, png };
+    const QString address = server.url("/web.png");
+
+    QHInlineImageStore &store = QHInlineImageStore::shared();
+    QHEditorSettings::shared().setShowExternalImages(false);
+    EXPECT_TRUE(loadsAnnounced([&] { store.requestLoad(address, {}, true); }).isEmpty());
+    EXPECT_TRUE(store.hasFailed(address)) << "refused at once, quietly";
+
+    // Allowing them releases the refused ones with a notice each.
+    EXPECT_TRUE(loadsAnnounced([] { QHEditorSettings::shared().setShowExternalImages(true); }).contains(address));
+    EXPECT_FALSE(store.hasFailed(address));
+    store.requestLoad(address, {}, true);
+    ASSERT_TRUE(waitUntil([&] { return store.intrinsicSize(address).has_value(); }));
+    EXPECT_EQ(*store.intrinsicSize(address), QSizeF(7, 5));
+    store.requestLoad(address, { 7, 5 }, false);
+    ASSERT_TRUE(waitUntil([&] { return store.bitmap(address, { 7, 5 }).has_value(); }));
+    EXPECT_EQ(server.hits.value("/web.png"), 1) << "the second load came from the cache";
+
+    const QString broken = server.url("/broken.png");
+    store.requestLoad(broken, {}, true);
+    ASSERT_TRUE(waitUntil([&] { return store.hasFailed(broken); }));
+    QHEditorSettings::shared().setShowExternalImages(false);
+}
