@@ -1,6 +1,7 @@
 #include "QHAttachmentThumbnailer.h"
 
 #include "QHCore/Attachments/QHAttachmentTypes.h"
+#include "Quillhive/Documents/QHHeifImage.h"
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
@@ -131,6 +132,12 @@ QImage QHAttachmentThumbnailer::picture(const QString &path, qreal side, qreal s
 
 QImage QHAttachmentThumbnailer::picture(QIODevice *device, qreal side, qreal scale)
 {
+    if (QHHeifImage::isHeif(device->peek(12))) {
+        QImage image = QHHeifImage::decode(device->readAll(), side * scale);
+        if (!image.isNull())
+            image.setDevicePixelRatio(scale);
+        return image;
+    }
     QImageReader reader(device);
     reader.setAutoTransform(true);
     if (!reader.canRead())
@@ -172,6 +179,8 @@ std::optional<QSize> QHAttachmentThumbnailer::pictureSize(const QString &path)
 
 std::optional<QSize> QHAttachmentThumbnailer::pictureSize(QIODevice *device)
 {
+    if (QHHeifImage::isHeif(device->peek(12)))
+        return QHHeifImage::size(device->readAll());
     QImageReader reader(device);
     reader.setAutoTransform(true);
     QSize size = reader.size();

@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 
+#include <libheif/heif.h>
+
 #include <gtest/gtest.h>
 
 using QHInlineImagesTest::PictureEditor;
@@ -81,8 +83,8 @@ TEST(InlineImageStore, WebPicturesLoadOnlyWhileTheSettingAllowsThem)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
-    server.replies["/web.png"] = { 200, png };
-    server.replies["/broken.png"] = { 500, png };
+    server.replies["/web.png"] = { 200, png, true, std::nullopt };
+    server.replies["/broken.png"] = { 500, png, true, std::nullopt };
     const QString address = server.url("/web.png");
 
     QHInlineImageStore &store = QHInlineImageStore::shared();
@@ -104,4 +106,47 @@ TEST(InlineImageStore, WebPicturesLoadOnlyWhileTheSettingAllowsThem)
     store.requestLoad(broken, {}, true);
     ASSERT_TRUE(waitUntil([&] { return store.hasFailed(broken); }));
     QHEditorSettings::shared().setShowExternalImages(false);
+}
+
+TEST(InlineImageStore, AHeicPictureIsMeasuredAndDecoded)
+{
+    PictureEditor editor("![h](photo.heic)\n");
+    // An HEVC-coded 64 x 32 picture, half yellow and half blue, written with libheif.
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    ASSERT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code, heif_error_Ok);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image *image = nullptr;
+    heif_image_create(64, 32, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, 64, 32, 8);
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t *pixel = plane + y * stride + x * 3;
+            const bool left = x < 32;
+            pixel[0] = left ? 255 : 0;
+            pixel[1] = left ? 255 : 0;
+            pixel[2] = left ? 0 : 255;
+        }
+    ASSERT_EQ(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
+    ASSERT_EQ(heif_context_write_to_file(context, editor.attachment("photo.heic").toUtf8().constData()).code,
+        heif_error_Ok);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+
+    QHInlineImageStore &store = QHInlineImageStore::shared();
+    ASSERT_TRUE(waitUntil([&] {
+        editor.grab();
+        return store.bitmap("photo.heic", { 64, 32 }).has_value();
+    }));
+    EXPECT_EQ(*store.intrinsicSize("photo.heic"), QSizeF(64, 32));
+    const QImage decoded = store.bitmap("photo.heic", { 64, 32 })->image;
+    const QColor left = decoded.pixelColor(8, 16);
+    const QColor right = decoded.pixelColor(56, 16);
+    EXPECT_GT(left.red(), 200);
+    EXPECT_LT(left.blue(), 60);
+    EXPECT_GT(right.blue(), 200);
+    EXPECT_LT(right.red(), 60);
 }

@@ -58,7 +58,7 @@ TEST(RemoteImageFetch, OnlyExactWebSchemesAreRemote)
 TEST(RemoteImageFetch, ASecondViewIsServedFromTheCacheWithoutAskingTheServer)
 {
     LoopbackServer server;
-    server.replies["/cat.png"] = { 200, pngBytes() };
+    server.replies["/cat.png"] = { 200, pngBytes(), true, std::nullopt };
     EXPECT_EQ(fetch(server.url("/cat.png")), pngBytes());
     EXPECT_EQ(fetch(server.url("/cat.png")), pngBytes());
     // Past the memory tier, the disk cache answers.
@@ -71,12 +71,12 @@ TEST(RemoteImageFetch, StatusesOutsideSuccessEmptyAndOversizedBodiesGiveNothing)
 {
     LoopbackServer server;
     const QByteArray cap(QHRemoteImageFetch::maxBytes, 'x');
-    server.replies["/304"] = { 304, "body" };
-    server.replies["/500"] = { 500, "body" };
-    server.replies["/empty"] = { 200, {} };
+    server.replies["/304"] = { 304, "body", true, std::nullopt };
+    server.replies["/500"] = { 500, "body", true, std::nullopt };
+    server.replies["/empty"] = { 200, {}, true, std::nullopt };
     server.replies["/declared"] = { 200, "short", true, QHRemoteImageFetch::maxBytes + 1 };
-    server.replies["/undeclared"] = { 200, cap + 'x', false };
-    server.replies["/exact"] = { 200, cap, false };
+    server.replies["/undeclared"] = { 200, cap + 'x', false, std::nullopt };
+    server.replies["/exact"] = { 200, cap, false, std::nullopt };
     for (const char *path : { "/304", "/500", "/empty", "/declared", "/undeclared" })
         EXPECT_EQ(fetch(server.url(path)), std::nullopt) << path;
     const std::optional<QByteArray> exact = fetch(server.url("/exact"));

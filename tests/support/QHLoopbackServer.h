@@ -48,7 +48,7 @@ private:
             return;
         const QByteArray path = m_pending.take(socket).split(' ').value(1);
         ++hits[QString::fromLatin1(path)];
-        const Reply reply = replies.value(QString::fromLatin1(path), Reply { 404, "no" });
+        const Reply reply = replies.value(QString::fromLatin1(path), Reply { 404, "no", true, std::nullopt });
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
         head += "Content-Type: image/png\r\nCache-Control: max-age=3600\r\nConnection: close\r\n";
         if (reply.declareLength)
