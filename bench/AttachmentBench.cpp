@@ -26,23 +26,8 @@ using Clock = std::chrono::steady_clock;
 void BM_ThumbnailAgainstFullDecode(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = qhBenchPhoto(dir);
-    double thumbnails = 0;
-    double full = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(QHAttachmentThumbnailer::picture(path, 64, 2).size());
-        const auto middle = Clock::now();
-        QImageReader reader(path);
-        benchmark::DoNotOptimize(reader.read().size());
-        const auto end = Clock::now();
-        const double thumbnail = std::chrono::duration<double>(middle - start).count();
-        thumbnails += thumbnail;
-        full += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(thumbnail);
-    }
-    state.counters["ratio"] = full > 0 ? thumbnails / full : 0;
-    state.counters["full_ms"] = full * 1000 / double(state.iterations());
+    qhBenchAgainstFullDecode(state, qhBenchPhoto(dir),
+        [](const QString &path) { return QHAttachmentThumbnailer::picture(path, 64, 2).size(); });
 }
 BENCHMARK(BM_ThumbnailAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 

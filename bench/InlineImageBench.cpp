@@ -24,26 +24,12 @@ using Clock = std::chrono::steady_clock;
 void BM_PictureAtDrawnWidthAgainstFullDecode(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = qhBenchPhoto(dir);
-    double drawn = 0;
-    double full = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    qhBenchAgainstFullDecode(state, qhBenchPhoto(dir), [](const QString &path) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         // 600 by 450 points at a scale of 1.
-        benchmark::DoNotOptimize(QHAttachmentThumbnailer::picture(&file, 600, 1).size());
-        const auto middle = Clock::now();
-        QImageReader reader(path);
-        benchmark::DoNotOptimize(reader.read().size());
-        const auto end = Clock::now();
-        const double seconds = std::chrono::duration<double>(middle - start).count();
-        drawn += seconds;
-        full += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(seconds);
-    }
-    state.counters["ratio"] = full > 0 ? drawn / full : 0;
-    state.counters["full_ms"] = full * 1000 / double(state.iterations());
+        return QHAttachmentThumbnailer::picture(&file, 600, 1).size();
+    });
 }
 BENCHMARK(BM_PictureAtDrawnWidthAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 

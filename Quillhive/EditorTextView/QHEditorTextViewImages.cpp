@@ -122,17 +122,28 @@ std::optional<std::pair<QHInlineImage, QRectF>> QHEditorTextViewImages::pictureA
 
 // ---- Clicks on Markdown while pictures are not drawn ----
 
-bool QHEditorTextViewImages::handleImageMarkupClick(QPointF viewPoint)
+std::optional<std::pair<qsizetype, QHEditorTextViewImages::Found>> QHEditorTextViewImages::markupUnder(
+    QPointF viewPoint) const
 {
     if (m_view.layoutManager().inlineImagesEnabled())
-        return false;
+        return std::nullopt;
     const std::optional<qsizetype> c = clickedCharacter(viewPoint);
     if (!c)
-        return false;
+        return std::nullopt;
     const std::optional<Found> found = inlineImage(*c);
+    if (!found)
+        return std::nullopt;
+    return std::pair { *c, *found };
+}
+
+bool QHEditorTextViewImages::handleImageMarkupClick(QPointF viewPoint)
+{
+    const auto under = markupUnder(viewPoint);
     // Only a press on the Markdown itself, not just after it.
-    if (!found || *c - found->paragraphStart >= found->match.range.end())
+    if (!under || under->first - under->second.paragraphStart >= under->second.match.range.end())
         return false;
+    const std::optional<qsizetype> c = under->first;
+    const std::optional<Found> found = under->second;
     const QString reference = found->match.image.reference;
     if (QHRemoteImageFetch::isRemote(reference)) {
         const QUrl url(reference, QUrl::StrictMode);
@@ -157,12 +168,8 @@ bool QHEditorTextViewImages::handleImageMarkupClick(QPointF viewPoint)
 
 bool QHEditorTextViewImages::handleDocumentLinkImageClick(QPointF viewPoint)
 {
-    if (m_view.layoutManager().inlineImagesEnabled())
-        return false;
-    const std::optional<qsizetype> c = clickedCharacter(viewPoint);
-    if (!c)
-        return false;
-    const std::optional<Found> found = inlineImage(*c);
+    const auto under = markupUnder(viewPoint);
+    const std::optional<Found> found = under ? std::optional<Found>(under->second) : std::nullopt;
     if (!found || !found->match.image.isDocumentLink)
         return false;
     if (!QHAttachmentManager::shared().resolveURL(found->match.image.reference))
@@ -171,10 +178,10 @@ bool QHEditorTextViewImages::handleDocumentLinkImageClick(QPointF viewPoint)
     return true;
 }
 
-void QHEditorTextViewImages::fetchImagePreview(const QUrl &url, qsizetype index)
+void QHEditorTextViewImages::fetchPicture(const QUrl &url, std::function<void(const QImage &)> show)
 {
     const QPointer<QHEditorTextViewImages> self(this);
-    QHRemoteImageFetch::data(url.toString(), [self, index](std::optional<QByteArray> bytes) {
+    QHRemoteImageFetch::data(url.toString(), [self, show = std::move(show)](std::optional<QByteArray> bytes) {
         if (!bytes)
             return;
         QBuffer buffer;
@@ -185,22 +192,24 @@ void QHEditorTextViewImages::fetchImagePreview(const QUrl &url, qsizetype index)
             return;
         QMetaObject::invokeMethod(
             self.data(),
-            [self, image, index] {
+            [self, image, show] {
                 if (self)
-                    self->showImagePopover(image, index);
+                    show(image);
             },
             Qt::QueuedConnection);
     });
 }
 
-void QHEditorTextViewImages::showImagePopover(const QImage &image, qsizetype index)
+void QHEditorTextViewImages::fetchImagePreview(const QUrl &url, qsizetype index)
 {
-    closeImagePopover();
-    if (!m_view.textStorage())
-        return;
+    fetchPicture(url, [this, index](const QImage &image) { showImagePopover(image, index); });
+}
+
+QHPopover *QHEditorTextViewImages::picturePopover(const QImage &image)
+{
     const QSizeF size = image.deviceIndependentSize();
     if (size.isEmpty())
-        return;
+        return nullptr;
     // At most 400 by 300 points, never enlarged.
     const qreal s = std::min({ 1.0, 300 / size.height(), 400 / size.width() });
     const QSize shown = (size * s).toSize();
@@ -215,6 +224,17 @@ void QHEditorTextViewImages::showImagePopover(const QImage &image, qsizetype ind
     popover->setBehavior(QHPopover::Behavior::transient);
     popover->setContentWidget(content);
     popover->setContentSize(shown + QSize(16, 16));
+    return popover;
+}
+
+void QHEditorTextViewImages::showImagePopover(const QImage &image, qsizetype index)
+{
+    closeImagePopover();
+    if (!m_view.textStorage())
+        return;
+    QHPopover *popover = picturePopover(image);
+    if (!popover)
+        return;
     popover->showRelativeTo(glyphRect({ index, 1 }).toAlignedRect(), m_view.viewport(), Qt::TopEdge);
     m_imagePopover = popover;
     // Scrolling closes it.
@@ -265,25 +285,11 @@ void QHEditorTextViewImages::showQuickLook(const QString &reference)
         showPreviewImage(previewOfFile(path), QFileInfo(path).fileName());
         return;
     }
-    const QPointer<QHEditorTextViewImages> self(this);
     const QUrl shown = *url;
-    QHRemoteImageFetch::data(url->toString(), [self, shown](std::optional<QByteArray> bytes) {
-        if (!bytes)
-            return;
-        QBuffer buffer;
-        buffer.setData(*bytes);
-        buffer.open(QIODevice::ReadOnly);
-        const QImage image = readPicture(&buffer);
-        if (image.isNull())
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, image, shown] {
-                // A newer preview was asked for meanwhile.
-                if (self && self->m_quickLookURL == shown)
-                    self->showPreviewImage(image, shown.fileName());
-            },
-            Qt::QueuedConnection);
+    fetchPicture(shown, [this, shown](const QImage &image) {
+        // A newer preview was asked for meanwhile.
+        if (m_quickLookURL == shown)
+            showPreviewImage(image, shown.fileName());
     });
 }
 

@@ -86,9 +86,15 @@ private:
     QPointF toLayout(QPointF viewPoint) const;
     QRectF toView(const QRectF &layoutRect) const;
     std::optional<qsizetype> clickedCharacter(QPointF viewPoint) const;
+    // The pressed character and the image Markdown at it, while pictures are not drawn inline.
+    std::optional<std::pair<qsizetype, Found>> markupUnder(QPointF viewPoint) const;
     QRectF glyphRect(QHRange range) const;
     void showAlert(const QString &message, const QString &informativeText);
     void showPreviewImage(const QImage &image, const QString &title);
+    // A transient popover showing the picture at most 400 by 300 points; none for an empty one.
+    QHPopover *picturePopover(const QImage &image);
+    // Fetches a web picture and shows it on the main thread while this object lives.
+    void fetchPicture(const QUrl &url, std::function<void(const QImage &)> show);
 
     QHEditorTextView &m_view;
     QHInlinePictures *m_pictures = nullptr;

@@ -15,35 +15,6 @@
 #include <QGuiApplication>
 #include <QThreadPool>
 
-namespace {
-
-QImage decodePicture(QIODevice *device, QSizeF size, qreal scale)
-{
-    return QHAttachmentThumbnailer::picture(device, std::max(size.width(), size.height()), scale);
-}
-
-// The picture load, off the main thread: the size from the header, the bitmap downsampled to
-// the size asked for when there is one.
-template <typename Open>
-auto measure(Open open, QSizeF size, bool intrinsicOnly, qreal scale)
-{
-    struct Result {
-        std::optional<QSizeF> intrinsic;
-        QImage image;
-    } result;
-    if (auto device = open()) {
-        if (const std::optional<QSize> pixels = QHAttachmentThumbnailer::pictureSize(device.get()))
-            result.intrinsic = QSizeF(*pixels);
-    }
-    if (!intrinsicOnly && size.width() > 0 && size.height() > 0) {
-        if (auto device = open())
-            result.image = decodePicture(device.get(), size, scale);
-    }
-    return result;
-}
-
-} // namespace
-
 QHInlineImageStore &QHInlineImageStore::shared()
 {
     static QHInlineImageStore *store = new QHInlineImageStore;
@@ -122,7 +93,7 @@ void QHInlineImageStore::requestLoad(const QString &reference, QSizeF size, bool
             return;
         }
         m_inFlight.insert(key);
-        startWebLoad(reference, key, size, intrinsicOnly);
+        startWebLoad({ reference, key, size, intrinsicOnly });
         return;
     }
     const Presence::Answer answer = attachmentPresence().answer(reference, resolveContext());
@@ -136,49 +107,69 @@ void QHInlineImageStore::requestLoad(const QString &reference, QSizeF size, bool
     else
         m_loadedModified.remove(reference);
     ensureAttachmentMonitor();
-    startLocalLoad(reference, path, key, size, intrinsicOnly);
+    startLocalLoad({ reference, key, size, intrinsicOnly }, path);
 }
 
-void QHInlineImageStore::startLocalLoad(
-    const QString &reference, const QString &path, const QString &key, QSizeF size, bool intrinsicOnly)
+QHInlineImageStore::Measured QHInlineImageStore::measure(
+    const std::function<std::unique_ptr<QIODevice>()> &open, const Load &load, qreal scale)
+{
+    Measured result;
+    if (const std::unique_ptr<QIODevice> device = open()) {
+        if (const std::optional<QSize> pixels = QHAttachmentThumbnailer::pictureSize(device.get()))
+            result.intrinsic = QSizeF(*pixels);
+    }
+    const QSizeF size = load.size;
+    if (!load.intrinsicOnly && size.width() > 0 && size.height() > 0) {
+        if (const std::unique_ptr<QIODevice> device = open())
+            result.image = QHAttachmentThumbnailer::picture(device.get(), std::max(size.width(), size.height()), scale);
+    }
+    return result;
+}
+
+void QHInlineImageStore::handBack(const QPointer<QHInlineImageStore> &self, const Load &load, const Measured &result)
+{
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, load, result] {
+            if (self)
+                self->finishLoad(load, result);
+        },
+        Qt::QueuedConnection);
+}
+
+void QHInlineImageStore::startLocalLoad(const Load &load, const QString &path)
 {
     const qreal scale = QHInlineImageStore::scale();
     const QPointer<QHInlineImageStore> self(this);
-    if (QHAttachmentTypes::isImage(reference)) {
-        QThreadPool::globalInstance()->start([self, reference, path, key, size, intrinsicOnly, scale] {
+    if (QHAttachmentTypes::isImage(load.reference)) {
+        QThreadPool::globalInstance()->start([self, load, path, scale] {
             Measured result;
             if (QHAttachmentTypes::extensionOf(path) == u"svg") {
                 // Vector pictures are read by name: their renderer draws at any size.
                 if (const std::optional<QSize> natural = QHAttachmentThumbnailer::pictureSize(path))
                     result.intrinsic = QSizeF(*natural);
-                if (!intrinsicOnly && size.width() > 0 && size.height() > 0)
-                    result.image = QHAttachmentThumbnailer::picture(path, std::max(size.width(), size.height()), scale);
+                if (!load.intrinsicOnly && load.size.width() > 0 && load.size.height() > 0)
+                    result.image = QHAttachmentThumbnailer::picture(
+                        path, std::max(load.size.width(), load.size.height()), scale);
             } else {
-                const auto open = [&path]() -> std::unique_ptr<QIODevice> {
-                    if (!QFileInfo(path).isFile())
-                        return nullptr;
-                    auto file = std::make_unique<QFile>(path);
-                    return file->open(QIODevice::ReadOnly) ? std::move(file) : nullptr;
-                };
-                const auto measured = measure(open, size, intrinsicOnly, scale);
-                result.intrinsic = measured.intrinsic;
-                result.image = measured.image;
+                result = measure(
+                    [&path]() -> std::unique_ptr<QIODevice> {
+                        if (!QFileInfo(path).isFile())
+                            return nullptr;
+                        auto file = std::make_unique<QFile>(path);
+                        return file->open(QIODevice::ReadOnly) ? std::move(file) : nullptr;
+                    },
+                    load, scale);
             }
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, reference, key, size, intrinsicOnly, result] {
-                    if (self)
-                        self->finishLoad(reference, key, size, intrinsicOnly, result);
-                },
-                Qt::QueuedConnection);
+            handBack(self, load, result);
         });
         return;
     }
     // Other attachments are measured from their thumbnail, in a box of 320 by 120 points.
-    const QSizeF box = intrinsicOnly ? QSizeF(320, 120) : size;
+    const QSizeF box = load.intrinsicOnly ? QSizeF(320, 120) : load.size;
     QHAttachmentThumbnailer::thumbnail(
         path, std::max(box.width(), box.height()),
-        [self, reference, key, size, intrinsicOnly, box](const QImage &thumbnail) {
+        [self, load, box](const QImage &thumbnail) {
             if (!self)
                 return;
             Measured result;
@@ -193,55 +184,46 @@ void QHInlineImageStore::startLocalLoad(
                 result.intrinsic = QSizeF(image.size()) / ratio;
                 result.image = image;
             }
-            self->finishLoad(reference, key, size, intrinsicOnly, result);
+            self->finishLoad(load, result);
         },
         this);
 }
 
-void QHInlineImageStore::startWebLoad(const QString &reference, const QString &key, QSizeF size, bool intrinsicOnly)
+void QHInlineImageStore::startWebLoad(const Load &load)
 {
     const qreal scale = QHInlineImageStore::scale();
     const QPointer<QHInlineImageStore> self(this);
-    QHRemoteImageFetch::data(
-        reference, [self, reference, key, size, intrinsicOnly, scale](std::optional<QByteArray> bytes) {
-            // Decoding waits for no download: it runs on the pool, from memory.
-            QThreadPool::globalInstance()->start([self, reference, key, size, intrinsicOnly, scale, bytes] {
-                Measured result;
-                if (bytes) {
-                    const auto open = [&bytes]() -> std::unique_ptr<QIODevice> {
+    QHRemoteImageFetch::data(load.reference, [self, load, scale](std::optional<QByteArray> bytes) {
+        // Decoding waits for no download: it runs on the pool, from memory.
+        QThreadPool::globalInstance()->start([self, load, scale, bytes] {
+            Measured result;
+            if (bytes) {
+                result = measure(
+                    [&bytes]() -> std::unique_ptr<QIODevice> {
                         auto buffer = std::make_unique<QBuffer>();
                         buffer->setData(*bytes);
                         return buffer->open(QIODevice::ReadOnly) ? std::move(buffer) : nullptr;
-                    };
-                    const auto measured = measure(open, size, intrinsicOnly, scale);
-                    result.intrinsic = measured.intrinsic;
-                    result.image = measured.image;
-                }
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, reference, key, size, intrinsicOnly, result] {
-                        if (self)
-                            self->finishLoad(reference, key, size, intrinsicOnly, result);
                     },
-                    Qt::QueuedConnection);
-            });
+                    load, scale);
+            }
+            handBack(self, load, result);
         });
+    });
 }
 
-void QHInlineImageStore::finishLoad(
-    const QString &reference, const QString &key, QSizeF size, bool intrinsicOnly, const Measured &result)
+void QHInlineImageStore::finishLoad(const Load &load, const Measured &result)
 {
-    m_inFlight.remove(key);
+    m_inFlight.remove(load.key);
     if (result.intrinsic) {
-        m_intrinsicSizes.insert(reference, *result.intrinsic);
-        if (!result.image.isNull() && !intrinsicOnly)
-            cacheBitmap(result.image, reference, size, size);
+        m_intrinsicSizes.insert(load.reference, *result.intrinsic);
+        if (!result.image.isNull() && !load.intrinsicOnly)
+            cacheBitmap(result.image, load.reference, load.size, load.size);
     } else if (result.image.isNull()) {
-        m_failed.insert(reference);
-    } else if (!intrinsicOnly) {
-        cacheBitmap(result.image, reference, size, size);
+        m_failed.insert(load.reference);
+    } else if (!load.intrinsicOnly) {
+        cacheBitmap(result.image, load.reference, load.size, load.size);
     }
-    announce(reference);
+    announce(load.reference);
 }
 
 void QHInlineImageStore::announce(const QString &reference)

@@ -24,9 +24,11 @@
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QHFileWatcher;
+class QIODevice;
 
 inline const QString qhInlineImageDidLoad = QStringLiteral("qhInlineImageDidLoad");
 inline const QString qhAttachmentPresenceDidChange = QStringLiteral("qhAttachmentPresenceDidChange");
@@ -93,10 +95,21 @@ private:
         std::optional<QSizeF> intrinsic;
         QImage image;
     };
-    void startLocalLoad(const QString &reference, const QString &path, const QString &key, QSizeF size, bool intrinsicOnly);
-    void startWebLoad(const QString &reference, const QString &key, QSizeF size, bool intrinsicOnly);
-    // Hands a load's result back: the size and the bitmap when there are any.
-    void finishLoad(const QString &reference, const QString &key, QSizeF size, bool intrinsicOnly, const Measured &result);
+    // One load: what it is for and its key in the loads running.
+    struct Load {
+        QString reference;
+        QString key;
+        QSizeF size;
+        bool intrinsicOnly = false;
+    };
+    void startLocalLoad(const Load &load, const QString &path);
+    void startWebLoad(const Load &load);
+    // Off the main thread: the size from the header, the bitmap downsampled to the load's size
+    // when it asks for one.
+    static Measured measure(const std::function<std::unique_ptr<QIODevice>()> &open, const Load &load, qreal scale);
+    // Hands a load's result back to the main thread.
+    static void handBack(const QPointer<QHInlineImageStore> &self, const Load &load, const Measured &result);
+    void finishLoad(const Load &load, const Measured &result);
     void announce(const QString &reference);
 
     QHash<QString, QSizeF> m_intrinsicSizes;

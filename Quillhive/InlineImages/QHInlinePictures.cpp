@@ -144,12 +144,22 @@ std::optional<qreal> QHInlinePictures::inlineImageHeight(qsizetype paragraph, qr
     return total > 0 ? std::optional<qreal>(total) : std::nullopt;
 }
 
-std::optional<QHInlinePictures::Stack> QHInlinePictures::stackStart(qsizetype paragraph, QHRange range)
+std::optional<QHInlinePictures::Stack> QHInlinePictures::stackOf(qsizetype paragraph)
 {
+    const auto source = m_layout.dataSource();
+    if (!source)
+        return std::nullopt;
+    const QHRange range = source->paragraphs().rangeAt(paragraph);
+    if (range.length <= 0 || range.end() > m_layout.textStorageLength())
+        return std::nullopt;
+    QList<QHInlineImage> images = visibleInlineImages(paragraph);
+    if (images.isEmpty())
+        return std::nullopt;
     const macOSLayoutManager::LineFragment line = m_layout.lineFragment(range.end() - 1);
     if (line.rect.width() <= 0)
         return std::nullopt;
     Stack stack;
+    stack.images = std::move(images);
     stack.x = line.rect.left() + m_layout.textContainer().lineFragmentPadding();
     qreal extra = 0;
     if (const auto texts = m_layout.trailingClusterTexts(paragraph, line.rect.width())) {
@@ -188,17 +198,11 @@ void QHInlinePictures::drawInlineImages(QPainter &painter, QHRange characters)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (qsizetype i = firstParagraphAfter(paragraphs, characters.location);
          i < paragraphs.size() && paragraphs.rangeAt(i).location < characters.end(); ++i) {
-        const QHRange range = paragraphs.rangeAt(i);
-        if (range.length <= 0)
-            continue;
-        const QList<QHInlineImage> images = visibleInlineImages(i);
-        if (images.isEmpty())
-            continue;
-        const std::optional<Stack> stack = stackStart(i, range);
+        const std::optional<Stack> stack = stackOf(i);
         if (!stack)
             continue;
         qreal y = stack->y;
-        for (const QHInlineImage &image : images) {
+        for (const QHInlineImage &image : stack->images) {
             if (isFailedOrMissing(image.reference)) {
                 const QRectF box = QRectF(QRectF(stack->x, y, stack->placeholderWidth, missingOutlineHeight)
                                               .toAlignedRect())
@@ -238,19 +242,14 @@ std::optional<QHInlinePictures::Hit> QHInlinePictures::inlineImage(QPointF point
     const auto source = m_layout.dataSource();
     if (!m_layout.inlineImagesEnabled() || !source)
         return std::nullopt;
-    const QHParagraphList &paragraphs = source->paragraphs();
-    const qsizetype length = m_layout.textStorageLength();
+    const qsizetype count = source->paragraphs().size();
     QHInlineImageStore &store = QHInlineImageStore::shared();
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        const QList<QHInlineImage> images = visibleInlineImages(i);
-        const QHRange range = paragraphs.rangeAt(i);
-        if (images.isEmpty() || range.length <= 0 || range.end() > length)
-            continue;
-        const std::optional<Stack> stack = stackStart(i, range);
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<Stack> stack = stackOf(i);
         if (!stack)
             continue;
         qreal y = stack->y;
-        for (const QHInlineImage &image : images) {
+        for (const QHInlineImage &image : stack->images) {
             QRectF frame(stack->x, y, stack->placeholderWidth, QHInlineImageLayoutRules::placeholderHeight);
             if (const std::optional<QSizeF> intrinsic = store.intrinsicSize(image.reference)) {
                 const QSizeF fitted = QHInlineImageLayoutRules::fittedSize(*intrinsic, image, stack->availableWidth);

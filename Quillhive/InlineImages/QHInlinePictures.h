@@ -60,13 +60,16 @@ public:
     qsizetype cachedTextCount() const { return m_cache.size(); }
 
 private:
+    // A paragraph's shown pictures and where their stack starts below its last line.
     struct Stack {
+        QList<QHInlineImage> images;
         qreal x = 0;
         qreal y = 0;
         qreal placeholderWidth = 0;
         qreal availableWidth = 0;
     };
-    std::optional<Stack> stackStart(qsizetype paragraph, QHRange range);
+    // None for a paragraph without shown pictures or without room for them.
+    std::optional<Stack> stackOf(qsizetype paragraph);
     QList<QHInlineImage> parsedImages(qsizetype paragraph, const QString &text);
 
     macOSLayoutManager &m_layout;

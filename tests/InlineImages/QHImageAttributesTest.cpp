@@ -6,6 +6,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -231,5 +233,27 @@ TEST(ImageClicks, APictureIsShownNextToItsMarkdownAtMostFourHundredByThreeHundre
     // A press beside the Markdown is not for the picture.
     const QPointF before = editor.view.layoutManager().caretRect(1).center();
     EXPECT_FALSE(images.handleImageMarkupClick(before));
+    QHEditorSettings::shared().setShowInlineImages(true);
+}
+
+TEST(ImageClicks, ADocumentLinkIsPreviewedAndASecondPreviewReusesTheWindow)
+{
+    PictureEditor editor("Read [the report](report.pdf) or [the chart](chart.png)\n");
+    QHEditorSettings::shared().setShowInlineImages(false);
+    QHTest::writeFile(editor.attachment("report.pdf"), "not really a PDF");
+    editor.putPicture("chart.png", { 20, 10 });
+    QHEditorTextViewImages &images = editor.view.images();
+    const auto pointAt = [&](const QString &text) {
+        return editor.view.layoutManager().caretRect(editor.text().indexOf(text) + 2).center();
+    };
+    ASSERT_TRUE(images.handleDocumentLinkImageClick(pointAt("the report")));
+    ASSERT_NE(images.quickLookDialog(), nullptr);
+    QDialog *first = images.quickLookDialog();
+    EXPECT_EQ(images.quickLookURL(), QUrl::fromLocalFile(QFileInfo(editor.attachment("report.pdf")).canonicalFilePath()));
+    images.showQuickLook("chart.png");
+    EXPECT_EQ(images.quickLookDialog(), first) << "the open preview shows the new item";
+    EXPECT_EQ(first->windowTitle(), "chart.png");
+    EXPECT_FALSE(images.handleDocumentLinkImageClick(editor.view.layoutManager().caretRect(1).center()));
+    first->close();
     QHEditorSettings::shared().setShowInlineImages(true);
 }

@@ -77,12 +77,7 @@ TEST(InlineImageStore, AFileChangedOnDiskIsLoadedAgain)
 TEST(InlineImageStore, WebPicturesLoadOnlyWhileTheSettingAllowsThem)
 {
     QHTest::LoopbackServer server;
-    QImage picture(7, 5, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = QHTest::pngBytes(QHInlineImagesTest::solidPicture({ 7, 5 }, Qt::blue));
     server.replies["/web.png"] = { 200, png, true, std::nullopt };
     server.replies["/broken.png"] = { 500, png, true, std::nullopt };
     const QString address = server.url("/web.png");

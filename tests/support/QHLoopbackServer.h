@@ -2,7 +2,9 @@
 // A web server on the loopback interface for tests of what fetches pictures: each path answers
 // with a fixed reply, and the requests served are counted by path. Lives on the main thread.
 
+#include <QBuffer>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -10,6 +12,16 @@
 #include <optional>
 
 namespace QHTest {
+
+// A picture's PNG bytes, as a server would send them.
+inline QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // A loopback web server answering each path with a fixed reply; counts the requests it served.
 class LoopbackServer : public QObject {
