@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -55,6 +56,7 @@ QHEditorTextViewImages::QHEditorTextViewImages(QHEditorTextView &view)
     , m_view(view)
 {
     m_pictures = new QHInlinePictures(view.layoutManager(), this);
+    view.setPictureHandler(this);
 }
 
 void QHEditorTextViewImages::setBikeModeHooks(BikeModeProvider provider, BikeModeSetter setter)
@@ -310,10 +312,9 @@ void QHEditorTextViewImages::copyAttachmentAddress(const QString &reference) con
     QGuiApplication::clipboard()->setText(reference);
 }
 
-void QHEditorTextViewImages::revealPackage(const QUrl &package) const
+void QHEditorTextViewImages::revealPackage(const QString &packagePath)
 {
-    if (package.isLocalFile())
-        QHFileManager::showItems({ package.toLocalFile() });
+    QHFileManager::showItems({ packagePath });
 }
 
 // ---- The attributes popover ----
@@ -455,4 +456,57 @@ void QHEditorTextViewImages::showAlert(const QString &message, const QString &in
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();
+}
+
+// ---- The view's picture handler ----
+
+bool QHEditorTextViewImages::handleDoubleClickOnPicture(QMouseEvent *event)
+{
+    const auto hit = pictureAt(event->position());
+    if (!hit)
+        return false;
+    // Drawings open in the drawing editor once there is one; until then every picture previews.
+    showQuickLook(hit->first.reference);
+    return true;
+}
+
+bool QHEditorTextViewImages::handleImageMarkupClick(QMouseEvent *event)
+{
+    return handleImageMarkupClick(event->position());
+}
+
+bool QHEditorTextViewImages::handleDocumentLinkImageClick(QMouseEvent *event)
+{
+    return handleDocumentLinkImageClick(event->position());
+}
+
+bool QHEditorTextViewImages::isDrawnInline(const QString &reference, qsizetype characterIndex)
+{
+    const auto source = m_view.layoutManager().dataSource();
+    if (!m_view.layoutManager().inlineImagesEnabled() || !source)
+        return false;
+    const std::optional<qsizetype> paragraph = source->paragraphIndex({ characterIndex, 0 });
+    if (!paragraph)
+        return false;
+    const QList<QHInlineImage> images = m_pictures->visibleInlineImages(*paragraph);
+    return std::any_of(images.cbegin(), images.cend(), [&](const QHInlineImage &image) {
+        return image.reference == reference && !QHInlineImageStore::shared().hasFailed(reference)
+            && !QHInlineImageStore::attachmentPresence().isKnownMissing(reference);
+    });
+}
+
+QHPopover *QHEditorTextViewImages::makeImagePreviewPopover(const QString &reference)
+{
+    QImage image;
+    if (QHRemoteImageFetch::isRemote(reference)) {
+        QHInlineImage web;
+        web.reference = reference;
+        if (const auto entry = QHInlineImageStore::shared().image(web, 360))
+            image = entry->image;
+    } else if (const std::optional<QUrl> url = QHAttachmentManager::shared().resolveURL(reference)) {
+        image = QHAttachmentThumbnailer::picture(url->toLocalFile(), 360, QHAttachmentThumbnailer::screenScale());
+    }
+    if (image.isNull())
+        return nullptr;
+    return picturePopover(image);
 }

@@ -3,9 +3,11 @@
 // their paragraphs (through the layout's picture hooks), finds the image Markdown at a character,
 // shows a picture next to its Markdown when pictures are not drawn inline, previews attachments,
 // opens them, copies their address, and edits a reference's attributes in a popover, renaming the
-// attachment file and rewriting every note's references to it. Main thread only.
+// attachment file and rewriting every note's references to it. It is the view's picture handler:
+// the view's presses, hover previews and image menu come here. Main thread only.
 
 #include "QHCore/Rendering/QHInlineImage.h"
+#include "Quillhive/EditorTextView/QHEditorTextViewHooks.h"
 #include "Quillhive/InlineImages/QHImageAttributesPopover.h"
 
 #include <QDialog>
@@ -22,7 +24,7 @@ class QHEditorTextView;
 class QHInlinePictures;
 class QHPopover;
 
-class QHEditorTextViewImages : public QObject {
+class QHEditorTextViewImages : public QObject, public QHEditorPictureHandler {
     Q_OBJECT
 public:
     struct Found {
@@ -60,9 +62,20 @@ public:
     std::optional<QUrl> quickLookURL() const { return m_quickLookURL; }
     QDialog *quickLookDialog() const { return m_quickLook; }
     // Web pages open in the browser; files in the preview.
-    void openAttachment(const QString &reference);
     void copyAttachmentAddress(const QString &reference) const;
-    void revealPackage(const QUrl &package) const;
+    void revealPackage(const QString &packagePath) override;
+
+    // ---- The view's picture handler ----
+    // A double click on a drawn picture previews it.
+    bool handleDoubleClickOnPicture(QMouseEvent *event) override;
+    bool handleImageMarkupClick(QMouseEvent *event) override;
+    bool handleDocumentLinkImageClick(QMouseEvent *event) override;
+    bool isDrawnInline(const QString &reference, qsizetype characterIndex) override;
+    // Web pictures from the inline image store (360 points wide), files read at that size.
+    QHPopover *makeImagePreviewPopover(const QString &reference) override;
+    void editImageAtIndex(qsizetype characterIndex) override { editImage(characterIndex); }
+    void openAttachment(const QString &reference) override;
+    void quickLookAttachment(const QString &reference) override { showQuickLook(reference); }
 
     // Opens the attributes popover for the image Markdown at the index.
     void editImage(qsizetype index);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QImageWriter>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,15 @@ TEST(InlinePictures, AnAttachmentIsDrawnAtItsSizeBelowItsParagraph)
     EXPECT_EQ(hit->first.reference, "drawn-cat.png");
     EXPECT_TRUE(hit->second.toAlignedRect().contains(box.adjusted(0, 0, 0, -1)));
     EXPECT_FALSE(editor.view.images().pictureAt(QPointF(box.right() + 20, box.center().y())).has_value());
+    EXPECT_TRUE(editor.view.images().isDrawnInline("drawn-cat.png", imageLine));
+
+    // A double click on it previews it.
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(box.center()),
+        editor.view.viewport()->mapToGlobal(QPointF(box.center())), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.view.viewport(), &twice);
+    ASSERT_NE(editor.view.images().quickLookDialog(), nullptr);
+    EXPECT_EQ(editor.view.images().quickLookDialog()->windowTitle(), "drawn-cat.png");
+    editor.view.images().quickLookDialog()->close();
 }
 
 TEST(InlinePictures, AMissingFileShowsTheOutlineUntilItIsCopiedIn)
