@@ -53,9 +53,9 @@ double secondsPerAnswer(QHAttachmentPresence<int> &presence, int threads)
 void BM_PresenceAnswersFromFourThreadsAgainstOne(benchmark::State &state)
 {
     // Resolution runs at once on the asking thread, so every answer is stored before timing.
-    const QHWorkQueue inline_ { [](std::function<void()> job) { job(); }, [](double, std::function<void()>) { } };
-    QHAttachmentPresence<int> presence([](const QString &reference, const int &) { return QUrl(reference); },
-        inline_, inline_, { 2 }, 300);
+    const QHWorkQueue inline_ { [](std::function<void()> job) { job(); }, [](double, std::function<void()>) {} };
+    QHAttachmentPresence<int> presence(
+        [](const QString &reference, const int &) { return QUrl(reference); }, inline_, inline_, { 2 }, 300);
     for (int i = 0; i < 100; ++i)
         presence.answer(QStringLiteral("p%1.png").arg(i), 1);
     double one = 0;

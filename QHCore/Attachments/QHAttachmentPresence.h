@@ -33,8 +33,7 @@ struct QHWorkQueue {
 // Seconds since the machine started.
 double qhSystemUptime();
 
-template <typename Context>
-class QHAttachmentPresence {
+template <typename Context> class QHAttachmentPresence {
 public:
     class Answer {
     public:

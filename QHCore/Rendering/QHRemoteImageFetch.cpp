@@ -110,7 +110,8 @@ void QHRemoteImageFetch::data(const QString &address, std::function<void(std::op
 {
     Service &s = service();
     const auto absent = [&s, &completion] {
-        QMetaObject::invokeMethod(s.fetcher, [completion] { completion(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            s.fetcher, [completion] { completion(std::nullopt); }, Qt::QueuedConnection);
     };
     if (!isRemote(address)) {
         absent();
@@ -125,7 +126,8 @@ void QHRemoteImageFetch::data(const QString &address, std::function<void(std::op
         QMutexLocker lock(&s.lock);
         if (const QByteArray *held = s.memory.object(address)) {
             const QByteArray bytes = *held;
-            QMetaObject::invokeMethod(s.fetcher, [completion, bytes] { completion(bytes); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                s.fetcher, [completion, bytes] { completion(bytes); }, Qt::QueuedConnection);
             return;
         }
     }

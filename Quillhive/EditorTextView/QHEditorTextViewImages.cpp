@@ -108,7 +108,8 @@ std::optional<QHEditorTextViewImages::Found> QHEditorTextViewImages::inlineImage
     const QString text = m_view.string();
     const QHRange line = QHEditorTextView::textLineOf(text, index);
     const qsizetype offset = index - line.location;
-    for (const QHInlineImageParser::Match &match : QHInlineImageParser::parseAll(text.mid(line.location, line.length))) {
+    for (const QHInlineImageParser::Match &match :
+        QHInlineImageParser::parseAll(text.mid(line.location, line.length))) {
         if ((offset >= match.range.location && offset < match.range.end()) || match.range.end() == offset)
             return Found { match, line.location };
     }
@@ -353,7 +354,8 @@ void QHEditorTextViewImages::editImage(qsizetype index)
     if (m_attributes)
         m_attributes->close();
     const QPointer<QHEditorTextViewImages> self(this);
-    auto *popover = new QHImageAttributesPopover(match.image, standalone, canRename(match.image.reference), mode,
+    auto *popover = new QHImageAttributesPopover(
+        match.image, standalone, canRename(match.image.reference), mode,
         [self, match, start](const QHImageAttributesForm::Result &result) {
             if (self)
                 self->applyImageAttributes(result, match, start);
@@ -404,7 +406,8 @@ void QHEditorTextViewImages::applyImageAttributes(
     const QHRange line = QHEditorTextView::textLineOf(text, paragraphStart);
     if (line.location != paragraphStart)
         return;
-    const QList<QHInlineImageParser::Match> current = QHInlineImageParser::parseAll(text.mid(line.location, line.length));
+    const QList<QHInlineImageParser::Match> current
+        = QHInlineImageParser::parseAll(text.mid(line.location, line.length));
     if (!current.contains(match))
         return;
 

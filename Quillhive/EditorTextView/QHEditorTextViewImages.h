@@ -32,8 +32,10 @@ public:
         qsizetype paragraphStart = 0;
     };
     // How an outline shows a reference of the row at a paragraph start: none outside outlines.
-    using BikeModeProvider = std::function<std::optional<QHBikeAttachmentMode>(const QString &reference, qsizetype paragraphStart)>;
-    using BikeModeSetter = std::function<void(QHBikeAttachmentMode mode, const QString &reference, qsizetype paragraphStart)>;
+    using BikeModeProvider
+        = std::function<std::optional<QHBikeAttachmentMode>(const QString &reference, qsizetype paragraphStart)>;
+    using BikeModeSetter
+        = std::function<void(QHBikeAttachmentMode mode, const QString &reference, qsizetype paragraphStart)>;
     // Shows a message with its informative text; a window-modal box by default.
     using AlertPresenter = std::function<void(const QString &message, const QString &informativeText)>;
 
@@ -85,8 +87,8 @@ public:
     static bool canRename(const QString &reference);
     // Writes the result into the note: renames the file when its name changed, rewrites the
     // Markdown and every note's references, and lets the picture load again.
-    void applyImageAttributes(const QHImageAttributesForm::Result &result, const QHInlineImageParser::Match &match,
-        qsizetype paragraphStart);
+    void applyImageAttributes(
+        const QHImageAttributesForm::Result &result, const QHInlineImageParser::Match &match, qsizetype paragraphStart);
     // The Markdown of the reference with the result's values.
     static QString markdown(
         const QHImageAttributesForm::Result &result, const QHInlineImage &original, const QString &newReference);

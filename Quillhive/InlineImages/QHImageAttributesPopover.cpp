@@ -143,8 +143,8 @@ QHImageAttributesForm::QHImageAttributesForm(const QHInlineImage &original, bool
     add(separator);
 
     const QString altTitle = link ? tr("Link text:") : (isStandalone ? tr("Caption:") : tr("Alt text:"));
-    const QString altPlaceholder = link ? tr("Shown as the link")
-                                        : (isStandalone ? tr("Shown under the image") : tr("Describes the image"));
+    const QString altPlaceholder
+        = link ? tr("Shown as the link") : (isStandalone ? tr("Shown under the image") : tr("Describes the image"));
     const QString altNote = link ? tr("Shown as the link text, in Quillhive and elsewhere.")
         : isStandalone           ? tr("Shown beneath the image in preview and export.")
                                  : tr("Not displayed — describes the image for screen readers.");
@@ -161,7 +161,8 @@ QHImageAttributesForm::QHImageAttributesForm(const QHInlineImage &original, bool
     m_heightField = field(wholeNumber(original.requestedHeight), tr("auto"));
     for (QLineEdit *dimension : { m_widthField, m_heightField }) {
         dimension->setFixedWidth(76);
-        connect(dimension, &QLineEdit::textChanged, this, [dimension](const QString &text) { digitsOnly(dimension, text); });
+        connect(dimension, &QLineEdit::textChanged, this,
+            [dimension](const QString &text) { digitsOnly(dimension, text); });
     }
     auto *sizeBox = new QWidget;
     auto *sizeLayout = new QHBoxLayout(sizeBox);
@@ -298,8 +299,8 @@ bool QHImageAttributesForm::eventFilter(QObject *watched, QEvent *event)
 {
     // A generated name is replaced whole by the first keystroke.
     if (watched == m_filenameField && event->type() == QEvent::FocusIn && m_canRename) {
-        static const QRegularExpression generated(QStringLiteral(
-            "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
+        static const QRegularExpression generated(
+            QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
         const QString stem = fileStem(m_original.reference);
         if (m_filenameField->text() == stem && generated.match(stem).hasMatch())
             QTimer::singleShot(0, m_filenameField, [field = m_filenameField] { field->selectAll(); });

@@ -26,9 +26,7 @@ QString paragraphKey(const QString &text, const QMap<QString, QString> &modes)
 
 bool isPresent(const QString &reference)
 {
-    return QHInlineImageStore::attachmentPresence()
-        .answer(reference, QHInlineImageStore::resolveContext())
-        .isPresent();
+    return QHInlineImageStore::attachmentPresence().answer(reference, QHInlineImageStore::resolveContext()).isPresent();
 }
 
 bool isFailedOrMissing(const QString &reference)
@@ -184,9 +182,9 @@ void QHInlinePictures::drawInlineImages(QPainter &painter, QHRange characters)
     const QColor light = QHTheme::shared().lightText();
     const auto loadingPlaceholder = [&](const Stack &stack, qreal &y) {
         QPainterPath path;
-        path.addRoundedRect(QRectF(stack.x, y, stack.placeholderWidth, QHInlineImageLayoutRules::placeholderHeight)
-                                .toAlignedRect(),
-            4, 4);
+        path.addRoundedRect(
+            QRectF(stack.x, y, stack.placeholderWidth, QHInlineImageLayoutRules::placeholderHeight).toAlignedRect(), 4,
+            4);
         QColor fill = light;
         fill.setAlphaF(0.08f);
         painter.fillPath(path, fill);
@@ -204,9 +202,9 @@ void QHInlinePictures::drawInlineImages(QPainter &painter, QHRange characters)
         qreal y = stack->y;
         for (const QHInlineImage &image : stack->images) {
             if (isFailedOrMissing(image.reference)) {
-                const QRectF box = QRectF(QRectF(stack->x, y, stack->placeholderWidth, missingOutlineHeight)
-                                              .toAlignedRect())
-                                       .adjusted(0.5, 0.5, -0.5, -0.5);
+                const QRectF box
+                    = QRectF(QRectF(stack->x, y, stack->placeholderWidth, missingOutlineHeight).toAlignedRect())
+                          .adjusted(0.5, 0.5, -0.5, -0.5);
                 QColor stroke = light;
                 stroke.setAlphaF(0.25f);
                 QPen pen(stroke, 1);

@@ -24,7 +24,9 @@ struct ManualQueues {
     QHWorkQueue workQueue()
     {
         return { [this](std::function<void()> job) { work.append(std::move(job)); },
-            [this](double seconds, std::function<void()> job) { timed.append({ seconds, std::move(job) }); } };
+            [this](double seconds, std::function<void()> job) {
+                timed.append({ seconds, std::move(job) });
+            } };
     }
     QHWorkQueue deliveryQueue()
     {
@@ -59,15 +61,13 @@ struct PresenceFixture : ::testing::Test {
     QSet<QString> present { QStringLiteral("here.png") };
     int resolutions = 0;
     QList<QSet<QString>> changes;
-    Presence presence {
-        [this](const QString &reference, const int &context) -> std::optional<QUrl> {
-            ++resolutions;
-            if (!present.contains(reference))
-                return std::nullopt;
-            return QUrl::fromLocalFile(QStringLiteral("/c%1/").arg(context) + reference);
-        },
-        queues.deliveryQueue(), queues.workQueue(), { 2, 4, 8, 10 }, 300, [this] { return queues.clock; }
-    };
+    Presence presence { [this](const QString &reference, const int &context) -> std::optional<QUrl> {
+                           ++resolutions;
+                           if (!present.contains(reference))
+                               return std::nullopt;
+                           return QUrl::fromLocalFile(QStringLiteral("/c%1/").arg(context) + reference);
+                       },
+        queues.deliveryQueue(), queues.workQueue(), { 2, 4, 8, 10 }, 300, [this] { return queues.clock; } };
 
     PresenceFixture()
     {

@@ -61,8 +61,15 @@ TEST(ImageAttributesForm, FileStemsAreCleanedAsTheyAreTyped)
 TEST(ImageAttributesForm, SizesAreWholeNumbersUpToFiveDigits)
 {
     const QList<std::pair<QString, std::optional<qreal>>> cases {
-        { "", std::nullopt }, { " 320 ", 320 }, { "0", std::nullopt }, { "-5", std::nullopt },
-        { "+12", 12 }, { "99999", 99999 }, { "100000", std::nullopt }, { "1.5", std::nullopt }, { "abc", std::nullopt },
+        { "", std::nullopt },
+        { " 320 ", 320 },
+        { "0", std::nullopt },
+        { "-5", std::nullopt },
+        { "+12", 12 },
+        { "99999", 99999 },
+        { "100000", std::nullopt },
+        { "1.5", std::nullopt },
+        { "abc", std::nullopt },
     };
     for (const auto &[text, value] : cases)
         EXPECT_EQ(QHImageAttributesForm::parsedDimension(text), value) << text.toStdString();
@@ -115,8 +122,8 @@ TEST(ImageAttributesForm, TextsFollowTheKindOfReference)
 TEST(ImageAttributesForm, ReturnAppliesOnceAndEscapeCancels)
 {
     QList<Result> applied;
-    QHImageAttributesPopover popover(picture("photo.png"), false, true, std::nullopt,
-        [&](const Result &result) { applied.append(result); });
+    QHImageAttributesPopover popover(
+        picture("photo.png"), false, true, std::nullopt, [&](const Result &result) { applied.append(result); });
     popover.show();
     QHImageAttributesForm &form = *popover.form();
     form.altField()->setText("  Sunset ");
@@ -170,8 +177,8 @@ TEST(ImageRename, RenamesTheFileAndRewritesThisNoteAndTheOthers)
     EXPECT_TRUE(images.inlineImage(at + found->match.range.length).has_value()) << "just after it counts";
     ASSERT_TRUE(QHEditorTextViewImages::canRename("photo.png"));
 
-    images.applyImageAttributes({ "Holiday", std::nullopt, std::nullopt, "beach", true, {} }, found->match,
-        found->paragraphStart);
+    images.applyImageAttributes(
+        { "Holiday", std::nullopt, std::nullopt, "beach", true, {} }, found->match, found->paragraphStart);
     EXPECT_EQ(editor.text(), "Trip ![Holiday](beach.png) text\n");
     EXPECT_TRUE(QFileInfo::exists(editor.attachment("beach.png")));
     EXPECT_FALSE(QFileInfo::exists(editor.attachment("photo.png")));
@@ -185,12 +192,14 @@ TEST(ImageRename, ATakenNameOrAMovedReferenceChangesNothing)
     editor.putPicture("second.png", { 8, 8 });
     QStringList alerts;
     QHEditorTextViewImages &images = editor.view.images();
-    images.setAlertPresenter([&](const QString &message, const QString &text) { alerts.append(message + u'|' + text); });
+    images.setAlertPresenter(
+        [&](const QString &message, const QString &text) { alerts.append(message + u'|' + text); });
     const auto found = images.inlineImage(0);
     ASSERT_TRUE(found.has_value());
     images.applyImageAttributes({ "b", std::nullopt, std::nullopt, "second", true, {} }, found->match, 0);
-    EXPECT_EQ(alerts, QStringList({ "Couldn't rename the image|An attachment called \"second.png\" already exists. "
-                                    "Nothing has been changed." }));
+    EXPECT_EQ(alerts,
+        QStringList({ "Couldn't rename the image|An attachment called \"second.png\" already exists. "
+                      "Nothing has been changed." }));
     EXPECT_EQ(editor.text(), "![a](first.png)\n");
 
     // The Markdown moved while the popover was open: the file keeps its name.
@@ -249,7 +258,8 @@ TEST(ImageClicks, ADocumentLinkIsPreviewedAndASecondPreviewReusesTheWindow)
     ASSERT_TRUE(images.handleDocumentLinkImageClick(pointAt("the report")));
     ASSERT_NE(images.quickLookDialog(), nullptr);
     QDialog *first = images.quickLookDialog();
-    EXPECT_EQ(images.quickLookURL(), QUrl::fromLocalFile(QFileInfo(editor.attachment("report.pdf")).canonicalFilePath()));
+    EXPECT_EQ(
+        images.quickLookURL(), QUrl::fromLocalFile(QFileInfo(editor.attachment("report.pdf")).canonicalFilePath()));
     images.showQuickLook("chart.png");
     EXPECT_EQ(images.quickLookDialog(), first) << "the open preview shows the new item";
     EXPECT_EQ(first->windowTitle(), "chart.png");

@@ -125,8 +125,8 @@ TEST(InlineImageStore, AHeicPictureIsMeasuredAndDecoded)
             pixel[2] = left ? 0 : 255;
         }
     ASSERT_EQ(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
-    ASSERT_EQ(heif_context_write_to_file(context, editor.attachment("photo.heic").toUtf8().constData()).code,
-        heif_error_Ok);
+    ASSERT_EQ(
+        heif_context_write_to_file(context, editor.attachment("photo.heic").toUtf8().constData()).code, heif_error_Ok);
     heif_image_release(image);
     heif_encoder_release(encoder);
     heif_context_free(context);

@@ -24,8 +24,10 @@ TEST(InlinePictures, AnAttachmentIsDrawnAtItsSizeBelowItsParagraph)
         const QSize box = editor.boxOf(colour).size();
         return box.width() == size.width() && std::abs(box.height() - size.height()) <= 1;
     };
-    ASSERT_TRUE(waitUntil([&] { return drawnAtSize(Qt::red, { 60, 40 }); }))
-        << "box " << editor.boxOf(Qt::red).width() << "x" << editor.boxOf(Qt::red).height();
+    ASSERT_TRUE(waitUntil([&] {
+        return drawnAtSize(Qt::red, { 60, 40 });
+    })) << "box "
+        << editor.boxOf(Qt::red).width() << "x" << editor.boxOf(Qt::red).height();
     // Six points below the paragraph's line, at the line's left edge.
     macOSLayoutManager &layout = editor.view.layoutManager();
     const qsizetype imageLine = editor.text().indexOf("![cat]");
@@ -129,7 +131,8 @@ TEST(InlinePictures, WhichReferencesAParagraphShows)
     while (link < count && !editor.model->paragraphs().at(link).text.value_or(QString()).startsWith("[report"))
         ++link;
     ASSERT_EQ(pictures.inlineImages(link).size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return QHInlineImageStore::attachmentPresence().isKnownMissing("absent-report.pdf"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return QHInlineImageStore::attachmentPresence().isKnownMissing("absent-report.pdf"); }));
     EXPECT_TRUE(pictures.visibleInlineImages(link).isEmpty());
     EXPECT_EQ(pictures.inlineImageHeight(link, 500), std::nullopt);
 }
