@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using QHInlineImagesTest::PictureEditor;
+using QHInlineImagesTest::waitUntil;
 using Result = QHImageAttributesForm::Result;
 
 namespace {
@@ -266,4 +267,24 @@ TEST(ImageClicks, ADocumentLinkIsPreviewedAndASecondPreviewReusesTheWindow)
     EXPECT_FALSE(images.handleDocumentLinkImageClick(editor.view.layoutManager().caretRect(1).center()));
     first->close();
     QHEditorSettings::shared().setShowInlineImages(true);
+}
+
+TEST(ImageRename, ThePopoverOpenedOnAPictureRenamesItsFileOnApply)
+{
+    PictureEditor editor("![Sea](3f2a9c1e-0b4d-4e8a-9c7f-1a2b3c4d5e6f.png)\n");
+    editor.putPicture("3f2a9c1e-0b4d-4e8a-9c7f-1a2b3c4d5e6f.png", { 8, 8 });
+    QHEditorTextViewImages &images = editor.view.images();
+    images.editImage(3);
+    QHImageAttributesPopover *popover = images.attributesPopover();
+    ASSERT_NE(popover, nullptr);
+    QHImageAttributesForm &form = *popover->form();
+    EXPECT_TRUE(labels(form).contains("Caption:")) << "the picture stands alone on its line";
+    QLineEdit &name = *form.filenameField();
+    ASSERT_TRUE(waitUntil([&] { return name.hasSelectedText(); })) << "a generated name is selected whole";
+    EXPECT_EQ(name.selectedText(), "3f2a9c1e-0b4d-4e8a-9c7f-1a2b3c4d5e6f");
+    name.setText("sea view");
+    form.widthField()->setText("120");
+    form.applyTapped();
+    EXPECT_EQ(editor.text(), "![Sea | 120](sea_view.png)\n");
+    EXPECT_TRUE(QFileInfo::exists(editor.attachment("sea_view.png")));
 }
