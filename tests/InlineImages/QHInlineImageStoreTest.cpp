@@ -1,5 +1,6 @@
 #include "Quillhive/InlineImages/QHInlineImageStore.h"
 
+#include "QHCore/Attachments/QHDrawingAttachment.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "tests/InlineImages/QHInlineImagesTestSupport.h"
 #include "tests/support/QHLoopbackServer.h"
@@ -144,4 +145,21 @@ TEST(InlineImageStore, AHeicPictureIsMeasuredAndDecoded)
     EXPECT_LT(left.blue(), 60);
     EXPECT_GT(right.blue(), 200);
     EXPECT_LT(right.red(), 60);
+}
+
+TEST(InlineImageStore, AChangedDrawingIsAnnouncedByItsPictureName)
+{
+    PictureEditor editor("x\n");
+    editor.putPicture("sketch.png", { 4, 4 });
+    QHTest::writeFile(editor.attachment("sketch.drawing"), "ink");
+    editor.putPicture("photo-only.png", { 4, 4 });
+    QStringList drawings;
+    QObject receiver;
+    QHNotificationCenter::defaultCenter().addObserver(QHDrawingAttachment::drawingUpdatedNotification, &receiver,
+        QHNotificationCenter::Delivery::postingThread, [&](const QHNotification &notification) {
+            drawings.append(notification.userInfo.value(QStringLiteral("filename")).toString());
+        });
+    QHInlineImageStore::shared().attachmentFilesChanged(
+        { editor.attachment("sketch.drawing"), editor.attachment("sketch.png"), editor.attachment("photo-only.png") });
+    EXPECT_EQ(drawings, QStringList({ "sketch.png" }));
 }
