@@ -54,24 +54,25 @@ TEST(InlineImageStore, KeepsTheTwoLatestSizesOfAReferenceAndDropsThemAllOnInvali
 
 TEST(InlineImageStore, AFileChangedOnDiskIsLoadedAgain)
 {
-    PictureEditor editor("![v](versioned.png)\n");
-    editor.putPicture("versioned.png", { 10, 10 });
+    const QString name = QHInlineImagesTest::freshName("versioned", "png");
+    PictureEditor editor("![v](" + name + ")\n");
+    editor.putPicture(name, { 10, 10 });
     QHInlineImageStore &store = QHInlineImageStore::shared();
     ASSERT_TRUE(waitUntil([&] {
         editor.grab();
-        return store.intrinsicSize("versioned.png").has_value();
+        return store.intrinsicSize(name).has_value();
     }));
     EXPECT_TRUE(loadsAnnounced([&] { store.revalidateLoadedImages(); }).isEmpty()) << "an unchanged file stays";
 
-    editor.putPicture("versioned.png", { 12, 8 });
-    QFile file(editor.attachment("versioned.png"));
+    editor.putPicture(name, { 12, 8 });
+    QFile file(editor.attachment(name));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
     file.close();
     // The folder monitor sees the write and revalidates; the next draw measures the new picture.
     ASSERT_TRUE(waitUntil([&] {
         editor.grab();
-        return store.intrinsicSize("versioned.png") == QSizeF(12, 8);
+        return store.intrinsicSize(name) == QSizeF(12, 8);
     }));
 }
 

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QThread>
+#include <QUuid>
 
 namespace QHInlineImagesTest {
 
@@ -26,6 +27,12 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
         QThread::msleep(5);
     }
     return true;
+}
+
+// A name no earlier test of the process used: the inline image store lives as long as the process.
+inline QString freshName(const QString &stem, const QString &extension)
+{
+    return stem + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(8) + u'.' + extension;
 }
 
 inline QImage solidPicture(QSize size, QColor colour = Qt::red)

@@ -57,13 +57,14 @@ TEST(InlinePictures, AnAttachmentIsDrawnAtItsSizeBelowItsParagraph)
 
 TEST(InlinePictures, AMissingFileShowsTheOutlineUntilItIsCopiedIn)
 {
-    PictureEditor editor("![late](arrives-late.png)\n");
+    const QString name = QHInlineImagesTest::freshName("arrives-late", "png");
+    PictureEditor editor("![late](" + name + ")\n");
     QHInlineImageStore &store = QHInlineImageStore::shared();
     ASSERT_TRUE(waitUntil([&] {
         editor.grab();
-        return QHInlineImageStore::attachmentPresence().isKnownMissing("arrives-late.png");
+        return QHInlineImageStore::attachmentPresence().isKnownMissing(name);
     }));
-    EXPECT_FALSE(store.intrinsicSize("arrives-late.png"));
+    EXPECT_FALSE(store.intrinsicSize(name));
     // Once the layout hears of it, the dashed outline takes no room: the paragraph is one line high.
     macOSLayoutManager &layout = editor.view.layoutManager();
     EXPECT_TRUE(waitUntil([&] {
@@ -79,7 +80,7 @@ TEST(InlinePictures, AMissingFileShowsTheOutlineUntilItIsCopiedIn)
         outlined = pixels.pixelColor(x, below) != background;
     EXPECT_TRUE(outlined);
 
-    editor.putPicture("arrives-late.png", { 30, 20 }, Qt::blue);
+    editor.putPicture(name, { 30, 20 }, Qt::blue);
     ASSERT_TRUE(waitUntil(
         [&] {
             const QSize box = editor.boxOf(Qt::blue).size();
