@@ -4,6 +4,7 @@
 // "max_running" counter: the most decodes that ran at the same time, never above "pool_width").
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHBenchPhoto.h"
 #include "Quillhive/Documents/QHAttachmentThumbnailer.h"
 
 #include <QCoreApplication>
@@ -22,43 +23,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A 4000 x 3000 photo-like JPEG: gradients and shapes, so it does not compress to nothing.
-QString photo(const QTemporaryDir &dir)
-{
-    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 4000, 3000);
-    gradient.setColorAt(0, Qt::darkBlue);
-    gradient.setColorAt(1, Qt::yellow);
-    painter.fillRect(image.rect(), gradient);
-    for (int i = 0; i < 400; ++i)
-        painter.fillRect((i * 97) % 3900, (i * 61) % 2900, 100, 100, QColor::fromHsv((i * 7) % 360, 200, 200));
-    painter.end();
-    image.save(path, "JPEG", 90);
-    return path;
-}
-
 void BM_ThumbnailAgainstFullDecode(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = photo(dir);
-    double thumbnails = 0;
-    double full = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(QHAttachmentThumbnailer::picture(path, 64, 2).size());
-        const auto middle = Clock::now();
-        QImageReader reader(path);
-        benchmark::DoNotOptimize(reader.read().size());
-        const auto end = Clock::now();
-        const double thumbnail = std::chrono::duration<double>(middle - start).count();
-        thumbnails += thumbnail;
-        full += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(thumbnail);
-    }
-    state.counters["ratio"] = full > 0 ? thumbnails / full : 0;
-    state.counters["full_ms"] = full * 1000 / double(state.iterations());
+    qhBenchAgainstFullDecode(state, qhBenchPhoto(dir),
+        [](const QString &path) { return QHAttachmentThumbnailer::picture(path, 64, 2).size(); });
 }
 BENCHMARK(BM_ThumbnailAgainstFullDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,12 @@
 #include "QHAttachmentThumbnailer.h"
 
 #include "QHCore/Attachments/QHAttachmentTypes.h"
+#include "Quillhive/Documents/QHHeifImage.h"
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -122,7 +124,21 @@ QImage QHAttachmentThumbnailer::picture(const QString &path, qreal side, qreal s
         return {};
     if (QHAttachmentTypes::extensionOf(path) == u"svg")
         return svgPicture(path, side, scale);
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return picture(&file, side, scale);
+}
+
+QImage QHAttachmentThumbnailer::picture(QIODevice *device, qreal side, qreal scale)
+{
+    if (QHHeifImage::isHeif(device->peek(12))) {
+        QImage image = QHHeifImage::decode(device->readAll(), side * scale);
+        if (!image.isNull())
+            image.setDevicePixelRatio(scale);
+        return image;
+    }
+    QImageReader reader(device);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return {};
@@ -144,6 +160,41 @@ QImage QHAttachmentThumbnailer::picture(const QString &path, qreal side, qreal s
         return {};
     image.setDevicePixelRatio(scale);
     return image;
+}
+
+std::optional<QSize> QHAttachmentThumbnailer::pictureSize(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    if (QHAttachmentTypes::extensionOf(path) == u"svg") {
+        QSvgRenderer renderer(path);
+        const QSize natural = renderer.isValid() ? renderer.defaultSize() : QSize();
+        return natural.isEmpty() ? std::nullopt : std::optional<QSize>(natural);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return pictureSize(&file);
+}
+
+std::optional<QSize> QHAttachmentThumbnailer::pictureSize(QIODevice *device)
+{
+    if (QHHeifImage::isHeif(device->peek(12)))
+        return QHHeifImage::size(device->readAll());
+    QImageReader reader(device);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isEmpty()) {
+        // Some formats tell their size only once decoded.
+        size = reader.read().size();
+        if (size.isEmpty())
+            return std::nullopt;
+        return size;
+    }
+    // Orientations 5 to 8 turn the picture a quarter: it stands with its sides swapped.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
 }
 
 QImage QHAttachmentThumbnailer::pdfFirstPage(const QString &path, qreal side, qreal scale)

@@ -6,9 +6,13 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QIODevice;
 
 class QThreadPool;
 
@@ -30,6 +34,11 @@ public:
     // The steps, for any thread but the icon's; each gives a null image when it makes nothing.
     // A picture fit into the square of side × scale pixels, never enlarged, upright.
     static QImage picture(const QString &path, qreal side, qreal scale);
+    // The same from bytes already open (a picture fetched from the web).
+    static QImage picture(QIODevice *device, qreal side, qreal scale);
+    // The picture's size upright, from its header where the format allows; none when unreadable.
+    static std::optional<QSize> pictureSize(const QString &path);
+    static std::optional<QSize> pictureSize(QIODevice *device);
     static QImage pdfFirstPage(const QString &path, qreal side, qreal scale);
     // The "waveform" symbol at 0.62 of the side, centred in the square, in the secondary label
     // colour. Main thread.

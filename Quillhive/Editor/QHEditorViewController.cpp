@@ -19,6 +19,7 @@
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorTextView/QHEditorFindBar.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "Quillhive/InlineImages/QHInlineImageStore.h"
 #include "QHCore/Index/QHIndexClear.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
@@ -148,6 +149,8 @@ void QHEditorViewController::attachDocument(
     m_textView->setDocumentModel(model);
     m_textView->layoutManager().setDataSource(model);
     m_textView->resetParagraphHover();
+    // Pictures whose files changed while the note was closed load again.
+    QHInlineImageStore::shared().revalidateLoadedImages();
     m_textView->setSelectedRange({ 0, 0 });
     m_textView->updateHiddenMarkdown();
     if (sameDocument)

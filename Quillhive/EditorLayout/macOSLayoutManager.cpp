@@ -78,12 +78,23 @@ void macOSLayoutManager::installObservers()
 
 void macOSLayoutManager::applyReferenceRule(const QVariant &value)
 {
-    // Pictures are drawn by a later part of the editor; until then no paragraph shows one, and
-    // only a well-formed notice while pictures are on is considered at all.
-    if (!m_inlineImagesEnabled || !dataSource() || !value.isValid())
+    // Only a well-formed notice while pictures are on is considered at all.
+    if (!m_inlineImagesEnabled || !dataSource() || !value.isValid() || !m_pictures.paragraphsShowing)
         return;
-    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QStringList)
+    QSet<QString> references;
+    bool shownOnly = false;
+    if (value.typeId() == QMetaType::QString) {
+        references.insert(value.toString());
+        shownOnly = true;
+    } else if (value.typeId() == QMetaType::QStringList) {
+        const QStringList list = value.toStringList();
+        references = QSet<QString>(list.cbegin(), list.cend());
+    } else {
         return;
+    }
+    const QList<qsizetype> indices = m_pictures.paragraphsShowing(references, shownOnly);
+    if (!indices.isEmpty())
+        invalidateParagraphs(indices);
 }
 
 std::optional<QHRange> macOSLayoutManager::selectedRangeOnMainActor() const

@@ -41,6 +41,7 @@
 #include <QImage>
 #include <QObject>
 #include <QRectF>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -113,6 +114,8 @@ public:
     // ---- What it lays out ----
     // The layout adds itself to the storage's layouts (and leaves the previous one's).
     void setTextStorage(QHTextStorage *storage);
+    // The length of the storage's text; 0 without one.
+    qsizetype textStorageLength() const { return m_storage ? m_storage->length() : 0; }
     std::shared_ptr<macOSLayoutManagerDataSource> dataSource() const { return m_dataSource.lock(); }
     void setDataSource(std::weak_ptr<macOSLayoutManagerDataSource> dataSource);
     const QHEditorTextContainer &textContainer() const { return m_container; }
@@ -287,10 +290,13 @@ public:
     // ---- Inline pictures ----
     // What the picture code tells the layout: the height of the pictures shown below a paragraph
     // (data source index) for a line width, none without pictures; and how to draw those of the
-    // paragraphs in a range of characters, after their text. Without them no paragraph shows any.
+    // paragraphs in a range of characters, after their text; and which paragraphs show (or, not
+    // shownOnly, reference) any of some pictures, whose loads or files changed. Without them no
+    // paragraph shows any.
     struct InlinePictureHooks {
         std::function<std::optional<qreal>(qsizetype paragraph, qreal width)> height;
         std::function<void(QPainter &painter, QHRange characters)> draw;
+        std::function<QList<qsizetype>(const QSet<QString> &references, bool shownOnly)> paragraphsShowing;
     };
     void setInlinePictureHooks(InlinePictureHooks hooks);
 

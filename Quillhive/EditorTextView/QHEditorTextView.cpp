@@ -4,6 +4,7 @@
 #include "QHEditorSpelling.h"
 #include "QHEditorTextViewAccessible.h"
 #include "QHEditorTextViewPanels.h"
+#include "QHEditorTextViewImages.h"
 #include "QHLayoutManagerViewLayout.h"
 
 #include "QHEditorKeyBindings.h"
@@ -70,6 +71,7 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
         viewport()->update(rect.translated(0, -verticalScrollBar()->value()).toAlignedRect());
     });
     connect(m_layoutManager.get(), &macOSLayoutManager::layoutChanged, this, [this] { updateScrollBars(); });
+    m_images = new QHEditorTextViewImages(*this);
     m_ownLayout = std::make_unique<QHLayoutManagerViewLayout>(*m_layoutManager);
     m_layout = m_ownLayout.get();
     m_typingAttributes.insert(QHTextAttributes::font(), QHEditorSettings::shared().bodyFont());

@@ -32,6 +32,7 @@ class QHDocumentCore;
 class QHEditorFindBar;
 class QHEditorPanelState;
 class QHEditorSpelling;
+class QHEditorTextViewImages;
 class QHPopover;
 class QMenu;
 class QHTypingUndo;
@@ -81,6 +82,8 @@ public:
     QHEditorViewLayout &editorLayout() const { return *m_layout; }
     // The view's own layout manager (its data source is the editor view controller's to set).
     macOSLayoutManager &layoutManager() const { return *m_layoutManager; }
+    // Pictures under paragraphs, clicks on image Markdown, the image commands.
+    QHEditorTextViewImages &images() const { return *m_images; }
     // Whether the layout hides Markdown syntax: the setting, never in an external document.
     void updateHiddenMarkdown();
     // The undo manager; without one set, the current document's.
@@ -422,6 +425,7 @@ private:
     QHEditorViewControl *m_viewControl = nullptr;
     QHCodeLanguagePicker *m_languagePicker = nullptr;
     std::unique_ptr<macOSLayoutManager> m_layoutManager;
+    QHEditorTextViewImages *m_images = nullptr;
     std::unique_ptr<QHEditorViewLayout> m_ownLayout;
     QHEditorViewLayout *m_layout = nullptr;
     QPointer<QHUndoManager> m_undoManager;
