@@ -4,6 +4,7 @@
 // of its attachment file and, in an outline, how the outline shows it. It hands the edited values
 // back and changes nothing itself: renaming the file and rewriting the Markdown are the caller's.
 
+#include "QHCore/Bike/QHBikeAttachmentMode.h"
 #include "QHCore/Rendering/QHInlineImage.h"
 #include "Quillhive/Widgets/QHPopover.h"
 
@@ -16,8 +17,6 @@ class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-
-enum class QHBikeAttachmentMode { inline_, thumbnail, actual };
 
 class QHImageAttributesForm : public QWidget {
     Q_OBJECT
