@@ -50,11 +50,18 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
     const qreal width = roundHalfAway(tableWidth);
     const qreal x0 = left - shift;
 
+    // A row is one paragraph of one line, so its line's top is its paragraph's top: no row needs
+    // laying out for it.
     QList<qreal> tops;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        tops.append(roundHalfAway(lineFragment(rows.at(i).range.location).rect.top() + (i == 0 ? 4 : 0)));
+        tops.append(roundHalfAway(blockOrigin(blockIndexAt(rows.at(i).range.location)).y() + (i == 0 ? 4 : 0)));
     const qreal top = tops.first();
     const qreal bottom = roundHalfAway(tops.last() + layout.rowHeights.last());
+    // Rows outside the frame being drawn are passed over.
+    const QRectF dirty = m_frameDirtyRect.value_or(QRectF(0, top, 1, bottom - top));
+    const auto shown = [&](qsizetype i) {
+        return tops.at(i) <= dirty.bottom() && tops.at(i) + layout.rowHeights.at(i) >= dirty.top();
+    };
 
     painter.save();
     if (layout.scrolls)
@@ -64,7 +71,7 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
         painter.setOpacity(painter.opacity() * tertiaryLabelAlpha());
 
     for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows.at(i).role == TableRole::header)
+        if (rows.at(i).role == TableRole::header && shown(i))
             painter.fillRect(QRectF(x0, tops.at(i), width, layout.rowHeights.at(i)), palette.tableHeader);
 
     std::optional<QColor> border;
@@ -79,7 +86,7 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
 
     const QFont font = neatTableCellFont();
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).role == TableRole::separator)
+        if (rows.at(i).role == TableRole::separator || !shown(i))
             continue;
         qreal x = x0;
         const QList<QHMutableAttributedString> &cells = layout.cells.at(i);
@@ -101,7 +108,7 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
     painter.fillRect(QRectF(x0, top, 1, bottom - top), line);
     painter.fillRect(QRectF(x0 + width - 1, top, 1, bottom - top), line);
     for (qsizetype i = 1; i < rows.size(); ++i)
-        if (rows.at(i).role != TableRole::separator)
+        if (rows.at(i).role != TableRole::separator && shown(i))
             painter.fillRect(QRectF(x0, tops.at(i), width, 1), line);
     qreal sum = 0;
     for (qsizetype k = 0; k + 1 < layout.columnWidths.size(); ++k) {
