@@ -12,6 +12,7 @@
 // reports the ratio (near 1 when only the rows shown are drawn).
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHBenchRatio.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -258,22 +259,14 @@ void BM_NeatTableScreenfulLargeAgainstSmall(benchmark::State &state)
     OpenNote small(tableOf(20, 4));
     large.drawPage(0);
     small.drawPage(0);
-    double largeMS = 0;
-    double smallMS = 0;
     const auto draw = [](OpenNote &note) {
         QElapsedTimer timer;
         timer.start();
         note.drawPage(0);
         return double(timer.nsecsElapsed()) / 1e6;
     };
-    for (auto _ : state) {
-        const double l = draw(large);
-        largeMS += l;
-        smallMS += draw(small);
-        state.SetIterationTime(l / 1000.0);
-    }
-    state.counters["ratio"] = smallMS > 0 ? largeMS / smallMS : 0;
-    state.counters["large_ms"] = largeMS / double(state.iterations());
+    qhRunAgainstSmall(
+        state, [&] { return draw(large); }, [&] { return draw(small); });
 }
 BENCHMARK(BM_NeatTableScreenfulLargeAgainstSmall)->UseManualTime()->Iterations(30);
 

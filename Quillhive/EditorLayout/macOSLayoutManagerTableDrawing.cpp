@@ -80,8 +80,8 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
         const QPalette system = QGuiApplication::palette();
         const QColor fill = system.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
         painter.fillRect(QRectF(x0, top, width, bottom - top), withAlpha(fill, 0.6));
-        border = focused ? system.color(QPalette::Active, QPalette::Highlight)
-                         : qhLabelColours(themeIsDark()).secondary;
+        border
+            = focused ? system.color(QPalette::Active, QPalette::Highlight) : qhLabelColours(themeIsDark()).secondary;
     }
 
     const QFont font = neatTableCellFont();
@@ -121,7 +121,8 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
         const QColor c1 = withAlpha(c, 1);
         const QColor c0 = withAlpha(c, 0);
         const auto fade = [&](const QRectF &strip, const QColor &from, const QColor &to) {
-            QLinearGradient gradient(QPointF(strip.left(), strip.center().y()), QPointF(strip.right(), strip.center().y()));
+            QLinearGradient gradient(
+                QPointF(strip.left(), strip.center().y()), QPointF(strip.right(), strip.center().y()));
             gradient.setColorAt(0, from);
             gradient.setColorAt(1, to);
             painter.fillRect(strip, gradient);

@@ -127,8 +127,8 @@ TEST(QHNeatTable, MeasurementAlignsColumnsAndCachesTheLayout)
     EXPECT_EQ(rows.at(1).role, TableRole::separator);
     const std::optional<QHNeatTableLayout> layout = note.layout.neatTableLayout(rows, 600);
     ASSERT_TRUE(layout);
-    EXPECT_EQ(layout->alignments,
-        (QList<Qt::Alignment> { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight }));
+    EXPECT_EQ(
+        layout->alignments, (QList<Qt::Alignment> { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight }));
     // The separator's fourth cell makes a fourth column.
     EXPECT_EQ(layout->columnWidths.size(), 4);
     EXPECT_FALSE(layout->scrolls);
@@ -241,7 +241,8 @@ TEST(QHNeatTable, GridDrawnOffscreen)
     EXPECT_NEAR(starts, left + 8, 3);
     // The header is shaded: a point between its words.
     const QRectF headerLine = note.layout.lineFragment(narrow.first().range.location).rect;
-    EXPECT_LT(distance(image.pixel(left + int(layout.columnWidths.at(0)) - 3, int(headerLine.center().y()) + 2), header), 6);
+    EXPECT_LT(
+        distance(image.pixel(left + int(layout.columnWidths.at(0)) - 3, int(headerLine.center().y()) + 2), header), 6);
 
     // The wide table scrolls: clipped to the column, with a fade at its right edge.
     const QList<QHNeatTableLayout::Row> wide = rowsAt(note.layout, text, QStringLiteral("| Column one"));
@@ -273,5 +274,6 @@ TEST(QHNeatTable, GridDrawnOffscreen)
     const QImage revealed = host.grabImage();
     const QRectF revealedLine = note.layout.lineFragment(narrow.first().range.location).usedRect;
     EXPECT_GT(revealedLine.width(), 50);
-    EXPECT_GT(distance(revealed.pixel(left + int(layout.columnWidths.at(0)) - 3, int(revealedLine.center().y())), header), 6);
+    EXPECT_GT(
+        distance(revealed.pixel(left + int(layout.columnWidths.at(0)) - 3, int(revealedLine.center().y())), header), 6);
 }
