@@ -207,8 +207,7 @@ std::optional<QList<QHNeatTableLayout::Row>> macOSLayoutManager::hiddenNeatTable
         const QHRange table = unionOf(*rows);
         const qsizetype start = std::max(table.location, m_revealedTable.location);
         const qsizetype end = std::min(table.end(), m_revealedTable.end());
-        // An empty reveal inside the table (a caret) counts as meeting it.
-        if (start < end || (m_revealedTable.length == 0 && table.contains(m_revealedTable.location)))
+        if (start < end)
             return std::nullopt;
     }
     return rows;

@@ -179,6 +179,8 @@ TEST(QHNeatTable, RowLinesTakeTheGridHeightsAndRangesFollowTheReveal)
     EXPECT_FALSE(note.layout.isInNeatTableSeparator(rows.at(2).range.location));
     EXPECT_TRUE(note.layout.hiddenNeatTableRows(5));
     note.layout.setRevealedTable({ rows.at(1).range.location, 0 });
+    EXPECT_TRUE(note.layout.hiddenNeatTableRows(5)) << "an empty reveal meets nothing";
+    note.layout.setRevealedTable({ rows.at(1).range.location, 1 });
     EXPECT_FALSE(note.layout.hiddenNeatTableRows(5));
     EXPECT_EQ(note.layout.neatTableRowHeight(0, width), std::nullopt);
     note.layout.setRevealedTable(QHNotFoundRange);
@@ -268,7 +270,7 @@ TEST(QHNeatTable, GridDrawnOffscreen)
     // Revealed for editing, the narrow table shows its Markdown: no grid, its lines hold text.
     const QHRange narrowRange { narrow.first().range.location,
         narrow.last().range.end() - narrow.first().range.location };
-    note.layout.setRevealedTable({ narrow.at(1).range.location, 0 });
+    note.layout.setRevealedTable(narrowRange);
     note.layout.invalidateGlyphs(narrowRange);
     note.layout.ensureLayout(QRectF(0, 0, 600, 100000));
     const QImage revealed = host.grabImage();
@@ -276,4 +278,21 @@ TEST(QHNeatTable, GridDrawnOffscreen)
     EXPECT_GT(revealedLine.width(), 50);
     EXPECT_GT(
         distance(revealed.pixel(left + int(layout.columnWidths.at(0)) - 3, int(revealedLine.center().y())), header), 6);
+}
+
+TEST(QHNeatTable, ARowAddedAtTheEndLaysOutTheRowsAboveAgain)
+{
+    const QString text = QStringLiteral("| a | b |\n| - | - |\n| 1 | 2 |\nafter\n");
+    QHLayoutTestNote note(text);
+    note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
+    const qsizetype oldLast = text.indexOf(QStringLiteral("| 1"));
+    const qreal width = note.layout.lineFragment(0).rect.width();
+    const qreal before = note.layout.lineFragment(oldLast).rect.height();
+    ASSERT_EQ(before, note.layout.neatTableRowHeight(oldLast, width));
+    // The row that was last loses the room below the grid to the new last row.
+    note.storage().replaceCharacters({ text.indexOf(QStringLiteral("after")), 0 }, QStringLiteral("| 3 | 4 |\n"));
+    note.waitForStyling();
+    note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
+    EXPECT_EQ(note.layout.lineFragment(oldLast).rect.height(), before - 8);
+    EXPECT_EQ(note.layout.lineFragment(oldLast).rect.height(), note.layout.neatTableRowHeight(oldLast, width));
 }
