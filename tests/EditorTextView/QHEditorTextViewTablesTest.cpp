@@ -187,3 +187,20 @@ TEST(QHEditorTextViewTables, AHorizontalSwipeOverTextIsReportedOnceItTravelsFort
     swipe(21, 2);
     EXPECT_EQ(swipes, (QList<bool> { false, true }));
 }
+
+TEST(QHEditorTextViewTables, AClickBesideATableAtTheEdgeOfTheNoteMakesRoom)
+{
+    const QString text = QStringLiteral("| a | b |\n| - | - |\n| 1 | 2 |");
+    TableEditor editor(text);
+    const QRectF first = editor.layout().lineFragment(0).rect;
+    const QPointF above = editor.viewportPointAt(0) - QPointF(0, first.height() / 2 - 2);
+    QTest::mouseClick(editor.view.viewport(), Qt::LeftButton, {}, above.toPoint());
+    EXPECT_EQ(editor.text(), u'\n' + text);
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { 0, 0 }));
+
+    const QRectF last = editor.layout().lineFragment(editor.text().size() - 1).rect;
+    const QPointF below = editor.viewportPointAt(editor.text().size() - 1) + QPointF(0, last.height() / 2 + 10);
+    QTest::mouseClick(editor.view.viewport(), Qt::LeftButton, {}, below.toPoint());
+    EXPECT_EQ(editor.text(), u'\n' + text + QStringLiteral("\n\n"));
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { editor.text().size(), 0 }));
+}
