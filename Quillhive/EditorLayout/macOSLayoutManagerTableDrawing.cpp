@@ -78,7 +78,9 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
     if (m_selectedNeatTable && m_selectedNeatTable->contains(rows.first().range.location)) {
         const bool focused = textViewIsFocused();
         const QPalette system = QGuiApplication::palette();
-        const QColor fill = system.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+        // The editor's own selection colour while focused, the desktop's unemphasized one otherwise.
+        const QColor fill
+            = focused ? QHTheme::shared().selectionColor() : system.color(QPalette::Inactive, QPalette::Highlight);
         painter.fillRect(QRectF(x0, top, width, bottom - top), withAlpha(fill, 0.6));
         border
             = focused ? system.color(QPalette::Active, QPalette::Highlight) : qhLabelColours(themeIsDark()).secondary;

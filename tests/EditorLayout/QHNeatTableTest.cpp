@@ -267,6 +267,17 @@ TEST(QHNeatTable, GridDrawnOffscreen)
         moved = image.pixel(x, y) != shifted.pixel(x, y);
     EXPECT_TRUE(moved);
 
+    // Selected as a whole, the grid is filled with the selection colour and bordered.
+    const QRectF dataLine = note.layout.lineFragment(narrow.at(2).range.location).rect;
+    const QPoint gap(left + int(layout.columnWidths.at(0)) - 3, int(dataLine.center().y()));
+    EXPECT_LT(distance(image.pixel(gap), ground), 3);
+    note.layout.setSelectedNeatTable(
+        QHRange { narrow.first().range.location, narrow.last().range.end() - 1 - narrow.first().range.location });
+    const QImage selected = host.grabImage();
+    EXPECT_GT(distance(selected.pixel(gap), ground), 6);
+    EXPECT_GT(distance(selected.pixel(left + 1, int(dataLine.center().y())), ground), 30);
+    note.layout.setSelectedNeatTable(std::nullopt);
+
     // Revealed for editing, the narrow table shows its Markdown: no grid, its lines hold text.
     const QHRange narrowRange { narrow.first().range.location,
         narrow.last().range.end() - narrow.first().range.location };
