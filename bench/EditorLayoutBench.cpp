@@ -6,8 +6,13 @@
 // per page ("laid_per_page") and "only_new" (1 when a page lays out no more than the paragraphs
 // it brings into view). BM_EditRelaysOneParagraph: a character typed in a shown paragraph of the
 // long note; reports the paragraphs laid out per edit ("relaid", 1).
+// BM_NeatTableMeasureColdAgainstCached: a 20-column, 200-row table measured at a new width against
+// measured again from the cache; reports the ratio. BM_NeatTableScreenfulLargeAgainstSmall: the
+// first screenful of a note holding a 2,000-row table drawn against one holding a 20-row table;
+// reports the ratio (near 1 when only the rows shown are drawn).
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHBenchRatio.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -193,6 +198,77 @@ void BM_EditRelaysOneParagraph(benchmark::State &state)
     state.counters["relaid"] = state.iterations() > 0 ? double(relaid) / double(state.iterations()) : 0;
 }
 BENCHMARK(BM_EditRelaysOneParagraph)->Iterations(50);
+
+// A Markdown table of rows data rows and columns columns, each cell a few words.
+QString tableOf(int rows, int columns)
+{
+    QString text = QStringLiteral("Above the table\n\n|");
+    for (int c = 0; c < columns; ++c)
+        text += QStringLiteral(" Column %1 |").arg(c);
+    text += QStringLiteral("\n|");
+    for (int c = 0; c < columns; ++c)
+        text += QStringLiteral(" --- |");
+    text += u'\n';
+    for (int r = 0; r < rows; ++r) {
+        text += u'|';
+        for (int c = 0; c < columns; ++c)
+            text += QStringLiteral(" cell %1 of row %2 with **words** |").arg(c).arg(r);
+        text += u'\n';
+    }
+    return text + QStringLiteral("\nBelow the table\n");
+}
+
+std::optional<QList<QHNeatTableLayout::Row>> tableRows(OpenNote &note)
+{
+    return note.layout.neatTableRows(note.model->storage().string().indexOf(u'|'));
+}
+
+void BM_NeatTableMeasureColdAgainstCached(benchmark::State &state)
+{
+    OpenNote note(tableOf(200, 20));
+    const QList<QHNeatTableLayout::Row> rows = tableRows(note).value_or(QList<QHNeatTableLayout::Row> {});
+    if (rows.isEmpty()) {
+        state.SkipWithError("no table rows");
+        return;
+    }
+    double coldMS = 0;
+    double cachedMS = 0;
+    qreal width = 400;
+    for (auto _ : state) {
+        // A width not measured before misses the cache.
+        width += 1;
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(note.layout.neatTableLayout(rows, width));
+        const double cold = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        benchmark::DoNotOptimize(note.layout.neatTableLayout(rows, width));
+        cachedMS += double(timer.nsecsElapsed()) / 1e6;
+        coldMS += cold;
+        state.SetIterationTime(cold / 1000.0);
+    }
+    state.counters["ratio"] = cachedMS > 0 ? coldMS / cachedMS : 0;
+    state.counters["cold_ms"] = coldMS / double(state.iterations());
+    state.counters["cached_ms"] = cachedMS / double(state.iterations());
+}
+BENCHMARK(BM_NeatTableMeasureColdAgainstCached)->UseManualTime()->Iterations(5);
+
+void BM_NeatTableScreenfulLargeAgainstSmall(benchmark::State &state)
+{
+    OpenNote large(tableOf(2000, 4));
+    OpenNote small(tableOf(20, 4));
+    large.drawPage(0);
+    small.drawPage(0);
+    const auto draw = [](OpenNote &note) {
+        QElapsedTimer timer;
+        timer.start();
+        note.drawPage(0);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    qhRunAgainstSmall(
+        state, [&] { return draw(large); }, [&] { return draw(small); });
+}
+BENCHMARK(BM_NeatTableScreenfulLargeAgainstSmall)->UseManualTime()->Iterations(30);
 
 } // namespace
 

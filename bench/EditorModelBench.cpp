@@ -5,6 +5,7 @@
 // the main-thread time to attach a 50,000-line note against a 1,000-line one; reports the ratio.
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHBenchRatio.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -102,16 +103,8 @@ void BM_AttachAgainstSmallNote(benchmark::State &state)
 {
     const QString large = noteOfLines(50000);
     const QString small = noteOfLines(1000);
-    double largeMS = 0;
-    double smallMS = 0;
-    for (auto _ : state) {
-        const double l = attachMS(large);
-        largeMS += l;
-        smallMS += attachMS(small);
-        state.SetIterationTime(l / 1000.0);
-    }
-    state.counters["ratio"] = smallMS > 0 ? largeMS / smallMS : 0;
-    state.counters["large_ms"] = largeMS / double(state.iterations());
+    qhRunAgainstSmall(
+        state, [&] { return attachMS(large); }, [&] { return attachMS(small); });
 }
 BENCHMARK(BM_AttachAgainstSmallNote)->UseManualTime()->Iterations(5);
 

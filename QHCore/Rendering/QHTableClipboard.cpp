@@ -27,8 +27,8 @@ QString cleanCell(const QString &cell)
     QString text = cell.trimmed();
     text = wikiLink.replace(text, QStringLiteral("$1"));
     text = markdownLink.replace(text, QStringLiteral("$1"));
-    for (const QString &mark : { QStringLiteral("**"), QStringLiteral("__"), QStringLiteral("~~"),
-             QStringLiteral("=="), QStringLiteral("`") })
+    for (const QString &mark :
+        { QStringLiteral("**"), QStringLiteral("__"), QStringLiteral("~~"), QStringLiteral("=="), QStringLiteral("`") })
         text.remove(mark);
     text.replace(u'\t', u' ');
     return text;

@@ -419,6 +419,8 @@ private:
     std::optional<QHRange> m_selectedNeatTable;
     QHash<QString, QHNeatTableLayout> m_neatTableCache;
     std::function<bool()> m_focusTest;
+    // The rect being drawn, while a frame is drawn: grids draw only the rows meeting it.
+    std::optional<QRectF> m_frameDirtyRect;
     bool m_inlineImagesEnabled = false;
     bool m_externalImagesEnabled = false;
     QHash<qsizetype, QRectF> m_hoistArrowRects;

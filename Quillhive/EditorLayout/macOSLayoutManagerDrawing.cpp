@@ -119,9 +119,11 @@ void macOSLayoutManager::draw(QPainter *painter, const QRectF &dirtyRect)
         m_blocks[size_t(last)].start + m_blocks[size_t(last)].length - m_blocks[size_t(first)].start };
 
     painter->save();
+    m_frameDirtyRect = dirty;
     const QList<QHRange> pieces = outsideCollapse(characters, m_dragCollapsedRange);
     for (const QHRange &piece : pieces)
         drawBackground(*painter, piece);
+    m_frameDirtyRect.reset();
     for (const QHRange &piece : pieces)
         drawMarks(*painter, piece);
     for (qsizetype i = first; i <= last; ++i)

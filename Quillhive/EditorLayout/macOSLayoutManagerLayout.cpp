@@ -141,7 +141,8 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
     // A row of a neat table shows none of its text: its line takes the grid row's height, and
     // the grid is drawn into it.
     const std::optional<qreal> gridRow = m_hidesMarkdown && block.length > 0
-        ? neatTableRowHeight(block.start, m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0)).width())
+        ? neatTableRowHeight(
+            block.start, m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0)).width())
         : std::nullopt;
     if (m_storage && block.length > 0 && !gridRow) {
         const QHMutableAttributedString &storage = m_storage->attributedString();
@@ -187,8 +188,8 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
                     laid->display.append(shown);
                 }
                 if (laid->display.size() > displayStart)
-                    formats.append(
-                        { int(displayStart), int(laid->display.size() - displayStart), qhLayoutTextFormat(attributes) });
+                    formats.append({ int(displayStart), int(laid->display.size() - displayStart),
+                        qhLayoutTextFormat(attributes) });
             });
         if (laid->contentLength == 0) {
             // An empty line takes the height of the font its line feed carries.

@@ -51,5 +51,5 @@ inline QHLabelColours qhLabelColours(bool dark)
 // The character format of a run of styled text: font, colours and strikethrough.
 QTextCharFormat qhLayoutTextFormat(const QVariantMap &attributes);
 // Draws a neat table's cell text wrapped into rect, clipped to it.
-void qhDrawNeatTableCell(
-    QPainter &painter, const QHMutableAttributedString &cell, const QFont &font, const QRectF &rect, Qt::Alignment align);
+void qhDrawNeatTableCell(QPainter &painter, const QHMutableAttributedString &cell, const QFont &font,
+    const QRectF &rect, Qt::Alignment align);

@@ -50,11 +50,18 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
     const qreal width = roundHalfAway(tableWidth);
     const qreal x0 = left - shift;
 
+    // A row is one paragraph of one line, so its line's top is its paragraph's top: no row needs
+    // laying out for it.
     QList<qreal> tops;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        tops.append(roundHalfAway(lineFragment(rows.at(i).range.location).rect.top() + (i == 0 ? 4 : 0)));
+        tops.append(roundHalfAway(blockOrigin(blockIndexAt(rows.at(i).range.location)).y() + (i == 0 ? 4 : 0)));
     const qreal top = tops.first();
     const qreal bottom = roundHalfAway(tops.last() + layout.rowHeights.last());
+    // Rows outside the frame being drawn are passed over.
+    const QRectF dirty = m_frameDirtyRect.value_or(QRectF(0, top, 1, bottom - top));
+    const auto shown = [&](qsizetype i) {
+        return tops.at(i) <= dirty.bottom() && tops.at(i) + layout.rowHeights.at(i) >= dirty.top();
+    };
 
     painter.save();
     if (layout.scrolls)
@@ -64,22 +71,24 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
         painter.setOpacity(painter.opacity() * tertiaryLabelAlpha());
 
     for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows.at(i).role == TableRole::header)
+        if (rows.at(i).role == TableRole::header && shown(i))
             painter.fillRect(QRectF(x0, tops.at(i), width, layout.rowHeights.at(i)), palette.tableHeader);
 
     std::optional<QColor> border;
     if (m_selectedNeatTable && m_selectedNeatTable->contains(rows.first().range.location)) {
         const bool focused = textViewIsFocused();
         const QPalette system = QGuiApplication::palette();
-        const QColor fill = system.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+        // The editor's own selection colour while focused, the desktop's unemphasized one otherwise.
+        const QColor fill
+            = focused ? QHTheme::shared().selectionColor() : system.color(QPalette::Inactive, QPalette::Highlight);
         painter.fillRect(QRectF(x0, top, width, bottom - top), withAlpha(fill, 0.6));
-        border = focused ? system.color(QPalette::Active, QPalette::Highlight)
-                         : qhLabelColours(themeIsDark()).secondary;
+        border
+            = focused ? system.color(QPalette::Active, QPalette::Highlight) : qhLabelColours(themeIsDark()).secondary;
     }
 
     const QFont font = neatTableCellFont();
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).role == TableRole::separator)
+        if (rows.at(i).role == TableRole::separator || !shown(i))
             continue;
         qreal x = x0;
         const QList<QHMutableAttributedString> &cells = layout.cells.at(i);
@@ -101,7 +110,7 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
     painter.fillRect(QRectF(x0, top, 1, bottom - top), line);
     painter.fillRect(QRectF(x0 + width - 1, top, 1, bottom - top), line);
     for (qsizetype i = 1; i < rows.size(); ++i)
-        if (rows.at(i).role != TableRole::separator)
+        if (rows.at(i).role != TableRole::separator && shown(i))
             painter.fillRect(QRectF(x0, tops.at(i), width, 1), line);
     qreal sum = 0;
     for (qsizetype k = 0; k + 1 < layout.columnWidths.size(); ++k) {
@@ -114,7 +123,8 @@ void macOSLayoutManager::drawNeatTable(QPainter &painter, const QList<QHNeatTabl
         const QColor c1 = withAlpha(c, 1);
         const QColor c0 = withAlpha(c, 0);
         const auto fade = [&](const QRectF &strip, const QColor &from, const QColor &to) {
-            QLinearGradient gradient(QPointF(strip.left(), strip.center().y()), QPointF(strip.right(), strip.center().y()));
+            QLinearGradient gradient(
+                QPointF(strip.left(), strip.center().y()), QPointF(strip.right(), strip.center().y()));
             gradient.setColorAt(0, from);
             gradient.setColorAt(1, to);
             painter.fillRect(strip, gradient);

@@ -110,7 +110,8 @@ QList<QHRange> macOSLayoutManager::neatTableCellRanges(QHRange row, const QStrin
     return cells;
 }
 
-QHMutableAttributedString macOSLayoutManager::neatTableCellText(const QHMutableAttributedString &cell, const QFont &font)
+QHMutableAttributedString macOSLayoutManager::neatTableCellText(
+    const QHMutableAttributedString &cell, const QFont &font)
 {
     const QString whole = cell.string();
     qsizetype from = 0;
@@ -126,8 +127,8 @@ QHMutableAttributedString macOSLayoutManager::neatTableCellText(const QHMutableA
         text.removeAttribute(key, all);
     QHHiddenMarkdown::tagMarkers(text, ParagraphType::undefined(), false, false);
     QList<QHRange> markers;
-    text.enumerateAttribute(QHHiddenMarkdown::markerKey(), { 0, text.length() },
-        [&markers](const QVariant &value, QHRange range, bool &) {
+    text.enumerateAttribute(
+        QHHiddenMarkdown::markerKey(), { 0, text.length() }, [&markers](const QVariant &value, QHRange range, bool &) {
             if (value.isValid())
                 markers.append(range);
         });
@@ -206,8 +207,7 @@ std::optional<QList<QHNeatTableLayout::Row>> macOSLayoutManager::hiddenNeatTable
         const QHRange table = unionOf(*rows);
         const qsizetype start = std::max(table.location, m_revealedTable.location);
         const qsizetype end = std::min(table.end(), m_revealedTable.end());
-        // An empty reveal inside the table (a caret) counts as meeting it.
-        if (start < end || (m_revealedTable.length == 0 && table.contains(m_revealedTable.location)))
+        if (start < end)
             return std::nullopt;
     }
     return rows;
@@ -308,8 +308,8 @@ qreal wrappedHeight(const QHMutableAttributedString &cell, const QFont &font, qr
 
 } // namespace
 
-void qhDrawNeatTableCell(
-    QPainter &painter, const QHMutableAttributedString &cell, const QFont &font, const QRectF &rect, Qt::Alignment align)
+void qhDrawNeatTableCell(QPainter &painter, const QHMutableAttributedString &cell, const QFont &font,
+    const QRectF &rect, Qt::Alignment align)
 {
     QTextLayout layout;
     layOutCell(layout, cell, font, rect.width(), align);
@@ -332,10 +332,11 @@ std::optional<QHNeatTableLayout> macOSLayoutManager::neatTableLayout(
     const qreal baseSize = baseFont.canConvert<QFont>() ? pointSizeOf(baseFont.value<QFont>()) : 0;
     const QFont font = neatTableCellFont();
     const QString tableText = storage.substring(table);
-    const QString key = QStringList { QString::number(qint64(available)),
-        QHMacThemeNames::rawValue(QHTheme::shared().name()), m_zenMode ? QStringLiteral("true") : QStringLiteral("false"),
-        QString::number(baseSize), font.family(), QString::number(pointSizeOf(font)), tableText }
-                            .join(u'|');
+    const QString key
+        = QStringList { QString::number(qint64(available)), QHMacThemeNames::rawValue(QHTheme::shared().name()),
+              m_zenMode ? QStringLiteral("true") : QStringLiteral("false"), QString::number(baseSize), font.family(),
+              QString::number(pointSizeOf(font)), tableText }
+              .join(u'|');
     if (const auto it = m_neatTableCache.constFind(key); it != m_neatTableCache.cend())
         return *it;
 

@@ -32,8 +32,8 @@ QHRange QHEditorTextView::adjustedForNeatTables(QHRange from, QHRange proposed) 
     const QHTextStorage *storage = textStorage();
     if (!storage || !m_layout->hidesMarkdown())
         return proposed;
-    return QHNeatTableSelection::adjust(from, proposed, storage->string(),
-        [this](qsizetype index) { return m_layout->hiddenNeatTableRange(index); });
+    return QHNeatTableSelection::adjust(
+        from, proposed, storage->string(), [this](qsizetype index) { return m_layout->hiddenNeatTableRange(index); });
 }
 
 bool QHEditorTextView::makeRoomForNeatTable(QHRange from, QHRange proposed)
@@ -64,12 +64,12 @@ bool QHEditorTextView::handleNeatTableClick(QPointF viewportPoint)
     macOSLayoutManager &manager = *m_layoutManager;
     const QPointF point = layoutManagerPoint(viewportPoint);
     if (const std::optional<QHNeatTableSelection::Room> room = manager.roomNeeded(point)) {
-        const QHRange table = manager.neatTableRangeWhileHiding(*room == QHNeatTableSelection::Room::above
-                ? 0
-                : storage->length() - 1)
-                                  .value_or(QHRange {});
+        const QHRange table
+            = manager.neatTableRangeWhileHiding(*room == QHNeatTableSelection::Room::above ? 0 : storage->length() - 1)
+                  .value_or(QHRange {});
         const QHRange selected = QHNeatTableSelection::whole(table, storage->string());
-        return makeRoomForNeatTable(selected, { *room == QHNeatTableSelection::Room::above ? 0 : storage->length(), 0 });
+        return makeRoomForNeatTable(
+            selected, { *room == QHNeatTableSelection::Room::above ? 0 : storage->length(), 0 });
     }
     const std::optional<QHRange> table = manager.hiddenNeatTableRange(point);
     if (!table)
@@ -92,8 +92,8 @@ bool QHEditorTextView::copySelectedNeatTable()
     if (!table || !textStorage())
         return false;
     const QString text = textStorage()->string();
-    const QString markdown = text.mid(QHNeatTableSelection::whole(*table, text).location,
-        QHNeatTableSelection::whole(*table, text).length);
+    const QString markdown = text.mid(
+        QHNeatTableSelection::whole(*table, text).location, QHNeatTableSelection::whole(*table, text).length);
     auto *mime = new QMimeData;
     mime->setText(markdown);
     mime->setData(QStringLiteral("application/x-com.quillhive.markdown"), markdown.toUtf8());

@@ -127,8 +127,8 @@ TEST(QHNeatTable, MeasurementAlignsColumnsAndCachesTheLayout)
     EXPECT_EQ(rows.at(1).role, TableRole::separator);
     const std::optional<QHNeatTableLayout> layout = note.layout.neatTableLayout(rows, 600);
     ASSERT_TRUE(layout);
-    EXPECT_EQ(layout->alignments,
-        (QList<Qt::Alignment> { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight }));
+    EXPECT_EQ(
+        layout->alignments, (QList<Qt::Alignment> { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight }));
     // The separator's fourth cell makes a fourth column.
     EXPECT_EQ(layout->columnWidths.size(), 4);
     EXPECT_FALSE(layout->scrolls);
@@ -179,6 +179,8 @@ TEST(QHNeatTable, RowLinesTakeTheGridHeightsAndRangesFollowTheReveal)
     EXPECT_FALSE(note.layout.isInNeatTableSeparator(rows.at(2).range.location));
     EXPECT_TRUE(note.layout.hiddenNeatTableRows(5));
     note.layout.setRevealedTable({ rows.at(1).range.location, 0 });
+    EXPECT_TRUE(note.layout.hiddenNeatTableRows(5)) << "an empty reveal meets nothing";
+    note.layout.setRevealedTable({ rows.at(1).range.location, 1 });
     EXPECT_FALSE(note.layout.hiddenNeatTableRows(5));
     EXPECT_EQ(note.layout.neatTableRowHeight(0, width), std::nullopt);
     note.layout.setRevealedTable(QHNotFoundRange);
@@ -241,7 +243,8 @@ TEST(QHNeatTable, GridDrawnOffscreen)
     EXPECT_NEAR(starts, left + 8, 3);
     // The header is shaded: a point between its words.
     const QRectF headerLine = note.layout.lineFragment(narrow.first().range.location).rect;
-    EXPECT_LT(distance(image.pixel(left + int(layout.columnWidths.at(0)) - 3, int(headerLine.center().y()) + 2), header), 6);
+    EXPECT_LT(
+        distance(image.pixel(left + int(layout.columnWidths.at(0)) - 3, int(headerLine.center().y()) + 2), header), 6);
 
     // The wide table scrolls: clipped to the column, with a fade at its right edge.
     const QList<QHNeatTableLayout::Row> wide = rowsAt(note.layout, text, QStringLiteral("| Column one"));
@@ -264,14 +267,43 @@ TEST(QHNeatTable, GridDrawnOffscreen)
         moved = image.pixel(x, y) != shifted.pixel(x, y);
     EXPECT_TRUE(moved);
 
+    // Selected as a whole, the grid is filled with the selection colour and bordered.
+    const QRectF dataLine = note.layout.lineFragment(narrow.at(2).range.location).rect;
+    const QPoint gap(left + int(layout.columnWidths.at(0)) - 3, int(dataLine.center().y()));
+    EXPECT_LT(distance(image.pixel(gap), ground), 3);
+    note.layout.setSelectedNeatTable(
+        QHRange { narrow.first().range.location, narrow.last().range.end() - 1 - narrow.first().range.location });
+    const QImage selected = host.grabImage();
+    EXPECT_GT(distance(selected.pixel(gap), ground), 6);
+    EXPECT_GT(distance(selected.pixel(left + 1, int(dataLine.center().y())), ground), 30);
+    note.layout.setSelectedNeatTable(std::nullopt);
+
     // Revealed for editing, the narrow table shows its Markdown: no grid, its lines hold text.
     const QHRange narrowRange { narrow.first().range.location,
         narrow.last().range.end() - narrow.first().range.location };
-    note.layout.setRevealedTable({ narrow.at(1).range.location, 0 });
+    note.layout.setRevealedTable(narrowRange);
     note.layout.invalidateGlyphs(narrowRange);
     note.layout.ensureLayout(QRectF(0, 0, 600, 100000));
     const QImage revealed = host.grabImage();
     const QRectF revealedLine = note.layout.lineFragment(narrow.first().range.location).usedRect;
     EXPECT_GT(revealedLine.width(), 50);
-    EXPECT_GT(distance(revealed.pixel(left + int(layout.columnWidths.at(0)) - 3, int(revealedLine.center().y())), header), 6);
+    EXPECT_GT(
+        distance(revealed.pixel(left + int(layout.columnWidths.at(0)) - 3, int(revealedLine.center().y())), header), 6);
+}
+
+TEST(QHNeatTable, ARowAddedAtTheEndLaysOutTheRowsAboveAgain)
+{
+    const QString text = QStringLiteral("| a | b |\n| - | - |\n| 1 | 2 |\nafter\n");
+    QHLayoutTestNote note(text);
+    note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
+    const qsizetype oldLast = text.indexOf(QStringLiteral("| 1"));
+    const qreal width = note.layout.lineFragment(0).rect.width();
+    const qreal before = note.layout.lineFragment(oldLast).rect.height();
+    ASSERT_EQ(before, note.layout.neatTableRowHeight(oldLast, width));
+    // The row that was last loses the room below the grid to the new last row.
+    note.storage().replaceCharacters({ text.indexOf(QStringLiteral("after")), 0 }, QStringLiteral("| 3 | 4 |\n"));
+    note.waitForStyling();
+    note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
+    EXPECT_EQ(note.layout.lineFragment(oldLast).rect.height(), before - 8);
+    EXPECT_EQ(note.layout.lineFragment(oldLast).rect.height(), note.layout.neatTableRowHeight(oldLast, width));
 }

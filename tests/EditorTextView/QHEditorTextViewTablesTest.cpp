@@ -20,9 +20,9 @@ using namespace QHEditorTextViewTest;
 
 namespace {
 
-const QString kWideRow = QStringLiteral(
-    "| Supercalifragilisticexpialidocious | Pneumonoultramicroscopicsilicovolcanoconiosis | "
-    "Antidisestablishmentarianism | Floccinaucinihilipilification |\n");
+const QString kWideRow
+    = QStringLiteral("| Supercalifragilisticexpialidocious | Pneumonoultramicroscopicsilicovolcanoconiosis | "
+                     "Antidisestablishmentarianism | Floccinaucinihilipilification |\n");
 
 // An open note with Markdown hidden, its layout asking the note's model.
 struct TableEditor : OpenEditor {
@@ -45,8 +45,8 @@ struct TableEditor : OpenEditor {
     }
     void wheel(QPointF at, QPoint pixels, Qt::ScrollPhase phase = Qt::NoScrollPhase)
     {
-        QWheelEvent event(at, view.viewport()->mapToGlobal(at), pixels, pixels * 4, Qt::NoButton, Qt::NoModifier,
-            phase, false);
+        QWheelEvent event(
+            at, view.viewport()->mapToGlobal(at), pixels, pixels * 4, Qt::NoButton, Qt::NoModifier, phase, false);
         QCoreApplication::sendEvent(view.viewport(), &event);
     }
 };
@@ -142,7 +142,8 @@ TEST(QHEditorTextViewTables, TheWheelScrollsAWideTableSidewaysAndTheNoteDownward
 
 TEST(QHEditorTextViewTables, CopyingASelectedTablePutsFourForms)
 {
-    const QString table = QStringLiteral("| Name | Link |\n| :-- | --: |\n| **bold** | [text](https://example.com) |\n| a\tb | [[Note]] |");
+    const QString table = QStringLiteral(
+        "| Name | Link |\n| :-- | --: |\n| **bold** | [text](https://example.com) |\n| a\tb | [[Note]] |");
     const QString text = QStringLiteral("before\n\n") + table + QStringLiteral("\n\nafter");
     TableEditor editor(text);
     const QHRange whole { text.indexOf(table), table.size() };
@@ -162,4 +163,44 @@ TEST(QHEditorTextViewTables, CopyingASelectedTablePutsFourForms)
     EXPECT_EQ(grid,
         (QList<QStringList> { { QStringLiteral("Name"), QStringLiteral("Link") },
             { QStringLiteral("bold"), QStringLiteral("text") }, { QStringLiteral("a b"), QStringLiteral("Note") } }));
+}
+
+TEST(QHEditorTextViewTables, AHorizontalSwipeOverTextIsReportedOnceItTravelsFortyPoints)
+{
+    TableEditor editor(QStringLiteral("Just some words of text\nand another line\n"));
+    QList<bool> swipes;
+    QObject context;
+    QHNotificationCenter::defaultCenter().addObserver(QStringLiteral("qhTrackpadSwipe"), &context,
+        QHNotificationCenter::Delivery::postingThread,
+        [&](const QHNotification &n) { swipes.append(n.userInfo.value(QStringLiteral("leftToRight")).toBool()); });
+    const QPointF over = editor.viewportPointAt(3);
+    const auto swipe = [&](int step, int steps) {
+        editor.wheel(over, QPoint(step, 0), Qt::ScrollBegin);
+        for (int i = 1; i < steps; ++i)
+            editor.wheel(over, QPoint(step, 0), Qt::ScrollUpdate);
+        editor.wheel(over, QPoint(0, 0), Qt::ScrollEnd);
+    };
+    swipe(13, 3);
+    EXPECT_TRUE(swipes.isEmpty()) << "39 points";
+    swipe(-41, 3);
+    EXPECT_EQ(swipes, QList<bool> { false });
+    swipe(21, 2);
+    EXPECT_EQ(swipes, (QList<bool> { false, true }));
+}
+
+TEST(QHEditorTextViewTables, AClickBesideATableAtTheEdgeOfTheNoteMakesRoom)
+{
+    const QString text = QStringLiteral("| a | b |\n| - | - |\n| 1 | 2 |");
+    TableEditor editor(text);
+    const QRectF first = editor.layout().lineFragment(0).rect;
+    const QPointF above = editor.viewportPointAt(0) - QPointF(0, first.height() / 2 - 2);
+    QTest::mouseClick(editor.view.viewport(), Qt::LeftButton, {}, above.toPoint());
+    EXPECT_EQ(editor.text(), u'\n' + text);
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { 0, 0 }));
+
+    const QRectF last = editor.layout().lineFragment(editor.text().size() - 1).rect;
+    const QPointF below = editor.viewportPointAt(editor.text().size() - 1) + QPointF(0, last.height() / 2 + 10);
+    QTest::mouseClick(editor.view.viewport(), Qt::LeftButton, {}, below.toPoint());
+    EXPECT_EQ(editor.text(), u'\n' + text + QStringLiteral("\n\n"));
+    EXPECT_EQ(editor.view.selectedRange(), (QHRange { editor.text().size(), 0 }));
 }

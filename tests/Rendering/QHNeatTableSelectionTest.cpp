@@ -12,6 +12,14 @@ namespace {
 const QString kMiddle = QStringLiteral("intro\n|a|b|\n|-|-|\n|1|2|\n\nafter");
 constexpr QHRange kMiddleTable { 6, 18 };
 
+// A proposed selection and the one the rules give instead.
+struct Move {
+    const char *name;
+    QHRange from;
+    QHRange to;
+    QHRange expected;
+};
+
 S::TableLookup lookupFor(QHRange table)
 {
     return [table](qsizetype index) -> std::optional<QHRange> {
@@ -61,13 +69,7 @@ TEST(QHNeatTableSelection, CaretRules)
 {
     const S::TableLookup lookup = lookupFor(kMiddleTable);
     const QHRange whole { 6, 17 };
-    struct Case {
-        const char *name;
-        QHRange from;
-        QHRange to;
-        QHRange expected;
-    };
-    const Case cases[] = {
+    const Move cases[] = {
         { "caret inside selects the table", { 0, 0 }, { 10, 0 }, whole },
         { "caret outside stays", { 0, 0 }, { 2, 0 }, { 2, 0 } },
         { "selected, caret to first character: end of the line before", whole, { 6, 0 }, { 5, 0 } },
@@ -75,27 +77,21 @@ TEST(QHNeatTableSelection, CaretRules)
         { "table range selected counts as whole", kMiddleTable, { 6, 0 }, { 5, 0 } },
         { "not selected, caret at its start selects it", { 0, 0 }, { 6, 0 }, whole },
     };
-    for (const Case &c : cases)
+    for (const Move &c : cases)
         EXPECT_EQ(S::adjust(c.from, c.to, kMiddle, lookup), c.expected) << c.name;
 }
 
 TEST(QHNeatTableSelection, RangeRules)
 {
     const S::TableLookup lookup = lookupFor(kMiddleTable);
-    struct Case {
-        const char *name;
-        QHRange from;
-        QHRange to;
-        QHRange expected;
-    };
-    const Case cases[] = {
+    const Move cases[] = {
         { "inside one table selects it", { 8, 0 }, { 8, 4 }, { 6, 17 } },
         { "extending left into the table takes it in", { 24, 5 }, { 12, 17 }, { 6, 23 } },
         { "shrinking from the left leaves it out", { 2, 27 }, { 12, 17 }, { 24, 5 } },
         { "extending right into the table takes it in", { 0, 3 }, { 0, 10 }, { 0, 23 } },
         { "shrinking from the right leaves it out", { 0, 28 }, { 0, 10 }, { 0, 6 } },
     };
-    for (const Case &c : cases)
+    for (const Move &c : cases)
         EXPECT_EQ(S::adjust(c.from, c.to, kMiddle, lookup), c.expected) << c.name;
     // A table whose range holds both line feeds after it: an end between them stays.
     EXPECT_EQ(S::adjust({ 0, 3 }, { 0, 24 }, kMiddle, lookupFor({ 6, 19 })), (QHRange { 0, 24 }));

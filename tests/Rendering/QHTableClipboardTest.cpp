@@ -35,7 +35,8 @@ TEST(QHTableClipboard, HtmlIsTheSharedNoteConversion)
 {
     const QString table = QStringLiteral("| a | <script>x</script> |\n| - | - |\n| 1 | 2 |");
     const QString html = T::html(table);
-    EXPECT_EQ(html, QHMarkdownToHTML::htmlBody(table, QHMarkdownToHTML::SharingOptions::sharing(), {}, {}, false, true));
+    EXPECT_EQ(
+        html, QHMarkdownToHTML::htmlBody(table, QHMarkdownToHTML::SharingOptions::sharing(), {}, {}, false, true));
     EXPECT_TRUE(html.contains(QStringLiteral("<table")));
     EXPECT_FALSE(html.contains(QStringLiteral("<script")));
 }

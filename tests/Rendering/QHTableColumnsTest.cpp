@@ -19,8 +19,8 @@ TEST(QHTableColumns, Fit)
     };
     const Case cases[] = {
         { "natural widths fit", { 50, 50 }, { 100, 300 }, 500, { 100, 300 }, false },
-        { "slack shared above the minimums", { 50, 50 }, { 100, 300 }, 200, { 50 + 100.0 * 50 / 300, 50 + 100.0 * 250 / 300 },
-            false },
+        { "slack shared above the minimums", { 50, 50 }, { 100, 300 }, 200,
+            { 50 + 100.0 * 50 / 300, 50 + 100.0 * 250 / 300 }, false },
         { "readable widths that scroll", { 150, 300 }, { 400, 500 }, 300, { 200, 300 }, true },
         { "exactly the minimums takes the readable rule", { 150, 150 }, { 400, 400 }, 300, { 200, 200 }, true },
         { "no room gives natural widths", { 50, 50 }, { 100, 300 }, 0, { 100, 300 }, false },
