@@ -434,7 +434,7 @@ void QHDocListCommands::showContextMenu(const QPoint &position)
     buildContextMenu(&menu, index.isValid() ? index.row() : -1);
     if (!menu.isEmpty())
         menu.exec(view->viewport()->mapToGlobal(position));
-    m_clickedRow = -1;
+    contextMenuClosed();
 }
 
 // ---- Note changes ----

@@ -95,8 +95,10 @@ public:
     QList<QUuid> targetNoteIDs() const;
     // The clicked row while the context menu is open; -1 otherwise.
     qsizetype clickedRow() const { return m_clickedRow; }
-    // Builds the menu for a click on the row (-1 for the empty area), as it opens.
+    // Builds the menu for a click on the row (-1 for the empty area), as it opens; the row stays
+    // the clicked one until the menu is done with.
     void buildContextMenu(QMenu *menu, qsizetype clickedRow);
+    void contextMenuClosed() { m_clickedRow = -1; }
 
     // Drops the data at the row (the reorder); true when the placement was started.
     bool acceptDrop(const QByteArray &data, qsizetype dropRow);

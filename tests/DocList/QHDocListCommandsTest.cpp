@@ -146,7 +146,7 @@ TEST(DocListCommands, ContextMenusOfEachSituation)
     // No role ticks "None (Remove Role)" only.
     QMenu menu;
     Commands::fillContextMenu(&menu, state(Kind::tag, 2, 1, true), &target);
-    const QAction *roles = menu.actions().at(8);
+    const QAction *roles = menu.actions().at(7);
     ASSERT_TRUE(roles->menu());
     EXPECT_TRUE(roles->menu()->actions().last()->isChecked());
     EXPECT_FALSE(roles->menu()->actions().first()->isChecked());
@@ -342,6 +342,7 @@ TEST(DocListCommands, AReadOnlyCollectionDisablesTheChangingCommandsOnly)
     EXPECT_TRUE(fixture.calls.isEmpty());
 
     // Copy Link wants a note: without a click or a selection it is disabled.
+    fixture.list->commands()->contextMenuClosed();
     fixture.list->tableView()->clearSelection();
     EXPECT_FALSE(fixture.send(QStringLiteral("copyNoteLink:")));
     fixture.select({ 0, 1 });
