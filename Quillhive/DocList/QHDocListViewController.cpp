@@ -501,6 +501,8 @@ void QHDocListViewController::trashTargetNotes()
     m_suppressSelectionDelegate = suppressed;
     if (openAmong && report.succeeded().contains(*m_activeNoteID))
         selectRow(anchor);
+    else if (m_activeNoteID && m_model->row(*m_activeNoteID) >= 0)
+        selectRows({ m_model->row(*m_activeNoteID) }, false, false);
 }
 
 void QHDocListViewController::selectRow(qsizetype afterRemovalAt)

@@ -360,3 +360,22 @@ TEST(DocListCommands, ArchivingTakesTheRowsOutAndSelectAllSelectsEveryRow)
     EXPECT_EQ(fixture.calls, QStringList { QStringLiteral("archive 2") });
     EXPECT_EQ(fixture.list->displayedNoteIDs(), QList<QUuid> { fixture.notes[2] });
 }
+
+TEST(DocListCommands, TrashingSeveralNotesKeepsTheOpenNotesRowSelected)
+{
+    ListWithServices fixture;
+    QList<QUuid> trashed;
+    fixture.list->setTrasher([&trashed](const QList<QUuid> &ids, QWidget *) {
+        trashed += ids;
+        QHNoteWriteReport report(QStringLiteral("trash"));
+        for (const QUuid &id : ids)
+            report.succeed(id);
+        return report;
+    });
+    fixture.list->setActiveNoteID(fixture.notes[1]);
+    fixture.select({ 0, 2 });
+    EXPECT_TRUE(fixture.send(QStringLiteral("moveToTrash:")));
+    EXPECT_EQ(trashed, (QList<QUuid> { fixture.notes[0], fixture.notes[2] }));
+    EXPECT_EQ(fixture.list->displayedNoteIDs(), QList<QUuid> { fixture.notes[1] });
+    EXPECT_EQ(fixture.list->targetNoteIDs(), QList<QUuid> { fixture.notes[1] });
+}
