@@ -5,7 +5,6 @@
 #include "Quillhive/EditorTextView/QHEditorFindBar.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
-#include "Quillhive/MainWindow/QHEditorPane.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 
 #include <QAction>
@@ -51,6 +50,11 @@ void registerTextViewCommands()
             { QStringLiteral("paste:"), selectorCommand(QStringLiteral("paste:"), editable) },
             { QStringLiteral("selectAll:"), selectorCommand(QStringLiteral("selectAll:")) },
             { QStringLiteral("indentRow:"), selectorCommand(QStringLiteral("indentRow:"), editable) },
+            { QStringLiteral("insertGFMTable:"),
+                { [](QObject *object, QAction *) { textView(object)->editorDelegate()->insertTable(); },
+                    [editable](QObject *object, QAction *) {
+                        return textView(object)->editorDelegate() && editable(textView(object));
+                    } } },
             { QStringLiteral("outdentRow:"), selectorCommand(QStringLiteral("outdentRow:"), editable) },
             // Tag 1 shows the find bar, 2 and 3 find the next and the previous match.
             { QStringLiteral("performTextFinderAction:"),
@@ -115,18 +119,11 @@ void QHMainWindowCommands::registerFor(QHDocumentWindowController *window)
         });
     QHRootSplitViewController *root = window->rootSplitView();
     registerSplitViewCommands(root);
-    // The panes answer wherever the focus is: the split view, the editor's text, the note list.
+    // The split view answers also while no widget of the window has the focus; the editor's text
+    // and the note list answer only from the focus, as their commands act on what is focused.
     QHCommandRouter::addSupplementalTargets(window, [window](QWidget *commandWindow) -> QList<QObject *> {
         if (commandWindow != window)
             return {};
-        QHRootSplitViewController *root = window->rootSplitView();
-        QList<QObject *> targets { root };
-        if (QHEditorPane *editor = root->editorVC()) {
-            targets.append(editor);
-            if (QHEditorTextView *text = editor->textView())
-                targets.append(text);
-        }
-        targets.append(root->docListVC());
-        return targets;
+        return { window->rootSplitView() };
     });
 }

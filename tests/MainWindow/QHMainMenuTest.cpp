@@ -2,23 +2,34 @@
 // changing parts, the shortcuts it dispatches and the application's own commands behind them.
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHModelStore.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHStoreOpener.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/DocList/QHDocListView.h"
+#include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHMainMenu.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
+#include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -320,4 +331,49 @@ TEST(QHApplicationCommands, SupportMailAndHelpPages)
     defaults.setString(QHApplicationCommands::newsletterKey, QStringLiteral("https://news.example.org/s"));
     EXPECT_EQ(QHApplicationCommands::endpointPage(QHApplicationCommands::newsletterKey, {}, QStringLiteral("tag=Linux")),
         QUrl(QStringLiteral("https://news.example.org/s?tag=Linux")));
+}
+
+TEST(QHMainMenu, TheMainWindowsShortcutsReachItsPanesAndTheListKeepsItsTrashKey)
+{
+    Checks checks;
+    QTemporaryDir folder;
+    const std::shared_ptr<QHModelStore> store = QHStoreOpener::open(QDir(folder.path()).filePath("index.store")).store;
+    QList<QUuid> notes;
+    {
+        QHModelContext context(store);
+        for (const char *title : { "First", "Second" }) {
+            auto note = QHNote::create(QString::fromLatin1(title), QStringLiteral("text"));
+            context.insert(note);
+            notes.append(note->id());
+        }
+        context.save();
+    }
+    QHDocumentWindowController window(nullptr, nullptr, [store] { return store; });
+    QHDocListViewController &list = *window.rootSplitView()->docListVC();
+    QList<QUuid> trashed;
+    list.setTrasher([&trashed](const QList<QUuid> &ids, QWidget *) {
+        trashed += ids;
+        return QHNoteWriteReport(QStringLiteral("trash"));
+    });
+    list.setWritableCheck([] { return true; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QHEventWait::until([&] { return list.displayedNoteIDs().size() == 2; }, 10000));
+
+    // The tag list's item answers from the split view wherever the focus is.
+    QHRootSplitViewController &root = *window.rootSplitView();
+    ASSERT_FALSE(root.isPaneCollapsed(QHRootSplitViewController::sidebarPane));
+    QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_TRUE(root.isPaneCollapsed(QHRootSplitViewController::sidebarPane));
+    QAction *tagList = QHMainMenu::of(&window)->item(QStringLiteral("toggleContainerPane:"));
+    QHCommandRouter::validate(tagList, &window);
+    EXPECT_EQ(tagList->text(), QStringLiteral("Show Tag List"));
+
+    // Ctrl+Backspace in the list trashes its selected note; no menu item takes the key.
+    const QUuid target = list.displayedNoteIDs().at(1);
+    list.selectNote(target);
+    list.tableView()->setFocus();
+    QTest::keyClick(list.tableView(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(trashed, QList<QUuid> { target });
 }
