@@ -62,6 +62,12 @@ QList<AddedEntries> &addedEntries()
     return list;
 }
 
+QHMainMenu::ExportMenuFiller &exportMenuFiller()
+{
+    static QHMainMenu::ExportMenuFiller filler;
+    return filler;
+}
+
 std::function<bool()> &defaultCollectionCheck()
 {
     static std::function<bool()> check = [] {
@@ -516,6 +522,11 @@ void QHMainMenu::addEntries(const QString &menuTitle, const QString &afterAction
     addedEntries().append({ menuTitle, afterAction, entries });
 }
 
+void QHMainMenu::setExportMenuFiller(ExportMenuFiller filler)
+{
+    exportMenuFiller() = std::move(filler);
+}
+
 void QHMainMenu::setDefaultCollectionCheck(std::function<bool()> isDefaultActive)
 {
     defaultCollectionCheck() = std::move(isDefaultActive);
@@ -658,6 +669,9 @@ void QHMainMenu::fillExportNoteMenu(QMenu *menu)
     menu->clear();
     // The preview's export items come with the front preview pane; without one the editor offers
     // to open the preview.
+    if (exportMenuFiller() && exportMenuFiller()(menu, m_window))
+        return;
+    menu->clear();
     menu->addAction(QHCommandRouter::makeItem(
         QStringLiteral("Open the Preview to Export"), QStringLiteral("openPreviewForExport:"), menu));
 }

@@ -54,6 +54,11 @@ public:
     // title, the portable shortcuts, the action and the states (disabled, ticked, hidden).
     QString dump();
 
+    // Fills the "Export Note" submenu from the front preview of the window; false when the window
+    // shows no preview, which leaves the menu's one item "Open the Preview to Export".
+    using ExportMenuFiller = std::function<bool(QMenu *menu, QWidget *window)>;
+    static void setExportMenuFiller(ExportMenuFiller filler);
+
     // How the changing parts learn about the application (tests give their own answers).
     static void setDefaultCollectionCheck(std::function<bool()> isDefaultActive);
     static void setDefaultCollectionLocalCheck(std::function<bool()> isDefaultLocal);
