@@ -303,6 +303,9 @@ void QHCommandRouter::validateMenu(QMenu *menu, QWidget *window)
 
 void QHCommandRouter::attachMenu(QMenu *menu, QWidget *window)
 {
+    if (menu->property(connectedProperty).toBool())
+        return;
+    menu->setProperty(connectedProperty, true);
     QPointer<QWidget> guarded(window);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, guarded] { validateMenu(menu, guarded); });
     QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
