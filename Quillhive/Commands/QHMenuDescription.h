@@ -16,6 +16,8 @@ struct QHMenuEntry {
     QString action;
     // Alternate chords of one command are one item with several shortcuts; the first is the main one.
     QList<QKeySequence> shortcuts;
+    // The desktop's chords of a standard command, ahead of the shortcuts above.
+    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
     int tag = 0;
     QVariant representedObject;
     // The item goes to the application delegate only.
@@ -33,6 +35,13 @@ struct QHMenuEntry {
         entry.title = title;
         entry.action = action;
         entry.shortcuts = std::move(shortcuts);
+        return entry;
+    }
+    static QHMenuEntry standardItem(const QString &title, const QString &action, QKeySequence::StandardKey key,
+        QList<QKeySequence> alsoShortcuts = {})
+    {
+        QHMenuEntry entry = item(title, action, std::move(alsoShortcuts));
+        entry.standardKey = key;
         return entry;
     }
     static QHMenuEntry separator()

@@ -26,6 +26,8 @@ using Entry = QHMenuEntry;
 
 const char menuProperty[] = "qhMainMenu";
 const char idProperty[] = "qhMenuID";
+const char standardKeyProperty[] = "qhStandardKey";
+const char ownKeysProperty[] = "qhOwnKeys";
 
 QList<QKeySequence> keys(std::initializer_list<const char *> chords)
 {
@@ -35,14 +37,19 @@ QList<QKeySequence> keys(std::initializer_list<const char *> chords)
     return list;
 }
 
-QList<QKeySequence> standard(QKeySequence::StandardKey key, std::initializer_list<const char *> more = {})
+// The name a standard command's chords are written under in the menu's dump, as they differ from
+// desktop to desktop.
+QString standardKeyName(QKeySequence::StandardKey key)
 {
-    QList<QKeySequence> list = QKeySequence::keyBindings(key);
-    for (const QKeySequence &extra : keys(more)) {
-        if (!list.contains(extra))
-            list.append(extra);
-    }
-    return list;
+    static const QHash<int, QString> names {
+        { QKeySequence::Quit, QStringLiteral("Quit") }, { QKeySequence::Print, QStringLiteral("Print") },
+        { QKeySequence::Undo, QStringLiteral("Undo") }, { QKeySequence::Redo, QStringLiteral("Redo") },
+        { QKeySequence::Cut, QStringLiteral("Cut") }, { QKeySequence::Copy, QStringLiteral("Copy") },
+        { QKeySequence::Paste, QStringLiteral("Paste") }, { QKeySequence::SelectAll, QStringLiteral("SelectAll") },
+        { QKeySequence::Find, QStringLiteral("Find") }, { QKeySequence::Bold, QStringLiteral("Bold") },
+        { QKeySequence::Italic, QStringLiteral("Italic") },
+    };
+    return names.value(key, QString::number(key));
 }
 
 Entry applicationItem(const QString &title, const QString &action, QList<QKeySequence> shortcuts = {})
@@ -98,7 +105,8 @@ QList<Entry> applicationMenu()
         Entry::separator(),
         applicationItem(QStringLiteral("Install Command Line Tool…"), QStringLiteral("installCLI:")),
         Entry::separator(),
-        applicationItem(QStringLiteral("Quit Quillhive"), QStringLiteral("terminate:"), standard(QKeySequence::Quit)),
+        Entry::standardItem(QStringLiteral("Quit Quillhive"), QStringLiteral("terminate:"), QKeySequence::Quit, keys({ "Ctrl+Q" }))
+            .toApplication(),
     };
 }
 
@@ -129,7 +137,7 @@ QList<Entry> fileMenu()
         Entry::item(QStringLiteral("Export Collection…"), QStringLiteral("exportCollectionAction:")),
         Entry::item(QStringLiteral("Export All Collections…"), QStringLiteral("exportAllCollectionsAction:")),
         Entry::separator(),
-        Entry::item(QStringLiteral("Print…"), QStringLiteral("printPreview:"), standard(QKeySequence::Print)),
+        Entry::standardItem(QStringLiteral("Print…"), QStringLiteral("printPreview:"), QKeySequence::Print),
         Entry::separator(),
         Entry::item(QStringLiteral("Bind Manuscript…"), QStringLiteral("bindManuscript:"), keys({ "Ctrl+Meta+B" })),
         Entry::separator(),
@@ -146,15 +154,15 @@ QList<Entry> editMenu()
 {
     const QString finder = QStringLiteral("performTextFinderAction:");
     return {
-        Entry::item(QStringLiteral("Undo"), QStringLiteral("undo:"), standard(QKeySequence::Undo)),
-        Entry::item(QStringLiteral("Redo"), QStringLiteral("redo:"), standard(QKeySequence::Redo, { "Ctrl+Y" })),
+        Entry::standardItem(QStringLiteral("Undo"), QStringLiteral("undo:"), QKeySequence::Undo),
+        Entry::standardItem(QStringLiteral("Redo"), QStringLiteral("redo:"), QKeySequence::Redo, keys({ "Ctrl+Y" })),
         Entry::separator(),
-        Entry::item(QStringLiteral("Cut"), QStringLiteral("cut:"), standard(QKeySequence::Cut)),
-        Entry::item(QStringLiteral("Copy"), QStringLiteral("copy:"), standard(QKeySequence::Copy)),
-        Entry::item(QStringLiteral("Paste"), QStringLiteral("paste:"), standard(QKeySequence::Paste)),
-        Entry::item(QStringLiteral("Select All"), QStringLiteral("selectAll:"), standard(QKeySequence::SelectAll)),
+        Entry::standardItem(QStringLiteral("Cut"), QStringLiteral("cut:"), QKeySequence::Cut),
+        Entry::standardItem(QStringLiteral("Copy"), QStringLiteral("copy:"), QKeySequence::Copy),
+        Entry::standardItem(QStringLiteral("Paste"), QStringLiteral("paste:"), QKeySequence::Paste),
+        Entry::standardItem(QStringLiteral("Select All"), QStringLiteral("selectAll:"), QKeySequence::SelectAll),
         Entry::separator(),
-        Entry::item(QStringLiteral("Find…"), finder, standard(QKeySequence::Find)).withTag(1),
+        Entry::standardItem(QStringLiteral("Find…"), finder, QKeySequence::Find).withTag(1),
         Entry::item(QStringLiteral("Search All Notes…"), QStringLiteral("showNoteSearch:"), keys({ "Ctrl+Shift+F" })),
         Entry::item(QStringLiteral("Find Next"), finder, keys({ "Ctrl+G", "F3" })).withTag(2),
         Entry::item(QStringLiteral("Find Previous"), finder, keys({ "Ctrl+Shift+G", "Shift+F3" })).withTag(3),
@@ -199,8 +207,8 @@ QList<Entry> foldMenu()
 QList<Entry> formatMenu()
 {
     QList<Entry> menu {
-        Entry::item(QStringLiteral("Bold"), QStringLiteral("toggleBold:"), standard(QKeySequence::Bold)),
-        Entry::item(QStringLiteral("Italic"), QStringLiteral("toggleItalic:"), standard(QKeySequence::Italic)),
+        Entry::standardItem(QStringLiteral("Bold"), QStringLiteral("toggleBold:"), QKeySequence::Bold),
+        Entry::standardItem(QStringLiteral("Italic"), QStringLiteral("toggleItalic:"), QKeySequence::Italic),
         Entry::item(QStringLiteral("Highlight"), QStringLiteral("toggleHighlight:"), keys({ "Ctrl+Shift+H" })),
         Entry::item(QStringLiteral("Strikethrough"), QStringLiteral("toggleStrikethrough:"), keys({ "Ctrl+Alt+S" })),
         Entry::item(QStringLiteral("Inline Code"), QStringLiteral("toggleInlineCode:"), keys({ "Ctrl+Shift+E" })),
@@ -379,7 +387,19 @@ void applyEntry(QAction *item, const QHMenuEntry &entry)
         item->setData(entry.representedObject);
     if (entry.applicationTarget)
         QHCommandRouter::setTargetsApplicationDelegate(item);
-    item->setShortcuts(entry.shortcuts);
+    QList<QKeySequence> shortcuts;
+    if (entry.standardKey != QKeySequence::UnknownKey) {
+        shortcuts = QKeySequence::keyBindings(entry.standardKey);
+        item->setProperty(standardKeyProperty, standardKeyName(entry.standardKey));
+    }
+    QStringList also;
+    for (const QKeySequence &chord : entry.shortcuts) {
+        also.append(chord.toString(QKeySequence::PortableText));
+        if (!shortcuts.contains(chord))
+            shortcuts.append(chord);
+    }
+    item->setProperty(ownKeysProperty, also);
+    item->setShortcuts(shortcuts);
     item->setAutoRepeat(entry.autoRepeat);
     if (entry.disabled)
         item->setEnabled(false);
@@ -441,9 +461,16 @@ QString itemLine(const QAction *item, int depth)
     if (item->isSeparator())
         return indent + QStringLiteral("---");
     QStringList fields { item->text() };
+    // A standard command's chords by its name, the rest as written.
     QStringList chords;
-    for (const QKeySequence &chord : item->shortcuts())
-        chords.append(chord.toString(QKeySequence::PortableText));
+    if (const QString standard = item->property(standardKeyProperty).toString(); !standard.isEmpty())
+        chords.append(QLatin1Char('<') + standard + QLatin1Char('>'));
+    if (item->property(ownKeysProperty).isValid()) {
+        chords += item->property(ownKeysProperty).toStringList();
+    } else {
+        for (const QKeySequence &chord : item->shortcuts())
+            chords.append(chord.toString(QKeySequence::PortableText));
+    }
     if (!chords.isEmpty())
         fields.append(QStringLiteral("[%1]").arg(chords.join(QStringLiteral(" | "))));
     const QString action = QHCommandRouter::action(item);
