@@ -11,7 +11,8 @@ QByteArray encode(const Payload &payload)
     QJsonArray ids;
     for (const QUuid &id : payload.noteIDs)
         ids.append(id.toString(QUuid::WithoutBraces).toUpper());
-    const QJsonObject object { { QStringLiteral("noteIDs"), ids }, { QStringLiteral("sourceTagPath"), payload.sourceTagPath },
+    const QJsonObject object { { QStringLiteral("noteIDs"), ids },
+        { QStringLiteral("sourceTagPath"), payload.sourceTagPath },
         { QStringLiteral("isTagPrefix"), payload.isTagPrefix } };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -214,8 +214,8 @@ QObject *QHCommandRouter::targetForAction(const QString &action, QWidget *window
 {
     if (action.isEmpty())
         return nullptr;
-    const bool explicitTarget = item
-        && (item->property(applicationTargetProperty).toBool() || item->property(targetProperty).isValid());
+    const bool explicitTarget
+        = item && (item->property(applicationTargetProperty).toBool() || item->property(targetProperty).isValid());
     if (explicitTarget) {
         QObject *explicitObject = target(item);
         return respondsTo(explicitObject, action) ? explicitObject : nullptr;

@@ -137,12 +137,14 @@ void QHDocListCommands::fillContextMenu(QMenu *menu, const MenuState &state, QOb
             item->setChecked(state.roles == QSet<QString> { value });
         }
         roles->addSeparator();
-        QAction *none = addItem(roles, QStringLiteral("None (Remove Role)"), QStringLiteral("clearManuscriptRoleFromDocList:"), target);
+        QAction *none = addItem(
+            roles, QStringLiteral("None (Remove Role)"), QStringLiteral("clearManuscriptRoleFromDocList:"), target);
         none->setCheckable(true);
         none->setChecked(state.roles.isEmpty());
     };
     const auto trashItem = [&](const QString &title) {
-        addItem(menu, title, QStringLiteral("moveToTrash:"), target)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+        addItem(menu, title, QStringLiteral("moveToTrash:"), target)
+            ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace));
     };
     if (inTrash) {
         addItem(menu, QStringLiteral("Restore") + count, QStringLiteral("restoreFromTrash:"), target);
@@ -158,7 +160,8 @@ void QHDocListCommands::fillContextMenu(QMenu *menu, const MenuState &state, QOb
         trashItem(QStringLiteral("Move to Trash") + count);
         menu->addSeparator();
         addItem(menu, QStringLiteral("Add to Favourites") + count, QStringLiteral("addToFavourites:"), target);
-        addItem(menu, QStringLiteral("Remove from Favourites") + count, QStringLiteral("removeFromFavourites:"), target);
+        addItem(
+            menu, QStringLiteral("Remove from Favourites") + count, QStringLiteral("removeFromFavourites:"), target);
         menu->addSeparator();
         if (archivedList)
             addItem(menu, QStringLiteral("Unarchive") + count, QStringLiteral("unarchiveSelectedNotes:"), target);
@@ -176,7 +179,8 @@ void QHDocListCommands::fillContextMenu(QMenu *menu, const MenuState &state, QOb
     addItem(menu, QStringLiteral("Show Version History"), QStringLiteral("showVersionHistoryForClickedNote:"), target);
     addItem(menu, QStringLiteral("Copy Link"), QStringLiteral("copyNoteLink:"), target);
     menu->addSeparator();
-    addItem(menu, state.clickedIsFavourite ? QStringLiteral("Remove from Favourites") : QStringLiteral("Add to Favourites"),
+    addItem(menu,
+        state.clickedIsFavourite ? QStringLiteral("Remove from Favourites") : QStringLiteral("Add to Favourites"),
         QStringLiteral("toggleFavourite:"), target);
     if (archivedList)
         addItem(menu, QStringLiteral("Unarchive"), QStringLiteral("unarchiveSelectedNotes:"), target);
@@ -315,9 +319,8 @@ void QHDocListCommands::registerCommands()
     const auto hasTargets = [this](QAction *) { return !targetNoteIDs().isEmpty(); };
     const auto whenWritable = [this, writable](std::function<void()> body, bool withTargets = true) {
         return Handler { [body](QAction *) { body(); },
-            [this, writable, withTargets](QAction *item) {
-                return writable(item) && (!withTargets || !targetNoteIDs().isEmpty());
-            } };
+            [this, writable, withTargets](
+                QAction *item) { return writable(item) && (!withTargets || !targetNoteIDs().isEmpty()); } };
     };
     const auto selectAll = Handler { [this](QAction *) {
                                         QHDocListView *view = m_list->tableView();
@@ -329,18 +332,18 @@ void QHDocListCommands::registerCommands()
         {
             { QStringLiteral("selectAllNotes:"), selectAll },
             { QStringLiteral("selectAll:"), selectAll },
-            { QStringLiteral("copyNoteLink:"), { [this](QAction *) { services().copyLinks(targetNoteIDs()); },
-                                                    [hasTargets](QAction *item) {
-                                                        return services().copyLinks && hasTargets(item);
-                                                    } } },
-            { QStringLiteral("openInNewWindow:"), { [this](QAction *) {
-                                                       if (const std::optional<QUuid> id = clickedNoteID())
-                                                           services().openInNewWindow(*id);
-                                                   },
-                                                      [](QAction *) {
-                                                          return services().openInNewWindow
-                                                              && (!services().canOpenInNewWindow || services().canOpenInNewWindow());
-                                                      } } },
+            { QStringLiteral("copyNoteLink:"),
+                { [this](QAction *) { services().copyLinks(targetNoteIDs()); },
+                    [hasTargets](QAction *item) { return services().copyLinks && hasTargets(item); } } },
+            { QStringLiteral("openInNewWindow:"),
+                { [this](QAction *) {
+                     if (const std::optional<QUuid> id = clickedNoteID())
+                         services().openInNewWindow(*id);
+                 },
+                    [](QAction *) {
+                        return services().openInNewWindow
+                            && (!services().canOpenInNewWindow || services().canOpenInNewWindow());
+                    } } },
             { QStringLiteral("showVersionHistoryForClickedNote:"),
                 { [this](QAction *) {
                      const std::optional<QUuid> id = clickedNoteID();
@@ -362,12 +365,13 @@ void QHDocListCommands::registerCommands()
              }) },
             { QStringLiteral("archiveSelectedNotes:"), whenWritable([this] { setArchived(true); }) },
             { QStringLiteral("unarchiveSelectedNotes:"), whenWritable([this] { setArchived(false); }) },
-            { QStringLiteral("toggleMarkAsBook:"), { [this](QAction *item) {
-                                                        const QUuid id = item ? item->data().toUuid() : QUuid();
-                                                        if (!id.isNull() && services().toggleBook)
-                                                            showReport(services().toggleBook(id));
-                                                    },
-                                                       writable } },
+            { QStringLiteral("toggleMarkAsBook:"),
+                { [this](QAction *item) {
+                     const QUuid id = item ? item->data().toUuid() : QUuid();
+                     if (!id.isNull() && services().toggleBook)
+                         showReport(services().toggleBook(id));
+                 },
+                    writable } },
             { QStringLiteral("setManuscriptRoleFromDocList:"),
                 { [this](QAction *item) {
                      if (item && item->data().typeId() == QMetaType::QString && services().setManuscriptRole)
@@ -382,8 +386,10 @@ void QHDocListCommands::registerCommands()
                     [](QAction *) { return bool(services().setManuscriptRole); } } },
             { QStringLiteral("moveToTrash:"), whenWritable([this] { moveToTrash(); }) },
             { QStringLiteral("restoreFromTrash:"), whenWritable([this] { restore(); }) },
-            { QStringLiteral("permanentlyDelete:"), whenWritable([this] { confirmPermanentDelete(targetNoteIDs(), false); }) },
-            { QStringLiteral("emptyTrash:"), whenWritable([this] { confirmPermanentDelete(m_list->model()->ids(), true); }, false) },
+            { QStringLiteral("permanentlyDelete:"),
+                whenWritable([this] { confirmPermanentDelete(targetNoteIDs(), false); }) },
+            { QStringLiteral("emptyTrash:"),
+                whenWritable([this] { confirmPermanentDelete(m_list->model()->ids(), true); }, false) },
         });
 }
 
@@ -502,12 +508,15 @@ void QHDocListCommands::confirmPermanentDelete(const QList<QUuid> &ids, bool emp
     if (emptyingTrash) {
         alert.messageText = QStringLiteral("Empty Trash?");
         alert.informativeText
-            = QStringLiteral("All %1 trashed note%2 will be permanently deleted. This cannot be undone.").arg(count).arg(plural);
+            = QStringLiteral("All %1 trashed note%2 will be permanently deleted. This cannot be undone.")
+                  .arg(count)
+                  .arg(plural);
         alert.buttons = { QStringLiteral("Empty Trash"), QStringLiteral("Cancel") };
     } else {
         alert.messageText = QStringLiteral("Permanently delete %1 note%2?").arg(count).arg(plural);
         alert.informativeText
-            = QStringLiteral("This action cannot be undone. The note%1 and backing file%1 will be removed from disk.").arg(plural);
+            = QStringLiteral("This action cannot be undone. The note%1 and backing file%1 will be removed from disk.")
+                  .arg(plural);
         alert.buttons = { QStringLiteral("Delete"), QStringLiteral("Cancel") };
     }
     QPointer<QHDocListCommands> self(this);

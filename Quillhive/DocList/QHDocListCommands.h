@@ -38,7 +38,8 @@ public:
         std::function<QHNoteWriteReport(bool on, const QList<QUuid> &noteIDs)> setArchived;
         std::function<QHNoteWriteReport(const QUuid &noteID)> toggleBook;
         // A role of none removes it.
-        std::function<QHNoteWriteReport(const std::optional<QString> &role, const QList<QUuid> &noteIDs)> setManuscriptRole;
+        std::function<QHNoteWriteReport(const std::optional<QString> &role, const QList<QUuid> &noteIDs)>
+            setManuscriptRole;
         Command restore;
         Command permanentlyDelete;
         std::function<void(const QHNoteWriteReport &report, QWidget *window)> showReport;
@@ -53,7 +54,8 @@ public:
     // A clicked row of a selection of two or more gives the selection; another clicked row itself;
     // no clicked row (-1: the keyboard or the main menu) the selection. Rows in row order, rows
     // beyond the items skipped.
-    static QList<QUuid> targetNoteIDs(const QList<QUuid> &items, const QList<qsizetype> &selectedRows, qsizetype clickedRow);
+    static QList<QUuid> targetNoteIDs(
+        const QList<QUuid> &items, const QList<qsizetype> &selectedRows, qsizetype clickedRow);
 
     // ---- The context menu ----
     struct MenuState {
@@ -77,12 +79,12 @@ public:
 
     // ---- Drag and drop ----
     // The data a drag of the row carries; none for a row beyond the items.
-    static std::optional<QByteArray> dragData(const QList<QUuid> &items, const QList<qsizetype> &selectedRows, qsizetype row,
-        const QHDocListFilter &filter);
+    static std::optional<QByteArray> dragData(
+        const QList<QUuid> &items, const QList<qsizetype> &selectedRows, qsizetype row, const QHDocListFilter &filter);
     // Whether a drop is taken: between rows, from the list itself, with note data, in a tag list
     // sorted by hand.
-    static bool acceptsDrop(bool fromOwnList, bool hasNoteData, bool betweenRows, const QHDocListFilter &filter,
-        QHDocSortOrder sort);
+    static bool acceptsDrop(
+        bool fromOwnList, bool hasNoteData, bool betweenRows, const QHDocListFilter &filter, QHDocSortOrder sort);
     // Where dropped notes go: the first dropped note before the rows above the drop row that were
     // not dragged; none for unreadable data, no valid id or an unsuitable list.
     static std::optional<QHManualSortDrop::Placement> dropPlacement(const QByteArray &data, const QList<QUuid> &items,

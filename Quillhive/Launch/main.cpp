@@ -97,7 +97,7 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                     [](QAction *item) {
                         const QHUpdateManager *manager = QHUpdateManager::current();
                         item->setText(manager && manager->updateIsAvailable() ? QStringLiteral("Update Available…")
-                                                                               : QStringLiteral("Check for Updates…"));
+                                                                              : QStringLiteral("Check for Updates…"));
                         return true;
                     } } },
             { QStringLiteral("moveDefaultCollectionToDocuments:"),

@@ -34,8 +34,7 @@ QString &buildNumber()
 // A window shown over another one and modal to it: an alert or a panel run as a sheet.
 bool isSheet(const QWidget *window)
 {
-    return window->windowType() == Qt::Sheet
-        || (window->parentWidget() && window->windowModality() == Qt::WindowModal);
+    return window->windowType() == Qt::Sheet || (window->parentWidget() && window->windowModality() == Qt::WindowModal);
 }
 
 bool isTitledWindow(const QWidget *window)
@@ -113,7 +112,8 @@ void QHApplicationCommands::registerCommands()
     };
     QHCommandRouter::registerHandlers(this,
         {
-            { QStringLiteral("closeKeyWindow:"), { [](QAction *) { closeKeyWindow(); }, [](QAction *) { return canCloseKeyWindow(); } } },
+            { QStringLiteral("closeKeyWindow:"),
+                { [](QAction *) { closeKeyWindow(); }, [](QAction *) { return canCloseKeyWindow(); } } },
             { QStringLiteral("cycleToNextWindow:"), run([] { cycleWindows(false); }) },
             { QStringLiteral("cycleToPreviousWindow:"), run([] { cycleWindows(true); }) },
             { QStringLiteral("bringAllWindowsToFront:"), run([] { bringAllWindowsToFront(); }) },
@@ -130,8 +130,10 @@ void QHApplicationCommands::registerCommands()
             { QStringLiteral("openWebsite:"), run([] { openPage(endpointPage(websiteKey)); }) },
             { QStringLiteral("openKeyboardShortcutsPage:"),
                 run([] { openPage(endpointPage(documentationSiteKey, QStringLiteral("/keyboard-shortcuts/"))); }) },
-            { QStringLiteral("openReleaseNotes:"), run([] { openPage(endpointPage(websiteKey, QStringLiteral("/release-notes/"))); }) },
-            { QStringLiteral("openNewsletter:"), run([] { openPage(endpointPage(newsletterKey, {}, QStringLiteral("tag=Linux"))); }) },
+            { QStringLiteral("openReleaseNotes:"),
+                run([] { openPage(endpointPage(websiteKey, QStringLiteral("/release-notes/"))); }) },
+            { QStringLiteral("openNewsletter:"),
+                run([] { openPage(endpointPage(newsletterKey, {}, QStringLiteral("tag=Linux"))); }) },
             { QStringLiteral("openSupportEmail:"), run([] {
                  const QString address = QHUserDefaults::standard().stringForKey(supportAddressKey).value_or(QString());
                  if (address.trimmed().isEmpty())
@@ -140,10 +142,13 @@ void QHApplicationCommands::registerCommands()
                  const QString build = buildNumber().isEmpty() ? version : buildNumber();
                  openPage(supportMailURL(address, supportMailBody(version, build, QSysInfo::prettyProductName())));
              }) },
-            { QStringLiteral("selectPreviewThemeFromMenu:"), { [](QAction *item) {
-                 if (item && item->data().typeId() == QMetaType::QString)
-                     QHUserDefaults::standard().setString(QStringLiteral("previewThemeID"), item->data().toString());
-             }, {} } },
+            { QStringLiteral("selectPreviewThemeFromMenu:"),
+                { [](QAction *item) {
+                     if (item && item->data().typeId() == QMetaType::QString)
+                         QHUserDefaults::standard().setString(
+                             QStringLiteral("previewThemeID"), item->data().toString());
+                 },
+                    {} } },
         });
 }
 
@@ -206,7 +211,8 @@ void QHApplicationCommands::closeKeyWindow()
 
 // ---- Font size ----
 
-std::optional<QHApplicationCommands::FontSizes> QHApplicationCommands::steppedFontSizes(FontSizes current, int direction)
+std::optional<QHApplicationCommands::FontSizes> QHApplicationCommands::steppedFontSizes(
+    FontSizes current, int direction)
 {
     const auto clamp = [](double size) { return std::clamp(size, smallestFontSize, largestFontSize); };
     const double body = clamp(current.body + direction);
@@ -258,8 +264,8 @@ QUrl QHApplicationCommands::supportMailURL(const QString &address, const QString
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(address.trimmed());
-    const QByteArray query = "subject=" + QUrl::toPercentEncoding(QStringLiteral("Quillhive Support")) + "&body="
-        + QUrl::toPercentEncoding(body);
+    const QByteArray query = "subject=" + QUrl::toPercentEncoding(QStringLiteral("Quillhive Support"))
+        + "&body=" + QUrl::toPercentEncoding(body);
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url.isValid() ? url : QUrl();
 }
@@ -297,17 +303,19 @@ void QHApplicationCommands::installCommandLineTool(QWidget *window)
     Q_UNUSED(window);
     const std::optional<QString> tool = commandLineToolPath();
     if (!tool) {
-        QHAlert { QStringLiteral("CLI Tool Not Available"),
+        QHAlert {
+            QStringLiteral("CLI Tool Not Available"),
             QStringLiteral("The qh command-line tool is not included in this build. It will be available in a future "
                            "release."),
-            QHAlert::Style::informational, { QStringLiteral("OK") } }
-            .runModal();
+            QHAlert::Style::informational, { QStringLiteral("OK") }
+        }.runModal();
         return;
     }
     const QString command = installCommand(*tool);
     const QHAlert alert { QStringLiteral("Install Command Line Tool"),
-        QStringLiteral("To install the qh command-line tool, paste this command in a terminal:\n\n%1\n\nYou can then use "
-                       "`qh` in a terminal to manage notes from the command line.")
+        QStringLiteral(
+            "To install the qh command-line tool, paste this command in a terminal:\n\n%1\n\nYou can then use "
+            "`qh` in a terminal to manage notes from the command line.")
             .arg(command),
         QHAlert::Style::informational, { QStringLiteral("Copy Command"), QStringLiteral("Cancel") } };
     if (alert.runModal() == 0) {

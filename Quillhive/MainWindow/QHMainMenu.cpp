@@ -42,11 +42,16 @@ QList<QKeySequence> keys(std::initializer_list<const char *> chords)
 QString standardKeyName(QKeySequence::StandardKey key)
 {
     static const QHash<int, QString> names {
-        { QKeySequence::Quit, QStringLiteral("Quit") }, { QKeySequence::Print, QStringLiteral("Print") },
-        { QKeySequence::Undo, QStringLiteral("Undo") }, { QKeySequence::Redo, QStringLiteral("Redo") },
-        { QKeySequence::Cut, QStringLiteral("Cut") }, { QKeySequence::Copy, QStringLiteral("Copy") },
-        { QKeySequence::Paste, QStringLiteral("Paste") }, { QKeySequence::SelectAll, QStringLiteral("SelectAll") },
-        { QKeySequence::Find, QStringLiteral("Find") }, { QKeySequence::Bold, QStringLiteral("Bold") },
+        { QKeySequence::Quit, QStringLiteral("Quit") },
+        { QKeySequence::Print, QStringLiteral("Print") },
+        { QKeySequence::Undo, QStringLiteral("Undo") },
+        { QKeySequence::Redo, QStringLiteral("Redo") },
+        { QKeySequence::Cut, QStringLiteral("Cut") },
+        { QKeySequence::Copy, QStringLiteral("Copy") },
+        { QKeySequence::Paste, QStringLiteral("Paste") },
+        { QKeySequence::SelectAll, QStringLiteral("SelectAll") },
+        { QKeySequence::Find, QStringLiteral("Find") },
+        { QKeySequence::Bold, QStringLiteral("Bold") },
         { QKeySequence::Italic, QStringLiteral("Italic") },
     };
     return names.value(key, QString::number(key));
@@ -105,7 +110,8 @@ QList<Entry> applicationMenu()
         Entry::separator(),
         applicationItem(QStringLiteral("Install Command Line Tool…"), QStringLiteral("installCLI:")),
         Entry::separator(),
-        Entry::standardItem(QStringLiteral("Quit Quillhive"), QStringLiteral("terminate:"), QKeySequence::Quit, keys({ "Ctrl+Q" }))
+        Entry::standardItem(
+            QStringLiteral("Quit Quillhive"), QStringLiteral("terminate:"), QKeySequence::Quit, keys({ "Ctrl+Q" }))
             .toApplication(),
     };
 }
@@ -113,7 +119,8 @@ QList<Entry> applicationMenu()
 QList<Entry> fileMenu()
 {
     return {
-        Entry::item(QStringLiteral("Open Collection…"), QStringLiteral("openCollectionAction:"), keys({ "Ctrl+Shift+O" })),
+        Entry::item(
+            QStringLiteral("Open Collection…"), QStringLiteral("openCollectionAction:"), keys({ "Ctrl+Shift+O" })),
         applicationItem(QStringLiteral("Move Default Collection to Documents…"),
             QStringLiteral("moveDefaultCollectionToDocuments:"))
             .withID(QStringLiteral("moveToDocuments")),
@@ -142,7 +149,8 @@ QList<Entry> fileMenu()
         Entry::item(QStringLiteral("Bind Manuscript…"), QStringLiteral("bindManuscript:"), keys({ "Ctrl+Meta+B" })),
         Entry::separator(),
         Entry::item(QStringLiteral("Save Snapshot"), QStringLiteral("saveSnapshot:")),
-        Entry::item(QStringLiteral("Show Version History"), QStringLiteral("showVersionHistory:"), keys({ "Ctrl+Alt+V" })),
+        Entry::item(
+            QStringLiteral("Show Version History"), QStringLiteral("showVersionHistory:"), keys({ "Ctrl+Alt+V" })),
         Entry::item(QStringLiteral("Compare Notes…"), QStringLiteral("compareNotes:")),
         Entry::separator(),
         Entry::item(QStringLiteral("Rebuild Note Index…"), QStringLiteral("rebuildCacheAction")),
@@ -196,11 +204,13 @@ QList<Entry> foldMenu()
         menu.append(Entry::item(QStringLiteral("Fold to Level %1 (%2)").arg(level).arg(hashes),
             QStringLiteral("foldAllLevel%1:").arg(level),
             { QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(level), QKeySequence::PortableText) }));
-        menu.append(Entry::item(QStringLiteral("Unfold %1 Headings").arg(hashes), QStringLiteral("unfoldAllLevel%1:").arg(level),
+        menu.append(Entry::item(QStringLiteral("Unfold %1 Headings").arg(hashes),
+            QStringLiteral("unfoldAllLevel%1:").arg(level),
             { QKeySequence(QStringLiteral("Ctrl+Alt+Shift+%1").arg(level), QKeySequence::PortableText) }));
     }
     menu.append(Entry::separator());
-    menu.append(Entry::item(QStringLiteral("Hoist / Unhoist Heading"), QStringLiteral("toggleHoist:"), keys({ "Ctrl+Meta+H" })));
+    menu.append(Entry::item(
+        QStringLiteral("Hoist / Unhoist Heading"), QStringLiteral("toggleHoist:"), keys({ "Ctrl+Meta+H" })));
     return menu;
 }
 
@@ -232,7 +242,8 @@ QList<Entry> formatMenu()
         Entry::item(QStringLiteral("Comment"), QStringLiteral("insertCommentBlock:")),
         Entry::item(QStringLiteral("Insert Table"), QStringLiteral("insertGFMTable:"), keys({ "Ctrl+Alt+Shift+T" })),
         Entry::separator(),
-        Entry::item(QStringLiteral("Row Attributes…"), QStringLiteral("showBikeRowAttributes:"), keys({ "Ctrl+Alt+A" })),
+        Entry::item(
+            QStringLiteral("Row Attributes…"), QStringLiteral("showBikeRowAttributes:"), keys({ "Ctrl+Alt+A" })),
     };
     return menu;
 }
@@ -278,7 +289,8 @@ QList<Entry> sortByMenu()
 QList<Entry> viewMenu()
 {
     return {
-        applicationItem(QStringLiteral("Increase Font Size"), QStringLiteral("increaseFontSize:"), keys({ "Ctrl+=", "Ctrl++" }))
+        applicationItem(
+            QStringLiteral("Increase Font Size"), QStringLiteral("increaseFontSize:"), keys({ "Ctrl+=", "Ctrl++" }))
             .withoutAutoRepeat(),
         applicationItem(QStringLiteral("Decrease Font Size"), QStringLiteral("decreaseFontSize:"), keys({ "Ctrl+-" }))
             .withoutAutoRepeat(),
@@ -289,11 +301,14 @@ QList<Entry> viewMenu()
         Entry::submenu(QStringLiteral("Sort By"), sortByMenu()),
         Entry::separator(),
         Entry::item(QStringLiteral("Toggle Inspector"), QStringLiteral("toggleInspectorPane:"), keys({ "Ctrl+Alt+I" })),
-        applicationItem(QStringLiteral("Show Collection Graph"), QStringLiteral("showVaultGraph:"), keys({ "Ctrl+Alt+G" })),
-        applicationItem(QStringLiteral("Database View"), QStringLiteral("showNativeDatabaseView:"), keys({ "Ctrl+Shift+D" })),
+        applicationItem(
+            QStringLiteral("Show Collection Graph"), QStringLiteral("showVaultGraph:"), keys({ "Ctrl+Alt+G" })),
+        applicationItem(
+            QStringLiteral("Database View"), QStringLiteral("showNativeDatabaseView:"), keys({ "Ctrl+Shift+D" })),
         applicationItem(QStringLiteral("Task Board"), QStringLiteral("showTaskBoard:"), keys({ "Ctrl+Shift+B" }))
             .withID(QStringLiteral("taskBoard")),
-        Entry::item(QStringLiteral("Show Properties"), QStringLiteral("toggleNoteProperties:"), keys({ "Ctrl+Alt+Meta+P" })),
+        Entry::item(
+            QStringLiteral("Show Properties"), QStringLiteral("toggleNoteProperties:"), keys({ "Ctrl+Alt+Meta+P" })),
         applicationItem(QStringLiteral("Manage Global Properties…"), QStringLiteral("showPropertyManager:"),
             keys({ "Ctrl+Alt+P" })),
         Entry::separator(),
@@ -301,8 +316,10 @@ QList<Entry> viewMenu()
         Entry::item(QStringLiteral("Preview Beside Editor"), QStringLiteral("togglePreviewBesideEditor:"),
             keys({ "Ctrl+Alt+Shift+P" })),
         Entry::submenu(QStringLiteral("Preview Theme"), {}, QStringLiteral("previewTheme")),
-        applicationItem(QStringLiteral("Attachment Browser"), QStringLiteral("showAttachmentBrowser:"), keys({ "Ctrl+Shift+A" })),
-        applicationItem(QStringLiteral("Project Manager"), QStringLiteral("showProjectManager:"), keys({ "Ctrl+Alt+J" })),
+        applicationItem(
+            QStringLiteral("Attachment Browser"), QStringLiteral("showAttachmentBrowser:"), keys({ "Ctrl+Shift+A" })),
+        applicationItem(
+            QStringLiteral("Project Manager"), QStringLiteral("showProjectManager:"), keys({ "Ctrl+Alt+J" })),
         Entry::separator(),
         Entry::item(QStringLiteral("Hide Status Bar"), QStringLiteral("toggleStatusBar:"), keys({ "Ctrl+/" })),
         // No shortcut: Ctrl+Alt+T opens a terminal on the common desktops.
@@ -321,13 +338,15 @@ QList<Entry> focusMenu()
     position.id = QStringLiteral("typewriterPosition");
     Entry partsOfSpeech = Entry::submenu(QStringLiteral("Parts of Speech"), {}, QStringLiteral("partsOfSpeech"));
     return {
-        Entry::item(QStringLiteral("Typewriter Scrolling"), QStringLiteral("toggleTypewriterScrolling:"), keys({ "Ctrl+Meta+T" })),
+        Entry::item(QStringLiteral("Typewriter Scrolling"), QStringLiteral("toggleTypewriterScrolling:"),
+            keys({ "Ctrl+Meta+T" })),
         position,
         Entry::separator(),
         Entry::item(QStringLiteral("Zen Mode"), QStringLiteral("toggleZenMode:"), keys({ "Ctrl+Meta+Z" })),
         Entry::item(QStringLiteral("Show Markdown"), QStringLiteral("toggleShowMarkdown:"), keys({ "Ctrl+Meta+M" })),
         Entry::separator(),
-        Entry::item(QStringLiteral("Focus on Paragraph"), QStringLiteral("setFocusParagraph:"), keys({ "Ctrl+Meta+P" })),
+        Entry::item(
+            QStringLiteral("Focus on Paragraph"), QStringLiteral("setFocusParagraph:"), keys({ "Ctrl+Meta+P" })),
         Entry::item(QStringLiteral("Focus on Sentence"), QStringLiteral("setFocusSentence:"), keys({ "Ctrl+Meta+S" })),
         Entry::separator(),
         Entry::item(QStringLiteral("Spelling"), QStringLiteral("toggleSpelling:")),
@@ -342,7 +361,8 @@ QList<Entry> windowMenu()
         Entry::item(QStringLiteral("Minimise"), QStringLiteral("miniaturize:"), keys({ "Ctrl+M" })),
         Entry::item(QStringLiteral("Zoom"), QStringLiteral("zoom:")),
         Entry::separator(),
-        applicationItem(QStringLiteral("Cycle Through Windows"), QStringLiteral("cycleToNextWindow:"), keys({ "Ctrl+`" })),
+        applicationItem(
+            QStringLiteral("Cycle Through Windows"), QStringLiteral("cycleToNextWindow:"), keys({ "Ctrl+`" })),
         applicationItem(QStringLiteral("Cycle Through Windows (Reverse)"), QStringLiteral("cycleToPreviousWindow:"),
             keys({ "Ctrl+Shift+`" })),
         Entry::separator(),
@@ -448,11 +468,12 @@ void fillPartsOfSpeechMenu(QMenu *menu)
 {
     menu->addAction(makeCheckRow(QStringLiteral("Enabled"), menu));
     menu->addSeparator();
-    for (const char *name : { "Verbs", "Adjectives", "Adverbs", "Nouns", "Pronouns", "Prepositions", "Conjunctions",
-             "Determiners" })
+    for (const char *name :
+        { "Verbs", "Adjectives", "Adverbs", "Nouns", "Pronouns", "Prepositions", "Conjunctions", "Determiners" })
         menu->addAction(makeCheckRow(QString::fromLatin1(name), menu));
     menu->addSeparator();
-    menu->addAction(QHCommandRouter::makeItem(QStringLiteral("Clear All"), QStringLiteral("clearPartsOfSpeech:"), menu));
+    menu->addAction(
+        QHCommandRouter::makeItem(QStringLiteral("Clear All"), QStringLiteral("clearPartsOfSpeech:"), menu));
 }
 
 QString itemLine(const QAction *item, int depth)
@@ -675,8 +696,10 @@ void QHMainMenu::addEntry(QMenu *menu, const QHMenuEntry &entry)
 void QHMainMenu::fillPreviewThemeMenu(QMenu *menu)
 {
     menu->clear();
-    const QString stored = QHUserDefaults::standard().stringForKey(QStringLiteral("previewThemeID")).value_or(QStringLiteral("default"));
-    const QList<std::pair<QString, QString>> themes { { QStringLiteral("default"), QStringLiteral("Default (matches editor)") },
+    const QString stored
+        = QHUserDefaults::standard().stringForKey(QStringLiteral("previewThemeID")).value_or(QStringLiteral("default"));
+    const QList<std::pair<QString, QString>> themes { { QStringLiteral("default"),
+                                                          QStringLiteral("Default (matches editor)") },
         { QStringLiteral("github"), QStringLiteral("GitHub") }, { QStringLiteral("swiss"), QStringLiteral("Swiss") },
         { QStringLiteral("editorial"), QStringLiteral("Editorial") } };
     for (const auto &[id, name] : themes) {

@@ -37,15 +37,15 @@ void registerTextViewCommands()
     const auto hasSelection = [](QHEditorTextView *view) { return view->selectedRange().length > 0; };
     QHCommandRouter::registerClassHandlers(QHEditorTextView::staticMetaObject,
         {
-            { QStringLiteral("undo:"), selectorCommand(QStringLiteral("undo:"), [](QHEditorTextView *view) {
-                 return view->undoManager() && view->undoManager()->canUndo();
-             }) },
-            { QStringLiteral("redo:"), selectorCommand(QStringLiteral("redo:"), [](QHEditorTextView *view) {
-                 return view->undoManager() && view->undoManager()->canRedo();
-             }) },
-            { QStringLiteral("cut:"), selectorCommand(QStringLiteral("cut:"), [=](QHEditorTextView *view) {
-                 return editable(view) && hasSelection(view);
-             }) },
+            { QStringLiteral("undo:"),
+                selectorCommand(QStringLiteral("undo:"),
+                    [](QHEditorTextView *view) { return view->undoManager() && view->undoManager()->canUndo(); }) },
+            { QStringLiteral("redo:"),
+                selectorCommand(QStringLiteral("redo:"),
+                    [](QHEditorTextView *view) { return view->undoManager() && view->undoManager()->canRedo(); }) },
+            { QStringLiteral("cut:"),
+                selectorCommand(QStringLiteral("cut:"),
+                    [=](QHEditorTextView *view) { return editable(view) && hasSelection(view); }) },
             { QStringLiteral("copy:"), selectorCommand(QStringLiteral("copy:"), hasSelection) },
             { QStringLiteral("paste:"), selectorCommand(QStringLiteral("paste:"), editable) },
             { QStringLiteral("selectAll:"), selectorCommand(QStringLiteral("selectAll:")) },
@@ -81,13 +81,16 @@ void registerSplitViewCommands(QHRootSplitViewController *root)
     };
     QHCommandRouter::registerHandlers(root,
         {
-            { QStringLiteral("toggleContainerPane:"), paneToggle(QHRootSplitViewController::sidebarPane, QStringLiteral("Tag List")) },
-            { QStringLiteral("toggleDocListPane:"), paneToggle(QHRootSplitViewController::middlePane, QStringLiteral("Note List")) },
+            { QStringLiteral("toggleContainerPane:"),
+                paneToggle(QHRootSplitViewController::sidebarPane, QStringLiteral("Tag List")) },
+            { QStringLiteral("toggleDocListPane:"),
+                paneToggle(QHRootSplitViewController::middlePane, QStringLiteral("Note List")) },
             { QStringLiteral("toggleInspectorPane:"), { [root](QAction *) { root->toggleInspector(); }, {} } },
             // The item's represented object is the order's raw value; the order shown is ticked.
             { QStringLiteral("changeSortOrder:"),
                 { [root](QAction *item) {
-                     if (const std::optional<QHDocSortOrder> order = QHDocSort::fromRawValue(item ? item->data().toString() : QString()))
+                     if (const std::optional<QHDocSortOrder> order
+                         = QHDocSort::fromRawValue(item ? item->data().toString() : QString()))
                          root->applySortOrder(*order);
                  },
                     [root](QAction *item) {
@@ -110,12 +113,14 @@ void QHMainWindowCommands::registerFor(QHDocumentWindowController *window)
     QHCommandRouter::registerHandlers(window,
         {
             { QStringLiteral("miniaturize:"), { [window](QAction *) { window->showMinimized(); }, {} } },
-            { QStringLiteral("zoom:"), { [window](QAction *) {
-                 if (window->isMaximized())
-                     window->showNormal();
-                 else
-                     window->showMaximized();
-             }, {} } },
+            { QStringLiteral("zoom:"),
+                { [window](QAction *) {
+                     if (window->isMaximized())
+                         window->showNormal();
+                     else
+                         window->showMaximized();
+                 },
+                    {} } },
         });
     QHRootSplitViewController *root = window->rootSplitView();
     registerSplitViewCommands(root);

@@ -35,7 +35,8 @@ struct Window {
         new QVBoxLayout(panel);
         panel->layout()->addWidget(field);
         QHCommandRouter::setApplicationDelegate(&delegate);
-        QHCommandRouter::addSupplementalTargets(&supplemental, [this](QWidget *) { return QList<QObject *> { &supplemental }; });
+        QHCommandRouter::addSupplementalTargets(
+            &supplemental, [this](QWidget *) { return QList<QObject *> { &supplemental }; });
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
@@ -91,7 +92,8 @@ TEST(QHCommandRouter, NobodyAnsweringDisablesAndExplicitTargetsAreAskedAlone)
     QHCommandRouter::registerHandler(&w.window, QStringLiteral("showTaskBoard:"), w.recorder(QStringLiteral("window")));
     QHCommandRouter::setTargetsApplicationDelegate(&item);
     EXPECT_FALSE(QHCommandRouter::validate(&item, &w.window));
-    QHCommandRouter::registerHandler(&w.delegate, QStringLiteral("showTaskBoard:"), w.recorder(QStringLiteral("delegate")));
+    QHCommandRouter::registerHandler(
+        &w.delegate, QStringLiteral("showTaskBoard:"), w.recorder(QStringLiteral("delegate")));
     EXPECT_TRUE(QHCommandRouter::sendAction(&item, &w.window));
     EXPECT_EQ(w.calls, QStringList { QStringLiteral("delegate") });
 

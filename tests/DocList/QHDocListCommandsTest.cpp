@@ -70,8 +70,7 @@ TEST(DocListCommands, TargetNotesFollowTheClickAndTheSelection)
         { { 3, 1 }, -1, { items[1], items[3] } }, // keyboard or main menu: the selection in row order
         { { 1, 2, 3 }, 2, { items[1], items[2], items[3] } }, // a clicked row of a multi-selection
         { { 1, 2, 3 }, 4, { items[4] } }, // an unselected clicked row alone
-        { { 2 }, 2, { items[2] } },
-        { {}, 7, {} }, // beyond the rows
+        { { 2 }, 2, { items[2] } }, { {}, 7, {} }, // beyond the rows
         { { 1, 9 }, -1, { items[1] } }, // rows beyond the items are skipped
     };
     for (const auto &step : cases) {
@@ -119,11 +118,11 @@ TEST(DocListCommands, ContextMenusOfEachSituation)
         { "trash, three notes", state(Kind::trash, 1, 3),
             { "Restore (3 notes)", "Delete Permanently (3 notes)", "---", "Select All", "---", "Empty Trash" } },
         { "three notes of a manual tag list", mixedRoles,
-            { "Move to Trash (3 notes)", "---", "Add to Favourites (3 notes)", "Remove from Favourites (3 notes)", "---",
-                "Archive (3 notes)", "---", "Manuscript Role (3)", "---", "Select All" } },
+            { "Move to Trash (3 notes)", "---", "Add to Favourites (3 notes)", "Remove from Favourites (3 notes)",
+                "---", "Archive (3 notes)", "---", "Manuscript Role (3)", "---", "Select All" } },
         { "two archived notes", state(Kind::archived, 1, 2),
-            { "Move to Trash (2 notes)", "---", "Add to Favourites (2 notes)", "Remove from Favourites (2 notes)", "---",
-                "Unarchive (2 notes)", "---", "Select All" } },
+            { "Move to Trash (2 notes)", "---", "Add to Favourites (2 notes)", "Remove from Favourites (2 notes)",
+                "---", "Unarchive (2 notes)", "---", "Select All" } },
         { "one note", state(Kind::allNotes, 2, 1), single },
         { "a favourite archived note", favouriteArchived,
             { "Open in New Window", "Show Version History", "Copy Link", "---", "Remove from Favourites", "---",
@@ -159,15 +158,17 @@ TEST(DocListCommands, DragDataCarriesTheRowsAndTheirTag)
         return QJsonDocument::fromJson(data.value_or(QByteArray())).object();
     };
     // The third of three selected rows carries all three, in row order.
-    const QJsonObject all = decoded(Commands::dragData(items, { 2, 0, 1 }, 2, QHDocListFilter::tag(QStringLiteral("work"))));
-    ASSERT_EQ(Commands::dropPlacement(QJsonDocument(all).toJson(), items, 4, QHDocListFilter::tag(QStringLiteral("work")),
-                  QHDocSortOrder::manual)
+    const QJsonObject all
+        = decoded(Commands::dragData(items, { 2, 0, 1 }, 2, QHDocListFilter::tag(QStringLiteral("work"))));
+    ASSERT_EQ(Commands::dropPlacement(QJsonDocument(all).toJson(), items, 4,
+                  QHDocListFilter::tag(QStringLiteral("work")), QHDocSortOrder::manual)
                   ->others,
         QList<QUuid> { items[3] });
     EXPECT_EQ(all.value(QStringLiteral("sourceTagPath")).toString(), QStringLiteral("work"));
     EXPECT_FALSE(all.value(QStringLiteral("isTagPrefix")).toBool());
     // An unselected row alone; a prefix list and the favourites.
-    const QJsonObject one = decoded(Commands::dragData(items, { 0, 1 }, 3, QHDocListFilter::tagPrefix(QStringLiteral("a/b"))));
+    const QJsonObject one
+        = decoded(Commands::dragData(items, { 0, 1 }, 3, QHDocListFilter::tagPrefix(QStringLiteral("a/b"))));
     EXPECT_EQ(one.value(QStringLiteral("noteIDs")).toArray().size(), 1);
     EXPECT_EQ(QUuid::fromString(one.value(QStringLiteral("noteIDs")).toArray().first().toString()), items[3]);
     EXPECT_TRUE(one.value(QStringLiteral("isTagPrefix")).toBool());
@@ -214,7 +215,8 @@ TEST(DocListCommands, DropsReorderOnlyAHandOrderedTagListFromItself)
     EXPECT_FALSE(Commands::acceptsDrop(false, true, true, tag, QHDocSortOrder::manual)); // another view
     EXPECT_FALSE(Commands::acceptsDrop(true, true, false, tag, QHDocSortOrder::manual)); // onto a row
     EXPECT_FALSE(Commands::acceptsDrop(true, false, true, tag, QHDocSortOrder::manual));
-    EXPECT_FALSE(Commands::acceptsDrop(true, true, true, QHDocListFilter::tagPrefix(QStringLiteral("w")), QHDocSortOrder::manual));
+    EXPECT_FALSE(Commands::acceptsDrop(
+        true, true, true, QHDocListFilter::tagPrefix(QStringLiteral("w")), QHDocSortOrder::manual));
 }
 
 namespace {
@@ -252,8 +254,10 @@ struct ListWithServices {
         };
         services.permanentlyDelete = succeeding(QStringLiteral("delete"));
         services.restore = succeeding(QStringLiteral("restore"));
-        services.setArchived = [succeeding](bool, const QList<QUuid> &ids) { return succeeding(QStringLiteral("archive"))(ids); };
-        services.copyLinks = [this](const QList<QUuid> &ids) { calls.append(QStringLiteral("links %1").arg(ids.size())); };
+        services.setArchived
+            = [succeeding](bool, const QList<QUuid> &ids) { return succeeding(QStringLiteral("archive"))(ids); };
+        services.copyLinks
+            = [this](const QList<QUuid> &ids) { calls.append(QStringLiteral("links %1").arg(ids.size())); };
         services.showReport = [](const QHNoteWriteReport &, QWidget *) {};
         Commands::setNoteServices(services);
         QHAlert::setPresenter([this](const QHAlert &alert) {

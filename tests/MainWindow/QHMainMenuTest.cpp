@@ -142,8 +142,9 @@ TEST(QHMainMenu, ExperimentalMenuAndBikeSectionFollowTheirSettings)
     checks.defaultActive = true;
     QHNotificationCenter::defaultCenter().post(qhCollectionDidSwitch);
     QApplication::processEvents();
-    EXPECT_EQ(afterTaskBoard(), (QStringList { QStringLiteral("---"), QStringLiteral("Bike"), QStringLiteral("Bike Board"),
-                                    QStringLiteral("---"), QStringLiteral("Show Properties") }));
+    EXPECT_EQ(afterTaskBoard(),
+        (QStringList { QStringLiteral("---"), QStringLiteral("Bike"), QStringLiteral("Bike Board"),
+            QStringLiteral("---"), QStringLiteral("Show Properties") }));
     checks.defaultActive = false;
     QHNotificationCenter::defaultCenter().post(qhCollectionDidSwitch);
     QApplication::processEvents();
@@ -316,9 +317,11 @@ TEST(QHApplicationCommands, InstallLineKeepsTheToolPathOneArgument)
 
 TEST(QHApplicationCommands, SupportMailAndHelpPages)
 {
-    const QString body = QHApplicationCommands::supportMailBody(QStringLiteral("1.2"), QString(), QStringLiteral("Debian GNU/Linux 12"));
+    const QString body = QHApplicationCommands::supportMailBody(
+        QStringLiteral("1.2"), QString(), QStringLiteral("Debian GNU/Linux 12"));
     EXPECT_EQ(body, QStringLiteral("\n\n\n--- Device Info ---\nApp: Quillhive 1.2 (?)\nOS: Debian GNU/Linux 12"));
-    const QUrl mail = QHApplicationCommands::supportMailURL(QStringLiteral("help@example.org"), QStringLiteral("a&b=c\nd"));
+    const QUrl mail
+        = QHApplicationCommands::supportMailURL(QStringLiteral("help@example.org"), QStringLiteral("a&b=c\nd"));
     EXPECT_EQ(mail.toString(QUrl::FullyEncoded),
         QStringLiteral("mailto:help@example.org?subject=Quillhive%20Support&body=a%26b%3Dc%0Ad"));
 
@@ -326,10 +329,12 @@ TEST(QHApplicationCommands, SupportMailAndHelpPages)
     defaults.removeObject(QHApplicationCommands::documentationSiteKey);
     EXPECT_TRUE(QHApplicationCommands::endpointPage(QHApplicationCommands::documentationSiteKey).isEmpty());
     defaults.setString(QHApplicationCommands::documentationSiteKey, QStringLiteral("https://docs.example.org"));
-    EXPECT_EQ(QHApplicationCommands::endpointPage(QHApplicationCommands::documentationSiteKey, QStringLiteral("/keyboard-shortcuts/")),
+    EXPECT_EQ(QHApplicationCommands::endpointPage(
+                  QHApplicationCommands::documentationSiteKey, QStringLiteral("/keyboard-shortcuts/")),
         QUrl(QStringLiteral("https://docs.example.org/keyboard-shortcuts/")));
     defaults.setString(QHApplicationCommands::newsletterKey, QStringLiteral("https://news.example.org/s"));
-    EXPECT_EQ(QHApplicationCommands::endpointPage(QHApplicationCommands::newsletterKey, {}, QStringLiteral("tag=Linux")),
+    EXPECT_EQ(
+        QHApplicationCommands::endpointPage(QHApplicationCommands::newsletterKey, {}, QStringLiteral("tag=Linux")),
         QUrl(QStringLiteral("https://news.example.org/s?tag=Linux")));
 }
 
