@@ -149,6 +149,13 @@ TEST(QHMainMenu, ExperimentalMenuAndBikeSectionFollowTheirSettings)
     QHNotificationCenter::defaultCenter().post(qhCollectionDidSwitch);
     QApplication::processEvents();
     EXPECT_EQ(afterTaskBoard().first(), QStringLiteral("Show Properties"));
+
+    // The move item shows, as the File menu opens, only while the default collection is local.
+    QAction *move = menu->itemWithID(QStringLiteral("moveToDocuments"));
+    EXPECT_FALSE(move->isVisible());
+    QHMainMenu::setDefaultCollectionLocalCheck([] { return true; });
+    emit menu->menu(QStringLiteral("File"))->aboutToShow();
+    EXPECT_TRUE(move->isVisible());
 }
 
 TEST(QHMainMenu, SortOrderGoesToARegisteredTargetThatTicksItsOrder)
