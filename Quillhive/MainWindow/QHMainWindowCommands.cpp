@@ -27,12 +27,38 @@ ClassHandler selectorCommand(const QString &selector, std::function<bool(QHEdito
         [enabled](QObject *object, QAction *) { return !enabled || enabled(textView(object)); } };
 }
 
+// Text fields (the search fields, the find bar) answer the Edit menu for their own text.
+void registerTextFieldCommands()
+{
+    const auto field = [](QObject *object) { return qobject_cast<QLineEdit *>(object); };
+    const auto command = [field](auto run, std::function<bool(QLineEdit *)> enabled) {
+        return ClassHandler { [field, run](QObject *object, QAction *) { (field(object)->*run)(); },
+            [field, enabled](QObject *object, QAction *) { return enabled(field(object)); } };
+    };
+    QHCommandRouter::registerClassHandlers(QLineEdit::staticMetaObject,
+        {
+            { QStringLiteral("undo:"),
+                command(&QLineEdit::undo, [](QLineEdit *edit) { return edit->isUndoAvailable(); }) },
+            { QStringLiteral("redo:"),
+                command(&QLineEdit::redo, [](QLineEdit *edit) { return edit->isRedoAvailable(); }) },
+            { QStringLiteral("cut:"),
+                command(
+                    &QLineEdit::cut, [](QLineEdit *edit) { return edit->hasSelectedText() && !edit->isReadOnly(); }) },
+            { QStringLiteral("copy:"),
+                command(&QLineEdit::copy, [](QLineEdit *edit) { return edit->hasSelectedText(); }) },
+            { QStringLiteral("paste:"),
+                command(&QLineEdit::paste, [](QLineEdit *edit) { return !edit->isReadOnly(); }) },
+            { QStringLiteral("selectAll:"), command(&QLineEdit::selectAll, [](QLineEdit *) { return true; }) },
+        });
+}
+
 void registerTextViewCommands()
 {
     static bool registered = false;
     if (registered)
         return;
     registered = true;
+    registerTextFieldCommands();
     const auto editable = [](QHEditorTextView *view) { return view->isEditable() && view->textStorage(); };
     const auto hasSelection = [](QHEditorTextView *view) { return view->selectedRange().length > 0; };
     QHCommandRouter::registerClassHandlers(QHEditorTextView::staticMetaObject,

@@ -76,3 +76,21 @@ TEST(QHMainWindowCommands, TheEditorAnswersTheEditMenu)
     EXPECT_TRUE(previous.send());
     EXPECT_EQ(editor.view.selectedRange(), first);
 }
+
+TEST(QHMainWindowCommands, ATextFieldAnswersTheEditMenuForItsOwnText)
+{
+    QHDocumentWindowController main(nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
+    QWidget window;
+    auto *field = new QLineEdit(QStringLiteral("query"), &window);
+    window.show();
+    field->setFocus();
+    QApplication::setActiveWindow(&window);
+    field->deselect();
+    Item copy(QStringLiteral("copy:"), &window);
+    EXPECT_FALSE(copy.enabled());
+    Item selectAll(QStringLiteral("selectAll:"), &window);
+    EXPECT_TRUE(selectAll.send());
+    EXPECT_EQ(field->selectedText(), QStringLiteral("query"));
+    EXPECT_TRUE(copy.send());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("query"));
+}
