@@ -123,6 +123,10 @@ void QHEditorViewController::attachDocument(
     removeTrashBanner();
     if (QHEditorFindBar *bar = m_textView->findBar(); bar && bar->isVisible() && currentDocument() != document)
         bar->hide();
+    if (currentDocument() != document) {
+        leaveNoteNaming();
+        resetNamingForNewNote();
+    }
     discardUntouchedNewNote();
     if (makeFirstResponder)
         m_textView->setFocus();
@@ -175,6 +179,7 @@ void QHEditorViewController::attachDocument(
     m_textView->setEditable(!readOnly);
     if (readOnly)
         showReadOnlyBanner();
+    showNamingBannerIfNeeded();
 }
 
 void QHEditorViewController::whenModelReady(std::function<void()> step)
@@ -185,6 +190,8 @@ void QHEditorViewController::whenModelReady(std::function<void()> step)
 
 void QHEditorViewController::detach(const QString &emptyMessage)
 {
+    leaveNoteNaming();
+    resetNamingForNewNote();
     removeDatalessPreview();
     removeTrashBanner();
     removeArchiveBanner();
@@ -773,9 +780,13 @@ void QHEditorViewController::removeReadOnlyBanner()
 
 void QHEditorViewController::removeNamingBanner()
 {
+    if (m_namingSuggestionTimer)
+        m_namingSuggestionTimer->stop();
+    m_userEditedNamingField = false;
     if (!m_namingBanner)
         return;
     delete m_namingBanner.data();
+    m_namingTextField = nullptr;
     resetBannerInsetUnlessKept(m_isShowingTrashedNote || m_isShowingArchivedNote);
 }
 
@@ -867,6 +878,7 @@ void QHEditorViewController::setShowingTrashed(bool trashed, const std::optional
         removeTrashBanner();
         return;
     }
+    removeNamingBanner();
     if (m_trashBanner)
         return;
     m_trashBanner = makeStripBanner(QStringLiteral("trash"), QStringLiteral("Trash"),
@@ -892,6 +904,7 @@ void QHEditorViewController::setShowingArchived(bool archived, const std::option
         removeArchiveBanner();
         return;
     }
+    removeNamingBanner();
     if (m_archiveBanner)
         return;
     m_archiveBanner = makeStripBanner(QStringLiteral("archivebox"), QStringLiteral("Archived"),
@@ -1144,10 +1157,6 @@ void QHEditorViewController::applyTheme()
 }
 
 // ---- What the text view tells its delegate ----
-
-void QHEditorViewController::editorTextDidChange()
-{
-}
 
 void QHEditorViewController::openLink(const QString &target)
 {
