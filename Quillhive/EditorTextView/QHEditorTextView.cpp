@@ -53,6 +53,8 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+    setUpPointer();
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setFrameShape(QFrame::NoFrame);
@@ -704,9 +706,15 @@ void QHEditorTextView::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.editorEngaged"));
+    m_pressedLinkIndex.reset();
+    if (dispatchMouseDown(event))
+        return;
     setFocus(Qt::MouseFocusReason);
     const qsizetype index = indexAtViewPoint(event->position());
+    if (const std::optional<qsizetype> character = clickedCharacter(event->position());
+        character && !(event->modifiers() & Qt::ShiftModifier)
+        && textStorage()->attribute(QHTextAttributes::link(), *character).isValid())
+        m_pressedLinkIndex = character;
     m_goalX.reset();
     // A third click soon after a double click selects the whole line.
     if (m_clickCount == 2 && m_clickTimer.isValid() && m_clickTimer.elapsed() < QApplication::doubleClickInterval()) {
@@ -802,6 +810,9 @@ void QHEditorTextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    m_pressedLinkIndex.reset();
+    if (dispatchMouseDown(event))
+        return;
     const qsizetype index = indexAtViewPoint(event->position());
     const QString text = string();
     const QHRange line = textLineOf(text, index);
@@ -823,6 +834,13 @@ void QHEditorTextView::selectFromDrag(qsizetype index)
 
 void QHEditorTextView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (event->buttons() == Qt::NoButton) {
+        hoverStep(event->position());
+        return;
+    }
+    if (m_pressedLinkIndex && (event->position().toPoint() - m_lastMousePosition).manhattanLength()
+            >= QApplication::startDragDistance())
+        m_pressedLinkIndex.reset();
     if (m_textDragStart) {
         if ((event->position().toPoint() - *m_textDragStart).manhattanLength() >= QApplication::startDragDistance())
             startTextDrag();
@@ -863,6 +881,11 @@ void QHEditorTextView::mouseReleaseEvent(QMouseEvent *event)
     }
     m_dragSelecting = false;
     m_autoscrollTimer.stop();
+    m_rowDrag = RowDragState();
+    // A press on a link that did not drag follows it.
+    if (const std::optional<qsizetype> link = std::exchange(m_pressedLinkIndex, std::nullopt);
+        link && textStorage() && *link < textStorage()->length())
+        clickedOnLink(textStorage()->attribute(QHTextAttributes::link(), *link), *link);
 }
 
 // ---- Block insertion ----

@@ -8,6 +8,7 @@
 
 #include "Quillhive/Documents/QHEditorModel.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
+#include "Quillhive/EditorTextView/QHEditorTextViewHooks.h"
 #include "Quillhive/EditorTextView/QHEditorViewLayout.h"
 
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
@@ -27,6 +28,8 @@ class macOSLayoutManager;
 class QHDocumentCore;
 class QHEditorFindBar;
 class QHEditorSpelling;
+class QHPopover;
+class QMenu;
 class QHTypingUndo;
 class QHUndoManager;
 struct Paragraph;
@@ -101,7 +104,10 @@ public:
     void keepCaretAtTypewriterPosition();
     // Scrolls the caret into view without typewriter scrolling.
     void ensureCaretVisible();
-    void revealFirstOccurrence(const QString &text, bool skippingLabels);
+    // Selects, scrolls to and flashes the first occurrence of text; false when there is none.
+    bool revealFirstOccurrence(const QString &text, bool skippingLabels);
+    // Where text first occurs in in; skipping labels passes over occurrences followed by ":".
+    static std::optional<qsizetype> firstOccurrence(const QString &in, const QString &text, bool skippingLabels);
 
     // ---- Commands ----
     // Runs the command named by selector ("deleteBackward:"); false when the view has no such
@@ -182,6 +188,59 @@ public:
     // The name of the temporary attribute that marks a misspelt word.
     static QString spellingStateKey();
 
+    // ---- The pointer: clicks, hover, links and menus ----
+    void setPictureHandler(QHEditorPictureHandler *handler) { m_pictureHandler = handler; }
+    QHEditorPictureHandler *pictureHandler() const { return m_pictureHandler; }
+    void setTableHandler(QHEditorTableHandler *handler) { m_tableHandler = handler; }
+    QHEditorTableHandler *tableHandler() const { return m_tableHandler; }
+    // Another pane lies over the editor: the pointer does no hover work.
+    bool isCovered() const { return m_isCovered; }
+    void setCovered(bool covered) { m_isCovered = covered; }
+    // Stops a pending hover preview, forgets the hovered link and picture, closes a shown preview.
+    void cancelHoverPreview();
+    // No row is hovered and no fade runs.
+    void resetParagraphHover();
+    // The open hover preview, link or picture alike.
+    QHPopover *hoverPreview() const;
+    // The image Markdown covering a character: its reference and its characters.
+    struct ImageMarkup {
+        QString reference;
+        QHRange range;
+    };
+    std::optional<ImageMarkup> imageMarkup(qsizetype index) const;
+    // A click on a link (the "link" attribute's value) at the character.
+    void clickedOnLink(const QVariant &link, qsizetype index);
+    // Selects the first occurrence of text in the note, unfolding the row that hides it.
+    void jumpToFootnote(const QString &text, bool skippingLabels);
+    bool hasBacklink(qsizetype at) const;
+    // A press in the handle zone of a row that can be dragged leaves this for the row drag.
+    struct RowDragState {
+        bool isDraggingParagraph = false;
+        qsizetype draggedParagraphIndex = -1;
+        QPointF dragStartPoint;
+        bool dragDidExceedThreshold = false;
+        qsizetype currentDropLocation = -1;
+        qsizetype previousDropLocation = -1;
+    };
+    const RowDragState &rowDragState() const { return m_rowDrag; }
+    // The menu a secondary click at the point (viewport coordinates) shows; the caller owns it.
+    QMenu *menuForEvent(QPoint position, Qt::KeyboardModifiers modifiers);
+    // Whether the menu item (its object name the action's selector) is enabled.
+    bool validateMenuItem(const QString &selector, const QVariant &operand = {}) const;
+    // The link a backlink menu was built for, until one of its actions runs.
+    struct ContextMenuBacklink {
+        QHBlTarget target;
+        QHRange range;
+    };
+    const std::optional<ContextMenuBacklink> &contextMenuBacklink() const { return m_contextMenuBacklink; }
+    // The menus' actions, by selector.
+    void openBacklinkNote();
+    void copyBacklinkURL();
+    void removeBacklink();
+    void copySelectedNeatTable();
+    void editTable();
+    void deleteSelection();
+
     // Theme and settings observers.
     void themeChanged();
     void editorSettingsChanged();
@@ -208,6 +267,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     friend class QHEditorTextViewAccessible;
@@ -332,4 +393,47 @@ private:
     QHEditorFindBar *m_findBar = nullptr;
     bool m_caretVisible = true;
     QTimer m_caretBlink;
+
+    // The pointer's targets (QHEditorTextViewMouse.cpp), hover (QHEditorTextViewHover.cpp) and
+    // menus (QHEditorTextViewMenu.cpp).
+    void setUpPointer();
+    bool dispatchMouseDown(QMouseEvent *event);
+    bool isReadOnlyNote() const;
+    std::optional<qsizetype> clickedCharacter(QPointF viewPoint) const;
+    bool editTableOnDoubleClick(QMouseEvent *event);
+    bool handleHoistArrowClick(QMouseEvent *event);
+    bool handleFoldTriangleClick(QMouseEvent *event);
+    bool beginRowDragOnHandle(QMouseEvent *event);
+    bool handleTaskCheckboxClick(QMouseEvent *event);
+    void refreshIndexAfterCheckbox();
+    QHEditorPictureHandler *m_pictureHandler = nullptr;
+    QHEditorTableHandler *m_tableHandler = nullptr;
+    RowDragState m_rowDrag;
+    // A press on a link follows it at the release unless the pointer dragged.
+    std::optional<qsizetype> m_pressedLinkIndex;
+
+    void hoverStep(QPointF position);
+    std::optional<qsizetype> updateParagraphHover(QPointF position);
+    void setHoveredParagraph(std::optional<qsizetype> characterIndex);
+    void startHoverFade(bool appearing, bool fromNone);
+    void hoverFadeStep();
+    bool hoverPreviewIsBlocked() const;
+    void showLinkHoverPreview(const std::optional<QUuid> &noteID, const QString &title, qsizetype index);
+    void showImageHoverPreview(const QString &reference, QHRange range);
+    void showHoverPreview(QHPopover *popover, QHRange anchorRange);
+    void openTitleLink(qsizetype index);
+    bool m_isCovered = false;
+    QTimer m_backlinkHoverTimer;
+    std::function<void()> m_hoverAction;
+    std::optional<QString> m_lastHoveredBacklink;
+    std::optional<QString> m_lastHoveredImageReference;
+    QPointer<QHPopover> m_backlinkPopover;
+    QTimer m_hoverFadeTimer;
+    QElapsedTimer m_hoverFadeClock;
+
+    QMenu *neatTableMenu(QPointF viewPoint, Qt::KeyboardModifiers modifiers);
+    QMenu *imageMenu(qsizetype index);
+    QMenu *backlinkMenu(qsizetype index);
+    QMenu *standardMenu();
+    std::optional<ContextMenuBacklink> m_contextMenuBacklink;
 };

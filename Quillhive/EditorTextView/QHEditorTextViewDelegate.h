@@ -3,11 +3,14 @@
 // implements all three; each pointer the view holds is optional and not owned, and whoever sets it
 // clears it before the object goes away.
 
+#include "QHCore/Index/QHBacklinkTarget.h"
+#include "QHCore/NoteFiles/QHDeepLink.h"
 #include "QHPlatform/QHRange.h"
 
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -25,6 +28,16 @@ public:
     virtual void openNote(const QString &id) = 0;
     virtual void toggleFoldAtCaret() = 0;
     virtual void insertTable() = 0;
+    // A [[title]] link to follow (clicked, or "Open" from its menu): the controller opens the
+    // linked note, or explains in an alert why it cannot.
+    virtual void openLinkTarget(const QHBlTarget &target) { Q_UNUSED(target) }
+    // An application link to a note, a task or a title, clicked where no [[title]] link lies;
+    // url is the link as clicked.
+    virtual void openNoteTarget(const QHDeepLinkTarget &target, const QUrl &url)
+    {
+        Q_UNUSED(target)
+        Q_UNUSED(url)
+    }
 };
 
 // The focus mode of the editor view controller: dimming and typewriter scrolling.
@@ -51,6 +64,8 @@ public:
     virtual void settleSelectionAfterEdit() { }
     // Text typed while no note is open (a click passes an empty text).
     virtual void createNote(const QString &typedText) { Q_UNUSED(typedText) }
+    // The version history of the open note ("Show Version History" of the text's menu).
+    virtual void showVersionHistory() { }
     // The selection filter: the selection a key or command proposes, as the view should take it.
     virtual QHRange filterSelection(QHRange from, QHRange proposed) const
     {

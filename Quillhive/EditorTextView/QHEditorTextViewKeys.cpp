@@ -736,26 +736,32 @@ void QHEditorTextView::performTextFinderAction()
         m_findBar->showBar();
 }
 
-void QHEditorTextView::revealFirstOccurrence(const QString &text, bool skippingLabels)
+bool QHEditorTextView::revealFirstOccurrence(const QString &text, bool skippingLabels)
 {
     const QHTextStorage *storage = textStorage();
     if (!storage || text.isEmpty())
-        return;
-    const QString whole = storage->string();
+        return false;
+    const std::optional<qsizetype> found = firstOccurrence(storage->string(), text, skippingLabels);
+    if (!found)
+        return false;
+    const QHRange match { *found, text.size() };
+    scrollRangeToVisible(match);
+    setSelectedRange(match);
+    if (m_findBar)
+        m_findBar->flash(match);
+    return true;
+}
+
+std::optional<qsizetype> QHEditorTextView::firstOccurrence(const QString &in, const QString &text, bool skippingLabels)
+{
     qsizetype from = 0;
     while (true) {
-        const qsizetype found = whole.indexOf(text, from, Qt::CaseSensitive);
+        const qsizetype found = in.indexOf(text, from, Qt::CaseSensitive);
         if (found < 0)
-            return;
+            return std::nullopt;
         const qsizetype end = found + text.size();
-        if (!skippingLabels || end >= whole.size() || whole.at(end) != u':') {
-            const QHRange match { found, text.size() };
-            scrollRangeToVisible(match);
-            setSelectedRange(match);
-            if (m_findBar)
-                m_findBar->flash(match);
-            return;
-        }
+        if (!skippingLabels || end >= in.size() || in.at(end) != u':')
+            return found;
         from = end;
     }
 }

@@ -140,7 +140,7 @@ bool QHPopover::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && isVisible() && !ownsWindow(widget->window())) {
+        if (widget && isVisible() && m_behavior != Behavior::applicationDefined && !ownsWindow(widget->window())) {
             // A modal dialog of someone else blocks this press anyway; leave it to the dialog.
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal || ownsWindow(modal))

@@ -19,6 +19,8 @@ public:
         transient,
         // Closes on a click elsewhere in the application only.
         semitransient,
+        // Closes only when its owner closes it.
+        applicationDefined,
     };
 
     explicit QHPopover(QWidget *parent = nullptr);
