@@ -167,6 +167,9 @@ public:
     void followBacklink(const QHBlTarget &target, QWidget *view);
     // A candidate chosen in the menu.
     void openNoteFromMenu(const QUuid &noteID);
+    // The text view's link clicks: followBacklink anchored in the text view, and openDeepLink.
+    void openLinkTarget(const QHBlTarget &target) override;
+    void openNoteTarget(const QHDeepLinkTarget &target, const QUrl &url) override;
     // A quillhive:// link: a note or task the index knows opens here; the rest goes to the
     // application's link router, an unreadable link gets "Note Not Found".
     static void openDeepLink(const QHDeepLinkTarget &target, const QUrl &url);

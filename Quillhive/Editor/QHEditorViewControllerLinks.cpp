@@ -156,6 +156,16 @@ void QHEditorViewController::followBacklink(const QHBlTarget &target, QWidget *v
     }
 }
 
+void QHEditorViewController::openLinkTarget(const QHBlTarget &target)
+{
+    followBacklink(target, m_textView);
+}
+
+void QHEditorViewController::openNoteTarget(const QHDeepLinkTarget &target, const QUrl &url)
+{
+    openDeepLink(target, url);
+}
+
 void QHEditorViewController::openNoteFromMenu(const QUuid &noteID)
 {
     if (!noteID.isNull())

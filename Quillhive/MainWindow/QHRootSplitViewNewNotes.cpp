@@ -108,6 +108,8 @@ void QHRootSplitViewController::observeNoteRequests()
         if (date.typeId() == QMetaType::QDateTime && window() && window()->isActiveWindow())
             openDailyNote(date.toDateTime());
     });
+    // Titles being made belong to the collection that was active.
+    center.addObserver(qhCollectionDidSwitch, this, delivery, [this](const QHNotification &) { m_titlesBeingCreated.clear(); });
     if (QHEditorViewController *editor = editorViewController()) {
         connect(editor, &QHEditorViewController::createAndOpenNoteRequested, this,
             [this](const QString &typed) { newNote(typed.isEmpty() ? std::nullopt : std::optional<QString>(typed)); });

@@ -114,7 +114,9 @@ TEST(EditorLinks, VerifiedAndUnresolvedLinksOpenTheirNote)
 {
     LinkEditor e;
     const QUuid plan = e.add(QStringLiteral("Plan.final"));
-    e.editor.followBacklink(LinkEditor::link(QStringLiteral("plan"), QHBacklinkState::verified(plan)), &e.editor);
+    // As the text view hands over a clicked link.
+    QHEditorTextViewDelegate &clicks = e.editor;
+    clicks.openLinkTarget(LinkEditor::link(QStringLiteral("plan"), QHBacklinkState::verified(plan)));
     EXPECT_EQ(e.openedID(), plan);
     EXPECT_EQ(e.posted[0].userInfo.value(QStringLiteral("editMode")).toBool(), true);
     EXPECT_TRUE(std::holds_alternative<NotePresentation::Top>(presentationOf(e.posted[0]).value()));
@@ -256,7 +258,8 @@ TEST(EditorLinks, AppLinksOpenIndexedNotesAndLeaveTheRestToTheRouter)
         EXPECT_EQ(routed.size(), c.routed ? 1 : 0);
     }
     e.posted.clear();
-    QHEditorViewController::openDeepLink(QHDeepLinkTarget::task(task, note), url);
+    QHEditorTextViewDelegate &clicks = e.editor;
+    clicks.openNoteTarget(QHDeepLinkTarget::task(task, note), url);
     const NotePresentation atTask = presentationOf(e.posted[0]);
     ASSERT_TRUE(std::holds_alternative<NotePresentation::Task>(atTask.value()));
     EXPECT_EQ(std::get<NotePresentation::Task>(atTask.value()).id, task);
