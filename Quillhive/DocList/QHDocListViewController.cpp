@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHDocListView.h"
 #include "Quillhive/DocList/QHFilterBar.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -82,6 +83,7 @@ QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider 
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(80, 6);
     m_spinner->hide();
+    m_commands = new QHDocListCommands(this);
 
     QPointer<QHDocListViewController> self(this);
     m_filterBar->onTextChange = [self](const QString &text) {

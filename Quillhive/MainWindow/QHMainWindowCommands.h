@@ -1,0 +1,14 @@
+#pragma once
+// What the main window answers of the menu: the window itself (minimise, zoom), its split view
+// (the panes, the sort order) and the editor's text view (undo, the clipboard, find, indent).
+// The window's panes are asked after the focus widget's own chain, so that their commands work
+// wherever the focus is. Main thread only.
+
+class QHDocumentWindowController;
+
+namespace QHMainWindowCommands {
+
+// Registers the window's and its panes' commands.
+void registerFor(QHDocumentWindowController *window);
+
+} // namespace QHMainWindowCommands
