@@ -23,6 +23,7 @@
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHDocListContainerViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
@@ -108,6 +109,13 @@ void QHRootSplitViewController::observeNoteRequests()
         if (date.typeId() == QMetaType::QDateTime && window() && window()->isActiveWindow())
             openDailyNote(date.toDateTime());
     });
+    // The menu's note-making commands, enabled as validateNoteCommand says.
+    QHCommandRouter::Handlers commands;
+    for (const QString &action : { QStringLiteral("newNote:"), QStringLiteral("newDailyNote:"),
+             QStringLiteral("newFromTemplate:"), QStringLiteral("manageTemplates:") })
+        commands.insert(action, { [this, action](QAction *) { performNoteCommand(action); },
+                                    [this, action](QAction *) { return validateNoteCommand(action); } });
+    QHCommandRouter::registerHandlers(this, commands);
     // Titles being made belong to the collection that was active.
     center.addObserver(qhCollectionDidSwitch, this, delivery, [this](const QHNotification &) { m_titlesBeingCreated.clear(); });
     if (QHEditorViewController *editor = editorViewController()) {

@@ -10,6 +10,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
@@ -190,8 +191,9 @@ TEST(NewNotes, NewNoteTakesTheNextUntitledNameAndTheListsFilter)
     EXPECT_FALSE(w.root().isCreatingNewNote());
     EXPECT_FALSE(QFileInfo::exists(w.collection.path(QStringLiteral("Untitled 4.md"))));
 
+    // The menu's New Note reaches the window.
     w.root().docListVC()->setFilter(QHDocListFilter::favourites());
-    w.root().newNote();
+    ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("newNote:"), w.window.get()));
     shown = w.waitForShownFile(shown);
     EXPECT_EQ(shown, QStringLiteral("Untitled 4.md"));
     EXPECT_TRUE(w.row(*w.root().attachedDocument()->noteID)->isFavourite());
