@@ -10,6 +10,7 @@
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
@@ -38,21 +39,9 @@ constexpr qreal namingBannerInset = 44;
 constexpr qsizetype shortNameLength = 60;
 const QString reservedPlaceholder = QStringLiteral("\"Untitled\" is reserved \u2014 choose a different name");
 
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool isReserved(const QString &name)
 {
-    return QHNoteFilename::isUntitledDisplayName(trimmedOfSpacesAndTabs(name));
+    return QHNoteFilename::isUntitledDisplayName(QHUnicode::trimmedWhitespace(name));
 }
 
 QString cleanName(const QString &text)
@@ -123,9 +112,9 @@ QLineEdit *QHEditorViewController::namingTextField() const
 
 QString QHEditorViewController::shortName(const QString &cleanName)
 {
-    if (cleanName.size() <= shortNameLength)
+    if (QHUnicode::graphemeCount(cleanName) <= shortNameLength)
         return cleanName;
-    const QString first = cleanName.left(shortNameLength);
+    const QString first = QHUnicode::leftGraphemes(cleanName, shortNameLength);
     const qsizetype space = first.lastIndexOf(u' ');
     return space < 0 ? first : first.left(space);
 }
@@ -133,7 +122,7 @@ QString QHEditorViewController::shortName(const QString &cleanName)
 bool QHEditorViewController::isUntitledNote() const
 {
     const QHDocument *document = currentDocument();
-    return document && QHNoteFilename::isUntitledDisplayName(trimmedOfSpacesAndTabs(document->displayName()));
+    return document && QHNoteFilename::isUntitledDisplayName(QHUnicode::trimmedWhitespace(document->displayName()));
 }
 
 QString QHEditorViewController::namingTargetURL(const QString &name) const
@@ -247,28 +236,12 @@ void QHEditorViewController::showNamingBannerIfNeeded()
     close->setAccessibleName(QStringLiteral("Dismiss"));
     row->addWidget(close, 0, Qt::AlignVCenter);
 
-    QPointer<QHEditorViewController> self(this);
-    connect(field, &QLineEdit::textEdited, this, [self] {
-        if (self)
-            self->namingFieldTextDidChange();
-    });
+    connect(field, &QLineEdit::textEdited, this, &QHEditorViewController::namingFieldTextDidChange);
     // Return in the field is the "Name" button's key equivalent.
-    connect(field, &QLineEdit::returnPressed, this, [self] {
-        if (self)
-            self->confirmNaming();
-    });
-    connect(field, &QLineEdit::editingFinished, this, [self] {
-        if (self)
-            self->namingFieldDidEndEditing();
-    });
-    connect(name, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->confirmNaming();
-    });
-    connect(close, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->dismissNamingBanner();
-    });
+    connect(field, &QLineEdit::returnPressed, this, &QHEditorViewController::confirmNaming);
+    connect(field, &QLineEdit::editingFinished, this, &QHEditorViewController::namingFieldDidEndEditing);
+    connect(name, &QPushButton::clicked, this, &QHEditorViewController::confirmNaming);
+    connect(close, &QToolButton::clicked, this, &QHEditorViewController::dismissNamingBanner);
 
     m_namingApplyScheduled = false;
     m_namingBanner = banner;
