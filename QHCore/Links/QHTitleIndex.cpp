@@ -32,12 +32,13 @@ QString QHTitleIndex::titleKey(const QString &title)
     return QHUnicode::canonical(title.toLower());
 }
 
-QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelContext &context)
+QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelContext &context, bool withOtherPrefixed)
 {
     const QString key = titleKey(linkText);
     const QString dotted = key + u'.';
     QList<QUuid> exact;
     QList<QUuid> withExtension;
+    QList<QUuid> otherPrefixed;
     // Only titles are read to compare; the notes that match are fetched whole afterwards.
     for (const QStringList &row :
         context.query(QStringLiteral("SELECT id, title FROM notes WHERE \"isTrashed\" = 0 ORDER BY pk"))) {
@@ -46,8 +47,10 @@ QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelCon
             exact.append(QUuid::fromString(row.value(0)));
         else if (candidate.startsWith(dotted))
             withExtension.append(QUuid::fromString(row.value(0)));
+        else if (withOtherPrefixed && candidate.startsWith(key))
+            otherPrefixed.append(QUuid::fromString(row.value(0)));
     }
-    return { notesByID(exact, context), notesByID(withExtension, context) };
+    return { notesByID(exact, context), notesByID(withExtension, context), notesByID(otherPrefixed, context) };
 }
 
 std::shared_ptr<QHNote> QHTitleIndex::noteWithKey(const QString &key, QHModelContext &context)

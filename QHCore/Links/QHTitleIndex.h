@@ -16,10 +16,12 @@ class QHModelContext;
 class QHNote;
 
 // The notes a link text names: those whose title is the text in any case, and those whose title
-// is the text followed by "." and an extension. Both in the store's order; no note is in both.
+// is the text followed by "." and an extension, and, when asked for, those whose title merely
+// begins with the text. Each in the store's order; no note is in two of them.
 struct QHLinkTitleMatches {
     QList<std::shared_ptr<QHNote>> exact;
     QList<std::shared_ptr<QHNote>> withExtension;
+    QList<std::shared_ptr<QHNote>> otherPrefixed;
 };
 
 class QHTitleIndex {
@@ -35,9 +37,10 @@ public:
     static QHash<QString, std::shared_ptr<QHNote>> notes(
         const QSet<QString> &titles, QHModelContext &context, int batchThreshold);
 
-    // The notes out of the trash that a link text names. Throws QHModelError when the store
-    // cannot be read.
-    static QHLinkTitleMatches linkMatches(const QString &linkText, QHModelContext &context);
+    // The notes out of the trash that a link text names; otherPrefixed stays empty unless asked
+    // for. Throws QHModelError when the store cannot be read.
+    static QHLinkTitleMatches linkMatches(
+        const QString &linkText, QHModelContext &context, bool withOtherPrefixed = false);
 
     // The title key: the title in lower case and canonical form.
     static QString titleKey(const QString &title);

@@ -4,6 +4,8 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Links/QHTitleIndex.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace {
 
 template <class Notes> QHBacklinkState stateOf(const Notes &notes)
@@ -49,4 +51,15 @@ QHBacklinkState macOSBacklinkVerifier::lookupTarget(const QString &title) const
     } catch (const QHModelError &) {
         return QHBacklinkState::unknown();
     }
+}
+
+QFuture<QHBacklinkState> macOSBacklinkVerifier::verify(const QUuid &noteID)
+{
+    return QtConcurrent::run([store = m_modelContainer, noteID] { return macOSBacklinkVerifier(store).lookupTarget(noteID); });
+}
+
+QFuture<QHBacklinkState> macOSBacklinkVerifier::verify(const QString &reference)
+{
+    return QtConcurrent::run(
+        [store = m_modelContainer, reference] { return macOSBacklinkVerifier(store).lookupTarget(reference); });
 }

@@ -4,6 +4,7 @@
 // the lookups may run on any thread; a store that cannot be read answers unknown.
 
 #include "QHCore/Index/QHBacklinkTarget.h"
+#include "QHCore/NoteFiles/QHNoteLoader.h"
 
 #include <QString>
 #include <QUuid>
@@ -12,16 +13,20 @@
 
 class QHModelStore;
 
-class macOSBacklinkVerifier {
+class macOSBacklinkVerifier : public QHBacklinkVerifier {
 public:
     explicit macOSBacklinkVerifier(std::shared_ptr<QHModelStore> modelContainer);
-    virtual ~macOSBacklinkVerifier() = default;
+    ~macOSBacklinkVerifier() override = default;
 
     // The one note out of the trash with this id: verified; none: noTarget; more: multipleTargets.
     virtual QHBacklinkState lookupTarget(const QUuid &id) const;
     // One note titled so in any case: verified; several: multipleTargets; with no such note, the
     // notes titled so with an extension decide the same way; none at all: noTarget.
     virtual QHBacklinkState lookupTarget(const QString &title) const;
+
+    // The core's questions: the same lookups, run on the shared thread pool.
+    QFuture<QHBacklinkState> verify(const QUuid &noteID) override;
+    QFuture<QHBacklinkState> verify(const QString &reference) override;
 
     const std::shared_ptr<QHModelStore> &modelContainer() const { return m_modelContainer; }
 

@@ -126,6 +126,10 @@ void QHEditorViewController::attachDocument(
     removeTrashBanner();
     if (QHEditorFindBar *bar = m_textView->findBar(); bar && bar->isVisible() && currentDocument() != document)
         bar->hide();
+    if (currentDocument() != document) {
+        leaveNoteNaming();
+        resetNamingForNewNote();
+    }
     discardUntouchedNewNote();
     if (makeFirstResponder)
         m_textView->setFocus();
@@ -181,6 +185,7 @@ void QHEditorViewController::attachDocument(
     m_textView->setEditable(!readOnly);
     if (readOnly)
         showReadOnlyBanner();
+    showNamingBannerIfNeeded();
 }
 
 void QHEditorViewController::whenModelReady(std::function<void()> step)
@@ -191,6 +196,8 @@ void QHEditorViewController::whenModelReady(std::function<void()> step)
 
 void QHEditorViewController::detach(const QString &emptyMessage)
 {
+    leaveNoteNaming();
+    resetNamingForNewNote();
     removeDatalessPreview();
     removeTrashBanner();
     removeArchiveBanner();
@@ -779,9 +786,13 @@ void QHEditorViewController::removeReadOnlyBanner()
 
 void QHEditorViewController::removeNamingBanner()
 {
+    if (m_namingSuggestionTimer)
+        m_namingSuggestionTimer->stop();
+    m_userEditedNamingField = false;
     if (!m_namingBanner)
         return;
     delete m_namingBanner.data();
+    m_namingTextField = nullptr;
     resetBannerInsetUnlessKept(m_isShowingTrashedNote || m_isShowingArchivedNote);
 }
 
@@ -873,6 +884,7 @@ void QHEditorViewController::setShowingTrashed(bool trashed, const std::optional
         removeTrashBanner();
         return;
     }
+    removeNamingBanner();
     if (m_trashBanner)
         return;
     m_trashBanner = makeStripBanner(QStringLiteral("trash"), QStringLiteral("Trash"),
@@ -898,6 +910,7 @@ void QHEditorViewController::setShowingArchived(bool archived, const std::option
         removeArchiveBanner();
         return;
     }
+    removeNamingBanner();
     if (m_archiveBanner)
         return;
     m_archiveBanner = makeStripBanner(QStringLiteral("archivebox"), QStringLiteral("Archived"),
@@ -1150,10 +1163,6 @@ void QHEditorViewController::applyTheme()
 }
 
 // ---- What the text view tells its delegate ----
-
-void QHEditorViewController::editorTextDidChange()
-{
-}
 
 void QHEditorViewController::openLink(const QString &target)
 {

@@ -24,9 +24,13 @@
 class QHDocument;
 class QHNote;
 struct Paragraph;
+struct QHBlTarget;
+struct QHDeepLinkTarget;
 class QHEditorTextView;
 class QLabel;
+class QLineEdit;
 class QTimer;
+class QUrl;
 class macOSDocumentModel;
 
 class QHEditorViewController : public QWidget, public QHEditorTextViewDelegate, public QHEditorViewControl {
@@ -154,12 +158,67 @@ public:
     void toggleFoldAtCaret() override;
     void insertTable() override;
     void createNote(const QString &typedText) override;
+    // Runs the step once the attached note is shown (at once when it is).
+    void whenNoteShown(std::function<void()> step) { whenModelReady(std::move(step)); }
+
+    // ---- Following links (QHEditorViewControllerLinks.cpp) ----
+    // A [[title]] link the user follows: opens its note, asks for the note to be made, offers
+    // the candidates in a menu at the pointer in view, or says why nothing opens.
+    void followBacklink(const QHBlTarget &target, QWidget *view);
+    // A candidate chosen in the menu.
+    void openNoteFromMenu(const QUuid &noteID);
+    // The text view's link clicks: followBacklink anchored in the text view, and openDeepLink.
+    void openLinkTarget(const QHBlTarget &target) override;
+    void openNoteTarget(const QHDeepLinkTarget &target, const QUrl &url) override;
+    // A quillhive:// link: a note or task the index knows opens here; the rest goes to the
+    // application's link router, an unreadable link gets "Note Not Found".
+    static void openDeepLink(const QHDeepLinkTarget &target, const QUrl &url);
+    // Whether the index has a row with the id, trashed or not.
+    static bool noteExists(const QUuid &id);
+    // The application's router of quillhive:// links; main() registers it.
+    using DeepLinkRouter = std::function<void(const QUrl &)>;
+    static void setDeepLinkRouter(DeepLinkRouter router);
+    // Posts the request that the window show the note at presentation, in edit mode.
+    static void postOpenNoteRequest(const QUuid &noteID, const NotePresentation &presentation);
+
+    // ---- Naming new notes (QHEditorViewControllerNaming.cpp) ----
+    void showNamingBannerIfNeeded();
+    QWidget *namingBanner() const { return m_namingBanner; }
+    QLineEdit *namingTextField() const;
+    void refreshNamingSuggestion();
+    // An unlocked note follows its first level-1 heading.
+    void renameFromFirstHeading();
+    // The banner's name given to a still untitled note the editor leaves.
+    void applyNamingOnLeave();
+    void confirmNaming();
+    void dismissNamingBanner();
+    void namingFieldTextDidChange();
+    void namingFieldDidEndEditing();
+    std::optional<QString> namingSuggestion() const;
+    bool nameIsTaken(const QString &name) const;
+    QString uniqueName(const QString &base) const;
+    bool isUntitledNote() const;
+    void scheduleNamingApply(const QString &name);
+    void applyNaming(const QString &name);
+    void renameNote(const QString &name, bool lockName);
+    void refreshNamingFieldColour();
+    // The tag (without "#") a newly made note is to carry; the window sets it after attaching.
+    void setPendingSeedTag(const std::optional<QString> &tag) { m_pendingSeedTag = tag; }
+    std::optional<QString> pendingSeedTag() const { return m_pendingSeedTag; }
+    void applyPendingSeedTag(bool force);
+    // A clean name longer than 60 characters cut back to its last space within them.
+    static QString shortName(const QString &cleanName);
+    static constexpr int namingSuggestionDelayMilliseconds = 3000;
+    static constexpr int headingRenameDelayMilliseconds = 2000;
 
 signals:
     // Opening another note is always a request to the window hosting the editor.
     void openNoteRequested(const QString &noteID);
+    // Text typed while no note is shown: the window makes a new note starting with it.
     void createAndOpenNoteRequested(const QString &typedText);
     void openLinkRequested(const QString &target);
+    // A rename of the shown note succeeded: the window's title follows.
+    void noteRenamed(const QString &name);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -190,6 +249,10 @@ private:
     bool confirmPermanentDelete();
     static std::optional<QUuid> bannerNoteID(const QWidget *banner);
     static std::shared_ptr<QHNote> fetchNoteRow(const QUuid &id);
+    // Naming: the timers stopped and a pending heading rename carried out before the note goes.
+    void leaveNoteNaming();
+    void resetNamingForNewNote();
+    QString namingTargetURL(const QString &name) const;
 
     QHEditorTextView *m_textView = nullptr;
     std::shared_ptr<macOSDocumentModel> m_documentModel;
@@ -223,4 +286,11 @@ private:
     QPointer<QWidget> m_trashedNotePage;
     std::optional<QUuid> m_trashedNotePageNoteID;
     std::optional<QString> m_trashedNotePageBody;
+    QPointer<QLineEdit> m_namingTextField;
+    bool m_namingBannerDismissed = false;
+    std::optional<QString> m_pendingSeedTag;
+    QTimer *m_namingSuggestionTimer = nullptr;
+    QTimer *m_headingRenameTimer = nullptr;
+    bool m_userEditedNamingField = false;
+    bool m_namingApplyScheduled = false;
 };

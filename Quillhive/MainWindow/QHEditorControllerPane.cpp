@@ -24,6 +24,14 @@ void QHEditorControllerPane::attachDocument(QHDocument *document)
     m_editor->attachDocument(document, NotePresentation::restoreLastPosition());
 }
 
+void QHEditorControllerPane::presentDocument(QHDocument *document, const NotePresentation &presentation)
+{
+    if (!document)
+        return;
+    m_emptyMessage.clear();
+    m_editor->attachDocument(document, presentation);
+}
+
 void QHEditorControllerPane::detachDocument()
 {
     if (m_editor->currentDocument())

@@ -13,6 +13,7 @@ public:
     explicit QHEditorControllerPane(QWidget *parent = nullptr);
 
     void attachDocument(QHDocument *document) override;
+    void presentDocument(QHDocument *document, const NotePresentation &presentation) override;
     void detachDocument() override;
     QHDocument *document() const override;
     void showEmptyState(const QString &message) override;

@@ -4,6 +4,8 @@
 // interface so that the editor it hosts can be replaced without touching the window.
 // Main thread only.
 
+#include "QHCore/NoteFiles/NotePresentation.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +22,12 @@ public:
     // Shows the document for editing; the document shown before is let go of (its edits handed
     // back to it first). Attaching the document already shown does nothing.
     virtual void attachDocument(QHDocument *document) = 0;
+    // The same, the note placed as presentation asks; a pane that cannot place notes attaches.
+    virtual void presentDocument(QHDocument *document, const NotePresentation &presentation)
+    {
+        Q_UNUSED(presentation)
+        attachDocument(document);
+    }
     // Hands the edits back to the document and lets go of it; the pane then shows no note.
     virtual void detachDocument() = 0;
     virtual QHDocument *document() const = 0;

@@ -8,6 +8,7 @@
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Inspector/QHInspectorViewController.h"
 #include "Quillhive/MainWindow/QHNavigationHistory.h"
+#include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
@@ -79,6 +80,7 @@ QHRootSplitViewController::QHRootSplitViewController(
         setStretchFactor(i, i == editorPane ? 1 : 0);
     }
     connect(this, &QSplitter::splitterMoved, this, [this] { paneSizesChanged(); });
+    observeNoteRequests();
 }
 
 QHRootSplitViewController::~QHRootSplitViewController()
@@ -177,23 +179,33 @@ void QHRootSplitViewController::openNote(const QString &fileURL, bool takeFocus)
     openFile(fileURL, takeFocus, false);
 }
 
-void QHRootSplitViewController::openFile(const QString &fileURL, bool takeFocus, bool readOnly)
+void QHRootSplitViewController::openFile(const QString &fileURL, bool takeFocus, bool readOnly,
+    const std::optional<NotePresentation> &presentation, std::function<void(QHDocument *)> opened)
 {
     QHDocumentController *controller = QHDocumentController::shared();
-    if (fileURL.isEmpty() || !controller)
+    if (fileURL.isEmpty() || !controller) {
+        if (opened)
+            opened(nullptr);
         return;
+    }
     const int generation = ++m_openGeneration;
     pipeLog(QStringLiteral("rootSplit.openNote"), QFileInfo(fileURL).fileName());
     m_docList->setNoteIsLoading(true);
     controller->openDocument(fileURL, false,
-        [self = QPointer<QHRootSplitViewController>(this), generation, fileURL, takeFocus, readOnly](
-            QHBaseDocument *opened, bool, const std::shared_ptr<const QHError> &error) {
-            if (!self || generation != self->m_openGeneration)
+        [self = QPointer<QHRootSplitViewController>(this), generation, fileURL, takeFocus, readOnly, presentation,
+            opened = std::move(opened)](QHBaseDocument *result, bool, const std::shared_ptr<const QHError> &error) {
+            auto *document = qobject_cast<QHDocument *>(result);
+            if (!self || generation != self->m_openGeneration) {
+                if (opened)
+                    opened(nullptr);
                 return;
+            }
             self->m_docList->setNoteIsLoading(false);
-            if (auto *document = qobject_cast<QHDocument *>(opened)) {
+            if (opened)
+                opened(document);
+            if (document) {
                 self->m_openReadOnly = readOnly;
-                self->attachDocument(document, takeFocus);
+                self->attachDocument(document, takeFocus, presentation);
                 return;
             }
             self->showOpenError(fileURL, error ? error->errorDescription() : QString());
@@ -210,7 +222,8 @@ void QHRootSplitViewController::showOpenError(const QString &fileURL, const QStr
     alert.runModal();
 }
 
-void QHRootSplitViewController::attachDocument(QHDocument *document, bool takeFocus)
+void QHRootSplitViewController::attachDocument(
+    QHDocument *document, bool takeFocus, const std::optional<NotePresentation> &presentation)
 {
     if (!document)
         return;
@@ -219,7 +232,10 @@ void QHRootSplitViewController::attachDocument(QHDocument *document, bool takeFo
         if (m_history && !m_history->isNavigating())
             m_history->captureOutgoingPosition();
         detachDocument();
-        m_editor->attachDocument(document);
+        if (presentation)
+            m_editor->presentDocument(document, *presentation);
+        else
+            m_editor->attachDocument(document);
         m_editor->setEditable(!readOnly);
         pipeLog(QStringLiteral("attachDocumentToEditor"), document->displayName());
         if (document->noteID)
@@ -228,9 +244,14 @@ void QHRootSplitViewController::attachDocument(QHDocument *document, bool takeFo
         if (m_history && document->noteID && document->fileURL() && !m_history->isNavigating())
             m_history->recordNavigation(*document->noteID, *document->fileURL(),
                 document->isExternalBike || document->isExternalPlain, takeFocus);
+    } else if (presentation) {
+        m_editor->presentDocument(document, *presentation);
     }
     if (m_history)
         m_history->setNavigating(false);
+    // The tag a new note starts with goes to the editor with it.
+    if (std::optional<QString> tag = std::exchange(m_seedTagForNewNote, std::nullopt); tag && editorViewController())
+        editorViewController()->setPendingSeedTag(tag);
     if (document->noteID) {
         QHEditorSettings::setLastOpenedNoteID(*document->noteID);
         m_docList->setActiveNoteID(*document->noteID);

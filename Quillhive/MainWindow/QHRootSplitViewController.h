@@ -6,12 +6,14 @@
 // shown before is handed its edits and autosaved, and closed once that save succeeded.
 // The pane widths are kept in the user defaults. Main thread only.
 
+#include "QHCore/NoteFiles/NotePresentation.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/MainWindow/QHNoteFileAvailability.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 
 #include <QDate>
 #include <QPointer>
+#include <QSet>
 #include <QSplitter>
 
 #include <functional>
@@ -25,7 +27,10 @@ class QHInspectorViewController;
 class QHNavigationHistory;
 class QHNote;
 class QTimer;
+class QHEditorViewController;
 class QHSyncEngine;
+struct QHNotification;
+struct QHTemplate;
 
 class QHRootSplitViewController : public QSplitter,
                                   public QHContainerSelectionDelegate,
@@ -78,8 +83,10 @@ public:
     // An open overtaken by a later one drops its result. A file that cannot be opened is reported
     // with "Couldn't open the file" and the editor keeps what it showed.
     void openNote(const QString &fileURL, bool takeFocus = false);
-    // Shows the document in the editor, the note list marking and selecting its note.
-    void attachDocument(QHDocument *document, bool takeFocus = false);
+    // Shows the document in the editor, the note list marking and selecting its note; the
+    // editor places it as presentation asks (its remembered place without one).
+    void attachDocument(QHDocument *document, bool takeFocus = false,
+        const std::optional<NotePresentation> &presentation = std::nullopt);
     QHDocument *attachedDocument() const;
     // Whether the editor shows no note yet (what the launch may replace).
     bool showsNoNote() const;
@@ -128,10 +135,12 @@ public:
 
     // ---- Opening notes by their index rows ----
     // The note of the index row with that id; nothing happens without a row or a file.
-    void openNoteWithID(const QUuid &noteID, bool takeFocus = false);
+    void openNoteWithID(const QUuid &noteID, bool takeFocus = false,
+        const std::optional<NotePresentation> &presentation = std::nullopt);
     // A note whose file is still to be downloaded shows the index's text read-only until the file
     // is here, checked every half second while that preview shows; the window then opens it.
-    void openDocumentForNote(const QHNote &note, bool takeFocus = false);
+    void openDocumentForNote(const QHNote &note, bool takeFocus = false,
+        const std::optional<NotePresentation> &presentation = std::nullopt);
     static constexpr int datalessPollMilliseconds = 500;
     void setFileAvailability(QHNoteFileAvailability availability) { m_fileAvailability = std::move(availability); }
     // A note of the trash, shown read-only from the index's text under the trash banner.
@@ -157,10 +166,65 @@ signals:
 private:
     void openDataless(const QString &fileURL, const QString &cachedText, bool takeFocus);
     void showEmptyEditorWithAction(const QString &message, std::function<void()> onClick);
+public:
+    // ---- New notes, daily notes and templates (QHRootSplitViewNewNotes.cpp) ----
+    // The note with the title of a followed link: an existing one opens, else it is made.
+    void createAndOpenNoteRequested(const QHNotification &notification);
+    // An untitled note shaped by the list's filter, starting with the typed text.
+    void newNote(const std::optional<QString> &initialText = std::nullopt);
+    void newDailyNote();
+    void openDailyNote(const QDateTime &date);
+    void revealDailyNote(const QUuid &noteID);
+    // "Untitled", else "Untitled 2", "Untitled 3", ...: the first name no file of the folder has.
+    static QString nextUntitledTitle(const QString &folder);
+    // The id in the file's front matter, else the fallback.
+    static QUuid noteID(const QString &fileURL, const QUuid &fallback);
+    // Where new notes go: the active collection's folder.
+    QString newNotesFolder() const;
+    // The template sheets; their commands are enabled once the application registered them.
+    using TemplateUse = std::function<void(const QHTemplate &)>;
+    using TemplateValues = QMap<QString, QString>;
+    struct TemplateSheets {
+        // The picker (manager false) or the full manager, calling use with the chosen template.
+        std::function<QWidget *(bool manager, TemplateUse use)> templateChooser;
+        // The form asking for a template's parameter values, calling confirm with them.
+        std::function<QWidget *(const QHTemplate &, std::function<void(const TemplateValues &)> confirm)> parameterForm;
+    };
+    static void setTemplateSheets(TemplateSheets sheets);
+    static bool canUseTemplates();
+    void newFromTemplate();
+    void manageTemplates();
+    void useTemplate(const QHTemplate &noteTemplate);
+    void createNote(const QHTemplate &noteTemplate, const TemplateValues &values);
+    // The file name a template's resolved title gives; "Untitled" when nothing is left.
+    static QString templateFileBase(const QString &resolvedTitle);
+    static QString autoTagSuffix(const QHTemplate &noteTemplate, const TemplateValues &values);
+    static int parameterFormHeight(qsizetype parameterCount);
+    bool isCreatingNewNote() const { return m_isCreatingNewNote; }
+    // The note-making commands by action name ("newNote:", "newDailyNote:", "newFromTemplate:",
+    // "manageTemplates:"): whether one may run now, and running it (false for another name).
+    bool validateNoteCommand(const QString &action) const;
+    bool performNoteCommand(const QString &action);
+
+private:
+    void observeNoteRequests();
+    // A new note file written, indexed, listed and opened; false (the error shown) when the
+    // file could not be written.
+    bool openCreatedNote(const QString &fileURL, const QUuid &noteID, const QString &title, bool isFavourite,
+        std::function<void(QHDocument *)> opened);
+    QHEditorViewController *editorViewController() const;
+    void showSheet(QWidget *content, const QString &title, QSize size);
+    void showTemplateChooser(bool manager);
+    QSet<QString> m_titlesBeingCreated;
+    bool m_isCreatingNewNote = false;
+    std::optional<QString> m_seedTagForNewNote;
+
     // Lets go of the editor's document: autosaved first unless the skip was asked for, closed
     // once that succeeded; a failed save keeps it open with its edits and shows the error.
     void detachDocument();
-    void openFile(const QString &fileURL, bool takeFocus, bool readOnly);
+    void openFile(const QString &fileURL, bool takeFocus, bool readOnly,
+        const std::optional<NotePresentation> &presentation = std::nullopt,
+        std::function<void(QHDocument *)> opened = {});
     void paneSizesChanged();
     void restorePanes();
     void saveCollapsedState();

@@ -4,6 +4,8 @@
 
 #include "QHRootSplitViewController.h"
 
+#include "Quillhive/Editor/QHNoteRequests.h"
+
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
@@ -50,7 +52,8 @@ std::shared_ptr<QHNote> fetchNote(const QString &field, const QVariant &value)
 
 } // namespace
 
-void QHRootSplitViewController::openNoteWithID(const QUuid &noteID, bool takeFocus)
+void QHRootSplitViewController::openNoteWithID(
+    const QUuid &noteID, bool takeFocus, const std::optional<NotePresentation> &presentation)
 {
     const std::shared_ptr<QHNote> note = fetchNote(QStringLiteral("id"), noteID);
     if (!note) {
@@ -58,10 +61,11 @@ void QHRootSplitViewController::openNoteWithID(const QUuid &noteID, bool takeFoc
             m_history->setNavigating(false);
         return;
     }
-    openDocumentForNote(*note, takeFocus);
+    openDocumentForNote(*note, takeFocus, presentation);
 }
 
-void QHRootSplitViewController::openDocumentForNote(const QHNote &note, bool takeFocus)
+void QHRootSplitViewController::openDocumentForNote(
+    const QHNote &note, bool takeFocus, const std::optional<NotePresentation> &presentation)
 {
     const std::optional<QString> file = note.fileURL();
     if (!file) {
@@ -73,7 +77,7 @@ void QHRootSplitViewController::openDocumentForNote(const QHNote &note, bool tak
         openDataless(*file, note.text(), takeFocus);
         return;
     }
-    openFile(*file, takeFocus, m_isViewingArchived);
+    openFile(*file, takeFocus, m_isViewingArchived || note.isTrashedOrArchived(), presentation);
 }
 
 void QHRootSplitViewController::openDataless(const QString &fileURL, const QString &cachedText, bool takeFocus)
@@ -191,7 +195,7 @@ void QHRootSplitViewController::observeNotifications()
     using Delivery = QHNotificationCenter::Delivery;
     // Only the frontmost main window answers a request to show a note.
     center.addObserver(
-        QStringLiteral("qhOpenNoteRequested"), this, Delivery::mainThread, [this](const QHNotification &notification) {
+        qhOpenNoteRequested, this, Delivery::mainThread, [this](const QHNotification &notification) {
             if (!window() || !window()->isActiveWindow())
                 return;
             const QVariant id = notification.userInfo.value(QStringLiteral("noteID"));
@@ -202,7 +206,9 @@ void QHRootSplitViewController::observeNotifications()
                 return;
             const QVariant editMode = notification.userInfo.value(QStringLiteral("editMode"));
             const bool takeFocus = editMode.metaType() == QMetaType::fromType<bool>() ? editMode.toBool() : true;
-            openNoteWithID(noteID, takeFocus);
+            const std::optional<NotePresentation> presentation
+                = notification.userInfo.value(QStringLiteral("presentation")).value<QHPresentationValue>().presentation;
+            openNoteWithID(noteID, takeFocus, presentation);
         });
     center.addObserver(QHExternalFileListViewController::openExternalFileRequestedNotification(), this,
         Delivery::mainThread, [this](const QHNotification &notification) {

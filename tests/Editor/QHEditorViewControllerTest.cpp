@@ -15,6 +15,7 @@
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "tests/Editor/QHEditorTestNotes.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHLogRecorder.h"
@@ -60,13 +61,7 @@ struct EditorPane {
     // A note file of the collection with its index row, read by a document.
     QHDocument *open(const QString &name, const QString &body, const QString &extraFrontMatter = {})
     {
-        const QUuid id = QUuid::createUuid();
-        collection.write(name, QHTestCollection::note(id, body, extraFrontMatter));
-        collection.addRow(id, name);
-        auto document = std::make_unique<QHDocument>();
-        document->initWithContentsOfURL(collection.path(name), QHDocumentTypes::markdown);
-        documents.push_back(std::move(document));
-        return documents.back().get();
+        return openTestNote(collection, documents, name, body, extraFrontMatter);
     }
 
     bool rowExists(const QUuid &id) const
@@ -148,7 +143,8 @@ TEST(Editor, LeavingAnUntouchedNewNoteRemovesItsFileAndRow)
         drain();
         pane.editor.attachDocument(other, NotePresentation::top());
         drain();
-        EXPECT_EQ(!QFileInfo::exists(path), c.removed);
+        // A kept untitled note may have been named after its text on leaving.
+        EXPECT_EQ(!QFileInfo::exists(document->fileURL().value_or(path)), c.removed);
         EXPECT_EQ(!pane.rowExists(id), c.removed);
         EXPECT_EQ(pane.editor.currentDocument(), other);
         EXPECT_TRUE(text(pane.editor).contains(QStringLiteral("Other")));
