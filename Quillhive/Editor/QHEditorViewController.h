@@ -160,6 +160,11 @@ signals:
     void openNoteRequested(const QString &noteID);
     void createAndOpenNoteRequested(const QString &typedText);
     void openLinkRequested(const QString &target);
+    // For a rendered preview of the note: another note is about to be attached; the attached
+    // note has been presented; the note entered or left the Trash or the archive.
+    void noteWillAttach();
+    void notePresented();
+    void trashOrArchiveStateChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

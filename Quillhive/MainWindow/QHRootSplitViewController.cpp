@@ -7,6 +7,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
+#include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -60,6 +61,11 @@ QHRootSplitViewController::QHRootSplitViewController(
     m_editor->setParent(this);
     m_inspector = new QWidget(this);
     m_inspector->setObjectName(QStringLiteral("QHInspectorPane"));
+    // A swipe in the docked preview shows or hides the inspector.
+    if (auto *pane = qobject_cast<QHEditorControllerPane *>(m_editor); pane && pane->previewDock()) {
+        pane->previewDock()->inspectorShown = [this] { return !isPaneCollapsed(inspectorPane); };
+        pane->previewDock()->toggleInspector = [this] { toggleInspector(); };
+    }
 
     const QList<QWidget *> panes = { m_container, m_docListContainer, m_editor, m_inspector };
     for (int i = 0; i < panes.size(); ++i) {
