@@ -1,7 +1,6 @@
 #include "Quillhive/Editor/QHEditorPreviewFeeds.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
-#include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
@@ -39,16 +38,7 @@ std::optional<QHPreviewLiveText> QHEditorPreviewFeeds::liveTextForPreview(bool i
 
 QString QHEditorPreviewFeeds::previewPropertiesHTML() const
 {
-    // No properties block is drawn into pages yet; the conditions under which none is shown stay
-    // in force for when one is.
-    QHDocument *document = m_editor ? m_editor->currentDocument() : nullptr;
-    if (!document || !document->noteID || document->isExternalBike || document->isExternalPlain)
-        return {};
-    if (m_editor->isShowingTrashedNote() || m_editor->isShowingArchivedNote())
-        return {};
-    const QString id = document->noteID->toString(QUuid::WithoutBraces).toUpper();
-    if (QHUserDefaults::standard().stringListForKey(foldedPropertiesKey).value_or(QStringList()).contains(id))
-        return {};
+    // Pages carry no properties block yet.
     return {};
 }
 

@@ -37,13 +37,12 @@ public:
     // The catch-up after a file edit: a pause before each look at the editor's rows, and how many.
     static constexpr int catchUpPauseMS = 80;
     static constexpr int catchUpChecks = 30;
-    // The properties block of these notes (UUID strings) is folded.
-    static inline const QString foldedPropertiesKey = QStringLiteral("QHPropertiesBlockFoldedNotes");
 
     explicit QHEditorPreviewFeeds(QHEditorViewController *editor);
 
     // None without a document model or when the editor's text is not available now.
     std::optional<QHPreviewLiveText> liveTextForPreview(bool includingDisplayRows) const;
+    // The note's properties block for the top of the page; empty while pages carry none.
     QString previewPropertiesHTML() const;
     // Cycles the task to its next status; refresh rebuilds the asking preview once the change is
     // in the editor's rows (or after the catch-up gave up waiting).

@@ -44,6 +44,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 
 #include <QJsonValue>
 
@@ -183,6 +185,18 @@ QStringList cachedScriptHashes(const QString &piece)
 
 // ---- Web page and view ----
 
+namespace {
+
+// The link schemes of a page are only followed through the navigation policy; nothing is ever
+// loaded from them.
+class QHRefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+} // namespace
+
 QHPreviewWebPage::QHPreviewWebPage(QWebEngineProfile *profile, QHPreviewPaneViewController *pane, QObject *parent)
     : QWebEnginePage(profile, parent)
     , m_pane(pane)
@@ -251,6 +265,9 @@ QHPreviewPaneViewController::QHPreviewPaneViewController(
                                           : new QHAttachmentSchemeHandler();
     m_pageHandler = new QHAssetPageHandler(QStringLiteral("page"), attachments, m_profile);
     m_profile->installUrlSchemeHandler(QHAttachmentSchemeHandler::scheme, m_pageHandler);
+    auto *refusing = new QHRefusingSchemeHandler(m_profile);
+    for (const QByteArray &scheme : { QByteArrayLiteral("quillhive"), QByteArrayLiteral("quillhive-blocked") })
+        m_profile->installUrlSchemeHandler(scheme, refusing);
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (channelScript.open(QIODevice::ReadOnly)) {
         QWebEngineScript script;

@@ -11,6 +11,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -26,12 +27,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QMenu>
 #include <QPdfDocument>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -262,10 +266,14 @@ TEST(Preview, FollowsTypingScrollingAndTaskClicks)
     docked.showPreview();
     QHEditorTextView *view = docked.editor->textView();
 
-    // Typing rebuilds the page's body.
+    // Typing rebuilds the page's body, once for edits in quick succession.
+    const int builds = docked.pane()->liveBodyBuilds();
     view->setSelectedRange({ view->string().indexOf(QStringLiteral("Paragraph 0.0")), 0 });
-    view->insertText(QStringLiteral("Freshly typed "));
+    view->insertText(QStringLiteral("Freshly "));
+    QHEventWait::wait(200);
+    view->insertText(QStringLiteral("typed "));
     EXPECT_TRUE(docked.waitForScript("document.getElementById('qh-content').textContent.indexOf('Freshly typed') >= 0"));
+    EXPECT_EQ(docked.pane()->liveBodyBuilds(), builds + 1);
 
     // Scrolling the editor moves the page to the editor's top place.
     const qsizetype sectionAt = view->string().indexOf(QStringLiteral("# Section 20"));
@@ -352,4 +360,80 @@ TEST(Preview, WindowDetachAndPrinting)
     previewWindow->close();
     EXPECT_FALSE(previewWindow->pane()->followsLiveText());
     EXPECT_EQ(controller->activePreviewPane(), nullptr);
+}
+
+TEST(Preview, LinksSwipesMenuAndThePlaceholder)
+{
+    DockedEditor docked;
+    docked.open(QStringLiteral("Groceries.md"), QStringLiteral("Milk\n"));
+    docked.open(QStringLiteral("Plan.md"), QStringLiteral("# Plan\n\nBuy from [[Groceries]].\n"));
+    docked.showPreview();
+
+    // A note link clicked in the docked page asks the window to open that note at the top.
+    QList<QVariantMap> requests;
+    QHNotificationCenter::defaultCenter().addObserver(QStringLiteral("qhOpenNoteRequested"), docked.pane(),
+        QHNotificationCenter::Delivery::mainThread,
+        [&](const QHNotification &notification) { requests.append(notification.userInfo); });
+    const QUrl before = docked.pane()->page()->url();
+    ASSERT_TRUE(docked.waitForScript("document.querySelector('a[href^=\"quillhive://\"]') !== null"));
+    // Clicked as the user clicks it.
+    docked.run("document.querySelector('a[href^=\"quillhive://\"]').scrollIntoView(); void 0;");
+    const QVariantList box = docked.run("(function() { var r = document.querySelector('a[href^=\"quillhive://\"]')"
+                                        ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                 .toList();
+    ASSERT_EQ(box.size(), 2);
+    const double zoom = docked.pane()->webView()->zoomFactor();
+    QWidget *surface = docked.pane()->webView()->focusProxy();
+    ASSERT_TRUE(surface);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(int(box[0].toDouble() * zoom), int(box[1].toDouble() * zoom)));
+    ASSERT_TRUE(QHEventWait::until([&] { return !requests.isEmpty(); }, 10000));
+    EXPECT_EQ(requests.first().value(QStringLiteral("noteID")).toUuid(), *docked.documents.front()->noteID);
+    EXPECT_EQ(requests.first().value(QStringLiteral("presentation")).toString(), QStringLiteral("top"));
+    EXPECT_TRUE(requests.first().value(QStringLiteral("editMode")).toBool());
+    EXPECT_EQ(docked.pane()->page()->url(), before);
+
+    // A sideways swipe to the right hides a shown inspector; another swipe to the right does nothing.
+    bool inspectorShown = true;
+    int toggles = 0;
+    docked.dock->inspectorShown = [&] { return inspectorShown; };
+    docked.dock->toggleInspector = [&] {
+        inspectorShown = !inspectorShown;
+        ++toggles;
+    };
+    docked.run("window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 }));"
+               "window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 })); void 0;");
+    ASSERT_TRUE(QHEventWait::until([&] { return toggles == 1; }, 10000));
+    EXPECT_FALSE(inspectorShown);
+    QHEventWait::wait(300);
+    docked.run("window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 }));"
+               "window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 })); void 0;");
+    QHEventWait::wait(500);
+    EXPECT_EQ(toggles, 1);
+
+    // The context menu: no reload, then Detach and Hide.
+    QMenu menu;
+    menu.addAction(docked.pane()->page()->action(QWebEnginePage::Back));
+    menu.addAction(docked.pane()->page()->action(QWebEnginePage::Reload));
+    docked.pane()->extendContextMenu(&menu);
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList { "-", "Detach Preview", "Hide Preview" }));
+    EXPECT_FALSE(menu.actions().contains(docked.pane()->page()->action(QWebEnginePage::Reload)));
+
+    // A trashed note gets the placeholder page: no active preview, and detaching beeps.
+    int beeps = 0;
+    const auto savedBeep = QHPreviewPaneViewController::beep();
+    QHPreviewPaneViewController::beep() = [&] { ++beeps; };
+    docked.editor->setShowingTrashed(true, docked.documents.back()->noteID);
+    ASSERT_TRUE(DockedEditor::waitForPage(docked.pane()));
+    EXPECT_TRUE(docked.controller()->dockedPreviewShowsPlaceholder());
+    EXPECT_TRUE(docked.waitForScript("document.getElementById('qh-content').textContent.indexOf("
+                                     "'There is no preview for a note in the Trash or the Archive.') >= 0"));
+    EXPECT_EQ(docked.controller()->activePreviewPane(), nullptr);
+    docked.controller()->showPreview();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(docked.controller()->isDockedPreviewShown());
+    EXPECT_FALSE(docked.controller()->previewWindowController());
+    QHPreviewPaneViewController::beep() = savedBeep;
 }
