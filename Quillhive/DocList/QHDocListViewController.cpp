@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHDocListView.h"
 #include "Quillhive/DocList/QHFilterBar.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -82,6 +83,7 @@ QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider 
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(80, 6);
     m_spinner->hide();
+    m_commands = new QHDocListCommands(this);
 
     QPointer<QHDocListViewController> self(this);
     m_filterBar->onTextChange = [self](const QString &text) {
@@ -499,6 +501,8 @@ void QHDocListViewController::trashTargetNotes()
     m_suppressSelectionDelegate = suppressed;
     if (openAmong && report.succeeded().contains(*m_activeNoteID))
         selectRow(anchor);
+    else if (m_activeNoteID && m_model->row(*m_activeNoteID) >= 0)
+        selectRows({ m_model->row(*m_activeNoteID) }, false, false);
 }
 
 void QHDocListViewController::selectRow(qsizetype afterRemovalAt)

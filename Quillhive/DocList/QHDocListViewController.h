@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QHDocListCommands;
 class QHDocListView;
 class QHFilterBar;
 class QHNote;
@@ -51,6 +52,8 @@ public:
 
 class QHDocListViewController : public QWidget {
     Q_OBJECT
+    // The list's commands work on its rows and selection.
+    friend class QHDocListCommands;
 
 public:
     using StoreProvider = QHDocListLoader::StoreProvider;
@@ -74,6 +77,7 @@ public:
     QHDocListModel *model() const { return m_model; }
     QHDocListLoader *loader() const { return m_loader; }
     QHFilterBar *filterBar() const { return m_filterBar; }
+    QHDocListCommands *commands() const { return m_commands; }
     QLabel *emptyLabel() const { return m_emptyLabel; }
     bool isSpinnerRunning() const;
 
@@ -154,6 +158,7 @@ private:
     std::function<bool()> m_writable;
 
     QHFilterBar *m_filterBar = nullptr;
+    QHDocListCommands *m_commands = nullptr;
     QHDocListView *m_view = nullptr;
     QHDocListModel *m_model = nullptr;
     QHDocListLoader *m_loader = nullptr;

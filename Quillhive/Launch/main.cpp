@@ -1,20 +1,25 @@
 // Quillhive: notes kept as plain Markdown files.
 
 #include "QHCore/Queries/QHTagIconStore.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Launch/AppDelegate.h"
+#include "Quillhive/Launch/QHBuildInfo.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
 #include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
+#include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 
@@ -60,9 +65,47 @@ void registerApplicationServices()
     QHEditorViewController::setNoteCommands({ reported(&QHNoteActions::restore),
         reported(&QHNoteActions::permanentlyDelete),
         reported([](const QList<QUuid> &noteIDs) { return QHNoteActions::setArchived(false, noteIDs); }) });
+    // The note list's commands change notes through the note commands too.
+    QHDocListCommands::NoteServices listServices;
+    listServices.copyLinks = &QHNoteActions::copyLinks;
+    listServices.canOpenInNewWindow = &QHNoteActions::canOpenInNewWindow;
+    listServices.openInNewWindow = &QHNoteActions::openInNewWindow;
+    listServices.toggleFavourite = &QHNoteActions::toggleFavourite;
+    listServices.setFavourite = &QHNoteActions::setFavourite;
+    listServices.setArchived = &QHNoteActions::setArchived;
+    listServices.toggleBook = &QHNoteActions::toggleBook;
+    listServices.restore = &QHNoteActions::restore;
+    listServices.permanentlyDelete = &QHNoteActions::permanentlyDelete;
+    listServices.showReport = &QHNoteActions::showReport;
+    QHDocListCommands::setNoteServices(std::move(listServices));
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
+}
+
+// The menu commands of the launch's own services, answered by the application's commands.
+void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delegate)
+{
+    QHApplicationCommands::setBuildNumber(QHBuildInfo::build());
+    QHCommandRouter::registerHandlers(&commands,
+        {
+            { QStringLiteral("checkForUpdates:"),
+                { [](QAction *item) {
+                     if (QHUpdateManager *manager = QHUpdateManager::current())
+                         manager->checkForUpdates(item);
+                 },
+                    [](QAction *item) {
+                        const QHUpdateManager *manager = QHUpdateManager::current();
+                        item->setText(manager && manager->updateIsAvailable() ? QStringLiteral("Update Available…")
+                                                                              : QStringLiteral("Check for Updates…"));
+                        return true;
+                    } } },
+            { QStringLiteral("moveDefaultCollectionToDocuments:"),
+                { [&delegate](QAction *) {
+                     QTimer::singleShot(0, &delegate, [&delegate] { delegate.moveDefaultCollectionToDocuments(); });
+                 },
+                    {} } },
+        });
 }
 
 } // namespace
@@ -82,6 +125,9 @@ int main(int argc, char **argv)
     // The one delegate of the run, alive until the event loop returns.
     AppDelegate delegate;
     registerApplicationServices();
+    // The last responder of every menu command.
+    QHApplicationCommands applicationCommands;
+    registerLaunchCommands(applicationCommands, delegate);
     delegate.applicationWillFinishLaunching();
     // The rest of the start-up runs in the first turn of the event loop.
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

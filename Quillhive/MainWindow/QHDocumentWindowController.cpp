@@ -1,6 +1,8 @@
 #include "QHDocumentWindowController.h"
 
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/MainWindow/QHMainMenu.h"
+#include "Quillhive/MainWindow/QHMainWindowCommands.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 
 #include <QApplication>
@@ -31,6 +33,8 @@ QHDocumentWindowController::QHDocumentWindowController(
     layout->addWidget(m_accessories);
     layout->addWidget(m_root, 1);
     setCentralWidget(content);
+    QHMainWindowCommands::registerFor(this);
+    QHMainMenu::install(this);
 
     resize(1280, 800);
     if (const std::optional<QByteArray> geometry = QHUserDefaults::standard().dataForKey(windowGeometryKey))
