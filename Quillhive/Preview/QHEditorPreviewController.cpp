@@ -2,6 +2,7 @@
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
@@ -9,6 +10,7 @@
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -40,6 +42,43 @@ QHEditorPreviewController::QHEditorPreviewController(QHEditorViewController *edi
     });
     connect(editor, &QHEditorViewController::trashOrArchiveStateChanged, this,
         [this] { renderDockedPreview(false); });
+    registerCommands();
+}
+
+void QHEditorPreviewController::registerCommands()
+{
+    using Handler = QHCommandRouter::Handler;
+    QPointer<QHEditorPreviewController> self(this);
+    const auto showsNote = [self] { return self && self->m_editor && self->m_editor->currentDocument(); };
+    const auto run = [self](void (QHEditorPreviewController::*command)()) {
+        return [self, command](QAction *) {
+            if (self)
+                (self.data()->*command)();
+        };
+    };
+    QHCommandRouter::registerHandlers(m_editor,
+        {
+            { QStringLiteral("showPreview:"), Handler { run(&QHEditorPreviewController::showPreview), [self, showsNote](QAction *item) {
+                 if (item && self)
+                     item->setText(self->showPreviewTitle());
+                 return showsNote();
+             } } },
+            { QStringLiteral("detachPreview:"), Handler { run(&QHEditorPreviewController::detachDockedPreview),
+                                                   [self](QAction *) { return self && self->isDockedPreviewShown(); } } },
+            { QStringLiteral("togglePreviewBesideEditor:"),
+                Handler { run(&QHEditorPreviewController::togglePreviewBesideEditor), [self](QAction *item) {
+                             const bool shown = self && self->isDockedPreviewShown();
+                             if (item) {
+                                 item->setCheckable(true);
+                                 item->setChecked(shown);
+                             }
+                             return self && self->m_previewDock;
+                         } } },
+            { QStringLiteral("printPreview:"),
+                Handler { run(&QHEditorPreviewController::printActivePreview), [showsNote](QAction *) { return showsNote(); } } },
+            { QStringLiteral("openPreviewForExport:"), Handler { run(&QHEditorPreviewController::openPreviewForExport),
+                                                           [showsNote](QAction *) { return showsNote(); } } },
+        });
 }
 
 double QHEditorPreviewController::uptime()

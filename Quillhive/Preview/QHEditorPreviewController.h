@@ -3,7 +3,9 @@
 // and the preview window it may open. It feeds every preview pane the editor shows (live text,
 // properties, task toggles), keeps the docked preview and the editor scrolled to the same place
 // (whichever the user moved last leads), hands the preview over between dock and window, and
-// prints whichever preview is active. One per editor, made on first use. Main thread only.
+// prints whichever preview is active. The editor answers the menu's "showPreview:",
+// "detachPreview:", "togglePreviewBesideEditor:", "printPreview:" and "openPreviewForExport:".
+// One per editor, made on first use. Main thread only.
 
 #include "QHCore/Rendering/QHPreviewPlace.h"
 #include "Quillhive/Editor/QHEditorPreviewFeeds.h"
@@ -78,6 +80,8 @@ public:
 
 private:
     explicit QHEditorPreviewController(QHEditorViewController *editor);
+    // The menu's preview commands, answered by the editor.
+    void registerCommands();
     void noteWillAttach();
     void closePreviewWindow();
     void scheduleDockedSync();

@@ -1,10 +1,12 @@
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Preview/QHEditorPreviewController.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
 
+#include <QAction>
 #include <QCloseEvent>
 
 QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
@@ -21,6 +23,20 @@ QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
         if (self)
             self->setWindowTitle(titleFor(title));
     };
+    using Handler = QHCommandRouter::Handler;
+    const auto toEditor = [self](QAction *) { return self && self->canForwardToEditor(); };
+    QHCommandRouter::registerHandlers(this,
+        {
+            { QStringLiteral("showPreview:"), Handler { [self](QAction *) { if (self) self->showPreview(); }, toEditor } },
+            { QStringLiteral("togglePreviewBesideEditor:"),
+                Handler { [self](QAction *) { if (self) self->togglePreviewBesideEditor(); }, toEditor } },
+            { QStringLiteral("printPreview:"), Handler { [self](QAction *) { if (self) self->printPreview(); }, {} } },
+            { QStringLiteral("navigateBack:"), Handler { [self](QAction *) { if (self) self->navigateBack(); },
+                                                   [self](QAction *) { return self && self->m_pane->canGoBack(); } } },
+            { QStringLiteral("navigateForward:"),
+                Handler { [self](QAction *) { if (self) self->navigateForward(); },
+                    [self](QAction *) { return self && self->m_pane->canGoForward(); } } },
+        });
 }
 
 QString QHNotePreviewWindowController::titleFor(const QString &pageTitle)

@@ -12,6 +12,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -23,6 +24,7 @@
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
@@ -179,9 +181,21 @@ TEST(Preview, DockWidthsAndTheRememberedShare)
     ASSERT_EQ(docked.dock->width(), 1200);
     ASSERT_EQ(docked.dock->handleWidth(), 1);
 
-    // 0.45 of the 1,199 px beside the divider, to the nearest pixel.
-    docked.controller()->togglePreviewBesideEditor();
+    // The menu's item, answered by the editor: 0.45 of the 1,199 px beside the divider, to the
+    // nearest pixel.
+    QAction *toggle = QHCommandRouter::makeItem(
+        QStringLiteral("Preview Beside Editor"), QStringLiteral("togglePreviewBesideEditor:"), &docked.window);
+    QAction *show = QHCommandRouter::makeItem(QStringLiteral("Preview"), QStringLiteral("showPreview:"), &docked.window);
+    for (QAction *item : { toggle, show })
+        QHCommandRouter::setTarget(item, docked.editor);
+    EXPECT_TRUE(QHCommandRouter::validate(toggle, &docked.window));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(QHCommandRouter::sendAction(toggle, &docked.window));
     EXPECT_TRUE(docked.controller()->isDockedPreviewShown());
+    QHCommandRouter::validate(toggle, &docked.window);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(QHCommandRouter::validate(show, &docked.window));
+    EXPECT_EQ(show->text(), QStringLiteral("Detach Preview"));
     EXPECT_EQ(docked.dock->sizes(), (QList<int> { 659, 540 }));
     EXPECT_TRUE(QHUserDefaults::standard().boolForKey(QHEditorPreviewSplitViewController::shownKey));
     EXPECT_FALSE(QHUserDefaults::standard().object(QHEditorPreviewSplitViewController::shareKey));
