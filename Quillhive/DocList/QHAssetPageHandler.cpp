@@ -5,7 +5,8 @@
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
-QHAssetPageHandler::QHAssetPageHandler(const QString &queryItem, QHAttachmentSchemeHandler *attachments, QObject *parent)
+QHAssetPageHandler::QHAssetPageHandler(
+    const QString &queryItem, QHAttachmentSchemeHandler *attachments, QObject *parent)
     : QWebEngineUrlSchemeHandler(parent)
     , m_queryItem(queryItem)
     , m_attachments(attachments)

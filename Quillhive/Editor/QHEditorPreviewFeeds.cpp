@@ -75,8 +75,8 @@ std::optional<Paragraph> fullRow(QHDocumentCore &core, const QUuid &id)
 
 // Looks at the editor's rows until the task shows the status or the checks run out, then
 // refreshes the preview.
-void catchUp(QPointer<QHEditorViewController> editor, QUuid taskID, int status, int checksLeft,
-    std::function<void()> refresh)
+void catchUp(
+    QPointer<QHEditorViewController> editor, QUuid taskID, int status, int checksLeft, std::function<void()> refresh)
 {
     QTimer::singleShot(QHEditorPreviewFeeds::catchUpPauseMS, [=] {
         const std::shared_ptr<macOSDocumentModel> model = editor ? editor->documentModel() : nullptr;

@@ -30,8 +30,8 @@ class QHEditorPreviewFeeds {
 public:
     // Sets a task of a note file to a status (0 to 3), falling back to the paragraph index when
     // the id is not found; true when the note changed.
-    using TaskFileSurgeon
-        = std::function<bool(const QString &filePath, const QUuid &taskID, qsizetype fallbackParagraphIndex, int status)>;
+    using TaskFileSurgeon = std::function<bool(
+        const QString &filePath, const QUuid &taskID, qsizetype fallbackParagraphIndex, int status)>;
     static TaskFileSurgeon &taskFileSurgeon();
 
     // The catch-up after a file edit: a pause before each look at the editor's rows, and how many.

@@ -78,8 +78,8 @@ std::optional<QHPreviewPlace> QHEditorPreviewPlaces::previewPlace(double y, doub
     const std::optional<qsizetype> index = core->findParagraphIndex(QHRange { character, 0 });
     if (!index || *index >= rows.size())
         return std::nullopt;
-    QHPreviewPlace::Landmarks marks = QHPreviewPlace::landmarks(
-        *index, rows.size(), [&rows](qsizetype i) -> const Paragraph & { return rows[i]; });
+    QHPreviewPlace::Landmarks marks
+        = QHPreviewPlace::landmarks(*index, rows.size(), [&rows](qsizetype i) -> const Paragraph & { return rows[i]; });
     if (y < 0 && marks.from) {
         marks.to = marks.from;
         marks.from.reset();

@@ -40,8 +40,7 @@ QHEditorPreviewController::QHEditorPreviewController(QHEditorViewController *edi
         renderDockedPreview(false);
         refreshPreviewWindowAfterAttach();
     });
-    connect(editor, &QHEditorViewController::trashOrArchiveStateChanged, this,
-        [this] { renderDockedPreview(false); });
+    connect(editor, &QHEditorViewController::trashOrArchiveStateChanged, this, [this] { renderDockedPreview(false); });
     registerCommands();
 }
 
@@ -58,26 +57,32 @@ void QHEditorPreviewController::registerCommands()
     };
     QHCommandRouter::registerHandlers(m_editor,
         {
-            { QStringLiteral("showPreview:"), Handler { run(&QHEditorPreviewController::showPreview), [self, showsNote](QAction *item) {
-                 if (item && self)
-                     item->setText(self->showPreviewTitle());
-                 return showsNote();
-             } } },
-            { QStringLiteral("detachPreview:"), Handler { run(&QHEditorPreviewController::detachDockedPreview),
-                                                   [self](QAction *) { return self && self->isDockedPreviewShown(); } } },
+            { QStringLiteral("showPreview:"),
+                Handler { run(&QHEditorPreviewController::showPreview),
+                    [self, showsNote](QAction *item) {
+                        if (item && self)
+                            item->setText(self->showPreviewTitle());
+                        return showsNote();
+                    } } },
+            { QStringLiteral("detachPreview:"),
+                Handler { run(&QHEditorPreviewController::detachDockedPreview),
+                    [self](QAction *) { return self && self->isDockedPreviewShown(); } } },
             { QStringLiteral("togglePreviewBesideEditor:"),
-                Handler { run(&QHEditorPreviewController::togglePreviewBesideEditor), [self](QAction *item) {
-                             const bool shown = self && self->isDockedPreviewShown();
-                             if (item) {
-                                 item->setCheckable(true);
-                                 item->setChecked(shown);
-                             }
-                             return self && self->m_previewDock;
-                         } } },
+                Handler { run(&QHEditorPreviewController::togglePreviewBesideEditor),
+                    [self](QAction *item) {
+                        const bool shown = self && self->isDockedPreviewShown();
+                        if (item) {
+                            item->setCheckable(true);
+                            item->setChecked(shown);
+                        }
+                        return self && self->m_previewDock;
+                    } } },
             { QStringLiteral("printPreview:"),
-                Handler { run(&QHEditorPreviewController::printActivePreview), [showsNote](QAction *) { return showsNote(); } } },
-            { QStringLiteral("openPreviewForExport:"), Handler { run(&QHEditorPreviewController::openPreviewForExport),
-                                                           [showsNote](QAction *) { return showsNote(); } } },
+                Handler { run(&QHEditorPreviewController::printActivePreview),
+                    [showsNote](QAction *) { return showsNote(); } } },
+            { QStringLiteral("openPreviewForExport:"),
+                Handler { run(&QHEditorPreviewController::openPreviewForExport),
+                    [showsNote](QAction *) { return showsNote(); } } },
         });
 }
 
@@ -105,9 +110,8 @@ void QHEditorPreviewController::connectPreviewPane(QHPreviewPaneViewController *
         return;
     QPointer<QHEditorViewController> editor(m_editor);
     QPointer<QHPreviewPaneViewController> weakPane(pane);
-    pane->propertiesProvider = [editor]() -> QString {
-        return editor ? QHEditorPreviewFeeds(editor).previewPropertiesHTML() : QString();
-    };
+    pane->propertiesProvider
+        = [editor]() -> QString { return editor ? QHEditorPreviewFeeds(editor).previewPropertiesHTML() : QString(); };
     pane->taskCycleHandler = [editor, weakPane](const QUuid &taskID) {
         if (!editor)
             return;

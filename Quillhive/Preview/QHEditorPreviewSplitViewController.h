@@ -22,7 +22,8 @@ public:
     static constexpr int previewMinimumWidth = 239;
     static constexpr double defaultShare = 0.45;
 
-    QHEditorPreviewSplitViewController(QHEditorViewController *editorVC, bool remembersShownState, QWidget *parent = nullptr);
+    QHEditorPreviewSplitViewController(
+        QHEditorViewController *editorVC, bool remembersShownState, QWidget *parent = nullptr);
 
     QHEditorViewController *editorVC() const { return m_editorVC; }
     QHPreviewPaneViewController *previewPane() const;

@@ -27,14 +27,35 @@ QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
     const auto toEditor = [self](QAction *) { return self && self->canForwardToEditor(); };
     QHCommandRouter::registerHandlers(this,
         {
-            { QStringLiteral("showPreview:"), Handler { [self](QAction *) { if (self) self->showPreview(); }, toEditor } },
+            { QStringLiteral("showPreview:"),
+                Handler { [self](QAction *) {
+                             if (self)
+                                 self->showPreview();
+                         },
+                    toEditor } },
             { QStringLiteral("togglePreviewBesideEditor:"),
-                Handler { [self](QAction *) { if (self) self->togglePreviewBesideEditor(); }, toEditor } },
-            { QStringLiteral("printPreview:"), Handler { [self](QAction *) { if (self) self->printPreview(); }, {} } },
-            { QStringLiteral("navigateBack:"), Handler { [self](QAction *) { if (self) self->navigateBack(); },
-                                                   [self](QAction *) { return self && self->m_pane->canGoBack(); } } },
+                Handler { [self](QAction *) {
+                             if (self)
+                                 self->togglePreviewBesideEditor();
+                         },
+                    toEditor } },
+            { QStringLiteral("printPreview:"),
+                Handler { [self](QAction *) {
+                             if (self)
+                                 self->printPreview();
+                         },
+                    {} } },
+            { QStringLiteral("navigateBack:"),
+                Handler { [self](QAction *) {
+                             if (self)
+                                 self->navigateBack();
+                         },
+                    [self](QAction *) { return self && self->m_pane->canGoBack(); } } },
             { QStringLiteral("navigateForward:"),
-                Handler { [self](QAction *) { if (self) self->navigateForward(); },
+                Handler { [self](QAction *) {
+                             if (self)
+                                 self->navigateForward();
+                         },
                     [self](QAction *) { return self && self->m_pane->canGoForward(); } } },
         });
 }

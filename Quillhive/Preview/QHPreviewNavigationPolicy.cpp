@@ -22,7 +22,8 @@ QHPreviewNavigationPolicy::Decision QHPreviewNavigationPolicy::decide(
     const qsizetype hash = link.indexOf(u'#');
     if (hash < 0)
         return Decision::cancel;
-    const QString current = currentURL.isEmpty() ? QStringLiteral("about:blank") : currentURL.toString(QUrl::FullyEncoded);
+    const QString current
+        = currentURL.isEmpty() ? QStringLiteral("about:blank") : currentURL.toString(QUrl::FullyEncoded);
     const QString linkPart = link.left(hash);
     const QString currentPart = current.left(current.indexOf(u'#') < 0 ? current.size() : current.indexOf(u'#'));
     return linkPart.isEmpty() || linkPart == currentPart ? Decision::allow : Decision::cancel;

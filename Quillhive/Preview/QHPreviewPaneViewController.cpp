@@ -60,7 +60,9 @@ const QStringList messageNames { QHPreviewScriptMessages::taskActionName, QHPrev
 
 QString escapedTitle(QString title)
 {
-    return title.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return title.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
 }
 
 bool themeIsDark()
@@ -211,8 +213,7 @@ bool QHPreviewWebPage::acceptNavigationRequest(const QUrl &url, NavigationType t
     return m_pane->acceptNavigation(url, type == NavigationTypeLinkClicked);
 }
 
-void QHPreviewWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
-{
+void QHPreviewWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) {
 }
 
 void QHPreviewWebView::contextMenuEvent(QContextMenuEvent *event)
@@ -248,7 +249,8 @@ QHPreviewPaneViewController::QHPreviewPaneViewController(
     QHAttachmentSchemeHandler::FolderSource attachmentsFolder, QWidget *parent)
     : QWidget(parent)
 {
-    m_previewThemeID = QHUserDefaults::standard().stringForKey(QStringLiteral("previewThemeID")).value_or(QStringLiteral("default"));
+    m_previewThemeID
+        = QHUserDefaults::standard().stringForKey(QStringLiteral("previewThemeID")).value_or(QStringLiteral("default"));
     const std::optional<QJsonValue> zoom = QHUserDefaults::standard().object(QStringLiteral("previewZoom"));
     m_previewZoom = zoom && zoom->isDouble() ? zoom->toDouble() : 1.0;
     applySharingDefaults();
@@ -373,7 +375,7 @@ void QHPreviewPaneViewController::runScript(const QString &script, const QString
     }
     // Exceptions come back as no result; the page reports its own errors to the console.
     page()->runJavaScript(QStringLiteral("(function() { try { ") + script
-                              + QStringLiteral("\n; return ''; } catch (e) { return String(e); } })()"),
+            + QStringLiteral("\n; return ''; } catch (e) { return String(e); } })()"),
         [errorPrefix](const QVariant &result) {
             const QString error = result.toString();
             if (!error.isEmpty())
@@ -404,8 +406,8 @@ void QHPreviewPaneViewController::load(const PreviewPage &page)
     QString html;
     if (!rows.isEmpty()) {
         const QHPreviewRows::Page built = QHPreviewRows::page(rows);
-        html = pageHTML(page.title, built.markdown, {}, {}, built.taskIDsByLine, QHPreviewCSS::Variant::display,
-            properties);
+        html = pageHTML(
+            page.title, built.markdown, {}, {}, built.taskIDsByLine, QHPreviewCSS::Variant::display, properties);
     } else {
         html = pageHTML(page.title, page.markdownText, page.taskIDs, page.paragraphs, std::nullopt,
             QHPreviewCSS::Variant::display, properties);
@@ -651,8 +653,7 @@ const QString &QHPreviewPaneViewController::swipeScript()
 
 QString QHPreviewPaneViewController::pageHTML(const QString &title, const QString &markdown,
     const QList<QUuid> &taskIDs, const QList<Paragraph> &paragraphs,
-    const std::optional<QHash<int, QUuid>> &taskIDsByLine, QHPreviewCSS::Variant variant,
-    const QString &propertiesHTML)
+    const std::optional<QHash<int, QUuid>> &taskIDsByLine, QHPreviewCSS::Variant variant, const QString &propertiesHTML)
 {
     using Variant = QHPreviewCSS::Variant;
     const bool display = variant == Variant::display;
@@ -668,8 +669,8 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
         options.attachmentsMayBeAnyType = bike;
         const bool pdf = variant == Variant::pdf;
         const QHash<int, QUuid> byLine = pdf ? QHash<int, QUuid>()
-            : taskIDsByLine ? *taskIDsByLine
-                            : QHMarkdownToHTML::taskIDsByLine(paragraphs);
+            : taskIDsByLine                  ? *taskIDsByLine
+                                             : QHMarkdownToHTML::taskIDsByLine(paragraphs);
         body = QHMarkdownToHTML::htmlBody(markdown, options, pdf ? QList<QUuid>() : taskIDs, byLine, false, true);
         if (pdf)
             body = QHAssetPageHandler::rewriteImageSources(body);
@@ -689,19 +690,20 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
     const QString highlighting = QHHighlightJS::htmlBlock(isDark, display, hasDiagram);
     const QString live = display ? livePageScript() : QString();
     const QString gap = display ? QHPreviewLineSpacing::css(settings.paragraphSpacing()) : QString();
-    const QString lineHeight = display && m_previewThemeID == u"default"
-        ? QHPreviewLineSpacing::lineHeightStyleElement(
-              QHPreviewLineSpacing::lineHeightExtra(settings.lineSpacing(), settings.fontSize()))
-        : QString();
+    const QString lineHeight = display && m_previewThemeID == u"default" ? QHPreviewLineSpacing::lineHeightStyleElement(
+                                   QHPreviewLineSpacing::lineHeightExtra(settings.lineSpacing(), settings.fontSize()))
+                                                                         : QString();
     QStringList hashes = cachedScriptHashes(highlighting);
     for (const QString &hash : cachedScriptHashes(live))
         if (!hashes.contains(hash))
             hashes.append(hash);
-    const QString policy = QHPagePolicy::policy(hashes, { QStringLiteral("quillhive-asset:"), QStringLiteral("data:") });
+    const QString policy
+        = QHPagePolicy::policy(hashes, { QStringLiteral("quillhive-asset:"), QStringLiteral("data:") });
 
     QString page;
     page.reserve(body.size() + sheet.size() + highlighting.size() + live.size() + 4096);
-    page += QStringLiteral("<!DOCTYPE html>\n<html class=\"") + (isDark ? QStringLiteral("dark") : QStringLiteral("light"))
+    page += QStringLiteral("<!DOCTYPE html>\n<html class=\"")
+        + (isDark ? QStringLiteral("dark") : QStringLiteral("light"))
         + QStringLiteral("\">\n<head>\n<meta charset=\"utf-8\">\n") + QHPagePolicy::metaElement(policy)
         + QStringLiteral("\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>")
         + escapedTitle(title) + QStringLiteral("</title>\n<style>\n") + sheet + u'\n' + QHPreviewCSS::attachmentChipCSS
@@ -716,14 +718,13 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
 
 // ---- Following the editor ----
 
-void QHPreviewPaneViewController::startLiveUpdates(
-    QObject *textView, std::function<std::optional<LiveText>()> provider)
+void QHPreviewPaneViewController::startLiveUpdates(QObject *textView, std::function<std::optional<LiveText>()> provider)
 {
     stopLiveUpdates();
     m_observedTextView = textView;
     m_liveTextProvider = std::move(provider);
-    m_liveTextObserver = QHNotificationCenter::defaultCenter().addObserver(QStringLiteral("qhNoteTextDidChange"),
-        this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
+    m_liveTextObserver = QHNotificationCenter::defaultCenter().addObserver(QStringLiteral("qhNoteTextDidChange"), this,
+        QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
             if (m_observedTextView)
                 m_liveUpdateTimer->start();
         });
@@ -803,7 +804,8 @@ QHPreviewPaneViewController::LiveBody QHPreviewPaneViewController::buildLiveBody
 {
     const QHPreviewRows::Page rows = QHPreviewRows::page(input.rows);
     const QString fragment = input.propertiesHTML
-        + liveBodyHTML(rows.markdown, {}, rows.taskIDsByLine, input.blockRemotePictures, input.bikeSource, input.resolver);
+        + liveBodyHTML(
+            rows.markdown, {}, rows.taskIDsByLine, input.blockRemotePictures, input.bikeSource, input.resolver);
     LiveBody body;
     body.hasDiagram = fragment.contains(QStringLiteral("class=\"language-mermaid\""));
     body.base64 = QString::fromLatin1(fragment.toUtf8().toBase64());
@@ -833,7 +835,8 @@ void QHPreviewPaneViewController::ensureDiagramScript(bool hasDiagram, const std
     if (!hasDiagram || m_pageHasDiagramScript)
         return;
     m_pageHasDiagramScript = true;
-    runScript(script ? *script : QHHighlightJS::mermaidLoadScript(themeIsDark()), QStringLiteral("Preview Mermaid error: "));
+    runScript(
+        script ? *script : QHHighlightJS::mermaidLoadScript(themeIsDark()), QStringLiteral("Preview Mermaid error: "));
 }
 
 void QHPreviewPaneViewController::refreshHistoryPage()
@@ -858,8 +861,8 @@ void QHPreviewPaneViewController::refreshHistoryPage()
     const QString body = liveBodyHTML(text.markdown, text.taskIDs, {}, !QHEditorSettings::shared().showExternalImages(),
         isBikeSource(m_sourceExternalExtension), linkResolver(text.markdown));
     ensureDiagramScript(body.contains(QStringLiteral("class=\"language-mermaid\"")), std::nullopt);
-    runScript(QStringLiteral("window.qhUpdateBody('") + QString::fromLatin1(body.toUtf8().toBase64())
-            + QStringLiteral("')"),
+    runScript(
+        QStringLiteral("window.qhUpdateBody('") + QString::fromLatin1(body.toUtf8().toBase64()) + QStringLiteral("')"),
         QStringLiteral("Preview task refresh error: "));
 }
 
@@ -986,9 +989,7 @@ bool QHPreviewPaneViewController::acceptNavigation(const QUrl &url, bool isLinkC
     using Decision = QHPreviewNavigationPolicy::Decision;
     const Decision decision = QHPreviewNavigationPolicy::decide(url, isLinkClick, page() ? page()->url() : QUrl());
     // Actions run after the page's own call has returned.
-    const auto later = [this](std::function<void()> action) {
-        QTimer::singleShot(0, this, std::move(action));
-    };
+    const auto later = [this](std::function<void()> action) { QTimer::singleShot(0, this, std::move(action)); };
     switch (decision) {
     case Decision::allow:
         return true;
@@ -1137,7 +1138,8 @@ void QHPreviewPaneViewController::printToPdf(const QString &filePath, std::funct
                 if (done)
                     done(success);
             });
-        self->m_pdfPage->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        self->m_pdfPage->printToPdf(
+            filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     });
 }
 

@@ -167,7 +167,9 @@ QString longNote()
     for (int section = 0; section < 40; ++section) {
         text += QStringLiteral("# Section %1\n\n").arg(section);
         for (int line = 0; line < 6; ++line)
-            text += QStringLiteral("Paragraph %1.%2 with enough words to take a line of its own.\n\n").arg(section).arg(line);
+            text += QStringLiteral("Paragraph %1.%2 with enough words to take a line of its own.\n\n")
+                        .arg(section)
+                        .arg(line);
     }
     return text;
 }
@@ -185,7 +187,8 @@ TEST(Preview, DockWidthsAndTheRememberedShare)
     // nearest pixel.
     QAction *toggle = QHCommandRouter::makeItem(
         QStringLiteral("Preview Beside Editor"), QStringLiteral("togglePreviewBesideEditor:"), &docked.window);
-    QAction *show = QHCommandRouter::makeItem(QStringLiteral("Preview"), QStringLiteral("showPreview:"), &docked.window);
+    QAction *show
+        = QHCommandRouter::makeItem(QStringLiteral("Preview"), QStringLiteral("showPreview:"), &docked.window);
     for (QAction *item : { toggle, show })
         QHCommandRouter::setTarget(item, docked.editor);
     EXPECT_TRUE(QHCommandRouter::validate(toggle, &docked.window));
@@ -213,10 +216,12 @@ TEST(Preview, DockWidthsAndTheRememberedShare)
     // A drag stores the share; resizing the window stores nothing.
     docked.dock->drag(799);
     EXPECT_EQ(docked.dock->sizes().value(1), 400);
-    EXPECT_DOUBLE_EQ(QHUserDefaults::standard().doubleForKey(QHEditorPreviewSplitViewController::shareKey), 400.0 / 1199.0);
+    EXPECT_DOUBLE_EQ(
+        QHUserDefaults::standard().doubleForKey(QHEditorPreviewSplitViewController::shareKey), 400.0 / 1199.0);
     docked.window.resize(1000, 700);
     drain();
-    EXPECT_DOUBLE_EQ(QHUserDefaults::standard().doubleForKey(QHEditorPreviewSplitViewController::shareKey), 400.0 / 1199.0);
+    EXPECT_DOUBLE_EQ(
+        QHUserDefaults::standard().doubleForKey(QHEditorPreviewSplitViewController::shareKey), 400.0 / 1199.0);
 
     // Dragged shut: hidden, remembered, no longer following.
     docked.dock->drag(1000);
@@ -235,15 +240,15 @@ TEST(Preview, PageShowsTheNoteAndNothingHostile)
     ASSERT_TRUE(outsidePicture.open(QIODevice::WriteOnly));
     outsidePicture.write(pngBytes());
     outsidePicture.close();
-    const QString escape = QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/outside.png");
+    const QString escape
+        = QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/outside.png");
     ASSERT_TRUE(QFile::exists(QDir(docked.collection.path(QString())).filePath(escape)));
 
     docked.open(QStringLiteral("Plan.md"),
         QStringLiteral("# Plan\n\n## Steps\n\n- first\n- second\n\n- [ ] open task\n- [x] done task\n\n"
                        "<script>window.qhProbe = 1;</script>\n\n<img src=\"x\" onerror=\"window.qhProbe = 2\">\n\n"
                        "[click](javascript:window.qhProbe=3)\n\n![](")
-            + escape
-            + QStringLiteral(")\n\n![](http://example.com/remote.png)\n\n![](.attachments/pic.png)\n"));
+            + escape + QStringLiteral(")\n\n![](http://example.com/remote.png)\n\n![](.attachments/pic.png)\n"));
     docked.showPreview();
 
     EXPECT_EQ(docked.run("document.querySelector('#qh-content h1').textContent.trim()").toString(), "Plan");
@@ -252,9 +257,10 @@ TEST(Preview, PageShowsTheNoteAndNothingHostile)
     EXPECT_EQ(docked.run("document.querySelectorAll('#qh-content input[data-task-id]').length").toInt(), 2);
 
     EXPECT_EQ(docked.run("document.querySelectorAll('#qh-content script').length").toInt(), 0);
-    EXPECT_EQ(docked.run("Array.prototype.filter.call(document.querySelectorAll('#qh-content *'), function(e) {"
-                         " return Array.prototype.some.call(e.attributes, function(a) { return /^on/i.test(a.name); });"
-                         " }).length")
+    EXPECT_EQ(docked
+                  .run("Array.prototype.filter.call(document.querySelectorAll('#qh-content *'), function(e) {"
+                       " return Array.prototype.some.call(e.attributes, function(a) { return /^on/i.test(a.name); });"
+                       " }).length")
                   .toInt(),
         0);
     const QUrl before = docked.pane()->page()->url();
@@ -266,9 +272,11 @@ TEST(Preview, PageShowsTheNoteAndNothingHostile)
     EXPECT_TRUE(docked.run("typeof window.qhUpdateBody === 'function'").toBool());
 
     // The collection's picture loads; the one outside it and the web one do not.
-    ASSERT_TRUE(docked.waitForScript("Array.prototype.every.call(document.images, function(i) { return i.complete; })"));
-    EXPECT_EQ(docked.run("Array.prototype.filter.call(document.images, function(i) {"
-                         " return i.naturalWidth > 0; }).map(function(i) { return i.getAttribute('src'); }).join(' ')")
+    ASSERT_TRUE(
+        docked.waitForScript("Array.prototype.every.call(document.images, function(i) { return i.complete; })"));
+    EXPECT_EQ(docked
+                  .run("Array.prototype.filter.call(document.images, function(i) {"
+                       " return i.naturalWidth > 0; }).map(function(i) { return i.getAttribute('src'); }).join(' ')")
                   .toString(),
         QStringLiteral("quillhive-asset:///.attachments/pic.png"));
 }
@@ -286,7 +294,8 @@ TEST(Preview, FollowsTypingScrollingAndTaskClicks)
     view->insertText(QStringLiteral("Freshly "));
     QHEventWait::wait(200);
     view->insertText(QStringLiteral("typed "));
-    EXPECT_TRUE(docked.waitForScript("document.getElementById('qh-content').textContent.indexOf('Freshly typed') >= 0"));
+    EXPECT_TRUE(
+        docked.waitForScript("document.getElementById('qh-content').textContent.indexOf('Freshly typed') >= 0"));
     EXPECT_EQ(docked.pane()->liveBodyBuilds(), builds + 1);
 
     // Scrolling the editor moves the page to the editor's top place.
@@ -294,10 +303,11 @@ TEST(Preview, FollowsTypingScrollingAndTaskClicks)
     view->verticalScrollBar()->setValue(
         int(docked.controller()->places().editorY(sectionAt) + docked.controller()->places().textTop()));
     ASSERT_TRUE(docked.waitForScript("window.scrollY > 0"));
-    const QString topSection = QStringLiteral(
-        "(function() { var hs = document.querySelectorAll('#qh-content h1'); var best = '';"
-        " for (var i = 0; i < hs.length; i++) if (hs[i].getBoundingClientRect().top <= 40) best = hs[i].textContent.trim();"
-        " return best; })()");
+    const QString topSection
+        = QStringLiteral("(function() { var hs = document.querySelectorAll('#qh-content h1'); var best = '';"
+                         " for (var i = 0; i < hs.length; i++) if (hs[i].getBoundingClientRect().top <= 40) best = "
+                         "hs[i].textContent.trim();"
+                         " return best; })()");
     EXPECT_TRUE(docked.waitForScript(topSection + QStringLiteral(" === 'Section 20'")))
         << docked.run(topSection).toString().toStdString();
 
@@ -313,7 +323,8 @@ TEST(Preview, FollowsTypingScrollingAndTaskClicks)
     docked.run("document.querySelector('input[data-task-id]').click(); void 0;");
     EXPECT_TRUE(QHEventWait::until([&] { return view->string().startsWith(QStringLiteral("- [/] pack bags")); }, 10000))
         << view->string().left(40).toStdString();
-    const auto rows = docked.collection.context()->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("id"), *document->noteID), {}, {} });
+    const auto rows = docked.collection.context()->fetch<QHNote>(
+        { QHPredicate::equal(QStringLiteral("id"), *document->noteID), {}, {} });
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.first()->text().contains(QStringLiteral("- [/] pack bags")));
     EXPECT_TRUE(docked.waitForScript("document.querySelector('li.qh-task-inprogress') !== null"));
@@ -392,14 +403,17 @@ TEST(Preview, LinksSwipesMenuAndThePlaceholder)
     ASSERT_TRUE(docked.waitForScript("document.querySelector('a[href^=\"quillhive://\"]') !== null"));
     // Clicked as the user clicks it.
     docked.run("document.querySelector('a[href^=\"quillhive://\"]').scrollIntoView(); void 0;");
-    const QVariantList box = docked.run("(function() { var r = document.querySelector('a[href^=\"quillhive://\"]')"
-                                        ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                 .toList();
+    const QVariantList box
+        = docked
+              .run("(function() { var r = document.querySelector('a[href^=\"quillhive://\"]')"
+                   ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+              .toList();
     ASSERT_EQ(box.size(), 2);
     const double zoom = docked.pane()->webView()->zoomFactor();
     QWidget *surface = docked.pane()->webView()->focusProxy();
     ASSERT_TRUE(surface);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(int(box[0].toDouble() * zoom), int(box[1].toDouble() * zoom)));
+    QTest::mouseClick(
+        surface, Qt::LeftButton, {}, QPoint(int(box[0].toDouble() * zoom), int(box[1].toDouble() * zoom)));
     ASSERT_TRUE(QHEventWait::until([&] { return !requests.isEmpty(); }, 10000));
     EXPECT_EQ(requests.first().value(QStringLiteral("noteID")).toUuid(), *docked.documents.front()->noteID);
     EXPECT_EQ(requests.first().value(QStringLiteral("presentation")).toString(), QStringLiteral("top"));

@@ -85,7 +85,8 @@ TEST(QHPreviewNavigationPolicy, LinksNeverCarryThePageAway)
         { "about:other#heading", true, D::cancel },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(QHPreviewNavigationPolicy::decide(QUrl(QString::fromUtf8(c.url)), c.click, page), c.expected) << c.url;
+        EXPECT_EQ(QHPreviewNavigationPolicy::decide(QUrl(QString::fromUtf8(c.url)), c.click, page), c.expected)
+            << c.url;
     EXPECT_EQ(QHPreviewNavigationPolicy::decide(QUrl("about:blank#x"), true, QUrl()), D::allow);
     EXPECT_EQ(QHPreviewNavigationPolicy::attachmentReference(QUrl("quillhive-asset:///folder%20name/pic.png")),
         QStringLiteral("folder name/pic.png"));
@@ -122,7 +123,8 @@ TEST(QHPreviewPane, AttachmentLinksAndNoteLinks)
         EXPECT_EQ(QHPreviewPaneViewController::rewriteAttachmentLinks(c.html), c.expected) << c.html.toStdString();
 
     const QUuid id = QUuid::createUuid();
-    EXPECT_EQ(QHPreviewPaneViewController::noteID(QUrl("quillhive://open?id=" + id.toString(QUuid::WithoutBraces))), id);
+    EXPECT_EQ(
+        QHPreviewPaneViewController::noteID(QUrl("quillhive://open?id=" + id.toString(QUuid::WithoutBraces))), id);
     EXPECT_FALSE(QHPreviewPaneViewController::noteID(QUrl("quillhive://open?id=nope")));
     EXPECT_FALSE(QHPreviewPaneViewController::noteID(QUrl("quillhive://open?title=Groceries")));
     EXPECT_FALSE(QHPreviewPaneViewController::noteID(QUrl("https://open?id=" + id.toString(QUuid::WithoutBraces))));
