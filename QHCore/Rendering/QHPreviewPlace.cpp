@@ -91,17 +91,23 @@ bool QHPreviewPlace::PageTarget::isSame(const PageTarget &other) const
 
 QHPreviewPlace::Landmarks QHPreviewPlace::landmarks(qsizetype around, const QList<Paragraph> &rows)
 {
+    return landmarks(around, rows.size(), [&rows](qsizetype i) -> const Paragraph & { return rows[i]; });
+}
+
+QHPreviewPlace::Landmarks QHPreviewPlace::landmarks(
+    qsizetype around, qsizetype count, const std::function<const Paragraph &(qsizetype)> &row)
+{
     Landmarks result;
-    if (rows.isEmpty())
+    if (count <= 0)
         return result;
-    const qsizetype position = std::clamp<qsizetype>(around, 0, rows.size() - 1);
+    const qsizetype position = std::clamp<qsizetype>(around, 0, count - 1);
     for (qsizetype i = position; i >= 0; --i)
-        if (QHPreviewRows::carriesMarker(rows[i])) {
+        if (QHPreviewRows::carriesMarker(row(i))) {
             result.from = i;
             break;
         }
-    for (qsizetype i = position + 1; i < rows.size(); ++i)
-        if (QHPreviewRows::carriesMarker(rows[i])) {
+    for (qsizetype i = position + 1; i < count; ++i)
+        if (QHPreviewRows::carriesMarker(row(i))) {
             result.to = i;
             break;
         }

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 struct QHPreviewPlace {
@@ -53,6 +54,8 @@ struct QHPreviewPlace {
 
     // The marked rows at or before and after a row position (clamped into the list).
     static Landmarks landmarks(qsizetype around, const QList<Paragraph> &rows);
+    // The same over any list of count rows that `row` reads by position.
+    static Landmarks landmarks(qsizetype around, qsizetype count, const std::function<const Paragraph &(qsizetype)> &row);
     // Where top lies between from and to, clamped to 0…1; 0 unless from < to.
     static double progressOf(double top, double from, double to);
     // The place in a page's row positions; none when one of its rows is not on the page.

@@ -41,6 +41,14 @@ void QHAttachmentSchemeHandler::registerScheme()
     assets.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
         | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(assets);
+    // The schemes of links in note pages: known to the engine, their clicks reach each page's
+    // navigation policy instead of being handed to the desktop.
+    for (const QByteArray &name : { QByteArrayLiteral("quillhive"), QByteArrayLiteral("quillhive-blocked") }) {
+        QWebEngineUrlScheme link(name);
+        link.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        link.setFlags(QWebEngineUrlScheme::SecureScheme);
+        QWebEngineUrlScheme::registerScheme(link);
+    }
 }
 
 QHAttachmentSchemeHandler::QHAttachmentSchemeHandler(QObject *parent)

@@ -27,7 +27,8 @@ public:
         std::optional<QString> packageFolder;
     };
 
-    // Must run before the application object exists.
+    // Also makes the link schemes of note pages ("quillhive", "quillhive-blocked") known. Must run
+    // before the application object exists.
     static void registerScheme();
 
     // Resolves against the active collection.

@@ -1,11 +1,12 @@
 #include "Quillhive/DocList/QHGallerySnapshotRenderer.h"
 
+#include "Quillhive/DocList/QHAssetPageHandler.h"
+
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "QHCore/Rendering/QHPreviewCSS.h"
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -40,51 +41,6 @@ QString cardName(const QUrl &url)
 }
 
 } // namespace
-
-// Serves the card pages from memory under "quillhive-asset:///?card=N" (a form that names no
-// file) and hands every other address to the attachment handler.
-class QHGallerySnapshotRenderer::PageHandler : public QWebEngineUrlSchemeHandler {
-public:
-    PageHandler(QHAttachmentSchemeHandler *attachments, QObject *parent)
-        : QWebEngineUrlSchemeHandler(parent)
-        , m_attachments(attachments)
-    {
-        m_attachments->setParent(this);
-    }
-
-    QHash<QString, QByteArray> pages;
-
-    static std::optional<QString> pageName(const QUrl &url)
-    {
-        if (url.path() != u"/" || !url.host().isEmpty())
-            return std::nullopt;
-        const QString name = cardName(url);
-        if (name.isEmpty())
-            return std::nullopt;
-        return name;
-    }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const auto name = pageName(job->requestUrl());
-        if (!name) {
-            m_attachments->requestStarted(job);
-            return;
-        }
-        const auto page = pages.constFind(*name);
-        if (page == pages.constEnd()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *buffer = new QBuffer(job);
-        buffer->setData(*page);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArrayLiteral("text/html"), buffer);
-    }
-
-private:
-    QHAttachmentSchemeHandler *m_attachments;
-};
 
 QString QHGallerySnapshotRenderer::CacheKey::text() const
 {
@@ -133,10 +89,7 @@ QHGallerySnapshotRenderer::CacheKey QHGallerySnapshotRenderer::cacheKey(
 
 QString QHGallerySnapshotRenderer::rewriteImageSources(const QString &body)
 {
-    static const QRegularExpression source(QStringLiteral(R"re(src="(?!https?://|quillhive-asset://)([^"]+)")re"));
-    QString rewritten = body;
-    rewritten.replace(source, QStringLiteral(R"(src="quillhive-asset:///\1")"));
-    return rewritten;
+    return QHAssetPageHandler::rewriteImageSources(body);
 }
 
 QString QHGallerySnapshotRenderer::cardPage(const QString &markdownText)
@@ -204,7 +157,7 @@ void QHGallerySnapshotRenderer::serveQueue()
         m_profile = new QWebEngineProfile();
         auto *attachments = m_attachmentsFolder ? new QHAttachmentSchemeHandler(m_attachmentsFolder)
                                                 : new QHAttachmentSchemeHandler();
-        m_pageHandler = new PageHandler(attachments, m_profile);
+        m_pageHandler = new QHAssetPageHandler(QStringLiteral("card"), attachments, m_profile);
         m_profile->installUrlSchemeHandler(QHAttachmentSchemeHandler::scheme, m_pageHandler);
         QWebEngineSettings *settings = m_profile->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -239,7 +192,7 @@ void QHGallerySnapshotRenderer::serveQueue()
         slot.webView->setZoomFactor(pageZoom);
         const QString name = QString::number(++m_pageSerial);
         m_pageHandler->pages.insert(name, cardPage(slot.currentRequest->markdownText).toUtf8());
-        slot.pageURL = QUrl(QStringLiteral("quillhive-asset:///?card=") + name);
+        slot.pageURL = m_pageHandler->pageURL(name);
         slot.webView->load(slot.pageURL);
     }
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QHAssetPageHandler;
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
@@ -91,7 +92,6 @@ public:
     static QString rewriteImageSources(const QString &body);
 
 private:
-    class PageHandler;
 
     void serveQueue();
     void loadingChanged(QWebEngineView *view, const QWebEngineLoadingInfo &info);
@@ -108,7 +108,7 @@ private:
     RenderSlot *slotFor(QWebEngineView *view);
 
     QWebEngineProfile *m_profile = nullptr;
-    PageHandler *m_pageHandler = nullptr;
+    QHAssetPageHandler *m_pageHandler = nullptr;
     QHAttachmentSchemeHandler::FolderSource m_attachmentsFolder;
     quint64 m_pageSerial = 0;
 };

@@ -121,6 +121,7 @@ void QHEditorViewController::attachDocument(
     // Leaving the previous note.
     if (currentDocument() != document)
         m_textView->dismissHelperPanels();
+    emit noteWillAttach();
     removeDatalessPreview();
     dismissTrashedNotePage();
     removeTrashBanner();
@@ -165,8 +166,10 @@ void QHEditorViewController::attachDocument(
         QPointer<QHEditorViewController> self(this);
         const NotePresentation request = presentation;
         whenModelReady([self, request] {
-            if (self)
-                self->applyPresentation(request);
+            if (!self)
+                return;
+            self->applyPresentation(request);
+            emit self->notePresented();
         });
     }
 
@@ -878,8 +881,11 @@ void QHEditorViewController::applyEditability()
 
 void QHEditorViewController::setShowingTrashed(bool trashed, const std::optional<QUuid> &noteID)
 {
+    const bool changed = trashed != m_isShowingTrashedNote;
     m_isShowingTrashedNote = trashed;
     applyEditability();
+    if (changed)
+        emit trashOrArchiveStateChanged();
     if (!trashed) {
         removeTrashBanner();
         return;
@@ -904,8 +910,11 @@ void QHEditorViewController::setShowingTrashed(bool trashed, const std::optional
 
 void QHEditorViewController::setShowingArchived(bool archived, const std::optional<QUuid> &noteID)
 {
+    const bool changed = archived != m_isShowingArchivedNote;
     m_isShowingArchivedNote = archived;
     applyEditability();
+    if (changed)
+        emit trashOrArchiveStateChanged();
     if (!archived) {
         removeArchiveBanner();
         return;

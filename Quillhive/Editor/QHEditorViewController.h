@@ -219,6 +219,11 @@ signals:
     void openLinkRequested(const QString &target);
     // A rename of the shown note succeeded: the window's title follows.
     void noteRenamed(const QString &name);
+    // For a rendered preview of the note: another note is about to be attached; the attached
+    // note has been presented; the note entered or left the Trash or the archive.
+    void noteWillAttach();
+    void notePresented();
+    void trashOrArchiveStateChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,6 +3,7 @@
 #include "QHCore/NoteFiles/NotePresentation.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 
 #include <QVBoxLayout>
 
@@ -13,7 +14,9 @@ QHEditorControllerPane::QHEditorControllerPane(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_editor = new QHEditorViewController(this);
-    layout->addWidget(m_editor);
+    // The main window's editor has the rendered preview docked beside it.
+    m_previewDock = new QHEditorPreviewSplitViewController(m_editor, true, this);
+    layout->addWidget(m_previewDock);
 }
 
 void QHEditorControllerPane::attachDocument(QHDocument *document)

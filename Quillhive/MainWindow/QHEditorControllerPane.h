@@ -4,6 +4,7 @@
 
 #include "Quillhive/MainWindow/QHEditorPane.h"
 
+class QHEditorPreviewSplitViewController;
 class QHEditorViewController;
 
 class QHEditorControllerPane : public QHEditorPane {
@@ -26,8 +27,10 @@ public:
     QHEditorTextView *textView() const override;
 
     QHEditorViewController *editorVC() const { return m_editor; }
+    QHEditorPreviewSplitViewController *previewDock() const { return m_previewDock; }
 
 private:
     QHEditorViewController *m_editor = nullptr;
+    QHEditorPreviewSplitViewController *m_previewDock = nullptr;
     QString m_emptyMessage;
 };

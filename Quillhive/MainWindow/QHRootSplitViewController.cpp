@@ -10,6 +10,7 @@
 #include "Quillhive/MainWindow/QHNavigationHistory.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
+#include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -66,6 +67,11 @@ QHRootSplitViewController::QHRootSplitViewController(
     if (auto *pane = qobject_cast<QHEditorControllerPane *>(m_editor))
         m_inspector->setEditor(pane->editorVC());
     connect(m_inspector, &QHInspectorViewController::closeRequested, this, [this] { toggleInspector(); });
+    // A swipe in the docked preview shows or hides the inspector.
+    if (auto *pane = qobject_cast<QHEditorControllerPane *>(m_editor); pane && pane->previewDock()) {
+        pane->previewDock()->inspectorShown = [this] { return !isPaneCollapsed(inspectorPane); };
+        pane->previewDock()->toggleInspector = [this] { toggleInspector(); };
+    }
 
     const QList<QWidget *> panes = { m_container, m_docListContainer, m_editor, m_inspector };
     for (int i = 0; i < panes.size(); ++i) {

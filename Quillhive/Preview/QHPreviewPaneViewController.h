@@ -1,0 +1,265 @@
+#pragma once
+// The rendered preview of one note in a web page: the page composed from the note's Markdown, a
+// history of the notes opened through links in it, live following of the editor's text (only the
+// body is rebuilt, off the main thread, and swapped in by script), task boxes, scroll places
+// shared with the editor, printing, and the navigation policy that keeps the page on the note.
+// The page runs only our own scripts (a content security policy with their hashes), loads only
+// files of the collection through the asset scheme, and talks back only through checked script
+// messages. The owner (the editor, the preview window) installs the closures. Main thread only.
+
+#include "QHCore/Lexer/Paragraph.h"
+#include "QHCore/Rendering/QHMarkdownToHTML.h"
+#include "QHCore/Rendering/QHPreviewCSS.h"
+#include "QHCore/Rendering/QHPreviewPlace.h"
+#include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/Editor/QHEditorPreviewFeeds.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QHAssetPageHandler;
+class QHPreviewWebView;
+class QMenu;
+class QTimer;
+class QWebChannel;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+class QHPreviewPaneViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    using LiveText = QHPreviewLiveText;
+
+    struct PreviewPage {
+        std::optional<QUuid> noteID;
+        QString title;
+        QString markdownText;
+        QList<QUuid> taskIDs;
+        QList<Paragraph> paragraphs;
+        std::optional<QString> sourceExternalExtension;
+        std::optional<QString> bikedPackageURL;
+        // The note file of a page opened through a link; none for the editor's page.
+        std::optional<QString> fileURL;
+        // Pages read from a file: task id to the paragraph index stored with it.
+        QHash<QUuid, qsizetype> taskFallback;
+        std::optional<QList<Paragraph>> displayRows;
+    };
+
+    // Text of a note read for a page of the history.
+    struct PageText {
+        QString markdown;
+        QList<QUuid> taskIDs;
+        QHash<QUuid, qsizetype> taskFallback;
+    };
+
+    struct LiveBody {
+        QString base64;
+        bool hasDiagram = false;
+        std::optional<QString> diagramScript;
+    };
+
+    enum class PdfAction { none, exportPDF, print };
+
+    static constexpr int liveUpdateDelayMS = 400;
+    static constexpr int tasksChangedDelayMS = 300;
+    static constexpr QSize pdfPageSize { 595, 842 };
+    static constexpr int diagramWaitTries = 25;
+
+    // Attachments come from the folder the source gives; by default the active collection's.
+    explicit QHPreviewPaneViewController(
+        QHAttachmentSchemeHandler::FolderSource attachmentsFolder = {}, QWidget *parent = nullptr);
+    ~QHPreviewPaneViewController() override;
+
+    QWebEngineView *webView() const;
+    QWebEnginePage *page() const;
+
+    // ---- What the owner installs ----
+    std::function<void(const QString &)> titleDidChange;
+    std::function<void(const QUuid &)> taskCycleHandler;
+    std::function<void(const QUuid &)> linkOpener;
+    std::function<QString()> propertiesProvider;
+    std::function<void(const QHPreviewPlace &)> pageScrollHandler;
+    std::function<void()> dockedDetachHandler;
+    std::function<void()> dockedHideHandler;
+    std::function<void(bool)> dockedSwipeHandler;
+    std::optional<QHPreviewPlace> scrollAnchor;
+    bool scrollAnchorIsOneShot = false;
+    QList<PreviewPage> previewHistory;
+    qsizetype previewHistoryIndex = 0;
+
+    // ---- Content options of exports (never change the page) ----
+    bool contentIncludeComments = true;
+    bool contentIncludeTags = true;
+    QHMarkdownToHTML::TaskExportMode contentTaskMode = QHMarkdownToHTML::TaskExportMode::keepAll;
+    void applySharingDefaults();
+
+    // ---- Pages ----
+    void load(const PreviewPage &page);
+    void goBack();
+    void goForward();
+    bool canGoBack() const { return previewHistoryIndex > 0; }
+    bool canGoForward() const { return previewHistoryIndex < previewHistory.size() - 1; }
+    void openNoteLink(const QUrl &url);
+    // The id of "quillhive://…?id=<UUID>".
+    static std::optional<QUuid> noteID(const QUrl &fromLink);
+    // The note's text for a page: the open editor's text when one shows it, else the file, else
+    // the fallback.
+    static PageText pageText(const std::optional<QString> &fileURL, const QString &fallback);
+    // The hook the open editors answer for a note file: its unsaved body and task ids.
+    using OpenNoteSnapshot = std::function<std::optional<PageText>(const QString &fileURL)>;
+    static OpenNoteSnapshot &openNoteSnapshot();
+    std::optional<QString> resolveAttachmentPath(const QString &reference) const;
+
+    void setZenMode(bool on);
+    bool zenMode() const { return m_zenMode; }
+    QString currentTitle() const { return m_currentTitle; }
+    QString currentMarkdownText() const { return m_currentMarkdownText; }
+    QString currentHTMLString() const { return m_currentHTMLString; }
+    std::optional<QUuid> currentNoteID() const { return m_currentNoteID; }
+    bool pageIsLoaded() const { return m_pageIsLoaded; }
+    QString previewThemeID() const { return m_previewThemeID; }
+
+    // ---- The page document ----
+    // The whole page of a note in a variant; the display variant also records whether the page
+    // carries the diagram script.
+    QString pageHTML(const QString &title, const QString &markdown, const QList<QUuid> &taskIDs,
+        const QList<Paragraph> &paragraphs, const std::optional<QHash<int, QUuid>> &taskIDsByLine,
+        QHPreviewCSS::Variant variant, const QString &propertiesHTML);
+    QHMarkdownToHTML::SharingOptions exportSharingOptions() const;
+    static const QString &livePageScript();
+    static bool isBikeSource(const std::optional<QString> &extension);
+    // Attachment links of page markup pointed at the asset scheme.
+    static QString rewriteAttachmentLinks(const QString &html);
+    // Answers a note id for a [[title]] of the Markdown (looked up without case).
+    static std::function<std::optional<QString>(const QString &)> linkResolver(const QString &forMarkdown);
+
+    // ---- Following the editor ----
+    void startLiveUpdates(QObject *textView, std::function<std::optional<LiveText>()> provider);
+    void stopLiveUpdates();
+    bool followsLiveText() const { return bool(m_liveTextProvider); }
+    void refreshLiveBody();
+    void refreshLiveText() { refreshLiveBody(); }
+    void refreshHistoryPage();
+    void refreshProperties();
+    void scrollToAnchor();
+    void rebuildScrollIndex();
+    using Resolver = std::function<std::optional<QString>(const QString &)>;
+    // A body build off the main thread: captured values only.
+    struct BuildInput {
+        Resolver resolver;
+        QList<Paragraph> rows;
+        QString propertiesHTML;
+        bool blockRemotePictures = false;
+        bool bikeSource = false;
+        bool needsDiagramScript = true;
+        bool isDark = false;
+    };
+    static LiveBody buildLiveBody(const BuildInput &input);
+    static QString liveBodyHTML(const QString &markdown, const QList<QUuid> &taskIDs,
+        const QHash<int, QUuid> &taskIDsByLine, bool blockRemotePictures, bool bikeSource, const Resolver &resolver);
+    int liveBodyBuilds() const { return m_liveBodyBuilds; }
+
+    // ---- Script messages (checked by the channel objects) ----
+    void handlePageScroll(const QVariantMap &report);
+    void handleSwipe(bool toTheRight);
+    void handleTaskAction(const QUuid &taskID);
+    void cycleTaskInFile(const QUuid &taskID);
+    // The status (0 to 3) of the n-th task line of Markdown, fenced code left out.
+    static std::optional<int> taskStatus(qsizetype at, const QString &markdown);
+    QList<QUuid> paragraphIDs() const { return m_paragraphIDs; }
+    QHash<QUuid, qsizetype> paragraphIndexByID() const { return m_paragraphIndexByID; }
+
+    // ---- Docked use ----
+    void configureDocked(std::function<void()> onDetach, std::function<void()> onHide);
+    void enableSwipeNavigation(std::function<void(bool)> handler);
+    // The docked context menu: the page's own items without reload, then Detach and Hide.
+    void extendContextMenu(QMenu *menu);
+    static const QString &swipeScript();
+
+    // ---- Printing ----
+    // Lays the page out for paper in the hidden page and hands it to the print dialog.
+    void printPage();
+    // The same page written to a PDF file; done tells whether it was written.
+    void printToPdf(const QString &filePath, std::function<void(bool)> done);
+
+    // Stops following, the timers and the observers; the preview window's close.
+    void tearDown();
+
+    // Where links to web pages and attachment files are opened; the desktop's default handler
+    // unless replaced.
+    using ExternalOpener = std::function<void(const QUrl &)>;
+    static ExternalOpener &externalOpener();
+    // The system beep.
+    static std::function<void()> &beep();
+
+signals:
+    void pageLoaded();
+    void liveBodyApplied();
+
+private:
+    friend class QHPreviewWebPage;
+    bool acceptNavigation(const QUrl &url, bool isLinkClick);
+    void pageDidFinishLoading(QWebEnginePage *page, bool ok);
+    void runScript(const QString &script, const QString &errorPrefix = {});
+    void applyLiveBody(const LiveBody &body, int generation);
+    void ensureDiagramScript(bool hasDiagram, const std::optional<QString> &script);
+    void registerMessageHandler(const QString &name);
+    void loadDocument(QWebEnginePage *page, const QString &html, QString &pageName);
+    void waitForDiagrams(int triesLeft, std::function<void()> then);
+    void printPdfPage(std::function<void()> whenLaidOut);
+
+    QWebEngineProfile *m_profile = nullptr;
+    QHAssetPageHandler *m_pageHandler = nullptr;
+    QHPreviewWebView *m_webView = nullptr;
+    QWebEngineView *m_pdfView = nullptr;
+    QWebEnginePage *m_pdfPage = nullptr;
+    QWebChannel *m_channel = nullptr;
+    QString m_pageName;
+    QString m_pdfPageName;
+    int m_pageSerial = 0;
+    PdfAction m_pendingPdfAction = PdfAction::none;
+    std::function<void()> m_pdfLaidOut;
+
+    bool m_zenMode = false;
+    QString m_currentTitle;
+    QString m_currentMarkdownText;
+    QString m_currentHTMLString;
+    QList<QUuid> m_currentTaskIDs;
+    QList<Paragraph> m_currentParagraphs;
+    std::optional<QList<Paragraph>> m_currentDisplayRows;
+    std::optional<QUuid> m_currentNoteID;
+    std::optional<QString> m_sourceExternalExtension;
+    std::optional<QString> m_bikedPackageURL;
+    QString m_previewThemeID;
+    double m_previewZoom = 1.0;
+
+    QMetaObject::Connection m_liveTextObserver;
+    QTimer *m_liveUpdateTimer = nullptr;
+    QPointer<QObject> m_observedTextView;
+    std::function<std::optional<LiveText>()> m_liveTextProvider;
+    QString m_shownPropertiesHTML;
+    bool m_pageIsLoaded = false;
+    bool m_isBuildingLiveBody = false;
+    bool m_liveBodyNeedsRebuild = false;
+    int m_liveBodyGeneration = 0;
+    int m_liveBodyBuilds = 0;
+    bool m_pageHasDiagramScript = false;
+    QTimer *m_tasksChangedTimer = nullptr;
+    QList<QMetaObject::Connection> m_observers;
+
+    QList<QUuid> m_paragraphIDs;
+    QHash<QUuid, qsizetype> m_paragraphIndexByID;
+    bool m_scrollIndexIsStale = true;
+};

@@ -1,0 +1,467 @@
+// The preview docked beside the editor and in its own window, over real notes of a temporary
+// collection, its pages loaded in offscreen web views.
+
+#include "Quillhive/Preview/QHEditorPreviewController.h"
+#include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
+#include "Quillhive/Preview/QHNotePreviewWindowController.h"
+#include "Quillhive/Preview/QHPreviewPaneViewController.h"
+
+#include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHPredicate.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
+#include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Documents/QHDocumentTypes.h"
+#include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "tests/Launch/QHEventWait.h"
+#include "tests/NoteFiles/QHNoteServiceTestSupport.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QMenu>
+#include <QPdfDocument>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool schemeRegistered = (QHAttachmentSchemeHandler::registerScheme(), true);
+
+void drain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A dock whose divider the test moves as a drag would.
+class DraggableDock : public QHEditorPreviewSplitViewController {
+public:
+    using QHEditorPreviewSplitViewController::QHEditorPreviewSplitViewController;
+    void drag(int position) { moveSplitter(position, 1); }
+};
+
+void clearDockDefaults()
+{
+    for (const QString &key : { QHEditorPreviewSplitViewController::shownKey,
+             QHEditorPreviewSplitViewController::shareKey, QHEditorPreviewSplitViewController::legacyWidthKey })
+        QHUserDefaults::standard().removeObject(key);
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The editor of a main window with its preview dock, 1,200 px wide.
+struct DockedEditor {
+    DockedEditor()
+    {
+        clearDockDefaults();
+        QHCollectionStore::shared().setActive(collection.record.id);
+        QHModelContainer::shared().switchToCollection(collection.record.id);
+        editor = new QHEditorViewController;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        dock = new DraggableDock(editor, true, &window);
+        layout->addWidget(dock);
+        window.move(100, 80);
+        window.resize(1200, 700);
+        window.show();
+        drain();
+    }
+    ~DockedEditor()
+    {
+        if (QHNotePreviewWindowController *previewWindow = controller()->previewWindowController())
+            delete previewWindow;
+        editor->detach();
+        for (auto &document : documents)
+            if (auto model = std::dynamic_pointer_cast<macOSDocumentModel>(document->editorModel))
+                model->detachFromDocument();
+        clearDockDefaults();
+    }
+
+    QHDocument *open(const QString &name, const QString &body)
+    {
+        const QUuid id = QUuid::createUuid();
+        collection.write(name, QHTestCollection::note(id, body));
+        collection.addRow(id, name);
+        auto document = std::make_unique<QHDocument>();
+        document->initWithContentsOfURL(collection.path(name), QHDocumentTypes::markdown);
+        documents.push_back(std::move(document));
+        QHDocument *opened = documents.back().get();
+        editor->attachDocument(opened, NotePresentation::top());
+        EXPECT_TRUE(QHEventWait::until([&] { return !editor->documentModel()->presentationPending(); }, 10000));
+        drain();
+        return opened;
+    }
+
+    QHEditorPreviewController *controller() const { return QHEditorPreviewController::of(editor); }
+    QHPreviewPaneViewController *pane() const { return dock->previewPane(); }
+
+    // Shows the dock and waits for its page.
+    void showPreview()
+    {
+        controller()->togglePreviewBesideEditor();
+        ASSERT_TRUE(pane());
+        ASSERT_TRUE(waitForPage(pane()));
+    }
+
+    static bool waitForPage(QHPreviewPaneViewController *pane)
+    {
+        return QHEventWait::until([pane] { return pane->pageIsLoaded(); }, 60000);
+    }
+
+    static QVariant run(QHPreviewPaneViewController *pane, const QString &script)
+    {
+        QEventLoop loop;
+        QVariant result;
+        pane->page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return result;
+    }
+    QVariant run(const QString &script) const { return run(pane(), script); }
+
+    bool waitForScript(const QString &condition, int milliseconds = 30000) const
+    {
+        return QHEventWait::until([&] { return run(condition).toBool(); }, milliseconds);
+    }
+
+    QHTestCollection collection;
+    std::vector<std::unique_ptr<QHDocument>> documents;
+    QWidget window;
+    QHEditorViewController *editor = nullptr;
+    DraggableDock *dock = nullptr;
+};
+
+QString longNote()
+{
+    QString text;
+    for (int section = 0; section < 40; ++section) {
+        text += QStringLiteral("# Section %1\n\n").arg(section);
+        for (int line = 0; line < 6; ++line)
+            text += QStringLiteral("Paragraph %1.%2 with enough words to take a line of its own.\n\n")
+                        .arg(section)
+                        .arg(line);
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(Preview, DockWidthsAndTheRememberedShare)
+{
+    DockedEditor docked;
+    docked.open(QStringLiteral("Plain.md"), QStringLiteral("Text\n"));
+    ASSERT_EQ(docked.dock->width(), 1200);
+    ASSERT_EQ(docked.dock->handleWidth(), 1);
+
+    // The menu's item, answered by the editor: 0.45 of the 1,199 px beside the divider, to the
+    // nearest pixel.
+    QAction *toggle = QHCommandRouter::makeItem(
+        QStringLiteral("Preview Beside Editor"), QStringLiteral("togglePreviewBesideEditor:"), &docked.window);
+    QAction *show
+        = QHCommandRouter::makeItem(QStringLiteral("Preview"), QStringLiteral("showPreview:"), &docked.window);
+    for (QAction *item : { toggle, show })
+        QHCommandRouter::setTarget(item, docked.editor);
+    EXPECT_TRUE(QHCommandRouter::validate(toggle, &docked.window));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(QHCommandRouter::sendAction(toggle, &docked.window));
+    EXPECT_TRUE(docked.controller()->isDockedPreviewShown());
+    QHCommandRouter::validate(toggle, &docked.window);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(QHCommandRouter::validate(show, &docked.window));
+    EXPECT_EQ(show->text(), QStringLiteral("Detach Preview"));
+    EXPECT_EQ(docked.dock->sizes(), (QList<int> { 659, 540 }));
+    EXPECT_TRUE(QHUserDefaults::standard().boolForKey(QHEditorPreviewSplitViewController::shownKey));
+    EXPECT_FALSE(QHUserDefaults::standard().object(QHEditorPreviewSplitViewController::shareKey));
+    EXPECT_EQ(docked.controller()->showPreviewTitle(), QStringLiteral("Detach Preview"));
+
+    // Only the older width setting: 600 px.
+    docked.controller()->togglePreviewBesideEditor();
+    EXPECT_FALSE(docked.controller()->isDockedPreviewShown());
+    EXPECT_FALSE(QHUserDefaults::standard().boolForKey(QHEditorPreviewSplitViewController::shownKey));
+    EXPECT_EQ(docked.controller()->showPreviewTitle(), QStringLiteral("Preview"));
+    QHUserDefaults::standard().setDouble(QHEditorPreviewSplitViewController::legacyWidthKey, 600);
+    docked.controller()->togglePreviewBesideEditor();
+    EXPECT_EQ(docked.dock->sizes().value(1), 600);
+
+    // A drag stores the share; resizing the window stores nothing.
+    docked.dock->drag(799);
+    EXPECT_EQ(docked.dock->sizes().value(1), 400);
+    EXPECT_DOUBLE_EQ(
+        QHUserDefaults::standard().doubleForKey(QHEditorPreviewSplitViewController::shareKey), 400.0 / 1199.0);
+    docked.window.resize(1000, 700);
+    drain();
+    EXPECT_DOUBLE_EQ(
+        QHUserDefaults::standard().doubleForKey(QHEditorPreviewSplitViewController::shareKey), 400.0 / 1199.0);
+
+    // Dragged shut: hidden, remembered, no longer following.
+    docked.dock->drag(1000);
+    drain();
+    EXPECT_FALSE(docked.controller()->isDockedPreviewShown());
+    EXPECT_FALSE(QHUserDefaults::standard().boolForKey(QHEditorPreviewSplitViewController::shownKey));
+    EXPECT_FALSE(docked.pane()->followsLiveText());
+}
+
+TEST(Preview, PageShowsTheNoteAndNothingHostile)
+{
+    DockedEditor docked;
+    docked.collection.write(QStringLiteral(".attachments/pic.png"), pngBytes());
+    QTemporaryDir outside;
+    QFile outsidePicture(outside.filePath(QStringLiteral("outside.png")));
+    ASSERT_TRUE(outsidePicture.open(QIODevice::WriteOnly));
+    outsidePicture.write(pngBytes());
+    outsidePicture.close();
+    const QString escape
+        = QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/outside.png");
+    ASSERT_TRUE(QFile::exists(QDir(docked.collection.path(QString())).filePath(escape)));
+
+    docked.open(QStringLiteral("Plan.md"),
+        QStringLiteral("# Plan\n\n## Steps\n\n- first\n- second\n\n- [ ] open task\n- [x] done task\n\n"
+                       "<script>window.qhProbe = 1;</script>\n\n<img src=\"x\" onerror=\"window.qhProbe = 2\">\n\n"
+                       "[click](javascript:window.qhProbe=3)\n\n![](")
+            + escape + QStringLiteral(")\n\n![](http://example.com/remote.png)\n\n![](.attachments/pic.png)\n"));
+    docked.showPreview();
+
+    EXPECT_EQ(docked.run("document.querySelector('#qh-content h1').textContent.trim()").toString(), "Plan");
+    EXPECT_EQ(docked.run("document.querySelector('#qh-content h2').textContent.trim()").toString(), "Steps");
+    EXPECT_GE(docked.run("document.querySelectorAll('#qh-content li').length").toInt(), 4);
+    EXPECT_EQ(docked.run("document.querySelectorAll('#qh-content input[data-task-id]').length").toInt(), 2);
+
+    EXPECT_EQ(docked.run("document.querySelectorAll('#qh-content script').length").toInt(), 0);
+    EXPECT_EQ(docked
+                  .run("Array.prototype.filter.call(document.querySelectorAll('#qh-content *'), function(e) {"
+                       " return Array.prototype.some.call(e.attributes, function(a) { return /^on/i.test(a.name); });"
+                       " }).length")
+                  .toInt(),
+        0);
+    const QUrl before = docked.pane()->page()->url();
+    docked.run("var a = Array.prototype.find.call(document.querySelectorAll('a'), function(a) {"
+               " return a.textContent === 'click'; }); if (a) a.click(); void 0;");
+    QHEventWait::wait(300);
+    EXPECT_EQ(docked.pane()->page()->url(), before);
+    EXPECT_TRUE(docked.run("typeof window.qhProbe === 'undefined'").toBool());
+    EXPECT_TRUE(docked.run("typeof window.qhUpdateBody === 'function'").toBool());
+
+    // The collection's picture loads; the one outside it and the web one do not.
+    ASSERT_TRUE(
+        docked.waitForScript("Array.prototype.every.call(document.images, function(i) { return i.complete; })"));
+    EXPECT_EQ(docked
+                  .run("Array.prototype.filter.call(document.images, function(i) {"
+                       " return i.naturalWidth > 0; }).map(function(i) { return i.getAttribute('src'); }).join(' ')")
+                  .toString(),
+        QStringLiteral("quillhive-asset:///.attachments/pic.png"));
+}
+
+TEST(Preview, FollowsTypingScrollingAndTaskClicks)
+{
+    DockedEditor docked;
+    QHDocument *document = docked.open(QStringLiteral("Long.md"), QStringLiteral("- [ ] pack bags\n\n") + longNote());
+    docked.showPreview();
+    QHEditorTextView *view = docked.editor->textView();
+
+    // Typing rebuilds the page's body, once for edits in quick succession.
+    const int builds = docked.pane()->liveBodyBuilds();
+    view->setSelectedRange({ view->string().indexOf(QStringLiteral("Paragraph 0.0")), 0 });
+    view->insertText(QStringLiteral("Freshly "));
+    QHEventWait::wait(200);
+    view->insertText(QStringLiteral("typed "));
+    EXPECT_TRUE(
+        docked.waitForScript("document.getElementById('qh-content').textContent.indexOf('Freshly typed') >= 0"));
+    EXPECT_EQ(docked.pane()->liveBodyBuilds(), builds + 1);
+
+    // Scrolling the editor moves the page to the editor's top place.
+    const qsizetype sectionAt = view->string().indexOf(QStringLiteral("# Section 20"));
+    view->verticalScrollBar()->setValue(
+        int(docked.controller()->places().editorY(sectionAt) + docked.controller()->places().textTop()));
+    ASSERT_TRUE(docked.waitForScript("window.scrollY > 0"));
+    const QString topSection
+        = QStringLiteral("(function() { var hs = document.querySelectorAll('#qh-content h1'); var best = '';"
+                         " for (var i = 0; i < hs.length; i++) if (hs[i].getBoundingClientRect().top <= 40) best = "
+                         "hs[i].textContent.trim();"
+                         " return best; })()");
+    EXPECT_TRUE(docked.waitForScript(topSection + QStringLiteral(" === 'Section 20'")))
+        << docked.run(topSection).toString().toStdString();
+
+    // A page scroll long after the editor's own scroll moves the editor.
+    QHEventWait::wait(400);
+    const int editorBefore = view->verticalScrollBar()->value();
+    docked.run("window.scrollTo(0, document.querySelectorAll('#qh-content h1')[5].getBoundingClientRect().top"
+               " + window.scrollY - 4); void 0;");
+    EXPECT_TRUE(QHEventWait::until([&] { return view->verticalScrollBar()->value() < editorBefore - 100; }, 10000));
+    EXPECT_FALSE(docked.controller()->dockedFollowsCaret());
+
+    // A task box clicked in the page cycles the task in the editor and its index row.
+    docked.run("document.querySelector('input[data-task-id]').click(); void 0;");
+    EXPECT_TRUE(QHEventWait::until([&] { return view->string().startsWith(QStringLiteral("- [/] pack bags")); }, 10000))
+        << view->string().left(40).toStdString();
+    const auto rows = docked.collection.context()->fetch<QHNote>(
+        { QHPredicate::equal(QStringLiteral("id"), *document->noteID), {}, {} });
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first()->text().contains(QStringLiteral("- [/] pack bags")));
+    EXPECT_TRUE(docked.waitForScript("document.querySelector('li.qh-task-inprogress') !== null"));
+}
+
+TEST(Preview, WindowDetachAndPrinting)
+{
+    DockedEditor docked;
+    docked.open(QStringLiteral("Groceries.md"), QStringLiteral("# Groceries\n\n- milk\n- eggs\n\n") + longNote());
+    QHEditorPreviewController *controller = docked.controller();
+
+    // "Preview" opens a window 40 px right of and below the editor window's corner.
+    EXPECT_EQ(controller->showPreviewTitle(), QStringLiteral("Preview"));
+    controller->showPreview();
+    QHNotePreviewWindowController *previewWindow = controller->previewWindowController();
+    ASSERT_TRUE(previewWindow);
+    EXPECT_EQ(previewWindow->pos(), docked.window.pos() + QPoint(40, 40));
+    EXPECT_EQ(previewWindow->windowTitle(), QStringLiteral("Groceries \u2014 Preview"));
+    EXPECT_EQ(controller->activePreviewPane(), previewWindow->pane());
+    ASSERT_TRUE(DockedEditor::waitForPage(previewWindow->pane()));
+
+    // Printing the active pane gives a PDF that holds the note's title.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("print.pdf"));
+    bool printed = false, finished = false;
+    controller->activePreviewPane()->printToPdf(pdf, [&](bool ok) {
+        printed = ok;
+        finished = true;
+    });
+    ASSERT_TRUE(QHEventWait::until([&] { return finished; }, 60000));
+    ASSERT_TRUE(printed);
+    QPdfDocument reader;
+    ASSERT_EQ(reader.load(pdf), QPdfDocument::Error::None);
+    ASSERT_GT(reader.pageCount(), 0);
+    EXPECT_TRUE(reader.getAllText(0).text().contains(QStringLiteral("Groceries")));
+
+    // Showing the dock closes the window; detaching opens one at the editor's top place.
+    controller->togglePreviewBesideEditor();
+    EXPECT_FALSE(controller->previewWindowController());
+    ASSERT_TRUE(DockedEditor::waitForPage(docked.pane()));
+    EXPECT_EQ(controller->activePreviewPane(), docked.pane());
+    QHEditorTextView *view = docked.editor->textView();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    drain();
+    const std::optional<QHPreviewPlace> top = controller->places().topPreviewPlace();
+    ASSERT_TRUE(top && top->from);
+    controller->showPreview();
+    EXPECT_FALSE(controller->isDockedPreviewShown());
+    previewWindow = controller->previewWindowController();
+    ASSERT_TRUE(previewWindow);
+    EXPECT_EQ(previewWindow->pane()->scrollAnchor, top);
+    EXPECT_TRUE(previewWindow->pane()->scrollAnchorIsOneShot);
+    ASSERT_TRUE(DockedEditor::waitForPage(previewWindow->pane()));
+    EXPECT_FALSE(previewWindow->pane()->scrollAnchor);
+    EXPECT_GT(DockedEditor::run(previewWindow->pane(), "window.scrollY").toDouble(), 0);
+
+    // A closed window stops following and is not reused.
+    previewWindow->close();
+    EXPECT_FALSE(previewWindow->pane()->followsLiveText());
+    EXPECT_EQ(controller->activePreviewPane(), nullptr);
+}
+
+TEST(Preview, LinksSwipesMenuAndThePlaceholder)
+{
+    DockedEditor docked;
+    docked.open(QStringLiteral("Groceries.md"), QStringLiteral("Milk\n"));
+    docked.open(QStringLiteral("Plan.md"), QStringLiteral("# Plan\n\nBuy from [[Groceries]].\n"));
+    docked.showPreview();
+
+    // A note link clicked in the docked page asks the window to open that note at the top.
+    QList<QVariantMap> requests;
+    QHNotificationCenter::defaultCenter().addObserver(QStringLiteral("qhOpenNoteRequested"), docked.pane(),
+        QHNotificationCenter::Delivery::mainThread,
+        [&](const QHNotification &notification) { requests.append(notification.userInfo); });
+    const QUrl before = docked.pane()->page()->url();
+    ASSERT_TRUE(docked.waitForScript("document.querySelector('a[href^=\"quillhive://\"]') !== null"));
+    // Clicked as the user clicks it.
+    docked.run("document.querySelector('a[href^=\"quillhive://\"]').scrollIntoView(); void 0;");
+    const QVariantList box
+        = docked
+              .run("(function() { var r = document.querySelector('a[href^=\"quillhive://\"]')"
+                   ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+              .toList();
+    ASSERT_EQ(box.size(), 2);
+    const double zoom = docked.pane()->webView()->zoomFactor();
+    QWidget *surface = docked.pane()->webView()->focusProxy();
+    ASSERT_TRUE(surface);
+    QTest::mouseClick(
+        surface, Qt::LeftButton, {}, QPoint(int(box[0].toDouble() * zoom), int(box[1].toDouble() * zoom)));
+    ASSERT_TRUE(QHEventWait::until([&] { return !requests.isEmpty(); }, 10000));
+    EXPECT_EQ(requests.first().value(QStringLiteral("noteID")).toUuid(), *docked.documents.front()->noteID);
+    EXPECT_EQ(requests.first().value(QStringLiteral("presentation")).toString(), QStringLiteral("top"));
+    EXPECT_TRUE(requests.first().value(QStringLiteral("editMode")).toBool());
+    EXPECT_EQ(docked.pane()->page()->url(), before);
+
+    // A sideways swipe to the right hides a shown inspector; another swipe to the right does nothing.
+    bool inspectorShown = true;
+    int toggles = 0;
+    docked.dock->inspectorShown = [&] { return inspectorShown; };
+    docked.dock->toggleInspector = [&] {
+        inspectorShown = !inspectorShown;
+        ++toggles;
+    };
+    docked.run("window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 }));"
+               "window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 })); void 0;");
+    ASSERT_TRUE(QHEventWait::until([&] { return toggles == 1; }, 10000));
+    EXPECT_FALSE(inspectorShown);
+    QHEventWait::wait(300);
+    docked.run("window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 }));"
+               "window.dispatchEvent(new WheelEvent('wheel', { deltaX: -30, deltaY: 0 })); void 0;");
+    QHEventWait::wait(500);
+    EXPECT_EQ(toggles, 1);
+
+    // The context menu: no reload, then Detach and Hide.
+    QMenu menu;
+    menu.addAction(docked.pane()->page()->action(QWebEnginePage::Back));
+    menu.addAction(docked.pane()->page()->action(QWebEnginePage::Reload));
+    docked.pane()->extendContextMenu(&menu);
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList { "-", "Detach Preview", "Hide Preview" }));
+    EXPECT_FALSE(menu.actions().contains(docked.pane()->page()->action(QWebEnginePage::Reload)));
+
+    // A trashed note gets the placeholder page: no active preview, and detaching beeps.
+    int beeps = 0;
+    const auto savedBeep = QHPreviewPaneViewController::beep();
+    QHPreviewPaneViewController::beep() = [&] { ++beeps; };
+    docked.editor->setShowingTrashed(true, docked.documents.back()->noteID);
+    ASSERT_TRUE(DockedEditor::waitForPage(docked.pane()));
+    EXPECT_TRUE(docked.controller()->dockedPreviewShowsPlaceholder());
+    EXPECT_TRUE(docked.waitForScript("document.getElementById('qh-content').textContent.indexOf("
+                                     "'There is no preview for a note in the Trash or the Archive.') >= 0"));
+    EXPECT_EQ(docked.controller()->activePreviewPane(), nullptr);
+    docked.controller()->showPreview();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(docked.controller()->isDockedPreviewShown());
+    EXPECT_FALSE(docked.controller()->previewWindowController());
+    QHPreviewPaneViewController::beep() = savedBeep;
+}
