@@ -95,6 +95,9 @@ QHEditorViewController::QHEditorViewController(QWidget *parent)
     m_textView->layoutManager().setDataSource(m_documentModel);
     connect(m_textView, &QHEditorTextView::selectionChanged, this, &QHEditorViewController::selectionDidChange);
     applyTheme();
+    // Banners, the trashed-note page and the background follow the theme.
+    QHNotificationCenter::defaultCenter().addObserver(qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread,
+        [this](const QHNotification &) { applyTheme(); });
     layoutOverlays();
 }
 

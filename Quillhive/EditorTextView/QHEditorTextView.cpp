@@ -448,7 +448,13 @@ void QHEditorTextView::updateScrollBars()
     const int page = viewport()->height();
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(20);
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(total)) - page));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(total)) - page) + int(std::ceil(m_bottomOverscroll)));
+}
+
+void QHEditorTextView::setBottomOverscroll(qreal points)
+{
+    m_bottomOverscroll = std::max<qreal>(0, points);
+    updateScrollBars();
 }
 
 void QHEditorTextView::resizeEvent(QResizeEvent *event)

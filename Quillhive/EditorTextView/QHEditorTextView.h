@@ -99,6 +99,9 @@ public:
     void setTopAccessoryView(QWidget *view);
     QWidget *topAccessoryView() const { return m_topAccessory; }
     qreal topAccessoryHeight() const { return m_topAccessoryHeight; }
+    // How far, in points, the view may scroll past the end of the text (typewriter scrolling sets it).
+    qreal bottomOverscroll() const { return m_bottomOverscroll; }
+    void setBottomOverscroll(qreal points);
     void layoutTopAccessory();
     // Set while a hover preview takes the focus: losing it then keeps the revealed Markdown.
     void setOpeningHoverPreview(bool opening) { m_isOpeningHoverPreview = opening; }
@@ -443,6 +446,7 @@ private:
 
     QPointer<QWidget> m_topAccessory;
     qreal m_topAccessoryHeight = 0;
+    qreal m_bottomOverscroll = 0;
     bool m_isFittingTopAccessory = false;
     QMarginsF m_inset { 8, 16, 8, 16 };
     QTimer m_reRenderDebounce;

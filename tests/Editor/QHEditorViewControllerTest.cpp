@@ -376,3 +376,44 @@ TEST(Editor, WritingToolsLeaveCodeAndTablesAlone)
     for (const QHRange &range : ranges)
         EXPECT_GE(range.location, shown.indexOf(QStringLiteral("```")));
 }
+
+TEST(Editor, ThemeChangeRecoloursThePaneAndRebuildsTheTrashedPage)
+{
+    EditorPane pane;
+    QHDocument *document = pane.open(QStringLiteral("Shown.md"), QStringLiteral("Shown"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    pane.editor.showTrashedNotePage(QUuid::createUuid(), QStringLiteral("Gone"));
+    const QWidget *before = pane.editor.trashedNotePage();
+    ASSERT_NE(before, nullptr);
+
+    QHTheme::shared().setTheme(QHMacThemeName::dark);
+    drain();
+    EXPECT_EQ(pane.editor.palette().color(QPalette::Window), QHTheme::shared().backgroundText());
+    ASSERT_NE(pane.editor.trashedNotePage(), nullptr);
+    EXPECT_EQ(pane.editor.trashedNotePage()->findChild<QLabel *>(QStringLiteral("trashedNoteText"))->text(),
+        QStringLiteral("Gone"));
+    QHTheme::shared().setTheme(QHMacThemeName::light);
+    drain();
+    EXPECT_EQ(pane.editor.palette().color(QPalette::Window), QHTheme::shared().backgroundText());
+}
+
+TEST(Editor, BottomOverscrollLetsTheViewScrollPastTheEndByThatMuchOnly)
+{
+    EditorPane pane;
+    QString body;
+    for (int i = 0; i < 200; ++i)
+        body += QStringLiteral("Line %1\n").arg(i);
+    QHDocument *document = pane.open(QStringLiteral("Long.md"), body);
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    QScrollBar *bar = pane.editor.textView()->verticalScrollBar();
+    const int end = bar->maximum();
+    ASSERT_GT(end, 0);
+    pane.editor.textView()->setBottomOverscroll(120);
+    EXPECT_EQ(bar->maximum(), end + 120);
+    bar->setValue(end + 500);
+    EXPECT_EQ(bar->value(), end + 120);
+    pane.editor.textView()->setBottomOverscroll(0);
+    EXPECT_EQ(bar->maximum(), end);
+}
