@@ -997,12 +997,16 @@ void QHEditorViewController::permanentlyDeleteTrashedNote()
     const QHNoteWriteReport report = runNoteCommand(noteCommands().permanentlyDelete, *id, window());
     if (!report.succeeded().contains(*id))
         return;
+    const bool fromTrashPage = m_trashedNotePageNoteID == id;
     dismissTrashedNotePage();
     m_isShowingTrashedNote = false;
     applyEditability();
     removeTrashBanner();
     detach();
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.tagsChanged"));
+    // Deleted from the trashed-note page: the list moves on to its first note.
+    if (fromTrashPage)
+        emit deletedFromTrashedNotePage();
 }
 
 bool QHEditorViewController::confirmPermanentDelete()

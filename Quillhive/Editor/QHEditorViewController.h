@@ -224,6 +224,8 @@ signals:
     void noteWillAttach();
     void notePresented();
     void trashOrArchiveStateChanged();
+    // A note shown on the trashed-note page was deleted permanently from it.
+    void deletedFromTrashedNotePage();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

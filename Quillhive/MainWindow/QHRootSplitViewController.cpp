@@ -64,8 +64,13 @@ QHRootSplitViewController::QHRootSplitViewController(
     m_editor = editor ? editor : new QHEditorControllerPane;
     m_editor->setParent(this);
     m_inspector = new QHInspectorViewController(this);
-    if (auto *pane = qobject_cast<QHEditorControllerPane *>(m_editor))
+    if (auto *pane = qobject_cast<QHEditorControllerPane *>(m_editor)) {
         m_inspector->setEditor(pane->editorVC());
+        connect(pane->editorVC(), &QHEditorViewController::deletedFromTrashedNotePage, this, [this] {
+            m_docList->requestAutoSelectFirst();
+            m_docList->reload(false);
+        });
+    }
     connect(m_inspector, &QHInspectorViewController::closeRequested, this, [this] { toggleInspector(); });
     // A swipe in the docked preview shows or hides the inspector.
     if (auto *pane = qobject_cast<QHEditorControllerPane *>(m_editor); pane && pane->previewDock()) {

@@ -15,6 +15,7 @@
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Editor/QHEditorTestNotes.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
@@ -416,4 +417,32 @@ TEST(Editor, BottomOverscrollLetsTheViewScrollPastTheEndByThatMuchOnly)
     EXPECT_EQ(bar->value(), end + 120);
     pane.editor.textView()->setBottomOverscroll(0);
     EXPECT_EQ(bar->maximum(), end);
+}
+
+TEST(Editor, APermanentDeleteFromTheTrashedPageTellsTheListToMoveOn)
+{
+    EditorPane pane;
+    QHAlert::setPresenter([](const QHAlert &) { return 0; });
+    int movedOn = 0;
+    QObject::connect(&pane.editor, &QHEditorViewController::deletedFromTrashedNotePage, [&] { ++movedOn; });
+
+    // From an opened document in the trash: the editor empties, the list keeps its selection.
+    QHDocument *opened = pane.open(QStringLiteral("Opened.md"), QStringLiteral("Opened"));
+    const QUuid openedID = *opened->noteID;
+    pane.editor.attachDocument(opened, NotePresentation::top());
+    pane.editor.setShowingTrashed(true, openedID);
+    drain();
+    pane.editor.permanentlyDeleteTrashedNote();
+    EXPECT_FALSE(pane.rowExists(openedID));
+    EXPECT_EQ(movedOn, 0);
+
+    // From the trashed-note page: the list is told to select its first note.
+    QHDocument *paged = pane.open(QStringLiteral("Paged.md"), QStringLiteral("Paged"));
+    const QUuid pagedID = *paged->noteID;
+    pane.editor.showTrashedNotePage(pagedID, QStringLiteral("Paged"));
+    pane.editor.permanentlyDeleteTrashedNote();
+    EXPECT_FALSE(pane.rowExists(pagedID));
+    EXPECT_EQ(movedOn, 1);
+    EXPECT_EQ(pane.editor.trashedNotePage(), nullptr);
+    QHAlert::setPresenter({});
 }
