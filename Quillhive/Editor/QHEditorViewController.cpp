@@ -1,6 +1,7 @@
 #include "Quillhive/Editor/QHEditorViewController.h"
 
 #include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Editor/QHEditorStatusBar.h"
 #include "Quillhive/Editor/QHEditorPaneTextView.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
@@ -98,7 +99,9 @@ QHEditorViewController::QHEditorViewController(QWidget *parent)
     // Banners, the trashed-note page and the background follow the theme.
     QHNotificationCenter::defaultCenter().addObserver(qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread,
         [this](const QHNotification &) { applyTheme(); });
+    installStatusBar();
     layoutOverlays();
+    registerCommands();
 }
 
 QHEditorViewController::~QHEditorViewController()
@@ -1174,6 +1177,8 @@ void QHEditorViewController::applyTheme()
     setPalette(palette);
     setAutoFillBackground(true);
     refreshBannerColors();
+    if (m_statusBar)
+        m_statusBar->applyTheme();
     if (m_trashedNotePage && m_trashedNotePageNoteID && m_trashedNotePageBody)
         showTrashedNotePage(*m_trashedNotePageNoteID, *m_trashedNotePageBody);
 }
@@ -1188,14 +1193,6 @@ void QHEditorViewController::openLink(const QString &target)
 void QHEditorViewController::openNote(const QString &id)
 {
     emit openNoteRequested(id);
-}
-
-void QHEditorViewController::toggleFoldAtCaret()
-{
-}
-
-void QHEditorViewController::insertTable()
-{
 }
 
 void QHEditorViewController::createNote(const QString &typedText)
@@ -1213,7 +1210,10 @@ void QHEditorViewController::resizeEvent(QResizeEvent *event)
 
 void QHEditorViewController::layoutOverlays()
 {
-    m_textView->setGeometry(rect());
+    const int barSpace = m_statusBar && !m_statusBar->isHidden() ? m_statusBar->height() : 0;
+    m_textView->setGeometry(rect().adjusted(0, 0, 0, -barSpace));
+    if (barSpace > 0)
+        m_statusBar->setGeometry(0, height() - barSpace, width(), barSpace);
     for (QWidget *banner : { m_readOnlyBanner.data(), m_trashBanner.data(), m_archiveBanner.data(), m_namingBanner.data() }) {
         if (banner)
             banner->setGeometry(0, 0, width(), banner->height());

@@ -12,6 +12,7 @@
 #include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QUuid>
@@ -22,11 +23,16 @@
 #include <optional>
 
 class QHDocument;
+class QHDocumentCore;
+struct QHTableData;
 class QHNote;
 struct Paragraph;
 struct QHBlTarget;
 struct QHDeepLinkTarget;
+enum class TextStyle;
 class QHEditorTextView;
+class QHEditorStatusBar;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -211,6 +217,55 @@ public:
     static constexpr int namingSuggestionDelayMilliseconds = 3000;
     static constexpr int headingRenameDelayMilliseconds = 2000;
 
+    // ---- Formatting and structure commands (QHEditorViewControllerCommands.cpp) ----
+    // The menu's actions are registered with the command router when the controller is made;
+    // the status bar and the text view call the same bodies.
+    enum class RowFoldMode { fold, unfold, foldCompletely, unfoldCompletely };
+    void toggleStyle(TextStyle style);
+    void clearFormatting();
+    // Level 0 removes the caret paragraph's heading; a blank line gets the bare prefix typed in.
+    void setHeadingLevel(int level);
+    // Wraps the selection in a fence, or inserts an empty fence with the caret inside it.
+    void insertCodeBlock();
+    void toggleHoist();
+    void performRowFold(RowFoldMode mode);
+    // A note is shown that is neither trashed nor archived.
+    bool isEditableNote() const;
+    // An editable note whose text may change: outside a read-only collection.
+    bool canChangeText() const;
+    // Enables, ticks and titles an item whose action reaches the editor.
+    bool validateMenuItem(QAction *item) const;
+    bool caretIsOnTask() const;
+    // Links to the note or to the caret's task on the clipboard.
+    void copyNoteLink();
+    void copyTaskLink();
+    // The sheet that moves the selected rows under a row picked from a list.
+    void showMoveToPanel();
+
+    // ---- Tables (QHEditorViewControllerTables.cpp) ----
+    // The sheet that edits a table, which the application installs; until then the table
+    // command is disabled.
+    struct TableSheet {
+        std::function<void(QHEditorTextView *, QHDocumentCore *, const QHTableData &, QHRange)> beginInserting;
+        std::function<void(QHEditorTextView *, QHDocumentCore *, const QUuid &tableID)> beginEditing;
+    };
+    static void setTableSheet(TableSheet sheet);
+    static bool hasTableSheet();
+    // A new table of columns × rows of empty cells opened in the sheet at location.
+    void insertTable(int columns, int rows, qsizetype location);
+    void showTableRefusal(const QString &text);
+
+    // ---- A daily note's generated blocks (QHEditorViewControllerDailyBlocks.cpp) ----
+    // The day's activity block, written or rewritten in place.
+    void refreshActivitySummary();
+    // The overdue and due tasks' block, or its removal when nothing is due.
+    void insertOverdueTasks();
+    void replaceOrAppendGeneratedBlock(const QString &block, const QStringList &headings);
+    bool removeGeneratedBlock(const QStringList &headings);
+    // The strip under the text; shown while the "statusBarVisible" setting is on.
+    QHEditorStatusBar *statusBar() const { return m_statusBar; }
+    void applyStatusBarVisibility();
+
 signals:
     // Opening another note is always a request to the window hosting the editor.
     void openNoteRequested(const QString &noteID);
@@ -232,6 +287,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void registerCommands();
+    void installStatusBar();
+    void installLanguagePicker();
+    void refreshStatusBarForDocument();
+    // The start of the shown daily note's day, when the note is one and may change.
+    std::optional<QDateTime> dailyNoteDay() const;
+    void restyleLater();
     void layoutOverlays();
     QWidget *makeStripBanner(const QString &symbol, const QString &description, const QString &text, const QColor &background);
     QWidget *makePill(QWidget *parent, const QString &symbol, const QString &description, const QColor &tint,
@@ -262,6 +324,7 @@ private:
     QString namingTargetURL(const QString &name) const;
 
     QHEditorTextView *m_textView = nullptr;
+    QHEditorStatusBar *m_statusBar = nullptr;
     std::shared_ptr<macOSDocumentModel> m_documentModel;
     QPointer<QWidget> m_emptyState;
     std::function<void()> m_emptyStateClickAction;

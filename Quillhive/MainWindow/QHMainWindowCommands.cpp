@@ -76,11 +76,6 @@ void registerTextViewCommands()
             { QStringLiteral("paste:"), selectorCommand(QStringLiteral("paste:"), editable) },
             { QStringLiteral("selectAll:"), selectorCommand(QStringLiteral("selectAll:")) },
             { QStringLiteral("indentRow:"), selectorCommand(QStringLiteral("indentRow:"), editable) },
-            { QStringLiteral("insertGFMTable:"),
-                { [](QObject *object, QAction *) { textView(object)->editorDelegate()->insertTable(); },
-                    [editable](QObject *object, QAction *) {
-                        return textView(object)->editorDelegate() && editable(textView(object));
-                    } } },
             { QStringLiteral("outdentRow:"), selectorCommand(QStringLiteral("outdentRow:"), editable) },
             // Tag 1 shows the find bar, 2 and 3 find the next and the previous match.
             { QStringLiteral("performTextFinderAction:"),
