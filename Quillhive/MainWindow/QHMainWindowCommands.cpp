@@ -5,6 +5,7 @@
 #include "Quillhive/EditorTextView/QHEditorFindBar.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/MainWindow/QHMainWindowImport.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 
 #include <QAction>
@@ -145,6 +146,7 @@ void QHMainWindowCommands::registerFor(QHDocumentWindowController *window)
         });
     QHRootSplitViewController *root = window->rootSplitView();
     registerSplitViewCommands(root);
+    QHMainWindowImport::registerFor(root);
     // The split view answers also while no widget of the window has the focus; the editor's text
     // and the note list answer only from the focus, as their commands act on what is focused.
     QHCommandRouter::addSupplementalTargets(window, [window](QWidget *commandWindow) -> QList<QObject *> {
