@@ -191,9 +191,12 @@ TEST_F(CollectionExport, AFailureMidwayLeavesNoArchiveAndKeepsTheEarlierOne)
     EXPECT_THROW(QHCollectionExporter::exportCollection(collection(), archive, everything), QHError);
     EXPECT_EQ(QHTest::readFile(archive), QByteArray("earlier"));
     EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Notes.zip") });
+}
 
-    // An unreadable attachment stops it the same way.
+TEST_F(CollectionExport, AnUnreadableAttachmentStopsTheExportTheSameWay)
+{
     write(QStringLiteral("B.md"), "b");
+    const QString archive = output(QStringLiteral("Notes.zip"));
     write(QStringLiteral(".attachments/locked.png"), "png");
     ASSERT_EQ(::chmod(QFile::encodeName(collection(QStringLiteral(".attachments/locked.png"))).constData(), 0), 0);
     if (QFile(collection(QStringLiteral(".attachments/locked.png"))).open(QIODevice::ReadOnly))
