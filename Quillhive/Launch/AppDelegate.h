@@ -12,6 +12,7 @@
 #include "QHPlatform/QHDesktopNotifications.h"
 #include "QHPlatform/QHError.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Launch/QHForeignFiles.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -390,10 +391,24 @@ public:
     void postNoteNotification(const QString &name, const QUuid &noteID);
     QPointer<QObject> pendingSyncNotificationReconcile;
 
-    // Work of other parts of the application the launch hands over to; nothing yet.
+    // The due checks of a return, a new day, a wake or the end of the launch sync: the scheduled
+    // export and the update look. Nothing runs before the launch sync has finished.
     void runPeriodicChecks(const QString &reason);
-    QStringList findForeignFiles(const QString &root);
-    void showUnrecognisedFilesAlert(const QStringList &files);
+    void checkScheduledExportDue(const QDateTime &now = QDateTime::currentDateTime());
+    // Writes a scheduled archive into the folder: on this thread when quitting, else in the
+    // background (one at a time).
+    void runScheduledExport(const QString &folder, bool quitting);
+    // The export, rebuild and reindex commands, answered by the application's commands object.
+    void registerCollectionCommands(QObject *commands);
+    void exportCollectionCommand();
+    void exportAllCollectionsCommand();
+    void rebuildCacheCommand();
+    // Files of the collection folder that do not belong, and the notice that offers to import or
+    // ignore them.
+    QList<QHForeignFiles::File> findForeignFiles(const QString &root);
+    void showUnrecognisedFilesAlert(const QList<QHForeignFiles::File> &files);
+    // Imports text files into the active collection as notes; set by the main window's import.
+    std::function<void(const QStringList &paths)> importForeignTextFiles;
 
     // Index rebuild: empties the active store and builds it again from the engine's note files.
     // Returns the number of notes indexed and the messages of the files skipped. Throws the

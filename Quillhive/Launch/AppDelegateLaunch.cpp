@@ -493,7 +493,7 @@ void AppDelegate::runLaunchHygiene(
             }
             completeLaunchSync();
             if (const QString root = engine->containerRootURL(); !root.isEmpty()) {
-                const QStringList foreign = findForeignFiles(root);
+                const QList<QHForeignFiles::File> foreign = findForeignFiles(root);
                 if (!foreign.isEmpty()) {
                     QTimer::singleShot(1000, this, [this, foreign] { showUnrecognisedFilesAlert(foreign); });
                 }
@@ -725,14 +725,3 @@ void AppDelegate::closeUntitledDocuments()
     for (QHBaseDocument *document : std::as_const(untitled))
         document->close();
 }
-
-// ---- Work handed over to other parts ----
-
-void AppDelegate::runPeriodicChecks(const QString &) { }
-
-QStringList AppDelegate::findForeignFiles(const QString &)
-{
-    return {};
-}
-
-void AppDelegate::showUnrecognisedFilesAlert(const QStringList &) { }

@@ -191,6 +191,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     };
     standard.createUpdateManager = [] { QHUpdateManager::shared(); };
     standard.propertyWritesBusy = [] { return false; };
+    standard.runScheduledExport = [this](const QString &folder) { runScheduledExport(folder, true); };
     return standard;
 }
 

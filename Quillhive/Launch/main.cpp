@@ -90,6 +90,7 @@ void registerApplicationServices()
 void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delegate)
 {
     QHApplicationCommands::setBuildNumber(QHBuildInfo::build());
+    delegate.registerCollectionCommands(&commands);
     QHCommandRouter::registerHandlers(&commands,
         {
             { QStringLiteral("checkForUpdates:"),
