@@ -65,6 +65,22 @@ QString outline()
     return QHTest::readFixture(QStringLiteral("EditorTextView/outline.md"));
 }
 
+// The outline with every row's drag handle shown.
+struct DragEditor : RowEditor {
+    DragEditor()
+        : RowEditor((QHUserDefaults::standard().setBool(QStringLiteral("paragraphDragButtons"), true), outline()))
+    {
+        view.layoutManager().readDrawingDefaults();
+    }
+    // Presses the handle of the "## Tasks" row; answers where.
+    QPoint pressTasksHandle()
+    {
+        const QPoint press = handlePoint(rowOf(QStringLiteral("## Tasks")));
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, press);
+        return press;
+    }
+};
+
 } // namespace
 
 TEST(QHEditorTextViewRowMoves, SlideDurationGrowsWithDistanceWithinItsBounds)
@@ -241,12 +257,9 @@ TEST(QHEditorTextViewFolds, AFoldNearTheEndStaysPutThenEasesToTheNewEnd)
 
 TEST(QHEditorTextViewRowDrag, AShortPressMovesNothingAndLeavesNoViews)
 {
-    QHUserDefaults::standard().setBool(QStringLiteral("paragraphDragButtons"), true);
-    RowEditor editor(outline());
-    editor.view.layoutManager().readDrawingDefaults();
+    DragEditor editor;
     const QString before = editor.text();
-    const QPoint press = editor.handlePoint(editor.rowOf(QStringLiteral("## Tasks")));
-    QTest::mousePress(editor.view.viewport(), Qt::LeftButton, {}, press);
+    const QPoint press = editor.pressTasksHandle();
     ASSERT_TRUE(editor.view.rowDragState().isDraggingParagraph);
     QTest::mouseMove(editor.view.viewport(), press + QPoint(0, 2));
     EXPECT_FALSE(editor.view.rowDragState().dragDidExceedThreshold);
@@ -258,13 +271,10 @@ TEST(QHEditorTextViewRowDrag, AShortPressMovesNothingAndLeavesNoViews)
 
 TEST(QHEditorTextViewRowDrag, DraggingASectionCollapsesItShowsTheBarAndDropsAsOneUndoStep)
 {
-    QHUserDefaults::standard().setBool(QStringLiteral("paragraphDragButtons"), true);
-    RowEditor editor(outline());
-    editor.view.layoutManager().readDrawingDefaults();
+    DragEditor editor;
     const QString before = editor.text();
     QHLogRecorder log({ QStringLiteral("com.quillhive.RowMove") });
-    const QPoint press = editor.handlePoint(editor.rowOf(QStringLiteral("## Tasks")));
-    QTest::mousePress(editor.view.viewport(), Qt::LeftButton, {}, press);
+    const QPoint press = editor.pressTasksHandle();
     QTest::mouseMove(editor.view.viewport(), press + QPoint(0, 6));
     ASSERT_TRUE(editor.view.rowDragState().dragDidExceedThreshold);
     ASSERT_TRUE(editor.view.rowDragState().rowDrag);
@@ -296,12 +306,9 @@ TEST(QHEditorTextViewRowDrag, DraggingASectionCollapsesItShowsTheBarAndDropsAsOn
 
 TEST(QHEditorTextViewRowDrag, OverTheDraggedRowsTheBarHidesAndAReleaseCancels)
 {
-    QHUserDefaults::standard().setBool(QStringLiteral("paragraphDragButtons"), true);
-    RowEditor editor(outline());
-    editor.view.layoutManager().readDrawingDefaults();
+    DragEditor editor;
     const QString before = editor.text();
-    const QPoint press = editor.handlePoint(editor.rowOf(QStringLiteral("## Tasks")));
-    QTest::mousePress(editor.view.viewport(), Qt::LeftButton, {}, press);
+    const QPoint press = editor.pressTasksHandle();
     QTest::mouseMove(editor.view.viewport(), press + QPoint(0, 5));
     ASSERT_TRUE(editor.view.rowDragState().rowDrag);
     EXPECT_EQ(editor.view.rowDragState().currentDropLocation, -1);
