@@ -444,8 +444,11 @@ qsizetype QHEditorTextView::indexAtViewPoint(QPointF point) const
 
 void QHEditorTextView::updateScrollBars()
 {
-    const qreal total = m_inset.top() + m_topAccessoryHeight + m_layout->documentHeight() + m_inset.bottom();
     const int page = viewport()->height();
+    qreal total = m_inset.top() + m_topAccessoryHeight + m_layout->documentHeight() + m_inset.bottom();
+    // Room kept below the text after a fold near the end.
+    if (m_foldInsetShown > 0)
+        total = std::max<qreal>(total, page) + m_foldInsetShown;
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(total)) - page) + int(std::ceil(m_bottomOverscroll)));
@@ -847,6 +850,10 @@ void QHEditorTextView::selectFromDrag(qsizetype index)
 
 void QHEditorTextView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_rowDrag.isDraggingParagraph) {
+        continueRowDrag(event->position());
+        return;
+    }
     if (event->buttons() == Qt::NoButton) {
         hoverStep(event->position());
         return;
@@ -887,6 +894,10 @@ void QHEditorTextView::autoscroll()
 
 void QHEditorTextView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_rowDrag.isDraggingParagraph) {
+        finishRowDrag();
+        return;
+    }
     // A press inside the selection that never dragged places the caret.
     if (m_textDragStart) {
         m_textDragStart.reset();

@@ -15,6 +15,8 @@
 
 #include "QHCore/Bike/QHBikeAttachmentMode.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
+#include "QHCore/StructuralEdits/QHRowMoveReplay.h"
+#include "QHCore/StructuralEdits/QHRowMoveTypes.h"
 #include "QHPlatform/QHTextStorage.h"
 
 #include <QAbstractScrollArea>
@@ -221,6 +223,50 @@ public:
     // The name of the temporary attribute that marks a misspelt word.
     static QString spellingStateKey();
 
+    // ---- Row moves and folds, animated (QHEditorTextViewRowMoves.cpp, QHEditorTextViewFolds.cpp) ----
+    enum class FoldCommand { fold, unfold, foldCompletely, unfoldCompletely };
+    // The "FoldAnimationEnabled" setting (on when never set): row moves and folds animate.
+    static bool foldAnimationsEnabled();
+    bool isEditingBikeOutline() const;
+    QHRowMoveRule rowMoveRule() const;
+    void moveRowUp() { moveRow(QHRowMoveDirection::up); }
+    void moveRowDown() { moveRow(QHRowMoveDirection::down); }
+    // Moves the selected rows one step, animated, as one undo step.
+    void moveRow(QHRowMoveDirection direction);
+    // The Move To choice: the selection and rule as they were when the list was shown.
+    void moveRowsToTarget(const QUuid &targetID, QHMoveToMode mode, QHRange selection, QHRowMoveRule rule);
+    void moveRowsToTarget(const QUuid &targetID, QHMoveToMode mode)
+    {
+        moveRowsToTarget(targetID, mode, selectedRange(), rowMoveRule());
+    }
+    // A redraw for a move, a beep and the core's sentence for a refusal.
+    void applyRowMoveOutcome(const QHRowMoveOutcome &outcome);
+    // Makes the core replay folds and row moves of undo and redo through this view.
+    void installReplayHooks(QHDocumentCore &core);
+    void replayRowMove(const QHRowMoveReplay &replay, QHDocumentCore &core, const std::function<void()> &perform);
+    void replayFold(const QHFoldReplay &replay, QHDocumentCore &core, const std::function<void()> &perform);
+    // The characters that folding the row at index hides.
+    std::optional<QHRange> foldRange(qsizetype index) const;
+    // Run perform (the core's fold or unfold of the row at index) inside the animation.
+    void animateFold(qsizetype index, const QRectF &visibleRect, const std::function<void()> &perform);
+    void animateUnfold(qsizetype index, const QRectF &visibleRect, const std::function<void()> &perform);
+    // Folds or unfolds the caret's row; true when the core changed a fold.
+    bool performFoldCommand(FoldCommand command);
+    // After a fold: a note that became too short to stay scrolled where it was keeps its place,
+    // then eases to its new end.
+    void keepScrollOffsetAfterFold(qreal previousOriginY);
+    qreal pendingFoldInset() const { return m_pendingFoldInset; }
+    void keepCaretOutOfNeatTable(qsizetype index);
+    // Geometry of the animations, in content coordinates (the viewport scrolled back).
+    QRectF visibleTextRect() const;
+    // The full-width band of the lines of range; none for an empty range or one without lines.
+    std::optional<QRectF> rowBand(QHRange range);
+    // The rectangle of range's characters; empty for an empty range.
+    QRectF characterRect(QHRange range);
+    // A picture of the text in rect; none when rect is empty.
+    QPixmap snapshot(const QRectF &rect);
+    QColor editorBackgroundColor() const;
+
     // ---- The pointer: clicks, hover, links and menus ----
     void setPictureHandler(QHEditorPictureHandler *handler) { m_pictureHandler = handler; }
     QHEditorPictureHandler *pictureHandler() const { return m_pictureHandler; }
@@ -257,6 +303,7 @@ public:
         bool dragDidExceedThreshold = false;
         qsizetype currentDropLocation = -1;
         qsizetype previousDropLocation = -1;
+        std::optional<QHRowDrag> rowDrag;
     };
     const RowDragState &rowDragState() const { return m_rowDrag; }
     // The menu a secondary click at the point (viewport coordinates) shows; the caller owns it.
@@ -530,6 +577,29 @@ private:
     QHEditorTableHandler *m_tableHandler = nullptr;
     QHEditorExternalDocuments *m_externalDocuments = nullptr;
     RowDragState m_rowDrag;
+    // The row drag (QHEditorTextViewRowDrag.cpp).
+    void continueRowDrag(QPointF viewportPoint);
+    void beginRowDrag();
+    void makeDragSnapshot(const QString &text, QHRange range, int lineCount);
+    void autoscrollRowDrag(QPointF viewportPoint);
+    void startDragAutoscroll(int step);
+    void stopDragAutoscroll();
+    void updateDropLocation(QPointF viewportPoint);
+    void finishRowDrag();
+    void endRowDrag();
+    QPointer<QWidget> m_dragSnapshotView;
+    QPointer<QWidget> m_dropIndicatorView;
+    QPointer<QTimer> m_dragScrollTimer;
+    // Extra room below the text kept after a fold near the end, and the part of it still shown.
+    qreal m_pendingFoldInset = 0;
+    qreal m_foldInsetShown = 0;
+    void releasePendingFoldInset(qreal need);
+    // Folds or unfolds the row at index (its range given), animated, keeping the scroll position.
+    void toggleFoldAnimated(qsizetype index, QHRange range);
+    // The editor's layout manager when the layout is its own; null otherwise.
+    macOSLayoutManager *rowLayoutManager() const;
+    // A row move's outcome as the log writes it.
+    static QString describeRowMoveOutcome(const QHRowMoveOutcome &outcome);
     // A press on a link follows it at the release unless the pointer dragged.
     std::optional<qsizetype> m_pressedLinkIndex;
 

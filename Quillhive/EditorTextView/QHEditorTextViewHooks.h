@@ -71,6 +71,8 @@ public:
 
     // Opens the table sheet on the table of the row's tableID.
     virtual void beginEditing(const QUuid &tableID) { Q_UNUSED(tableID) }
+    // Ends an edit under way in the sheet, writing it into the text when commit is true.
+    virtual void endEditing(bool commit) { Q_UNUSED(commit) }
 };
 
 // Documents opened from an external folder: the rows of an outline and the folder's other files.

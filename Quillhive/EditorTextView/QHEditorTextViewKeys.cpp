@@ -134,7 +134,19 @@ bool QHEditorTextView::doCommandBySelector(const QString &selector)
         { QStringLiteral("deleteWordBackward:"), &QHEditorTextView::deleteWordBackward },
         { QStringLiteral("deleteToBeginningOfLine:"), &QHEditorTextView::deleteToBeginningOfLine },
         { QStringLiteral("performFindPanelAction:"), &QHEditorTextView::performTextFinderAction },
+        { QStringLiteral("moveRowUp:"), &QHEditorTextView::moveRowUp },
+        { QStringLiteral("moveRowDown:"), &QHEditorTextView::moveRowDown },
     };
+    static const QHash<QString, FoldCommand> folds {
+        { QStringLiteral("foldRow:"), FoldCommand::fold },
+        { QStringLiteral("unfoldRow:"), FoldCommand::unfold },
+        { QStringLiteral("foldRowCompletely:"), FoldCommand::foldCompletely },
+        { QStringLiteral("unfoldRowCompletely:"), FoldCommand::unfoldCompletely },
+    };
+    if (const auto fold = folds.constFind(selector); fold != folds.constEnd()) {
+        performFoldCommand(*fold);
+        return true;
+    }
     if (const auto found = commands.constFind(selector); found != commands.constEnd()) {
         (this->*(*found))();
         ensureCaretVisible();
@@ -814,7 +826,8 @@ bool QHEditorTextView::toggleFold(const QUuid &rowID, bool completely)
         if (!done)
             return false;
     } else {
-        core->toggleFold(row.range);
+        toggleFoldAnimated(index, row.range);
+        return true;
     }
     m_layout->invalidateAll();
     updateScrollBars();

@@ -177,10 +177,11 @@ bool QHEditorTextView::handleFoldTriangleClick(QMouseEvent *event)
     }
     if (paragraph.inTable)
         manager->setHoldsTableReveal(true);
-    // Folds go through the core directly; the row animations hook in here later.
-    core->toggleFold(paragraphRange);
-    if (paragraph.inTable)
+    toggleFoldAnimated(*row, paragraphRange);
+    if (paragraph.inTable) {
         manager->setHoldsTableReveal(false);
+        keepCaretOutOfNeatTable(paragraph.range.location);
+    }
     relayoutAfterRowChange();
     return true;
 }
@@ -243,8 +244,7 @@ bool QHEditorTextView::beginRowDragOnHandle(QMouseEvent *event)
         || (kind == ParagraphType::Case::codeBlockFence && !paragraph.hasChildren)
         || (paragraph.inTable && !paragraph.hasChildren) || (core->isHoisted() && *row == 0))
         return false;
-    m_rowDrag = RowDragState { true, *row, layoutManagerPoint(event->position()),
-        false, -1, -1 };
+    m_rowDrag = RowDragState { true, *row, layoutManagerPoint(event->position()), false, -1, -1, std::nullopt };
     return true;
 }
 
