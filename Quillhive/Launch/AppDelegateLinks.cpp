@@ -86,6 +86,33 @@ void postOpenNoteRequest(const QUuid &noteID, const NotePresentation &presentati
     });
 }
 
+// "Note Not Found" for a link whose note no collection holds, then a window on screen.
+void reportNotInAnyCollection(AppDelegate *delegate)
+{
+    QHAlert alert;
+    alert.messageText = QStringLiteral("Note Not Found");
+    alert.informativeText = kNotInAnyCollection;
+    alert.runModal();
+    delegate->ensureWindowAfterDeepLink();
+}
+
+// Runs the work in the main window; without one, brings a window up and tries once more on the
+// next turn, then gives up.
+void inMainWindowOrRetry(
+    AppDelegate *delegate, const QString &stage, const std::function<void(QHDocumentWindowController *)> &work)
+{
+    if (QHDocumentWindowController *window = mainWindow()) {
+        work(window);
+        return;
+    }
+    pipeError(stage + QStringLiteral(" \u2014 no main window \u2192 recover then retry"));
+    delegate->ensureWindowAfterDeepLink();
+    QTimer::singleShot(0, delegate, [work] {
+        if (QHDocumentWindowController *window = mainWindow())
+            work(window);
+    });
+}
+
 } // namespace
 
 void AppDelegate::openURLs(const QStringList &urls, const QStringList &files)
@@ -126,13 +153,7 @@ void AppDelegate::route(const QUrl &deepLink)
     };
     actions.createNote = [this] { createNoteFromLink(); };
     actions.openDailyNote = [this] { openDailyNoteLink(); };
-    actions.showNotFound = [this] {
-        QHAlert alert;
-        alert.messageText = QStringLiteral("Note Not Found");
-        alert.informativeText = kNotInAnyCollection;
-        alert.runModal();
-        ensureWindowAfterDeepLink();
-    };
+    actions.showNotFound = [this] { reportNotInAnyCollection(this); };
     actions.activeCollectionID = [] { return QHCollectionStore::shared().activeCollectionID(); };
     actions.collections = [] { return QHCollectionStore::shared().collections(); };
     actions.hasOpenDocuments = [] { return hasOpenDocuments(); };
@@ -183,11 +204,7 @@ void AppDelegate::openLinkedNote(
     const std::optional<QHCollectionRecord> target = QHLinkRouter::collectionHolding(collectionID, store.collections(),
         store.activeCollectionID(), [noteID](const QUuid &collection) { return noteIsIndexed(noteID, collection); });
     if (!target) {
-        QHAlert alert;
-        alert.messageText = QStringLiteral("Note Not Found");
-        alert.informativeText = kNotInAnyCollection;
-        alert.runModal();
-        ensureWindowAfterDeepLink();
+        reportNotInAnyCollection(this);
         return;
     }
     if (hasOpenDocuments()) {
@@ -300,7 +317,7 @@ void AppDelegate::openDailyNoteLink()
         return;
     }
     activate();
-    const auto openIn = [](QHDocumentWindowController *window) {
+    inMainWindowOrRetry(this, QStringLiteral("deep-link daily"), [](QHDocumentWindowController *window) {
         pipeLog(QStringLiteral("deep-link: daily note"));
         bringToFront(window);
         QTimer::singleShot(0, window->rootSplitView(),
@@ -308,16 +325,6 @@ void AppDelegate::openDailyNoteLink()
                 if (split)
                     split->openDailyNote(now);
             });
-    };
-    if (QHDocumentWindowController *window = mainWindow()) {
-        openIn(window);
-        return;
-    }
-    pipeError(QStringLiteral("deep-link daily \u2014 no main window \u2192 recover then retry"));
-    ensureWindowAfterDeepLink();
-    QTimer::singleShot(0, this, [openIn] {
-        if (QHDocumentWindowController *window = mainWindow())
-            openIn(window);
     });
 }
 
@@ -328,20 +335,10 @@ void AppDelegate::createNoteFromLink()
         return;
     }
     activate();
-    const auto createIn = [](QHDocumentWindowController *window) {
+    inMainWindowOrRetry(this, QStringLiteral("deep-link new"), [](QHDocumentWindowController *window) {
         pipeLog(QStringLiteral("deep-link: new note"));
         bringToFront(window);
         window->rootSplitView()->newNote();
-    };
-    if (QHDocumentWindowController *window = mainWindow()) {
-        createIn(window);
-        return;
-    }
-    pipeError(QStringLiteral("deep-link new \u2014 no main window \u2192 recover then retry"));
-    ensureWindowAfterDeepLink();
-    QTimer::singleShot(0, this, [createIn] {
-        if (QHDocumentWindowController *window = mainWindow())
-            createIn(window);
     });
 }
 
@@ -353,11 +350,7 @@ void AppDelegate::openNoteByTitle(const QString &title)
         openNote(row->id(), true);
         return;
     }
-    QHAlert alert;
-    alert.messageText = QStringLiteral("Note Not Found");
-    alert.informativeText = kNotInAnyCollection;
-    alert.runModal();
-    ensureWindowAfterDeepLink();
+    reportNotInAnyCollection(this);
 }
 
 void AppDelegate::replayParkedLinks()

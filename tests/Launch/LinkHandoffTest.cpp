@@ -55,10 +55,7 @@ TEST(LinkHandoff, LinksFromACommandLineAndTheDesktopOpenTheNoteInTheRunningCopy)
         QStringLiteral("Other"));
 
     QProcess running;
-    running.setProcessEnvironment(environment);
-    running.setProcessChannelMode(QProcess::MergedChannels);
-    running.start(QStringLiteral(QH_APP_EXE), {});
-    ASSERT_TRUE(running.waitForStarted(30000));
+    ASSERT_TRUE(startCopy(running, environment));
     QByteArray output;
     ASSERT_TRUE(waitForOutput(running, output, "launch pipeline finished", 60000)) << output.toStdString();
 

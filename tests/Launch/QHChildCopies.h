@@ -46,6 +46,15 @@ inline bool waitForOutput(QProcess &process, QByteArray &output, const QByteArra
     return true;
 }
 
+// Starts a copy of the application with its output merged; whether it started.
+inline bool startCopy(QProcess &process, const QProcessEnvironment &environment, const QStringList &arguments = {})
+{
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(QH_APP_EXE), arguments);
+    return process.waitForStarted(30000);
+}
+
 inline void stop(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
