@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test Quillhive on Debian 12.
-#   scripts/dev.sh run     install what is missing, build, start the application
+#   scripts/dev.sh run     install what is missing, build, register the link handler, start the application
 #   scripts/dev.sh test    install what is missing, build, run every test
 #   scripts/dev.sh build   install what is missing and build
 #   scripts/dev.sh deps    only install the missing Debian packages
@@ -53,6 +53,7 @@ case "$cmd" in
     run)
         install_deps
         configure_and_build
+        "$root/scripts/register-url-handler.sh" "$build_dir/Quillhive/quillhive"
         exec "$build_dir/Quillhive/quillhive" "${@:2}"
         ;;
     test)

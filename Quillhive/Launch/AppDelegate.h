@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <atomic>
@@ -356,6 +357,25 @@ public:
     // an engine.
     void openFallbackFolderNote();
     void createStarterNote();
+
+    // ---- Links and files handed to the application (AppDelegateLinks) ----
+    // In order: local regular files open as documents, "quillhive" links are routed, anything
+    // else is skipped.
+    void openURLs(const QStringList &urls, const QStringList &files);
+    void route(const QUrl &deepLink);
+    // A note, or a task of it, in whichever registered collection holds it.
+    void openLinkedNote(
+        const QUuid &noteID, const std::optional<QUuid> &taskID, const std::optional<QUuid> &collectionID);
+    void openNote(const QUuid &id, bool viaDeepLink);
+    void openTaskLink(const QUuid &noteID, const QUuid &taskID);
+    void attachNoteToMainWindow(const QUuid &noteID, const std::optional<QUuid> &taskID);
+    void openDailyNoteLink();
+    void createNoteFromLink();
+    void openNoteByTitle(const QString &title);
+    // Whether the index of the collection (the active one without an id) holds the note.
+    static bool noteIsIndexed(const QUuid &noteID, const std::optional<QUuid> &collectionID);
+    // The links parked during the launch, carried out once it has finished.
+    void replayParkedLinks();
 
     // Eight seconds after a launch through a link: a recovery when no note document came up.
     void checkForDeepLinkWedge();

@@ -170,8 +170,9 @@ void AppDelegate::restoreFirstNote()
                         self->pendingDeepLinkTaskID.reset();
                         QHEditorSettings::setLastOpenedNoteID(noteID);
                         activateApplication();
-                        // Revealing the linked task belongs to the link handlers, which do not exist yet.
-                        Q_UNUSED(taskID);
+                        // A task link reveals its task in the note just opened.
+                        if (taskID)
+                            self->attachNoteToMainWindow(noteID, taskID);
                         return;
                     }
                     pipeError(QStringLiteral("DEEP-LINK DIRECT-OPEN completion"),
@@ -357,14 +358,8 @@ void AppDelegate::runLaunchPipeline(const std::shared_ptr<QHLaunchTask> &task)
 void AppDelegate::finishLaunchPipeline()
 {
     isReadyForDeepLinks = true;
-    // Links parked during launch are opened by the link handlers, which do not exist yet; the
-    // parked state is let go so that nothing waits on it.
-    if (pendingDeepLinkNoteID) {
-        pendingDeepLinkNoteID.reset();
-        pendingDeepLinkTaskID.reset();
-    }
-    pendingDeepLinkDaily = false;
-    pendingDeepLinkNewNote = false;
+    pipeLog(QStringLiteral("launch pipeline finished"), QStringLiteral("links are opened from now on"));
+    replayParkedLinks();
     startupTask.reset();
     QHDeviceVersionNoteWriter::shared().appSettled();
 }

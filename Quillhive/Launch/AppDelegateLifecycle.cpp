@@ -116,7 +116,13 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         QHMainWindowRegistration::registerAccess();
         m_launchWindow = new QHDocumentWindowController;
         m_launchWindow->show();
+        // The links of this launch's command line are parked for the first note; its files open
+        // once the launch window shows its note.
+        const QHSingleInstance::Handover launch
+            = QHSingleInstance::fromArguments(QCoreApplication::arguments().mid(1), QDir::currentPath());
+        openURLs(launch.urls, {});
         restoreFirstNote();
+        openURLs({}, launch.files);
     };
     standard.startLaunchPipeline = [this] { startLaunchPipeline(); };
     // This installation's version note is left in the collection once the launch has settled and
@@ -192,6 +198,11 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     standard.createUpdateManager = [] { QHUpdateManager::shared(); };
     standard.propertyWritesBusy = [] { return false; };
     standard.runScheduledExport = [this](const QString &folder) { runScheduledExport(folder, true); };
+    standard.openURLs = [this](const QStringList &urls, const QStringList &files) { openURLs(urls, files); };
+    standard.openLinkedNote = [this](const QUuid &noteID, const std::optional<QUuid> &taskID,
+                                  const std::optional<QUuid> &collectionID) {
+        openLinkedNote(noteID, taskID, collectionID);
+    };
     return standard;
 }
 

@@ -132,6 +132,8 @@ int main(int argc, char **argv)
     // The last responder of every menu command.
     QHApplicationCommands applicationCommands;
     registerLaunchCommands(applicationCommands, delegate);
+    // Links the editor hands over reach the application's link router.
+    QHEditorViewController::setDeepLinkRouter([&delegate](const QUrl &link) { delegate.route(link); });
     delegate.applicationWillFinishLaunching();
     // The rest of the start-up runs in the first turn of the event loop.
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -1,6 +1,7 @@
 #include "Quillhive/Launch/QHSingleInstance.h"
 #include "QHPlatform/QHLocalChannel.h"
 #include "tests/support/QHTestSupport.h"
+#include "QHChildCopies.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,51 +20,11 @@
 #include <future>
 #include <unistd.h>
 
+using namespace QHChildCopies;
+
 namespace {
 
 const QString kLink = QStringLiteral("quillhive://open?id=0F6B2C1E-3D4A-4B5C-8D9E-0A1B2C3D4E5F");
-
-// A home of its own for the copies a test starts, with its own runtime folder.
-QProcessEnvironment childEnvironment(const QString &root)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const auto set = [&](const QString &name, const QString &path) {
-        QDir().mkpath(path);
-        environment.insert(name, path);
-    };
-    set(QStringLiteral("HOME"), root + "/home");
-    set(QStringLiteral("XDG_CONFIG_HOME"), root + "/home/.config");
-    set(QStringLiteral("XDG_DATA_HOME"), root + "/home/.local/share");
-    set(QStringLiteral("XDG_CACHE_HOME"), root + "/home/.cache");
-    set(QStringLiteral("XDG_STATE_HOME"), root + "/home/.local/state");
-    set(QStringLiteral("XDG_RUNTIME_DIR"), root + "/runtime");
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("QH_ALLOW_MULTIPLE_INSTANCES"));
-    return environment;
-}
-
-// Reads the process's merged output until it holds the text or the time is up.
-bool waitForOutput(QProcess &process, QByteArray &output, const QByteArray &text, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!output.contains(text)) {
-        if (deadline.hasExpired() || process.state() != QProcess::Running)
-            return false;
-        process.waitForReadyRead(100);
-        output += process.readAll();
-    }
-    return true;
-}
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(30000))
-        process.kill();
-}
 
 } // namespace
 
