@@ -5,6 +5,7 @@
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHPlatform/QHFileManager.h"
+#include "QHPlatform/QHUnicode.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
@@ -30,18 +31,6 @@ namespace {
 QString quoted(const QString &text)
 {
     return QStringLiteral("\u201c") + text + QStringLiteral("\u201d");
-}
-
-// Spaces and tabs off both ends.
-QString trimmedName(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
 }
 
 struct Naming {
@@ -72,7 +61,7 @@ std::optional<Naming> askForName(const QString &message, const QString &informat
     name->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return Naming { trimmedName(name->text()), trimmedName(description->text()) };
+    return Naming { QHUnicode::trimmedWhitespace(name->text()), QHUnicode::trimmedWhitespace(description->text()) };
 }
 
 std::optional<QString> orNone(const QString &text)
@@ -159,7 +148,7 @@ std::optional<QString> QHCollectionActions::makeCollectionFolder(
     const QString &parent, const QString &typedName, QString *error)
 {
     // The name becomes one path component: no separators, no "." or "..".
-    const QString component = QHNoteFilename::sanitize(trimmedName(typedName)).trimmed();
+    const QString component = QHNoteFilename::sanitize(QHUnicode::trimmedWhitespace(typedName)).trimmed();
     if (component.isEmpty() || component == QStringLiteral(".") || component == QStringLiteral(".."))
         return std::nullopt;
     const QString folder = QDir(parent).filePath(component);

@@ -8,6 +8,7 @@
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
 #include "Quillhive/Sidebar/QHQueryBuilderPopover.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
@@ -27,18 +28,6 @@ using Kind = SidebarItem::Kind;
 QString quoted(const QString &before, const QString &name, const QString &after)
 {
     return before + QStringLiteral("\u201c") + name + QStringLiteral("\u201d") + after;
-}
-
-QString trimmedKeepingLineBreaks(const QString &text)
-{
-    auto isBlank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x2028); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 void showIconPicker(QHContainerOutlineViewController *controller, const SidebarItem &item,
@@ -132,7 +121,7 @@ void QHSidebarContextMenus::renameQuery(
     const SidebarItem &item, const QString &newName, QHContainerOutlineViewController *controller)
 {
     auto query = QHQueryStore::shared().load(item.id());
-    const QString name = trimmedKeepingLineBreaks(newName);
+    const QString name = QHUnicode::trimmedWhitespace(newName);
     if (!query || name.isEmpty())
         return;
     query->name = name;

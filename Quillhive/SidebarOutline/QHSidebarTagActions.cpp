@@ -10,6 +10,7 @@
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHRegex.h"
+#include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QCoreApplication>
@@ -155,14 +156,7 @@ void QHSidebarTagActions::renameTag(const QString &path, QWidget *window)
 bool QHSidebarTagActions::submitTagRename(const QString &oldPath, const QString &input, QWidget *window)
 {
     // White space, but not line breaks, is trimmed from both ends.
-    qsizetype start = 0;
-    qsizetype end = input.size();
-    auto isBlank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x2028); };
-    while (start < end && isBlank(input[start]))
-        ++start;
-    while (end > start && isBlank(input[end - 1]))
-        --end;
-    const QString trimmed = input.mid(start, end - start);
+    const QString trimmed = QHUnicode::trimmedWhitespace(input);
     const QString newPath = trimmed.startsWith(u'#') ? trimmed.mid(1) : trimmed;
     if (newPath == oldPath)
         return true;
