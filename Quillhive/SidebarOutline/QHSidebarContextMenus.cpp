@@ -1,5 +1,6 @@
 #include "QHSidebarContextMenus.h"
 
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -7,8 +8,12 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
+#include "QHPlatform/QHFileManager.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUnicode.h"
+#include "QHPlatform/QHXdgFolders.h"
+#include "Quillhive/Sidebar/QHExternalFoldersStore.h"
+#include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
 #include "Quillhive/Sidebar/QHQueryBuilderPopover.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
@@ -16,6 +21,10 @@
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -306,8 +315,56 @@ void QHSidebarContextMenus::fill(QMenu &menu, const SidebarItem &item, QHContain
             break;
         case Kind::sectionHeader:
         case Kind::externalAddFolder:
-            work = [sources, window] { sources->addExternalFolder(window); };
+            work = [self] { QHExternalFolderActions::addFolder(self); };
             break;
+        case Kind::externalFolder:
+        case Kind::externalDir:
+        case Kind::externalUnavailable: {
+            const QUuid folderID = item.id();
+            const QString relativePath = item.kind() == Kind::externalDir ? item.path() : QString();
+            if (title.startsWith(QStringLiteral("New File"))) {
+                work = [self, folderID, relativePath] {
+                    QHExternalFolderActions::newFile(self, folderID, relativePath);
+                };
+            } else if (title == QStringLiteral("Show in File Manager")) {
+                work = [folderID, relativePath] {
+                    QHExternalFoldersStore &store = QHExternalFoldersStore::shared();
+                    const auto folder = store.folder(folderID);
+                    const auto url = folder ? store.resolvedURL(*folder) : std::nullopt;
+                    if (url)
+                        QHFileManager::showItems({ relativePath.isEmpty() ? *url : QDir(*url).filePath(relativePath) });
+                };
+            } else if (title == QStringLiteral("Refresh")) {
+                work = [self] { QHExternalFolderActions::flush(self); };
+            } else if (title.startsWith(QStringLiteral("Rename"))) {
+                work = [self, item, window] {
+                    if (!window)
+                        return;
+                    bool ok = false;
+                    const QString text = QInputDialog::getText(window, QStringLiteral("Rename Folder"),
+                        QStringLiteral("Enter a new name:"), QLineEdit::Normal, item.name(), &ok);
+                    if (!ok)
+                        return;
+                    QHExternalFoldersStore::shared().renameFolder(item.id(), text);
+                    QHExternalFolderActions::flush(self);
+                };
+            } else if (title.startsWith(QStringLiteral("Remove"))) {
+                work = [self, item] {
+                    QHAlert alert;
+                    alert.messageText
+                        = QStringLiteral("Remove “") + item.name() + QStringLiteral("” from External Files?");
+                    alert.informativeText = QStringLiteral(
+                        "This only disconnects the folder from Quillhive’ External Files. Your files stay exactly "
+                        "where they are on disk — nothing is deleted.");
+                    alert.buttons = { QStringLiteral("Remove"), QStringLiteral("Cancel") };
+                    if (alert.runModal() != 0)
+                        return;
+                    QHExternalFoldersStore::shared().removeFolder(item.id());
+                    QHExternalFolderActions::flush(self);
+                };
+            }
+            break;
+        }
         default:
             break;
         }
@@ -316,4 +373,213 @@ void QHSidebarContextMenus::fill(QMenu &menu, const SidebarItem &item, QHContain
         if (work)
             QObject::connect(action, &QAction::triggered, action, work);
     }
+}
+
+namespace {
+
+using FileType = QHExternalFolderActions::FileType;
+
+// Links resolved where the path exists, "." and ".." removed, no trailing "/".
+QString standardized(const QString &path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return QDir::cleanPath(resolved.isEmpty() ? QDir(path).absolutePath() : resolved);
+}
+
+// The other path is the folder or lies below it.
+bool isInsideOrSame(const QString &other, const QString &folder)
+{
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    return other == folder || other.startsWith(prefix);
+}
+
+const QStringList &knownFileExtensions()
+{
+    static const QStringList extensions { QStringLiteral("md"), QStringLiteral("markdown"), QStringLiteral("txt"),
+        QStringLiteral("bike"), QStringLiteral("html"), QStringLiteral("biked"), QStringLiteral("htmld") };
+    return extensions;
+}
+
+QString quotedName(const QString &name)
+{
+    return QStringLiteral("\u201c") + name + QStringLiteral("\u201d");
+}
+
+} // namespace
+
+QString QHExternalFolderActions::extension(FileType type)
+{
+    switch (type) {
+    case FileType::bike:
+        return QStringLiteral("bike");
+    case FileType::biked:
+        return QStringLiteral("biked");
+    case FileType::markdown:
+        break;
+    }
+    return QStringLiteral("md");
+}
+
+QString QHExternalFolderActions::popUpTitle(FileType type)
+{
+    switch (type) {
+    case FileType::bike:
+        return QStringLiteral("Bike Outline (.bike)");
+    case FileType::biked:
+        return QStringLiteral("Bike Outline with Attachments (.biked)");
+    case FileType::markdown:
+        break;
+    }
+    return QStringLiteral("Markdown (.md)");
+}
+
+std::optional<FileType> QHExternalFolderActions::kindOf(const QString &extension)
+{
+    const QString ext = extension.toLower();
+    if (ext == u"md" || ext == u"markdown" || ext == u"txt")
+        return FileType::markdown;
+    if (ext == u"bike" || ext == u"html")
+        return FileType::bike;
+    if (ext == u"biked" || ext == u"htmld")
+        return FileType::biked;
+    return std::nullopt;
+}
+
+QList<FileType> QHExternalFolderActions::offered(const QStringList &extensions)
+{
+    bool markdown = false;
+    bool outline = false;
+    for (const QString &ext : extensions) {
+        if (const auto kind = kindOf(ext))
+            (*kind == FileType::markdown ? markdown : outline) = true;
+    }
+    if (markdown && !outline)
+        return { FileType::markdown };
+    if (outline && !markdown)
+        return { FileType::bike, FileType::biked };
+    return { FileType::markdown, FileType::bike, FileType::biked };
+}
+
+QString QHExternalFolderActions::cleanedFileName(const QString &typed)
+{
+    QString name = QHUnicode::trimmedWhitespaceAndNewlines(typed);
+    name.replace(u'/', u'-').replace(u'\\', u'-').replace(u':', u'-');
+    const QString lower = name.toLower();
+    for (const QString &ext : knownFileExtensions()) {
+        if (lower.endsWith(u'.' + ext)) {
+            name.chop(ext.size() + 1);
+            break;
+        }
+    }
+    return QHUnicode::trimmedWhitespace(name);
+}
+
+std::optional<QString> QHExternalFolderActions::rejection(const QString &folder)
+{
+    const QString chosen = standardized(folder);
+    QHCollectionStore &collections = QHCollectionStore::shared();
+    if (collections.isURLInsideAnyCollection(chosen))
+        return QStringLiteral("That folder is inside a Quillhive collection. Files there are already Quillhive notes "
+                              "\u2014 choose a folder outside your collections.");
+    for (const QHCollectionRecord &record : collections.collections()) {
+        if (isInsideOrSame(standardized(record.path), chosen))
+            return QStringLiteral("That folder contains a Quillhive collection (") + quotedName(record.name)
+                + QStringLiteral("). Choose a folder that doesn\u2019t hold a collection.");
+    }
+    const QString data = standardized(QHXdgFolders::applicationDataDirectory());
+    if (isInsideOrSame(chosen, data) || isInsideOrSame(data, chosen))
+        return QStringLiteral("That\u2019s Quillhive\u2019 own data folder. Choose a different folder.");
+    return std::nullopt;
+}
+
+std::optional<QString> QHExternalFolderActions::createFile(
+    const QString &directory, const QString &typedName, FileType type)
+{
+    const QString name = cleanedFileName(typedName);
+    if (name.isEmpty())
+        return QString();
+    const QString fileName = name + u'.' + extension(type);
+    const QString path = QDir(directory).filePath(fileName);
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return QStringLiteral("A file named ") + quotedName(fileName) + QStringLiteral(" already exists");
+    if (type != FileType::markdown)
+        return QStringLiteral("Outlines can\u2019t be created here.");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return file.errorString();
+    return std::nullopt;
+}
+
+void QHExternalFolderActions::flush(QHContainerOutlineViewController *controller)
+{
+    if (!controller)
+        return;
+    controller->externalChildCache.clear();
+    controller->structureFingerprint.clear();
+    controller->reloadSidebar();
+}
+
+void QHExternalFolderActions::addFolder(QHContainerOutlineViewController *controller)
+{
+    QWidget *window = controller ? controller->window() : nullptr;
+    QFileDialog panel(window,
+        QStringLiteral("Choose a folder of Markdown or Bike files. Quillhive lists them here and edits them in place "
+                       "\u2014 they\u2019re never imported into your collection."));
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    panel.setLabelText(QFileDialog::Accept, QStringLiteral("Add Folder"));
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return;
+    const QString folder = panel.selectedFiles().first();
+    if (const auto refused = rejection(folder)) {
+        QHAlert {
+            QStringLiteral("Can\u2019t add that folder"), *refused, QHAlert::Style::informational, {}
+        }.runModal();
+        return;
+    }
+    bool ok = false;
+    const QString name = QInputDialog::getText(window, QStringLiteral("Name this folder"),
+        QStringLiteral("This name appears in the sidebar. You can rename it later."), QLineEdit::Normal,
+        QFileInfo(folder).fileName(), &ok);
+    if (!ok)
+        return;
+    QHExternalFoldersStore::shared().addFolder(folder, QHUnicode::trimmedWhitespaceAndNewlines(name));
+    flush(controller);
+}
+
+void QHExternalFolderActions::newFile(
+    QHContainerOutlineViewController *controller, const QUuid &folderID, const QString &relativePath)
+{
+    QHExternalFoldersStore &store = QHExternalFoldersStore::shared();
+    const auto folder = store.folder(folderID);
+    const auto url = folder ? store.resolvedURL(*folder) : std::nullopt;
+    if (!url) {
+        QHAlert {
+            QStringLiteral("Folder unavailable"),
+            QStringLiteral("Quillhive couldn\u2019t access that folder. Try Remove + Add Folder again."),
+            QHAlert::Style::informational, {}
+        }.runModal();
+        return;
+    }
+    const QString directory = relativePath.isEmpty() ? *url : QDir(*url).filePath(relativePath);
+    // Outline files are not written here: only Markdown is made.
+    bool ok = false;
+    QWidget *window = controller ? controller->window() : nullptr;
+    const QString typed = QInputDialog::getText(window, QStringLiteral("New File"),
+        QStringLiteral("A new file will be created in:\n") + QHCollectionActions::abbreviatedPath(directory)
+            + QStringLiteral("\n\nName the file and choose its type."),
+        QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    if (const auto failure = createFile(directory, typed, FileType::markdown)) {
+        if (failure->isEmpty())
+            return;
+        const bool exists = failure->startsWith(QStringLiteral("A file named"));
+        QHAlert {
+            exists ? *failure : QStringLiteral("Couldn\u2019t create the file"),
+            exists ? QStringLiteral("Choose a different name.") : *failure, QHAlert::Style::informational, {}
+        }.runModal();
+        return;
+    }
+    flush(controller);
 }

@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+
+#include <optional>
 
 class QHContainerOutlineViewController;
 class QMenu;
@@ -30,4 +33,30 @@ public:
     static void deleteQuery(const SidebarItem &item, QHContainerOutlineViewController *controller);
     static void setTagIcon(
         const QString &path, const std::optional<QString> &symbol, const std::optional<QString> &tint);
+};
+
+// The External Files section's actions: adding a folder (keeping collections and the data folder
+// out), removing, renaming, showing and refreshing one, and new files in a folder level.
+class QHExternalFolderActions {
+public:
+    enum class FileType { markdown, bike, biked };
+    static QString extension(FileType type);
+    static QString popUpTitle(FileType type);
+    // The kind a file extension counts as (any case); none for others.
+    static std::optional<FileType> kindOf(const QString &extension);
+    // The kinds "New File" offers for a level holding files of these extensions.
+    static QList<FileType> offered(const QStringList &extensions);
+    // The typed name trimmed, "/", "\" and ":" as "-", one known extension cut from its end.
+    static QString cleanedFileName(const QString &typed);
+
+    // The sentence that refuses the folder, none when it may be added.
+    static std::optional<QString> rejection(const QString &folder);
+    // Makes the file in the directory; the error sentence, none when made.
+    static std::optional<QString> createFile(const QString &directory, const QString &typedName, FileType type);
+
+    static void addFolder(QHContainerOutlineViewController *controller);
+    static void newFile(
+        QHContainerOutlineViewController *controller, const QUuid &folderID, const QString &relativePath);
+    // The listings read again and the outline rebuilt.
+    static void flush(QHContainerOutlineViewController *controller);
 };
