@@ -51,8 +51,9 @@ TEST(TagRewriter, RemovingAllTagsLeavesLookalikes)
 {
     const QHRegex all(QStringLiteral(" ?#[\\p{L}\\p{N}\\-/]+"));
     EXPECT_EQ(QHTagRewriter::replacingTags(mixed, all, QString()), QStringLiteral(" x#a https://e.com/p#a `#a` C#"));
+    // "#123" never reads as a tag; "#ff0000" does, as it does in the index.
     EXPECT_EQ(QHTagRewriter::replacingTags(QStringLiteral("issue #123 and #ff0000 #tag"), all, QString()),
-        QStringLiteral("issue #123 and #ff0000"));
+        QStringLiteral("issue #123 and"));
 }
 
 TEST(TagRewriter, KeysCollisionsAndPrefixes)

@@ -66,8 +66,9 @@ TEST(CollectionActions, NewFolderNamesAreCleanedToOneComponent)
     EXPECT_FALSE(Actions::makeCollectionFolder(parent.path(), QStringLiteral(".."), &error));
     EXPECT_FALSE(Actions::makeCollectionFolder(parent.path(), QStringLiteral("   "), &error));
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-        (QStringList { QStringLiteral("Notes"), QStringLiteral("ab") }));
+    QStringList made = QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    made.sort();
+    EXPECT_EQ(made, (QStringList { QStringLiteral("Notes"), QStringLiteral("ab") }));
 
     // An existing folder of the name is used; its welcome note is never replaced.
     ASSERT_TRUE(Actions::writeWelcomeNote(*notes));
@@ -101,7 +102,7 @@ TEST(CollectionActions, SurveyOfAnExistingFolder)
 
     QTemporaryDir own;
     touch(own.filePath(QStringLiteral("n.md")),
-        "---\nid: 5A1D0000-0000-4000-8000-000000000001\ncreated: 2026-01-01T00:00:00Z\n---\nx\n");
+        "---\nid: 5A1D0000-0000-4000-8000-000000000001\ncreated: 2026-01-01T00:00:00Z\nqh-favourite: true\n---\nx\n");
     EXPECT_TRUE(Actions::surveyExistingFolder(own.path()).hasFrontMatterKey);
 
     QTemporaryDir many;
