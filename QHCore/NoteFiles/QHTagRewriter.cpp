@@ -86,8 +86,8 @@ QHTagRewriter::RenamePattern QHTagRewriter::renamePattern(const QString &from, c
     const QString escaped = QHRegex::escapedPattern(from);
     const QString replacement = QHRegex::escapedTemplate(to);
     if (isPrefix)
-        return {u'#' + escaped + tagRest + tagEnd, u'#' + replacement + QStringLiteral("$1")};
-    return {u'#' + escaped + tagEnd, u'#' + replacement};
+        return { u'#' + escaped + tagRest + tagEnd, u'#' + replacement + QStringLiteral("$1") };
+    return { u'#' + escaped + tagEnd, u'#' + replacement };
 }
 
 QHTagRewriter::RankKeyTransform QHTagRewriter::rankKeyTransform(const QString &from, const QString &to)
@@ -121,8 +121,7 @@ bool QHTagRewriter::isPrefix(const QString &tag, const QStringList &tags)
     return std::any_of(tags.cbegin(), tags.cend(), [&](const QString &t) { return t.startsWith(below); });
 }
 
-QString QHTagRewriter::replacingTags(
-    const QString &body, const QHRegex &expression, const QString &replacementTemplate)
+QString QHTagRewriter::replacingTags(const QString &body, const QHRegex &expression, const QString &replacementTemplate)
 {
     const QList<QHRange> tags = QHTagExtractor::tagRanges(body);
     if (tags.isEmpty())

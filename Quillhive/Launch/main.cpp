@@ -18,6 +18,7 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
+#include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 
@@ -124,6 +125,12 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                                                                               : QStringLiteral("Check for Updates…"));
                         return true;
                     } } },
+            { QStringLiteral("openCollectionAction:"),
+                { [](QAction *) {
+                     QTimer::singleShot(
+                         0, qApp, [] { QHCollectionActions::openExistingFolder(QApplication::activeWindow()); });
+                 },
+                    {} } },
             { QStringLiteral("moveDefaultCollectionToDocuments:"),
                 { [&delegate](QAction *) {
                      QTimer::singleShot(0, &delegate, [&delegate] { delegate.moveDefaultCollectionToDocuments(); });
