@@ -102,7 +102,6 @@ public:
 
     QHTagExtractor::ExtractionResult result;
 
-private:
     static QList<bool> maskFencedCode(const QList<LToken> &tokens)
     {
         QList<bool> masked(tokens.size(), false);
@@ -121,6 +120,7 @@ private:
         return masked;
     }
 
+private:
     void appendToTask(const LToken &token)
     {
         if (m_task.active)
@@ -372,6 +372,26 @@ QHTagExtractor::ExtractionResult QHTagExtractor::extract(
     if (!result.tasks.isEmpty())
         attachDetails(body, result.tasks);
     return result;
+}
+
+QList<QHRange> QHTagExtractor::tagRanges(const QString &body)
+{
+    const QHProjectTermsSnapshot terms = QHProjectTerms::current();
+    Lexer lexer(blankingNoIndexRegions(body), terms);
+    const QList<LToken> tokens = lexer.lex();
+    const QList<bool> masked = Walk::maskFencedCode(tokens);
+    QList<QHRange> ranges;
+    qsizetype offset = 0;
+    QString form;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        form.clear();
+        tokens[i].appendDescription(form);
+        if (tokens[i].kind == Kind::tag && !masked[i] && form.startsWith(u'#')
+            && QStringView(body).mid(offset, form.size()) == form)
+            ranges.append({offset, form.size()});
+        offset += form.size();
+    }
+    return ranges;
 }
 
 QSet<QString> QHTagExtractor::extractTags(const QString &body)

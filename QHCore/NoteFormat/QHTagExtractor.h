@@ -3,6 +3,8 @@
 // heading paths and comments, date references, attachment names and wiki-link titles. A pure
 // reading of the inline lexer's tokens; generated text between no-index markers is left out.
 
+#include "QHPlatform/QHRange.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -55,6 +57,9 @@ public:
     static ExtractionResult extract(
         const QString &body, const std::optional<QString> &attachmentsDirectory, const QDateTime &now);
     static QSet<QString> extractTags(const QString &body);
+    // Where the body's tags stand, "#" included, in order: only what reads as a tag, never text
+    // in code, link targets or no-index regions.
+    static QList<QHRange> tagRanges(const QString &body);
     // The tags a note's "tags" property names, as other applications write it (a flow list, a
     // block list, items separated by commas, with or without "#"): each item that reads as a tag
     // where the body would. They join the tags of the body.

@@ -35,6 +35,18 @@ public:
         Q_UNUSED(tintColorName);
     }
 
+    // Moves the icon of a tag to a new text; renamePrefix also those of the tags below it.
+    virtual void rename(const QString &from, const QString &to)
+    {
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+    }
+    virtual void renamePrefix(const QString &from, const QString &to)
+    {
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+    }
+
     // The registered source; one that knows no icons when none is registered.
     static std::shared_ptr<QHTagIconSource> registered();
     static void setRegistered(std::shared_ptr<QHTagIconSource> source);

@@ -27,9 +27,9 @@ public:
     void set(const QString &tagText, const std::optional<QString> &symbolName,
         const std::optional<QString> &tintColorName) override;
     void remove(const QString &tagText) { set(tagText, std::nullopt, std::nullopt); }
-    void rename(const QString &from, const QString &to);
+    void rename(const QString &from, const QString &to) override;
     // Moves the icons of the tag and of every tag below it ("from/…" to "to/…").
-    void renamePrefix(const QString &from, const QString &to);
+    void renamePrefix(const QString &from, const QString &to) override;
     // Drops the icons of tags not in the set; saves without announcing.
     void pruneOrphans(const QSet<QString> &liveTagTexts);
 

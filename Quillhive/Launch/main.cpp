@@ -18,7 +18,9 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
+#include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
+#include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +40,25 @@ public:
     {
         if (QHUpdateManager *manager = QHUpdateManager::current())
             manager->checkForUpdates(sender);
+    }
+    bool canSwitchCollections() override { return AppDelegate::instance() != nullptr; }
+    void switchCollection(const QHCollectionRecord &record) override
+    {
+        if (AppDelegate *delegate = AppDelegate::instance())
+            delegate->switchCollection(record);
+    }
+};
+
+// Notes dropped on Archived or Trash in the sidebar go through the note commands.
+class QHApplicationNoteDrops final : public QHSidebarNoteDropHandler {
+public:
+    void archive(const QList<QUuid> &noteIDs, QWidget *window) override
+    {
+        QHNoteActions::showReport(QHNoteActions::setArchived(true, noteIDs), window);
+    }
+    void trash(const QList<QUuid> &noteIDs, QWidget *window) override
+    {
+        QHNoteActions::showReport(QHNoteActions::trash(noteIDs), window);
     }
 };
 
@@ -80,6 +101,7 @@ void registerApplicationServices()
     listServices.showReport = &QHNoteActions::showReport;
     QHDocListCommands::setNoteServices(std::move(listServices));
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
+    QHSidebarNoteDropHandler::setRegistered(std::make_shared<QHApplicationNoteDrops>());
     // The editor's "/" opens the command palette.
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
     // Tag rows take their icons from the collection's icon file.
@@ -104,6 +126,12 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                                                                               : QStringLiteral("Check for Updates…"));
                         return true;
                     } } },
+            { QStringLiteral("openCollectionAction:"),
+                { [](QAction *) {
+                     QTimer::singleShot(
+                         0, qApp, [] { QHCollectionActions::openExistingFolder(QApplication::activeWindow()); });
+                 },
+                    {} } },
             { QStringLiteral("moveDefaultCollectionToDocuments:"),
                 { [&delegate](QAction *) {
                      QTimer::singleShot(0, &delegate, [&delegate] { delegate.moveDefaultCollectionToDocuments(); });

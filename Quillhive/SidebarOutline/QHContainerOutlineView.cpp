@@ -170,6 +170,8 @@ QHContainerOutlineView::QHContainerOutlineView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
+    // Notes dragged from the note list drop on tags, Untagged, Archived and Trash.
+    setAcceptDrops(true);
 }
 
 QList<QModelIndex> QHContainerOutlineView::visibleRows() const

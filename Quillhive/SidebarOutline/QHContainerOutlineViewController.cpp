@@ -11,6 +11,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/SidebarOutline/QHCalendarViewController.h"
+#include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
 #include "Quillhive/Sidebar/QHQueryBuilderPopover.h"
 #include "Quillhive/SidebarOutline/QHSidebarCellDelegate.h"
@@ -178,7 +179,8 @@ void QHContainerOutlineViewController::loadView()
 
     connect(m_calendarToggleButton, &QToolButton::clicked, this, [this] { toggleCalendar(); });
     connect(m_updatePill, &QPushButton::clicked, this, [this] { updatePillClicked(); });
-    connect(m_collectionHeaderButton, &QToolButton::clicked, this, [] {});
+    connect(m_collectionHeaderButton, &QToolButton::clicked, this,
+        [this] { QHCollectionActions::showMenu(m_collectionHeaderButton); });
     connect(m_outlineView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { outlineViewSelectionDidChange(); });
     connect(m_outlineView, &QTreeView::expanded, this, [this](const QModelIndex &index) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+struct QHCollectionRecord;
 class QObject;
 class QWidget;
 
@@ -89,6 +90,10 @@ public:
     // The user's check for updates, asked from the sidebar's update pill.
     virtual void checkForUpdates(QObject *sender) { Q_UNUSED(sender); }
 
+    // Switching the active collection is the application's; until it registers, the sidebar
+    // switches nothing.
+    virtual bool canSwitchCollections() { return false; }
+    virtual void switchCollection(const QHCollectionRecord &record) { Q_UNUSED(record); }
     // The registered sources; answers of nothing while none is registered.
     static std::shared_ptr<QHSidebarSources> registered();
     static void setRegistered(std::shared_ptr<QHSidebarSources> sources);
