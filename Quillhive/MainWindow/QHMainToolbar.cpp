@@ -626,12 +626,8 @@ QList<QHMacThemeName> QHMainToolbar::themeChoices() const
     return choices;
 }
 
-QMenu *QHMainToolbar::makeThemeMenu()
+void QHMainToolbar::addThemeItems(QMenu *menu, QHMacThemeName current)
 {
-    auto *menu = new QMenu;
-    menu->setObjectName(themeMenuName);
-    menu->addAction(QString())->setVisible(false);
-    const QHMacThemeName current = QHTheme::shared().name();
     for (QHMacThemeName name : themeChoices()) {
         QAction *item = menu->addAction(QHMacThemeNames::rawValue(name));
         item->setCheckable(true);
@@ -639,6 +635,15 @@ QMenu *QHMainToolbar::makeThemeMenu()
         item->setProperty(themeProperty, QHMacThemeNames::rawValue(name));
         connect(item, &QAction::triggered, this, [this, item] { themeChanged(item); });
     }
+}
+
+QMenu *QHMainToolbar::makeThemeMenu()
+{
+    auto *menu = new QMenu;
+    menu->setObjectName(themeMenuName);
+    menu->addAction(QString())->setVisible(false);
+    const QHMacThemeName current = QHTheme::shared().name();
+    addThemeItems(menu, current);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
     return menu;
 }
@@ -658,13 +663,7 @@ void QHMainToolbar::menuNeedsUpdate(QMenu *menu)
                 dark ? QStringLiteral("Dark themes — following system") : QStringLiteral("Light themes — following system"));
             header->setEnabled(false);
         }
-        for (QHMacThemeName name : themeChoices()) {
-            QAction *item = menu->addAction(QHMacThemeNames::rawValue(name));
-            item->setCheckable(true);
-            item->setChecked(name == current);
-            item->setProperty(themeProperty, QHMacThemeNames::rawValue(name));
-            connect(item, &QAction::triggered, this, [this, item] { themeChanged(item); });
-        }
+        addThemeItems(menu, current);
         if (follow) {
             menu->addSeparator();
             menu->addAction(QStringLiteral("Your pick becomes your %1 theme").arg(dark ? u"dark" : u"light"))

@@ -101,6 +101,7 @@ private:
     void insertItemView(qsizetype index, const QString &identifier);
     void removeItemView(qsizetype index);
     void applyNewTaskTint(QAction *item);
+    void addThemeItems(QMenu *menu, QHMacThemeName current);
     void updateTrackingSeparators();
     void customize();
     void registerWindowCommands();
