@@ -2,6 +2,7 @@
 
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/MainWindow/QHMainMenu.h"
+#include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHMainWindowCommands.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 
@@ -35,6 +36,7 @@ QHDocumentWindowController::QHDocumentWindowController(
     setCentralWidget(content);
     QHMainWindowCommands::registerFor(this);
     QHMainMenu::install(this);
+    m_toolbar = new QHMainToolbar(this, m_root, QHUserDefaults::standard());
 
     resize(1280, 800);
     if (const std::optional<QByteArray> geometry = QHUserDefaults::standard().dataForKey(windowGeometryKey))

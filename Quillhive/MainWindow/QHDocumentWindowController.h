@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 class QHEditorPane;
+class QHMainToolbar;
 class QHRootSplitViewController;
 class QVBoxLayout;
 
@@ -23,6 +24,7 @@ public:
     ~QHDocumentWindowController() override;
 
     QHRootSplitViewController *rootSplitView() const { return m_root; }
+    QHMainToolbar *editorToolbar() const { return m_toolbar; }
     // Shows the inspector pane when it is closed, else closes it; the open inspector describes
     // the note in the editor.
     void toggleInspectorPane();
@@ -45,6 +47,7 @@ private:
     void saveGeometryLater();
 
     QHRootSplitViewController *m_root = nullptr;
+    QHMainToolbar *m_toolbar = nullptr;
     QWidget *m_accessories = nullptr;
     QVBoxLayout *m_accessoryLayout = nullptr;
     bool m_geometryRestored = false;
