@@ -3,8 +3,11 @@
 
 #include "QHEditorTextView.h"
 
+#include "QHBikedPackageAssets.h"
+
 #include "QHCore/Attachments/QHAttachmentNaming.h"
 #include "QHCore/Attachments/QHAttachmentTypes.h"
+#include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/Sync/QHHiddenDirReconciler.h"
 #include "QHPlatform/QHError.h"
@@ -92,6 +95,18 @@ bool isRefusedKind(const QString &path)
     return isCompositeType(type);
 }
 
+QHBikedPackageAssets *g_packageAssets = nullptr;
+
+// The package being edited, when it is one and its assets can be stored.
+std::optional<QString> packageBeingEdited(const QHEditorTextView &view)
+{
+    const std::shared_ptr<macOSDocumentModel> model = view.documentModel();
+    const QHDocument *document = model ? model->currentDocument() : nullptr;
+    if (!g_packageAssets || !document || !document->isBikedPackage || !document->fileURL())
+        return std::nullopt;
+    return document->fileURL();
+}
+
 QString errorText(const std::exception &error)
 {
     if (const auto *qhError = dynamic_cast<const QHError *>(&error))
@@ -109,6 +124,35 @@ void presentAlert(QWidget *view, QMessageBox::Icon icon, const QString &message,
 
 } // namespace
 
+QHBikedPackageAssets *QHBikedPackageAssets::shared()
+{
+    return g_packageAssets;
+}
+
+void QHBikedPackageAssets::setShared(QHBikedPackageAssets *assets)
+{
+    g_packageAssets = assets;
+}
+
+void qhRecordInsertedAssetModes(QHEditorTextView &view, const QStringList &assets, qsizetype from)
+{
+    const std::shared_ptr<macOSDocumentModel> model = view.documentModel();
+    const QHDocument *document = model ? model->currentDocument() : nullptr;
+    QHDocumentCore *core = model ? model->core() : nullptr;
+    if (!document || !document->isExternalBike || !core || assets.isEmpty())
+        return;
+    for (const QString &asset : assets) {
+        const QString text = view.string();
+        const qsizetype found = text.indexOf(asset, std::clamp<qsizetype>(from, 0, text.size()));
+        if (found < 0)
+            continue;
+        const std::optional<qsizetype> index = core->findParagraphIndex({ found, 0 });
+        if (!index || *index < 0 || *index >= core->paragraphs().size())
+            continue;
+        view.setBikeAttachmentMode(QHBikeAttachmentMode::actual, asset, core->paragraphs()[*index].id);
+    }
+}
+
 bool QHEditorTextView::attachmentNameIsTaken(const QString &name, const std::optional<QString> &folder)
 {
     return folder && QFileInfo::exists(QDir(*folder).filePath(name));
@@ -125,8 +169,17 @@ bool QHEditorTextView::attachFiles(const QStringList &paths, QHRange range, cons
 {
     QString markdown;
     QStringList failures;
+    QStringList assets;
+    const std::optional<QString> package = packageBeingEdited(*this);
     for (const QString &path : paths) {
         try {
+            if (package) {
+                const QString asset
+                    = g_packageAssets->addAsset(path, *package, QHAttachmentManager::maximumFileSize);
+                assets.append(asset);
+                markdown += g_packageAssets->markdownReference(asset, QFileInfo(path).fileName()) + u'\n';
+                continue;
+            }
             const QString stored = QHAttachmentManager::shared().importFile(path);
             markdown += QHAttachmentTypes::markdownReference(stored, std::nullopt, QString()) + u'\n';
         } catch (const std::exception &error) {
@@ -141,6 +194,7 @@ bool QHEditorTextView::attachFiles(const QStringList &paths, QHRange range, cons
         breakUndoCoalescing();
         insertText(markdown, range);
         breakUndoCoalescing();
+        qhRecordInsertedAssetModes(*this, assets, range.location);
     }
     return !markdown.isEmpty() || !failures.isEmpty();
 }
@@ -182,6 +236,14 @@ bool QHEditorTextView::pasteAttachments(const QMimeData *data)
     const QString name = QHAttachmentNaming::pastedImageName(
         noteName, QStringLiteral("png"), [&folder](const QString &candidate) { return attachmentNameIsTaken(candidate, folder); });
     try {
+        if (const std::optional<QString> package = packageBeingEdited(*this)) {
+            const QString asset
+                = g_packageAssets->addAsset(png, name, *package, QHAttachmentManager::maximumFileSize);
+            const qsizetype from = m_selection.location;
+            insertText(g_packageAssets->markdownReference(asset, name) + u'\n', m_selection);
+            qhRecordInsertedAssetModes(*this, { asset }, from);
+            return true;
+        }
         const QString stored = QHAttachmentManager::shared().saveData(png, name);
         insertText(QHAttachmentTypes::markdownReference(stored, std::nullopt, QString()) + u'\n', m_selection);
     } catch (const std::exception &error) {

@@ -6,6 +6,7 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
+#include "Quillhive/EditorTextView/QHBikedPackageAssets.h"
 #include "Quillhive/EditorTextView/QHLinkEditorPresenter.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -302,6 +303,50 @@ TEST(QHEditorTextViewClipboard, DropsAttachRefuseOrReportFailures)
     const QStringList failures = editor.takeAlerts();
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("Couldn't Attach File|big.png — "))) << failures.first().toStdString();
+}
+
+namespace {
+
+struct FakePackageAssets : QHBikedPackageAssets {
+    QString addAsset(const QString &file, const QString &package, qint64 maxSize) override
+    {
+        stored.append(QFileInfo(file).fileName() + u'@' + QFileInfo(package).fileName());
+        EXPECT_EQ(maxSize, 10'000'000);
+        return QStringLiteral("asset-%1.png").arg(stored.size());
+    }
+    QString addAsset(const QByteArray &data, const QString &name, const QString &package, qint64) override
+    {
+        EXPECT_FALSE(QImage::fromData(data, "PNG").isNull());
+        stored.append(name + u'@' + QFileInfo(package).fileName());
+        return QStringLiteral("asset-%1.png").arg(stored.size());
+    }
+    QString markdownReference(const QString &asset, const QString &originalName) const override
+    {
+        return QStringLiteral("![") + originalName + QStringLiteral("](") + asset + u')';
+    }
+    QStringList stored;
+};
+
+} // namespace
+
+TEST(QHEditorTextViewClipboard, InAnOutlinePackageFilesAndPicturesBecomeAssets)
+{
+    FakePackageAssets package;
+    QHBikedPackageAssets::setShared(&package);
+    AttachingEditor editor(QString {});
+    editor.document->isBikedPackage = true;
+    auto *mime = new QMimeData;
+    mime->setUrls({ QUrl::fromLocalFile(editor.fileInTemp(QStringLiteral("a.png"))) });
+    QGuiApplication::clipboard()->setMimeData(mime);
+    editor.view.paste();
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    setClipboard({}, image);
+    editor.view.paste();
+    EXPECT_EQ(editor.text(), QStringLiteral("![a.png](asset-1.png)\n![Note_1.png](asset-2.png)\n"));
+    EXPECT_EQ(package.stored, (QStringList { QStringLiteral("a.png@Note.md"), QStringLiteral("Note_1.png@Note.md") }));
+    EXPECT_TRUE(editor.attachments().isEmpty());
+    QHBikedPackageAssets::setShared(nullptr);
 }
 
 namespace {
