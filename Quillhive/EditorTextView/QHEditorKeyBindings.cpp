@@ -70,6 +70,7 @@ const Binding bindings[] = {
     { Qt::Key_C, ctrl, "copy:" },
     { Qt::Key_X, ctrl, "cut:" },
     { Qt::Key_V, ctrl, "paste:" },
+    { Qt::Key_K, ctrl, "showLinkEditor:" },
     { Qt::Key_F, ctrl, "performFindPanelAction:" },
 };
 

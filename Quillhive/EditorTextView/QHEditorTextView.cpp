@@ -772,6 +772,11 @@ void QHEditorTextView::startTextDrag()
 
 void QHEditorTextView::dragEnterEvent(QDragEnterEvent *event)
 {
+    if (acceptsFileDrag(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     // Text only: files and pictures dropped on the editor are attachments, not text.
     if (event->mimeData()->hasText() && !event->mimeData()->hasUrls() && m_editable && textStorage())
         event->acceptProposedAction();
@@ -779,6 +784,11 @@ void QHEditorTextView::dragEnterEvent(QDragEnterEvent *event)
 
 void QHEditorTextView::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (acceptsFileDrag(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (!event->mimeData()->hasText() || event->mimeData()->hasUrls())
         return;
     setSelectedRange({ indexAtViewPoint(event->position()), 0 });
@@ -787,6 +797,8 @@ void QHEditorTextView::dragMoveEvent(QDragMoveEvent *event)
 
 void QHEditorTextView::dropEvent(QDropEvent *event)
 {
+    if (dropFiles(event))
+        return;
     const QString text = event->mimeData()->text();
     QHTextStorage *storage = textStorage();
     if (text.isEmpty() || !storage || !m_editable)

@@ -36,6 +36,8 @@ class QHEditorPanelState;
 class QHEditorSpelling;
 class QHEditorTextViewImages;
 class QHPopover;
+class QHLinkEditorPresenter;
+class QMimeData;
 class QMenu;
 class QHTypingUndo;
 class QHUndoManager;
@@ -194,6 +196,45 @@ public:
     bool handleNeatTableClick(QPointF viewportPoint);
     // A wheel event that belongs to a wide neat table and must not scroll the note.
     bool scrollNeatTableSideways(QWheelEvent *event);
+
+    // ---- Copy, cut, paste and drops ----
+    // The note's Markdown on the clipboard (whole tables, folded children, indentation as spaces)
+    // with a deep link to the note or task.
+    void copy();
+    void cut();
+    // Attachments first, then our Markdown, HTML turned into Markdown, plain text.
+    void paste();
+    void writeCopiedText(const QString &text, const std::optional<QString> &deepLink);
+    bool selectionIsInTableRow() const;
+    // One Markdown table pasted at a caret goes in as a block; true when the paste was taken.
+    bool pasteTableAsBlock(const QString &text);
+    std::optional<QString> deepLinkURL(QHRange range) const;
+    // Line ends to line feeds; fully also no-break spaces to spaces and leading spaces to tabs.
+    static QString normalizedPastedText(const QString &text, bool fully);
+    // Files and pictures of the clipboard stored as attachments; true when it took the paste.
+    bool pasteAttachments(const QMimeData *data);
+    // Stores each file and inserts one reference line per stored file at range; true when
+    // anything was inserted or reported.
+    bool attachFiles(const QStringList &paths, QHRange range, const char *failureLog);
+    void showAttachFailuresAlert(const QStringList &lines);
+    void showUnsupportedFilesAlert(const QStringList &paths);
+    static QString extensionList(const QSet<QString> &extensions);
+    bool dragCarriesAttachableFiles(const QMimeData *data) const;
+    static bool attachmentNameIsTaken(const QString &name, const std::optional<QString> &folder);
+
+    // ---- The link editor ----
+    struct MarkdownLink {
+        QHRange range;
+        QString text;
+        QString url;
+    };
+    void showLinkEditor();
+    std::optional<MarkdownLink> markdownLink(qsizetype at) const;
+    QRectF linkEditorAnchorRect(QHRange range) const;
+    void saveLink(const QString &title, const QString &url, QHRange range);
+    void replaceLinkText(QHRange range, const QString &text);
+    // What shows the link popover; main() registers it, tests put a fake in.
+    static void setLinkEditorPresenter(QHLinkEditorPresenter *presenter);
 
     // ---- Block insertion ----
     struct InsertedBlock {
@@ -448,6 +489,10 @@ private:
     };
     std::optional<CodeFenceContext> codeFenceLanguageContext(std::optional<QHRange> replacementRange) const;
     void showCodeBlockLanguagePicker(const CodeFenceContext &context, const QString &typed);
+    // A drag of files the editor attaches or refuses with an alert.
+    bool acceptsFileDrag(const QMimeData *data) const;
+    // Attaches or refuses the files of a drop; false leaves the drop to the text drop.
+    bool dropFiles(QDropEvent *event);
     void deleteSelectedNeatTable();
     void editSelectedNeatTable();
     // Copies a whole selected neat table in the forms spreadsheets read; false when none is.
@@ -466,8 +511,6 @@ private:
     void updateScrollBars();
     void selectFromDrag(qsizetype index);
     void autoscroll();
-    void copySelection();
-    void pasteText();
 
     std::weak_ptr<macOSDocumentModel> m_model;
     macOSDocumentModel *m_registeredWith = nullptr;

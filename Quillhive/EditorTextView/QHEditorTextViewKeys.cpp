@@ -180,19 +180,19 @@ bool QHEditorTextView::doCommandBySelector(const QString &selector)
         return true;
     }
     if (selector == QStringLiteral("copy:")) {
-        copySelection();
+        copy();
         return true;
     }
     if (selector == QStringLiteral("cut:")) {
-        if (m_selection.length > 0) {
-            copySelection();
-            baseDelete(m_selection);
-            markEmptiedStorage();
-        }
+        cut();
         return true;
     }
     if (selector == QStringLiteral("paste:")) {
-        pasteText();
+        paste();
+        return true;
+    }
+    if (selector == QStringLiteral("showLinkEditor:")) {
+        showLinkEditor();
         return true;
     }
     if (selector == QStringLiteral("cancelOperation:")) {
@@ -203,25 +203,6 @@ bool QHEditorTextView::doCommandBySelector(const QString &selector)
         return false;
     }
     return false;
-}
-
-void QHEditorTextView::copySelection()
-{
-    if (m_selection.length == 0 || !textStorage() || copySelectedNeatTable())
-        return;
-    QGuiApplication::clipboard()->setText(textStorage()->substring(m_selection));
-}
-
-void QHEditorTextView::pasteText()
-{
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    m_deleteEmptiedStorage = nullptr;
-    breakUndoCoalescing();
-    insertText(text);
-    breakUndoCoalescing();
-    ensureCaretVisible();
 }
 
 // ---- Tab and Shift-Tab ----
