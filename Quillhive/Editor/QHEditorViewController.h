@@ -290,6 +290,7 @@ private:
     void registerCommands();
     void installStatusBar();
     void installLanguagePicker();
+    void installLinkEditor();
     void refreshStatusBarForDocument();
     // The start of the shown daily note's day, when the note is one and may change.
     std::optional<QDateTime> dailyNoteDay() const;

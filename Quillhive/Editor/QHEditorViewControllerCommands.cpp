@@ -120,6 +120,7 @@ void QHEditorViewController::registerCommands()
         handlers.insert(QStringLiteral("setHeading%1:").arg(level), command([this, level] { setHeadingLevel(level); }));
     QHCommandRouter::registerHandlers(this, handlers);
     installLanguagePicker();
+    installLinkEditor();
 }
 
 // ---- Status bar ----

@@ -16,6 +16,7 @@
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHLinkHelperPopover.h"
 #include "tests/Editor/QHEditorTestNotes.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
@@ -445,4 +446,27 @@ TEST(Editor, APermanentDeleteFromTheTrashedPageTellsTheListToMoveOn)
     EXPECT_EQ(movedOn, 1);
     EXPECT_EQ(pane.editor.trashedNotePage(), nullptr);
     QHAlert::setPresenter({});
+}
+
+TEST(Editor, CtrlKOpensTheLinkPopoverAndSavingWritesTheLink)
+{
+    EditorPane pane;
+    QHDocument *document = pane.open(QStringLiteral("Links.md"), QStringLiteral("Read this"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    QHEditorTextView *view = pane.editor.textView();
+    const qsizetype start = view->string().indexOf(QStringLiteral("this"));
+    view->setSelectedRange({ start, 4 });
+    QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
+    drain();
+    QHLinkHelperPopover *popover = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *candidate = qobject_cast<QHLinkHelperPopover *>(widget); candidate && candidate->isVisible())
+            popover = candidate;
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->titleField()->text(), QStringLiteral("this"));
+    popover->urlField()->setText(QStringLiteral("example.com"));
+    popover->saveTapped();
+    drain();
+    EXPECT_TRUE(view->string().contains(QStringLiteral("[this](https://example.com)"))) << qPrintable(view->string());
 }
