@@ -4,6 +4,7 @@
 // area), in a 1 MB note against a 1 KB note, interleaved in one run; reports the ratio (at most 2)
 // and "within_frame" (the slowest 1 MB keystroke under 16 ms).
 
+#include "bench/QHBenchEditor.h"
 #include "bench/QHBenchMain.h"
 #include "bench/QHEditorKeystroke.h"
 #include "QHPlatform/QHUndoManager.h"
@@ -18,31 +19,14 @@
 
 namespace {
 
-struct Editor {
+struct Editor : QHBenchEditor {
     explicit Editor(const QString &text)
+        : QHBenchEditor(text)
     {
-        document.documentText = text;
-        document.undoManager()->setGroupsByEvent(false);
-        model->attachToDocument(&document);
-        while (model->presentationPending())
-            QCoreApplication::processEvents();
-        view.setDocumentModel(model);
-        view.resize(900, 700);
-        view.show();
-        QCoreApplication::processEvents();
         qhPlaceCaretMidNote(view);
-    }
-    ~Editor()
-    {
-        view.setDocumentModel(nullptr);
-        model->detachFromDocument();
     }
 
     double keystrokeMS() { return qhTimeKeystroke(view, *model, document); }
-
-    QHDocument document;
-    std::shared_ptr<macOSDocumentModel> model = std::make_shared<macOSDocumentModel>();
-    QHEditorTextView view;
 };
 
 void BM_KeyToPaintAgainstSmallNote(benchmark::State &state)

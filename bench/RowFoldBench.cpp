@@ -3,6 +3,7 @@
 // in one run; reports the ratio. Every picture taken stays within three visible heights (checked
 // on each fold: a failure stops the run).
 
+#include "bench/QHBenchEditor.h"
 #include "bench/QHBenchMain.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -28,25 +29,12 @@ QString sectionNote(int rows)
     return text + QStringLiteral("# After\nlast line\n");
 }
 
-struct Editor {
+struct Editor : QHBenchEditor {
     explicit Editor(int rows)
+        : QHBenchEditor(sectionNote(rows))
     {
-        document.documentText = sectionNote(rows);
-        document.undoManager()->setGroupsByEvent(false);
-        model->attachToDocument(&document);
-        while (model->presentationPending())
-            QCoreApplication::processEvents();
-        view.setDocumentModel(model);
-        view.resize(900, 700);
-        view.show();
-        QCoreApplication::processEvents();
     }
-    ~Editor()
-    {
-        QHAnimationLayers::removeAllAnimationLayers();
-        view.setDocumentModel(nullptr);
-        model->detachFromDocument();
-    }
+    ~Editor() { QHAnimationLayers::removeAllAnimationLayers(); }
 
     // One fold with its animation set-up, in ms; unfolds again untimed.
     double foldMS()
@@ -72,10 +60,6 @@ struct Editor {
         QHAnimationLayers::removeAllAnimationLayers();
         return ms;
     }
-
-    QHDocument document;
-    std::shared_ptr<macOSDocumentModel> model = std::make_shared<macOSDocumentModel>();
-    QHEditorTextView view;
 };
 
 void BM_FoldLargeSectionAgainstSmall(benchmark::State &state)
