@@ -100,6 +100,21 @@ bool QHEditorSpelling::loadDictionary(const QString &path)
     return true;
 }
 
+QStringList QHEditorSpelling::suggestions(const QString &word) const
+{
+    QStringList result;
+    if (!m_handle || word.isEmpty())
+        return result;
+    const QByteArray encoded = m_utf8 ? word.toUtf8() : word.toLatin1();
+    char **list = nullptr;
+    const int count = Hunspell_suggest(m_handle.get(), &list, encoded.constData());
+    for (int i = 0; i < count; ++i)
+        result.append(m_utf8 ? QString::fromUtf8(list[i]) : QString::fromLatin1(list[i]));
+    if (list)
+        Hunspell_free_list(m_handle.get(), &list, count);
+    return result;
+}
+
 bool QHEditorSpelling::isCorrect(const QString &word) const
 {
     if (!m_handle || word.isEmpty())

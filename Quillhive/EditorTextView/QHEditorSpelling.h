@@ -34,6 +34,9 @@ public:
     bool loadDictionary(const QString &path);
     bool isAvailable() const { return m_handle != nullptr; }
     bool isCorrect(const QString &word) const;
+    // Hunspell's replacements for a misspelt word, best first; none without a dictionary.
+    QStringList suggestions(const QString &word) const;
+    bool isEnabled() const { return m_enabled; }
 
     void setEnabled(bool enabled);
     // The whole text is new, or these characters changed.

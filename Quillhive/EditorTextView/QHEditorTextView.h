@@ -671,6 +671,8 @@ private:
     QMenu *imageMenu(qsizetype index);
     QMenu *backlinkMenu(qsizetype index);
     QMenu *standardMenu();
+    // Hunspell's guesses for a misspelt word under the pointer, first in the menu.
+    void addSpellingSuggestions(QMenu *menu, qsizetype index);
     QMenu *outlineRowMenu(qsizetype index);
     void addTextEditingItems(QMenu *menu);
     std::optional<ContextMenuBacklink> m_contextMenuBacklink;

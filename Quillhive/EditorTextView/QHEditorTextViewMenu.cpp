@@ -9,11 +9,13 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorTextView/QHBacklinkAttribute.h"
+#include "Quillhive/EditorTextView/QHEditorSpelling.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/Rendering/QHNeatTableSelection.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
+#include "QHPlatform/QHUnicode.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -76,6 +78,7 @@ QMenu *QHEditorTextView::menuForEvent(QPoint position, Qt::KeyboardModifiers mod
     if (QMenu *menu = outlineRowMenu(*index))
         return menu;
     QMenu *menu = standardMenu();
+    addSpellingSuggestions(menu, *index);
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
     const QHDocument *document = model ? model->currentDocument() : nullptr;
     if (document && !document->isExternalBike && !document->isExternalPlain) {
@@ -88,6 +91,35 @@ QMenu *QHEditorTextView::menuForEvent(QPoint position, Qt::KeyboardModifiers mod
         });
     }
     return menu;
+}
+
+void QHEditorTextView::addSpellingSuggestions(QMenu *menu, qsizetype index)
+{
+    if (!m_spelling || !m_spelling->isAvailable() || !m_spelling->isEnabled() || !textStorage())
+        return;
+    const QString text = textStorage()->string();
+    const QHRange word = QHUnicode::wordRangeAt(text, index);
+    const QString candidate = text.mid(word.location, word.length);
+    if (candidate.isEmpty() || std::any_of(candidate.begin(), candidate.end(), [](QChar c) { return c.isDigit(); })
+        || m_spelling->isCorrect(candidate))
+        return;
+    QAction *first = menu->actions().value(0);
+    const QStringList guesses = m_spelling->suggestions(candidate).mid(0, 6);
+    for (const QString &guess : guesses) {
+        auto *action = new QAction(QString(guess).replace(u'&', QStringLiteral("&&")), menu);
+        connect(action, &QAction::triggered, this, [this, word, candidate, guess] {
+            // Only while the word is still where the menu found it.
+            if (textStorage() && textStorage()->string().mid(word.location, word.length) == candidate)
+                insertText(guess, word);
+        });
+        menu->insertAction(first, action);
+    }
+    if (guesses.isEmpty()) {
+        auto *none = new QAction(QStringLiteral("No Guesses Found"), menu);
+        none->setEnabled(false);
+        menu->insertAction(first, none);
+    }
+    menu->insertSeparator(first);
 }
 
 QMenu *QHEditorTextView::standardMenu()

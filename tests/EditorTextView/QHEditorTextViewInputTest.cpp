@@ -9,6 +9,8 @@
 #include "Quillhive/EditorTextView/QHEditorSpelling.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewAccessible.h"
 
+#include <QMenu>
+
 #include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -151,6 +153,31 @@ TEST(QHEditorTextViewInput, HunspellMarksMisspeltWordsWhenADictionaryIsInstalled
     EXPECT_FALSE(marked(4));
     editor.view.setContinuousSpellCheckingEnabled(false);
     EXPECT_FALSE(marked(10));
+}
+
+TEST(QHEditorTextViewInput, TheMenuOverAMisspeltWordOffersHunspellsGuessesAndReplacesIt)
+{
+    const std::optional<QString> dictionary = QHEditorSpelling::dictionaryPath(QStringLiteral("en_US"));
+    if (!dictionary)
+        GTEST_SKIP() << "no English dictionary on this machine";
+    OpenEditor editor(QStringLiteral("The quick brwn fox\n"));
+    ASSERT_TRUE(editor.view.spelling()->loadDictionary(*dictionary));
+    const auto menuAt = [&](qsizetype at) {
+        const QRectF rect = editor.view.editorLayout().rectsForRange({ at, 1 }).value(0);
+        return std::unique_ptr<QMenu>(editor.view.menuForEvent((rect.center() + editor.view.textContainerOrigin()).toPoint(), {}));
+    };
+    const std::unique_ptr<QMenu> correct = menuAt(5);
+    EXPECT_EQ(correct->actions().value(0)->text(), QStringLiteral("Cut"));
+
+    const std::unique_ptr<QMenu> misspelt = menuAt(11);
+    QAction *brown = nullptr;
+    for (QAction *action : misspelt->actions())
+        if (action->text() == QStringLiteral("brown"))
+            brown = action;
+    ASSERT_NE(brown, nullptr);
+    EXPECT_EQ(misspelt->actions().value(0)->text(), editor.view.spelling()->suggestions(QStringLiteral("brwn")).value(0));
+    brown->trigger();
+    EXPECT_EQ(editor.view.string(), QStringLiteral("The quick brown fox\n"));
 }
 
 TEST(QHEditorTextViewInput, TheFindBarUnfoldsFindsAndReplaces)
