@@ -83,6 +83,22 @@ QLabel *bannerLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// A note's text shown read-only, in the body font, selectable: the download preview and the
+// trashed-note page.
+QLabel *makeReadOnlyNoteText(QWidget *parent, const QString &objectName, const QString &body)
+{
+    auto *text = new QLabel(parent);
+    text->setObjectName(objectName);
+    text->setTextFormat(Qt::PlainText);
+    text->setText(body);
+    text->setFont(QHEditorSettings::shared().bodyFont());
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setContentsMargins(24, 20, 24, 20);
+    return text;
+}
+
 } // namespace
 
 QHEditorViewController::QHEditorViewController(QWidget *parent)
@@ -842,16 +858,7 @@ void QHEditorViewController::showDatalessPreview(const QString &fileURL, const Q
     strip->setFixedHeight(stripBannerHeight);
     column->addWidget(strip);
     if (hasText) {
-        auto *text = new QLabel(container);
-        text->setObjectName(QStringLiteral("downloadPreviewText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setText(previewText);
-        text->setFont(QHEditorSettings::shared().bodyFont());
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        text->setContentsMargins(24, 20, 24, 20);
-        column->addWidget(text, 1);
+        column->addWidget(makeReadOnlyNoteText(container, QStringLiteral("downloadPreviewText"), previewText), 1);
     } else {
         auto *message = new QLabel(QStringLiteral("This note hasn’t downloaded yet.\nIt will appear here as soon as it arrives."), container);
         message->setObjectName(QStringLiteral("downloadMessage"));
@@ -1389,15 +1396,7 @@ void QHEditorViewController::showTrashedNotePage(const QUuid &noteID, const QStr
     page->setPalette(palette);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, int(stripBannerInset), 0, 0);
-    auto *text = new QLabel(page);
-    text->setObjectName(QStringLiteral("trashedNoteText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setText(body);
-    text->setFont(QHEditorSettings::shared().bodyFont());
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setContentsMargins(24, 20, 24, 20);
+    QLabel *text = makeReadOnlyNoteText(page, QStringLiteral("trashedNoteText"), body);
     column->addWidget(text, 1);
     m_trashedNotePage = page;
     m_trashedNotePageNoteID = noteID;
