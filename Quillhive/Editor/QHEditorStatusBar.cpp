@@ -159,13 +159,25 @@ QHEditorStatusBar::QHEditorStatusBar(QHEditorViewController *editor, QWidget *pa
         }));
     blocks->addWidget(makeSeparator());
     blocks->addWidget(makeButton(QStringLiteral("image"), QStringLiteral("photo.on.rectangle"),
-        QStringLiteral("Insert Image"), [this] { imageClicked(); }));
+        QStringLiteral("Insert Image"), [this] {
+            if (m_editor)
+                m_editor->showAttachmentBrowserForInsert();
+        }));
+    blocks->addWidget(makeButton(QStringLiteral("draw"), QStringLiteral("pencil.tip.crop.circle"),
+        QStringLiteral("Insert Drawing"), [this] {
+            if (m_editor)
+                m_editor->insertDrawing();
+        }));
     blocks->addWidget(makeSeparator());
     blocks->addWidget(makeButton(QStringLiteral("properties"), QStringLiteral("list.bullet.rectangle"),
-        QStringLiteral("Show or Hide Properties (Ctrl+Alt+Meta+P)"), [] {}));
-    // No properties block nor attachment browser is installed: their buttons stay off.
-    m_buttons.value(QStringLiteral("image"))->setEnabled(false);
-    m_buttons.value(QStringLiteral("properties"))->setEnabled(false);
+        QStringLiteral("Show or Hide Properties (Ctrl+Alt+Meta+P)"), [this] {
+            if (m_editor)
+                m_editor->toggleNoteProperties();
+        }));
+    // Until a note is shown, and while the application has not installed the attachment browser,
+    // the drawing editor or the properties block, their buttons stay off.
+    for (const char *name : { "image", "draw", "properties" })
+        m_buttons.value(QLatin1String(name))->setEnabled(false);
 
     m_admonGroup = new QWidget(this);
     QHBoxLayout *admons = row(m_admonGroup, 2);
@@ -272,6 +284,12 @@ void QHEditorStatusBar::applyCapabilities(const QHEditorCapabilities &capabiliti
 {
     m_buttons.value(QStringLiteral("table"))->setEnabled(capabilities.tables);
     m_buttons.value(QStringLiteral("commentBlock"))->setEnabled(capabilities.footnotesAndComments);
+    m_buttons.value(QStringLiteral("image"))->setEnabled(
+        capabilities.attachments && QHEditorViewController::hasAttachmentBrowser());
+    m_buttons.value(QStringLiteral("draw"))->setEnabled(
+        capabilities.collectionFeatures && QHEditorViewController::hasDrawingEditor());
+    m_buttons.value(QStringLiteral("properties"))->setEnabled(
+        capabilities.collectionFeatures && QHPropertiesBlock::isAvailable());
     for (const Admonition &admonition : admonitions)
         m_buttons.value(QLatin1String(admonition.name))->setEnabled(capabilities.admonitions);
 }
@@ -394,17 +412,4 @@ void QHEditorStatusBar::editorSelectionDidChange()
     updateHeadingPicker(type);
     m_buttons.value(QStringLiteral("task"))->setEnabled(!inComment);
     scheduleWordCount(view->string());
-}
-
-void QHEditorStatusBar::imageClicked()
-{
-    // Pictures are not put on headings; other lines have nothing to insert until an attachment
-    // browser is installed.
-    QHDocumentCore *core = m_editor && m_editor->documentModel() ? m_editor->documentModel()->core() : nullptr;
-    if (!core)
-        return;
-    const std::optional<qsizetype> index = core->findParagraphIndex(m_editor->textView()->selectedRange());
-    if (index && *index >= 0 && *index < core->paragraphs().size()
-        && core->paragraphs().at(*index).type.kind == ParagraphType::Case::heading)
-        QApplication::beep();
 }

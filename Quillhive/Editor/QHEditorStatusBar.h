@@ -73,7 +73,6 @@ private:
     QFrame *makeSeparator();
     void updateOverflow();
     void countWords(const QString &text);
-    void imageClicked();
 
     QPointer<QHEditorViewController> m_editor;
     QHash<QString, QToolButton *> m_buttons;

@@ -1418,4 +1418,5 @@ void QHEditorViewController::dismissTrashedNotePage()
     m_isShowingTrashedNote = false;
     applyEditability();
     removeTrashBanner();
+    refreshPropertiesBlock();
 }

@@ -10,11 +10,14 @@
 #include "QHCore/NoteFiles/NotePresentation.h"
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewDelegate.h"
+#include "Quillhive/Editor/QHPropertiesBlock.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QPointer>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 
@@ -39,7 +42,10 @@ class QTimer;
 class QUrl;
 class macOSDocumentModel;
 
-class QHEditorViewController : public QWidget, public QHEditorTextViewDelegate, public QHEditorViewControl {
+class QHEditorViewController : public QWidget,
+                               public QHEditorTextViewDelegate,
+                               public QHEditorViewControl,
+                               public QHPropertiesBlockDelegate {
     Q_OBJECT
 
 public:
@@ -262,11 +268,71 @@ public:
     void insertOverdueTasks();
     void replaceOrAppendGeneratedBlock(const QString &block, const QStringList &headings);
     bool removeGeneratedBlock(const QStringList &headings);
+    // ---- The properties block (QHEditorViewControllerProperties.cpp) ----
+    // Builds, updates or removes the block for the shown note.
+    void refreshPropertiesBlock();
+    // Shows a hidden block (even for a note without properties), or collapses, expands or hides it.
+    void toggleNoteProperties();
+    void addPropertyFromPalette();
+    // The block is the text view's top accessory and not collapsed.
+    bool isPropertiesBlockOpen() const;
+    // The properties command may act: a note of a collection, editable or with its block shown.
+    bool propertiesAvailable() const;
+    QHPropertiesBlock *propertiesBlock() const { return m_propertiesBlock; }
+    bool propertiesBlockForcedOpen() const { return m_propertiesBlockForcedOpen; }
+    void propertiesBlockDidSetValue(QHPropertiesBlock *block, const QString &value, const QString &key) override;
+    void propertiesBlockDidRemoveKey(QHPropertiesBlock *block, const QString &key) override;
+    void propertiesBlockDidAddKey(QHPropertiesBlock *block, const QString &key, const QString &value) override;
+    void propertiesBlockDidSetCollapsed(QHPropertiesBlock *block, bool collapsed) override;
+    void propertiesBlockDidChangeHeight(QHPropertiesBlock *block) override;
+    void propertiesBlockWantsPropertyManager(QHPropertiesBlock *block) override;
+    void propertiesBlockDidFinishEditing(QHPropertiesBlock *block) override;
+    void propertiesBlockDidCloseAddList(QHPropertiesBlock *block, bool chosen) override;
+    void propertiesBlockDidEndEditingKey(QHPropertiesBlock *block, const QString &key) override;
+    // The property manager window, which the application registers.
+    static void setPropertyManager(std::function<void()> show);
+
+    // ---- Attachments and drawings (QHEditorViewControllerAttachments.cpp) ----
+    // Posted by the attachment browser with userInfo "filename": the front editor inserts it.
+    static inline const QString insertAttachmentNotification = QStringLiteral("qhInsertAttachment");
+    // The attachment browser in insert mode, which the application registers; until then the
+    // picture button is disabled.
+    struct AttachmentBrowser {
+        std::function<void(const std::optional<QStringList> &onlyTypes, bool closesAfterInsert, bool allowsAdding)>
+            showForInsert;
+    };
+    static void setAttachmentBrowser(AttachmentBrowser browser);
+    static bool hasAttachmentBrowser();
+    // The drawing editor, which the application registers; until then nothing is drawn. newDrawing
+    // opens a new drawing on the window and hands the saved picture's name, its label and the
+    // lines read from the handwriting to onInsert.
+    using DrawingInserted
+        = std::function<void(const QString &filename, const std::optional<QString> &label, const QStringList &lines)>;
+    struct DrawingEditor {
+        std::function<void(QWidget *window, DrawingInserted onInsert)> newDrawing;
+    };
+    static void setDrawingEditor(DrawingEditor editor);
+    static bool hasDrawingEditor();
+    // Inserts a reference to the attachment in the front editor's note.
+    void handleInsertAttachment(const QString &filename);
+    // The picture button: pictures are not put on headings; otherwise the attachment browser.
+    void showAttachmentBrowserForInsert();
+    bool canInsertDrawing() const;
+    void insertDrawing();
+    // The callbacks of the drawing editor, holding the note that was shown when it opened.
+    void insertSavedDrawing(const QString &filename, const std::optional<QString> &label, const QStringList &lines,
+        const QPointer<QHDocument> &document);
+    void addRecognizedText(const QStringList &lines, const QString &filename, const QPointer<QHDocument> &document);
+    // The lines as one block placed from the drawing's reference (or the caret when it is gone).
+    void insertRecognizedText(const QStringList &lines, const QString &filename);
+
     // The strip under the text; shown while the "statusBarVisible" setting is on.
     QHEditorStatusBar *statusBar() const { return m_statusBar; }
     void applyStatusBarVisibility();
 
 signals:
+    // The note's properties changed: previews refresh the properties part of their page.
+    void previewPropertiesChanged();
     // Opening another note is always a request to the window hosting the editor.
     void openNoteRequested(const QString &noteID);
     // Text typed while no note is shown: the window makes a new note starting with it.
@@ -288,6 +354,14 @@ protected:
 
 private:
     void registerCommands();
+    void installPropertiesBlock();
+    void installAttachments();
+    // The edit of the shown note's property written into its front matter (algorithm of both).
+    void writeNoteProperty(const QString &key, const std::optional<QString> &value, bool force);
+    void removePropertiesBlock();
+    void updateStatusBarPropertiesButton();
+    QMap<QString, QString> userPropertiesIncludingPending(QMap<QString, QString> values, const QUuid &noteID);
+    void scrollToPropertiesBlock();
     void installStatusBar();
     void installLanguagePicker();
     void installLinkEditor();
@@ -364,4 +438,13 @@ private:
     QTimer *m_headingRenameTimer = nullptr;
     bool m_userEditedNamingField = false;
     bool m_namingApplyScheduled = false;
+    QPointer<QHPropertiesBlock> m_propertiesBlock;
+    bool m_propertiesBlockForcedOpen = false;
+    // A property added in the block and not written yet because it has no value yet.
+    struct PendingProperty {
+        QUuid noteID;
+        QString key;
+        std::optional<QString> value;
+    };
+    std::optional<PendingProperty> m_pendingProperty;
 };

@@ -119,6 +119,8 @@ void QHEditorViewController::registerCommands()
     for (int level = 1; level <= 6; ++level)
         handlers.insert(QStringLiteral("setHeading%1:").arg(level), command([this, level] { setHeadingLevel(level); }));
     QHCommandRouter::registerHandlers(this, handlers);
+    installPropertiesBlock();
+    installAttachments();
     installLanguagePicker();
     installLinkEditor();
 }
@@ -189,6 +191,12 @@ bool QHEditorViewController::validateMenuItem(QAction *item) const
         return canChangeText() && m_textView->editorCapabilities().tables && hasTableSheet();
     if (action == QLatin1String("insertCommentBlock:"))
         return canChangeText() && m_textView->editorCapabilities().footnotesAndComments;
+    if (action == QLatin1String("toggleNoteProperties:")) {
+        item->setText(isPropertiesBlockOpen() ? QStringLiteral("Hide Properties") : QStringLiteral("Show Properties"));
+        return propertiesAvailable();
+    }
+    if (action == QLatin1String("addPropertyFromPalette:"))
+        return propertiesAvailable() && canChangeText();
     // Hoisting and folding only change what shows.
     static const QStringList viewCommands { QStringLiteral("toggleHoist:"), QStringLiteral("foldRow:"),
         QStringLiteral("unfoldRow:"), QStringLiteral("foldRowCompletely:"), QStringLiteral("unfoldRowCompletely:") };

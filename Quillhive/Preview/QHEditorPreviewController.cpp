@@ -112,6 +112,8 @@ void QHEditorPreviewController::connectPreviewPane(QHPreviewPaneViewController *
     QPointer<QHPreviewPaneViewController> weakPane(pane);
     pane->propertiesProvider
         = [editor]() -> QString { return editor ? QHEditorPreviewFeeds(editor).previewPropertiesHTML() : QString(); };
+    connect(m_editor, &QHEditorViewController::previewPropertiesChanged, pane,
+        &QHPreviewPaneViewController::refreshProperties, Qt::UniqueConnection);
     pane->taskCycleHandler = [editor, weakPane](const QUuid &taskID) {
         if (!editor)
             return;
