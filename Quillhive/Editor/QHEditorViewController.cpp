@@ -238,6 +238,9 @@ void QHEditorViewController::detach(const QString &emptyMessage)
         m_textView->layoutManager().setDataSource(m_documentModel);
     }
     m_textView->setEditable(true);
+    // Nothing of the note stays: its properties block goes and the bar counts no words.
+    refreshPropertiesBlock();
+    refreshStatusBarForDocument();
     if (!emptyMessage.isEmpty())
         showEmptyState(emptyMessage);
 }

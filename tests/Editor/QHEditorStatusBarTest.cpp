@@ -187,3 +187,28 @@ TEST(EditorStatusBar, TheMenuItemHidesAndShowsTheBar)
     EXPECT_EQ(e.view()->height(), e.editor.height());
     QHEditorSettings::shared().setStatusBarVisible(true);
 }
+
+TEST(EditorStatusBar, EveryButtonShowsItsSymbol)
+{
+    QHEditorStatusBar bar(nullptr);
+    const QList<QToolButton *> buttons = bar.findChildren<QToolButton *>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (const QToolButton *button : buttons) {
+        if (button == bar.headingPicker())
+            continue;
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
+    }
+}
+
+TEST(EditorStatusBar, LeavingTheNoteClearsTheCountAndTheHeading)
+{
+    BarEditor e;
+    e.show(QStringLiteral("# One two three\n"));
+    e.view()->setSelectedRange({ 2, 0 });
+    EXPECT_TRUE(QHEventWait::until([&] { return e.bar()->wordCountLabel()->text() == QStringLiteral("3 words"); }, 3000));
+    e.editor.detach(QStringLiteral("No note"));
+    EXPECT_TRUE(QHEventWait::until([&] { return e.bar()->wordCountLabel()->text() == QStringLiteral("0 words"); }, 3000))
+        << e.bar()->wordCountLabel()->text().toStdString();
+    EXPECT_EQ(e.bar()->headingPicker()->text(), QStringLiteral("H"));
+}
