@@ -18,7 +18,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QWindow>
+#include <QEvent>
 
 #include <algorithm>
 #include <limits>
@@ -41,16 +41,33 @@ QHEditorViewController::DrawingEditor &installedDrawingEditor()
 
 // The document window the user worked in last: the one an attachment goes to while a tool
 // window such as the attachment browser is in front.
-QPointer<QWindow> &mainEditorWindow()
+QPointer<QWidget> &mainEditorWindow()
 {
-    static QPointer<QWindow> window;
+    static QPointer<QWidget> window;
     return window;
 }
 
 bool hostsEditor(const QWidget *window)
 {
-    return window && window->findChild<QHEditorViewController *>() != nullptr;
+    return window
+        && (qobject_cast<const QHEditorViewController *>(window) || window->findChild<QHEditorViewController *>());
 }
+
+class MainEditorWindowWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && hostsEditor(widget))
+                mainEditorWindow() = widget;
+        }
+        return false;
+    }
+};
 
 bool tableEditorSheetIsShown()
 {
@@ -89,17 +106,12 @@ void QHEditorViewController::installAttachments()
             if (filename.typeId() == QMetaType::QString)
                 handleInsertAttachment(filename.toString());
         });
-    static const bool watching = [] {
-        QObject::connect(qApp, &QApplication::focusWindowChanged, qApp, [](QWindow *window) {
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            const auto widget = std::find_if(windows.cbegin(), windows.cend(),
-                [window](const QWidget *candidate) { return window && candidate->windowHandle() == window; });
-            if (widget != windows.cend() && hostsEditor(*widget))
-                mainEditorWindow() = window;
-        });
-        return true;
+    static MainEditorWindowWatcher *watcher = [] {
+        auto *filter = new MainEditorWindowWatcher(qApp);
+        qApp->installEventFilter(filter);
+        return filter;
     }();
-    Q_UNUSED(watching)
+    Q_UNUSED(watcher)
 }
 
 // ---- The attachment browser ----
@@ -111,8 +123,7 @@ void QHEditorViewController::handleInsertAttachment(const QString &filename)
     // Only the editor of the front document window takes it.
     const QWidget *active = QApplication::activeWindow();
     const bool isKey = active && active == window();
-    const bool isMain = !hostsEditor(active) && window()->windowHandle()
-        && window()->windowHandle() == mainEditorWindow();
+    const bool isMain = !hostsEditor(active) && window() == mainEditorWindow();
     if (!isKey && !isMain)
         return;
     QHDocument *document = currentDocument();

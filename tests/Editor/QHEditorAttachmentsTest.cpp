@@ -120,6 +120,15 @@ TEST(EditorAttachments, OnlyTheFrontEditorTakesTheAttachmentAsWritten)
     f.post(QStringLiteral("my picture 1.png"));
     EXPECT_TRUE(front.text().contains(QStringLiteral("![](my picture 1.png)"))) << front.text().toStdString();
     EXPECT_FALSE(back.text().contains(QStringLiteral("![](")));
+    // With the browser itself in front, the document window used last takes it.
+    QWidget browser;
+    browser.show();
+    browser.activateWindow();
+    QApplication::setActiveWindow(&browser);
+    QHEventWait::until([&] { return QApplication::activeWindow() == &browser; }, 500);
+    f.post(QStringLiteral("second.pdf"));
+    EXPECT_TRUE(front.text().contains(QStringLiteral("![](second.pdf)"))) << front.text().toStdString();
+    EXPECT_FALSE(back.text().contains(QStringLiteral("![](")));
 
     // A table editor sheet shown anywhere takes the file instead.
     const QString before = front.text();
