@@ -138,8 +138,8 @@ void QHEditorViewController::handleInsertAttachment(const QString &filename)
     }
     const std::optional<QUrl> resolved = QHAttachmentManager::shared().resolveURL(filename);
     if (!resolved || !resolved->isLocalFile()) {
-        qCCritical(qhEditorAttachmentsLog, "QHEditorViewController: attachment %s did not resolve",
-            qUtf8Printable(filename));
+        qCCritical(
+            qhEditorAttachmentsLog, "QHEditorViewController: attachment %s did not resolve", qUtf8Printable(filename));
         return;
     }
     const QString source = resolved->toLocalFile();
@@ -151,8 +151,8 @@ void QHEditorViewController::handleInsertAttachment(const QString &filename)
     } catch (const std::exception &error) {
         const auto *described = dynamic_cast<const QHError *>(&error);
         const QString description = described ? described->errorDescription() : QString::fromUtf8(error.what());
-        qCCritical(qhEditorAttachmentsLog, "QHEditorViewController: failed to embed %s: %s",
-            qUtf8Printable(filename), qUtf8Printable(description));
+        qCCritical(qhEditorAttachmentsLog, "QHEditorViewController: failed to embed %s: %s", qUtf8Printable(filename),
+            qUtf8Printable(description));
         QHAlert alert;
         alert.messageText = QStringLiteral("Couldn't Add “%1”").arg(originalName);
         alert.informativeText = description;
@@ -195,8 +195,8 @@ void QHEditorViewController::insertDrawing()
         return;
     const QPointer<QHEditorViewController> self(this);
     const QPointer<QHDocument> document(currentDocument());
-    installedDrawingEditor().newDrawing(
-        window(), [self, document](const QString &filename, const std::optional<QString> &label, const QStringList &lines) {
+    installedDrawingEditor().newDrawing(window(),
+        [self, document](const QString &filename, const std::optional<QString> &label, const QStringList &lines) {
             if (self)
                 self->insertSavedDrawing(filename, label, lines, document);
         });

@@ -45,7 +45,8 @@ void QHEditorViewController::installPropertiesBlock()
     QHCommandRouter::registerHandlers(this,
         {
             { QStringLiteral("toggleNoteProperties:"), { [this](QAction *) { toggleNoteProperties(); }, validate } },
-            { QStringLiteral("addPropertyFromPalette:"), { [this](QAction *) { addPropertyFromPalette(); }, validate } },
+            { QStringLiteral("addPropertyFromPalette:"),
+                { [this](QAction *) { addPropertyFromPalette(); }, validate } },
         });
     // A newly attached note starts without a forced block; its own block follows once it shows.
     connect(this, &QHEditorViewController::noteWillAttach, this, [this] { m_propertiesBlockForcedOpen = false; });
@@ -53,10 +54,9 @@ void QHEditorViewController::installPropertiesBlock()
     connect(this, &QHEditorViewController::trashOrArchiveStateChanged, this,
         &QHEditorViewController::refreshPropertiesBlock);
     auto &center = QHNotificationCenter::defaultCenter();
-    center.addObserver(QHPropertiesBlock::schemaChangedNotification, this,
-        QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
-            QTimer::singleShot(0, this, &QHEditorViewController::refreshPropertiesBlock);
-        });
+    center.addObserver(QHPropertiesBlock::schemaChangedNotification, this, QHNotificationCenter::Delivery::mainThread,
+        [this](
+            const QHNotification &) { QTimer::singleShot(0, this, &QHEditorViewController::refreshPropertiesBlock); });
     center.addObserver(QHDocument::propertyChangedInDatabaseViewNotification, this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &notification) {
             if (notification.object == this)
@@ -111,10 +111,10 @@ void QHEditorViewController::refreshPropertiesBlock()
         m_pendingProperty.reset();
         removePropertiesBlock();
     } else {
-        const QHPropertiesBlockContent content { userPropertiesIncludingPending(
-                                                     document->userProperties, *document->noteID),
-            document->preservedProperties,
-            m_isShowingTrashedNote || m_isShowingArchivedNote || activeCollectionIsReadOnly() };
+        const QHPropertiesBlockContent content {
+            userPropertiesIncludingPending(document->userProperties, *document->noteID), document->preservedProperties,
+            m_isShowingTrashedNote || m_isShowingArchivedNote || activeCollectionIsReadOnly()
+        };
         if (QHPropertiesBlock::services().rowCount(content) == 0 && !m_propertiesBlockForcedOpen) {
             removePropertiesBlock();
         } else {
@@ -316,10 +316,11 @@ void QHEditorViewController::writeNoteProperty(const QString &key, const std::op
         return;
     const QString fileURL = *document->fileURL();
     try {
-        QHFrontMatterRouter::route(*document->noteID, fileURL, false, [fileURL, edit](const QHFileFrontMatter &frontMatter) {
-            return QHFrontMatterRouter::withPropertiesEdited(
-                QHFrontMatterRouter::withNoteFlags(frontMatter, fileURL, std::nullopt, std::nullopt), edit);
-        });
+        QHFrontMatterRouter::route(
+            *document->noteID, fileURL, false, [fileURL, edit](const QHFileFrontMatter &frontMatter) {
+                return QHFrontMatterRouter::withPropertiesEdited(
+                    QHFrontMatterRouter::withNoteFlags(frontMatter, fileURL, std::nullopt, std::nullopt), edit);
+            });
     } catch (const std::exception &error) {
         // The value typed is not kept: the user is told why, and the block shows what the file holds.
         m_pendingProperty.reset();

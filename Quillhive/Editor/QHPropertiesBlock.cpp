@@ -20,7 +20,10 @@ QString noteKey(const QUuid &noteID)
 
 bool QHPropertiesBlock::isFolded(const QUuid &noteID)
 {
-    return QHUserDefaults::standard().stringListForKey(foldedNotesKey).value_or(QStringList()).contains(noteKey(noteID));
+    return QHUserDefaults::standard()
+        .stringListForKey(foldedNotesKey)
+        .value_or(QStringList())
+        .contains(noteKey(noteID));
 }
 
 void QHPropertiesBlock::setFolded(bool folded, const QUuid &noteID)

@@ -32,8 +32,8 @@ struct NoteEditor {
     {
         editor.resize(640, 480);
         editor.show();
-        document = openTestNote(collection, documents, QStringLiteral("Note %1.md").arg(++count),
-            QStringLiteral("First\n\nLast\n"));
+        document = openTestNote(
+            collection, documents, QStringLiteral("Note %1.md").arg(++count), QStringLiteral("First\n\nLast\n"));
         editor.attachDocument(document, NotePresentation::top());
         QHEventWait::wait(20);
     }

@@ -85,15 +85,18 @@ struct PropertiesEditor {
 
     QHDocument *show(const QString &extraFrontMatter = {}, const QHTestCollection *in = nullptr)
     {
-        QHDocument *document = openTestNote(in ? *in : collection, documents, QStringLiteral("Note.md"),
-            QStringLiteral("Body\n"), extraFrontMatter);
+        QHDocument *document = openTestNote(
+            in ? *in : collection, documents, QStringLiteral("Note.md"), QStringLiteral("Body\n"), extraFrontMatter);
         editor.attachDocument(document, NotePresentation::top());
         QHEventWait::wait(20);
         return document;
     }
     TestBlock *block() { return static_cast<TestBlock *>(editor.propertiesBlock()); }
     bool installed() { return block() && editor.textView()->topAccessoryView() == block(); }
-    QByteArray file(const QHTestCollection *in = nullptr) { return (in ? *in : collection).bytes(QStringLiteral("Note.md")); }
+    QByteArray file(const QHTestCollection *in = nullptr)
+    {
+        return (in ? *in : collection).bytes(QStringLiteral("Note.md"));
+    }
     std::pair<bool, QString> validate(const QString &action)
     {
         QAction item;
@@ -129,7 +132,8 @@ TEST(EditorProperties, ANoteWithPropertiesShowsThemAndTheBlockTogglesCollapsedPe
     EXPECT_EQ(e.block()->shown.userProperties.value(QStringLiteral("status")), QStringLiteral("draft"));
     EXPECT_GT(e.editor.textView()->topAccessoryHeight(), 0);
     EXPECT_TRUE(e.editor.statusBar()->button(QStringLiteral("properties"))->isEnabled());
-    EXPECT_EQ(e.validate(QStringLiteral("toggleNoteProperties:")), std::make_pair(true, QStringLiteral("Hide Properties")));
+    EXPECT_EQ(
+        e.validate(QStringLiteral("toggleNoteProperties:")), std::make_pair(true, QStringLiteral("Hide Properties")));
 
     e.editor.toggleNoteProperties();
     EXPECT_TRUE(e.installed());
