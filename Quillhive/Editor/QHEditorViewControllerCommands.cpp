@@ -119,6 +119,7 @@ void QHEditorViewController::registerCommands()
     for (int level = 1; level <= 6; ++level)
         handlers.insert(QStringLiteral("setHeading%1:").arg(level), command([this, level] { setHeadingLevel(level); }));
     QHCommandRouter::registerHandlers(this, handlers);
+    registerVersionCommands();
     installLanguagePicker();
     installLinkEditor();
 }
