@@ -9,11 +9,11 @@
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
+#include "Quillhive/Widgets/QHWebChannelScript.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QScreen>
@@ -22,8 +22,6 @@
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -211,16 +209,7 @@ QHDiffViewerWindowController::QHDiffViewerWindowController()
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (channelScript.open(QIODevice::ReadOnly)) {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("qwebchannel"));
-        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        m_profile->scripts()->insert(script);
-    }
+    QHWebChannelScript::install(m_profile);
     m_webView = new QWebEngineView(this);
     auto *page = new DiffPage(m_profile, m_webView);
     m_webView->setPage(page);
