@@ -5,6 +5,7 @@
 #include "QHCore/Sync/QHConflictResolver.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
@@ -291,6 +292,10 @@ void QHDiffViewerWindowController::present(QWidget *parentWindow)
     registry().append(this);
     rebuildToolbar();
     loadDiffPage();
+    if (!parentWindow) {
+        if (const std::optional<QByteArray> frame = QHUserDefaults::standard().dataForKey(frameKey))
+            restoreGeometry(*frame);
+    }
     show();
     if (parentWindow) {
         const QRect parent = parentWindow->window()->frameGeometry();
@@ -300,6 +305,7 @@ void QHDiffViewerWindowController::present(QWidget *parentWindow)
 
 void QHDiffViewerWindowController::closeEvent(QCloseEvent *event)
 {
+    QHUserDefaults::standard().setData(frameKey, saveGeometry());
     registry().removeAll(this);
     QMainWindow::closeEvent(event);
 }

@@ -132,6 +132,9 @@ public:
     static QString escapedForScript(const QString &text);
 
     static inline const QString handlerName = QStringLiteral("diffAction");
+    // The settings key of the frame a viewer last closed with; a viewer without a parent
+    // window opens there.
+    static inline const QString frameKey = QStringLiteral("QuillhiveDiffViewer");
 
 protected:
     void closeEvent(QCloseEvent *event) override;

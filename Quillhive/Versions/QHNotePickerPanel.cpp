@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 std::function<void()> &QHNotePickerPanel::beep()
 {
     static std::function<void()> sound = [] { QApplication::beep(); };
@@ -37,6 +39,7 @@ void QHNotePickerPanel::buildContent()
     m_searchField->setPlaceholderText(QStringLiteral("Search notes…"));
     m_searchField->setClearButtonEnabled(true);
     connect(m_searchField, &QLineEdit::textChanged, this, &QHNotePickerPanel::updateResults);
+    m_searchField->installEventFilter(this);
 
     m_tableView = new QTreeWidget(this);
     m_tableView->setColumnCount(2);
@@ -131,6 +134,20 @@ void QHNotePickerPanel::cancelClicked()
 {
     m_onSelect = nullptr;
     done(QDialog::Rejected);
+}
+
+bool QHNotePickerPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && !m_results.isEmpty()) {
+            const int row = m_tableView->indexOfTopLevelItem(m_tableView->currentItem());
+            const int next = std::clamp(row + (key == Qt::Key_Down ? 1 : -1), 0, int(m_results.size()) - 1);
+            m_tableView->setCurrentItem(m_tableView->topLevelItem(next));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void QHNotePickerPanel::reject()

@@ -52,6 +52,8 @@ public:
 
 protected:
     void reject() override;
+    // Up and Down in the search field move the selection in the list.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildContent();

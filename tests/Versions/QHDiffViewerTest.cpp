@@ -5,6 +5,8 @@
 
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Settings/QHMacThemeName.h"
+#include "Quillhive/Themes/QHTheme.h"
 #include "tests/Launch/QHEventWait.h"
 
 #include <QAction>
@@ -293,4 +295,32 @@ TEST(DiffViewer, ThePageNeverNavigatesAway)
     QHEventWait::wait(500);
     EXPECT_EQ(viewer->webView()->url(), before);
     EXPECT_EQ(viewer->webView()->url().scheme(), QStringLiteral("data"));
+}
+
+TEST(DiffViewer, OpensBesideItsParentAndFollowsTheThemesDarkness)
+{
+    Resolutions resolutions;
+    QHTheme::shared().setTheme(QHMacThemeName::dynamic);
+    QWidget parent;
+    parent.setGeometry(200, 150, 800, 600);
+    parent.show();
+    QHDiffViewerWindowController *viewer = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("A vs B"),
+        QStringLiteral("a\n"), std::nullopt, QStringLiteral("A"), QStringLiteral("b\n"), std::nullopt,
+        QStringLiteral("B"), &parent);
+    EXPECT_EQ(viewer->frameGeometry().topLeft(), parent.frameGeometry().topLeft() + QPoint(40, 40));
+    EXPECT_FALSE(viewer->isDark);
+    viewer->handleScriptMessage(QVariantMap { { QStringLiteral("action"), QStringLiteral("toggleView") },
+        { QStringLiteral("mode"), QStringLiteral("sidebyside") } });
+    const QString lightPage = viewer->loadedPage();
+
+    QHTheme::shared().setTheme(QHMacThemeName::dracula);
+    viewer->appearanceDidChange();
+    EXPECT_TRUE(viewer->isDark);
+    EXPECT_NE(viewer->loadedPage(), lightPage);
+    // The reloaded page opens in the view the page chose last.
+    EXPECT_TRUE(viewer->loadedPage().contains(QStringLiteral("class=\"diff-sidebyside active\"")));
+    const QString darkPage = viewer->loadedPage();
+    viewer->appearanceDidChange();
+    EXPECT_EQ(viewer->loadedPage(), darkPage);
+    QHTheme::shared().setTheme(QHMacThemeName::light);
 }

@@ -114,6 +114,20 @@ TEST(NotePicker, ReturnComparesWithTheSelectedNoteOnceTheSheetHasClosed)
     EXPECT_EQ(chosen.size(), 1);
 }
 
+TEST(NotePicker, DownInTheSearchFieldMovesToTheNextNote)
+{
+    PickerCollection fixture;
+    fixture.add(QStringLiteral("Alpha"), 1);
+    fixture.add(QStringLiteral("Beta"), 2);
+    QStringList chosen;
+    QHNotePickerPanel panel(std::nullopt, [&](const QString &, const QString &title) { chosen.append(title); });
+    panel.show();
+    QTest::keyClick(panel.searchField(), Qt::Key_Down);
+    QTest::keyClick(panel.searchField(), Qt::Key_Down);
+    QTest::keyClick(panel.searchField(), Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringList { QStringLiteral("Beta") });
+}
+
 TEST(NotePicker, WithoutAResultCompareBeepsAndCancelChoosesNothing)
 {
     PickerCollection fixture;
