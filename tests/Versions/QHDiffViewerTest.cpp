@@ -131,6 +131,8 @@ TEST(DiffViewer, KeepTheirsFromThePageEndsTheConflict)
             QStringLiteral("space"), QStringLiteral("Side by Side"), QStringLiteral("space"),
             QStringLiteral("Dismiss") }));
     EXPECT_EQ(viewer->theirsInfo.label, QStringLiteral("Theirs"));
+    for (const QAction *action : viewer->toolbar()->actions())
+        EXPECT_TRUE(action->objectName().isEmpty() || !action->icon().isNull()) << action->text().toStdString();
     ASSERT_TRUE(waitForLoad(viewer));
 
     QPointer<QHDiffViewerWindowController> held(viewer);
