@@ -53,8 +53,8 @@ QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelCon
     return { notesByID(exact, context), notesByID(withExtension, context), notesByID(otherPrefixed, context) };
 }
 
-QList<QHLinkSuggestion> QHTitleIndex::linkSuggestions(const QString &text, const std::optional<QUuid> &excluding,
-    int limit, bool requiringFile, QHModelContext &context)
+QList<QHLinkSuggestion> QHTitleIndex::linkSuggestions(
+    const QString &text, const std::optional<QUuid> &excluding, int limit, bool requiringFile, QHModelContext &context)
 {
     QHPredicate predicate = QHPredicate::equal(QStringLiteral("isTrashed"), false);
     const QString folded = QHUnicode::searchFolded(text.trimmed());

@@ -152,8 +152,8 @@ void QHEditorViewController::saveSnapshot()
         return;
     }
     if (!version) {
-        showSnapshotError(QStringLiteral("The version store could not keep a copy of “%1”.")
-                              .arg(QFileInfo(fileURL).fileName()));
+        showSnapshotError(
+            QStringLiteral("The version store could not keep a copy of “%1”.").arg(QFileInfo(fileURL).fileName()));
         return;
     }
     if (name.isEmpty() || !version->modificationDate)
@@ -211,8 +211,8 @@ void QHEditorViewController::compareWithNote(const QString &fileURL, const QStri
         theirText = whole;
     }
     QHDiffViewerWindowController::showNoteComparison(document->noteTitle + QStringLiteral(" vs ") + title,
-        document->documentText, document->currentFrontMatter(), document->noteTitle, theirText, theirFrontMatter,
-        title, window());
+        document->documentText, document->currentFrontMatter(), document->noteTitle, theirText, theirFrontMatter, title,
+        window());
 }
 
 // ---- Version history and the recovery alert ----
@@ -286,7 +286,8 @@ void QHEditorViewController::showRecoveryAlertIfNeeded()
     QAbstractButton *open = nullptr;
     if (hasVersions)
         open = box->addButton(QStringLiteral("Open Version History"), QMessageBox::AcceptRole);
-    QAbstractButton *ok = box->addButton(QStringLiteral("OK"), hasVersions ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    QAbstractButton *ok
+        = box->addButton(QStringLiteral("OK"), hasVersions ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
     box->setDefaultButton(qobject_cast<QPushButton *>(open ? open : ok));
     QPointer<QHEditorViewController> self(this);
     QHAlert::present(box, this, [self, open](QAbstractButton *chosen) {

@@ -109,10 +109,10 @@ void registerApplicationServices()
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
     // A conflict a note's document finds opens in the diff viewer beside its window.
-    QHDocumentServices::shared().showConflict = [](const QHConflictManager::PendingConflict &conflict,
-                                                    QWidget *window) {
-        QHDiffViewerWindowController::showConflict(conflict, window);
-    };
+    QHDocumentServices::shared().showConflict
+        = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {
+              QHDiffViewerWindowController::showConflict(conflict, window);
+          };
 }
 
 // The menu commands of the launch's own services, answered by the application's commands.

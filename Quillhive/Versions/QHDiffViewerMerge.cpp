@@ -26,9 +26,7 @@ void QHDiffViewerWindowController::acceptMerge()
     const QString text = mergeResult->buildText(mergeConflictChoices);
     std::optional<QHFileFrontMatter> frontMatter = myFrontMatter;
     if (propertyMergeResult && myFrontMatter) {
-        const auto takesTheirs = [this](const QString &key) {
-            return mergePropertyChoices.value(key) == u"theirs";
-        };
+        const auto takesTheirs = [this](const QString &key) { return mergePropertyChoices.value(key) == u"theirs"; };
         QMap<QString, QString> properties = propertyMergeResult->properties;
         std::optional<QString> title = propertyMergeResult->title;
         bool titleSettled = false;

@@ -104,7 +104,9 @@ std::optional<QString> stringField(const QVariantMap &body, const QString &key)
 
 QString escapedHTMLTitle(QString title)
 {
-    return title.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    return title.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
 }
 
 const char *const mergeScript = R"JS(
@@ -255,8 +257,8 @@ QHDiffViewerWindowController *QHDiffViewerWindowController::showConflict(
     viewer->propertyChanges = conflict.propertyChanges;
     viewer->propertySummary = conflict.propertySummary;
     viewer->mineInfo = { std::nullopt, std::nullopt, QStringLiteral("Mine (this computer)") };
-    viewer->theirsInfo = { conflict.theirDevice, conflict.theirModDate,
-        conflict.theirDevice.value_or(QStringLiteral("Theirs")) };
+    viewer->theirsInfo
+        = { conflict.theirDevice, conflict.theirModDate, conflict.theirDevice.value_or(QStringLiteral("Theirs")) };
     viewer->present(parentWindow);
     return viewer;
 }
@@ -352,8 +354,8 @@ void QHDiffViewerWindowController::loadMergePage()
         return;
     isDark = themeIsDark();
     const QString body = QHDiffHTML::generateMergePreview(mergeResult->chunks, mergeConflictChoices,
-        propertyMergeResult ? propertyMergeResult->conflicts : QList<QHPropertyDiff::Conflict> {},
-        mergePropertyChoices, isDark);
+        propertyMergeResult ? propertyMergeResult->conflicts : QList<QHPropertyDiff::Conflict> {}, mergePropertyChoices,
+        isDark);
     const QString title = escapedHTMLTitle(noteTitle);
     // The same policy as the comparison page: only the page's own inline script and style.
     const QString policy = QHDiffHTML::contentSecurityPolicy();
@@ -534,8 +536,7 @@ void QHDiffViewerWindowController::resolve(const QString &text, const std::optio
                 QHFileVersions::setResolved(version);
             QHConflictResolver::removeConflictVersionsOnly(conflict.fileURL);
         }
-        QVariantMap info { { QStringLiteral("fileURL"), conflict.fileURL },
-            { QStringLiteral("resolvedText"), text } };
+        QVariantMap info { { QStringLiteral("fileURL"), conflict.fileURL }, { QStringLiteral("resolvedText"), text } };
         if (frontMatter)
             info.insert(QStringLiteral("resolvedFrontMatter"), QVariant::fromValue(*frontMatter));
         QHNotificationCenter::defaultCenter().post(QHDocument::conflictResolvedNotification, nullptr, info);

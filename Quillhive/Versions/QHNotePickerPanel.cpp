@@ -105,7 +105,9 @@ void QHNotePickerPanel::updateResults(const QString &query)
     for (const Result &result : std::as_const(m_results)) {
         auto *row = new QTreeWidgetItem(m_tableView);
         row->setText(0, result.title);
-        row->setText(1, result.modified.isValid() ? locale.toString(result.modified.toLocalTime().date(), QLocale::ShortFormat) : QString());
+        row->setText(1,
+            result.modified.isValid() ? locale.toString(result.modified.toLocalTime().date(), QLocale::ShortFormat)
+                                      : QString());
         row->setForeground(1, palette().brush(QPalette::PlaceholderText));
         row->setSizeHint(0, QSize(0, 36));
     }

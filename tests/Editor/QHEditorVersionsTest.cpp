@@ -314,7 +314,8 @@ TEST(EditorVersions, AnUnreadableNoteToCompareWithBeeps)
     fixture.attach(document);
     fixture.collection.write(QStringLiteral("Bad.md"), QByteArray("\xff\xfe not UTF-8 \xc3"));
     fixture.editor.compareWithNote(fixture.collection.path(QStringLiteral("Bad.md")), QStringLiteral("Bad"), document);
-    fixture.editor.compareWithNote(fixture.collection.path(QStringLiteral("Gone.md")), QStringLiteral("Gone"), document);
+    fixture.editor.compareWithNote(
+        fixture.collection.path(QStringLiteral("Gone.md")), QStringLiteral("Gone"), document);
     EXPECT_EQ(fixture.beeps, 2);
     EXPECT_TRUE(QHDiffViewerWindowController::openViewers().isEmpty());
 }
@@ -325,8 +326,8 @@ TEST(EditorVersions, VersionHistoryIsOfferedOnlyOnceItsWindowIsThere)
     QHDocument *document = fixture.open(QStringLiteral("History.md"), QStringLiteral("Body\n"));
     fixture.attach(document);
     fixture.editor.textView()->setFocus();
-    QAction *history = QHCommandRouter::makeItem(QStringLiteral("Show Version History"),
-        QStringLiteral("showVersionHistory:"), &fixture.editor);
+    QAction *history = QHCommandRouter::makeItem(
+        QStringLiteral("Show Version History"), QStringLiteral("showVersionHistory:"), &fixture.editor);
     QHCommandRouter::setTarget(history, &fixture.editor);
     QAction *snapshot
         = QHCommandRouter::makeItem(QStringLiteral("Save Snapshot"), QStringLiteral("saveSnapshot:"), &fixture.editor);

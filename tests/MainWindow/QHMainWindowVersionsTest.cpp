@@ -34,7 +34,8 @@ TEST(QHMainWindowVersions, TheFileMenusVersionItemsReachTheShownNote)
     QHTest::writeFile(path, "---\nid: 3C0A0000-0000-4000-8000-0000000000AB\n---\nText\n");
     QHDocumentController controller;
     const QHEditorViewController::SnapshotNamePrompt savedPrompt = QHEditorViewController::snapshotNamePrompt();
-    QHEditorViewController::snapshotNamePrompt() = [](QWidget *) { return std::optional<QString>(QStringLiteral("Menu")); };
+    QHEditorViewController::snapshotNamePrompt()
+        = [](QWidget *) { return std::optional<QString>(QStringLiteral("Menu")); };
     {
         QHDocumentWindowController window(nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
         window.show();
@@ -53,7 +54,7 @@ TEST(QHMainWindowVersions, TheFileMenusVersionItemsReachTheShownNote)
         EXPECT_TRUE(QHCommandRouter::validate(snapshot, &window));
         EXPECT_TRUE(QHCommandRouter::validate(compare, &window));
         EXPECT_FALSE(QHCommandRouter::validate(history, &window));
-        QHVersionHistory::setOpener([](const QHVersionHistoryRequest &) { });
+        QHVersionHistory::setOpener([](const QHVersionHistoryRequest &) {});
         EXPECT_TRUE(QHCommandRouter::validate(history, &window));
         QHVersionHistory::setOpener({});
 

@@ -96,9 +96,9 @@ bool waitForLoad(QHDiffViewerWindowController *viewer)
 TEST(DiffViewer, ANoteComparisonOnlyTogglesItsViewAndIgnoresKeepMessages)
 {
     Resolutions resolutions;
-    QHDiffViewerWindowController *viewer = QHDiffViewerWindowController::showNoteComparison(
-        QStringLiteral("A vs B"), QStringLiteral("one\ntwo\n"), std::nullopt, QStringLiteral("A"),
-        QStringLiteral("one\nthree\n"), frontMatter(QStringLiteral("B"), {}), QStringLiteral("B"));
+    QHDiffViewerWindowController *viewer = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("A vs B"),
+        QStringLiteral("one\ntwo\n"), std::nullopt, QStringLiteral("A"), QStringLiteral("one\nthree\n"),
+        frontMatter(QStringLiteral("B"), {}), QStringLiteral("B"));
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Changes in A vs B"));
     EXPECT_EQ(viewer->currentToolbarIdentifiers(), (QStringList { flexibleSpace, QStringLiteral("diffToggleView") }));
     EXPECT_TRUE(viewer->propertyChanges.isEmpty());
@@ -245,7 +245,8 @@ TEST(DiffViewer, MergeChoicesDecideTheTextPropertiesAndTitle)
 
     ASSERT_EQ(resolutions.posted.size(), 1);
     const QVariantMap &info = resolutions.posted.first();
-    EXPECT_TRUE(info.value(QStringLiteral("resolvedText")).toString().startsWith(QStringLiteral("top\nmine\ntheirs\nend")));
+    EXPECT_TRUE(
+        info.value(QStringLiteral("resolvedText")).toString().startsWith(QStringLiteral("top\nmine\ntheirs\nend")));
     const QHFileFrontMatter merged = info.value(QStringLiteral("resolvedFrontMatter")).value<QHFileFrontMatter>();
     EXPECT_EQ(merged.title, QStringLiteral("Their title"));
     EXPECT_EQ(merged.userProperties,
@@ -285,9 +286,9 @@ TEST(DiffViewer, TheResultPreviewShowsTheMergedTextAsTyped)
 TEST(DiffViewer, ThePageNeverNavigatesAway)
 {
     Resolutions resolutions;
-    QHDiffViewerWindowController *viewer = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("A vs B"),
-        QStringLiteral("a\n"), std::nullopt, QStringLiteral("A"), QStringLiteral("b\n"), std::nullopt,
-        QStringLiteral("B"));
+    QHDiffViewerWindowController *viewer
+        = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("A vs B"), QStringLiteral("a\n"),
+            std::nullopt, QStringLiteral("A"), QStringLiteral("b\n"), std::nullopt, QStringLiteral("B"));
     ASSERT_TRUE(waitForLoad(viewer));
     const QUrl before = viewer->webView()->url();
     evaluate(viewer, QStringLiteral("window.location.href = 'file:///etc/hostname'; true"));
@@ -306,9 +307,9 @@ TEST(DiffViewer, OpensBesideItsParentAndFollowsTheThemesDarkness)
     QWidget parent;
     parent.setGeometry(200, 150, 800, 600);
     parent.show();
-    QHDiffViewerWindowController *viewer = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("A vs B"),
-        QStringLiteral("a\n"), std::nullopt, QStringLiteral("A"), QStringLiteral("b\n"), std::nullopt,
-        QStringLiteral("B"), &parent);
+    QHDiffViewerWindowController *viewer
+        = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("A vs B"), QStringLiteral("a\n"),
+            std::nullopt, QStringLiteral("A"), QStringLiteral("b\n"), std::nullopt, QStringLiteral("B"), &parent);
     EXPECT_EQ(viewer->frameGeometry().topLeft(), parent.frameGeometry().topLeft() + QPoint(40, 40));
     EXPECT_FALSE(viewer->isDark);
     viewer->handleScriptMessage(QVariantMap { { QStringLiteral("action"), QStringLiteral("toggleView") },

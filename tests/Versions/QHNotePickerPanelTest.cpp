@@ -73,7 +73,8 @@ TEST(NotePicker, ListsOtherNotesWithFilesNewestFirstAndNarrowsAsTheUserTypes)
     EXPECT_EQ(picker.tableView()->indexOfTopLevelItem(picker.tableView()->currentItem()), 0);
 
     picker.searchField()->setText(QStringLiteral("plan"));
-    EXPECT_EQ(PickerCollection::titles(picker), (QStringList { QStringLiteral("Plan newer"), QStringLiteral("Plan older") }));
+    EXPECT_EQ(
+        PickerCollection::titles(picker), (QStringList { QStringLiteral("Plan newer"), QStringLiteral("Plan older") }));
     picker.tableView()->setCurrentItem(picker.tableView()->topLevelItem(1));
     picker.searchField()->setText(QStringLiteral("plan o"));
     EXPECT_EQ(PickerCollection::titles(picker), (QStringList { QStringLiteral("Plan older") }));
