@@ -17,7 +17,9 @@
 #include <QCloseEvent>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSaveFile>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebChannel>
@@ -38,19 +40,28 @@ QList<QHDiffViewerWindowController *> &registry()
     return viewers;
 }
 
-// The page shows what it was given and goes nowhere: its own loads of HTML are the only
-// navigations it may make, and it opens no windows.
+// The page shows what it was given and goes nowhere: its own loads are the only navigations it
+// may make (the HTML itself, or the one file a large page is written to), and it opens no windows.
 class DiffPage : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    DiffPage(QWebEngineProfile *profile, const QUrl *pageFile, QObject *parent)
+        : QWebEnginePage(profile, parent)
+        , m_pageFile(pageFile)
+    {
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        return isMainFrame && url.scheme() == u"data" && type != NavigationTypeLinkClicked
-            && type != NavigationTypeFormSubmitted && type != NavigationTypeRedirect;
+        if (!isMainFrame || type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted
+            || type == NavigationTypeRedirect)
+            return false;
+        return url.scheme() == u"data" || (!m_pageFile->isEmpty() && url == *m_pageFile);
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override { }
+
+private:
+    const QUrl *m_pageFile;
 };
 
 bool themeIsDark()
@@ -214,7 +225,7 @@ QHDiffViewerWindowController::QHDiffViewerWindowController()
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     QHWebChannelScript::install(m_profile);
     m_webView = new QWebEngineView(this);
-    auto *page = new DiffPage(m_profile, m_webView);
+    auto *page = new DiffPage(m_profile, &m_pageFile, m_webView);
     m_webView->setPage(page);
     m_webView->setContextMenuPolicy(Qt::NoContextMenu);
     m_channel = new QWebChannel(this);
@@ -331,7 +342,25 @@ void QHDiffViewerWindowController::loadPage(const QString &html)
     else
         page.prepend(shim);
     m_loadedPage = page;
-    m_webView->setHtml(page);
+    const QByteArray bytes = page.toUtf8();
+    if (bytes.size() <= largestInlinePage) {
+        m_pageFile.clear();
+        m_webView->setHtml(page);
+        return;
+    }
+    // A page too large to be handed over inline is read from a file in a folder of our own.
+    if (!m_pageFolder)
+        m_pageFolder = std::make_unique<QTemporaryDir>();
+    const QString path = m_pageFolder->filePath(QStringLiteral("comparison.html"));
+    QSaveFile file(path);
+    if (!m_pageFolder->isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
+        m_pageFile.clear();
+        m_webView->setHtml(QStringLiteral("<p>The comparison is too large to show.</p>"));
+        return;
+    }
+    m_pageFile = QUrl::fromLocalFile(path);
+    m_webView->load(m_pageFile);
 }
 
 void QHDiffViewerWindowController::loadComparison(const std::optional<QString> &mergePreviewText)

@@ -19,11 +19,14 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QTemporaryDir;
 class QToolBar;
 class QWebChannel;
 class QWebEngineProfile;
@@ -132,6 +135,9 @@ public:
     static QString escapedForScript(const QString &text);
 
     static inline const QString handlerName = QStringLiteral("diffAction");
+    // Pages up to this many bytes are handed to the web view inline; the engine refuses inline
+    // pages much larger.
+    static constexpr qsizetype largestInlinePage = 1024 * 1024;
     // The settings key of the frame a viewer last closed with; a viewer without a parent
     // window opens there.
     static inline const QString frameKey = QStringLiteral("QuillhiveDiffViewer");
@@ -156,6 +162,9 @@ private:
     QWebChannel *m_channel = nullptr;
     QToolBar *m_toolbar = nullptr;
     QString m_loadedPage;
+    // Where a page too large to load inline is written, and its address (empty otherwise).
+    std::unique_ptr<QTemporaryDir> m_pageFolder;
+    QUrl m_pageFile;
     bool m_showingMergePage = false;
 };
 

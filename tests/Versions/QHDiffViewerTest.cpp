@@ -10,6 +10,7 @@
 #include "tests/Launch/QHEventWait.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QToolBar>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -326,4 +327,32 @@ TEST(DiffViewer, OpensBesideItsParentAndFollowsTheThemesDarkness)
     viewer->appearanceDidChange();
     EXPECT_EQ(viewer->loadedPage(), darkPage);
     QHTheme::shared().setTheme(QHMacThemeName::light);
+}
+
+TEST(DiffViewer, ALargeComparisonIsShownFromAPrivateFileAndStillStaysPut)
+{
+    Resolutions resolutions;
+    QString mine;
+    QString theirs;
+    for (int i = 0; i < 12000; ++i) {
+        mine += QStringLiteral("Line %1 of a long note that keeps going\n").arg(i);
+        theirs += QStringLiteral("Line %1 of a long note that keeps going%2\n").arg(i).arg(i % 7 == 0 ? "!" : "");
+    }
+    QHDiffViewerWindowController *viewer
+        = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("Big vs Bigger"), mine, std::nullopt,
+            QStringLiteral("Big"), theirs, std::nullopt, QStringLiteral("Bigger"));
+    ASSERT_GT(viewer->loadedPage().toUtf8().size(), QHDiffViewerWindowController::largestInlinePage);
+    ASSERT_TRUE(waitForLoad(viewer));
+    const QUrl page = viewer->webView()->url();
+    EXPECT_TRUE(page.isLocalFile());
+    EXPECT_EQ(QFileInfo(QFileInfo(page.toLocalFile()).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+        QFile::Permissions());
+    EXPECT_TRUE(evaluate(viewer, QStringLiteral("document.body.textContent.indexOf('Line 11999') >= 0")).toBool());
+
+    evaluate(viewer, QStringLiteral("window.location.href = 'file:///etc/hostname'; true"));
+    QHEventWait::wait(300);
+    EXPECT_EQ(viewer->webView()->url(), page);
+    // The page still talks back over the channel.
+    evaluate(viewer, QStringLiteral("toggleView('sidebyside'); true"));
+    EXPECT_TRUE(QHEventWait::until([&] { return viewer->currentViewMode == u"sidebyside"; }, 5000));
 }
