@@ -7,6 +7,7 @@
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHFileVersions.h"
+#include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -62,18 +63,6 @@ std::optional<QString> askSnapshotName(QWidget *window)
     return field->text();
 }
 
-// Spaces and tabs off both ends; line feeds stay.
-QString trimmedOfSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 void showSnapshotError(const QString &detail)
 {
     QHAlert alert;
@@ -125,7 +114,8 @@ void QHEditorViewController::saveSnapshot()
     const std::optional<QString> answer = snapshotNamePrompt()(window());
     if (!answer || !held || !held->fileURL())
         return;
-    const QString name = trimmedOfSpacesAndTabs(*answer);
+    // Spaces and tabs come off both ends; line feeds stay.
+    const QString name = QHUnicode::trimmedWhitespace(*answer);
     const QString fileURL = *held->fileURL();
     const QString type = held->fileType().isEmpty() ? markdownType : held->fileType();
 
