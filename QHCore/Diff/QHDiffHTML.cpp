@@ -16,7 +16,7 @@ const QString minus = QStringLiteral("\u2212");
 
 // Nothing but this page's own inline script and style may run or load, and it may not be
 // turned into a form or have its base moved.
-const char *const contentSecurityPolicy
+const char *const policyText
     = "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
 
 // Radios of a property are found by their name, never by a selector built from the key, so any
@@ -346,6 +346,11 @@ QString QHDiffHTML::escapeScriptString(const QString &text)
     return out;
 }
 
+QString QHDiffHTML::contentSecurityPolicy()
+{
+    return QLatin1String(policyText);
+}
+
 QString QHDiffHTML::generate(const QString &title, const QList<QHLineDiff::DiffLine> &diffLines,
     const QHLineDiff::DiffSummary &summary, const QList<QHPropertyDiff::PropertyChange> &propertyChanges,
     const QHPropertyDiff::PropertyDiffSummary &propertySummary, const VersionInfo &mineInfo,
@@ -358,7 +363,7 @@ QString QHDiffHTML::generate(const QString &title, const QList<QHLineDiff::DiffL
 
     QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"UTF-8\">\n"
                                   "<meta http-equiv=\"Content-Security-Policy\" content=\"")
-        + QLatin1String(contentSecurityPolicy)
+        + QLatin1String(policyText)
         + QStringLiteral(
             "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n<title>Diff \u2014 ")
         + escapeHTML(title) + QStringLiteral("</title>\n<style>\n") + QHDiffCSS::generate(isDark)

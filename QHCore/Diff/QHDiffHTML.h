@@ -38,6 +38,9 @@ public:
         const QList<QHPropertyDiff::Conflict> &propertyConflicts, const QMap<QString, QString> &propertyChoices,
         bool isDark);
 
+    // The content security policy of both pages: only their own inline script and style.
+    static QString contentSecurityPolicy();
+
     // Note text made safe to stand in HTML text and attribute values.
     static QString escapeHTML(const QString &text);
     // The content of a single-quoted script string that reads back as the text.

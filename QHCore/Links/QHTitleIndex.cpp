@@ -53,6 +53,25 @@ QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelCon
     return { notesByID(exact, context), notesByID(withExtension, context), notesByID(otherPrefixed, context) };
 }
 
+QList<QHLinkSuggestion> QHTitleIndex::linkSuggestions(
+    const QString &text, const std::optional<QUuid> &excluding, int limit, bool requiringFile, QHModelContext &context)
+{
+    QHPredicate predicate = QHPredicate::equal(QStringLiteral("isTrashed"), false);
+    const QString folded = QHUnicode::searchFolded(text.trimmed());
+    if (!folded.isEmpty())
+        predicate = predicate && QHPredicate::contains(QStringLiteral("searchTitle"), folded);
+    if (excluding)
+        predicate = predicate && QHPredicate::notEqual(QStringLiteral("id"), *excluding);
+    if (requiringFile)
+        predicate = predicate && QHPredicate::notNull(QStringLiteral("fileURL"));
+    QList<QHLinkSuggestion> suggestions;
+    for (const auto &note : context.fetch<QHNote>(
+             { predicate, { { QStringLiteral("sortModifiedDate"), false }, { QStringLiteral("title"), true } },
+                 qint64(std::max(limit, 0)) }))
+        suggestions.append({ note->id(), note->title(), note->modifiedDate(), note->fileURL() });
+    return suggestions;
+}
+
 std::shared_ptr<QHNote> QHTitleIndex::noteWithKey(const QString &key, QHModelContext &context)
 {
     try {

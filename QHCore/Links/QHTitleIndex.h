@@ -2,6 +2,7 @@
 // Note rows by their title in lower case, so a pass that makes many link rows resolves every
 // link title without a fetch per note. Later rows of the same title win.
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -24,6 +25,14 @@ struct QHLinkTitleMatches {
     QList<std::shared_ptr<QHNote>> otherPrefixed;
 };
 
+// A note offered where the user picks one by its title.
+struct QHLinkSuggestion {
+    QUuid id;
+    QString title;
+    QDateTime modified;
+    std::optional<QString> fileURL;
+};
+
 class QHTitleIndex {
 public:
     explicit QHTitleIndex(QHModelContext &context);
@@ -41,6 +50,13 @@ public:
     // for. Throws QHModelError when the store cannot be read.
     static QHLinkTitleMatches linkMatches(
         const QString &linkText, QHModelContext &context, bool withOtherPrefixed = false);
+
+    // At most `limit` notes out of the trash whose titles hold the text, whatever its case and
+    // accents (every note for an empty text), the most recently changed first; without the
+    // excluded note and, when a file is required, without notes that have none. Throws
+    // QHModelError when the store cannot be read.
+    static QList<QHLinkSuggestion> linkSuggestions(const QString &text, const std::optional<QUuid> &excluding,
+        int limit, bool requiringFile, QHModelContext &context);
 
     // The title key: the title in lower case and canonical form.
     static QString titleKey(const QString &title);

@@ -133,6 +133,9 @@ public:
     // Saves to the path with the operation; saves of one document run one after another.
     virtual void saveToURL(
         const QString &path, const QString &type, SaveOperation operation, SaveCompletion completion);
+    // Writes what a save would write to another file, at once and on this thread, leaving the
+    // document, its file and its state alone. Throws a QHError when nothing could be written.
+    void writeCopy(const QString &path, const QString &type);
     // Save, Save As, Save To: explicit saves, whose errors the caller presents.
     void saveDocument(SaveCompletion completion = {});
     void saveDocumentAs(const QString &path, SaveCompletion completion = {});

@@ -211,6 +211,10 @@ void QHEditorViewController::attachDocument(
     if (readOnly)
         showReadOnlyBanner();
     showNamingBannerIfNeeded();
+    QTimer::singleShot(0, this, [self = QPointer<QHEditorViewController>(this)] {
+        if (self)
+            self->showRecoveryAlertIfNeeded();
+    });
 }
 
 void QHEditorViewController::whenModelReady(std::function<void()> step)

@@ -330,6 +330,25 @@ public:
     QHEditorStatusBar *statusBar() const { return m_statusBar; }
     void applyStatusBarVisibility();
 
+    // ---- Versions, snapshots and comparing notes (QHEditorViewControllerVersions.cpp) ----
+    // Keeps the note's content as a new version of its file, named as the user asks (no name
+    // for an empty one); Cancel keeps nothing.
+    void saveSnapshot();
+    // The note picker as a sheet; the note picked is compared with the shown one.
+    void compareNotes();
+    // Opens "Changes in <shown> vs <title>": the shown document's text against the body of the
+    // file (the whole file when its front matter does not read, and then no property changes).
+    void compareWithNote(const QString &fileURL, const QString &title, QHDocument *document);
+    // The version history window of the shown note; beeps without a note file or a window.
+    void showVersionHistory() override;
+    // Tells the user once per reading what salvaging a damaged front matter cost.
+    void showRecoveryAlertIfNeeded();
+    // Asks for a snapshot's name; none when the user cancels. Tests put their own in place.
+    using SnapshotNamePrompt = std::function<std::optional<QString>(QWidget *window)>;
+    static SnapshotNamePrompt &snapshotNamePrompt();
+    // The system beep of the version commands; tests count it.
+    static std::function<void()> &versionCommandBeep();
+
 signals:
     // The note's properties changed: previews refresh the properties part of their page.
     void previewPropertiesChanged();
@@ -362,6 +381,7 @@ private:
     void updateStatusBarPropertiesButton();
     QMap<QString, QString> userPropertiesIncludingPending(QMap<QString, QString> values, const QUuid &noteID);
     void scrollToPropertiesBlock();
+    void registerVersionCommands();
     void installStatusBar();
     void installLanguagePicker();
     void installLinkEditor();

@@ -121,6 +121,7 @@ void QHEditorViewController::registerCommands()
     QHCommandRouter::registerHandlers(this, handlers);
     installPropertiesBlock();
     installAttachments();
+    registerVersionCommands();
     installLanguagePicker();
     installLinkEditor();
 }

@@ -6,6 +6,7 @@
 #include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
+#include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
@@ -21,6 +22,7 @@
 #include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
+#include "Quillhive/Versions/QHDiffViewerWindowController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +108,11 @@ void registerApplicationServices()
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
+    // A conflict a note's document finds opens in the diff viewer beside its window.
+    QHDocumentServices::shared().showConflict
+        = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {
+              QHDiffViewerWindowController::showConflict(conflict, window);
+          };
 }
 
 // The menu commands of the launch's own services, answered by the application's commands.

@@ -22,6 +22,7 @@
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHWebChannelScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -270,16 +271,7 @@ QHPreviewPaneViewController::QHPreviewPaneViewController(
     auto *refusing = new QHRefusingSchemeHandler(m_profile);
     for (const QByteArray &scheme : { QByteArrayLiteral("quillhive"), QByteArrayLiteral("quillhive-blocked") })
         m_profile->installUrlSchemeHandler(scheme, refusing);
-    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (channelScript.open(QIODevice::ReadOnly)) {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("qwebchannel"));
-        script.setSourceCode(QString::fromUtf8(channelScript.readAll()));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        m_profile->scripts()->insert(script);
-    }
+    QHWebChannelScript::install(m_profile);
 
     m_webView = new QHPreviewWebView(this);
     auto *page = new QHPreviewWebPage(m_profile, this, m_webView);

@@ -38,10 +38,12 @@ QHRange selectionAt(Editor &editor, const QString &at, qsizetype length = 0)
     return { location + tabs, 0 };
 }
 
-// Counts the replay hook's calls; it runs the work once, as the editor's does.
+// Counts the replay hook's calls; it runs the work once, as the editor's does. The hook it
+// replaced comes back when it goes, so no later undo calls into a counter that is gone.
 struct ReplayCounter {
     explicit ReplayCounter(Editor &editor)
         : editor(editor)
+        , previous(editor.core().rowMoveReplayHook())
     {
         editor.core().setRowMoveReplayHook([this](const QHRowMoveReplay &replay, const std::function<void()> &work) {
             ++calls;
@@ -49,9 +51,11 @@ struct ReplayCounter {
             work();
         });
     }
-    // Later undos of the test replay without it.
-    ~ReplayCounter() { editor.core().setRowMoveReplayHook({}); }
+    ~ReplayCounter() { editor.core().setRowMoveReplayHook(previous); }
+    ReplayCounter(const ReplayCounter &) = delete;
+    ReplayCounter &operator=(const ReplayCounter &) = delete;
     Editor &editor;
+    QHDocumentCore::RowMoveReplayHook previous;
     int calls = 0;
     QHRowMoveReplay last;
 };
