@@ -159,7 +159,7 @@ public:
     // The requests to open a note or an outside file and the external-folder switch, heard while
     // the window lives.
     void observeNotifications();
-    // The history of shown notes; none until Back and Forward install theirs.
+    // The history of shown notes; the window's own from the start.
     void setNavigationHistory(std::shared_ptr<QHNavigationHistory> history) { m_history = std::move(history); }
     QHNavigationHistory *navigationHistory() const { return m_history.get(); }
 

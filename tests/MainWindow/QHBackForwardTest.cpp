@@ -115,3 +115,24 @@ TEST(QHBackForward, AHistoryEntryWhoseNoteIsGoneShowsNothingAndRecordsAgain)
     // The failed move does not leave the history deaf to later visits.
     EXPECT_FALSE(window.root().navigationHistory()->isNavigating());
 }
+
+TEST(QHBackForward, BackBringsTheTaskBoardBackForANoteOpenedFromIt)
+{
+    int boardShown = 0;
+    QHTaskWindows::setShowTaskBoard([&] { ++boardShown; });
+    QHMainWindowFixture window;
+    const QUuid a = window.writeNote(QStringLiteral("A.md"), QStringLiteral("# A\n"));
+    const QUuid b = window.writeNote(QStringLiteral("B.md"), QStringLiteral("# B\n"));
+    ASSERT_TRUE(window.open(a, true));
+    // The board opened B, shown first without the focus: its visit is committed and marked.
+    ASSERT_TRUE(window.open(b, false));
+    window.root().noteOpenedFromBoardWindow(b);
+    EXPECT_TRUE(window.enabled(QStringLiteral("navigateBack:")));
+    ASSERT_TRUE(window.send(QStringLiteral("navigateBack:")));
+    EXPECT_EQ(boardShown, 1);
+    EXPECT_EQ(window.root().editorNoteID(), b);
+    // The marker stays: Back goes to the board again.
+    ASSERT_TRUE(window.send(QStringLiteral("navigateBack:")));
+    QHTaskWindows::setShowTaskBoard({});
+    EXPECT_EQ(boardShown, 2);
+}
