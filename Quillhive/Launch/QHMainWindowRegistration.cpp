@@ -95,6 +95,7 @@ public:
         if (QHRootSplitViewController *root = rootOf(window)) {
             root->docListVC()->setNoteIsLoading(false);
             root->docListVC()->setActiveNoteID(std::nullopt);
+            root->resetNavigationHistory();
         }
     }
     void finishNoteListSwitch(QWidget *window) override

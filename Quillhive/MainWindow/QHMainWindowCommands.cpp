@@ -98,7 +98,8 @@ void registerSplitViewCommands(QHRootSplitViewController *root)
         return Handler { [root, pane](QAction *) { root->setPaneCollapsed(pane, !root->isPaneCollapsed(pane)); },
             [root, pane, name](QAction *item) {
                 item->setText((root->isPaneCollapsed(pane) ? QStringLiteral("Show ") : QStringLiteral("Hide ")) + name);
-                return true;
+                return !root->isShowingTasks()
+                    || !QHRootSplitViewController::taskModeBlockedActions().contains(QHCommandRouter::action(item));
             } };
     };
     QHCommandRouter::registerHandlers(root,
@@ -107,7 +108,7 @@ void registerSplitViewCommands(QHRootSplitViewController *root)
                 paneToggle(QHRootSplitViewController::sidebarPane, QStringLiteral("Tag List")) },
             { QStringLiteral("toggleDocListPane:"),
                 paneToggle(QHRootSplitViewController::middlePane, QStringLiteral("Note List")) },
-            { QStringLiteral("toggleInspectorPane:"), { [root](QAction *) { root->toggleInspector(); }, {} } },
+            { QStringLiteral("toggleInspectorPane:"), { [root](QAction *) { root->toggleInspectorPane(); }, {} } },
             // The item's represented object is the order's raw value; the order shown is ticked.
             { QStringLiteral("changeSortOrder:"),
                 { [root](QAction *item) {
@@ -120,11 +121,38 @@ void registerSplitViewCommands(QHRootSplitViewController *root)
                         const QHRootSplitViewController::SortState state = root->effectiveSortState();
                         item->setCheckable(true);
                         item->setChecked(order && *order == state.order);
-                        if (!order || state.isExternal)
+                        if (!order || state.isExternal || root->isShowingTasks())
                             return false;
                         return *order != QHDocSortOrder::manual || state.allowsManual;
                     } } },
         });
+}
+
+// Back and Forward, the fold commands, New Task and Bind Manuscript.
+void registerNavigationCommands(QHRootSplitViewController *root)
+{
+    const auto hoisted = [root] { return root->editorNoteIsHoisted(); };
+    QHCommandRouter::Handlers handlers {
+        { QStringLiteral("navigateBack:"),
+            { [root](QAction *) { root->navigateBack(); },
+                [root, hoisted](QAction *) { return hoisted() || root->canNavigateBack(); } } },
+        { QStringLiteral("navigateForward:"),
+            { [root](QAction *) { root->navigateForward(); },
+                [root, hoisted](QAction *) { return !hoisted() && root->canNavigateForward(); } } },
+        { QStringLiteral("newTask:"),
+            { [root](QAction *) { root->newTask(); }, [root](QAction *) { return root->canMakeNewTask(); } } },
+        { QStringLiteral("bindManuscript:"),
+            { [root](QAction *) { root->bindManuscript(); },
+                [](QAction *) { return QHTaskWindows::canMakeBindSheet(); } } },
+    };
+    QStringList folds { QStringLiteral("foldAll:"), QStringLiteral("unfoldAll:") };
+    for (int level = 1; level <= 6; ++level)
+        folds << QStringLiteral("foldAllLevel%1:").arg(level) << QStringLiteral("unfoldAllLevel%1:").arg(level);
+    for (const QString &fold : folds)
+        handlers.insert(fold,
+            { [root, fold](QAction *) { root->performFoldCommand(fold); },
+                [root](QAction *) { return !root->isShowingTasks(); } });
+    QHCommandRouter::registerHandlers(root, handlers);
 }
 
 } // namespace
@@ -147,6 +175,7 @@ void QHMainWindowCommands::registerFor(QHDocumentWindowController *window)
     QHRootSplitViewController *root = window->rootSplitView();
     registerSplitViewCommands(root);
     QHMainWindowImport::registerFor(root);
+    registerNavigationCommands(root);
     // The split view answers also while no widget of the window has the focus; the editor's text
     // and the note list answer only from the focus, as their commands act on what is focused.
     QHCommandRouter::addSupplementalTargets(window, [window](QWidget *commandWindow) -> QList<QObject *> {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's history of shown notes as the window reaches it: every note the editor shows
 // is recorded, the position of the note being left is captured, and a note that goes away leaves
-// the history. Back and Forward fill it; until they are installed the window records nothing.
+// the history. The window makes its own (QHMainWindowHistory); tests may give another.
 // Main thread only.
 
 #include <QString>

@@ -10,6 +10,7 @@
 #include "Quillhive/MainWindow/QHNavigationHistory.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
+#include "Quillhive/MainWindow/QHMainWindowSizing.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
@@ -92,6 +93,9 @@ QHRootSplitViewController::QHRootSplitViewController(
     }
     connect(this, &QSplitter::splitterMoved, this, [this] { paneSizesChanged(); });
     observeNoteRequests();
+    installNavigation();
+    installTaskMode();
+    m_sizing = new QHMainWindowSizing(this);
 }
 
 QHRootSplitViewController::~QHRootSplitViewController()
@@ -238,6 +242,7 @@ void QHRootSplitViewController::attachDocument(
 {
     if (!document)
         return;
+    hideTasks();
     const bool readOnly = std::exchange(m_openReadOnly, false);
     if (document != m_editor->document()) {
         if (m_history && !m_history->isNavigating())
@@ -403,6 +408,7 @@ void QHRootSplitViewController::applySortOrder(QHDocSortOrder order)
 
 void QHRootSplitViewController::containerDidSelect(const QHDocListFilter &filter)
 {
+    hideTasks();
     applyFilter(filter);
 }
 
@@ -428,7 +434,11 @@ void QHRootSplitViewController::focusNoteList()
 
 void QHRootSplitViewController::containerDidSelectTasks()
 {
-    // Task mode has no view in this window yet.
+    if (!QHTaskListsView::canMake() && !m_tasksVC)
+        return;
+    if (!isShowingTasks())
+        m_filterBeforeTasks = m_docList->currentFilter();
+    showTasks();
 }
 
 // ---- The note list's delegate ----

@@ -8,7 +8,9 @@
 
 #include "QHCore/NoteFiles/NotePresentation.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
+#include "Quillhive/MainWindow/QHMainWindowHistory.h"
 #include "Quillhive/MainWindow/QHNoteFileAvailability.h"
+#include "Quillhive/MainWindow/QHTaskListsView.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 
 #include <QDate>
@@ -24,6 +26,7 @@ class QHDocListContainerViewController;
 class QHDocument;
 class QHEditorPane;
 class QHInspectorViewController;
+class QHMainWindowSizing;
 class QHNavigationHistory;
 class QHNote;
 class QTimer;
@@ -34,7 +37,8 @@ struct QHTemplate;
 
 class QHRootSplitViewController : public QSplitter,
                                   public QHContainerSelectionDelegate,
-                                  public QHDocListSelectionDelegate {
+                                  public QHDocListSelectionDelegate,
+                                  public QHTaskListsViewDelegate {
     Q_OBJECT
 
 public:
@@ -147,16 +151,63 @@ public:
     void showTrashedNote(const QHNote &note);
     // A file outside the collections, read as plain Markdown unless it is an outline; a file of a
     // collection is refused with an alert. It takes the focus when the sidebar asked for it.
-    void openExternalFile(const QString &fileURL);
+    void openExternalFile(
+        const QString &fileURL, const std::optional<NotePresentation> &presentation = std::nullopt);
     void setEditFocusOnNextExternalOpen(bool focus) { m_editFocusOnNextExternalOpen = focus; }
 
     // ---- Requests of the rest of the application ----
     // The requests to open a note or an outside file and the external-folder switch, heard while
     // the window lives.
     void observeNotifications();
-    // The history of shown notes; none until Back and Forward install theirs.
+    // The history of shown notes; the window's own from the start.
     void setNavigationHistory(std::shared_ptr<QHNavigationHistory> history) { m_history = std::move(history); }
     QHNavigationHistory *navigationHistory() const { return m_history.get(); }
+
+    // ---- Back and Forward (QHMainWindowNavigation.cpp) ----
+    // The window's own history; null when another history was set.
+    QHMainWindowHistory *mainHistory() const;
+    // Back leaves the task lists or a hoist, returns to the task lists or the task board a note
+    // was opened from, or walks the history; Forward walks it the other way.
+    void navigateBack();
+    void navigateForward();
+    bool canNavigateBack() const;
+    bool canNavigateForward() const;
+    // The editor's note shows one row's subtree.
+    bool editorNoteIsHoisted() const;
+    // The user clicked, typed or scrolled in the editor: its pending visit is committed.
+    void editorDidEngage();
+    // The task board opened the note here: Back brings the board to the front again.
+    void noteOpenedFromBoardWindow(const QUuid &noteID);
+    // The collection changed: the history starts again.
+    void resetNavigationHistory();
+
+    // ---- Task mode (QHMainWindowTaskMode.cpp) ----
+    // The task lists laid over the note list and the editor, restoring the state when given.
+    void showTasks(const std::optional<QHTaskListsView::State> &state = std::nullopt);
+    void hideTasks();
+    bool isShowingTasks() const;
+    QHTaskListsView *tasksVC() const { return m_tasksVC; }
+    void layoutTasksView();
+    void openTaskFromTaskLists(const QHTaskListItem &item) override;
+    void newTask();
+    bool canMakeNewTask() const;
+    // The inspector command: the task pane in task mode, else the inspector.
+    void toggleInspectorPane();
+    // The defaults key of the task pane shown in task mode.
+    static const QString tasksViewShowsTaskPaneKey;
+    // The actions that do nothing in task mode.
+    static const QStringList &taskModeBlockedActions();
+    const std::optional<QHTaskListsView::State> &tasksReturnState() const { return m_tasksReturnState; }
+
+    // ---- Fold and manuscript commands (QHMainWindowFolds.cpp) ----
+    // "foldAll:", "unfoldAll:", "foldAllLevel1:" ... "unfoldAllLevel6:" on the editor's note.
+    bool performFoldCommand(const QString &action);
+    void bindManuscript();
+
+    // ---- Sizing (QHMainWindowSizing.cpp) ----
+    QHMainWindowSizing *sizing() const { return m_sizing; }
+    // Until the window first settled its layout: divider drags grow nothing, nothing is saved.
+    bool isRestoringLayout() const { return m_isRestoringLayout; }
 
 signals:
     // The empty-list messages' clicks: a new note, or the daily note of the day.
@@ -248,6 +299,20 @@ private:
     QTimer *m_datalessPoll = nullptr;
     std::optional<QUuid> m_trashedPageNoteID;
     bool m_editFocusOnNextExternalOpen = false;
+    // Back and Forward, task mode and sizing.
+    void installNavigation();
+    void installTaskMode();
+    void hideInspectorForTasks();
+    void restoreInspectorAfterTasks();
+    void setEditorCovered(bool covered);
+    void goToHistoryEntry(const QHMainWindowHistory::NavigationEntry &entry);
+    QPointer<QHTaskListsView> m_tasksVC;
+    std::optional<QHTaskListsView::State> m_tasksReturnState;
+    std::optional<QHDocListFilter> m_filterBeforeTasks;
+    std::optional<bool> m_inspectorShownBeforeTasks;
+    QPointer<QWidget> m_newTaskSheet;
+    QObject *m_taskModeBlocker = nullptr;
+    QHMainWindowSizing *m_sizing = nullptr;
     // The widths of panes before they were collapsed, given back when they open again.
     QList<int> m_widthsBeforeCollapse = { 240, 290, 0, 300 };
 };

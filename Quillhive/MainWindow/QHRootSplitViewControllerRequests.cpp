@@ -142,9 +142,14 @@ std::optional<QUuid> QHRootSplitViewController::trashedNotePageNoteID() const
     return m_trashedPageNoteID;
 }
 
-void QHRootSplitViewController::openExternalFile(const QString &fileURL)
+void QHRootSplitViewController::openExternalFile(
+    const QString &fileURL, const std::optional<NotePresentation> &presentation)
 {
     QHDocumentController *controller = QHDocumentController::shared();
+    // A history move that shows nothing ends here; one that shows the file ends once it is shown.
+    const bool navigating = m_history && m_history->isNavigating();
+    if (m_history)
+        m_history->setNavigating(false);
     if (fileURL.isEmpty() || !controller)
         return;
     const QString name = QFileInfo(fileURL).fileName();
@@ -164,13 +169,16 @@ void QHRootSplitViewController::openExternalFile(const QString &fileURL)
     if (!outlineExtensions.contains(QFileInfo(fileURL).suffix().toLower()))
         QHDocument::openNextAsPlainExternal = true;
     controller->openDocument(fileURL, false,
-        [self = QPointer<QHRootSplitViewController>(this), fileURL](
+        [self = QPointer<QHRootSplitViewController>(this), fileURL, presentation, navigating](
             QHBaseDocument *opened, bool, const std::shared_ptr<const QHError> &error) {
             QHDocument::openNextAsPlainExternal = false;
             if (!self)
                 return;
+            if (self->m_history)
+                self->m_history->setNavigating(navigating);
             if (auto *document = qobject_cast<QHDocument *>(opened))
-                self->attachDocument(document, std::exchange(self->m_editFocusOnNextExternalOpen, false));
+                self->attachDocument(
+                    document, std::exchange(self->m_editFocusOnNextExternalOpen, false), presentation);
             else if (error)
                 self->showOpenError(fileURL, error->errorDescription());
         });

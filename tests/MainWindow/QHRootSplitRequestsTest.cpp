@@ -18,6 +18,7 @@
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/MainWindow/QHMainWindowFixture.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -30,35 +31,7 @@ namespace {
 
 using Root = QHRootSplitViewController;
 
-struct Window {
-    Window()
-    {
-        QHCollectionStore::shared().setActive(collection.record.id);
-        QHModelContainer::shared().switchToCollection(collection.record.id);
-        window = std::make_unique<QHDocumentWindowController>(
-            nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
-        window->show();
-        QHEventWait::wait(50);
-    }
-    ~Window() { window.reset(); }
-
-    Root &root() const { return *window->rootSplitView(); }
-    QHEditorViewController &editor() const
-    {
-        return *qobject_cast<QHEditorControllerPane *>(root().editorVC())->editorVC();
-    }
-    QUuid writeNote(const QString &name, const QString &body)
-    {
-        const QUuid id = QUuid::createUuid();
-        collection.write(name, QHTestCollection::note(id, body));
-        collection.addRow(id, name);
-        return id;
-    }
-
-    QHTestCollection collection;
-    QHDocumentController controller;
-    std::unique_ptr<QHDocumentWindowController> window;
-};
+using Window = QHMainWindowFixture;
 
 class RecordingHistory : public QHNavigationHistory {
 public:

@@ -1,0 +1,85 @@
+#include "QHTaskListsView.h"
+
+namespace {
+
+QHTaskListsView::Maker &taskListsMaker()
+{
+    static QHTaskListsView::Maker maker;
+    return maker;
+}
+
+QHTaskWindows::NewTaskSheetMaker &newTaskSheetMaker()
+{
+    static QHTaskWindows::NewTaskSheetMaker maker;
+    return maker;
+}
+
+std::function<void()> &taskBoardShower()
+{
+    static std::function<void()> show;
+    return show;
+}
+
+QHTaskWindows::BindSheetMaker &bindSheetMaker()
+{
+    static QHTaskWindows::BindSheetMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void QHTaskListsView::setMaker(Maker maker)
+{
+    taskListsMaker() = std::move(maker);
+}
+
+QHTaskListsView *QHTaskListsView::make()
+{
+    return taskListsMaker() ? taskListsMaker()() : nullptr;
+}
+
+bool QHTaskListsView::canMake()
+{
+    return bool(taskListsMaker());
+}
+
+void QHTaskWindows::setNewTaskSheetMaker(NewTaskSheetMaker maker)
+{
+    newTaskSheetMaker() = std::move(maker);
+}
+
+QWidget *QHTaskWindows::makeNewTaskSheet(bool scheduledToday)
+{
+    return newTaskSheetMaker() ? newTaskSheetMaker()(scheduledToday) : nullptr;
+}
+
+bool QHTaskWindows::canMakeNewTaskSheet()
+{
+    return bool(newTaskSheetMaker());
+}
+
+void QHTaskWindows::setShowTaskBoard(std::function<void()> show)
+{
+    taskBoardShower() = std::move(show);
+}
+
+void QHTaskWindows::showTaskBoard()
+{
+    if (taskBoardShower())
+        taskBoardShower()();
+}
+
+void QHTaskWindows::setBindSheetMaker(BindSheetMaker maker)
+{
+    bindSheetMaker() = std::move(maker);
+}
+
+QWidget *QHTaskWindows::makeBindSheet(const std::optional<QString> &initialTag)
+{
+    return bindSheetMaker() ? bindSheetMaker()(initialTag) : nullptr;
+}
+
+bool QHTaskWindows::canMakeBindSheet()
+{
+    return bool(bindSheetMaker());
+}

@@ -1,0 +1,81 @@
+#pragma once
+// What the main window needs of the task lists, the task board and the sheets it shows for tasks
+// and manuscripts. The application registers their makers at start; until then the window's task
+// lists entry does not enter task mode and the commands that need them are disabled.
+// Main thread only.
+
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// A task chosen in the task lists to be opened in its note.
+struct QHTaskListItem {
+    QUuid noteID;
+    QUuid taskID;
+    qsizetype paragraphIndex = 0;
+};
+
+class QHTaskListsViewDelegate {
+public:
+    virtual ~QHTaskListsViewDelegate() = default;
+    virtual void openTaskFromTaskLists(const QHTaskListItem &item) = 0;
+};
+
+// The task lists laid over the note list and the editor in task mode.
+class QHTaskListsView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Tab { today, upcoming, anytime, someday, logbook };
+    struct State {
+        Tab tab = Tab::today;
+        double scrollY = 0;
+        std::optional<QUuid> selectedTaskID;
+        friend bool operator==(const State &, const State &) = default;
+    };
+
+    using QWidget::QWidget;
+
+    QHTaskListsViewDelegate *delegate = nullptr;
+
+    virtual State currentState() const = 0;
+    // Shows the tab, selects the task row and scrolls as the state says.
+    virtual void restore(const State &state) = 0;
+    // The list takes the keyboard focus; its first row is selected when none is.
+    virtual void focusList() = 0;
+    virtual Tab currentTab() const = 0;
+    // The task pane beside the list.
+    virtual bool isTaskPaneShown() const = 0;
+    virtual void setTaskPaneShown(bool shown) = 0;
+    virtual void applyTaskPaneShown() = 0;
+    virtual void showSelectionInPane() = 0;
+    // The task pane's edit in progress is written.
+    virtual void commitDraft() = 0;
+    // Status changes held back for their animation are applied.
+    virtual void finishHeldStatusChanges() = 0;
+
+    using Maker = std::function<QHTaskListsView *()>;
+    static void setMaker(Maker maker);
+    static QHTaskListsView *make();
+    static bool canMake();
+};
+
+// The other task and manuscript windows the main window opens.
+namespace QHTaskWindows {
+// The New Task sheet, its scheduled date today or none.
+using NewTaskSheetMaker = std::function<QWidget *(bool scheduledToday)>;
+void setNewTaskSheetMaker(NewTaskSheetMaker maker);
+QWidget *makeNewTaskSheet(bool scheduledToday);
+bool canMakeNewTaskSheet();
+// Brings the task board window to the front.
+void setShowTaskBoard(std::function<void()> show);
+void showTaskBoard();
+// The Bind Manuscript sheet, the tag chosen at first or none.
+using BindSheetMaker = std::function<QWidget *(const std::optional<QString> &initialTag)>;
+void setBindSheetMaker(BindSheetMaker maker);
+QWidget *makeBindSheet(const std::optional<QString> &initialTag);
+bool canMakeBindSheet();
+} // namespace QHTaskWindows
