@@ -1,12 +1,13 @@
 // The delegate's commands on a real collection: the export commands through their save dialog and
 // alerts, the notice of stray files after a scan off the main thread, the search reindex and New
-// Note with no window.
+// Note with no window, and the index rebuild command.
 
 #include "QHAlertRecorder.h"
 #include "QHEventWait.h"
 
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
+#include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/AppDelegate.h"
@@ -271,4 +272,45 @@ TEST(NewNote, WithNoWindowTheDelegateOpensAnUntitledDocument)
     delegate.registerCollectionCommands(&commands);
     EXPECT_TRUE(QHCommandRouter::sendAction(QStringLiteral("newNote:"), nullptr));
     EXPECT_EQ(controller.documents().size(), 1);
+}
+
+// Rebuild Note Index: refused while a build runs, Cancel leaves the completion flag alone, and
+// Rebuild builds the index again from the note files.
+TEST(RebuildCommand, RefusedWhileBuildingCancelledOrRebuiltFromTheFiles)
+{
+    ActiveCollection collection;
+    collection.write(QStringLiteral("One.md"), "---\nid: 0b8c6a3e-4f4c-4d0a-9a52-0d3c2b1a0001\n---\nOne\n");
+    collection.write(QStringLiteral("Two.md"), "Two\n");
+    const QString flag = QStringLiteral("qhColdBuildComplete");
+    QHUserDefaults::standard().setBool(flag, true);
+    AppDelegate delegate;
+    delegate.hooks = {};
+    {
+        QHAlertRecorder alerts(0);
+        delegate.indexBuildInProgress = true;
+        delegate.rebuildCacheCommand();
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("Rebuild in Progress"));
+        delegate.indexBuildInProgress = false;
+    }
+    {
+        QHAlertRecorder alerts(1);
+        delegate.rebuildCacheCommand();
+        ASSERT_EQ(alerts.alerts.size(), 1);
+        EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("Rebuild Note Index?"));
+        EXPECT_EQ(alerts.alerts[0].buttons, (QStringList { QStringLiteral("Rebuild"), QStringLiteral("Cancel") }));
+        EXPECT_EQ(QHUserDefaults::standard().object(flag), QJsonValue(true));
+        EXPECT_FALSE(delegate.indexBuildInProgress);
+    }
+    QHAlertRecorder alerts(0);
+    delegate.rebuildCacheCommand();
+    EXPECT_EQ(QHUserDefaults::standard().object(flag), QJsonValue(false));
+    ASSERT_TRUE(QHEventWait::until(
+        [&] { return !delegate.indexBuildInProgress && QHUserDefaults::standard().object(flag) == QJsonValue(true); },
+        30000));
+    QStringList titles;
+    for (const auto &note : collection.context()->fetch<QHNote>())
+        titles.append(note->title());
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList { QStringLiteral("One"), QStringLiteral("Two") }));
 }
