@@ -38,9 +38,10 @@ QHRange selectionAt(Editor &editor, const QString &at, qsizetype length = 0)
     return { location + tabs, 0 };
 }
 
-// Counts the replay hook's calls; it runs the work once, as the editor's does.
+// Counts the replay hook's calls while it lives; it runs the work once, as the editor's does.
 struct ReplayCounter {
     explicit ReplayCounter(Editor &editor)
+        : editor(editor)
     {
         editor.core().setRowMoveReplayHook([this](const QHRowMoveReplay &replay, const std::function<void()> &work) {
             ++calls;
@@ -48,6 +49,11 @@ struct ReplayCounter {
             work();
         });
     }
+    // Later undos of the same editor must not reach a counter that is gone.
+    ~ReplayCounter() { editor.core().setRowMoveReplayHook({}); }
+    ReplayCounter(const ReplayCounter &) = delete;
+    ReplayCounter &operator=(const ReplayCounter &) = delete;
+    Editor &editor;
     int calls = 0;
     QHRowMoveReplay last;
 };
