@@ -32,8 +32,8 @@ struct Collection {
         for (int i = 0; i < kNotes; ++i) {
             QFile file(dir.path() + QStringLiteral("/Note %1.md").arg(i));
             file.open(QIODevice::WriteOnly);
-            file.write("---\nid: " + QByteArray::number(i) + "\ncreated: 2026-01-01\n---\n# Note " + QByteArray::number(i)
-                + "\n\n" + body + "- [ ] water the plants\n");
+            file.write("---\nid: " + QByteArray::number(i) + "\ncreated: 2026-01-01\n---\n# Note "
+                + QByteArray::number(i) + "\n\n" + body + "- [ ] water the plants\n");
         }
     }
 };

@@ -30,10 +30,11 @@ void QHContainerOutlineViewController::refreshWhiteboards()
     const QString folder = QHCollectionPath::activeDocumentsDirectory();
     startWhiteboardMonitor(folder);
     const std::shared_ptr<QHSidebarSources> sources = m_sources;
-    QtConcurrent::run([sources, folder] { return sources->whiteboards(folder); })
-        .then(this, [this, generation](const QList<QHSidebarWhiteboardFile> &files) {
-            applyWhiteboardListing(files, generation);
-        });
+    QtConcurrent::run([sources, folder] {
+        return sources->whiteboards(folder);
+    }).then(this, [this, generation](const QList<QHSidebarWhiteboardFile> &files) {
+        applyWhiteboardListing(files, generation);
+    });
 }
 
 void QHContainerOutlineViewController::startWhiteboardMonitor(const QString &folder)

@@ -46,7 +46,10 @@ struct Exporting : ::testing::Test {
         };
         window.show();
     }
-    bool waitForAlert() { return QHEventWait::until([this] { return !alerts.alerts.isEmpty(); }, 10000); }
+    bool waitForAlert()
+    {
+        return QHEventWait::until([this] { return !alerts.alerts.isEmpty(); }, 10000);
+    }
     QStringList entries(const QString &archive)
     {
         QProcess unzip;
@@ -95,8 +98,8 @@ TEST_F(Exporting, CollectionExportFailureShowsTheErrorAndLeavesNoArchive)
     delegate.exportCollectionCommand();
     ASSERT_EQ(asks.size(), 1);
     EXPECT_EQ(asks[0].title, QStringLiteral("Export Collection"));
-    EXPECT_EQ(asks[0].message,
-        QStringLiteral("Export your collection as a portable zip archive of clean markdown files."));
+    EXPECT_EQ(
+        asks[0].message, QStringLiteral("Export your collection as a portable zip archive of clean markdown files."));
     EXPECT_TRUE(asks[0].name.startsWith(QStringLiteral("Test Export "))) << asks[0].name.toStdString();
     ASSERT_TRUE(waitForAlert());
     ASSERT_EQ(alerts.alerts.size(), 1);
@@ -146,7 +149,8 @@ TEST(StrayFiles, CheckScansInTheBackgroundThenImportsAndIgnores)
     ASSERT_TRUE(QHEventWait::until([&] { return !alerts.alerts.isEmpty(); }, 10000));
     EXPECT_EQ(alerts.alerts[0].messageText, QStringLiteral("Unrecognised Files Found"));
     EXPECT_EQ(imported, QStringList { root + QStringLiteral("/Inbox/list.txt") });
-    EXPECT_EQ(QHForeignFiles::ignored(), (QSet<QString> { QStringLiteral("Inbox/list.txt"), QStringLiteral("photo.jpg") }));
+    EXPECT_EQ(
+        QHForeignFiles::ignored(), (QSet<QString> { QStringLiteral("Inbox/list.txt"), QStringLiteral("photo.jpg") }));
 
     // Nothing left to report: no second notice.
     delegate.checkForeignFiles(root);
@@ -158,8 +162,10 @@ TEST(StrayFiles, CheckScansInTheBackgroundThenImportsAndIgnores)
 // nothing; without them the first button ignores. Without an import the text files are ignored.
 TEST(StrayFiles, AnswersOfTheNotice)
 {
-    const QHForeignFiles::File text { QStringLiteral("/c/a.txt"), QStringLiteral("a.txt"), QStringLiteral("a.txt"), true };
-    const QHForeignFiles::File photo { QStringLiteral("/c/p.jpg"), QStringLiteral("p.jpg"), QStringLiteral("p.jpg"), false };
+    const QHForeignFiles::File text { QStringLiteral("/c/a.txt"), QStringLiteral("a.txt"), QStringLiteral("a.txt"),
+        true };
+    const QHForeignFiles::File photo { QStringLiteral("/c/p.jpg"), QStringLiteral("p.jpg"), QStringLiteral("p.jpg"),
+        false };
     struct Case {
         QList<QHForeignFiles::File> files;
         int answer;
@@ -215,7 +221,8 @@ TEST(SearchReindex, HandsOverEveryNoteOutsideTheTrash)
             return note->id();
         };
         withRegions = add(QStringLiteral("One"),
-            QStringLiteral("kept <!-- private -->\n<!--qh:noindex-->\ngenerated\n<!--/qh:noindex-->\nend"), false, false);
+            QStringLiteral("kept <!-- private -->\n<!--qh:noindex-->\ngenerated\n<!--/qh:noindex-->\nend"), false,
+            false);
         add(QStringLiteral("Two"), QStringLiteral("two"), false, false);
         add(QStringLiteral("Three"), QStringLiteral("three"), false, false);
         add(QStringLiteral("Shelved"), QStringLiteral("a"), false, true);
@@ -240,8 +247,9 @@ TEST(SearchReindex, HandsOverEveryNoteOutsideTheTrash)
         }
     }
     titles.sort();
-    EXPECT_EQ(titles, (QStringList { QStringLiteral("One"), QStringLiteral("Shelved"), QStringLiteral("Shelved too"),
-                          QStringLiteral("Three"), QStringLiteral("Two") }));
+    EXPECT_EQ(titles,
+        (QStringList { QStringLiteral("One"), QStringLiteral("Shelved"), QStringLiteral("Shelved too"),
+            QStringLiteral("Three"), QStringLiteral("Two") }));
     EXPECT_EQ(log.countMentioning({ QStringLiteral("[Search] Reindexed 5 notes") }), 1);
 
     // The privacy switches: hiding notes from the system search removes every entry, showing
