@@ -39,6 +39,14 @@ public:
     // Indexes one note after it was saved; returns without waiting for it.
     virtual void indexNote(const NoteIndexData &note) { Q_UNUSED(note); }
 
+    // Replaces every search entry of the collection with these notes; returns without waiting for
+    // it.
+    virtual void reindexAll(const QList<NoteIndexData> &notes, const QUuid &collectionID)
+    {
+        Q_UNUSED(notes);
+        Q_UNUSED(collectionID);
+    }
+
     // Drops the notes' search entries; returns without waiting for it.
     virtual void deindexNotes(const QUuid &collectionID, const QList<QUuid> &noteIDs)
     {
@@ -46,6 +54,8 @@ public:
         Q_UNUSED(noteIDs);
     }
 
+    // Drops every search entry of the application, in every collection.
+    virtual void removeAllItems() { }
     // Drops every search entry of the collection; returns without waiting for it.
     virtual void deindexCollection(const QUuid &collectionID) = 0;
     // The settings store the privacy switches are read from from now on.

@@ -5,6 +5,7 @@
 // own: AppDelegateIndexRebuild, AppDelegateNoteRows, AppDelegateIndexRefresh, AppDelegateWarmSeed,
 // AppDelegateLists).
 
+#include "QHCore/Collections/QHSearchServices.h"
 #include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
@@ -421,13 +422,28 @@ public:
     // The export, rebuild and reindex commands, answered by the application's commands object.
     void registerCollectionCommands(QObject *commands);
     void exportCollectionCommand();
+    std::optional<QString> askForArchive(const QString &title, const QString &message, const QString &name);
     void exportAllCollectionsCommand();
     void rebuildCacheCommand();
-    // Files of the collection folder that do not belong, and the notice that offers to import or
-    // ignore them.
-    QList<QHForeignFiles::File> findForeignFiles(const QString &root);
+    // The save dialog of the export commands: the archive's path, none when cancelled. Unset, the
+    // standard file dialog asks.
+    std::function<std::optional<QString>(const QString &title, const QString &message, const QString &name)>
+        askForExportArchive;
+    // The search index is filled again from the index rows of the active collection; trashed
+    // notes are left out. Returns the number of notes handed over.
+    qint64 reindexSearchIndex();
+    // The privacy switches: keeping comments private reindexes; showing notes to the system search
+    // reindexes when turned on and removes every entry when turned off.
+    void observeSearchPrivacy();
+    // One note as the search index takes it, with the text to index.
+    static QHSearchServices::NoteIndexData searchIndexData(const QHNote &note, const QString &text);
+    // Files of the collection folder that do not belong: the folder is looked through on a worker
+    // thread, and the notice that offers to import or ignore them follows a second after the list
+    // is back.
+    void checkForeignFiles(const QString &root);
     void showUnrecognisedFilesAlert(const QList<QHForeignFiles::File> &files);
-    // Imports text files into the active collection as notes; set by the main window's import.
+    // Imports text files into the active collection as notes; main() joins it to the main
+    // window's import. Unset, the files are only ignored.
     std::function<void(const QStringList &paths)> importForeignTextFiles;
 
     // Index rebuild: empties the active store and builds it again from the engine's note files.

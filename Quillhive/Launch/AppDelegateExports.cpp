@@ -49,7 +49,7 @@ QWidget *exportParentWindow()
     return nullptr;
 }
 
-std::optional<QString> askForArchive(const QString &title, const QString &message, const QString &name)
+std::optional<QString> askWithFileDialog(const QString &title, const QString &message, const QString &name)
 {
     QFileDialog dialog(exportParentWindow(), title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -126,6 +126,11 @@ void runExportUnderSheet(QObject *context,
 } // namespace
 
 // ---- Exports on demand ----
+
+std::optional<QString> AppDelegate::askForArchive(const QString &title, const QString &message, const QString &name)
+{
+    return askForExportArchive ? askForExportArchive(title, message, name) : askWithFileDialog(title, message, name);
+}
 
 void AppDelegate::exportCollectionCommand()
 {
@@ -314,18 +319,28 @@ void AppDelegate::registerCollectionCommands(QObject *commands)
             { QStringLiteral("exportCollectionAction:"), later(&AppDelegate::exportCollectionCommand) },
             { QStringLiteral("exportAllCollectionsAction:"), later(&AppDelegate::exportAllCollectionsCommand) },
             { QStringLiteral("rebuildCacheAction"), later(&AppDelegate::rebuildCacheCommand) },
+            { QStringLiteral("reindexSpotlightAction"),
+                { [this](QAction *) { QTimer::singleShot(0, this, [this] { reindexSearchIndex(); }); }, {} } },
+            // Reached only when no window in front makes the note itself.
+            { QStringLiteral("newNote:"), { [this](QAction *) { newNote(); }, {} } },
         });
 }
 
 // ---- Files that do not belong ----
 
-QList<QHForeignFiles::File> AppDelegate::findForeignFiles(const QString &root)
+void AppDelegate::checkForeignFiles(const QString &root)
 {
+    // The settings are read and written here; only the walk and the file reads leave the thread.
     const QSet<QString> ignored = QHForeignFiles::ignored();
-    QHForeignFiles::Scan scan = QHForeignFiles::scan(root, ignored);
-    if (scan.ignoredSetShrank)
-        QHForeignFiles::saveIgnored(scan.stillIgnored);
-    return scan.files;
+    qhOffMain(
+        this, [root, ignored] { return QHForeignFiles::scan(root, ignored); },
+        [this](const QHForeignFiles::Scan &scan) {
+            if (scan.ignoredSetShrank)
+                QHForeignFiles::saveIgnored(scan.stillIgnored);
+            if (scan.files.isEmpty())
+                return;
+            QTimer::singleShot(1000, this, [this, files = scan.files] { showUnrecognisedFilesAlert(files); });
+        });
 }
 
 void AppDelegate::showUnrecognisedFilesAlert(const QList<QHForeignFiles::File> &files)

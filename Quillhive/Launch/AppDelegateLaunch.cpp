@@ -487,12 +487,8 @@ void AppDelegate::runLaunchHygiene(
                 pipeLog(QStringLiteral("launch hygiene"), QStringLiteral("reconcile done"));
             }
             completeLaunchSync();
-            if (const QString root = engine->containerRootURL(); !root.isEmpty()) {
-                const QList<QHForeignFiles::File> foreign = findForeignFiles(root);
-                if (!foreign.isEmpty()) {
-                    QTimer::singleShot(1000, this, [this, foreign] { showUnrecognisedFilesAlert(foreign); });
-                }
-            }
+            if (const QString root = engine->containerRootURL(); !root.isEmpty())
+                checkForeignFiles(root);
             if (!quarantinedNoteNames.isEmpty())
                 QTimer::singleShot(1500, this, [this] { showMetadataRecoveryNotice(); });
             if (done)

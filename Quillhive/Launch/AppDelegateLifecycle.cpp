@@ -138,6 +138,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
                 if (!self || !self->startupTask)
                     QHDeviceVersionNoteWriter::shared().appSettled();
             });
+        observeSearchPrivacy();
         // Coming to the front: the settled signal when no launch runs, the widget's snapshot, the
         // periodic checks, and a look for copies that started beside this one.
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

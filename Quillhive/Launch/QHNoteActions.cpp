@@ -492,24 +492,9 @@ QHNoteWriteReport QHNoteActions::restore(const QList<QUuid> &noteIDs)
     if (restored.isEmpty())
         return report;
     // Trashing took the notes out of the search index: they go back in.
-    if (const std::optional<QUuid> collection = QHCollectionStore::shared().activeCollectionID()) {
-        for (const auto &note : std::as_const(restored)) {
-            QHSearchServices::NoteIndexData entry;
-            entry.id = note->id();
-            entry.collectionID = *collection;
-            entry.title = note->title();
-            entry.fullText = note->text();
-            for (const auto &tag : note->tags())
-                entry.tags.insert(tag->text());
-            entry.activeTaskCount = note->activeTaskCount();
-            entry.doneTaskCount = note->doneTaskCount();
-            entry.overdueTaskCount = note->overdueTaskCount();
-            entry.hasActiveTasks = note->hasActiveTasks();
-            entry.isFavourite = note->isFavourite();
-            entry.modifiedDate = note->modifiedDate();
-            entry.createdDate = note->creationDate();
-            QHSearchServices::current().indexNote(entry);
-        }
+    if (QHCollectionStore::shared().activeCollectionID()) {
+        for (const auto &note : std::as_const(restored))
+            QHSearchServices::current().indexNote(AppDelegate::searchIndexData(*note, note->text()));
     }
     postTagsChanged();
     return report;

@@ -18,6 +18,8 @@
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/MainWindow/QHMainWindowImport.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
@@ -120,6 +122,15 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
 {
     QHApplicationCommands::setBuildNumber(QHBuildInfo::build());
     delegate.registerCollectionCommands(&commands);
+    // Text files the stray-file notice offers go through the first main window's import.
+    delegate.importForeignTextFiles = [](const QStringList &paths) {
+        for (QHDocumentWindowController *window : QHDocumentWindowController::mainWindows()) {
+            if (QHRootSplitViewController *root = window->rootSplitView()) {
+                QHMainWindowImport::importTextFiles(root, paths);
+                return;
+            }
+        }
+    };
     QHCommandRouter::registerHandlers(&commands,
         {
             { QStringLiteral("checkForUpdates:"),

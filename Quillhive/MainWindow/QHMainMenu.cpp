@@ -154,7 +154,7 @@ QList<Entry> fileMenu()
         Entry::item(QStringLiteral("Compare Notes…"), QStringLiteral("compareNotes:")),
         Entry::separator(),
         Entry::item(QStringLiteral("Rebuild Note Index…"), QStringLiteral("rebuildCacheAction")),
-        Entry::item(QStringLiteral("Reindex Spotlight"), QStringLiteral("reindexSpotlightAction")),
+        Entry::item(QStringLiteral("Rebuild Search Index"), QStringLiteral("reindexSpotlightAction")),
     };
 }
 

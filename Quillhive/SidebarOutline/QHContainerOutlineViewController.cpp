@@ -7,6 +7,7 @@
 #include "QHCore/NoteFiles/QHImportActivity.h"
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
+#include "QHCore/Sync/QHFileSystemMonitor.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -318,14 +319,13 @@ void QHContainerOutlineViewController::viewDidLoad()
     observe();
     applyTheme();
     whiteboardItems.clear();
-    for (const QHSidebarWhiteboardFile &file : m_sources->whiteboards())
-        whiteboardItems.append(SidebarItem::whiteboard(file.url, file.name));
     reloadSidebar();
     for (const SidebarItem &section : sectionItems())
         expand(section);
     const QModelIndex allNotes = indexOf(item(Kind::allNotes));
     if (allNotes.isValid())
         selectOnly(allNotes, false);
+    refreshWhiteboards();
 }
 
 void QHContainerOutlineViewController::showEvent(QShowEvent *event)
@@ -626,28 +626,13 @@ void QHContainerOutlineViewController::collectionDidSwitch()
     savedQueryCache.clear();
     savedQueryItems.clear();
     databaseViewItems.clear();
+    // The new folder gets a watcher of its own with the refresh.
+    whiteboardMonitor.reset();
     whiteboardItems.clear();
     refreshWhiteboards();
     ++recountGeneration;
     reloadSidebar();
     selectAllNotes();
-}
-
-void QHContainerOutlineViewController::refreshWhiteboards()
-{
-    QList<SidebarItem> boards;
-    for (const QHSidebarWhiteboardFile &file : m_sources->whiteboards())
-        boards.append(SidebarItem::whiteboard(file.url, file.name));
-    const bool shown = m_sources->sampleWhiteboardsShown();
-    if (boards == whiteboardItems && shown == samplesShown)
-        return;
-    whiteboardItems = boards;
-    samplesShown = shown;
-    if (!m_loaded)
-        return;
-    // The group's rows changed: the next reload rebuilds the outline.
-    structureFingerprint.clear();
-    reloadSidebar();
 }
 
 void QHContainerOutlineViewController::taskListsDidChange()

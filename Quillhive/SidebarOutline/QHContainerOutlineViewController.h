@@ -21,6 +21,7 @@
 #include <memory>
 
 class QHContainerOutlineViewController;
+class QHFileSystemMonitor;
 class QHModelStore;
 class QHTag;
 class QPushButton;
@@ -164,7 +165,11 @@ public:
     void updateAvailabilityChanged();
     void applyTheme();
     void refreshCollectionHeader();
+    // Lists the active collection's boards on a worker thread and applies the list when no newer
+    // refresh began meanwhile; the first refresh of a collection starts watching its board files.
     void refreshWhiteboards();
+    void startWhiteboardMonitor(const QString &folder);
+    void applyWhiteboardListing(const QList<QHSidebarWhiteboardFile> &files, int generation);
 
     // The outline's data source.
     QList<SidebarItem> children(const std::optional<SidebarItem> &parent);
@@ -230,6 +235,10 @@ public:
     QHash<QUuid, QHSavedQuery> savedQueryCache;
     QList<SidebarItem> databaseViewItems;
     QList<SidebarItem> whiteboardItems;
+    // Watches the collection folder for board files, from the first refresh until a switch.
+    std::unique_ptr<QHFileSystemMonitor> whiteboardMonitor;
+    // Counts the refreshes; a listing carries the value current when it started.
+    int whiteboardListGeneration = 0;
     bool samplesShown = false;
     QList<SidebarItem> sampleItems;
     bool samplesClosedByPerson = false;

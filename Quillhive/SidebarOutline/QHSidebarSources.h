@@ -54,8 +54,13 @@ public:
     virtual void showDatabaseView(const std::optional<QUuid> &id) { Q_UNUSED(id); }
     virtual void promptNewDatabaseView(QWidget *window) { Q_UNUSED(window); }
 
-    // The active collection's board files.
-    virtual QList<QHSidebarWhiteboardFile> whiteboards() { return {}; }
+    // The board files of the collection folder, in the board store's order. Called on a worker
+    // thread.
+    virtual QList<QHSidebarWhiteboardFile> whiteboards(const QString &folder)
+    {
+        Q_UNUSED(folder);
+        return {};
+    }
     // Whether the sample boards show: the whiteboards answer with the user default
     // "QHShowSampleWhiteboards" (true when absent or not a Boolean); without them there are none.
     virtual bool sampleWhiteboardsShown() { return false; }

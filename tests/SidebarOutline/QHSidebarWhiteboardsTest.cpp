@@ -1,0 +1,123 @@
+// The sidebar's whiteboard list over a real collection folder: listings that overlap, the watcher
+// of board files, and the Whiteboards row opening when the first boards appear.
+
+#include "QHCore/Queries/QHSidebarNoteCounts.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
+#include "tests/Launch/QHEventWait.h"
+#include "tests/Sidebar/QHSidebarTestSupport.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSemaphore>
+
+#include <atomic>
+
+namespace {
+
+using Kind = SidebarItem::Kind;
+
+// Lists the folder's board files by name; the test can hold one listing until it lets it go.
+class BoardSources : public QHSidebarSources {
+public:
+    QList<QHSidebarWhiteboardFile> whiteboards(const QString &folder) override
+    {
+        const int call = ++calls;
+        if (call == held)
+            release.acquire();
+        QList<QHSidebarWhiteboardFile> files;
+        const QDir dir(folder);
+        for (const QFileInfo &file : dir.entryInfoList({ QStringLiteral("*.canvas") }, QDir::Files, QDir::Name))
+            files.append({ file.filePath(), file.completeBaseName() });
+        QMutexLocker lock(&mutex);
+        if (const auto answer = answers.find(call); answer != answers.end())
+            return *answer;
+        return files;
+    }
+    bool externalFilesEnabled() override { return false; }
+
+    std::atomic<int> calls = 0;
+    std::atomic<int> held = -1;
+    QSemaphore release;
+    QMutex mutex;
+    QHash<int, QList<QHSidebarWhiteboardFile>> answers;
+};
+
+struct Whiteboards : ::testing::Test {
+    Whiteboards()
+    {
+        sidebar.setSources(sources);
+        sidebar.setCountWork([](const std::shared_ptr<QHModelStore> &) { return QHSidebarNoteCounts(); });
+        sidebar.resize(260, 600);
+    }
+    ~Whiteboards() override { sources->release.release(4); }
+    QStringList boardNames() const
+    {
+        QStringList names;
+        for (const SidebarItem &item : sidebar.whiteboardItems)
+            names.append(item.name());
+        return names;
+    }
+    bool waitForBoards(const QStringList &names)
+    {
+        return QHEventWait::until([&] { return boardNames() == names; }, 10000);
+    }
+    void writeBoard(const QString &name) { QHTest::writeFile(QDir(index.folder.path()).filePath(name), "{}"); }
+
+    QHActiveIndex index;
+    std::shared_ptr<BoardSources> sources = std::make_shared<BoardSources>();
+    QHContainerOutlineViewController sidebar;
+};
+
+} // namespace
+
+// Of two quick refreshes only the second listing applies, even when the first ends last.
+TEST_F(Whiteboards, OnlyTheLatestRefreshApplies)
+{
+    sidebar.viewDidLoad();
+    ASSERT_TRUE(QHEventWait::until([&] { return sources->calls == 1; }, 5000));
+    QHEventWait::wait(50);
+    {
+        QMutexLocker lock(&sources->mutex);
+        sources->answers[2] = { { QStringLiteral("/c/Old.canvas"), QStringLiteral("Old") } };
+        sources->answers[3] = { { QStringLiteral("/c/New.canvas"), QStringLiteral("New") } };
+    }
+    sources->held = 2;
+    sidebar.refreshWhiteboards();
+    ASSERT_TRUE(QHEventWait::until([&] { return sources->calls == 2; }, 5000));
+    sidebar.refreshWhiteboards();
+    ASSERT_TRUE(waitForBoards({ QStringLiteral("New") }));
+    sources->release.release();
+    QHEventWait::wait(200);
+    EXPECT_EQ(boardNames(), QStringList { QStringLiteral("New") });
+}
+
+// Boards written into the folder reach the list through the watcher; the Whiteboards row opens
+// for the first boards unless library sections start collapsed.
+TEST_F(Whiteboards, WatcherFollowsBoardFilesAndFirstBoardsOpenTheRow)
+{
+    for (const bool collapse : { false, true }) {
+        SCOPED_TRACE(collapse ? "sections start collapsed" : "sections start open");
+        QHEditorSettings::shared().setCollapseLibrarySectionsOnLaunch(collapse);
+        for (const QString &name : QDir(index.folder.path()).entryList({ QStringLiteral("*.canvas") }))
+            QFile::remove(QDir(index.folder.path()).filePath(name));
+        QHContainerOutlineViewController fresh;
+        fresh.setSources(sources);
+        fresh.setCountWork([](const std::shared_ptr<QHModelStore> &) { return QHSidebarNoteCounts(); });
+        fresh.viewDidLoad();
+        QHEventWait::wait(100);
+        const SidebarItem group = SidebarItem::simple(Kind::whiteboards);
+        EXPECT_FALSE(fresh.isExpanded(group));
+
+        writeBoard(QStringLiteral("Plan.canvas"));
+        ASSERT_TRUE(QHEventWait::until([&] { return fresh.whiteboardItems.size() == 1; }, 10000));
+        EXPECT_EQ(fresh.whiteboardItems.first().name(), QStringLiteral("Plan"));
+        EXPECT_EQ(fresh.isExpanded(group), !collapse);
+
+        // More boards leave the row as it is.
+        writeBoard(QStringLiteral("Sketch.canvas"));
+        ASSERT_TRUE(QHEventWait::until([&] { return fresh.whiteboardItems.size() == 2; }, 10000));
+        EXPECT_EQ(fresh.isExpanded(group), !collapse);
+    }
+}
