@@ -292,6 +292,8 @@ void QHDocument::revertKeepingEdits(const QString &path, const QString &type)
 void QHDocument::fileVanished()
 {
     const std::optional<QUuid> id = noteID;
+    // Edits no save wrote stay in the version store; the file is not brought back.
+    keepUnsavedEditsAsVersion();
     updateChangeCount(ChangeType::cleared);
     if (id)
         QHNotificationCenter::defaultCenter().post(

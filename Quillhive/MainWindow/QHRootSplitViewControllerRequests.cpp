@@ -226,4 +226,5 @@ void QHRootSplitViewController::observeNotifications()
                 && m_docListContainer->currentMode() == QHDocListContainerViewController::Mode::externalFiles)
                 m_container->selectAllNotes();
         });
+    observeRemoteChanges();
 }
