@@ -10,7 +10,10 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/MainWindow/QHConflictListPanel.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHSyncToolbarItems.h"
+#include "Quillhive/MainWindow/QHToolbarModel.h"
 
 #include <QLabel>
 #include <QTableWidget>
@@ -305,4 +308,21 @@ TEST(QHSyncToolbarItems, TheBadgeCountsActiveConflictsAndTheButtonTogglesTheList
 
     for (const auto &[count, height] : { std::pair { 0, 136 }, { 1, 136 }, { 5, 360 }, { 8, 528 }, { 12, 528 } })
         EXPECT_EQ(QHSyncToolbarItems::popoverHeight(count), height) << count;
+}
+
+TEST(QHSyncToolbarItems, TheWindowsToolbarMakesBothItems)
+{
+    Queue queue;
+    QHDocumentWindowController window(nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
+    QHMainToolbar *toolbar = window.editorToolbar();
+    QAction *sync = toolbar->itemAction(QHToolbarIdentifiers::syncStatus);
+    QAction *conflicts = toolbar->itemAction(QHToolbarIdentifiers::conflicts);
+    ASSERT_NE(sync, nullptr);
+    ASSERT_NE(conflicts, nullptr);
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync"));
+    EXPECT_EQ(sync->toolTip(), QStringLiteral("Synced")) << "a window without an engine";
+    EXPECT_FALSE(conflicts->isVisible());
+    Queue::add(QStringLiteral("One"));
+    EXPECT_TRUE(conflicts->isVisible());
+    EXPECT_EQ(conflicts->text(), QStringLiteral("Conflicts (1)"));
 }
