@@ -40,6 +40,15 @@ std::optional<QUuid> notifiedNoteID(const QHNotification &notification)
     return id;
 }
 
+// The note's id, its entries gone from the history.
+std::optional<QUuid> forgetNotifiedNote(const QHNotification &notification, QHNavigationHistory *history)
+{
+    const std::optional<QUuid> id = notifiedNoteID(notification);
+    if (id && history)
+        history->removeNavigationEntries(*id);
+    return id;
+}
+
 bool liesInTrash(const QString &path)
 {
     return path.split(u'/').contains(QStringLiteral(".trash"));
@@ -89,12 +98,8 @@ void QHRootSplitViewController::closeShownNote()
 
 void QHRootSplitViewController::handleNoteRemotelyTrashed(const QHNotification &notification)
 {
-    const std::optional<QUuid> id = notifiedNoteID(notification);
-    if (!id)
-        return;
-    if (m_history)
-        m_history->removeNavigationEntries(*id);
-    if (editorNoteID() != id)
+    const std::optional<QUuid> id = forgetNotifiedNote(notification, m_history.get());
+    if (!id || editorNoteID() != id)
         return;
     // Edits not yet saved are written into the file at its place in the trash before it closes;
     // when that place is unknown they are kept as a version of the file.
@@ -113,12 +118,8 @@ void QHRootSplitViewController::handleNoteRemotelyTrashed(const QHNotification &
 
 void QHRootSplitViewController::handleNoteRemotelyArchived(const QHNotification &notification)
 {
-    const std::optional<QUuid> id = notifiedNoteID(notification);
-    if (!id)
-        return;
-    if (m_history)
-        m_history->removeNavigationEntries(*id);
-    if (editorNoteID() != id)
+    const std::optional<QUuid> id = forgetNotifiedNote(notification, m_history.get());
+    if (!id || editorNoteID() != id)
         return;
     // The note stays open, read only under the archive banner.
     if (QHEditorViewController *editor = editorViewController())

@@ -2,6 +2,7 @@
 // all conflicts (files on disk, conflict copies in the desktop trash), the badge, the popover and
 // the sync status following the engine.
 
+#include "tests/Documents/QHDocumentFollowSupport.h"
 #include "tests/Documents/QHDocumentTestSupport.h"
 
 #include "QHCore/Sync/QHConflictManager.h"
@@ -41,17 +42,6 @@ struct Queue {
         QHConflictManager::shared().enqueue(conflict);
         return conflict;
     }
-};
-
-struct Heard {
-    explicit Heard(const QString &name)
-    {
-        QHNotificationCenter::defaultCenter().addObserver(name, &receiver,
-            QHNotificationCenter::Delivery::postingThread,
-            [this](const QHNotification &notification) { infos.append(notification.userInfo); });
-    }
-    QObject receiver;
-    QList<QVariantMap> infos;
 };
 
 struct Opens : QHDocument {
