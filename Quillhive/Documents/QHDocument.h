@@ -225,6 +225,10 @@ public:
     // The note's file went into the trash at newPath: the document follows it there, so that its
     // next save lands in the trashed file.
     void followIntoTrash(const QString &newPath);
+    // Where the file of this note lies in the trash after another program moved it there (the
+    // ".trash" folder of its collection or of its own folder, a file holding the note's id); none
+    // when it is not there.
+    std::optional<QString> trashedPlaceOf(const QString &path) const;
 
 protected:
     // Names the note after the destination while the write runs.

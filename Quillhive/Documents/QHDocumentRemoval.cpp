@@ -3,9 +3,14 @@
 
 #include "QHDocument.h"
 
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/NoteFiles/QHDocumentPresenter.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "Quillhive/Documents/QHEditorModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 bool QHDocument::hasUnsavedEdits()
 {
@@ -38,4 +43,23 @@ void QHDocument::followIntoTrash(const QString &newPath)
     setFileURL(newPath);
     if (QHDocumentPresenter *watching = presenter())
         watching->presentedItemDidMove(newPath);
+}
+
+std::optional<QString> QHDocument::trashedPlaceOf(const QString &path) const
+{
+    if (!noteID)
+        return std::nullopt;
+    const QFileInfo file(path);
+    QStringList folders { file.absolutePath() };
+    if (const std::optional<QHCollectionRecord> collection = QHCollectionStore::shared().collectionContaining(path))
+        folders.prepend(collection->path);
+    for (const QString &folder : folders) {
+        const QString candidate = QDir(folder).filePath(QStringLiteral(".trash/") + file.fileName());
+        QFile trashed(candidate);
+        if (!trashed.open(QIODevice::ReadOnly))
+            continue;
+        if (noteIDInFrontMatterOf(QString::fromUtf8(trashed.read(2048))) == noteID)
+            return candidate;
+    }
+    return std::nullopt;
 }

@@ -22,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +184,23 @@ TEST(QHRemoteNoteChanges, ARestoreFromAnOpenNotesBannerShowsAllNotesAndMarksTheN
     // Still marked once the list of all notes has loaded and made its own choice.
     QHEventWait::wait(500);
     EXPECT_EQ(shown.root().docListVC()->activeNoteID(), shown.id);
+}
+
+TEST(QHRemoteNoteChanges, ANoteAnotherProgramMovesIntoTheTrashIsFollowedThereBeforeTheNotice)
+{
+    ShownNote shown;
+    shown.type(QStringLiteral("typed "));
+    const QString inTrash = shown.collection.path(QStringLiteral(".trash/Note.md"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(inTrash).absolutePath()));
+    QProcess mover;
+    mover.start(QStringLiteral("mv"), { shown.path, inTrash });
+    ASSERT_TRUE(mover.waitForFinished(10000));
+    // The document learns of the move from its watcher and is not taken for deleted.
+    const QPointer<QHDocument> document = shown.root().attachedDocument();
+    ASSERT_TRUE(QHEventWait::until([&] { return document && document->fileURL() == inTrash; }, 5000));
+    EXPECT_EQ(shown.root().editorNoteID(), shown.id);
+
+    ShownNote::post(trashed, QVariant::fromValue(shown.id));
+    ASSERT_TRUE(QHEventWait::until([&] { return QHTest::readFile(inTrash).contains("typed "); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(shown.path));
 }
