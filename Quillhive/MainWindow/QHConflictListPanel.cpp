@@ -73,7 +73,8 @@ bool writeChosenText(const QString &fileURL, const QString &text)
     if (QHDocumentPresenter::presenterFor(fileURL))
         return true;
     try {
-        QHNoteFileService::updateNote(fileURL, [text](const QString &) { return text; }, {}, std::nullopt, std::nullopt);
+        QHNoteFileService::updateNote(
+            fileURL, [text](const QString &) { return text; }, {}, std::nullopt, std::nullopt);
     } catch (const QHError &) {
         return false;
     }
@@ -152,13 +153,13 @@ QHConflictListPanel::QHConflictListPanel(QWidget *parent)
     layout->addLayout(footerRow);
 
     // The queue's changes refresh the panel; an emptied queue closes it.
-    m_conflictsObserver = QHNotificationCenter::defaultCenter().addObserver(
-        QHConflictManager::conflictsChangedNotification, this, QHNotificationCenter::Delivery::mainThread,
-        [this](const QHNotification &) {
-            reloadConflicts();
-            if (m_conflicts.isEmpty())
-                dismiss();
-        });
+    m_conflictsObserver
+        = QHNotificationCenter::defaultCenter().addObserver(QHConflictManager::conflictsChangedNotification, this,
+            QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
+                reloadConflicts();
+                if (m_conflicts.isEmpty())
+                    dismiss();
+            });
     reloadConflicts();
 }
 
@@ -217,7 +218,8 @@ void QHConflictListPanel::keepAllTheirs()
 void QHConflictListPanel::keepAll(bool mine)
 {
     QHConflictManager &queue = QHConflictManager::shared();
-    const QList<QHConflictManager::PendingConflict> taken = mine ? queue.resolveAllKeepMine() : queue.resolveAllKeepTheirs();
+    const QList<QHConflictManager::PendingConflict> taken
+        = mine ? queue.resolveAllKeepMine() : queue.resolveAllKeepTheirs();
     for (const QHConflictManager::PendingConflict &conflict : taken) {
         const QString chosen = mine ? conflict.myText : conflict.theirText;
         // The other versions go only once the file holds the chosen text: a failed write keeps

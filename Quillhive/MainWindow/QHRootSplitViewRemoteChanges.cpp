@@ -8,6 +8,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
+#include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHPath.h"
@@ -49,17 +50,12 @@ std::optional<QUuid> forgetNotifiedNote(const QHNotification &notification, QHNa
     return id;
 }
 
-bool liesInTrash(const QString &path)
-{
-    return path.split(u'/').contains(QStringLiteral(".trash"));
-}
-
 // Where the note's file lies in the trash now: where the document followed it, else where the
 // index saw it; none when neither is a file in a trash folder.
 std::optional<QString> trashedFile(const QHDocument &document, const QUuid &noteID)
 {
     const auto usable = [](const std::optional<QString> &path) {
-        return path && liesInTrash(*path) && QFileInfo(*path).isFile();
+        return path && QHNoteRowFill::isTrashedPath(*path) && QFileInfo(*path).isFile();
     };
     if (usable(document.fileURL()))
         return document.fileURL();

@@ -33,9 +33,9 @@ QHSyncToolbarItems::QHSyncToolbarItems(QToolBar *toolbar, StatusSource status, S
     , m_icon(std::move(icon))
 {
     // The badge follows the queue.
-    m_conflictsObserver = QHNotificationCenter::defaultCenter().addObserver(
-        QHConflictManager::conflictsChangedNotification, this, QHNotificationCenter::Delivery::mainThread,
-        [this](const QHNotification &) { updateConflictBadge(); });
+    m_conflictsObserver
+        = QHNotificationCenter::defaultCenter().addObserver(QHConflictManager::conflictsChangedNotification, this,
+            QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { updateConflictBadge(); });
 }
 
 QHSyncToolbarItems::~QHSyncToolbarItems()
@@ -53,7 +53,6 @@ QAction *QHSyncToolbarItems::makeSyncStatusItem()
     item->setIconText(QStringLiteral("Sync"));
     item->setToolTip(syncedTooltip);
     item->setProperty("qhPaletteLabel", QStringLiteral("Sync Status"));
-    item->setProperty("qhAccessibleName", QStringLiteral("Sync"));
     m_syncStatusItem = item;
     m_showsSyncing = false;
     startSyncMonitor();
@@ -76,12 +75,15 @@ void QHSyncToolbarItems::checkSyncStatus()
     // A catch-up after a long absence counts as syncing, with or without an engine; every other
     // state of the engine (idle, unavailable, an error) does not.
     const std::optional<QHSyncEngine::SyncStatus> status = m_status ? m_status() : std::nullopt;
-    const bool syncing = (status && status->kind == QHSyncEngine::SyncStatus::Kind::syncing)
-        || QHSyncCatchUp::shared().isActive();
+    const bool syncing
+        = (status && status->kind == QHSyncEngine::SyncStatus::Kind::syncing) || QHSyncCatchUp::shared().isActive();
     m_showsSyncing = syncing;
     if (!m_syncStatusItem)
         return;
-    m_syncStatusItem->setIcon(m_icon(syncing ? QStringLiteral("arrow.triangle.2.circlepath.icloud") : QStringLiteral("cloud")));
+    if (QWidget *view = m_toolbar->widgetForAction(m_syncStatusItem))
+        view->setAccessibleName(QStringLiteral("Sync"));
+    m_syncStatusItem->setIcon(
+        m_icon(syncing ? QStringLiteral("arrow.triangle.2.circlepath.icloud") : QStringLiteral("cloud")));
     m_syncStatusItem->setToolTip(syncing ? syncingTooltip : syncedTooltip);
 }
 
@@ -105,7 +107,8 @@ QAction *QHSyncToolbarItems::makeConflictItem()
     QFont font = QHControlStyle::systemFont(badge, 9, QFont::Bold);
     badge->setFont(font);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: #FF3B30; border-radius: 7px; padding: 0 3px; }"));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background-color: #FF3B30; border-radius: 7px; padding: 0 3px; }"));
     badge->setFixedHeight(badgeHeight);
     badge->setMinimumWidth(badgeHeight);
     badge->hide();

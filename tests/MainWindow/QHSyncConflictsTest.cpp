@@ -145,8 +145,8 @@ TEST(QHConflictList, KeepAllPublishesEachChosenTextAndClosesOnTheEmptiedQueue)
             texts.append(info.value(QStringLiteral("resolvedText")).toString());
         }
         EXPECT_EQ(QSet<QString>(files.begin(), files.end()), (QSet<QString> { first.fileURL, second.fileURL }));
-        const QStringList wanted = mine ? QStringList { first.myText, second.myText }
-                                        : QStringList { first.theirText, second.theirText };
+        const QStringList wanted
+            = mine ? QStringList { first.myText, second.myText } : QStringList { first.theirText, second.theirText };
         EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()), QSet<QString>(wanted.begin(), wanted.end()));
         EXPECT_EQ(QHConflictManager::shared().totalCount(), 0);
         EXPECT_EQ(dismissed, 1);
@@ -225,7 +225,8 @@ namespace {
 
 struct Items {
     Items()
-        : items(&toolbar, [this] { return status; }, [](const QString &) { return QIcon(); })
+        : items(
+            &toolbar, [this] { return status; }, [](const QString &) { return QIcon(); })
     {
     }
     QToolBar toolbar;
