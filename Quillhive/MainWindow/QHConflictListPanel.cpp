@@ -2,13 +2,13 @@
 
 #include "QHConflictListPanel.h"
 
-#include "QHCore/NoteFiles/QHDocumentPresenter.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/Sync/QHConflictResolver.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -66,19 +67,46 @@ public:
     QLabel *metaLabel = new QLabel(this);
 };
 
-// A note that no open document presents takes the chosen text into its file under the
-// coordinator; an open one takes it from the resolution notice. False when the write failed.
-bool writeChosenText(const QString &fileURL, const QString &text)
+// Marks the file's conflict versions resolved and removes them.
+void removeOtherVersions(const QString &fileURL)
 {
-    if (QHDocumentPresenter::presenterFor(fileURL))
-        return true;
+    const QList<QHFileVersion> versions = QHFileVersions::unresolvedConflictVersions(fileURL);
+    if (versions.isEmpty())
+        return;
+    for (const QHFileVersion &version : versions)
+        QHFileVersions::setResolved(version);
+    QHConflictResolver::removeConflictVersionsOnly(fileURL);
+}
+
+// The chosen text goes into the note's file, and only once it is there do the other versions go,
+// so that a failed write loses neither text. An open note that took the text from the resolution
+// notice is saved after it has; any other note is written at once under the coordinator.
+void publishChosenText(const QString &fileURL, const QString &text)
+{
+    QHDocumentController *controller = QHDocumentController::shared();
+    const QPointer<QHDocument> open
+        = qobject_cast<QHDocument *>(controller ? controller->documentForURL(fileURL) : nullptr);
+    QHNotificationCenter::defaultCenter().post(QHDocument::conflictResolvedNotification, nullptr,
+        { { QStringLiteral("fileURL"), fileURL }, { QStringLiteral("resolvedText"), text } });
+    if (open && open->documentText == text) {
+        // The document counts the change on its next turn; the save follows it.
+        QTimer::singleShot(0, open, [open, fileURL] {
+            if (!open || open->isClosed())
+                return;
+            open->autosave([fileURL](const std::shared_ptr<const QHError> &error) {
+                if (!error)
+                    removeOtherVersions(fileURL);
+            });
+        });
+        return;
+    }
     try {
         QHNoteFileService::updateNote(
             fileURL, [text](const QString &) { return text; }, {}, std::nullopt, std::nullopt);
     } catch (const QHError &) {
-        return false;
+        return;
     }
-    return true;
+    removeOtherVersions(fileURL);
 }
 
 } // namespace
@@ -220,20 +248,8 @@ void QHConflictListPanel::keepAll(bool mine)
     QHConflictManager &queue = QHConflictManager::shared();
     const QList<QHConflictManager::PendingConflict> taken
         = mine ? queue.resolveAllKeepMine() : queue.resolveAllKeepTheirs();
-    for (const QHConflictManager::PendingConflict &conflict : taken) {
-        const QString chosen = mine ? conflict.myText : conflict.theirText;
-        // The other versions go only once the file holds the chosen text: a failed write keeps
-        // them, so that neither text is lost.
-        const bool written = writeChosenText(conflict.fileURL, chosen);
-        const QList<QHFileVersion> versions = QHFileVersions::unresolvedConflictVersions(conflict.fileURL);
-        if (written && !versions.isEmpty()) {
-            for (const QHFileVersion &version : versions)
-                QHFileVersions::setResolved(version);
-            QHConflictResolver::removeConflictVersionsOnly(conflict.fileURL);
-        }
-        QHNotificationCenter::defaultCenter().post(QHDocument::conflictResolvedNotification, nullptr,
-            { { QStringLiteral("fileURL"), conflict.fileURL }, { QStringLiteral("resolvedText"), chosen } });
-    }
+    for (const QHConflictManager::PendingConflict &conflict : taken)
+        publishChosenText(conflict.fileURL, mine ? conflict.myText : conflict.theirText);
 }
 
 void QHConflictListPanel::dismissAll()

@@ -9,6 +9,7 @@
 #include "QHCore/Sync/QHSyncCatchUp.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/MainWindow/QHConflictListPanel.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
@@ -316,4 +317,28 @@ TEST(QHSyncToolbarItems, TheWindowsToolbarMakesBothItems)
     Queue::add(QStringLiteral("One"));
     EXPECT_TRUE(conflicts->isVisible());
     EXPECT_EQ(conflicts->text(), QStringLiteral("Conflicts (1)"));
+}
+
+TEST(QHConflictList, KeepAllTheirsOnAnOpenNoteSavesTheirsBeforeTrashingTheCopy)
+{
+    Queue queue;
+    QHTestCollection collection;
+    QHDocumentController controller;
+    const QUuid id = QUuid::createUuid();
+    const QString copyName = QStringLiteral("Note.sync-conflict-20240501-093000-ABCDEFG.md");
+    collection.write(QStringLiteral("Note.md"), QHTestCollection::note(id, QStringLiteral("mine\n")));
+    collection.write(copyName, QHTestCollection::note(id, QStringLiteral("theirs\n")));
+    const QString path = collection.path(QStringLiteral("Note.md"));
+    QPointer<QHDocument> document;
+    controller.openDocument(path, false,
+        [&](QHBaseDocument *opened, bool, const auto &) { document = qobject_cast<QHDocument *>(opened); });
+    ASSERT_NE(document, nullptr);
+    static_cast<Opens *>(document.data())->checkForConflicts(path);
+    ASSERT_EQ(QHConflictManager::shared().totalCount(), 1);
+
+    QHConflictListPanel panel;
+    panel.keepAllTheirs();
+    ASSERT_TRUE(QHEventWait::until([&] { return !QFileInfo::exists(collection.path(copyName)); }, 5000));
+    EXPECT_TRUE(QString::fromUtf8(collection.bytes(QStringLiteral("Note.md"))).endsWith(QStringLiteral("theirs\n")));
+    document->close();
 }
