@@ -24,6 +24,8 @@ public:
     using QWidget::QWidget;
     // The card of the note in the coordinates of `in`; none when it is missing or not visible.
     virtual std::optional<QRect> cardFrame(const QUuid &noteID, QWidget *in) const = 0;
+    // Selects the note's card and scrolls it into view; a note without a card changes nothing.
+    virtual void selectNote(const QUuid &noteID) { Q_UNUSED(noteID) }
 };
 
 // The file list of an external folder as the pane reaches it; the list registers how to make one.

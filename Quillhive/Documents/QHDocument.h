@@ -215,6 +215,21 @@ public:
     // The preserved entries whose keys the application reserves.
     static QMap<QString, PreservedProperty> keepingReservedKeys(const QMap<QString, PreservedProperty> &properties);
 
+    // ---- Removal elsewhere (QHDocumentRemoval.cpp) ----
+    // Whether the editor's or the document's text holds edits that no save has written yet.
+    bool hasUnsavedEdits();
+    // The note's file is gone: its unsaved edits are kept as a named version of the file and the
+    // document forgets them, so that no save brings the file back. False when the version could
+    // not be kept.
+    bool keepUnsavedEditsAsVersion();
+    // The note's file went into the trash at newPath: the document follows it there, so that its
+    // next save lands in the trashed file.
+    void followIntoTrash(const QString &newPath);
+    // Where the file of this note lies in the trash after another program moved it there (the
+    // ".trash" folder of its collection or of its own folder, a file holding the note's id); none
+    // when it is not there.
+    std::optional<QString> trashedPlaceOf(const QString &path) const;
+
 protected:
     // Names the note after the destination while the write runs.
     QHDocumentWrite writeSafelyToURL(const QString &path, const QString &type, SaveOperation operation) override;

@@ -291,7 +291,16 @@ void QHDocument::revertKeepingEdits(const QString &path, const QString &type)
 
 void QHDocument::fileVanished()
 {
+    // Another program moved the file into the trash: the note follows it there, so that its
+    // edits are saved into the trashed file; the note's trashing then closes it.
+    if (const std::optional<QString> path = fileURL())
+        if (const std::optional<QString> trashed = trashedPlaceOf(*path)) {
+            followIntoTrash(*trashed);
+            return;
+        }
     const std::optional<QUuid> id = noteID;
+    // Edits no save wrote stay in the version store; the file is not brought back.
+    keepUnsavedEditsAsVersion();
     updateChangeCount(ChangeType::cleared);
     if (id)
         QHNotificationCenter::defaultCenter().post(

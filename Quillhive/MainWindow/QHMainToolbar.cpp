@@ -10,6 +10,7 @@
 #include "Quillhive/MainWindow/QHEditorPane.h"
 #include "Quillhive/MainWindow/QHNoteRenamePopover.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
+#include "Quillhive/MainWindow/QHSyncToolbarItems.h"
 #include "Quillhive/MainWindow/QHToolbarModel.h"
 #include "Quillhive/MainWindow/QHToolbarCustomizeDialog.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -361,6 +362,10 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
     if (identifier == ids::theme)
         return menuItem(
             QStringLiteral("Theme"), QStringLiteral("Choose theme"), QStringLiteral("paintpalette"), makeThemeMenu());
+    if (identifier == ids::syncStatus)
+        return syncItems()->makeSyncStatusItem();
+    if (identifier == ids::conflicts)
+        return syncItems()->makeConflictItem();
     if (identifier == ids::toggleInspector) {
         QAction *item = button(QStringLiteral("Inspector"), QString(), QStringLiteral("sidebar.trailing"),
             QStringLiteral("toggleInspectorPane:"), m_inspectorButton);
@@ -440,6 +445,19 @@ void QHMainToolbar::refreshNewTaskItems()
         if (m_model->items().at(i) == ids::newTask)
             applyNewTaskTint(m_actions.at(i));
     }
+}
+
+QHSyncToolbarItems *QHMainToolbar::syncItems()
+{
+    if (!m_syncItems)
+        m_syncItems = new QHSyncToolbarItems(
+            m_toolbar,
+            [splitView = m_splitView]() -> std::optional<QHSyncEngine::SyncStatus> {
+                const std::shared_ptr<QHSyncEngine> engine = splitView ? splitView->syncEngine() : nullptr;
+                return engine ? std::optional(engine->status()) : std::nullopt;
+            },
+            [](const QString &symbol) { return symbolIcon(symbol); });
+    return m_syncItems;
 }
 
 QToolButton *QHMainToolbar::searchButton()

@@ -21,6 +21,7 @@ class QAction;
 class QHDocument;
 class QHNoteRenamePopover;
 class QHRootSplitViewController;
+class QHSyncToolbarItems;
 class QHToolbarModel;
 class QHUserDefaults;
 class QMainWindow;
@@ -94,6 +95,8 @@ public:
     QHDocument *renameTarget() const;
     static QHDocument *renamableDocument(QHDocument *document);
     QHNoteRenamePopover *renamePopover() const { return m_renamePopover; }
+    // The sync status item and the conflicts button, made on first use.
+    QHSyncToolbarItems *syncItems();
 
 private:
     QAction *makeItem(const QString &identifier);
@@ -121,6 +124,7 @@ private:
     QPointer<QHPopover> m_searchPopover;
     QString m_pendingSearchQuery;
     QHNoteRenamePopover *m_renamePopover = nullptr;
+    QHSyncToolbarItems *m_syncItems = nullptr;
     bool m_galleryEnabled = true;
     QString m_noteTitle = QStringLiteral("Untitled");
     bool m_noteUntitled = false;

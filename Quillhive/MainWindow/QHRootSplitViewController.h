@@ -208,6 +208,12 @@ public:
     QHMainWindowSizing *sizing() const { return m_sizing; }
     // Until the window first settled its layout: divider drags grow nothing, nothing is saved.
     bool isRestoringLayout() const { return m_isRestoringLayout; }
+    // ---- Notes trashed, archived, deleted or restored elsewhere (QHRootSplitViewRemoteChanges.cpp) ----
+    // Each takes the notification's "noteID" and ignores one without a usable id.
+    void handleNoteRemotelyTrashed(const QHNotification &notification);
+    void handleNoteRemotelyArchived(const QHNotification &notification);
+    void handleNoteRemotelyDeleted(const QHNotification &notification);
+    void handleNoteRestoredFromBanner(const QHNotification &notification);
 
 signals:
     // The empty-list messages' clicks: a new note, or the daily note of the day.
@@ -215,6 +221,9 @@ signals:
     void dailyNoteRequested(const QDate &day);
 
 private:
+    void observeRemoteChanges();
+    // The empty editor in place of the shown note, the list choosing its first row after a reload.
+    void closeShownNote();
     void openDataless(const QString &fileURL, const QString &cachedText, bool takeFocus);
     void showEmptyEditorWithAction(const QString &message, std::function<void()> onClick);
 public:

@@ -234,4 +234,5 @@ void QHRootSplitViewController::observeNotifications()
                 && m_docListContainer->currentMode() == QHDocListContainerViewController::Mode::externalFiles)
                 m_container->selectAllNotes();
         });
+    observeRemoteChanges();
 }

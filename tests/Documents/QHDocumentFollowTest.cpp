@@ -110,6 +110,10 @@ TEST(QHDocumentFollow, ADeletedFileClosesItsDocumentAndTellsItsID)
     ASSERT_EQ(deleted.infos.size(), 1);
     EXPECT_EQ(deleted.infos[0].value(QStringLiteral("noteID")).value<QUuid>(), note.id);
     EXPECT_FALSE(QFileInfo::exists(note.path)) << "the closing save does not bring the file back";
+    // The edits no save wrote are kept as a version of the gone file.
+    const QList<QHFileVersion> versions = QHFileVersions::otherVersions(note.path);
+    ASSERT_EQ(versions.size(), 1);
+    EXPECT_TRUE(QHTest::readFile(versions[0].path).contains("unsaved\n"));
 }
 
 TEST(QHDocumentFollow, AnOutsideFileWithUnsavedEditsAsksAndKeepsTheChosenText)
