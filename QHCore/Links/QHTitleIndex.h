@@ -42,6 +42,12 @@ public:
     static QHLinkTitleMatches linkMatches(
         const QString &linkText, QHModelContext &context, bool withOtherPrefixed = false);
 
+    // The first note out of the trash, in the store's order, whose title key is the text's key or
+    // begins with it followed by "."; none when none has it. A text in ASCII is looked up through
+    // the store's title index; any other reads every title. Throws QHModelError when the store
+    // cannot be read.
+    static std::shared_ptr<QHNote> firstLinkMatch(const QString &linkText, QHModelContext &context);
+
     // The title key: the title in lower case and canonical form.
     static QString titleKey(const QString &title);
     // One note whose title key is key: the last in the store's order, trashed notes included;
