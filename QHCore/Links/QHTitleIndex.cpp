@@ -61,15 +61,18 @@ std::shared_ptr<QHNote> QHTitleIndex::firstLinkMatch(const QString &linkText, QH
     const QString dotted = key + u'.';
     const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
     // Titles that equal the key in any ASCII case, or continue it with a character up to "."
-    // ("/" follows "." in ASCII), lie in one range of the case-blind title index.
+    // ("/" follows "." in ASCII), lie in one range of the case-blind title index. The trash is
+    // left out here rather than in the statement, so that the range alone picks the index.
     QList<QStringList> rows = ascii && !key.isEmpty()
-        ? context.query(QStringLiteral("SELECT pk, id, title FROM notes WHERE \"isTrashed\" = 0 "
-                                       "AND \"title\" >= ?1 COLLATE NOCASE AND \"title\" < ?2 COLLATE NOCASE"),
+        ? context.query(QStringLiteral("SELECT pk, id, title, \"isTrashed\" FROM notes "
+                                       "WHERE \"title\" >= ?1 COLLATE NOCASE AND \"title\" < ?2 COLLATE NOCASE"),
               { key, QString(key + u'/') })
-        : context.query(QStringLiteral("SELECT pk, id, title FROM notes WHERE \"isTrashed\" = 0"));
+        : context.query(QStringLiteral("SELECT pk, id, title, \"isTrashed\" FROM notes"));
     std::sort(rows.begin(), rows.end(),
         [](const QStringList &a, const QStringList &b) { return a.value(0).toLongLong() < b.value(0).toLongLong(); });
     for (const QStringList &row : std::as_const(rows)) {
+        if (row.value(3).toLongLong() != 0)
+            continue;
         const QString candidate = titleKey(row.value(2));
         if (candidate == key || candidate.startsWith(dotted)) {
             const QList<std::shared_ptr<QHNote>> notes = notesByID({ QUuid::fromString(row.value(1)) }, context);
