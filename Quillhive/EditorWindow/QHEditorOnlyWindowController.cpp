@@ -52,7 +52,9 @@ QPoint &cascadePoint()
     return point;
 }
 
-void bringToFront(QWidget *window)
+} // namespace
+
+void QHEditorOnlyWindowController::bringToFront(QWidget *window)
 {
     if (!window)
         return;
@@ -65,7 +67,7 @@ void bringToFront(QWidget *window)
 
 // The open document of the note, else the one of its file, else a new one read from the file;
 // null when none can be made.
-QHDocument *noteDocument(const QUuid &noteID, const QString &fileURL)
+QHDocument *QHEditorOnlyWindowController::noteDocument(const QUuid &noteID, const QString &fileURL)
 {
     QHDocumentController *controller = QHDocumentController::shared();
     if (!controller)
@@ -92,7 +94,24 @@ QHDocument *noteDocument(const QUuid &noteID, const QString &fileURL)
     return document;
 }
 
-} // namespace
+void QHEditorOnlyWindowController::refuseCollectionFile(const QString &path)
+{
+    QHAlert alert;
+    alert.messageText = QStringLiteral("That file is inside a Quillhive collection");
+    alert.informativeText = QStringLiteral("\u201C%1\u201D lives in one of your collections, so it's already a "
+                                           "Quillhive note. Open it from the note list instead \u2014 editing it as "
+                                           "an external file would skip its front matter and cache.")
+                                .arg(QFileInfo(path).fileName());
+    alert.runModal();
+}
+
+void QHEditorOnlyWindowController::showOpenError(const QHError &error)
+{
+    QHAlert alert;
+    alert.messageText = QStringLiteral("Couldn't open the file");
+    alert.informativeText = error.errorDescription();
+    alert.runModal();
+}
 
 namespace QHEditorOnlyToolbarItems {
 
@@ -168,13 +187,7 @@ void QHEditorOnlyWindowController::openExternal(const QString &path)
         return;
     }
     if (QHCollectionStore::shared().isURLInsideAnyCollection(url)) {
-        QHAlert alert;
-        alert.messageText = QStringLiteral("That file is inside a Quillhive collection");
-        alert.informativeText = QStringLiteral("\u201C%1\u201D lives in one of your collections, so it's already a "
-                                               "Quillhive note. Open it from the note list instead \u2014 editing it "
-                                               "as an external file would skip its front matter and cache.")
-                                    .arg(QFileInfo(url).fileName());
-        alert.runModal();
+        refuseCollectionFile(url);
         return;
     }
     QHDocumentController *controller = QHDocumentController::shared();
@@ -192,12 +205,8 @@ void QHEditorOnlyWindowController::openExternal(const QString &path)
                     openWindow(*document, url);
                 return;
             }
-            if (error) {
-                QHAlert alert;
-                alert.messageText = QStringLiteral("Couldn't open the file");
-                alert.informativeText = error->errorDescription();
-                alert.runModal();
-            }
+            if (error)
+                showOpenError(*error);
         });
 }
 

@@ -22,6 +22,7 @@
 
 class QAction;
 class QHDocument;
+class QHError;
 class QHEditorViewController;
 class QHInspectorViewController;
 class QHNoteRenamePopover;
@@ -161,6 +162,11 @@ protected:
 private:
     explicit QHEditorOnlyWindowController(const WindowKey &key);
     static QHEditorOnlyWindowController *make(const WindowKey &key);
+    static QHDocument *noteDocument(const QUuid &noteID, const QString &fileURL);
+    static void refuseCollectionFile(const QString &path);
+    static void showOpenError(const QHError &error);
+    static void bringToFront(QWidget *window);
+    void goToEntry(int index);
     void buildWindow();
     void buildToolbar();
     QAction *makeItem(const QString &identifier);

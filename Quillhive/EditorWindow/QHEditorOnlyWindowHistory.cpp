@@ -39,15 +39,6 @@
 
 namespace {
 
-void bringToFront(QWidget *window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 std::shared_ptr<QHNote> fetchNote(const QUuid &id)
 {
     try {
@@ -65,17 +56,6 @@ bool movesSelection(const NotePresentation &presentation)
 {
     return !std::holds_alternative<NotePresentation::RestoreLastPosition>(presentation.value())
         && !std::holds_alternative<NotePresentation::Top>(presentation.value());
-}
-
-void refuseCollectionFile(const QString &path)
-{
-    QHAlert alert;
-    alert.messageText = QStringLiteral("That file is inside a Quillhive collection");
-    alert.informativeText = QStringLiteral("\u201C%1\u201D lives in one of your collections, so it's already a "
-                                           "Quillhive note. Open it from the note list instead \u2014 editing it as "
-                                           "an external file would skip its front matter and cache.")
-                                .arg(QFileInfo(path).fileName());
-    alert.runModal();
 }
 
 // The folder new notes go to: the main window's, else the active collection's, else the default.
@@ -198,28 +178,22 @@ void QHEditorOnlyWindowController::navigateBack()
         validateToolbarItems();
         return;
     }
-    if (m_navigationIndex <= 0)
-        return;
-    saveCurrentPosition();
-    m_isNavigating = true;
-    --m_navigationIndex;
-    const NavigationEntry entry = m_navigationStack.at(m_navigationIndex);
-    const NotePresentation presentation = NotePresentation::restoreLastPosition(entry.position);
-    if (entry.target.kind == WindowKey::Kind::external)
-        showExternal(entry.target.fileURL, presentation);
-    else
-        showNote(entry.target.noteID, entry.target.fileURL, presentation, true);
-    m_isNavigating = false;
-    validateToolbarItems();
+    if (m_navigationIndex > 0)
+        goToEntry(m_navigationIndex - 1);
 }
 
 void QHEditorOnlyWindowController::navigateForward()
 {
-    if (m_navigationIndex >= m_navigationStack.size() - 1)
-        return;
+    if (m_navigationIndex < m_navigationStack.size() - 1)
+        goToEntry(m_navigationIndex + 1);
+}
+
+// The position moves before the switch is tried: a switch that shows nothing still moves it.
+void QHEditorOnlyWindowController::goToEntry(int index)
+{
     saveCurrentPosition();
     m_isNavigating = true;
-    ++m_navigationIndex;
+    m_navigationIndex = index;
     const NavigationEntry entry = m_navigationStack.at(m_navigationIndex);
     const NotePresentation presentation = NotePresentation::restoreLastPosition(entry.position);
     if (entry.target.kind == WindowKey::Kind::external)
@@ -253,33 +227,9 @@ void QHEditorOnlyWindowController::showNote(
     }
     if (!m_isNavigating)
         saveCurrentPosition();
-    QHDocumentController *controller = QHDocumentController::shared();
-    if (!controller)
-        return;
-    QHDocument *document = nullptr;
-    for (QHBaseDocument *base : controller->documents()) {
-        auto *candidate = qobject_cast<QHDocument *>(base);
-        if (candidate && candidate->noteID == id) {
-            document = candidate;
-            break;
-        }
-    }
+    QHDocument *document = noteDocument(id, fileURL);
     if (!document)
-        document = qobject_cast<QHDocument *>(controller->documentForURL(fileURL));
-    if (!document) {
-        QHBaseDocument *made = nullptr;
-        try {
-            made = controller->makeDocument(fileURL, QHDocumentTypes::markdown);
-        } catch (...) {
-            return;
-        }
-        document = qobject_cast<QHDocument *>(made);
-        if (!document) {
-            delete made;
-            return;
-        }
-        controller->addDocument(document);
-    }
+        return;
     attach(document, WindowKey::note(id), Target::note(id, fileURL), presentation, editMode);
 }
 
@@ -314,14 +264,10 @@ void QHEditorOnlyWindowController::showExternal(const QString &path, const NoteP
             QHDocument::openNextAsPlainExternal = false;
             if (!self)
                 return;
-            if (auto *document = qobject_cast<QHDocument *>(opened)) {
+            if (auto *document = qobject_cast<QHDocument *>(opened))
                 self->attach(document, key, Target::external(url), presentation, false);
-            } else if (error) {
-                QHAlert alert;
-                alert.messageText = QStringLiteral("Couldn't open the file");
-                alert.informativeText = error->errorDescription();
-                alert.runModal();
-            }
+            else if (error)
+                showOpenError(*error);
         });
 }
 
