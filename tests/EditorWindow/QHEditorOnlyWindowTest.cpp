@@ -13,10 +13,15 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Documents/QHDocumentWindowOpeners.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "Quillhive/EditorWindow/QHEditorOnlyWindowRegistration.h"
+#include "Quillhive/MainWindow/QHMainToolbar.h"
+#include "Quillhive/Sidebar/QHExternalFoldersStore.h"
+#include "Quillhive/Widgets/QHPopover.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
@@ -24,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSplitter>
@@ -152,6 +158,14 @@ TEST(EditorOnlyWindow, OneWindowPerNoteAndPerOutsideFileWhateverItsSpelling)
     EXPECT_TRUE(external->isExternalPlain);
     EXPECT_FALSE(QHDocument::openNextAsPlainExternal);
 
+    // Deep links find the windows through the documents' opener.
+    QHEditorOnlyWindowRegistration::registerOpener();
+    const std::shared_ptr<QHEditorOnlyWindowOpener> opener = QHEditorOnlyWindowOpener::registered();
+    EXPECT_EQ(opener->windowForNote(note), first->mainWindow());
+    EXPECT_EQ(opener->windowForExternalFile(plain), Controller::windowFor(Key::external(plain))->mainWindow());
+    EXPECT_FALSE(opener->windowForNote(QUuid::createUuid()));
+    QHEditorOnlyWindowOpener::setRegistered(nullptr);
+
     // A file of a collection is refused, and nothing opens.
     Controller::openExternal(w.pathOf(note));
     QHEventWait::wait(100);
@@ -176,6 +190,17 @@ TEST(EditorOnlyWindow, ToolbarItemsInOrderAndTheInspectorKeepsItsWidth)
     // One entry: neither Back nor Forward.
     EXPECT_FALSE(controller->toolbarItem(QStringLiteral("qhEOBack"))->isEnabled());
     EXPECT_FALSE(controller->toolbarItem(QStringLiteral("qhEOForward"))->isEnabled());
+
+    // The search button opens the search popover and a second click closes it.
+    controller->showNoteSearch();
+    EXPECT_FALSE(controller->searchPopover());
+    QHMainToolbar::setSearchPopoverMaker([](const QString &) { return new QLabel(QStringLiteral("search")); });
+    controller->searchToolbarButton()->click();
+    ASSERT_TRUE(controller->searchPopover());
+    EXPECT_TRUE(QHEventWait::until([&] { return controller->searchPopover()->isVisible(); }, 2000));
+    controller->searchToolbarButton()->click();
+    EXPECT_FALSE(controller->searchPopover());
+    QHMainToolbar::setSearchPopoverMaker({});
 
     QSplitter *split = controller->splitView();
     EXPECT_FALSE(controller->inspectorVisible());
@@ -421,4 +446,41 @@ TEST(EditorOnlyWindow, ClosingSavesTheEditsAndNoticesActOnlyForTheShownNote)
     StandAloneWindows::request(QStringLiteral("com.quillhive.noteRemotelyDeleted"),
         { { QStringLiteral("noteID"), QVariant::fromValue(other) } });
     EXPECT_FALSE(Controller::windowFor(Key::note(other)));
+}
+
+TEST(EditorOnlyWindow, BackToAnOutsideFileReopensItWithoutANewEntry)
+{
+    StandAloneWindows w;
+    const QUuid a = w.addNote(QStringLiteral("A"));
+    QTemporaryDir outside;
+    const QString path = QFileInfo(outside.path() + QStringLiteral("/outline.md")).absoluteFilePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("outside\n");
+    file.close();
+    Controller::openExternal(path);
+    ASSERT_TRUE(QHEventWait::until([&] { return Controller::windowFor(Key::external(path)); }, 5000));
+    Controller *controller = Controller::windowFor(Key::external(path));
+    // Outside files keep their names here.
+    EXPECT_FALSE(controller->validate(QStringLiteral("renameNote:")));
+    controller->showNote(a, w.pathOf(a), NotePresentation::top(), true);
+    EXPECT_TRUE(controller->validate(QStringLiteral("renameNote:")));
+    EXPECT_EQ(controller->key(), Key::note(a));
+    EXPECT_FALSE(Controller::windowFor(Key::external(path)));
+
+    controller->navigateBack();
+    ASSERT_TRUE(QHEventWait::until([&] { return controller->key() == Key::external(path); }, 5000));
+    QHEventWait::wait(50);
+    EXPECT_EQ(controller->navigationStack().size(), 2);
+    EXPECT_EQ(controller->navigationIndex(), 0);
+    EXPECT_TRUE(controller->validate(QStringLiteral("navigateForward:")));
+
+    // Outside files switched off: a link to one does nothing.
+    StandAloneWindows::activate(*controller->mainWindow());
+    QHUserDefaults::standard().setBool(QHExternalFoldersStore::featureEnabledKey(), false);
+    StandAloneWindows::request(QStringLiteral("qhOpenExternalFileRequested"), { { QStringLiteral("url"), w.pathOf(a) } });
+    QHEventWait::wait(50);
+    QHUserDefaults::standard().removeObject(QHExternalFoldersStore::featureEnabledKey());
+    EXPECT_EQ(controller->key(), Key::external(path));
+    EXPECT_TRUE(w.alerts.isEmpty());
 }
