@@ -2,6 +2,7 @@
 
 #include "QHCore/Bike/QHBikeContainer.h"
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHPath.h"
@@ -9,6 +10,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
+#include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Inspector/QHInspectorViewController.h"
@@ -500,6 +502,12 @@ void QHEditorOnlyWindowController::observeNotifications()
                 noteEvent(name, id.toUuid());
         });
     }
+    // Back is enabled while the note is hoisted.
+    center.addObserver(qhHoistChanged, this, delivery, [this](const QHNotification &notification) {
+        const macOSDocumentModel *model = m_editor ? m_editor->documentModel().get() : nullptr;
+        if (model && model->core() && notification.object == model->core())
+            validateToolbarItems();
+    });
     observeRequests();
 }
 

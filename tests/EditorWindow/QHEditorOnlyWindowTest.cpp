@@ -11,6 +11,7 @@
 #include "QHCore/Index/QHPredicate.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHDocumentWindowOpeners.h"
@@ -302,9 +303,12 @@ TEST(EditorOnlyWindow, BackWhileHoistedLeavesTheHoistAndKeepsThePlace)
     ASSERT_TRUE(core);
     ASSERT_TRUE(QHEventWait::until([&] { return !core->paragraphs().isEmpty(); }, 2000));
     ASSERT_TRUE(core->hoist(1));
+    EXPECT_TRUE(QHEventWait::until([&] { return controller->toolbarItem(QStringLiteral("qhEOBack"))->isEnabled(); }, 1000));
+    EXPECT_FALSE(controller->toolbarItem(QStringLiteral("qhEOForward"))->isEnabled());
     EXPECT_TRUE(controller->validate(QStringLiteral("navigateBack:")));
     EXPECT_FALSE(controller->validate(QStringLiteral("navigateForward:")));
-    controller->navigateBack();
+    // Back from the menu reaches the window's own history.
+    EXPECT_TRUE(QHCommandRouter::sendAction(QStringLiteral("navigateBack:"), controller->mainWindow()));
     EXPECT_FALSE(core->isHoisted());
     EXPECT_EQ(controller->navigationIndex(), 1);
     EXPECT_EQ(StandAloneWindows::shownNote(*controller), b);
