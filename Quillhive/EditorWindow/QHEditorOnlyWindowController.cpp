@@ -314,6 +314,9 @@ void QHEditorOnlyWindowController::buildWindow()
     m_resizeEnd->setInterval(300);
     connect(m_resizeEnd, &QTimer::timeout, this, [this] { storeContentSize(); });
     window->installEventFilter(this);
+    // The status bar may get its width only after the window became key: the sizing waits for it.
+    if (QHEditorStatusBar *bar = m_editor->statusBar())
+        bar->installEventFilter(this);
 }
 
 void QHEditorOnlyWindowController::placeWindow()
@@ -419,6 +422,9 @@ void QHEditorOnlyWindowController::updateTitle()
 
 bool QHEditorOnlyWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_didApplyToolbarSizing && m_editor && watched == m_editor->statusBar()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show) && isKeyWindow())
+        QTimer::singleShot(0, this, [this] { applyToolbarSizing(); });
     if (watched == window()) {
         switch (event->type()) {
         case QEvent::Close:

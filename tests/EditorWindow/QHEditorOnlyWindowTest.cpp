@@ -16,14 +16,19 @@
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHDocumentWindowOpeners.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/Editor/QHEditorStatusBar.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowRegistration.h"
+#include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHMainToolbar.h"
+#include "Quillhive/MainWindow/QHRootSplitViewController.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Widgets/QHPopover.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHCollectionWindows.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 
@@ -487,4 +492,65 @@ TEST(EditorOnlyWindow, BackToAnOutsideFileReopensItWithoutANewEntry)
     QHUserDefaults::standard().removeObject(QHExternalFoldersStore::featureEnabledKey());
     EXPECT_EQ(controller->key(), Key::external(path));
     EXPECT_TRUE(w.alerts.isEmpty());
+}
+
+TEST(EditorOnlyWindow, TheFirstActivationFitsTheWindowToItsStatusBar)
+{
+    const struct {
+        QString stored;
+        bool fitsTheWholeBar;
+    } cases[] = {
+        { QStringLiteral("{900, 150}"), true },
+        { QStringLiteral("{1400, 600}"), false },
+    };
+    QHEditorSettings::shared().setStatusBarVisible(true);
+    for (const auto &c : cases) {
+        StandAloneWindows w;
+        QHUserDefaults::standard().setString(Controller::lastContentSizeKey, c.stored);
+        Controller *controller = w.open(w.addNote(QStringLiteral("Sized")));
+        ASSERT_TRUE(controller);
+        QMainWindow *window = controller->mainWindow();
+        const QHEditorStatusBar *bar = controller->editorVC()->statusBar();
+        StandAloneWindows::activate(*window);
+        ASSERT_TRUE(QHEventWait::until([&] { return window->minimumWidth() != 560; }, 2000)) << c.stored.toStdString();
+        const int chrome = window->width() - bar->width();
+        if (c.fitsTheWholeBar)
+            EXPECT_EQ(window->width(), chrome + bar->fullContentWidth() + 4);
+        else
+            EXPECT_EQ(window->width(), 1400);
+        EXPECT_EQ(window->minimumWidth(), std::max(575, chrome + bar->compactContentWidth() + 4));
+        EXPECT_FALSE(controller->inspectorVisible());
+    }
+}
+
+TEST(EditorOnlyWindow, TheMainWindowMovingOnLeavesTheStandAloneWindowItsNote)
+{
+    StandAloneWindows w;
+    const QUuid a = w.addNote(QStringLiteral("A"));
+    const QUuid b = w.addNote(QStringLiteral("B"));
+    QHDocumentWindowController main;
+    main.show();
+    QHRootSplitViewController &root = *main.rootSplitView();
+    const auto mainShows = [&](const QUuid &id) {
+        return QHEventWait::until(
+            [&] { return root.attachedDocument() && root.attachedDocument()->noteID == id; }, 5000);
+    };
+    root.openNoteWithID(a);
+    ASSERT_TRUE(mainShows(a));
+    Controller *controller = w.open(a);
+    ASSERT_TRUE(controller);
+    QHDocument *shared = controller->shownDocument();
+    EXPECT_EQ(shared, root.attachedDocument());
+
+    root.openNoteWithID(b);
+    ASSERT_TRUE(mainShows(b));
+    QHEventWait::wait(50);
+    EXPECT_EQ(Controller::windowFor(Key::note(a)), controller);
+    EXPECT_TRUE(controller->mainWindow()->isVisible());
+    EXPECT_EQ(controller->shownDocument(), shared);
+    EXPECT_FALSE(shared->isClosed());
+
+    // A collection switch closes the stand-alone windows.
+    QHCollectionWindows::closeAll(QHCollectionWindows::Kind::editorOnly);
+    EXPECT_TRUE(Controller::openWindows().isEmpty());
 }
