@@ -44,7 +44,8 @@ void BM_TitleMatchAgainstFewNotes(benchmark::State &state)
 {
     const std::unique_ptr<QHModelContext> large = storeOf(10'000);
     const std::unique_ptr<QHModelContext> small = storeOf(100);
-    qhRunAgainstSmall(state, [&] { return matchMS(*large); }, [&] { return matchMS(*small); });
+    qhRunAgainstSmall(
+        state, [&] { return matchMS(*large); }, [&] { return matchMS(*small); });
 }
 BENCHMARK(BM_TitleMatchAgainstFewNotes)->UseManualTime()->Iterations(500);
 

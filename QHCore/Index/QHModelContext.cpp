@@ -894,7 +894,10 @@ QHModelContext::BulkWrites::~BulkWrites()
     }
 }
 
-QList<QStringList> QHModelContext::query(const QString &sql) { return query(sql, {}); }
+QList<QStringList> QHModelContext::query(const QString &sql)
+{
+    return query(sql, {});
+}
 
 QList<QStringList> QHModelContext::query(const QString &sql, const QVariantList &arguments)
 {

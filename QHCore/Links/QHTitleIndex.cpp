@@ -66,7 +66,7 @@ std::shared_ptr<QHNote> QHTitleIndex::firstLinkMatch(const QString &linkText, QH
     QList<QStringList> rows = ascii && !key.isEmpty()
         ? context.query(QStringLiteral("SELECT pk, id, title, \"isTrashed\" FROM notes "
                                        "WHERE \"title\" >= ?1 COLLATE NOCASE AND \"title\" < ?2 COLLATE NOCASE"),
-              { key, QString(key + u'/') })
+            { key, QString(key + u'/') })
         : context.query(QStringLiteral("SELECT pk, id, title, \"isTrashed\" FROM notes"));
     std::sort(rows.begin(), rows.end(),
         [](const QStringList &a, const QStringList &b) { return a.value(0).toLongLong() < b.value(0).toLongLong(); });

@@ -119,14 +119,14 @@ namespace QHEditorOnlyToolbarItems {
 
 const QStringList &defaultList()
 {
-    static const QStringList list { title, back, forward, preview, QStringLiteral("flexibleSpace"), search,
-        inspector };
+    static const QStringList list { title, back, forward, preview, QStringLiteral("flexibleSpace"), search, inspector };
     return list;
 }
 
 const QStringList &allowedList()
 {
-    static const QStringList list = defaultList() + QStringList { QStringLiteral("space"), QStringLiteral("flexibleSpace") };
+    static const QStringList list
+        = defaultList() + QStringList { QStringLiteral("space"), QStringLiteral("flexibleSpace") };
     return list;
 }
 
@@ -263,15 +263,30 @@ QHEditorOnlyWindowController::~QHEditorOnlyWindowController()
         registry().remove(m_key);
 }
 
-QMainWindow *QHEditorOnlyWindowController::mainWindow() const { return static_cast<QMainWindow *>(window()); }
+QMainWindow *QHEditorOnlyWindowController::mainWindow() const
+{
+    return static_cast<QMainWindow *>(window());
+}
 
-QHEditorViewController *QHEditorOnlyWindowController::editorVC() const { return m_editor; }
+QHEditorViewController *QHEditorOnlyWindowController::editorVC() const
+{
+    return m_editor;
+}
 
-QHInspectorViewController *QHEditorOnlyWindowController::inspectorVC() const { return m_inspector; }
+QHInspectorViewController *QHEditorOnlyWindowController::inspectorVC() const
+{
+    return m_inspector;
+}
 
-QSplitter *QHEditorOnlyWindowController::splitView() const { return m_splitView; }
+QSplitter *QHEditorOnlyWindowController::splitView() const
+{
+    return m_splitView;
+}
 
-QHDocument *QHEditorOnlyWindowController::shownDocument() const { return qobject_cast<QHDocument *>(document()); }
+QHDocument *QHEditorOnlyWindowController::shownDocument() const
+{
+    return qobject_cast<QHDocument *>(document());
+}
 
 void QHEditorOnlyWindowController::buildWindow()
 {
@@ -354,7 +369,8 @@ QString QHEditorOnlyWindowController::sizeText(const QSize &size)
 
 QSize QHEditorOnlyWindowController::sizeFromText(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*\\{\\s*([-+0-9.eE]+)\\s*,\\s*([-+0-9.eE]+)\\s*\\}\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*\\{\\s*([-+0-9.eE]+)\\s*,\\s*([-+0-9.eE]+)\\s*\\}\\s*$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return {};
@@ -493,15 +509,18 @@ void QHEditorOnlyWindowController::leaveDocument(QHDocument *document)
 
 // ---- Notifications ----
 
-bool QHEditorOnlyWindowController::isKeyWindow() const { return window() && window()->isActiveWindow(); }
+bool QHEditorOnlyWindowController::isKeyWindow() const
+{
+    return window() && window()->isActiveWindow();
+}
 
 void QHEditorOnlyWindowController::observeNotifications()
 {
     QHNotificationCenter &center = QHNotificationCenter::defaultCenter();
     const auto delivery = QHNotificationCenter::Delivery::mainThread;
     center.addObserver(qhThemeChanged, this, delivery, [this](const QHNotification &) { applyTheme(); });
-    for (const QString &name : { kNoteRemotelyTrashed, kNoteRemotelyArchived, QHDocument::noteRemotelyDeletedNotification,
-             QHDocument::noteRenamedNotification }) {
+    for (const QString &name : { kNoteRemotelyTrashed, kNoteRemotelyArchived,
+             QHDocument::noteRemotelyDeletedNotification, QHDocument::noteRenamedNotification }) {
         center.addObserver(name, this, delivery, [this, name](const QHNotification &notification) {
             const QVariant id = notification.userInfo.value(QStringLiteral("noteID"));
             if (id.metaType() == QMetaType::fromType<QUuid>())

@@ -71,7 +71,10 @@ public:
             QUuid noteID;
             QString fileURL;
 
-            static Target note(const QUuid &id, const QString &fileURL) { return { WindowKey::Kind::note, id, fileURL }; }
+            static Target note(const QUuid &id, const QString &fileURL)
+            {
+                return { WindowKey::Kind::note, id, fileURL };
+            }
             static Target external(const QString &path) { return { WindowKey::Kind::external, {}, path }; }
             friend bool operator==(const Target &, const Target &) = default;
         };
@@ -151,8 +154,8 @@ public:
     void navigateForward();
     void showNote(const QUuid &id, const QString &fileURL, const NotePresentation &presentation, bool editMode);
     void showExternal(const QString &path, const NotePresentation &presentation);
-    void attach(QHDocument *document, const WindowKey &key, const Target &target,
-        const NotePresentation &presentation, bool editMode);
+    void attach(QHDocument *document, const WindowKey &key, const Target &target, const NotePresentation &presentation,
+        bool editMode);
     // The note of the title, made when the collection has none. Runs on a later turn.
     void createAndOpenNote(const QString &title);
 

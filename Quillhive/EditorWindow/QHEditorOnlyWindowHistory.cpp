@@ -90,7 +90,8 @@ std::optional<LinkedNote> findOrCreateNote(const QString &title)
 {
     try {
         const auto context = QHModelContainer::shared().newContext();
-        if (const std::shared_ptr<QHNote> match = QHTitleIndex::firstLinkMatch(title, *context); match && match->fileURL())
+        if (const std::shared_ptr<QHNote> match = QHTitleIndex::firstLinkMatch(title, *context);
+            match && match->fileURL())
             return LinkedNote { match->id(), *match->fileURL() };
     } catch (const QHError &) {
         // A store that cannot be read finds no note: a new one is made.
@@ -98,7 +99,8 @@ std::optional<LinkedNote> findOrCreateNote(const QString &title)
     const QUuid id = QUuid::createUuid();
     QString path;
     try {
-        path = QHNoteFileService::createNote(title, QString(), newNotesFolder(), std::nullopt, {}, false, id, true, false);
+        path = QHNoteFileService::createNote(
+            title, QString(), newNotesFolder(), std::nullopt, {}, false, id, true, false);
     } catch (const QHError &error) {
         QHAlert alert;
         alert.style = QHAlert::Style::warning;
@@ -302,16 +304,15 @@ void QHEditorOnlyWindowController::observeRequests()
             return;
         const QVariant editValue = notification.userInfo.value(QStringLiteral("editMode"));
         const bool editMode = editValue.metaType() == QMetaType::fromType<bool>() ? editValue.toBool() : true;
-        const NotePresentation presentation
-            = notification.userInfo.value(QStringLiteral("presentation"))
-                  .value<QHPresentationValue>()
-                  .presentation.value_or(NotePresentation::restoreLastPosition());
+        const NotePresentation presentation = notification.userInfo.value(QStringLiteral("presentation"))
+                                                  .value<QHPresentationValue>()
+                                                  .presentation.value_or(NotePresentation::restoreLastPosition());
         const std::shared_ptr<QHNote> row = fetchNote(*id);
         if (row && row->fileURL())
             showNote(*id, *row->fileURL(), presentation, editMode);
     });
-    center.addObserver(QStringLiteral("qhOpenExternalFileRequested"), this, delivery,
-        [this](const QHNotification &notification) {
+    center.addObserver(
+        QStringLiteral("qhOpenExternalFileRequested"), this, delivery, [this](const QHNotification &notification) {
             if (!QHExternalFoldersStore::isFeatureEnabled() || !isKeyWindow())
                 return;
             const QVariant url = notification.userInfo.value(QStringLiteral("url"));

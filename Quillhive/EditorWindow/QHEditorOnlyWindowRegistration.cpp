@@ -34,6 +34,9 @@ private:
 
 namespace QHEditorOnlyWindowRegistration {
 
-void registerOpener() { QHEditorOnlyWindowOpener::setRegistered(std::make_shared<EditorOnlyWindows>()); }
+void registerOpener()
+{
+    QHEditorOnlyWindowOpener::setRegistered(std::make_shared<EditorOnlyWindows>());
+}
 
 } // namespace QHEditorOnlyWindowRegistration

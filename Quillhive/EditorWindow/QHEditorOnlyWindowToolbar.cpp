@@ -46,11 +46,20 @@ QFont smallSystemFont()
 
 } // namespace
 
-QToolButton *QHEditorOnlyWindowController::inspectorToggleButton() const { return m_inspectorButton; }
+QToolButton *QHEditorOnlyWindowController::inspectorToggleButton() const
+{
+    return m_inspectorButton;
+}
 
-QToolButton *QHEditorOnlyWindowController::searchToolbarButton() const { return m_searchButton; }
+QToolButton *QHEditorOnlyWindowController::searchToolbarButton() const
+{
+    return m_searchButton;
+}
 
-QHPopover *QHEditorOnlyWindowController::searchPopover() const { return m_searchPopover; }
+QHPopover *QHEditorOnlyWindowController::searchPopover() const
+{
+    return m_searchPopover;
+}
 
 void QHEditorOnlyWindowController::buildToolbar()
 {

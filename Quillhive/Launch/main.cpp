@@ -104,9 +104,9 @@ void registerApplicationServices()
             && QHExternalFoldersStore::shared().folderAndRelativePath(filePath).has_value();
     });
     // The editor's banners restore, delete and unarchive through the note commands.
-    QHEditorViewController::setNoteCommands({ reported(&QHNoteActions::restore),
-        reported(closingWindows(&QHNoteActions::permanentlyDelete)),
-        reported([](const QList<QUuid> &noteIDs) { return QHNoteActions::setArchived(false, noteIDs); }) });
+    QHEditorViewController::setNoteCommands(
+        { reported(&QHNoteActions::restore), reported(closingWindows(&QHNoteActions::permanentlyDelete)),
+            reported([](const QList<QUuid> &noteIDs) { return QHNoteActions::setArchived(false, noteIDs); }) });
     // The note list's commands change notes through the note commands too.
     QHDocListCommands::NoteServices listServices;
     listServices.copyLinks = &QHNoteActions::copyLinks;

@@ -120,7 +120,10 @@ const QList<QList<SortEntry>> &sortGroups()
 
 void QHMainToolbar::setSearchPopoverMaker(SearchPopoverMaker maker) { searchPopoverMaker() = std::move(maker); }
 
-const QHMainToolbar::SearchPopoverMaker &QHMainToolbar::registeredSearchPopoverMaker() { return searchPopoverMaker(); }
+const QHMainToolbar::SearchPopoverMaker &QHMainToolbar::registeredSearchPopoverMaker()
+{
+    return searchPopoverMaker();
+}
 
 QHMainToolbar::QHMainToolbar(QMainWindow *window, QHRootSplitViewController *splitView, QHUserDefaults &defaults)
     : QObject(window)

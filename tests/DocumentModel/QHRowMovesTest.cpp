@@ -38,9 +38,11 @@ QHRange selectionAt(Editor &editor, const QString &at, qsizetype length = 0)
     return { location + tabs, 0 };
 }
 
-// Counts the replay hook's calls; it runs the work once, as the editor's does.
+// Counts the replay hook's calls; it runs the work once, as the editor's does. The hook goes with
+// the counter, so that later undo steps never call into a counter that is gone.
 struct ReplayCounter {
     explicit ReplayCounter(Editor &editor)
+        : editor(editor)
     {
         editor.core().setRowMoveReplayHook([this](const QHRowMoveReplay &replay, const std::function<void()> &work) {
             ++calls;
@@ -48,6 +50,10 @@ struct ReplayCounter {
             work();
         });
     }
+    ~ReplayCounter() { editor.core().setRowMoveReplayHook({}); }
+    ReplayCounter(const ReplayCounter &) = delete;
+    ReplayCounter &operator=(const ReplayCounter &) = delete;
+    Editor &editor;
     int calls = 0;
     QHRowMoveReplay last;
 };

@@ -176,7 +176,8 @@ TEST(EditorOnlyWindow, OneWindowPerNoteAndPerOutsideFileWhateverItsSpelling)
     Controller::openExternal(w.pathOf(note));
     QHEventWait::wait(100);
     EXPECT_EQ(w.alerts, QStringList { QStringLiteral("That file is inside a Quillhive collection") });
-    EXPECT_TRUE(w.informative.value(0).startsWith(QStringLiteral("\u201CAlpha.md\u201D lives in one of your collections")));
+    EXPECT_TRUE(
+        w.informative.value(0).startsWith(QStringLiteral("\u201CAlpha.md\u201D lives in one of your collections")));
     EXPECT_EQ(Controller::openWindows().size(), 2);
 }
 
@@ -308,7 +309,8 @@ TEST(EditorOnlyWindow, BackWhileHoistedLeavesTheHoistAndKeepsThePlace)
     ASSERT_TRUE(core);
     ASSERT_TRUE(QHEventWait::until([&] { return !core->paragraphs().isEmpty(); }, 2000));
     ASSERT_TRUE(core->hoist(1));
-    EXPECT_TRUE(QHEventWait::until([&] { return controller->toolbarItem(QStringLiteral("qhEOBack"))->isEnabled(); }, 1000));
+    EXPECT_TRUE(
+        QHEventWait::until([&] { return controller->toolbarItem(QStringLiteral("qhEOBack"))->isEnabled(); }, 1000));
     EXPECT_FALSE(controller->toolbarItem(QStringLiteral("qhEOForward"))->isEnabled());
     EXPECT_TRUE(controller->validate(QStringLiteral("navigateBack:")));
     EXPECT_FALSE(controller->validate(QStringLiteral("navigateForward:")));
@@ -386,7 +388,8 @@ TEST(EditorOnlyWindow, ALinkToAMissingTitleMakesOneNoteInsideTheCollection)
     QHEventWait::until([&] { return w.rowsTitled(QStringLiteral("../x")).size() == 1; }, 2000);
     const auto climbed = w.rowsTitled(QStringLiteral("../x"));
     ASSERT_EQ(climbed.size(), 1);
-    EXPECT_EQ(QFileInfo(*climbed.first()->fileURL()).absolutePath(), QFileInfo(w.collection.folder.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(*climbed.first()->fileURL()).absolutePath(),
+        QFileInfo(w.collection.folder.path()).absoluteFilePath());
     EXPECT_FALSE(QFileInfo::exists(w.collection.folder.path() + QStringLiteral("/../x.md")));
 }
 
@@ -407,7 +410,8 @@ TEST(EditorOnlyWindow, AFailedWriteLeavesNoIndexRow)
     record.path = blocked;
     QHCollectionStore::shared().update(record);
     const qsizetype rows = w.collection.context()->fetchCount<QHNote>(QHPredicate());
-    StandAloneWindows::request(qhCreateAndOpenNoteRequested, { { QStringLiteral("title"), QStringLiteral("Nowhere") } });
+    StandAloneWindows::request(
+        qhCreateAndOpenNoteRequested, { { QStringLiteral("title"), QStringLiteral("Nowhere") } });
     QHEventWait::until([&] { return controller->titlesBeingCreated().isEmpty(); }, 2000);
     QHEventWait::wait(20);
     EXPECT_EQ(w.collection.context()->fetchCount<QHNote>(QHPredicate()), rows);
@@ -425,8 +429,9 @@ TEST(EditorOnlyWindow, ClosingSavesTheEditsAndNoticesActOnlyForTheShownNote)
     ASSERT_TRUE(controller);
     QHEditorViewController *editor = controller->editorVC();
 
-    for (const QString &name : { QStringLiteral("com.quillhive.noteRemotelyTrashed"),
-             QStringLiteral("com.quillhive.noteRemotelyArchived"), QStringLiteral("com.quillhive.noteRemotelyDeleted") })
+    for (const QString &name :
+        { QStringLiteral("com.quillhive.noteRemotelyTrashed"), QStringLiteral("com.quillhive.noteRemotelyArchived"),
+            QStringLiteral("com.quillhive.noteRemotelyDeleted") })
         StandAloneWindows::request(name, { { QStringLiteral("noteID"), QVariant::fromValue(other) } });
     EXPECT_FALSE(editor->isShowingTrashedNote());
     EXPECT_FALSE(editor->isShowingArchivedNote());
@@ -446,8 +451,8 @@ TEST(EditorOnlyWindow, ClosingSavesTheEditsAndNoticesActOnlyForTheShownNote)
     ASSERT_TRUE(QHEventWait::until([&] { return document->hasUnautosavedChanges(); }, 1000));
     controller->mainWindow()->close();
     EXPECT_FALSE(Controller::windowFor(Key::note(a)));
-    EXPECT_TRUE(QHEventWait::until(
-        [&] { return w.collection.bytes(QStringLiteral("A.md")).contains("edited text"); }, 5000));
+    EXPECT_TRUE(
+        QHEventWait::until([&] { return w.collection.bytes(QStringLiteral("A.md")).contains("edited text"); }, 5000));
 
     // The note's file vanishing closes its window.
     Controller *again = w.open(other);
@@ -487,7 +492,8 @@ TEST(EditorOnlyWindow, BackToAnOutsideFileReopensItWithoutANewEntry)
     // Outside files switched off: a link to one does nothing.
     StandAloneWindows::activate(*controller->mainWindow());
     QHUserDefaults::standard().setBool(QHExternalFoldersStore::featureEnabledKey(), false);
-    StandAloneWindows::request(QStringLiteral("qhOpenExternalFileRequested"), { { QStringLiteral("url"), w.pathOf(a) } });
+    StandAloneWindows::request(
+        QStringLiteral("qhOpenExternalFileRequested"), { { QStringLiteral("url"), w.pathOf(a) } });
     QHEventWait::wait(50);
     QHUserDefaults::standard().removeObject(QHExternalFoldersStore::featureEnabledKey());
     EXPECT_EQ(controller->key(), Key::external(path));
