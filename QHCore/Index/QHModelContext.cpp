@@ -896,9 +896,16 @@ QHModelContext::BulkWrites::~BulkWrites()
 
 QList<QStringList> QHModelContext::query(const QString &sql)
 {
+    return query(sql, {});
+}
+
+QList<QStringList> QHModelContext::query(const QString &sql, const QVariantList &arguments)
+{
     QList<QStringList> rows;
     try {
         SQLite::Statement statement(*m_db, sql.toStdString());
+        for (int i = 0; i < arguments.size(); ++i)
+            bindValue(statement, i + 1, arguments.at(i));
         while (statement.executeStep()) {
             QStringList row;
             for (int i = 0; i < statement.getColumnCount(); ++i)

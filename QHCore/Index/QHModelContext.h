@@ -110,6 +110,9 @@ public:
     // Runs a read-only statement of the caller's own (no outside text in it) on this context's
     // connection: the plans test and diagnostics use it.
     QList<QStringList> query(const QString &sql);
+    // The same with values bound to its parameters ?1, ?2, …, so that outside text never becomes
+    // part of the statement.
+    QList<QStringList> query(const QString &sql, const QVariantList &arguments);
 
     // Makes the next whole-entity deletion of that entity fail, as a store that refuses it would.
     void failWholeEntityDeletionForTesting(const QString &entityName) { m_failingBulkDelete = entityName; }

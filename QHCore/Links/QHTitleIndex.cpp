@@ -4,6 +4,8 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHPlatform/QHUnicode.h"
 
+#include <algorithm>
+
 namespace {
 
 // The note rows by id, in the order the ids are given; ids with no row are left out.
@@ -70,6 +72,33 @@ QList<QHLinkSuggestion> QHTitleIndex::linkSuggestions(
                  qint64(std::max(limit, 0)) }))
         suggestions.append({ note->id(), note->title(), note->modifiedDate(), note->fileURL() });
     return suggestions;
+}
+
+std::shared_ptr<QHNote> QHTitleIndex::firstLinkMatch(const QString &linkText, QHModelContext &context)
+{
+    const QString key = titleKey(linkText);
+    const QString dotted = key + u'.';
+    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    // Titles that equal the key in any ASCII case, or continue it with a character up to "."
+    // ("/" follows "." in ASCII), lie in one range of the case-blind title index. The trash is
+    // left out here rather than in the statement, so that the range alone picks the index.
+    QList<QStringList> rows = ascii && !key.isEmpty()
+        ? context.query(QStringLiteral("SELECT pk, id, title, \"isTrashed\" FROM notes "
+                                       "WHERE \"title\" >= ?1 COLLATE NOCASE AND \"title\" < ?2 COLLATE NOCASE"),
+            { key, QString(key + u'/') })
+        : context.query(QStringLiteral("SELECT pk, id, title, \"isTrashed\" FROM notes"));
+    std::sort(rows.begin(), rows.end(),
+        [](const QStringList &a, const QStringList &b) { return a.value(0).toLongLong() < b.value(0).toLongLong(); });
+    for (const QStringList &row : std::as_const(rows)) {
+        if (row.value(3).toLongLong() != 0)
+            continue;
+        const QString candidate = titleKey(row.value(2));
+        if (candidate == key || candidate.startsWith(dotted)) {
+            const QList<std::shared_ptr<QHNote>> notes = notesByID({ QUuid::fromString(row.value(1)) }, context);
+            return notes.isEmpty() ? nullptr : notes.first();
+        }
+    }
+    return nullptr;
 }
 
 std::shared_ptr<QHNote> QHTitleIndex::noteWithKey(const QString &key, QHModelContext &context)

@@ -57,6 +57,11 @@ public:
     // QHModelError when the store cannot be read.
     static QList<QHLinkSuggestion> linkSuggestions(const QString &text, const std::optional<QUuid> &excluding,
         int limit, bool requiringFile, QHModelContext &context);
+    // The first note out of the trash, in the store's order, whose title key is the text's key or
+    // begins with it followed by "."; none when none has it. A text in ASCII is looked up through
+    // the store's title index; any other reads every title. Throws QHModelError when the store
+    // cannot be read.
+    static std::shared_ptr<QHNote> firstLinkMatch(const QString &linkText, QHModelContext &context);
 
     // The title key: the title in lower case and canonical form.
     static QString titleKey(const QString &title);

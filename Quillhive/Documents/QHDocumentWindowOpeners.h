@@ -5,6 +5,7 @@
 // the application starts; while none is registered, the document opens no window of that kind.
 
 #include <QString>
+#include <QUuid>
 
 #include <memory>
 
@@ -39,6 +40,12 @@ public:
     virtual void openWindow(QHDocument &document, const QString &path) = 0;
     // The stand-alone editor window open for the outside file; null when there is none.
     virtual QWidget *windowForExternalFile(const QString &path) = 0;
+    // The stand-alone editor window that shows the note; null when there is none.
+    virtual QWidget *windowForNote(const QUuid &noteID)
+    {
+        Q_UNUSED(noteID);
+        return nullptr;
+    }
 
     // The registered opener; null while there is none.
     static std::shared_ptr<QHEditorOnlyWindowOpener> registered();

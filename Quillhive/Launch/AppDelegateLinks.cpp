@@ -13,6 +13,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Documents/QHDocumentWindowOpeners.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
 #include "Quillhive/Launch/QHLinkRouter.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
@@ -224,6 +225,13 @@ void AppDelegate::openLinkedNote(
 
 void AppDelegate::openNote(const QUuid &id, bool viaDeepLink)
 {
+    // A stand-alone window that shows the note already takes the link.
+    if (const std::shared_ptr<QHEditorOnlyWindowOpener> opener = QHEditorOnlyWindowOpener::registered()) {
+        if (QWidget *shown = opener->windowForNote(id)) {
+            bringToFront(shown);
+            return;
+        }
+    }
     QHDocumentWindowController *window = mainWindow();
     if (window) {
         const QHDocument *shown = window->rootSplitView()->attachedDocument();
@@ -293,6 +301,14 @@ void AppDelegate::openTaskLink(const QUuid &noteID, const QUuid &taskID)
 
 void AppDelegate::attachNoteToMainWindow(const QUuid &noteID, const std::optional<QUuid> &taskID)
 {
+    if (const std::shared_ptr<QHEditorOnlyWindowOpener> opener = QHEditorOnlyWindowOpener::registered()) {
+        if (QWidget *shown = opener->windowForNote(noteID)) {
+            bringToFront(shown);
+            if (taskID)
+                postOpenNoteRequest(noteID, NotePresentation::task(*taskID));
+            return;
+        }
+    }
     const NotePresentation presentation
         = taskID ? NotePresentation::task(*taskID) : NotePresentation::restoreLastPosition();
     activate();

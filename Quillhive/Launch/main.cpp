@@ -10,6 +10,8 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
+#include "Quillhive/EditorWindow/QHEditorOnlyWindowController.h"
+#include "Quillhive/EditorWindow/QHEditorOnlyWindowRegistration.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHBuildInfo.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
@@ -66,20 +68,38 @@ public:
     }
 };
 
+// "Open in New Window" shows the note in a stand-alone editor window.
+class QHStandAloneNoteWindows final : public QHNoteWindowOpener {
+public:
+    void open(const QUuid &noteID, const QString &fileURL) override
+    {
+        QHEditorOnlyWindowController::open(noteID, fileURL);
+    }
+};
+
 // How the panes reach the services of folders they must not include: the note list trashes
 // through the note commands, shows outside folders through the file list, and the sidebar and
 // the editor ask the registries.
 void registerApplicationServices()
 {
     // Each note command shows its report on the window it was asked from.
-    const auto reported = [](QHNoteWriteReport (*command)(const QList<QUuid> &)) {
+    const auto reported = [](auto command) {
         return [command](const QList<QUuid> &noteIDs, QWidget *window) {
             const QHNoteWriteReport report = command(noteIDs);
             QHNoteActions::showReport(report, window);
             return report;
         };
     };
-    QHDocListViewController::setDefaultTrasher(reported(&QHNoteActions::trash));
+    // Notes moved to the trash or deleted for good close their stand-alone windows.
+    const auto closingWindows = [](QHNoteWriteReport (*command)(const QList<QUuid> &)) {
+        return [command](const QList<QUuid> &noteIDs) {
+            const QHNoteWriteReport report = command(noteIDs);
+            const QList<QUuid> &done = report.succeeded();
+            QHEditorOnlyWindowController::closeWindows(QSet<QUuid>(done.begin(), done.end()));
+            return report;
+        };
+    };
+    QHDocListViewController::setDefaultTrasher(reported(closingWindows(&QHNoteActions::trash)));
     QHDocListContainerViewController::setExternalListFactory(
         [](QWidget *parent) -> QHExternalFileListPane * { return new QHExternalFileListViewController(parent); });
     // Relative links of an outside file open only inside a registered folder, with the feature on.
@@ -88,9 +108,9 @@ void registerApplicationServices()
             && QHExternalFoldersStore::shared().folderAndRelativePath(filePath).has_value();
     });
     // The editor's banners restore, delete and unarchive through the note commands.
-    QHEditorViewController::setNoteCommands({ reported(&QHNoteActions::restore),
-        reported(&QHNoteActions::permanentlyDelete),
-        reported([](const QList<QUuid> &noteIDs) { return QHNoteActions::setArchived(false, noteIDs); }) });
+    QHEditorViewController::setNoteCommands(
+        { reported(&QHNoteActions::restore), reported(closingWindows(&QHNoteActions::permanentlyDelete)),
+            reported([](const QList<QUuid> &noteIDs) { return QHNoteActions::setArchived(false, noteIDs); }) });
     // The note list's commands change notes through the note commands too.
     QHDocListCommands::NoteServices listServices;
     listServices.copyLinks = &QHNoteActions::copyLinks;
@@ -101,7 +121,7 @@ void registerApplicationServices()
     listServices.setArchived = &QHNoteActions::setArchived;
     listServices.toggleBook = &QHNoteActions::toggleBook;
     listServices.restore = &QHNoteActions::restore;
-    listServices.permanentlyDelete = &QHNoteActions::permanentlyDelete;
+    listServices.permanentlyDelete = closingWindows(&QHNoteActions::permanentlyDelete);
     listServices.showReport = &QHNoteActions::showReport;
     QHDocListCommands::setNoteServices(std::move(listServices));
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
@@ -115,6 +135,9 @@ void registerApplicationServices()
         = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {
               QHDiffViewerWindowController::showConflict(conflict, window);
           };
+    // Notes and outside files in windows of their own.
+    QHNoteWindowOpener::setRegistered(std::make_shared<QHStandAloneNoteWindows>());
+    QHEditorOnlyWindowRegistration::registerOpener();
 }
 
 // The menu commands of the launch's own services, answered by the application's commands.

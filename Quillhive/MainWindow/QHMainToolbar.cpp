@@ -121,6 +121,11 @@ const QList<QList<SortEntry>> &sortGroups()
 
 void QHMainToolbar::setSearchPopoverMaker(SearchPopoverMaker maker) { searchPopoverMaker() = std::move(maker); }
 
+const QHMainToolbar::SearchPopoverMaker &QHMainToolbar::registeredSearchPopoverMaker()
+{
+    return searchPopoverMaker();
+}
+
 QHMainToolbar::QHMainToolbar(QMainWindow *window, QHRootSplitViewController *splitView, QHUserDefaults &defaults)
     : QObject(window)
     , systemIsDark([] { return systemAppearanceIsDark(); })

@@ -44,6 +44,8 @@ public:
     // disabled until a maker is registered.
     using SearchPopoverMaker = std::function<QWidget *(const QString &initialQuery)>;
     static void setSearchPopoverMaker(SearchPopoverMaker maker);
+    // The registered maker; empty while there is none. Other windows' search buttons use it too.
+    static const SearchPopoverMaker &registeredSearchPopoverMaker();
 
     // ---- State the window pushes in ----
     void updatePaneButtons(bool sidebarShown, bool docListShown, bool galleryMode);

@@ -295,6 +295,12 @@ void QHRootSplitViewController::detachDocument()
         return;
     m_editor->detachDocument();
     m_docList->setActiveNoteID(std::nullopt);
+    // A document that a stand-alone window shows stays open for it.
+    if (!outgoing->windowControllers().isEmpty()) {
+        if (!skipSave)
+            outgoing->autosave();
+        return;
+    }
     if (skipSave) {
         outgoing->close();
         return;

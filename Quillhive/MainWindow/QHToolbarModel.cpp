@@ -39,10 +39,16 @@ const QStringList &hiddenInTaskMode()
 namespace ids = QHToolbarIdentifiers;
 
 QHToolbarModel::QHToolbarModel(const QString &identifier, QHUserDefaults &defaults, QObject *parent)
+    : QHToolbarModel(identifier, ids::defaultList(), defaults, parent)
+{
+}
+
+QHToolbarModel::QHToolbarModel(
+    const QString &identifier, const QStringList &defaultItems, QHUserDefaults &defaults, QObject *parent)
     : QObject(parent)
     , m_identifier(identifier)
     , m_defaults(defaults)
-    , m_items(defaults.stringListForKey(identifier).value_or(ids::defaultList()))
+    , m_items(defaults.stringListForKey(identifier).value_or(defaultItems))
 {
 }
 

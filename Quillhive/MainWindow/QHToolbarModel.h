@@ -61,6 +61,9 @@ public:
 
     // Loads the layout saved under the identifier, or the default list when none is saved.
     QHToolbarModel(const QString &identifier, QHUserDefaults &defaults, QObject *parent = nullptr);
+    // The same for a toolbar of its own default list.
+    QHToolbarModel(const QString &identifier, const QStringList &defaultItems, QHUserDefaults &defaults,
+        QObject *parent = nullptr);
 
     QString identifier() const { return m_identifier; }
     const QStringList &items() const { return m_items; }

@@ -1,6 +1,7 @@
 // The link router over a recording stand-in for the application: which operation each link starts
 // with which ids, when it asks before switching collections, and the replay of parked links.
 
+#include "Quillhive/Documents/QHDocumentWindowOpeners.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHLinkRouter.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -211,4 +213,25 @@ TEST(LinkRouter, LinksDuringTheLaunchAreParked)
     delegate.openNote(A, true);
     delegate.openNote(B, true);
     EXPECT_EQ(delegate.pendingDeepLinkNoteID, B);
+}
+
+TEST(LinkRouter, ANoteAStandAloneWindowShowsBringsThatWindowForward)
+{
+    struct Windows final : QHEditorOnlyWindowOpener {
+        QWidget window;
+        void openWindow(QHDocument &, const QString &) override { }
+        QWidget *windowForExternalFile(const QString &) override { return nullptr; }
+        QWidget *windowForNote(const QUuid &noteID) override { return noteID == A ? &window : nullptr; }
+    };
+    const auto windows = std::make_shared<Windows>();
+    QHEditorOnlyWindowOpener::setRegistered(windows);
+    AppDelegate delegate;
+    delegate.launchedViaDeepLink = true;
+    delegate.openNote(A, true);
+    EXPECT_TRUE(windows->window.isVisible());
+    EXPECT_FALSE(delegate.pendingDeepLinkNoteID);
+    // Other notes go their usual way: parked while the launch runs.
+    delegate.openNote(B, true);
+    EXPECT_EQ(delegate.pendingDeepLinkNoteID, B);
+    QHEditorOnlyWindowOpener::setRegistered(nullptr);
 }

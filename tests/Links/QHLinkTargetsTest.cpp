@@ -136,3 +136,35 @@ TEST(QHLinkRowsHealTargets, OtherLetterCaseIsLookedUpForTheFirstReferencesInOrde
     EXPECT_FALSE(rows[6]->targetNoteID());
     Q_UNUSED(trashed)
 }
+
+TEST(QHTitleIndexFirstLinkMatch, FirstEqualOrDottedTitleInStoreOrderOutOfTheTrash)
+{
+    LinkTargetsTest test;
+    test.addNote(QStringLiteral("Reports"));
+    const auto draft = test.addNote(QStringLiteral("Report-draft"));
+    test.addNote(QStringLiteral("Report"), true);
+    const auto dotted = test.addNote(QStringLiteral("REPORT.2024"));
+    test.addNote(QStringLiteral("report"));
+    test.addNote(QStringLiteral("\u00C9t\u00E9 notes"));
+    const auto accented = test.addNote(QStringLiteral("\u00C9T\u00C9"));
+    const auto quoted = test.addNote(QStringLiteral("it's"));
+    const struct {
+        QString request;
+        std::shared_ptr<QHNote> expected;
+    } cases[] = {
+        // The earlier row wins whether it is the dotted or the equal one.
+        { QStringLiteral("Report"), dotted },
+        { QStringLiteral("report.2024"), dotted },
+        { QStringLiteral("REPORT-DRAFT"), draft },
+        // Letters outside ASCII in any case, and a quote in the request, find their notes too.
+        { QStringLiteral("\u00E9t\u00E9"), accented },
+        { QStringLiteral("IT'S"), quoted },
+        { QStringLiteral("Repor"), nullptr },
+        { QStringLiteral("Report draft"), nullptr },
+        { QString(), nullptr },
+    };
+    for (const auto &c : cases) {
+        const std::shared_ptr<QHNote> found = QHTitleIndex::firstLinkMatch(c.request, *test.context);
+        EXPECT_EQ(found ? found->id() : QUuid(), c.expected ? c.expected->id() : QUuid()) << c.request.toStdString();
+    }
+}
