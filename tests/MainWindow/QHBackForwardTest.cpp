@@ -43,7 +43,10 @@ TEST(QHBackForward, BackAndForwardShowNotesWhereTheyWereLeft)
 
     ASSERT_TRUE(window.send(QStringLiteral("navigateBack:")));
     ASSERT_TRUE(window.shows(a));
-    QHEventWait::wait(50);
+    EXPECT_TRUE(QHEventWait::until([&] {
+        return window.textView().selectedRange() == QHRange { 120, 4 }
+            && window.textView().verticalScrollBar()->value() == scrollA;
+    }, 5000));
     EXPECT_EQ(window.textView().selectedRange(), (QHRange { 120, 4 }));
     EXPECT_EQ(window.textView().verticalScrollBar()->value(), scrollA);
     EXPECT_TRUE(window.enabled(QStringLiteral("navigateForward:")));
@@ -51,8 +54,7 @@ TEST(QHBackForward, BackAndForwardShowNotesWhereTheyWereLeft)
 
     ASSERT_TRUE(window.send(QStringLiteral("navigateForward:")));
     ASSERT_TRUE(window.shows(b));
-    QHEventWait::wait(50);
-    EXPECT_EQ(window.textView().selectedRange(), (QHRange { 60, 0 }));
+    EXPECT_TRUE(QHEventWait::until([&] { return window.textView().selectedRange() == QHRange { 60, 0 }; }, 5000));
     EXPECT_EQ(window.root().mainHistory()->navigationStack().size(), 2);
 
     // C browsed to in the list and never touched: Back shows B again and C leaves no entry.
@@ -65,8 +67,7 @@ TEST(QHBackForward, BackAndForwardShowNotesWhereTheyWereLeft)
     // Browsed to again, then clicked into: the visit becomes an entry.
     ASSERT_TRUE(window.open(c, false));
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.editorEngaged"));
-    QHEventWait::wait(20);
-    EXPECT_EQ(window.root().mainHistory()->navigationStack().size(), 3);
+    EXPECT_TRUE(QHEventWait::until([&] { return window.root().mainHistory()->navigationStack().size() == 3; }, 5000));
     ASSERT_TRUE(window.send(QStringLiteral("navigateBack:")));
     ASSERT_TRUE(window.shows(b));
     EXPECT_TRUE(window.enabled(QStringLiteral("navigateForward:")));
