@@ -18,7 +18,6 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
-#include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 
@@ -127,9 +126,8 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                         return true;
                     } } },
             { QStringLiteral("openCollectionAction:"),
-                { [](QAction *) {
-                     QTimer::singleShot(
-                         0, qApp, [] { QHCollectionActions::openExistingFolder(QApplication::activeWindow()); });
+                { [&delegate](QAction *) {
+                     QTimer::singleShot(0, &delegate, [&delegate] { delegate.openCollectionAction(); });
                  },
                     {} } },
             { QStringLiteral("moveDefaultCollectionToDocuments:"),
