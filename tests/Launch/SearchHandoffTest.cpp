@@ -9,6 +9,7 @@
 #include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/MainWindow/QHShownMainWindow.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -19,15 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<QHDocumentWindowController> makeWindow()
-{
-    auto window = std::make_unique<QHDocumentWindowController>(
-        nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
-    window->show();
-    QHEventWait::wait(50);
-    return window;
-}
 
 struct Search {
     QString query;
@@ -52,7 +44,7 @@ TEST(SearchHandoff, AQueryFromElsewhereOpensTheSearchAsPlainTextInTheMainWindow)
         return new QWidget;
     });
     {
-        const auto window = makeWindow();
+        const auto window = makeShownMainWindow();
         QHMainToolbar &toolbar = *window->editorToolbar();
         // An auxiliary window is active: the main window is found all the same.
         QWidget settings;
@@ -114,9 +106,9 @@ TEST(SearchHandoff, OpenCollectionRunsInTheWindowOfTheFirstOpenDocument)
     };
 
     EXPECT_EQ(panelParent(), nullptr) << "no main window: nothing opens";
-    const auto first = makeWindow();
+    const auto first = makeShownMainWindow();
     EXPECT_EQ(panelParent(), first.get()) << "a window showing no note still runs it";
-    const auto second = makeWindow();
+    const auto second = makeShownMainWindow();
     second->rootSplitView()->openNote(path);
     ASSERT_TRUE(QHEventWait::until([&] { return second->rootSplitView()->attachedDocument() != nullptr; }, 5000));
     EXPECT_EQ(panelParent(), second.get());

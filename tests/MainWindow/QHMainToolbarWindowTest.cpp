@@ -13,9 +13,11 @@
 #include "Quillhive/MainWindow/QHNoteRenamePopover.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHToolbarModel.h"
-#include "Quillhive/Widgets/QHAlert.h"
+#include "tests/Launch/QHAlertRecorder.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/MainWindow/QHShownMainWindow.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
+#include "tests/support/QHImageColours.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QFile>
@@ -36,28 +38,15 @@ namespace {
 
 std::unique_ptr<QHDocumentWindowController> makeWindow()
 {
-    auto window = std::make_unique<QHDocumentWindowController>(
-        nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
+    auto window = makeShownMainWindow();
     window->resize(1280, 800);
-    window->show();
-    QHEventWait::wait(50);
+    QHEventWait::wait(20);
     return window;
 }
 
-// Whether any pixel of the widget is drawn near the colour.
 bool drawsColour(QWidget *widget, const QColor &colour)
 {
-    const QImage image = widget->grab().toImage();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
-                    + std::abs(pixel.blue() - colour.blue())
-                < 30)
-                return true;
-        }
-    }
-    return false;
+    return qhImageHasColour(widget->grab().toImage(), colour, 30);
 }
 
 } // namespace
@@ -110,11 +99,7 @@ TEST(QHMainToolbar, TheTitleFollowsTheShownNoteAndRenamesIt)
     QHTest::writeFile(untitled, "---\nid: 3C0A0000-0000-4000-8000-0000000000B1\n---\nSome text\n");
     QHTest::writeFile(collection.path(QStringLiteral("Plan.md")), "# Plan\n");
     QHDocumentController controller;
-    QStringList alerts;
-    QHAlert::setPresenter([&](const QHAlert &alert) {
-        alerts.append(alert.messageText);
-        return 0;
-    });
+    QHAlertRecorder alerts;
     {
         const auto window = makeWindow();
         Root &root = *window->rootSplitView();
@@ -153,8 +138,7 @@ TEST(QHMainToolbar, TheTitleFollowsTheShownNoteAndRenamesIt)
         EXPECT_EQ(title->text(), QString());
         EXPECT_EQ(toolbar.renameTarget(), nullptr);
     }
-    QHAlert::setPresenter({});
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.first().messageText.toStdString();
 }
 
 TEST(QHMainToolbar, TheSortMenuOffersWhatTheListCanShow)
