@@ -50,6 +50,7 @@ public:
     virtual QHEditorTextView *textView() const = 0;
 
 signals:
-    // Another note, or none, is shown, or the shown note took another name.
+    // Another note, or none, is shown (a note still downloading included), or the shown note took
+    // another name.
     void shownNoteChanged();
 };

@@ -8,6 +8,8 @@
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHDocListContainerViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/MainWindow/QHEditorPane.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHToolbarModel.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMainWindow>
 #include <QTimer>
@@ -119,7 +122,12 @@ void QHMainToolbar::refreshNoteTitle()
         return;
     QHDocument *document = editor->document();
     if (!document) {
-        setNoteTitle(QString(), false);
+        // A note still downloading is named after its file.
+        const auto *pane = qobject_cast<QHEditorControllerPane *>(editor);
+        const std::optional<QString> downloading
+            = pane && pane->editorVC() ? pane->editorVC()->datalessPreviewFileURL() : std::nullopt;
+        const QString base = downloading ? QFileInfo(*downloading).completeBaseName() : QString();
+        setNoteTitle(downloading && QHNoteFilename::isUUIDBasename(base) ? QStringLiteral("Untitled") : base, false);
         return;
     }
     const QString name = document->displayName();
