@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <type_traits>
 
 class QAction;
 class QHDocument;
@@ -42,9 +43,33 @@ public:
     QAction *itemAction(const QString &identifier) const;
 
     // The search over all notes, made by whoever provides it, starting with the text; plainText
-    // asks it to search that text literally whatever mode it was left in. Search is disabled
-    // until a maker is registered.
-    using SearchPopoverMaker = std::function<QWidget *(const QString &initialQuery, bool plainText)>;
+    // asks it to search that text literally whatever mode it was left in (a maker taking only the
+    // text does not tell the two apart). Search is disabled until a maker is registered.
+    class SearchPopoverMaker {
+    public:
+        SearchPopoverMaker() = default;
+        template <typename Make>
+            requires std::is_invocable_r_v<QWidget *, Make, const QString &, bool>
+        SearchPopoverMaker(Make make)
+            : m_make(std::move(make))
+        {
+        }
+        template <typename Make>
+            requires(std::is_invocable_r_v<QWidget *, Make, const QString &>
+                && !std::is_invocable_v<Make, const QString &, bool>)
+        SearchPopoverMaker(Make make)
+            : m_make([make = std::move(make)](const QString &query, bool) { return make(query); })
+        {
+        }
+        explicit operator bool() const { return bool(m_make); }
+        QWidget *operator()(const QString &initialQuery, bool plainText = false) const
+        {
+            return m_make(initialQuery, plainText);
+        }
+
+    private:
+        std::function<QWidget *(const QString &, bool)> m_make;
+    };
     static void setSearchPopoverMaker(SearchPopoverMaker maker);
     // Shows the find row of the window's task lists (30 high) and gives its field the keyboard;
     // false when the window shows no task lists. Search in task mode does nothing until one is

@@ -71,6 +71,20 @@ TEST(SearchHandoff, AQueryFromElsewhereOpensTheSearchAsPlainTextInTheMainWindow)
         EXPECT_EQ(toolbar.searchPopover(), nullptr);
         toolbar.toggleSearchPopover(toolbar.searchButton());
         EXPECT_EQ(searches.last(), (Search { QString(), false }));
+        toolbar.toggleSearchPopover(toolbar.searchButton());
+
+        // A search that knows no modes takes the text alone.
+        QStringList texts;
+        QHMainToolbar::setSearchPopoverMaker([&](const QString &query) {
+            texts.append(query);
+            return new QWidget;
+        });
+        post({ { QStringLiteral("query"), QStringLiteral("plan") } });
+        EXPECT_EQ(texts, QStringList { QStringLiteral("plan") });
+        QHMainToolbar::setSearchPopoverMaker([&](const QString &query, bool plainText) {
+            searches.append({ query, plainText });
+            return new QWidget;
+        });
     }
     // No main window: nothing is asked of anyone.
     post({ { QStringLiteral("query"), QStringLiteral("later") } });
