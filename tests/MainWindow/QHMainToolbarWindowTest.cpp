@@ -141,6 +141,35 @@ TEST(QHMainToolbar, TheTitleFollowsTheShownNoteAndRenamesIt)
     EXPECT_TRUE(alerts.alerts.isEmpty()) << alerts.alerts.first().messageText.toStdString();
 }
 
+TEST(QHMainToolbar, ARenameWhoseMoveFailsSaysWhyAndLeavesTheNameUnlocked)
+{
+    QHTestCollection collection;
+    const QString path = collection.path(QStringLiteral("Idea.md"));
+    QHTest::writeFile(path, "---\nid: 3C0A0000-0000-4000-8000-0000000000B2\n---\nSome text\n");
+    QHDocumentController controller;
+    QHAlertRecorder alerts;
+    const auto window = makeWindow();
+    Root &root = *window->rootSplitView();
+    QHMainToolbar &toolbar = *window->editorToolbar();
+    root.openNote(path);
+    ASSERT_TRUE(QHEventWait::until([&] { return root.attachedDocument() != nullptr; }, 5000));
+    QHDocument *document = root.attachedDocument();
+    ASSERT_FALSE(document->nameLocked);
+
+    // The file went away behind the note's back: the move cannot happen.
+    ASSERT_TRUE(QFile::remove(path));
+    toolbar.renameNote();
+    ASSERT_NE(toolbar.renamePopover()->nameField(), nullptr);
+    toolbar.renamePopover()->nameField()->setText(QStringLiteral("Other"));
+    toolbar.renamePopover()->renameConfirmed();
+    ASSERT_TRUE(QHEventWait::until([&] { return !alerts.alerts.isEmpty(); }, 5000));
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("The note couldn't be renamed"));
+    EXPECT_FALSE(alerts.alerts.first().informativeText.isEmpty());
+    EXPECT_FALSE(document->nameLocked);
+    EXPECT_FALSE(QFile::exists(collection.path(QStringLiteral("Other.md"))));
+    EXPECT_EQ(toolbar.titleButton()->text(), QStringLiteral("Idea"));
+}
+
 TEST(QHMainToolbar, TheSortMenuOffersWhatTheListCanShow)
 {
     const auto window = makeWindow();
