@@ -117,7 +117,10 @@ void QHDocListContainerViewController::setMode(Mode mode, QWidget *showing, bool
     QWidget *old = viewOf(m_mode);
     if (m_mode == Mode::externalFiles && m_externalList)
         m_externalList->stopMonitoring();
+    const bool changed = mode != m_mode;
     m_mode = mode;
+    if (changed)
+        emit modeChanged(mode);
     if (!showing)
         return;
     if (showing == old) {

@@ -71,6 +71,10 @@ public:
     // The widest a flash message's text may wrap at, for a reference width.
     static int flashLabelWidth(int referenceWidth);
 
+signals:
+    // The pane changed between the note list, the gallery and an external folder's files.
+    void modeChanged(QHDocListContainerViewController::Mode mode);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

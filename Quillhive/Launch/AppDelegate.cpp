@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 
 #include <QPointer>
@@ -25,6 +26,9 @@ AppDelegate::AppDelegate(QObject *parent)
     if (!theDelegate)
         theDelegate = this;
     hooks = standardHooks();
+    QHNotificationCenter::defaultCenter().addObserver(searchInAppRequested, this,
+        QHNotificationCenter::Delivery::mainThread,
+        [this](const QHNotification &notification) { siriSearchInAppRequested(notification); });
 }
 
 AppDelegate::~AppDelegate()

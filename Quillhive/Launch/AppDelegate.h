@@ -39,6 +39,7 @@ class QHBaseDocument;
 class QHDocumentController;
 class QHSingleInstance;
 class QHModelContext;
+struct QHNotification;
 class QHNote;
 class QHSyncEngine;
 class QHSyncListing;
@@ -265,6 +266,19 @@ public:
     static constexpr bool applicationShouldOpenUntitledFile() { return false; }
     // "New Note" when no window takes it: an untitled note in a window of its own.
     void newNote();
+
+    // ---- The search hand-off and "Open Collection…" (AppDelegateSearchHandoff) ----
+    // Another part of the system asks for a search over all notes: the "query" text in the
+    // notification's user info. Posted as searchInAppRequested.
+    static inline const QString searchInAppRequested = QStringLiteral("QHSiriSearchInAppRequested");
+    // The first main window comes to the front and its toolbar opens the search with the query,
+    // searched as plain text; a request without a text query is ignored.
+    void siriSearchInAppRequested(const QHNotification &notification);
+    // The sidebar's open-collection command, in the main window showing the first open document
+    // (the first main window when none shows one); nothing without a main window.
+    void openCollectionAction();
+    // Shows the window, unminimised, raised and active.
+    static void bringToFront(QWidget *window);
 
     // ---- Notifications (AppDelegateNotifications) ----
     static QString markDoneActionID() { return QStringLiteral("qh-action-mark-done"); }

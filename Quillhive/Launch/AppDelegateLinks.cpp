@@ -41,19 +41,10 @@ QHDocumentWindowController *mainWindow()
     return windows.first();
 }
 
-void bringToFront(QWidget *window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 void activate()
 {
     if (QHDocumentWindowController *window = mainWindow())
-        bringToFront(window);
+        AppDelegate::bringToFront(window);
 }
 
 bool hasOpenDocuments()
@@ -236,7 +227,7 @@ void AppDelegate::openNote(const QUuid &id, bool viaDeepLink)
     if (window) {
         const QHDocument *shown = window->rootSplitView()->attachedDocument();
         if (shown && shown->noteID == id) {
-            bringToFront(window);
+            AppDelegate::bringToFront(window);
             if (QHEditorPane *editor = window->rootSplitView()->editorVC())
                 editor->focusText();
             return;
@@ -263,7 +254,7 @@ void AppDelegate::openNote(const QUuid &id, bool viaDeepLink)
     }
     if (window) {
         pipeLog(QStringLiteral("deep-link: attach into existing window"), QFileInfo(*url).fileName());
-        bringToFront(window);
+        AppDelegate::bringToFront(window);
         window->rootSplitView()->openNoteWithID(id, false, NotePresentation::restoreLastPosition());
         activate();
         return;
@@ -314,14 +305,14 @@ void AppDelegate::attachNoteToMainWindow(const QUuid &noteID, const std::optiona
     activate();
     if (QHDocumentWindowController *window = mainWindow()) {
         pipeLog(QStringLiteral("deep-link: direct attach into main window"), noteID.toString(QUuid::WithoutBraces));
-        bringToFront(window);
+        AppDelegate::bringToFront(window);
         window->rootSplitView()->openNoteWithID(noteID, true, presentation);
         return;
     }
     if (!QApplication::activeWindow()) {
         const QList<QHDocumentWindowController *> windows = QHDocumentWindowController::mainWindows();
         if (!windows.isEmpty())
-            bringToFront(windows.first());
+            AppDelegate::bringToFront(windows.first());
     }
     postOpenNoteRequest(noteID, presentation);
 }
@@ -335,7 +326,7 @@ void AppDelegate::openDailyNoteLink()
     activate();
     inMainWindowOrRetry(this, QStringLiteral("deep-link daily"), [](QHDocumentWindowController *window) {
         pipeLog(QStringLiteral("deep-link: daily note"));
-        bringToFront(window);
+        AppDelegate::bringToFront(window);
         QTimer::singleShot(0, window->rootSplitView(),
             [split = QPointer<QHRootSplitViewController>(window->rootSplitView()), now = QDateTime::currentDateTime()] {
                 if (split)
@@ -353,7 +344,7 @@ void AppDelegate::createNoteFromLink()
     activate();
     inMainWindowOrRetry(this, QStringLiteral("deep-link new"), [](QHDocumentWindowController *window) {
         pipeLog(QStringLiteral("deep-link: new note"));
-        bringToFront(window);
+        AppDelegate::bringToFront(window);
         window->rootSplitView()->newNote();
     });
 }

@@ -23,7 +23,6 @@
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHMainWindowImport.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
-#include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
@@ -168,9 +167,8 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                         return true;
                     } } },
             { QStringLiteral("openCollectionAction:"),
-                { [](QAction *) {
-                     QTimer::singleShot(
-                         0, qApp, [] { QHCollectionActions::openExistingFolder(QApplication::activeWindow()); });
+                { [&delegate](QAction *) {
+                     QTimer::singleShot(0, &delegate, [&delegate] { delegate.openCollectionAction(); });
                  },
                     {} } },
             { QStringLiteral("moveDefaultCollectionToDocuments:"),

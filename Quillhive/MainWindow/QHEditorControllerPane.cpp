@@ -17,6 +17,7 @@ QHEditorControllerPane::QHEditorControllerPane(QWidget *parent)
     // The main window's editor has the rendered preview docked beside it.
     m_previewDock = new QHEditorPreviewSplitViewController(m_editor, true, this);
     layout->addWidget(m_previewDock);
+    connect(m_editor, &QHEditorViewController::noteRenamed, this, &QHEditorPane::shownNoteChanged);
 }
 
 void QHEditorControllerPane::attachDocument(QHDocument *document)
@@ -25,6 +26,7 @@ void QHEditorControllerPane::attachDocument(QHDocument *document)
         return;
     m_emptyMessage.clear();
     m_editor->attachDocument(document, NotePresentation::restoreLastPosition());
+    emit shownNoteChanged();
 }
 
 void QHEditorControllerPane::presentDocument(QHDocument *document, const NotePresentation &presentation)
@@ -32,13 +34,18 @@ void QHEditorControllerPane::presentDocument(QHDocument *document, const NotePre
     if (!document)
         return;
     m_emptyMessage.clear();
+    const bool another = document != m_editor->currentDocument();
     m_editor->attachDocument(document, presentation);
+    if (another)
+        emit shownNoteChanged();
 }
 
 void QHEditorControllerPane::detachDocument()
 {
-    if (m_editor->currentDocument())
+    if (m_editor->currentDocument()) {
         m_editor->detach(m_emptyMessage);
+        emit shownNoteChanged();
+    }
 }
 
 QHDocument *QHEditorControllerPane::document() const
@@ -53,6 +60,7 @@ void QHEditorControllerPane::showEmptyState(const QString &message)
         m_editor->detach(message);
     else
         m_editor->showEmptyState(message);
+    emit shownNoteChanged();
 }
 
 void QHEditorControllerPane::showClickableEmptyState(const QString &message, std::function<void()> onClick)
@@ -61,6 +69,7 @@ void QHEditorControllerPane::showClickableEmptyState(const QString &message, std
     if (m_editor->currentDocument())
         m_editor->detach();
     m_editor->showEmptyState(message, std::move(onClick));
+    emit shownNoteChanged();
 }
 
 QString QHEditorControllerPane::emptyStateMessage() const

@@ -48,4 +48,9 @@ public:
     virtual bool isEditable() const = 0;
     // The view the note's text is edited in.
     virtual QHEditorTextView *textView() const = 0;
+
+signals:
+    // Another note, or none, is shown (a note still downloading included), or the shown note took
+    // another name.
+    void shownNoteChanged();
 };

@@ -1,18 +1,19 @@
 #include "Quillhive/MainWindow/QHMainToolbar.h"
 
-#include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Editor/QHEditorColors.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/MainWindow/QHEditorPane.h"
 #include "Quillhive/MainWindow/QHNoteRenamePopover.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHSyncToolbarItems.h"
 #include "Quillhive/MainWindow/QHToolbarModel.h"
 #include "Quillhive/MainWindow/QHToolbarCustomizeDialog.h"
+#include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -40,6 +41,12 @@ QHMainToolbar::SearchPopoverMaker &searchPopoverMaker()
     return maker;
 }
 
+QHMainToolbar::TaskListsFind &taskListsFind()
+{
+    static QHMainToolbar::TaskListsFind find;
+    return find;
+}
+
 const char *identifierProperty = "qhToolbarIdentifier";
 const char *sortOrderProperty = "qhSortOrder";
 const char *themeProperty = "qhThemeName";
@@ -58,31 +65,46 @@ QIcon symbolIcon(const QString &name, const QColor &color = labelColor())
     return QIcon(QHSymbolImage::tinted(mask, color));
 }
 
-void setPaneButtonLabel(QToolButton *button, bool compact, const QString &title)
+// A pane button's label, kept on the button: its action gives the button its own text and
+// tooltip back whenever the action changes, so the label is put back after that.
+const char *paneLabelStyleProperty = "qhPaneLabelStyle";
+const char *paneLabelTitleProperty = "qhPaneLabelTitle";
+const char *paneLabelTooltipProperty = "qhPaneLabelTooltip";
+
+void applyPaneLabel(QToolButton *button)
 {
-    if (!button)
+    const QVariant style = button->property(paneLabelStyleProperty);
+    if (!style.isValid())
         return;
     QFont font = button->font();
     font.setPointSizeF(QApplication::font().pointSizeF() * 0.85);
     button->setFont(font);
-    if (compact) {
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setText(QString());
-        button->setToolTip(title);
-    } else {
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setText(title);
-        button->setToolTip(QString());
-    }
+    button->setToolButtonStyle(Qt::ToolButtonStyle(style.toInt()));
+    button->setText(button->property(paneLabelTitleProperty).toString());
+    button->setToolTip(button->property(paneLabelTooltipProperty).toString());
+}
+
+void setPaneLabel(QToolButton *button, Qt::ToolButtonStyle style, const QString &title, const QString &tooltip)
+{
+    if (!button)
+        return;
+    button->setProperty(paneLabelStyleProperty, int(style));
+    button->setProperty(paneLabelTitleProperty, title);
+    button->setProperty(paneLabelTooltipProperty, tooltip);
+    applyPaneLabel(button);
+}
+
+void setPaneButtonLabel(QToolButton *button, bool compact, const QString &title)
+{
+    if (compact)
+        setPaneLabel(button, Qt::ToolButtonIconOnly, QString(), title);
+    else
+        setPaneLabel(button, Qt::ToolButtonTextBesideIcon, title, QString());
 }
 
 void setImageOnly(QToolButton *button, const QString &tooltip)
 {
-    if (!button)
-        return;
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setText(QString());
-    button->setToolTip(tooltip);
+    setPaneLabel(button, Qt::ToolButtonIconOnly, QString(), tooltip);
 }
 
 // The shortcut the main menu binds to the action, in Qt's native text.
@@ -126,6 +148,8 @@ const QHMainToolbar::SearchPopoverMaker &QHMainToolbar::registeredSearchPopoverM
     return searchPopoverMaker();
 }
 
+void QHMainToolbar::setTaskListsFind(TaskListsFind find) { taskListsFind() = std::move(find); }
+
 QHMainToolbar::QHMainToolbar(QMainWindow *window, QHRootSplitViewController *splitView, QHUserDefaults &defaults)
     : QObject(window)
     , systemIsDark([] { return systemAppearanceIsDark(); })
@@ -155,12 +179,8 @@ QHMainToolbar::QHMainToolbar(QMainWindow *window, QHRootSplitViewController *spl
     if (splitView)
         connect(splitView, &QSplitter::splitterMoved, this, &QHMainToolbar::updateTrackingSeparators);
     registerWindowCommands();
-
-    // Items are validated like menu items, and follow the window, a few times a second.
-    auto *timer = new QTimer(this);
-    timer->setInterval(250);
-    connect(timer, &QTimer::timeout, this, &QHMainToolbar::syncWithWindow);
-    timer->start();
+    connect(m_renamePopover, &QHNoteRenamePopover::renamed, this, &QHMainToolbar::refreshNoteTitle);
+    observeWindow();
 }
 
 QHMainToolbar::~QHMainToolbar()
@@ -188,7 +208,8 @@ void QHMainToolbar::registerWindowCommands()
              if (show)
                  QTimer::singleShot(0, this, [this] {
                      reloadItems();
-                     syncWithWindow();
+                     validateVisibleItems();
+                     syncToolbarState();
                  });
          },
             [this](QAction *item) {
@@ -233,9 +254,25 @@ void QHMainToolbar::removeItemView(qsizetype index)
     item->deleteLater();
 }
 
+QSplitter *QHMainToolbar::trackedSplitter(const QString &identifier) const
+{
+    if (identifier != ids::previewTrackingSeparator)
+        return m_splitView;
+    // The docked preview's divider, only while the preview shows.
+    QHEditorPreviewSplitViewController *dock = previewDock();
+    return dock && dock->isPreviewShown() ? dock : nullptr;
+}
+
+QHEditorPreviewSplitViewController *QHMainToolbar::previewDock() const
+{
+    auto *pane = m_splitView ? qobject_cast<QHEditorControllerPane *>(m_splitView->editorVC()) : nullptr;
+    return pane ? pane->previewDock() : nullptr;
+}
+
 QAction *QHMainToolbar::makeTrackingSeparator(const QString &identifier, int handle)
 {
-    if (!m_splitView || handle >= m_splitView->count())
+    QSplitter *splitter = trackedSplitter(identifier);
+    if (!splitter || handle >= splitter->count())
         return nullptr;
     auto *spacer = new QWidget;
     spacer->setObjectName(identifier);
@@ -248,8 +285,6 @@ QAction *QHMainToolbar::makeTrackingSeparator(const QString &identifier, int han
 
 void QHMainToolbar::updateTrackingSeparators()
 {
-    if (!m_splitView)
-        return;
     // A tracking separator stretches so that the item after it starts at its splitter handle.
     for (QAction *item : std::as_const(m_actions)) {
         auto *widgetItem = qobject_cast<QWidgetAction *>(item);
@@ -257,13 +292,15 @@ void QHMainToolbar::updateTrackingSeparators()
         if (!spacer || !spacer->property("qhSplitterHandle").isValid())
             continue;
         const int handle = spacer->property("qhSplitterHandle").toInt();
-        QSplitterHandle *splitterHandle = m_splitView->handle(handle);
+        QSplitter *splitter = trackedSplitter(spacer->objectName());
+        QSplitterHandle *splitterHandle = splitter ? splitter->handle(handle) : nullptr;
         if (!splitterHandle || !spacer->isVisible())
             continue;
         const int handleX = splitterHandle->mapTo(m_window, QPoint(0, 0)).x();
         const int spacerX = spacer->mapTo(m_window, QPoint(0, 0)).x();
         spacer->setFixedWidth(std::max(1, handleX - spacerX));
     }
+    updateTitleCentring();
 }
 
 QAction *QHMainToolbar::makeItem(const QString &identifier)
@@ -286,6 +323,7 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
         toolButton->setAutoRaise(true);
         toolButton->setToolTip(tooltip);
         command->setParent(toolButton);
+        connect(command, &QAction::changed, toolButton, [toolButton] { applyPaneLabel(toolButton); });
         keep = toolButton;
         auto *item = new QWidgetAction(m_toolbar);
         item->setDefaultWidget(toolButton);
@@ -315,6 +353,11 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
     if (identifier == ids::toggleGallery) {
         QAction *item = button(QStringLiteral("Gallery"), QStringLiteral("Gallery"),
             QStringLiteral("square.grid.2x2"), QStringLiteral("toggleBrowseMode:"), m_galleryButton);
+        // The button takes its action's state again whenever the action changes.
+        connect(m_galleryButton->defaultAction(), &QAction::changed, this, [this] {
+            if (!m_galleryEnabled)
+                updateGalleryAvailability();
+        });
         updateGalleryAvailability();
         return item;
     }
@@ -403,6 +446,8 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
         return makeTrackingSeparator(identifier, 2);
     if (identifier == ids::inspectorTrackingSeparator)
         return makeTrackingSeparator(identifier, 3);
+    if (identifier == ids::previewTrackingSeparator)
+        return makeTrackingSeparator(identifier, 1);
     if (identifier == ids::previewDetach)
         return plain(QStringLiteral("Detach"), QStringLiteral("Move the Preview into its own window"),
             QStringLiteral("macwindow.on.rectangle"), QStringLiteral("detachPreview:"));
@@ -416,8 +461,7 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
         item->setDefaultWidget(spacer);
         return item;
     }
-    // The sync items, the preview's tracking separator and the preview pane's own items come
-    // with the services that make them.
+    // The sync items and the preview pane's own items come with the services that make them.
     return nullptr;
 }
 
@@ -490,6 +534,9 @@ void QHMainToolbar::updatePaneButtons(bool sidebarShown, bool docListShown, bool
         setPaneButtonLabel(m_galleryButton, docListShown, QStringLiteral("Gallery"));
         setImageOnly(m_docListButton, QStringLiteral("List"));
     }
+    // An unavailable gallery says why.
+    if (!m_galleryEnabled)
+        updateGalleryAvailability();
 }
 
 void QHMainToolbar::updateGalleryIcon(bool galleryMode)
@@ -543,6 +590,9 @@ void QHMainToolbar::setShowingTasks(bool showing)
             m_actions.at(i)->setVisible(!showing);
     }
     searchButton()->setToolTip(showing ? taskSearchTooltip : searchTooltip);
+    updateSearchButtonEnabled();
+    updateTitleCentring();
+    QTimer::singleShot(0, this, &QHMainToolbar::updateTrackingSeparators);
 }
 
 void QHMainToolbar::setNoteTitle(const QString &title, bool isUntitled)
@@ -556,12 +606,15 @@ void QHMainToolbar::refreshTitleButton()
 {
     if (!m_titleButton)
         return;
-    QPalette palette = m_titleButton->palette();
     const bool orange = !m_showingTasks && m_noteUntitled;
-    palette.setColor(QPalette::ButtonText, orange ? QHEditorColors::systemOrange() : labelColor());
+    const QColor colour = orange ? QHEditorColors::systemOrange() : labelColor();
+    QPalette palette = m_titleButton->palette();
+    palette.setColor(QPalette::ButtonText, colour);
     m_titleButton->setPalette(palette);
-    // In task mode the title sits centred; otherwise it starts at the left.
-    m_titleButton->setStyleSheet(m_showingTasks ? QStringLiteral("text-align: center;") : QStringLiteral("text-align: left;"));
+    // In task mode the title sits centred; otherwise it starts at the left. A style sheet draws
+    // the text in its own colour, so the colour goes there too.
+    m_titleButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: %2; }")
+                                     .arg(colour.name(), m_showingTasks ? u"center" : u"left"));
     const QString text = m_showingTasks ? QStringLiteral("Tasks") : m_noteTitle;
     const QFontMetrics metrics(m_titleButton->font());
     m_titleButton->setText(metrics.elidedText(text, Qt::ElideRight, 170));
@@ -570,8 +623,10 @@ void QHMainToolbar::refreshTitleButton()
 
 void QHMainToolbar::setPreviewItemsShown(bool shown)
 {
-    m_model->setPreviewItemsShown(shown, [](const QString &identifier) {
-        // Until the preview pane makes its own items, only Detach can be made.
+    m_model->setPreviewItemsShown(shown, [this](const QString &identifier) {
+        // Until the preview pane makes its own items, the tracking separator and Detach can be made.
+        if (identifier == ids::previewTrackingSeparator)
+            return trackedSplitter(identifier) != nullptr;
         return identifier == ids::previewDetach;
     });
 }
@@ -584,37 +639,6 @@ void QHMainToolbar::resetToDefaultItems()
 }
 
 void QHMainToolbar::reloadItems() { m_model->setItems(m_model->items()); }
-
-void QHMainToolbar::syncWithWindow()
-{
-    if (!m_window || !m_splitView || !m_window->isVisible())
-        return;
-    for (QAction *item : std::as_const(m_actions)) {
-        if (!QHCommandRouter::action(item).isEmpty())
-            QHCommandRouter::validate(item, m_window);
-        else if (auto *widgetItem = qobject_cast<QWidgetAction *>(item)) {
-            auto *button = qobject_cast<QToolButton *>(widgetItem->defaultWidget());
-            if (button && button->defaultAction() && !QHCommandRouter::action(button->defaultAction()).isEmpty())
-                QHCommandRouter::validate(button->defaultAction(), m_window);
-        }
-    }
-    if (m_searchButton)
-        m_searchButton->setEnabled(m_showingTasks || bool(searchPopoverMaker()));
-    using Pane = QHRootSplitViewController::Pane;
-    const bool sidebarShown = !m_splitView->isPaneCollapsed(Pane::sidebarPane);
-    const bool listShown = !m_splitView->isPaneCollapsed(Pane::middlePane);
-    updatePaneButtons(sidebarShown, listShown, false);
-    setInspectorShown(!m_splitView->isPaneCollapsed(Pane::inspectorPane));
-    if (QHEditorPane *editor = m_splitView->editorVC()) {
-        QHDocument *document = editor->document();
-        const QString name = document ? document->displayName() : QString();
-        const bool untitled = !document || name.isEmpty() || QHNoteFilename::isUntitledDisplayName(name);
-        const QString title = name.isEmpty() ? QStringLiteral("Untitled") : name;
-        if (title != m_noteTitle || untitled != m_noteUntitled)
-            setNoteTitle(title, untitled);
-    }
-    updateTrackingSeparators();
-}
 
 // ---- Menus ----
 
@@ -748,8 +772,8 @@ void QHMainToolbar::searchButtonClicked()
         return;
     }
     // In task mode the button finds in the task lists.
-    if (m_window)
-        QHCommandRouter::sendAction(QStringLiteral("performFindPanelAction:"), m_window);
+    if (m_splitView && taskListsFind())
+        taskListsFind()(m_splitView);
 }
 
 void QHMainToolbar::toggleSearchPopover(QWidget *anchor)
@@ -762,12 +786,13 @@ void QHMainToolbar::toggleSearchPopover(QWidget *anchor)
         return;
     }
     const QString query = std::exchange(m_pendingSearchQuery, QString());
+    const bool plainText = std::exchange(m_pendingSearchIsPlainText, false);
     if (!searchPopoverMaker())
         return;
     QWidget *host = m_splitView ? static_cast<QWidget *>(m_splitView) : nullptr;
     auto *popover = new QHPopover(m_window);
     popover->setBehavior(QHPopover::Behavior::transient);
-    popover->setContentWidget(searchPopoverMaker()(query));
+    popover->setContentWidget(searchPopoverMaker()(query, plainText));
     m_searchPopover = popover;
     connect(popover, &QHPopover::closed, this, [this, popover] {
         if (m_searchPopover == popover)
@@ -790,6 +815,12 @@ void QHMainToolbar::toggleSearchPopover(QWidget *anchor)
     popover->deleteLater();
 }
 
+void QHMainToolbar::updateSearchButtonEnabled()
+{
+    if (m_searchButton)
+        m_searchButton->setEnabled(m_showingTasks ? bool(taskListsFind()) : bool(searchPopoverMaker()));
+}
+
 void QHMainToolbar::showSearch(const QString &query)
 {
     if (m_searchPopover && m_searchPopover->isVisible()) {
@@ -799,6 +830,8 @@ void QHMainToolbar::showSearch(const QString &query)
         popover->deleteLater();
     }
     m_pendingSearchQuery = query;
+    // A query from elsewhere is text to find, never a pattern.
+    m_pendingSearchIsPlainText = true;
     toggleSearchPopover(searchButton());
 }
 

@@ -16,9 +16,11 @@
 #include <QToolButton>
 
 #include <functional>
+#include <type_traits>
 
 class QAction;
 class QHDocument;
+class QHEditorPreviewSplitViewController;
 class QHNoteRenamePopover;
 class QHRootSplitViewController;
 class QHSyncToolbarItems;
@@ -26,6 +28,7 @@ class QHToolbarModel;
 class QHUserDefaults;
 class QMainWindow;
 class QMenu;
+class QSplitter;
 class QToolBar;
 
 class QHMainToolbar : public QObject {
@@ -40,12 +43,42 @@ public:
     // The first item of the identifier in the toolbar; null when it has none.
     QAction *itemAction(const QString &identifier) const;
 
-    // The search over all notes, made by whoever provides it, starting with the text; Search is
-    // disabled until a maker is registered.
-    using SearchPopoverMaker = std::function<QWidget *(const QString &initialQuery)>;
+    // The search over all notes, made by whoever provides it, starting with the text; plainText
+    // asks it to search that text literally whatever mode it was left in (a maker taking only the
+    // text does not tell the two apart). Search is disabled until a maker is registered.
+    class SearchPopoverMaker {
+    public:
+        SearchPopoverMaker() = default;
+        template <typename Make>
+            requires std::is_invocable_r_v<QWidget *, Make, const QString &, bool>
+        SearchPopoverMaker(Make make)
+            : m_make(std::move(make))
+        {
+        }
+        template <typename Make>
+            requires(std::is_invocable_r_v<QWidget *, Make, const QString &>
+                && !std::is_invocable_v<Make, const QString &, bool>)
+        SearchPopoverMaker(Make make)
+            : m_make([make = std::move(make)](const QString &query, bool) { return make(query); })
+        {
+        }
+        explicit operator bool() const { return bool(m_make); }
+        QWidget *operator()(const QString &initialQuery, bool plainText = false) const
+        {
+            return m_make(initialQuery, plainText);
+        }
+
+    private:
+        std::function<QWidget *(const QString &, bool)> m_make;
+    };
     static void setSearchPopoverMaker(SearchPopoverMaker maker);
     // The registered maker; empty while there is none. Other windows' search buttons use it too.
     static const SearchPopoverMaker &registeredSearchPopoverMaker();
+    // Shows the find row of the window's task lists (30 high) and gives its field the keyboard;
+    // false when the window shows no task lists. Search in task mode does nothing until one is
+    // registered.
+    using TaskListsFind = std::function<bool(QHRootSplitViewController *splitView)>;
+    static void setTaskListsFind(TaskListsFind find);
 
     // ---- State the window pushes in ----
     void updatePaneButtons(bool sidebarShown, bool docListShown, bool galleryMode);
@@ -64,8 +97,16 @@ public:
     void reloadItems();
     // Re-tints every New Task item.
     void refreshNewTaskItems();
-    // Validates every item and brings the pane buttons and the title up to date with the window.
-    void syncWithWindow();
+    // ---- Following the window (QHMainToolbarWindow.cpp) ----
+    // The sidebar, list and gallery buttons after the panes or the middle pane's mode changed.
+    void syncToolbarPaneButtons();
+    // The pane buttons and, outside task mode, the inspector button.
+    void syncToolbarState();
+    // The title of the note the editor shows: its name ("Untitled" without one), empty when the
+    // editor shows no note.
+    void refreshNoteTitle();
+    // Validates every item like a menu item, through the window's command router.
+    void validateVisibleItems();
 
     QPushButton *titleButton() const { return m_titleButton; }
     QToolButton *sidebarButton() const { return m_sidebarButton; }
@@ -90,6 +131,7 @@ public:
     // ---- Search and rename ----
     void searchButtonClicked();
     void toggleSearchPopover(QWidget *anchor);
+    // A search handed over from elsewhere: always searched as plain text.
     void showSearch(const QString &query);
     QHPopover *searchPopover() const { return m_searchPopover; }
     void titleClicked();
@@ -103,6 +145,9 @@ public:
 private:
     QAction *makeItem(const QString &identifier);
     QAction *makeTrackingSeparator(const QString &identifier, int handle);
+    // The split view whose divider the tracking separator follows; none when it has none now.
+    QSplitter *trackedSplitter(const QString &identifier) const;
+    QHEditorPreviewSplitViewController *previewDock() const;
     void insertItemView(qsizetype index, const QString &identifier);
     void removeItemView(qsizetype index);
     void applyNewTaskTint(QAction *item);
@@ -110,6 +155,12 @@ private:
     void updateTrackingSeparators();
     void customize();
     void registerWindowCommands();
+    void observeWindow();
+    void scheduleWindowSync();
+    // Search is enabled while the search it opens, or the task lists' find, is there.
+    void updateSearchButtonEnabled();
+    void updateTitleCentring();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<QMainWindow> m_window;
     QPointer<QHRootSplitViewController> m_splitView;
@@ -125,6 +176,11 @@ private:
     QPointer<QPushButton> m_titleButton;
     QPointer<QHPopover> m_searchPopover;
     QString m_pendingSearchQuery;
+    bool m_pendingSearchIsPlainText = false;
+    bool m_windowSyncScheduled = false;
+    // In task mode, the spacer before the title that centres it in the toolbar.
+    QPointer<QWidget> m_titleGuard;
+    QAction *m_titleGuardItem = nullptr;
     QHNoteRenamePopover *m_renamePopover = nullptr;
     QHSyncToolbarItems *m_syncItems = nullptr;
     bool m_galleryEnabled = true;

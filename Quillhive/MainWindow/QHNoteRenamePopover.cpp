@@ -168,9 +168,13 @@ void QHNoteRenamePopover::renameConfirmed()
     }
     const bool wasLocked = document->nameLocked;
     document->nameLocked = true;
-    document->moveToURL(destination, [document, wasLocked](const std::shared_ptr<const QHError> &error) {
-        if (!error)
+    document->moveToURL(destination, [self = QPointer<QHNoteRenamePopover>(this), document, wasLocked](
+                                          const std::shared_ptr<const QHError> &error) {
+        if (!error) {
+            if (self && document)
+                emit self->renamed(document);
             return;
+        }
         if (document)
             document->nameLocked = wasLocked;
         QHAlert alert;

@@ -34,6 +34,10 @@ public:
     static QString freeName(const QString &folder, const QString &name, const QString &extension,
         const QString &currentPath);
 
+signals:
+    // The document's file took its new name.
+    void renamed(QHDocument *document);
+
 private:
     void close();
     void textChanged();

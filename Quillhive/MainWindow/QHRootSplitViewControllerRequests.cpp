@@ -89,6 +89,7 @@ void QHRootSplitViewController::openDataless(const QString &fileURL, const QStri
     ++m_openGeneration;
     detachDocument();
     editor->showDatalessPreview(fileURL, cachedText);
+    emit m_editor->shownNoteChanged();
     if (m_history)
         m_history->setNavigating(false);
     m_docList->setNoteIsLoading(false);

@@ -147,9 +147,16 @@ void QHToolbarModel::setPreviewItemsShown(bool shown, const std::function<bool(c
 {
     const QStringList &preview = ids::previewList();
     if (shown) {
-        // Already in place when the items from the tracking separator on are the preview items in order.
-        const qsizetype start = m_items.indexOf(ids::previewTrackingSeparator);
-        if (start >= 0 && m_items.mid(start, preview.size()) == preview)
+        // Already in place when the items that can be made stand together in order, and no other.
+        QStringList wanted;
+        for (const QString &item : preview) {
+            if (!canMake || canMake(item))
+                wanted.append(item);
+        }
+        const qsizetype start = wanted.isEmpty() ? -1 : m_items.indexOf(wanted.first());
+        const auto present = std::count_if(
+            m_items.cbegin(), m_items.cend(), [&](const QString &item) { return preview.contains(item); });
+        if (start >= 0 && m_items.mid(start, wanted.size()) == wanted && present == wanted.size())
             return;
     }
     for (const QString &item : preview) {

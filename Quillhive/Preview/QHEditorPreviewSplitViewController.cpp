@@ -135,6 +135,7 @@ void QHEditorPreviewSplitViewController::recordShownState()
     m_lastShownState = isPreviewShown();
     if (m_remembersShownState)
         QHUserDefaults::standard().setBool(shownKey, m_lastShownState);
+    emit previewShownChanged(m_lastShownState);
 }
 
 void QHEditorPreviewSplitViewController::showEvent(QShowEvent *event)
@@ -142,6 +143,7 @@ void QHEditorPreviewSplitViewController::showEvent(QShowEvent *event)
     QSplitter::showEvent(event);
     if (m_isRestoringWidth)
         restorePreviewWidth();
+    emit previewShownChanged(isPreviewShown());
 }
 
 void QHEditorPreviewSplitViewController::resizeEvent(QResizeEvent *event)

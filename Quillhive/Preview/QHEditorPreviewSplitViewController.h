@@ -42,6 +42,10 @@ public:
     void restorePreviewWidth();
     double storedPreviewShare(double availableWidth) const;
 
+signals:
+    // The preview came on screen, or was shown or hidden: whether it shows now.
+    void previewShownChanged(bool shown);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "tests/support/QHImageColours.h"
 
 #include <QImage>
 
@@ -17,16 +18,7 @@ namespace {
 
 bool hasColour(const QImage &image, const QColor &colour)
 {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
-                    + std::abs(pixel.blue() - colour.blue())
-                < 40)
-                return true;
-        }
-    }
-    return false;
+    return qhImageHasColour(image, colour, 40);
 }
 
 // A view on a model with known colours: white ground, blue highlight, red placeholder text.

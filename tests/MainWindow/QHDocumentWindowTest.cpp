@@ -12,6 +12,7 @@
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/MainWindow/QHShownMainWindow.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -26,11 +27,7 @@ using Root = QHRootSplitViewController;
 // A window whose note list reads no store.
 std::unique_ptr<QHDocumentWindowController> makeWindow()
 {
-    auto window = std::make_unique<QHDocumentWindowController>(
-        nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
-    window->show();
-    QHEventWait::wait(50);
-    return window;
+    return makeShownMainWindow();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window toolbar: the saved layout and its migrations, task mode, the pane buttons, the
 // theme menu and renaming a note from its title.
 
+#include "QHPlatform/QHAppearancePortal.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHMainToolbar.h"
@@ -8,6 +9,7 @@
 #include "Quillhive/MainWindow/QHToolbarModel.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "tests/QHPlatform/QHFakeDesktopPortal.h"
 
 #include <gtest/gtest.h>
 
@@ -144,8 +146,14 @@ TEST(QHMainToolbar, TheThemeMenuFollowingADarkDesktopOffersTheDarkThemes)
 {
     QHDocumentWindowController window(nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
     QHMainToolbar *toolbar = window.editorToolbar();
+    // A dark desktop: the portal's answer on a private bus.
+    QHFakeDesktopPortal desktop;
+    ASSERT_TRUE(desktop.isRunning()) << "dbus-daemon did not start";
+    ASSERT_TRUE(desktop.publish(1));
+    QHAppearancePortal portal(desktop.clientConnection());
+    ASSERT_TRUE(qhWaitFor([&] { return portal.prefersDark(); }, 5000));
     QHEditorSettings::shared().setFollowSystemAppearance(true);
-    toolbar->systemIsDark = [] { return true; };
+    toolbar->systemIsDark = [&portal] { return portal.prefersDark(); };
     std::unique_ptr<QMenu> menu(toolbar->makeThemeMenu());
     toolbar->menuNeedsUpdate(menu.get());
     EXPECT_EQ(visibleTitles(menu.get()),
@@ -157,6 +165,7 @@ TEST(QHMainToolbar, TheThemeMenuFollowingADarkDesktopOffersTheDarkThemes)
     QHEditorSettings::shared().setFollowSystemAppearance(false);
     toolbar->menuNeedsUpdate(menu.get());
     EXPECT_EQ(visibleTitles(menu.get()).size(), 13);
+    toolbar->systemIsDark = {};
 }
 
 TEST(QHNoteRenamePopover, TypingDropsIllegalCharactersAndTakenNamesGetANumber)

@@ -14,6 +14,7 @@
 #include "Quillhive/Inspector/QHOutlineViewController.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
+#include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHNavigationHistory.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -23,6 +24,7 @@
 #include "tests/support/QHTestSupport.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,6 +74,7 @@ TEST(QHRootSplitRequests, ANoteStillToDownloadShowsTheIndexTextAndOpensOnceItArr
     EXPECT_EQ(preview->text(), QStringLiteral("Cached text from the index"));
     EXPECT_FALSE(window.root().docListVC()->noteIsLoading());
     EXPECT_TRUE(window.root().showsNoNote());
+    EXPECT_EQ(window.window->editorToolbar()->titleButton()->text(), QStringLiteral("Cloud"));
 
     // Still downloading after a few polls; then it arrives and the window opens it by itself.
     QHEventWait::wait(Root::datalessPollMilliseconds * 2 + 100);
