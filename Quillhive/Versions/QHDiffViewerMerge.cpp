@@ -23,7 +23,11 @@ void QHDiffViewerWindowController::acceptMerge()
 {
     if (!mergeResult)
         return;
-    const QString text = mergeResult->buildText(mergeConflictChoices);
+    QString text = mergeResult->buildText(mergeConflictChoices);
+    // The merge works on lines, so a note's last line break would be dropped: the merged note
+    // ends with one when either side did.
+    if ((myText.endsWith(u'\n') || theirText.endsWith(u'\n')) && !text.endsWith(u'\n'))
+        text.append(u'\n');
     std::optional<QHFileFrontMatter> frontMatter = myFrontMatter;
     if (propertyMergeResult && myFrontMatter) {
         const auto takesTheirs = [this](const QString &key) { return mergePropertyChoices.value(key) == u"theirs"; };

@@ -208,11 +208,11 @@ TEST(DiffViewer, ACleanMergeShowsItsPreviewAndAcceptResolvesWithIt)
     EXPECT_TRUE(viewer->loadedPage().contains(QStringLiteral("Merge Preview")));
     EXPECT_EQ(toolbarItems(viewer),
         (QStringList { QStringLiteral("Accept Merge"), QStringLiteral("Cancel Merge"), QStringLiteral("space") }));
-    const QString merged = viewer->mergeResult->buildText({});
-    EXPECT_TRUE(merged.startsWith(QStringLiteral("same\ntext")));
     viewer->acceptMerge();
     ASSERT_EQ(resolutions.posted.size(), 1);
-    EXPECT_EQ(resolutions.posted.first().value(QStringLiteral("resolvedText")).toString(), merged);
+    // Both sides end with a line break, and so does the merged note.
+    EXPECT_EQ(resolutions.posted.first().value(QStringLiteral("resolvedText")).toString(),
+        QStringLiteral("same\ntext\n"));
     EXPECT_TRUE(QHDiffViewerWindowController::openViewers().isEmpty());
 }
 
@@ -246,8 +246,7 @@ TEST(DiffViewer, MergeChoicesDecideTheTextPropertiesAndTitle)
 
     ASSERT_EQ(resolutions.posted.size(), 1);
     const QVariantMap &info = resolutions.posted.first();
-    EXPECT_TRUE(
-        info.value(QStringLiteral("resolvedText")).toString().startsWith(QStringLiteral("top\nmine\ntheirs\nend")));
+    EXPECT_EQ(info.value(QStringLiteral("resolvedText")).toString(), QStringLiteral("top\nmine\ntheirs\nend\n"));
     const QHFileFrontMatter merged = info.value(QStringLiteral("resolvedFrontMatter")).value<QHFileFrontMatter>();
     EXPECT_EQ(merged.title, QStringLiteral("Their title"));
     EXPECT_EQ(merged.userProperties,
