@@ -453,24 +453,40 @@ QWidgetAction *makePositionRow(const QHMenuEntry &entry, QMenu *menu, QWidget *w
     return row;
 }
 
-// A parts-of-speech row: a tick box with its title; nothing is ticked without an editor colouring.
-QWidgetAction *makeCheckRow(const QString &title, QMenu *menu)
+// A parts-of-speech row: a tick box with its title, sending its action in the window. The front
+// editor's validation ticks the row each time the menu opens; nothing is ticked without an editor.
+QWidgetAction *makeCheckRow(const QString &title, const QString &action, int tag, QMenu *menu, QWidget *window)
 {
     auto *row = new QWidgetAction(menu);
+    QHCommandRouter::setAction(row, action);
+    if (tag)
+        QHCommandRouter::setTag(row, tag);
+    row->setCheckable(true);
     auto *box = new QCheckBox(title, menu);
     box->setContentsMargins(14, 2, 14, 2);
     row->setDefaultWidget(box);
     row->setText(title);
+    QObject::connect(row, &QAction::changed, box, [row, box] {
+        box->setChecked(row->isChecked());
+        box->setEnabled(row->isEnabled());
+    });
+    QObject::connect(box, &QCheckBox::clicked, row, [row, box, window = QPointer<QWidget>(window)] {
+        QHCommandRouter::sendAction(row, window);
+        QHCommandRouter::validate(row, window);
+        box->setChecked(row->isChecked());
+    });
     return row;
 }
 
-void fillPartsOfSpeechMenu(QMenu *menu)
+void fillPartsOfSpeechMenu(QMenu *menu, QWidget *window)
 {
-    menu->addAction(makeCheckRow(QStringLiteral("Enabled"), menu));
+    menu->addAction(makeCheckRow(QStringLiteral("Enabled"), QStringLiteral("togglePartsOfSpeechEnabled:"), 0, menu, window));
     menu->addSeparator();
+    int tag = 0;
     for (const char *name :
         { "Verbs", "Adjectives", "Adverbs", "Nouns", "Pronouns", "Prepositions", "Conjunctions", "Determiners" })
-        menu->addAction(makeCheckRow(QString::fromLatin1(name), menu));
+        menu->addAction(
+            makeCheckRow(QString::fromLatin1(name), QStringLiteral("togglePartOfSpeech:"), tag++, menu, window));
     menu->addSeparator();
     menu->addAction(
         QHCommandRouter::makeItem(QStringLiteral("Clear All"), QStringLiteral("clearPartsOfSpeech:"), menu));
@@ -657,7 +673,7 @@ QMenu *QHMainMenu::buildMenu(const QHMenuEntry &entry, QWidget *parent)
         auto *filler = new QHFillingMenuDelegate([this](QMenu *menu) { fillExportNoteMenu(menu); }, menu);
         filler->attach(menu);
     } else if (entry.id == QStringLiteral("partsOfSpeech")) {
-        fillPartsOfSpeechMenu(menu);
+        fillPartsOfSpeechMenu(menu, m_window);
     }
     QHCommandRouter::attachMenu(menu, m_window);
     return menu;
