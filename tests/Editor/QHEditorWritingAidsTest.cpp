@@ -9,6 +9,8 @@
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
@@ -343,4 +345,99 @@ TEST(EditorPartsOfSpeech, WithFocusOnOnlyTheFocusedParagraphIsColoured)
     EXPECT_EQ(e.colourAt(e.at(QStringLiteral("runs"))).value<QColor>(), verb);
     e.focus()->setFocusMode(Mode::off);
     EXPECT_EQ(e.colourAt(e.at(QStringLiteral("dog runs")) + 4).value<QColor>(), verb);
+}
+
+TEST(EditorNotifications, ARenamedAttachmentIsRewrittenInLinkTargetsOnly)
+{
+    AidsEditor e;
+    e.show(QStringLiteral("![](a.png) and ![x](.attachments/a.png)\nplain a.png stays\n(a.pngx) stays\n"));
+    const auto post = [](const QVariantMap &userInfo) {
+        QHNotificationCenter::defaultCenter().post(QHAttachmentManager::attachmentRenamedNotification, nullptr, userInfo);
+    };
+    post({ { QStringLiteral("oldName"), QStringLiteral("a.png") } });
+    post({ { QStringLiteral("oldName"), QStringLiteral("a.png") }, { QStringLiteral("newName"), QStringLiteral("a.png") } });
+    EXPECT_EQ(e.text(), QStringLiteral("![](a.png) and ![x](.attachments/a.png)\nplain a.png stays\n(a.pngx) stays\n"));
+    post({ { QStringLiteral("oldName"), QStringLiteral("a.png") }, { QStringLiteral("newName"), QStringLiteral("b.png") } });
+    EXPECT_EQ(e.text(), QStringLiteral("![](b.png) and ![x](.attachments/b.png)\nplain a.png stays\n(a.pngx) stays\n"));
+
+    // An outside file keeps its links: its attachments are not the collection's.
+    QHDocument *document = e.editor.currentDocument();
+    document->isExternalPlain = true;
+    post({ { QStringLiteral("oldName"), QStringLiteral("b.png") }, { QStringLiteral("newName"), QStringLiteral("c.png") } });
+    EXPECT_TRUE(e.text().startsWith(QStringLiteral("![](b.png)")));
+    document->isExternalPlain = false;
+}
+
+TEST(EditorNotifications, ReloadAndMergeToastsForTheShownDocumentOnly)
+{
+    AidsEditor e;
+    e.show(QStringLiteral("Text\n"));
+    QHDocument *document = e.editor.currentDocument();
+    const auto toastText = [&e]() -> QString {
+        QWidget *toast = e.editor.syncToast();
+        return toast ? toast->findChild<QLabel *>(QStringLiteral("pillLabel"))->text() : QString();
+    };
+    QHNotificationCenter &center = QHNotificationCenter::defaultCenter();
+    QHDocument other;
+    center.post(QHDocument::didReloadExternallyNotification, &other, {});
+    EXPECT_EQ(toastText(), QString());
+
+    const std::pair<QVariantMap, QString> reloads[] = {
+        { {}, QStringLiteral("Updated externally") },
+        { { { QStringLiteral("deviceName"), 7 } }, QStringLiteral("Updated externally") },
+        { { { QStringLiteral("deviceName"), QStringLiteral("Laptop") } }, QStringLiteral("Updated from Laptop") },
+    };
+    for (const auto &[userInfo, text] : reloads) {
+        center.post(QHDocument::didReloadExternallyNotification, document, userInfo);
+        EXPECT_EQ(toastText(), text);
+    }
+    const std::pair<QVariantMap, QString> merges[] = {
+        { { { QStringLiteral("deviceName"), QString() } }, QStringLiteral("Updated externally \u2014 exited hoist") },
+        { { { QStringLiteral("deviceName"), QStringLiteral("Laptop") }, { QStringLiteral("hoistRestored"), true } },
+            QStringLiteral("Updated from Laptop \u2014 note re-hoisted") },
+        { { { QStringLiteral("hoistRestored"), QStringLiteral("yes") } }, QStringLiteral("Updated externally \u2014 exited hoist") },
+    };
+    for (const auto &[userInfo, text] : merges) {
+        center.post(QHDocument::hoistDisruptedByMergeNotification, document, userInfo);
+        EXPECT_EQ(toastText(), text);
+    }
+}
+
+TEST(EditorNotifications, AnOutsideFileKeepsTheBarThroughZenAndTheSetting)
+{
+    AidsEditor e;
+    e.show(QStringLiteral("Text\n"));
+    QHEditorSettings::shared().setStatusBarVisible(false);
+    ASSERT_TRUE(e.editor.statusBar()->isHidden());
+    e.editor.currentDocument()->isExternalPlain = true;
+    emit e.editor.notePresented();
+    EXPECT_FALSE(e.editor.statusBar()->isHidden());
+    e.editor.toggleZenMode();
+    e.editor.toggleZenMode();
+    EXPECT_FALSE(e.editor.statusBar()->isHidden());
+    QHEditorSettings::shared().setShowToolbarInZen(true);
+    e.editor.currentDocument()->isExternalPlain = false;
+    emit e.editor.notePresented();
+    EXPECT_TRUE(e.editor.statusBar()->isHidden());
+    e.editor.toggleZenMode();
+    EXPECT_FALSE(e.editor.statusBar()->minimalMode());
+    e.editor.toggleZenMode();
+    QHEditorSettings::shared().setShowToolbarInZen(false);
+    QHEditorSettings::shared().setStatusBarVisible(true);
+}
+
+TEST(EditorNotifications, ZenFollowsAChangedPreference)
+{
+    AidsEditor e;
+    e.show(QStringLiteral("Text\n"));
+    QHEditorSettings::shared().setPreferZenMode(true);
+    EXPECT_TRUE(e.focus()->zenMode());
+    e.editor.toggleZenMode();
+    EXPECT_FALSE(e.focus()->zenMode());
+    QHEditorSettings::shared().setPreferZenMode(false);
+    EXPECT_FALSE(e.focus()->zenMode());
+    QHEditorSettings::shared().setPreferZenMode(true);
+    EXPECT_TRUE(e.focus()->zenMode());
+    QHEditorSettings::shared().setPreferZenMode(false);
+    EXPECT_FALSE(e.focus()->zenMode());
 }
