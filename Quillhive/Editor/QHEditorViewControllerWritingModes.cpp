@@ -123,6 +123,11 @@ void QHEditorViewController::installWritingAids()
     m_posController->onStateChange = [self] {
         if (!self)
             return;
+        // Colouring the whole text took the dimming away: only the focused paragraphs keep colours.
+        if (self->m_focusController && self->m_focusController->isDimming()) {
+            self->m_focusController->setFocusedRange(std::nullopt);
+            self->m_focusController->refreshFocus();
+        }
         self->refreshPartsOfSpeechPill();
         self->updateFocusMenuTitle();
     };

@@ -8,6 +8,7 @@
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUndoManager.h"
+#include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
@@ -24,6 +25,7 @@
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -440,4 +442,54 @@ TEST(EditorNotifications, ZenFollowsAChangedPreference)
     EXPECT_TRUE(e.focus()->zenMode());
     QHEditorSettings::shared().setPreferZenMode(false);
     EXPECT_FALSE(e.focus()->zenMode());
+}
+
+TEST(EditorWritingModes, TheFocusMenuIsMarkedWhileAnAidIsOn)
+{
+    QWidget window;
+    auto *bar = new QMenuBar(&window);
+    bar->addMenu(QStringLiteral("Focus"));
+    auto *editor = new QHEditorViewController(&window);
+    editor->focusModeController()->setPersistsToDefaults(false);
+    editor->partsOfSpeechController()->setPersistsToDefaults(false);
+    const auto title = [bar] { return bar->actions().first()->text(); };
+    editor->focusModeController()->setTypewriterEnabled(true);
+    EXPECT_EQ(title(), QStringLiteral("\u25CF Focus"));
+    editor->focusModeController()->setTypewriterEnabled(false);
+    EXPECT_EQ(title(), QStringLiteral("Focus"));
+    editor->partsOfSpeechController()->setEnabled(true);
+    EXPECT_EQ(title(), QStringLiteral("Focus"));
+    editor->togglePartOfSpeech(0);
+    EXPECT_EQ(title(), QStringLiteral("\u25CF Focus"));
+    editor->togglePartOfSpeech(99);
+    editor->clearPartsOfSpeech();
+    EXPECT_EQ(title(), QStringLiteral("Focus"));
+}
+
+TEST(EditorWritingModes, SpellingAndShowMarkdownSwitches)
+{
+    AidsEditor e;
+    e.show(QStringLiteral("Text\n"));
+    QHEditorViewController other;
+    QHUserDefaults::standard().setBool(QStringLiteral("spellingEnabled"), true);
+    e.view()->setContinuousSpellCheckingEnabled(true);
+    other.textView()->setContinuousSpellCheckingEnabled(true);
+    e.editor.toggleSpelling();
+    EXPECT_FALSE(e.view()->isContinuousSpellCheckingEnabled());
+    EXPECT_FALSE(QHUserDefaults::standard().boolForKey(QStringLiteral("spellingEnabled")));
+    EXPECT_TRUE(other.textView()->isContinuousSpellCheckingEnabled());
+    e.editor.toggleSpelling();
+
+    QHHiddenMarkdown::setShowsMarkdown(false);
+    ASSERT_TRUE(e.view()->layoutManager().hidesMarkdown());
+    e.editor.toggleShowMarkdown();
+    EXPECT_FALSE(e.view()->layoutManager().hidesMarkdown());
+    e.editor.toggleShowMarkdown();
+    EXPECT_TRUE(e.view()->layoutManager().hidesMarkdown());
+    // Syntax always shows in an outside file.
+    e.editor.currentDocument()->isExternalPlain = true;
+    e.editor.toggleShowMarkdown();
+    e.editor.toggleShowMarkdown();
+    EXPECT_FALSE(e.view()->layoutManager().hidesMarkdown());
+    e.editor.currentDocument()->isExternalPlain = false;
 }
