@@ -18,8 +18,6 @@
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -68,23 +66,9 @@ struct AidsPane : Pane {
 
     double keystrokeMS()
     {
-        QHEditorTextView &view = *pane.textView();
-        const qsizetype at = view.selectedRange().location;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QElapsedTimer timer;
-        timer.start();
-        QCoreApplication::sendEvent(&view, &press);
-        QCoreApplication::sendEvent(&view, &release);
         // What the model queues after the edit: the aids drawn again over the edited paragraph.
-        view.refreshDecorations(QHRange { at, 1 });
-        view.viewport()->repaint();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        pane.documentModel()->storage().replaceCharacters({ at, 1 }, QString());
-        view.setSelectedRange({ at, 0 });
-        document.undoManager()->removeAllActions();
-        QCoreApplication::processEvents();
-        return ms;
+        return qhTimeKeystroke(*pane.textView(), *pane.documentModel(), document,
+            [this](qsizetype at) { pane.textView()->refreshDecorations(QHRange { at, 1 }); });
     }
 };
 

@@ -41,6 +41,7 @@ QHRange selectionAt(Editor &editor, const QString &at, qsizetype length = 0)
 // Counts the replay hook's calls; it runs the work once, as the editor's does.
 struct ReplayCounter {
     explicit ReplayCounter(Editor &editor)
+        : editor(editor)
     {
         editor.core().setRowMoveReplayHook([this](const QHRowMoveReplay &replay, const std::function<void()> &work) {
             ++calls;
@@ -48,6 +49,9 @@ struct ReplayCounter {
             work();
         });
     }
+    // The hook holds the counter: a later undo of the same editor must not reach it once it is gone.
+    ~ReplayCounter() { editor.core().setRowMoveReplayHook({}); }
+    Editor &editor;
     int calls = 0;
     QHRowMoveReplay last;
 };
