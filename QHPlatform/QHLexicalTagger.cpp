@@ -78,82 +78,80 @@ const QSet<QString> &possessiveForms()
 const QSet<QString> &pronouns()
 {
     static const QSet<QString> set = wordSet({ "i", "me", "my", "mine", "myself", "you", "your", "yours", "yourself",
-        "yourselves", "he", "him", "his", "himself", "she", "her", "hers", "herself", "it", "its", "itself", "we",
-        "us", "our", "ours", "ourselves", "they", "them", "their", "theirs", "themselves", "who", "whom", "whose",
-        "which", "what", "whoever", "whatever", "whichever", "someone", "somebody", "something", "anyone",
-        "anybody", "anything", "everyone", "everybody", "everything", "nobody", "nothing", "none", "thee",
-        "thou", "thy", "thine", "ye" });
+        "yourselves", "he", "him", "his", "himself", "she", "her", "hers", "herself", "it", "its", "itself", "we", "us",
+        "our", "ours", "ourselves", "they", "them", "their", "theirs", "themselves", "who", "whom", "whose", "which",
+        "what", "whoever", "whatever", "whichever", "someone", "somebody", "something", "anyone", "anybody", "anything",
+        "everyone", "everybody", "everything", "nobody", "nothing", "none", "thee", "thou", "thy", "thine", "ye" });
     return set;
 }
 
 const QSet<QString> &determiners()
 {
     static const QSet<QString> set = wordSet({ "the", "a", "an", "this", "that", "these", "those", "each", "every",
-        "some", "any", "no", "another", "either", "neither", "all", "both", "many", "much", "few", "several",
-        "such", "more", "most", "less", "least", "enough" });
+        "some", "any", "no", "another", "either", "neither", "all", "both", "many", "much", "few", "several", "such",
+        "more", "most", "less", "least", "enough" });
     return set;
 }
 
 const QSet<QString> &prepositions()
 {
     static const QSet<QString> set = wordSet({ "of", "in", "on", "at", "by", "for", "with", "about", "against",
-        "between", "into", "through", "during", "before", "after", "above", "below", "to", "from", "up", "down",
-        "over", "under", "again", "further", "upon", "within", "without", "among", "across", "behind", "beyond",
-        "near", "toward", "towards", "onto", "off", "out", "around", "along", "beside", "besides", "despite",
-        "except", "inside", "outside", "since", "until", "till", "via", "throughout", "beneath", "underneath",
-        "unto", "amid", "amidst", "per", "like", "as" });
+        "between", "into", "through", "during", "before", "after", "above", "below", "to", "from", "up", "down", "over",
+        "under", "again", "further", "upon", "within", "without", "among", "across", "behind", "beyond", "near",
+        "toward", "towards", "onto", "off", "out", "around", "along", "beside", "besides", "despite", "except",
+        "inside", "outside", "since", "until", "till", "via", "throughout", "beneath", "underneath", "unto", "amid",
+        "amidst", "per", "like", "as" });
     return set;
 }
 
 const QSet<QString> &conjunctions()
 {
-    static const QSet<QString> set = wordSet({ "and", "or", "but", "nor", "yet", "because", "although",
-        "though", "while", "whereas", "if", "unless", "whether", "than", "whereby", "wherever", "whenever",
-        "lest", "once" });
+    static const QSet<QString> set = wordSet({ "and", "or", "but", "nor", "yet", "because", "although", "though",
+        "while", "whereas", "if", "unless", "whether", "than", "whereby", "wherever", "whenever", "lest", "once" });
     return set;
 }
 
 // Auxiliaries, modals and the most common irregular verbs, which the lexicon's counts get wrong.
 const QSet<QString> &verbs()
 {
-    static const QSet<QString> set = wordSet({ "is", "am", "are", "was", "were", "be", "been", "being", "do",
-        "does", "did", "done", "have", "has", "had", "having", "can", "could", "shall", "should", "will", "would",
-        "may", "might", "must", "ought", "dare", "need", "shalt", "hath", "doth", "art", "wilt", "say", "said",
-        "says", "go", "goes", "went", "gone", "got", "made", "came", "took", "gave", "knew", "thought", "told",
-        "let", "seemed", "became", "brought", "began", "kept", "held", "stood", "heard", "meant", "met", "ran",
-        "sat", "saw", "seen", "felt", "left", "lost", "paid", "sent", "built", "spoke", "wrote", "written" });
+    static const QSet<QString> set = wordSet({ "is", "am", "are", "was", "were", "be", "been", "being", "do", "does",
+        "did", "done", "have", "has", "had", "having", "can", "could", "shall", "should", "will", "would", "may",
+        "might", "must", "ought", "dare", "need", "shalt", "hath", "doth", "art", "wilt", "say", "said", "says", "go",
+        "goes", "went", "gone", "got", "made", "came", "took", "gave", "knew", "thought", "told", "let", "seemed",
+        "became", "brought", "began", "kept", "held", "stood", "heard", "meant", "met", "ran", "sat", "saw", "seen",
+        "felt", "left", "lost", "paid", "sent", "built", "spoke", "wrote", "written" });
     return set;
 }
 
 const QSet<QString> &adverbs()
 {
-    static const QSet<QString> set = wordSet({ "not", "very", "too", "also", "here", "there", "now", "then",
-        "never", "always", "often", "ever", "just", "only", "even", "still", "already", "soon", "rather", "quite",
-        "almost", "perhaps", "indeed", "thus", "hence", "therefore", "however", "far", "where", "when", "why",
-        "how", "away", "back", "together", "ago", "so", "forth", "nearly", "instead", "otherwise", "else", "well", "n't" });
+    static const QSet<QString> set = wordSet({ "not", "very", "too", "also", "here", "there", "now", "then", "never",
+        "always", "often", "ever", "just", "only", "even", "still", "already", "soon", "rather", "quite", "almost",
+        "perhaps", "indeed", "thus", "hence", "therefore", "however", "far", "where", "when", "why", "how", "away",
+        "back", "together", "ago", "so", "forth", "nearly", "instead", "otherwise", "else", "well", "n't" });
     return set;
 }
 
 const QSet<QString> &interjections()
 {
-    static const QSet<QString> set = wordSet({ "oh", "ah", "alas", "hello", "hi", "wow", "ouch", "hey", "hurrah",
-        "oops", "yes", "o" });
+    static const QSet<QString> set
+        = wordSet({ "oh", "ah", "alas", "hello", "hi", "wow", "ouch", "hey", "hurrah", "oops", "yes", "o" });
     return set;
 }
 
 const QSet<QString> &numbers()
 {
-    static const QSet<QString> set = wordSet({ "zero", "one", "two", "three", "four", "five", "six", "seven",
-        "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
-        "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety",
-        "hundred", "thousand", "million", "billion" });
+    static const QSet<QString> set = wordSet(
+        { "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
+            "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty", "thirty",
+            "forty", "fifty", "sixty", "seventy", "eighty", "ninety", "hundred", "thousand", "million", "billion" });
     return set;
 }
 
 const QSet<QString> &modals()
 {
-    static const QSet<QString> set = wordSet(
-        { "can", "could", "shall", "should", "will", "would", "may", "might", "must", "to", "not" });
+    static const QSet<QString> set
+        = wordSet({ "can", "could", "shall", "should", "will", "would", "may", "might", "must", "to", "not" });
     return set;
 }
 
@@ -291,9 +289,8 @@ Tag guessFromSuffix(const QString &word)
 
 bool isNumber(const QString &word)
 {
-    return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
-        return c.isDigit() || c == u'.' || c == u',';
-    });
+    return !word.isEmpty()
+        && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit() || c == u'.' || c == u','; });
 }
 
 // The word as looked up: lower case, typographic apostrophes made plain, a possessive "'s" left out.

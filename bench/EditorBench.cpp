@@ -67,8 +67,9 @@ struct AidsPane : Pane {
     double keystrokeMS()
     {
         // What the model queues after the edit: the aids drawn again over the edited paragraph.
-        return qhTimeKeystroke(*pane.textView(), *pane.documentModel(), document,
-            [this](qsizetype at) { pane.textView()->refreshDecorations(QHRange { at, 1 }); });
+        return qhTimeKeystroke(*pane.textView(), *pane.documentModel(), document, [this](qsizetype at) {
+            pane.textView()->refreshDecorations(QHRange { at, 1 });
+        });
     }
 };
 

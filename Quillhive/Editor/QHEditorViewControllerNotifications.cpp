@@ -16,7 +16,6 @@
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 
-
 namespace {
 
 std::optional<QString> stringValue(const QVariantMap &userInfo, const QString &key)

@@ -51,7 +51,8 @@ public:
         setAttribute(Qt::WA_StyledBackground, true);
         const QColor orange = QHEditorColors::withAlpha(QHEditorColors::systemOrange(), 0.15);
         const QColor grey = QHEditorColors::withAlpha(QHEditorColors::systemGray(), 0.4);
-        setStyleSheet(QStringLiteral("#partsOfSpeechPill { background: %1; border: 1px solid %2; border-radius: 13px; }")
+        setStyleSheet(
+            QStringLiteral("#partsOfSpeechPill { background: %1; border: 1px solid %2; border-radius: 13px; }")
                 .arg(orange.name(QColor::HexArgb), grey.name(QColor::HexArgb)));
         setFixedHeight(26);
         auto *row = new QHBoxLayout(this);
@@ -197,21 +198,23 @@ void QHEditorViewController::registerWritingCommands()
                              setTypewriterPosition(item->data().toDouble());
                      },
                 {} } },
-        { QStringLiteral("setFocusParagraph:"),
-            Handler { [this](QAction *) { setFocusParagraph(); },
-                checked([focus] { return focus->focusMode() == Mode::paragraph; }) } },
-        { QStringLiteral("setFocusSentence:"),
-            Handler { [this](QAction *) { setFocusSentence(); },
-                checked([focus] { return focus->focusMode() == Mode::sentence; }) } },
+        { QStringLiteral("setFocusParagraph:"), Handler { [this](QAction *) { setFocusParagraph(); }, checked([focus] {
+                                                             return focus->focusMode() == Mode::paragraph;
+                                                         }) } },
+        { QStringLiteral("setFocusSentence:"), Handler { [this](QAction *) { setFocusSentence(); }, checked([focus] {
+                                                            return focus->focusMode() == Mode::sentence;
+                                                        }) } },
         { QStringLiteral("toggleZenMode:"),
             Handler { [this](QAction *) { toggleZenMode(); }, checked([focus] { return focus->zenMode(); }) } },
-        { QStringLiteral("toggleShowMarkdown:"),
-            Handler { [this](QAction *) { toggleShowMarkdown(); }, checked([] { return !QHHiddenMarkdown::isOn(); }) } },
-        { QStringLiteral("toggleSpelling:"),
-            Handler { [this](QAction *) { toggleSpelling(); },
-                checked([this] { return m_textView->isContinuousSpellCheckingEnabled(); }) } },
+        { QStringLiteral("toggleShowMarkdown:"), Handler { [this](QAction *) { toggleShowMarkdown(); }, checked([] {
+                                                              return !QHHiddenMarkdown::isOn();
+                                                          }) } },
+        { QStringLiteral("toggleSpelling:"), Handler { [this](QAction *) { toggleSpelling(); }, checked([this] {
+                                                          return m_textView->isContinuousSpellCheckingEnabled();
+                                                      }) } },
         { QStringLiteral("togglePartsOfSpeechEnabled:"),
-            Handler { [this](QAction *) { togglePartsOfSpeechEnabled(); }, checked([pos] { return pos->isEnabled(); }) } },
+            Handler {
+                [this](QAction *) { togglePartsOfSpeechEnabled(); }, checked([pos] { return pos->isEnabled(); }) } },
         { QStringLiteral("togglePartOfSpeech:"),
             Handler { [this](QAction *item) { togglePartOfSpeech(item ? QHCommandRouter::tag(item) : -1); },
                 [pos](QAction *item) {
@@ -228,7 +231,7 @@ void QHEditorViewController::registerWritingCommands()
                      },
                 [](QAction *item) {
                     item->setText(QHEditorSettings::shared().statusBarVisible() ? QStringLiteral("Hide Status Bar")
-                                                                              : QStringLiteral("Show Status Bar"));
+                                                                                : QStringLiteral("Show Status Bar"));
                     return true;
                 } } },
     };
@@ -536,8 +539,8 @@ void QHEditorViewController::updateFocusMenuTitle()
     QMenuBar *bar = window() ? window()->findChild<QMenuBar *>() : nullptr;
     if (!bar)
         return;
-    const bool aidOn = m_posController->isActive() || m_focusController->typewriterEnabled()
-        || m_focusController->isDimming();
+    const bool aidOn
+        = m_posController->isActive() || m_focusController->typewriterEnabled() || m_focusController->isDimming();
     for (QAction *item : bar->actions()) {
         if (item->menu() && (item->text() == focusMenuTitle || item->text() == focusMenuMarkedTitle)) {
             item->setText(aidOn ? focusMenuMarkedTitle : focusMenuTitle);

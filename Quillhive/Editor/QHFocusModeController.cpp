@@ -213,8 +213,8 @@ std::optional<qreal> QHFocusModeController::caretLineTop() const
 
 qreal QHFocusModeController::applyBottomOverscroll(qreal visibleHeight)
 {
-    const qreal overscroll
-        = std::max<qreal>(0, visibleHeight * (1 - typewriterFraction(QHEditorSettings::shared().typewriterPositionStep())));
+    const qreal overscroll = std::max<qreal>(
+        0, visibleHeight * (1 - typewriterFraction(QHEditorSettings::shared().typewriterPositionStep())));
     if (m_textView)
         m_textView->setBottomOverscroll(overscroll);
     return overscroll;

@@ -143,8 +143,8 @@ void QHPartsOfSpeechController::clearColouring()
     if (!m_textView || !m_textView->textStorage() || m_textView->textStorage()->length() == 0)
         return;
     QHTemporaryAttributes &temporary = m_textView->layoutManager().temporaryAttributes();
-    temporary.removeAttribute(QHTextAttributes::foregroundColor(),
-        { 0, std::min(m_textView->textStorage()->length(), temporary.length()) });
+    temporary.removeAttribute(
+        QHTextAttributes::foregroundColor(), { 0, std::min(m_textView->textStorage()->length(), temporary.length()) });
     m_textView->viewport()->update();
 }
 
@@ -199,8 +199,7 @@ void QHPartsOfSpeechController::colourParagraphs(QHRange touching)
         return;
     const qsizetype end = std::max(touching.location, std::min(storage->length(), touching.end()));
     const QHParagraphList &paragraphs = core->paragraphs();
-    const qsizetype last
-        = std::min(core->findParagraphIndex({ end, 0 }).value_or(*first), paragraphs.size() - 1);
+    const qsizetype last = std::min(core->findParagraphIndex({ end, 0 }).value_or(*first), paragraphs.size() - 1);
     QHTemporaryAttributes &temporary = m_textView->layoutManager().temporaryAttributes();
     const qsizetype length = std::min(storage->length(), temporary.length());
     const QString &text = storage->string();

@@ -528,8 +528,7 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
     range.location = std::clamp<qsizetype>(range.location, 0, length);
     range.length = std::clamp<qsizetype>(range.length, 0, length - range.location);
     // The selection an undo or redo restores passes the delegate's filter as the user's do.
-    if (const QHUndoManager *undo = undoManager();
-        m_viewControl && undo && (undo->isUndoing() || undo->isRedoing()))
+    if (const QHUndoManager *undo = undoManager(); m_viewControl && undo && (undo->isUndoing() || undo->isRedoing()))
         range = m_viewControl->filterSelection(m_selection, range);
     const bool changed = range != m_selection;
     if (changed)
@@ -761,7 +760,8 @@ void QHEditorTextView::mousePressEvent(QMouseEvent *event)
     if (event->modifiers() & Qt::ShiftModifier) {
         selectFromDrag(index);
     } else {
-        setSelectedRange(m_viewControl ? m_viewControl->filterSelection(m_selection, { index, 0 }) : QHRange { index, 0 },
+        setSelectedRange(
+            m_viewControl ? m_viewControl->filterSelection(m_selection, { index, 0 }) : QHRange { index, 0 },
             Affinity::downstream);
     }
     m_dragSelecting = true;

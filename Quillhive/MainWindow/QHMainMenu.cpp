@@ -480,7 +480,8 @@ QWidgetAction *makeCheckRow(const QString &title, const QString &action, int tag
 
 void fillPartsOfSpeechMenu(QMenu *menu, QWidget *window)
 {
-    menu->addAction(makeCheckRow(QStringLiteral("Enabled"), QStringLiteral("togglePartsOfSpeechEnabled:"), 0, menu, window));
+    menu->addAction(
+        makeCheckRow(QStringLiteral("Enabled"), QStringLiteral("togglePartsOfSpeechEnabled:"), 0, menu, window));
     menu->addSeparator();
     int tag = 0;
     for (const char *name :

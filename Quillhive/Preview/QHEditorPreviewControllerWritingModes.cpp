@@ -19,8 +19,8 @@ void QHEditorPreviewController::connectWritingModes()
         if (m_previewWindowController && m_previewWindowController->pane())
             m_previewWindowController->pane()->setZenMode(on);
     });
-    QHNotificationCenter::defaultCenter().addObserver(qhHoistChanged, this,
-        QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &notification) {
+    QHNotificationCenter::defaultCenter().addObserver(
+        qhHoistChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &notification) {
             const std::shared_ptr<macOSDocumentModel> model = m_editor ? m_editor->documentModel() : nullptr;
             QHDocumentCore *core = model ? model->core() : nullptr;
             // Only a hoist in this editor's note; another editor's hoist leaves this preview alone.

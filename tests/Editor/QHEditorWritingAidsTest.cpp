@@ -84,7 +84,8 @@ struct AidsEditor {
 
 TEST(EditorFocusMode, TypewriterFractionByStep)
 {
-    const std::pair<qint64, qreal> cases[] = { { 0, 0.3 }, { 1, 0.4 }, { 2, 0.5 }, { 3, 0.6 }, { 7, 0.5 }, { -1, 0.5 } };
+    const std::pair<qint64, qreal> cases[]
+        = { { 0, 0.3 }, { 1, 0.4 }, { 2, 0.5 }, { 3, 0.6 }, { 7, 0.5 }, { -1, 0.5 } };
     for (const auto &[step, fraction] : cases)
         EXPECT_DOUBLE_EQ(QHFocusModeController::typewriterFraction(step), fraction) << step;
     EXPECT_EQ(QHFocusModeController::focusModeFromSetting(2), Mode::sentence);
@@ -354,18 +355,22 @@ TEST(EditorNotifications, ARenamedAttachmentIsRewrittenInLinkTargetsOnly)
     AidsEditor e;
     e.show(QStringLiteral("![](a.png) and ![x](.attachments/a.png)\nplain a.png stays\n(a.pngx) stays\n"));
     const auto post = [](const QVariantMap &userInfo) {
-        QHNotificationCenter::defaultCenter().post(QHAttachmentManager::attachmentRenamedNotification, nullptr, userInfo);
+        QHNotificationCenter::defaultCenter().post(
+            QHAttachmentManager::attachmentRenamedNotification, nullptr, userInfo);
     };
     post({ { QStringLiteral("oldName"), QStringLiteral("a.png") } });
-    post({ { QStringLiteral("oldName"), QStringLiteral("a.png") }, { QStringLiteral("newName"), QStringLiteral("a.png") } });
+    post({ { QStringLiteral("oldName"), QStringLiteral("a.png") },
+        { QStringLiteral("newName"), QStringLiteral("a.png") } });
     EXPECT_EQ(e.text(), QStringLiteral("![](a.png) and ![x](.attachments/a.png)\nplain a.png stays\n(a.pngx) stays\n"));
-    post({ { QStringLiteral("oldName"), QStringLiteral("a.png") }, { QStringLiteral("newName"), QStringLiteral("b.png") } });
+    post({ { QStringLiteral("oldName"), QStringLiteral("a.png") },
+        { QStringLiteral("newName"), QStringLiteral("b.png") } });
     EXPECT_EQ(e.text(), QStringLiteral("![](b.png) and ![x](.attachments/b.png)\nplain a.png stays\n(a.pngx) stays\n"));
 
     // An outside file keeps its links: its attachments are not the collection's.
     QHDocument *document = e.editor.currentDocument();
     document->isExternalPlain = true;
-    post({ { QStringLiteral("oldName"), QStringLiteral("b.png") }, { QStringLiteral("newName"), QStringLiteral("c.png") } });
+    post({ { QStringLiteral("oldName"), QStringLiteral("b.png") },
+        { QStringLiteral("newName"), QStringLiteral("c.png") } });
     EXPECT_TRUE(e.text().startsWith(QStringLiteral("![](b.png)")));
     document->isExternalPlain = false;
 }
@@ -397,7 +402,8 @@ TEST(EditorNotifications, ReloadAndMergeToastsForTheShownDocumentOnly)
         { { { QStringLiteral("deviceName"), QString() } }, QStringLiteral("Updated externally \u2014 exited hoist") },
         { { { QStringLiteral("deviceName"), QStringLiteral("Laptop") }, { QStringLiteral("hoistRestored"), true } },
             QStringLiteral("Updated from Laptop \u2014 note re-hoisted") },
-        { { { QStringLiteral("hoistRestored"), QStringLiteral("yes") } }, QStringLiteral("Updated externally \u2014 exited hoist") },
+        { { { QStringLiteral("hoistRestored"), QStringLiteral("yes") } },
+            QStringLiteral("Updated externally \u2014 exited hoist") },
     };
     for (const auto &[userInfo, text] : merges) {
         center.post(QHDocument::hoistDisruptedByMergeNotification, document, userInfo);
