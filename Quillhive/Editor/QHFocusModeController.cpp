@@ -32,6 +32,16 @@ QHFocusModeController::QHFocusModeController(QHEditorTextView *textView)
 {
 }
 
+QHEditorTextView *QHFocusModeController::textView() const
+{
+    return m_textView;
+}
+
+void QHFocusModeController::setTextView(QHEditorTextView *textView)
+{
+    m_textView = textView;
+}
+
 qreal QHFocusModeController::typewriterFraction(qint64 step)
 {
     switch (step) {

@@ -22,8 +22,8 @@ public:
 
     explicit QHFocusModeController(QHEditorTextView *textView = nullptr);
 
-    QHEditorTextView *textView() const { return m_textView; }
-    void setTextView(QHEditorTextView *textView) { m_textView = textView; }
+    QHEditorTextView *textView() const;
+    void setTextView(QHEditorTextView *textView);
     // The colouring redone for the focused paragraphs when dimming changes; not owned.
     void setPartsOfSpeech(QHPartsOfSpeechController *controller) { m_partsOfSpeech = controller; }
 

@@ -80,6 +80,11 @@ QHPartsOfSpeechController::QHPartsOfSpeechController(QHEditorTextView *textView)
 {
 }
 
+void QHPartsOfSpeechController::setTextView(QHEditorTextView *textView)
+{
+    m_textView = textView;
+}
+
 void QHPartsOfSpeechController::loadFromSettings()
 {
     const QHEditorSettings &settings = QHEditorSettings::shared();

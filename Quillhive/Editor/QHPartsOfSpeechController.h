@@ -37,7 +37,7 @@ public:
 
     explicit QHPartsOfSpeechController(QHEditorTextView *textView = nullptr);
 
-    void setTextView(QHEditorTextView *textView) { m_textView = textView; }
+    void setTextView(QHEditorTextView *textView);
     bool persistsToDefaults() const { return m_persistsToDefaults; }
     void setPersistsToDefaults(bool persists) { m_persistsToDefaults = persists; }
     bool isEnabled() const { return m_enabled; }

@@ -5,6 +5,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHDocListFilter.h"
+#include "Quillhive/Editor/QHPartsOfSpeechController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Widgets/QHFillingMenuDelegate.h"
@@ -15,6 +16,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QSlider>
 #include <QWidgetAction>
 
@@ -483,11 +486,29 @@ void fillPartsOfSpeechMenu(QMenu *menu, QWidget *window)
     menu->addAction(
         makeCheckRow(QStringLiteral("Enabled"), QStringLiteral("togglePartsOfSpeechEnabled:"), 0, menu, window));
     menu->addSeparator();
-    int tag = 0;
-    for (const char *name :
-        { "Verbs", "Adjectives", "Adverbs", "Nouns", "Pronouns", "Prepositions", "Conjunctions", "Determiners" })
-        menu->addAction(
-            makeCheckRow(QString::fromLatin1(name), QStringLiteral("togglePartOfSpeech:"), tag++, menu, window));
+    const QList<QHPartsOfSpeechController::Row> &rows = QHPartsOfSpeechController::partOfSpeechRows();
+    QList<QCheckBox *> boxes;
+    for (int tag = 0; tag < rows.size(); ++tag) {
+        QWidgetAction *row = makeCheckRow(rows.at(tag).title, QStringLiteral("togglePartOfSpeech:"), tag, menu, window);
+        boxes.append(qobject_cast<QCheckBox *>(row->defaultWidget()));
+        menu->addAction(row);
+    }
+    // Each class's row carries a dot in its colour, in the colours of the theme when the menu opens.
+    const auto paintDots = [boxes, rows] {
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            QPixmap dot(8, 8);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QHPartsOfSpeechController::colour(rows.at(i).tag).value_or(Qt::gray));
+            painter.drawEllipse(QRectF(0, 0, 8, 8));
+            painter.end();
+            boxes.at(i)->setIcon(QIcon(dot));
+        }
+    };
+    paintDots();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, paintDots);
     menu->addSeparator();
     menu->addAction(
         QHCommandRouter::makeItem(QStringLiteral("Clear All"), QStringLiteral("clearPartsOfSpeech:"), menu));
