@@ -16,18 +16,6 @@
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 
-namespace {
-
-std::optional<QString> stringValue(const QVariantMap &userInfo, const QString &key)
-{
-    const QVariant value = userInfo.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
-}
-
-} // namespace
-
 void QHEditorViewController::registerEditorObservers()
 {
     QHNotificationCenter &center = QHNotificationCenter::defaultCenter();
@@ -83,7 +71,7 @@ void QHEditorViewController::handleDocumentReloadedExternally(const QHNotificati
     QHDocument *document = currentDocument();
     if (!document || notification.object != document)
         return;
-    showSyncToast(stringValue(notification.userInfo, QStringLiteral("deviceName")).value_or(QString()));
+    showSyncToast(qhUserInfoString(notification.userInfo, QStringLiteral("deviceName")).value_or(QString()));
 }
 
 void QHEditorViewController::handleHoistDisruptedByMerge(const QHNotification &notification)
@@ -93,7 +81,7 @@ void QHEditorViewController::handleHoistDisruptedByMerge(const QHNotification &n
         return;
     const QVariant restoredValue = notification.userInfo.value(QStringLiteral("hoistRestored"));
     const bool restored = restoredValue.typeId() == QMetaType::Bool && restoredValue.toBool();
-    const QString device = stringValue(notification.userInfo, QStringLiteral("deviceName")).value_or(QString());
+    const QString device = qhUserInfoString(notification.userInfo, QStringLiteral("deviceName")).value_or(QString());
     const QString head
         = device.isEmpty() ? QStringLiteral("Updated externally") : QStringLiteral("Updated from ") + device;
     const QString message = head + QStringLiteral(" \u2014 ")
@@ -103,8 +91,8 @@ void QHEditorViewController::handleHoistDisruptedByMerge(const QHNotification &n
 
 void QHEditorViewController::attachmentWasRenamed(const QHNotification &notification)
 {
-    const std::optional<QString> oldName = stringValue(notification.userInfo, QStringLiteral("oldName"));
-    const std::optional<QString> newName = stringValue(notification.userInfo, QStringLiteral("newName"));
+    const std::optional<QString> oldName = qhUserInfoString(notification.userInfo, QStringLiteral("oldName"));
+    const std::optional<QString> newName = qhUserInfoString(notification.userInfo, QStringLiteral("newName"));
     if (!oldName || !newName || *oldName == *newName)
         return;
     QHTextStorage *storage = m_textView->textStorage();
