@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 struct QHNotification {
     QString name;
@@ -16,6 +17,15 @@ struct QHNotification {
     QVariantMap userInfo;
 };
 Q_DECLARE_METATYPE(QHNotification)
+
+// A user info value that is a string; none when the key is missing or holds another type.
+inline std::optional<QString> qhUserInfoString(const QVariantMap &userInfo, const QString &key)
+{
+    const QVariant value = userInfo.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
 
 class QHNotificationCenter : public QObject {
     Q_OBJECT

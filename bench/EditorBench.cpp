@@ -3,7 +3,9 @@
 // included, in a 1 MB note against a 1 KB note, interleaved in one run; reports the ratio (at most
 // 2) and "within_frame" (the slowest 1 MB keystroke under 16 ms). BM_OpenLongNote: attaching a
 // 50,000-line note; reports the paragraphs styled on the main thread before the first paint
-// ("main_thread_paragraphs", at most a screenful).
+// ("main_thread_paragraphs", at most a screenful). BM_KeyWithWritingAids: the same keystroke with
+// paragraph focus dimming and verb colouring on, timed through the refresh of the aids that the
+// model queues after the edit to the end of the paint, 1 MB against 1 KB: "ratio" at most 2.
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHEditorKeystroke.h"
@@ -11,6 +13,8 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/Editor/QHFocusModeController.h"
+#include "Quillhive/Editor/QHPartsOfSpeechController.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 
 #include <QApplication>
@@ -45,6 +49,35 @@ void BM_KeyToPaintThroughPane(benchmark::State &state)
     qhKeyToPaintAgainstSmallNote<Pane>(state);
 }
 BENCHMARK(BM_KeyToPaintThroughPane)->UseManualTime()->Iterations(100);
+
+struct AidsPane : Pane {
+    explicit AidsPane(const QString &text)
+        : Pane(text)
+    {
+        QHFocusModeController *focus = pane.focusModeController();
+        QHPartsOfSpeechController *pos = pane.partsOfSpeechController();
+        focus->setPersistsToDefaults(false);
+        pos->setPersistsToDefaults(false);
+        pos->setEnabled(true);
+        pos->toggleTag(QHLexicalTagger::Tag::verb);
+        focus->setFocusMode(QHFocusModeController::FocusMode::paragraph);
+        QCoreApplication::processEvents();
+    }
+
+    double keystrokeMS()
+    {
+        // What the model queues after the edit: the aids drawn again over the edited paragraph.
+        return qhTimeKeystroke(*pane.textView(), *pane.documentModel(), document, [this](qsizetype at) {
+            pane.textView()->refreshDecorations(QHRange { at, 1 });
+        });
+    }
+};
+
+void BM_KeyWithWritingAids(benchmark::State &state)
+{
+    qhKeyToPaintAgainstSmallNote<AidsPane>(state);
+}
+BENCHMARK(BM_KeyWithWritingAids)->UseManualTime()->Iterations(100);
 
 void BM_OpenLongNote(benchmark::State &state)
 {

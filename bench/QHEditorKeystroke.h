@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 
 inline QString qhEditorBenchNote(qsizetype bytes)
 {
@@ -41,9 +42,11 @@ inline void qhPlaceCaretMidNote(QHEditorTextView &view)
     view.viewport()->repaint();
 }
 
-// Milliseconds from an "x" key event to the end of the paint after it; then, untimed, the text is
-// put back and the model's follow-ups run.
-inline double qhTimeKeystroke(QHEditorTextView &view, macOSDocumentModel &model, QHDocument &document)
+// Milliseconds from an "x" key event to the end of the paint after it, with the work afterKeys
+// does (given where the key was typed) before that paint; then, untimed, the text is put back and
+// the model's follow-ups run.
+inline double qhTimeKeystroke(QHEditorTextView &view, macOSDocumentModel &model, QHDocument &document,
+    const std::function<void(qsizetype at)> &afterKeys = {})
 {
     const qsizetype at = view.selectedRange().location;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -52,6 +55,8 @@ inline double qhTimeKeystroke(QHEditorTextView &view, macOSDocumentModel &model,
     timer.start();
     QCoreApplication::sendEvent(&view, &press);
     QCoreApplication::sendEvent(&view, &release);
+    if (afterKeys)
+        afterKeys(at);
     view.viewport()->repaint();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     model.storage().replaceCharacters({ at, 1 }, QString());

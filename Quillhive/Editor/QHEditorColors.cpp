@@ -66,6 +66,40 @@ QColor systemBlue()
     return table().blue;
 }
 
+namespace {
+
+QColor pick(QColor light, QColor dark)
+{
+    return darkBackground() ? dark : light;
+}
+
+} // namespace
+
+QColor systemGreen()
+{
+    return pick(QColor(52, 199, 89), QColor(48, 209, 88));
+}
+QColor systemPurple()
+{
+    return pick(QColor(175, 82, 222), QColor(191, 90, 242));
+}
+QColor systemPink()
+{
+    return pick(QColor(255, 45, 85), QColor(255, 55, 95));
+}
+QColor systemTeal()
+{
+    return pick(QColor(48, 176, 199), QColor(64, 200, 224));
+}
+QColor systemBrown()
+{
+    return pick(QColor(162, 132, 94), QColor(172, 142, 104));
+}
+QColor systemIndigo()
+{
+    return pick(QColor(88, 86, 214), QColor(94, 92, 230));
+}
+
 QColor withAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(float(alpha));

@@ -16,6 +16,12 @@ QColor systemYellow();
 QColor systemOrange();
 QColor systemRed();
 QColor systemBlue();
+QColor systemGreen();
+QColor systemPurple();
+QColor systemPink();
+QColor systemTeal();
+QColor systemBrown();
+QColor systemIndigo();
 // The colour at the alpha (0…1).
 QColor withAlpha(QColor colour, qreal alpha);
 

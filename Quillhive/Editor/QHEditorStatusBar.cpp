@@ -197,7 +197,9 @@ QHEditorStatusBar::QHEditorStatusBar(QHEditorViewController *editor, QWidget *pa
     m_externalLabel = makeLabel(QString(), m_rightGroup);
     m_externalLabel->hide();
     m_wordCountLabel = makeLabel(QStringLiteral("0 words"), m_rightGroup);
+    m_focusLabel = makeFocusLabel(m_rightGroup);
     right->addWidget(m_externalLabel);
+    right->addWidget(m_focusLabel);
     right->addWidget(m_wordCountLabel);
 
     outer->addWidget(m_formattingGroup);
@@ -257,7 +259,7 @@ void QHEditorStatusBar::applyTheme()
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QHTheme::shared().toolbarBackground());
     setPalette(colours);
-    for (QLabel *label : { m_wordCountLabel, m_externalLabel }) {
+    for (QLabel *label : { m_wordCountLabel, m_externalLabel, m_focusLabel }) {
         QPalette text = label->palette();
         text.setColor(QPalette::WindowText,
             label == m_externalLabel ? QHTheme::shared().accentText() : QHTheme::shared().lightText());

@@ -16,6 +16,7 @@
 
 class QFrame;
 class QHEditorViewController;
+class QHFocusModeController;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -41,6 +42,10 @@ public:
     void setMinimalMode(bool on);
     bool minimalMode() const { return m_minimalMode; }
     void setPropertiesActive(bool active);
+    // Shows the writing aid the controller has on ("Typewriter", "Paragraph" or "Sentence",
+    // joined by " + "), or hides the label when none is on. A click on it turns them off.
+    void updateFocusLabel(const QHFocusModeController *controller);
+    void focusLabelClicked();
     int fullContentWidth() const;
     int compactContentWidth() const;
     // The selection moved or the text changed: the picker, the Task button and the count follow.
@@ -62,6 +67,7 @@ public:
     QWidget *admonitionGroup() const { return m_admonGroup; }
     QLabel *externalLabel() const { return m_externalLabel; }
     QLabel *wordCountLabel() const { return m_wordCountLabel; }
+    QLabel *focusLabel() const { return m_focusLabel; }
     QMenu *makeOverflowMenu();
 
 protected:
@@ -73,6 +79,7 @@ private:
     QFrame *makeSeparator();
     void updateOverflow();
     void countWords(const QString &text);
+    QLabel *makeFocusLabel(QWidget *parent);
 
     QPointer<QHEditorViewController> m_editor;
     QHash<QString, QToolButton *> m_buttons;
@@ -86,6 +93,7 @@ private:
     QToolButton *m_overflowButton = nullptr;
     QLabel *m_externalLabel = nullptr;
     QLabel *m_wordCountLabel = nullptr;
+    QLabel *m_focusLabel = nullptr;
     QTimer *m_wordCountTimer = nullptr;
     QString m_pendingText;
     quint64 m_countGeneration = 0;

@@ -3,6 +3,8 @@
 #include "Quillhive/Editor/QHEditorColors.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
 #include "Quillhive/Editor/QHEditorPaneTextView.h"
+#include "Quillhive/Editor/QHFocusModeController.h"
+#include "Quillhive/Editor/QHPartsOfSpeechController.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
@@ -112,12 +114,11 @@ QHEditorViewController::QHEditorViewController(QWidget *parent)
     m_textView->layoutManager().setDataSource(m_documentModel);
     connect(m_textView, &QHEditorTextView::selectionChanged, this, &QHEditorViewController::selectionDidChange);
     applyTheme();
-    // Banners, the trashed-note page and the background follow the theme.
-    QHNotificationCenter::defaultCenter().addObserver(qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread,
-        [this](const QHNotification &) { applyTheme(); });
     installStatusBar();
     layoutOverlays();
     registerCommands();
+    installWritingAids();
+    registerEditorObservers();
 }
 
 QHEditorViewController::~QHEditorViewController()
@@ -1247,6 +1248,7 @@ void QHEditorViewController::layoutOverlays()
         const QSize size = flash->sizeHint();
         flash->setGeometry(width() - 12 - size.width(), height() - 12 - 28, size.width(), 28);
     }
+    placePartsOfSpeechPill();
     if (QWidget *toast = m_syncToast.view) {
         toast->adjustSize();
         const QSize size = toast->sizeHint();

@@ -41,6 +41,9 @@ class QLineEdit;
 class QTimer;
 class QUrl;
 class macOSDocumentModel;
+class QHFocusModeController;
+class QHPartsOfSpeechController;
+struct QHNotification;
 
 class QHEditorViewController : public QWidget,
                                public QHEditorTextViewDelegate,
@@ -348,6 +351,46 @@ public:
     static SnapshotNamePrompt &snapshotNamePrompt();
     // The system beep of the version commands; tests count it.
     static std::function<void()> &versionCommandBeep();
+    // ---- Writing aids (QHEditorViewControllerWritingModes.cpp) ----
+    // Typewriter scrolling, focus dimming, zen mode, shown or hidden Markdown, spelling and
+    // parts-of-speech colouring; the Focus menu's commands.
+    QHFocusModeController *focusModeController() const { return m_focusController.get(); }
+    QHPartsOfSpeechController *partsOfSpeechController() const { return m_posController.get(); }
+    QHEditorFocusMode *focusController() const override;
+    void refreshWritingAids(std::optional<QHRange> range) override;
+    QHRange filterSelection(QHRange from, QHRange proposed) const override;
+    void toggleTypewriterScrolling();
+    // The Position slider's value, rounded to a step.
+    void setTypewriterPosition(double value);
+    void setFocusParagraph();
+    void setFocusSentence();
+    void toggleZenMode();
+    void applyZenMode(bool on);
+    void applyZenStatusBar(bool on);
+    void toggleShowMarkdown();
+    void showMarkdownChanged();
+    void toggleSpelling();
+    void togglePartsOfSpeechEnabled();
+    void togglePartOfSpeech(int menuTag);
+    void clearPartsOfSpeech();
+    void posIndicatorPillClicked();
+    QWidget *partsOfSpeechPill() const { return m_posIndicatorPill; }
+    void refreshPartsOfSpeechPill();
+    void updateFocusMenuTitle();
+    // Shows or hides the status bar; the text's bottom follows.
+    void setStatusBarVisible(bool visible, bool animated);
+    bool statusBarForcedForZen() const { return m_statusBarForcedForZen; }
+    // An outside Bike outline or plain Markdown file is shown.
+    bool isShowingExternalFile() const;
+
+    // ---- Reactions to changes made elsewhere (QHEditorViewControllerNotifications.cpp) ----
+    void handleHoistChanged(const QHNotification &notification);
+    void handleNoteRenamed();
+    void editorSettingsChanged();
+    void handleDocumentReloadedExternally(const QHNotification &notification);
+    void handleHoistDisruptedByMerge(const QHNotification &notification);
+    void attachmentWasRenamed(const QHNotification &notification);
+    void themeChanged();
 
 signals:
     // The note's properties changed: previews refresh the properties part of their page.
@@ -367,11 +410,20 @@ signals:
     // A note shown on the trashed-note page was deleted permanently from it.
     void deletedFromTrashedNotePage();
 
+    // The editor's preview panes follow the zen mode; the preview code listens here.
+    void zenModeChanged(bool on);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void installWritingAids();
+    void refreshStatusBarForExternalFile();
+    void placePartsOfSpeechPill();
+    void registerWritingCommands();
+    void registerEditorObservers();
     void registerCommands();
     void installPropertiesBlock();
     void installAttachments();
@@ -467,4 +519,11 @@ private:
         std::optional<QString> value;
     };
     std::optional<PendingProperty> m_pendingProperty;
+    std::unique_ptr<QHFocusModeController> m_focusController;
+    std::unique_ptr<QHPartsOfSpeechController> m_posController;
+    QPointer<QWidget> m_posIndicatorPill;
+    bool m_statusBarForcedForExternal = false;
+    bool m_statusBarForcedForZen = false;
+    bool m_didApplyPreferredZen = false;
+    std::optional<bool> m_lastAppliedZenPreference;
 };

@@ -105,16 +105,6 @@ void QHEditorViewController::registerCommands()
         { QStringLiteral("moveRowsTo:"), command([this] { showMoveToPanel(); }) },
         { QStringLiteral("refreshActivitySummary:"), command([this] { refreshActivitySummary(); }) },
         { QStringLiteral("insertOverdueTasks:"), command([this] { insertOverdueTasks(); }) },
-        { QStringLiteral("toggleStatusBar:"),
-            { [this](QAction *) {
-                 QHEditorSettings::shared().setStatusBarVisible(!QHEditorSettings::shared().statusBarVisible());
-                 applyStatusBarVisibility();
-             },
-                [](QAction *item) {
-                    item->setText(QHEditorSettings::shared().statusBarVisible() ? QStringLiteral("Hide Status Bar")
-                                                                              : QStringLiteral("Show Status Bar"));
-                    return true;
-                } } },
     };
     for (int level = 1; level <= 6; ++level)
         handlers.insert(QStringLiteral("setHeading%1:").arg(level), command([this, level] { setHeadingLevel(level); }));
@@ -133,19 +123,7 @@ void QHEditorViewController::installStatusBar()
     m_statusBar = new QHEditorStatusBar(this, this);
     connect(m_textView, &QHEditorTextView::selectionChanged, m_statusBar, &QHEditorStatusBar::editorSelectionDidChange);
     connect(this, &QHEditorViewController::notePresented, this, &QHEditorViewController::refreshStatusBarForDocument);
-    // Another window's editor may have switched the bar.
-    QHNotificationCenter::defaultCenter().addObserver(qhEditorSettingsChanged, this,
-        QHNotificationCenter::Delivery::postingThread, [this](const QHNotification &) { applyStatusBarVisibility(); });
     m_statusBar->setVisible(QHEditorSettings::shared().statusBarVisible());
-}
-
-void QHEditorViewController::applyStatusBarVisibility()
-{
-    const bool visible = QHEditorSettings::shared().statusBarVisible();
-    if (visible == !m_statusBar->isHidden())
-        return;
-    m_statusBar->setVisible(visible);
-    layoutOverlays();
 }
 
 void QHEditorViewController::refreshStatusBarForDocument()

@@ -527,6 +527,9 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
     const qsizetype length = textStorage() ? textStorage()->length() : 0;
     range.location = std::clamp<qsizetype>(range.location, 0, length);
     range.length = std::clamp<qsizetype>(range.length, 0, length - range.location);
+    // The selection an undo or redo restores passes the delegate's filter as the user's do.
+    if (const QHUndoManager *undo = undoManager(); m_viewControl && undo && (undo->isUndoing() || undo->isRedoing()))
+        range = m_viewControl->filterSelection(m_selection, range);
     const bool changed = range != m_selection;
     if (changed)
         m_layoutShowsSelection = m_layout->showSelection(m_selection, range, QHTheme::shared().selectionColor());
@@ -659,11 +662,16 @@ void QHEditorTextView::removeSpellingMarks(QHRange range)
 
 void QHEditorTextView::refreshDecorations(std::optional<QHRange> range)
 {
-    Q_UNUSED(range)
-    if (QHEditorFocusMode *focus = m_viewControl ? m_viewControl->focusController() : nullptr;
-        focus && focus->isDimming())
-        focus->refreshFocus();
+    if (m_viewControl)
+        m_viewControl->refreshWritingAids(range);
     viewport()->update();
+}
+
+void QHEditorTextView::setFocusSuppressed(bool suppressed)
+{
+    m_focusSuppressed = suppressed;
+    if (QHEditorFocusMode *focus = m_viewControl ? m_viewControl->focusController() : nullptr)
+        focus->setSuppressed(suppressed);
 }
 
 // ---- Focus ----
@@ -752,7 +760,9 @@ void QHEditorTextView::mousePressEvent(QMouseEvent *event)
     if (event->modifiers() & Qt::ShiftModifier) {
         selectFromDrag(index);
     } else {
-        setSelectedRange({ index, 0 }, Affinity::downstream);
+        setSelectedRange(
+            m_viewControl ? m_viewControl->filterSelection(m_selection, { index, 0 }) : QHRange { index, 0 },
+            Affinity::downstream);
     }
     m_dragSelecting = true;
 }

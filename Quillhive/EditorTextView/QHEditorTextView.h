@@ -250,7 +250,7 @@ public:
     void breakUndoCoalescing() override;
     bool isFirstResponder() const override;
     QHUndoManager *undoManager() const override;
-    void setFocusSuppressed(bool suppressed) override { m_focusSuppressed = suppressed; }
+    void setFocusSuppressed(bool suppressed) override;
     void removeSpellingMarks(QHRange range) override;
     void refreshDecorations(std::optional<QHRange> range = std::nullopt) override;
     void invalidateWholeDisplay() override;

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -48,6 +49,8 @@ public:
     virtual bool isDimming() const = 0;
     virtual bool typewriterEnabled() const = 0;
     virtual bool isSuppressed() const = 0;
+    // While the model folds, unfolds or hoists, recentring and selection-driven refreshes stop.
+    virtual void setSuppressed(bool suppressed) { Q_UNUSED(suppressed) }
     virtual void scrollToTypewriterPosition() = 0;
     virtual void refreshFocus() = 0;
     virtual void clearFocus() = 0;
@@ -62,6 +65,14 @@ public:
     virtual bool isShowingTrashedNote() const { return false; }
     virtual void updateRevealedMarkdown(bool editorFocused) { Q_UNUSED(editorFocused) }
     virtual void settleSelectionAfterEdit() { }
+    // After an edit or a restyle: the writing aids drawn over the text again (parts-of-speech
+    // colouring of range's paragraphs, or of the whole text without one, then the focus dimming).
+    virtual void refreshWritingAids(std::optional<QHRange> range)
+    {
+        Q_UNUSED(range)
+        if (QHEditorFocusMode *focus = focusController(); focus && focus->isDimming())
+            focus->refreshFocus();
+    }
     // Text typed while no note is open (a click passes an empty text).
     virtual void createNote(const QString &typedText) { Q_UNUSED(typedText) }
     // The version history of the open note ("Show Version History" of the text's menu).

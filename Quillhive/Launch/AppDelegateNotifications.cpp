@@ -3,16 +3,15 @@
 
 #include "AppDelegate.h"
 
+#include "QHPlatform/QHNotificationCenter.h"
+
 #include <QTimer>
 
 namespace {
 
 std::optional<QString> text(const QVariantMap &userInfo, const QString &key)
 {
-    const QVariant value = userInfo.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    return qhUserInfoString(userInfo, key);
 }
 
 } // namespace

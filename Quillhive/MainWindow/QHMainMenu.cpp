@@ -5,6 +5,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHDocListFilter.h"
+#include "Quillhive/Editor/QHPartsOfSpeechController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Widgets/QHFillingMenuDelegate.h"
@@ -15,6 +16,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QSlider>
 #include <QWidgetAction>
 
@@ -453,24 +456,59 @@ QWidgetAction *makePositionRow(const QHMenuEntry &entry, QMenu *menu, QWidget *w
     return row;
 }
 
-// A parts-of-speech row: a tick box with its title; nothing is ticked without an editor colouring.
-QWidgetAction *makeCheckRow(const QString &title, QMenu *menu)
+// A parts-of-speech row: a tick box with its title, sending its action in the window. The front
+// editor's validation ticks the row each time the menu opens; nothing is ticked without an editor.
+QWidgetAction *makeCheckRow(const QString &title, const QString &action, int tag, QMenu *menu, QWidget *window)
 {
     auto *row = new QWidgetAction(menu);
+    QHCommandRouter::setAction(row, action);
+    if (tag)
+        QHCommandRouter::setTag(row, tag);
+    row->setCheckable(true);
     auto *box = new QCheckBox(title, menu);
     box->setContentsMargins(14, 2, 14, 2);
     row->setDefaultWidget(box);
     row->setText(title);
+    QObject::connect(row, &QAction::changed, box, [row, box] {
+        box->setChecked(row->isChecked());
+        box->setEnabled(row->isEnabled());
+    });
+    QObject::connect(box, &QCheckBox::clicked, row, [row, box, window = QPointer<QWidget>(window)] {
+        QHCommandRouter::sendAction(row, window);
+        QHCommandRouter::validate(row, window);
+        box->setChecked(row->isChecked());
+    });
     return row;
 }
 
-void fillPartsOfSpeechMenu(QMenu *menu)
+void fillPartsOfSpeechMenu(QMenu *menu, QWidget *window)
 {
-    menu->addAction(makeCheckRow(QStringLiteral("Enabled"), menu));
+    menu->addAction(
+        makeCheckRow(QStringLiteral("Enabled"), QStringLiteral("togglePartsOfSpeechEnabled:"), 0, menu, window));
     menu->addSeparator();
-    for (const char *name :
-        { "Verbs", "Adjectives", "Adverbs", "Nouns", "Pronouns", "Prepositions", "Conjunctions", "Determiners" })
-        menu->addAction(makeCheckRow(QString::fromLatin1(name), menu));
+    const QList<QHPartsOfSpeechController::Row> &rows = QHPartsOfSpeechController::partOfSpeechRows();
+    QList<QCheckBox *> boxes;
+    for (int tag = 0; tag < rows.size(); ++tag) {
+        QWidgetAction *row = makeCheckRow(rows.at(tag).title, QStringLiteral("togglePartOfSpeech:"), tag, menu, window);
+        boxes.append(qobject_cast<QCheckBox *>(row->defaultWidget()));
+        menu->addAction(row);
+    }
+    // Each class's row carries a dot in its colour, in the colours of the theme when the menu opens.
+    const auto paintDots = [boxes, rows] {
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            QPixmap dot(8, 8);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QHPartsOfSpeechController::colour(rows.at(i).tag).value_or(Qt::gray));
+            painter.drawEllipse(QRectF(0, 0, 8, 8));
+            painter.end();
+            boxes.at(i)->setIcon(QIcon(dot));
+        }
+    };
+    paintDots();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, paintDots);
     menu->addSeparator();
     menu->addAction(
         QHCommandRouter::makeItem(QStringLiteral("Clear All"), QStringLiteral("clearPartsOfSpeech:"), menu));
@@ -657,7 +695,7 @@ QMenu *QHMainMenu::buildMenu(const QHMenuEntry &entry, QWidget *parent)
         auto *filler = new QHFillingMenuDelegate([this](QMenu *menu) { fillExportNoteMenu(menu); }, menu);
         filler->attach(menu);
     } else if (entry.id == QStringLiteral("partsOfSpeech")) {
-        fillPartsOfSpeechMenu(menu);
+        fillPartsOfSpeechMenu(menu, m_window);
     }
     QHCommandRouter::attachMenu(menu, m_window);
     return menu;

@@ -42,6 +42,7 @@ QHEditorPreviewController::QHEditorPreviewController(QHEditorViewController *edi
     });
     connect(editor, &QHEditorViewController::trashOrArchiveStateChanged, this, [this] { renderDockedPreview(false); });
     registerCommands();
+    connectWritingModes();
 }
 
 void QHEditorPreviewController::registerCommands()

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QHDocumentCore;
 class QHEditorPreviewSplitViewController;
 class QHEditorViewController;
 class QHNotePreviewWindowController;
@@ -82,6 +83,9 @@ private:
     explicit QHEditorPreviewController(QHEditorViewController *editor);
     // The menu's preview commands, answered by the editor.
     void registerCommands();
+    // Zen mode and hoists of the editor's note (QHEditorPreviewControllerWritingModes.cpp).
+    void connectWritingModes();
+    void hoistChangedInEditor(QHDocumentCore &core);
     void noteWillAttach();
     void closePreviewWindow();
     void scheduleDockedSync();

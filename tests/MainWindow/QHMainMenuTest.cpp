@@ -11,6 +11,9 @@
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHDocListView.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
+#include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/Editor/QHPartsOfSpeechController.h"
+#include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
@@ -21,6 +24,8 @@
 #include "tests/support/QHTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QWidgetAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -388,4 +393,45 @@ TEST(QHMainMenu, TheMainWindowsShortcutsReachItsPanesAndTheListKeepsItsTrashKey)
     list.tableView()->setFocus();
     QTest::keyClick(list.tableView(), Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(trashed, QList<QUuid> { target });
+}
+
+TEST(QHMainMenu, PartsOfSpeechRowsShowAndChangeTheWindowsEditor)
+{
+    QMainWindow window;
+    QHMainMenu *menu = QHMainMenu::install(&window);
+    auto *editor = new QHEditorViewController;
+    window.setCentralWidget(editor);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor->textView()->setFocus();
+    QHPartsOfSpeechController *pos = editor->partsOfSpeechController();
+    pos->setPersistsToDefaults(false);
+    pos->toggleTag(QHLexicalTagger::Tag::noun);
+
+    QMenu *partsOfSpeech = nullptr;
+    for (QAction *item : menu->menu(QStringLiteral("Focus"))->actions()) {
+        if (item->menu() && item->text() == QStringLiteral("Parts of Speech"))
+            partsOfSpeech = item->menu();
+    }
+    ASSERT_TRUE(partsOfSpeech);
+    const auto box = [partsOfSpeech](const QString &title) -> QCheckBox * {
+        for (QAction *item : partsOfSpeech->actions()) {
+            if (item->text() == title)
+                return qobject_cast<QCheckBox *>(qobject_cast<QWidgetAction *>(item)->defaultWidget());
+        }
+        return nullptr;
+    };
+    emit partsOfSpeech->aboutToShow();
+    ASSERT_TRUE(box(QStringLiteral("Nouns")) && box(QStringLiteral("Verbs")) && box(QStringLiteral("Enabled")));
+    EXPECT_TRUE(box(QStringLiteral("Nouns"))->isChecked());
+    EXPECT_FALSE(box(QStringLiteral("Verbs"))->isChecked());
+    EXPECT_FALSE(box(QStringLiteral("Enabled"))->isChecked());
+
+    box(QStringLiteral("Verbs"))->click();
+    box(QStringLiteral("Enabled"))->click();
+    EXPECT_TRUE(pos->selectedTags().contains(QHLexicalTagger::Tag::verb));
+    EXPECT_TRUE(pos->isEnabled());
+    EXPECT_TRUE(box(QStringLiteral("Verbs"))->isChecked());
+    emit partsOfSpeech->aboutToHide();
 }

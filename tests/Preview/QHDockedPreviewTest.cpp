@@ -7,6 +7,7 @@
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -464,4 +465,43 @@ TEST(Preview, LinksSwipesMenuAndThePlaceholder)
     EXPECT_TRUE(docked.controller()->isDockedPreviewShown());
     EXPECT_FALSE(docked.controller()->previewWindowController());
     QHPreviewPaneViewController::beep() = savedBeep;
+}
+
+TEST(Preview, AHoistInThisNoteResetsTheWindowAndZenReachesIt)
+{
+    DockedEditor docked;
+    docked.open(QStringLiteral("Hoist.md"), QStringLiteral("# Top\n\n## Part\n\ninside\n\n## Other\n\nelse\n"));
+    QHEditorPreviewController *controller = docked.controller();
+    controller->showPreview();
+    QHNotePreviewWindowController *previewWindow = controller->previewWindowController();
+    ASSERT_TRUE(previewWindow);
+    ASSERT_TRUE(DockedEditor::waitForPage(previewWindow->pane()));
+    QHPreviewPaneViewController *pane = previewWindow->pane();
+    ASSERT_FALSE(pane->previewHistory.isEmpty());
+    pane->previewHistory.append(pane->previewHistory.first());
+    pane->previewHistoryIndex = 1;
+
+    // Another editor's hoist leaves this preview alone.
+    QHDocumentCore otherCore;
+    QHNotificationCenter::defaultCenter().post(qhHoistChanged, &otherCore);
+    drain();
+    EXPECT_EQ(pane->previewHistory.size(), 2);
+
+    QHDocumentCore *core = docked.editor->documentModel()->core();
+    ASSERT_TRUE(core);
+    const std::optional<qsizetype> part = core->findParagraphIndex({ docked.editor->textView()->string().indexOf(
+                                                                         QStringLiteral("## Part")),
+        0 });
+    ASSERT_TRUE(part);
+    ASSERT_TRUE(core->hoist(*part));
+    drain();
+    ASSERT_EQ(pane->previewHistory.size(), 1);
+    EXPECT_EQ(pane->previewHistoryIndex, 0);
+    EXPECT_TRUE(pane->previewHistory.first().markdownText.contains(QStringLiteral("inside")));
+    EXPECT_FALSE(pane->previewHistory.first().markdownText.contains(QStringLiteral("else")));
+
+    docked.editor->toggleZenMode();
+    EXPECT_TRUE(pane->zenMode());
+    docked.editor->toggleZenMode();
+    EXPECT_FALSE(pane->zenMode());
 }
