@@ -41,6 +41,8 @@ void QHEditorViewController::handleNoteRenamed()
 
 void QHEditorViewController::editorSettingsChanged()
 {
+    if (m_propertiesBlock)
+        m_propertiesBlock->rebuild();
     m_textView->layoutTopAccessory();
     // Zen mode follows a changed preference; otherwise the bar follows the setting.
     const bool prefer = QHEditorSettings::shared().preferZenMode();
@@ -72,6 +74,7 @@ void QHEditorViewController::handleDocumentReloadedExternally(const QHNotificati
     if (!document || notification.object != document)
         return;
     showSyncToast(qhUserInfoString(notification.userInfo, QStringLiteral("deviceName")).value_or(QString()));
+    refreshPropertiesBlock();
 }
 
 void QHEditorViewController::handleHoistDisruptedByMerge(const QHNotification &notification)
@@ -138,6 +141,8 @@ void QHEditorViewController::attachmentWasRenamed(const QHNotification &notifica
 void QHEditorViewController::themeChanged()
 {
     applyTheme();
+    if (m_propertiesBlock)
+        m_propertiesBlock->rebuild();
     if (m_documentModel)
         m_documentModel->restyleAllParagraphs();
 }

@@ -12,6 +12,7 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
+#include "Quillhive/Editor/QHFocusModeController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QAction>
@@ -83,6 +84,8 @@ bool QHEditorViewController::propertiesAvailable() const
     const QHDocument *document = currentDocument();
     if (!QHPropertiesBlock::isAvailable() || !document || isOutsideFile(*document))
         return false;
+    if (m_focusController && m_focusController->zenMode())
+        return false;
     const bool shown = m_propertiesBlock && m_textView->topAccessoryView() == m_propertiesBlock;
     return shown || (!m_isShowingTrashedNote && !m_isShowingArchivedNote && !activeCollectionIsReadOnly());
 }
@@ -106,7 +109,9 @@ QMap<QString, QString> QHEditorViewController::userPropertiesIncludingPending(
 void QHEditorViewController::refreshPropertiesBlock()
 {
     const QHDocument *document = currentDocument();
-    const bool canShow = QHPropertiesBlock::isAvailable() && document && document->noteID && !isOutsideFile(*document);
+    // Never for an outside file, a note without an id, or in zen mode.
+    const bool canShow = QHPropertiesBlock::isAvailable() && document && document->noteID && !isOutsideFile(*document)
+        && !(m_focusController && m_focusController->zenMode());
     if (!canShow) {
         m_pendingProperty.reset();
         removePropertiesBlock();

@@ -307,6 +307,8 @@ void QHEditorViewController::applyZenMode(bool on)
     }
     emit zenModeChanged(on);
     applyZenStatusBar(on);
+    // The properties block leaves the text in zen mode and comes back afterwards.
+    refreshPropertiesBlock();
     m_textView->viewport()->update();
 }
 

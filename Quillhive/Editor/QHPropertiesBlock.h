@@ -64,6 +64,8 @@ public:
     virtual void showAddList() = 0;
     virtual bool hasOpenPicker() const = 0;
     virtual void closePicker() = 0;
+    // Restyles and rebuilds every row (the theme or the editor's settings changed).
+    virtual void rebuild() = 0;
 
     // The notes whose block the user collapsed, kept in the user defaults.
     static inline const QString foldedNotesKey = QStringLiteral("QHPropertiesBlockFoldedNotes");

@@ -11,6 +11,7 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
+#include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Editor/QHEditorTestNotes.h"
 #include "tests/Launch/QHEventWait.h"
@@ -48,11 +49,13 @@ public:
     void showAddList() override { addListShown = true; }
     bool hasOpenPicker() const override { return false; }
     void closePicker() override { }
+    void rebuild() override { ++rebuilds; }
     int heightForWidth(int) const override { return 40; }
     bool hasHeightForWidth() const override { return true; }
 
     QHPropertiesBlockContent shown;
     int updates = 0;
+    int rebuilds = 0;
     bool addListShown = false;
 
 private:
@@ -284,4 +287,28 @@ TEST(EditorProperties, AnOutsideFileHasNoBlock)
     e.editor.refreshPropertiesBlock();
     EXPECT_FALSE(e.editor.textView()->topAccessoryView());
     EXPECT_FALSE(e.validate(QStringLiteral("toggleNoteProperties:")).first);
+}
+
+TEST(EditorProperties, ZenModeTakesTheBlockAwayAndReloadsAndThemesReachIt)
+{
+    PropertiesEditor e;
+    QHDocument *document = e.show(QStringLiteral("status: draft\n"));
+    ASSERT_TRUE(e.installed());
+
+    e.editor.toggleZenMode();
+    EXPECT_FALSE(e.editor.textView()->topAccessoryView());
+    EXPECT_FALSE(e.validate(QStringLiteral("toggleNoteProperties:")).first);
+    e.editor.toggleZenMode();
+    EXPECT_TRUE(e.installed());
+
+    // A reload from elsewhere shows what the file holds now.
+    document->userProperties.insert(QStringLiteral("owner"), QStringLiteral("them"));
+    auto &center = QHNotificationCenter::defaultCenter();
+    center.post(QHDocument::didReloadExternallyNotification, document);
+    EXPECT_TRUE(QHEventWait::until(
+        [&] { return e.block()->shown.userProperties.value(QStringLiteral("owner")) == QStringLiteral("them"); }, 2000));
+
+    const int rebuilds = e.block()->rebuilds;
+    center.post(qhThemeChanged);
+    EXPECT_TRUE(QHEventWait::until([&] { return e.block()->rebuilds > rebuilds; }, 2000));
 }
