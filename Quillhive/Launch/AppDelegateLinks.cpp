@@ -191,6 +191,14 @@ void AppDelegate::openLinkedNote(
         }
         return;
     }
+    // While the first build of the index is still reading the notes, a note it has not reached
+    // yet is not missing: the link waits for the build and is looked up again.
+    if (indexBuildInProgress) {
+        QTimer::singleShot(250, this, [this, noteID, taskID, collectionID] {
+            openLinkedNote(noteID, taskID, collectionID);
+        });
+        return;
+    }
 
     QHCollectionStore &store = QHCollectionStore::shared();
     const std::optional<QHCollectionRecord> target = QHLinkRouter::collectionHolding(collectionID, store.collections(),

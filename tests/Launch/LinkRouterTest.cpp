@@ -4,6 +4,8 @@
 #include "Quillhive/Documents/QHDocumentWindowOpeners.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHLinkRouter.h"
+#include "Quillhive/Widgets/QHAlert.h"
+#include "tests/Launch/QHEventWait.h"
 
 #include <QSet>
 #include <QStringList>
@@ -234,4 +236,24 @@ TEST(LinkRouter, ANoteAStandAloneWindowShowsBringsThatWindowForward)
     delegate.openNote(B, true);
     EXPECT_EQ(delegate.pendingDeepLinkNoteID, B);
     QHEditorOnlyWindowOpener::setRegistered(nullptr);
+}
+
+TEST(LinkRouter, ANoteTheFirstBuildHasNotReachedWaitsForTheBuild)
+{
+    QStringList alerts;
+    QHAlert::setPresenter([&alerts](const QHAlert &alert) {
+        alerts.append(alert.messageText);
+        return 0;
+    });
+    AppDelegate delegate;
+    delegate.indexBuildInProgress = true;
+    delegate.openURLs({ QStringLiteral("quillhive://open?id=") + text(C) }, {});
+    QHEventWait::wait(600);
+    EXPECT_TRUE(alerts.isEmpty());
+    // Once the build is done the link is looked up again; a note still unknown is reported once.
+    delegate.indexBuildInProgress = false;
+    EXPECT_TRUE(QHEventWait::until([&] { return !alerts.isEmpty(); }, 3000));
+    QHEventWait::wait(300);
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("Note Not Found") });
+    QHAlert::setPresenter({});
 }
