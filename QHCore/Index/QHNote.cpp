@@ -118,9 +118,14 @@ void QHNote::setTitle(const QString &v)
 
 void QHNote::setText(const QString &v)
 {
+    setText(v, QHUnicode::searchFolded(v), leadingCharacters(v, textStartLength));
+}
+
+void QHNote::setText(const QString &v, const QString &searchFolded, const QString &start)
+{
     setValue(fText, v);
-    setValue(fSearchText, QHUnicode::searchFolded(v));
-    setValue(fTextStart, leadingCharacters(v, textStartLength));
+    setValue(fSearchText, searchFolded);
+    setValue(fTextStart, start);
 }
 
 QString QHNote::leadingCharacters(const QString &text, qsizetype count)

@@ -70,6 +70,9 @@ public:
     void setTitle(const QString &v);
     QString text() const { return string(fText); }
     void setText(const QString &v);
+    // The same with the derived forms worked out ahead (on another thread), as
+    // QHUnicode::searchFolded(v) and leadingCharacters(v, textStartLength) give them.
+    void setText(const QString &v, const QString &searchFolded, const QString &start);
     QString searchTitle() const { return string(fSearchTitle); }
     QString searchText() const { return string(fSearchText); }
     // The text's first characters (as SQLite's substr(text, 1, textStartLength) counts them),

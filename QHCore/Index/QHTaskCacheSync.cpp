@@ -129,6 +129,9 @@ void QHTaskCacheSync::insertRows(QHModelContext &context, const std::shared_ptr<
     const QHTagExtractor::ExtractionResult &extracted, const QList<QHFileFrontMatter::TaskEntry> &entries,
     const QHFileFrontMatter *frontMatter)
 {
+    // No task line: nothing to insert, and no creation day to work out.
+    if (extracted.tasks.isEmpty())
+        return;
     QHash<qint64, QUuid> ids;
     for (const auto &entry : entries) {
         if (!ids.contains(entry.paragraphIndex))

@@ -25,6 +25,9 @@ QHNoteFileParse QHNoteRowFill::parse(
     parsed.contentHash = QHFileFrontMatter::computeContentHash(parsed.note.body);
     parsed.wordCount = QHNote::wordCount(parsed.note.body);
     parsed.bodyBytes = parsed.note.body.toUtf8().size();
+    parsed.derivedFrom = parsed.note.body;
+    parsed.searchText = QHUnicode::searchFolded(parsed.note.body);
+    parsed.textStart = QHNote::leadingCharacters(parsed.note.body, QHNote::textStartLength);
     if (!parsed.note.hasCreated) {
         if (const QDateTime born = QFileInfo(path).birthTime(); born.isValid())
             parsed.birthTime = born.toUTC();
@@ -50,7 +53,10 @@ void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote>
     }
     if (!parse.note.hasCreated && options.creationFromFile && parse.birthTime)
         note->setCreationDate(*parse.birthTime);
-    note->setText(body);
+    if (parse.derivedFrom.isNull() == body.isNull() && parse.derivedFrom == body)
+        note->setText(body, parse.searchText, parse.textStart);
+    else
+        note->setText(body);
     note->setIsTrashed(isTrashedPath(parse.path));
 
     const QHTagExtractor::ExtractionResult &extracted = parse.extracted;

@@ -37,6 +37,11 @@ struct QHNoteFileParse {
     QString contentHash;
     qint64 wordCount = 0;
     qint64 bodyBytes = 0;
+    // The body folded for search and its first characters, for the row's derived text columns;
+    // `derivedFrom` is the body they were worked out from (a caller may give the row another).
+    QString derivedFrom;
+    QString searchText;
+    QString textStart;
 };
 
 class QHNoteRowFill {

@@ -255,8 +255,9 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
             qsizetype handled = 0;
             QElapsedTimer sinceReport;
             sinceReport.start();
+            // A few readers outpace the one writer; more only take the processor from it.
             QThreadPool pool;
-            pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+            pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
 
             const auto startBatch = [&](qsizetype start) {
                 auto batch = std::make_shared<QList<ColdItem>>();

@@ -32,6 +32,8 @@
 
 #include <array>
 
+#include <sys/random.h>
+
 namespace {
 
 // Notes per batch: enough that a save costs little per note, few enough to keep memory flat.
@@ -86,7 +88,7 @@ public:
     QUuid next()
     {
         if (m_next == kCount) {
-            QRandomGenerator::system()->fillRange(m_words.data(), qsizetype(m_words.size()));
+            fill();
             m_next = 0;
         }
         QByteArray bytes(reinterpret_cast<const char *>(m_words.data() + 4 * m_next++), 16);
@@ -96,6 +98,15 @@ public:
     }
 
 private:
+    // The kernel's generator in one call; the system generator of Qt (one instruction per word,
+    // slow where a virtual machine traps it) when that call cannot give all the bytes.
+    void fill()
+    {
+        const std::size_t wanted = m_words.size() * sizeof(quint32);
+        if (::getrandom(m_words.data(), wanted, 0) != ssize_t(wanted))
+            QRandomGenerator::system()->fillRange(m_words.data(), qsizetype(m_words.size()));
+    }
+
     static constexpr int kCount = 256;
     std::array<quint32, 4 * kCount> m_words {};
     int m_next = kCount;
@@ -232,9 +243,10 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     // What each file showed as it was read, to hand files changed since then to a refresh.
     QHash<QString, std::pair<qint64, qint64>> seen;
 
-    // The pool parses the next batch while this thread writes the one before.
+    // The pool parses the next batch while this thread writes the one before. A few threads parse
+    // faster than the writer writes; more only take the processor from the writer on a busy machine.
     QThreadPool pool;
-    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
     std::shared_ptr<Batch> next
         = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, skipped);
     while (next) {

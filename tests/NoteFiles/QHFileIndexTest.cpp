@@ -215,3 +215,29 @@ TEST(QHNoteRowFill, LinkContextIsTheFirstLineHoldingTheLink)
         EXPECT_EQ(QHNoteRowFill::linkContext(QStringLiteral("Plan"), c.text), c.context) << c.name;
     EXPECT_EQ(QHNoteRowFill::linkContext(QStringLiteral("Pl\nan"), QStringLiteral("[[Pl\nan]]")), QString());
 }
+
+// The folded text and text start worked out with the parse are the row's only while the row is
+// given the body they came from; a body the caller put in its place is folded afresh.
+TEST(QHNoteRowFill, DerivedTextColumnsFollowTheBodyTheRowIsGiven)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Dessert.md"));
+    QHTest::writeFile(path, QByteArrayLiteral("Crème BRÛLÉE and Ĳ\n"));
+    const auto store = QHModelStore::inMemory();
+    QHModelContext context(store);
+    const auto noTags = [](const QString &) { return std::shared_ptr<QHTag>(); };
+
+    QHNoteFileParse parsed = QHNoteRowFill::parse(path, QUuid::createUuid(), folder.path());
+    const auto note = QHNote::create();
+    QHNoteRowFill::apply(context, note, parsed, {}, noTags, {});
+    EXPECT_EQ(note->text(), QStringLiteral("Crème BRÛLÉE and Ĳ\n"));
+    EXPECT_EQ(note->searchText(), QStringLiteral("creme brulee and ij\n"));
+    EXPECT_EQ(note->textStart(), note->text());
+
+    const QString other = QStringLiteral("Ñame ") + QString(500, u'x');
+    parsed.note.body = other;
+    QHNoteRowFill::apply(context, note, parsed, {}, noTags, {});
+    EXPECT_EQ(note->text(), other);
+    EXPECT_EQ(note->searchText(), QStringLiteral("name ") + QString(500, u'x'));
+    EXPECT_EQ(note->textStart(), other.left(QHNote::textStartLength));
+}
