@@ -17,7 +17,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -57,7 +62,7 @@ bool isAsciiDigit(QChar c)
 }
 
 // Appends the decimal digits of the number, without making a string of them first.
-void appendNumber(QString &out, qint64 number)
+template <typename Text> void appendNumber(Text &out, qint64 number)
 {
     char16_t digits[24];
     qsizetype at = 24;
@@ -70,6 +75,56 @@ void appendNumber(QString &out, qint64 number)
     if (negative)
         digits[--at] = u'-';
     out.append(QStringView(digits + at, 24 - at));
+}
+
+// The records of a reading, appended to several times on every line: a plain buffer whose
+// appends are inlined.
+class RecordText {
+public:
+    void reserve(qsizetype size) { m_units.reserve(size_t(size)); }
+    qsizetype size() const { return qsizetype(m_units.size()); }
+    QStringView view() const { return QStringView(m_units.data(), size()); }
+    RecordText &operator+=(QChar c)
+    {
+        m_units.push_back(c.unicode());
+        return *this;
+    }
+    RecordText &operator+=(QStringView text)
+    {
+        m_units.append(text.utf16(), size_t(text.size()));
+        return *this;
+    }
+    void append(QStringView text) { *this += text; }
+
+private:
+    std::u16string m_units;
+};
+
+// How many line feeds the text holds; -1 when it holds a carriage return or a NUL character.
+qsizetype lineFeedsWithoutCarriageReturns(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    qsizetype feeds = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, zero))))
+            return -1;
+        // Two mask bits per matching unit.
+        feeds += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lineFeed)))) / 2;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (units[i] == u'\r' || units[i] == u'\0')
+            return -1;
+        feeds += units[i] == u'\n';
+    }
+    return feeds;
 }
 
 // One line as the parser sees it: its characters, then the line feed every line ends with, then
@@ -608,13 +663,21 @@ class BlockReader {
 public:
     BlockReader() { m_blocks.push_back(Block {}); }
 
-    // The lines must stay as they are while the reader is used. Reading stops after the first line
-    // from which the reading is not certain: nothing after it is looked at.
-    void read(const QList<QStringView> &lines)
+    // Cuts the text into `lines` at its `lineCount - 1` line feeds (the empty line after a final
+    // break left out) and reads them; the text must stay as it is while the reader is used. Reading
+    // stops after the first line from which the reading is not certain: nothing after it is looked
+    // at or cut out.
+    void read(QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines)
     {
-        reserveFor(lines.size());
-        for (const QStringView line : lines) {
-            readLine(line);
+        const qsizetype count = finalBreak ? lineCount - 1 : lineCount;
+        reserveFor(count);
+        lines.reserve(count);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype end = i + 1 < lineCount ? text.indexOf(u'\n', start) : text.size();
+            lines.append(text.sliced(start, end - start));
+            start = end + 1;
+            readLine(lines.constLast());
             if (m_firstUnsureLine >= 0)
                 break;
         }
@@ -667,7 +730,7 @@ public:
     QStringView signature(qsizetype line) const
     {
         const qsizetype begin = line > 0 ? m_signatureEnds[size_t(line - 1)] : 0;
-        return QStringView(m_signatures).sliced(begin, m_signatureEnds[size_t(line)] - begin);
+        return m_signatures.view().sliced(begin, m_signatureEnds[size_t(line)] - begin);
     }
     // Whether the line reads the same in both.
     bool sameReading(const BlockReader &other, qsizetype line) const
@@ -1245,7 +1308,7 @@ private:
     std::vector<Block> m_blocks;
     int m_current = 0;
     // Every line's record, one after another, and where each line's ends.
-    QString m_signatures;
+    RecordText m_signatures;
     std::vector<qsizetype> m_signatureEnds;
     struct Content {
         QStringView text;
@@ -1403,16 +1466,15 @@ QString QHFileFrontMatter::spacesToTabs(const QString &text)
         return text;
     // Carriage returns and NUL characters end lines or change them for a Markdown reader in ways
     // the reading below does not follow; such text keeps its spaces.
-    if (text.contains(u'\r') || text.contains(QChar(u'\0')))
+    const qsizetype lineFeeds = lineFeedsWithoutCarriageReturns(text);
+    if (lineFeeds < 0)
         return text;
     // The lines are views of the text: nothing is copied until the rewrite.
-    QList<QStringView> lines = QStringView(text).split(u'\n');
+    QList<QStringView> lines;
     const bool finalBreak = text.endsWith(u'\n');
-    if (finalBreak)
-        lines.removeLast();
 
     BlockReader original;
-    original.read(lines);
+    original.read(text, lineFeeds + 1, finalBreak, lines);
     if (original.firstUnsureLine() >= 0)
         return text;
 
