@@ -17,7 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <string>
+#include <memory>
 #include <vector>
 
 #ifdef __SSE2__
@@ -68,10 +68,19 @@ template <typename Text> void appendNumber(Text &out, qint64 number)
     qsizetype at = 24;
     const bool negative = number < 0;
     quint64 value = negative ? quint64(0) - quint64(number) : quint64(number);
-    do {
-        digits[--at] = char16_t(u'0' + value % 10);
-        value /= 10;
-    } while (value);
+    // Block ids and counts: narrower arithmetic is quicker.
+    if (value <= 0xFFFFFFFFu) {
+        quint32 narrow = quint32(value);
+        do {
+            digits[--at] = char16_t(u'0' + narrow % 10);
+            narrow /= 10;
+        } while (narrow);
+    } else {
+        do {
+            digits[--at] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value);
+    }
     if (negative)
         digits[--at] = u'-';
     out.append(QStringView(digits + at, 24 - at));
@@ -81,23 +90,55 @@ template <typename Text> void appendNumber(Text &out, qint64 number)
 // appends are inlined.
 class RecordText {
 public:
-    void reserve(qsizetype size) { m_units.reserve(size_t(size)); }
-    qsizetype size() const { return qsizetype(m_units.size()); }
-    QStringView view() const { return QStringView(m_units.data(), size()); }
+    void reserve(qsizetype size)
+    {
+        if (size > m_capacity)
+            regrow(size);
+    }
+    qsizetype size() const { return m_size; }
+    QStringView view() const { return QStringView(m_units.get(), m_size); }
     RecordText &operator+=(QChar c)
     {
-        m_units.push_back(c.unicode());
+        *room(1) = c.unicode();
         return *this;
     }
     RecordText &operator+=(QStringView text)
     {
-        m_units.append(text.utf16(), size_t(text.size()));
+        std::copy_n(text.utf16(), text.size(), room(text.size()));
         return *this;
     }
     void append(QStringView text) { *this += text; }
+    // A block id or kind as two units of fixed width rather than digits: records are only ever
+    // compared whole, and their fields stay told apart.
+    void appendNumber(int number)
+    {
+        char16_t *at = room(2);
+        at[0] = char16_t(quint32(number) >> 16);
+        at[1] = char16_t(quint32(number) & 0xFFFF);
+    }
 
 private:
-    std::u16string m_units;
+    // Where the next `count` units go; they count in the size from here on.
+    char16_t *room(qsizetype count)
+    {
+        if (m_size + count > m_capacity)
+            regrow(std::max(m_capacity * 2, m_size + count));
+        char16_t *at = m_units.get() + m_size;
+        m_size += count;
+        return at;
+    }
+    void regrow(qsizetype capacity)
+    {
+        // Left uninitialized: only what is written is ever read, and untouched room costs nothing.
+        std::unique_ptr<char16_t[]> units(new char16_t[size_t(capacity)]);
+        std::copy_n(m_units.get(), m_size, units.get());
+        m_units = std::move(units);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char16_t[]> m_units;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 // How many line feeds the text holds; -1 when it holds a carriage return or a NUL character.
@@ -111,13 +152,26 @@ qsizetype lineFeedsWithoutCarriageReturns(QStringView text)
     const __m128i lineFeed = _mm_set1_epi16(u'\n');
     const __m128i carriageReturn = _mm_set1_epi16(u'\r');
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
+    const __m128i ones = _mm_set1_epi16(1);
+    // Per lane, how many line feeds stood there; summed before a lane could overflow.
+    __m128i lanes = zero;
+    const auto addLanes = [&] {
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), _mm_madd_epi16(lanes, ones));
+        feeds += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+        lanes = zero;
+    };
+    for (int inLanes = 0; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
         if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, zero))))
             return -1;
-        // Two mask bits per matching unit.
-        feeds += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lineFeed)))) / 2;
+        lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(v, lineFeed));
+        if (++inLanes == 16384) {
+            addLanes();
+            inLanes = 0;
+        }
     }
+    addLanes();
 #endif
     for (; i < n; ++i) {
         if (units[i] == u'\r' || units[i] == u'\0')
@@ -840,7 +894,7 @@ private:
     void record(QChar event, int id, QStringView detail = {})
     {
         m_signatures += event;
-        appendNumber(m_signatures, id);
+        m_signatures.appendNumber(id);
         if (!detail.isEmpty()) {
             m_signatures += u':';
             m_signatures += detail;
@@ -949,9 +1003,9 @@ private:
         if (kind == Kind::list || kind == Kind::item || kind == Kind::blockQuote)
             m_openedContainer = true;
         m_signatures += u'o';
-        appendNumber(m_signatures, id);
+        m_signatures.appendNumber(id);
         m_signatures += u':';
-        appendNumber(m_signatures, int(kind));
+        m_signatures.appendNumber(int(kind));
         m_signatures += u'/';
         m_signatures += detail;
         m_signatures += u'\x1f';
