@@ -23,6 +23,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString kDelimiter = QStringLiteral("---");
@@ -268,21 +272,47 @@ bool nextLine(QStringView text, qsizetype &pos, bool &more, QStringView &line)
     return true;
 }
 
+// Whether the text holds a line break other than a line feed. Most notes hold none, so the whole
+// text is usually looked at: eight code units at a time where the processor allows.
+bool hasOtherLineBreaks(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i vtLow = _mm_set1_epi16(0x0B);
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i nel = _mm_set1_epi16(0x85);
+    const __m128i lineSeparator = _mm_set1_epi16(0x2028);
+    const __m128i paragraphSeparator = _mm_set1_epi16(0x2029);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 32 <= n; i += 32) {
+        __m128i found = zero;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i + 8 * k));
+            // 0x0B..0x0D: v - 0x0B is at most 2, so subtracting 2 more (unsigned, saturated) leaves 0.
+            const __m128i verticalBreak = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, vtLow), two), zero);
+            found = _mm_or_si128(found,
+                _mm_or_si128(_mm_or_si128(verticalBreak, _mm_cmpeq_epi16(v, nel)),
+                    _mm_or_si128(_mm_cmpeq_epi16(v, lineSeparator), _mm_cmpeq_epi16(v, paragraphSeparator))));
+        }
+        if (_mm_movemask_epi8(found))
+            return true;
+    }
+#endif
+    bool other = false;
+    for (; i < n; ++i) {
+        const char16_t c = units[i];
+        other |= (c >= 0x0B && c <= 0x0D) | (c == 0x85) | (c == 0x2028) | (c == 0x2029);
+    }
+    return other;
+}
+
 // The text with every line break (CR LF as one) made a line feed; text with line feeds alone
 // comes back as it is.
 QString withLineFeeds(QStringView text)
 {
-    // Checked in runs without a branch per character: most notes hold none.
-    const char16_t *units = text.utf16();
-    bool other = false;
-    for (qsizetype run = 0; run < text.size() && !other; run += 1024) {
-        const qsizetype end = std::min(text.size(), run + 1024);
-        for (qsizetype i = run; i < end; ++i) {
-            const char16_t c = units[i];
-            other |= (c >= 0x0B && c <= 0x0D) | (c == 0x85) | (c == 0x2028) | (c == 0x2029);
-        }
-    }
-    if (!other)
+    if (!hasOtherLineBreaks(text))
         return text.toString();
     QString out;
     out.reserve(text.size());
@@ -684,26 +714,56 @@ QHFileFrontMatter::Document QHFileFrontMatter::parseDocument(const QString &text
     return Document { frontMatterFrom(std::move(fields), id), bodyOf(*block) };
 }
 
-QHFileFrontMatter::NoteText QHFileFrontMatter::readNote(const QString &text, const QUuid &pathID)
+namespace {
+
+// How the text reads as a note. With `taken` (the text itself), a note of our own kind takes the
+// text for its body: the block is cut off in place rather than the body copied.
+QHFileFrontMatter::NoteText readNoteText(const QString &text, const QUuid &pathID, QString *taken)
 {
+    using NoteText = QHFileFrontMatter::NoteText;
     NoteText note;
-    const auto block = findBlock(text);
+    std::optional<Block> block = findBlock(text);
     if (!block) {
         // Text that opens like a block and never closes is not adopted either: its first lines
         // may be a block another application is still writing.
         note.kind = QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(kDelimiter) ? NoteText::Kind::unclosed
                                                                                          : NoteText::Kind::plain;
         note.frontMatter.id = pathID;
-        note.body = spacesToTabs(text);
+        note.body = QHFileFrontMatter::spacesToTabs(text);
         return note;
     }
-    SalvagedFields fields = readFields(entriesOf(*block));
+    QHFileFrontMatter::SalvagedFields fields = QHFileFrontMatter::readFields(entriesOf(*block));
     note.kind = fields.id && fields.created ? NoteText::Kind::own : NoteText::Kind::foreign;
     note.hasCreated = fields.created.has_value();
     const QUuid id = fields.id.value_or(pathID);
     note.frontMatter = frontMatterFrom(std::move(fields), id);
-    note.body = bodyOf(*block);
+    if (!taken || note.kind != NoteText::Kind::own) {
+        note.body = bodyOf(*block);
+        return note;
+    }
+    const qsizetype first = block->bodyStart();
+    if (first >= 0 && !hasOtherLineBreaks(block->rest.sliced(first))) {
+        const qsizetype start = block->rest.data() + first - taken->constData();
+        block.reset();
+        taken->remove(0, start);
+        note.body = QHFileFrontMatter::spacesToTabs(*taken);
+    } else {
+        note.body = bodyOf(*block);
+    }
+    *taken = QString();
     return note;
+}
+
+} // namespace
+
+QHFileFrontMatter::NoteText QHFileFrontMatter::readNote(const QString &text, const QUuid &pathID)
+{
+    return readNoteText(text, pathID, nullptr);
+}
+
+QHFileFrontMatter::NoteText QHFileFrontMatter::takeNote(QString &text, const QUuid &pathID)
+{
+    return readNoteText(text, pathID, &text);
 }
 
 QUuid QHFileFrontMatter::pathID(const QString &collection, const QString &file)

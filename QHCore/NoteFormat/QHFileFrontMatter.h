@@ -157,6 +157,9 @@ struct QHFileFrontMatter {
     // How one note file's text reads as a note: the one rule of every reader that lists or opens
     // notes. `pathID` is the id of a note whose file states none (see pathID()).
     static NoteText readNote(const QString &text, const QUuid &pathID);
+    // As readNote, without copying a large body: a note of the kind own takes `text` for its body
+    // and leaves it empty; any other leaves `text` as it was.
+    static NoteText takeNote(QString &text, const QUuid &pathID);
     // The id of a note whose file carries none: the same for the same place in the collection, on
     // every device and every build. Without a collection folder it follows the absolute path.
     static QUuid pathID(const QString &collection, const QString &file);

@@ -17,7 +17,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -57,19 +62,123 @@ bool isAsciiDigit(QChar c)
 }
 
 // Appends the decimal digits of the number, without making a string of them first.
-void appendNumber(QString &out, qint64 number)
+template <typename Text> void appendNumber(Text &out, qint64 number)
 {
     char16_t digits[24];
     qsizetype at = 24;
     const bool negative = number < 0;
     quint64 value = negative ? quint64(0) - quint64(number) : quint64(number);
-    do {
-        digits[--at] = char16_t(u'0' + value % 10);
-        value /= 10;
-    } while (value);
+    // Block ids and counts: narrower arithmetic is quicker.
+    if (value <= 0xFFFFFFFFu) {
+        quint32 narrow = quint32(value);
+        do {
+            digits[--at] = char16_t(u'0' + narrow % 10);
+            narrow /= 10;
+        } while (narrow);
+    } else {
+        do {
+            digits[--at] = char16_t(u'0' + value % 10);
+            value /= 10;
+        } while (value);
+    }
     if (negative)
         digits[--at] = u'-';
     out.append(QStringView(digits + at, 24 - at));
+}
+
+// The records of a reading, appended to several times on every line: a plain buffer whose
+// appends are inlined.
+class RecordText {
+public:
+    void reserve(qsizetype size)
+    {
+        if (size > m_capacity)
+            regrow(size);
+    }
+    qsizetype size() const { return m_size; }
+    QStringView view() const { return QStringView(m_units.get(), m_size); }
+    RecordText &operator+=(QChar c)
+    {
+        *room(1) = c.unicode();
+        return *this;
+    }
+    RecordText &operator+=(QStringView text)
+    {
+        std::copy_n(text.utf16(), text.size(), room(text.size()));
+        return *this;
+    }
+    void append(QStringView text) { *this += text; }
+    // A block id or kind as two units of fixed width rather than digits: records are only ever
+    // compared whole, and their fields stay told apart.
+    void appendNumber(int number)
+    {
+        char16_t *at = room(2);
+        at[0] = char16_t(quint32(number) >> 16);
+        at[1] = char16_t(quint32(number) & 0xFFFF);
+    }
+
+private:
+    // Where the next `count` units go; they count in the size from here on.
+    char16_t *room(qsizetype count)
+    {
+        if (m_size + count > m_capacity)
+            regrow(std::max(m_capacity * 2, m_size + count));
+        char16_t *at = m_units.get() + m_size;
+        m_size += count;
+        return at;
+    }
+    void regrow(qsizetype capacity)
+    {
+        // Left uninitialized: only what is written is ever read, and untouched room costs nothing.
+        std::unique_ptr<char16_t[]> units(new char16_t[size_t(capacity)]);
+        std::copy_n(m_units.get(), m_size, units.get());
+        m_units = std::move(units);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char16_t[]> m_units;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
+// How many line feeds the text holds; -1 when it holds a carriage return or a NUL character.
+qsizetype lineFeedsWithoutCarriageReturns(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    qsizetype feeds = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    // Per lane, how many line feeds stood there; summed before a lane could overflow.
+    __m128i lanes = zero;
+    const auto addLanes = [&] {
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), _mm_madd_epi16(lanes, ones));
+        feeds += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+        lanes = zero;
+    };
+    for (int inLanes = 0; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, zero))))
+            return -1;
+        lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(v, lineFeed));
+        if (++inLanes == 16384) {
+            addLanes();
+            inLanes = 0;
+        }
+    }
+    addLanes();
+#endif
+    for (; i < n; ++i) {
+        if (units[i] == u'\r' || units[i] == u'\0')
+            return -1;
+        feeds += units[i] == u'\n';
+    }
+    return feeds;
 }
 
 // One line as the parser sees it: its characters, then the line feed every line ends with, then
@@ -608,13 +717,21 @@ class BlockReader {
 public:
     BlockReader() { m_blocks.push_back(Block {}); }
 
-    // The lines must stay as they are while the reader is used. Reading stops after the first line
-    // from which the reading is not certain: nothing after it is looked at.
-    void read(const QList<QStringView> &lines)
+    // Cuts the text into `lines` at its `lineCount - 1` line feeds (the empty line after a final
+    // break left out) and reads them; the text must stay as it is while the reader is used. Reading
+    // stops after the first line from which the reading is not certain: nothing after it is looked
+    // at or cut out.
+    void read(QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines)
     {
-        reserveFor(lines.size());
-        for (const QStringView line : lines) {
-            readLine(line);
+        const qsizetype count = finalBreak ? lineCount - 1 : lineCount;
+        reserveFor(count);
+        lines.reserve(count);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype end = i + 1 < lineCount ? text.indexOf(u'\n', start) : text.size();
+            lines.append(text.sliced(start, end - start));
+            start = end + 1;
+            readLine(lines.constLast());
             if (m_firstUnsureLine >= 0)
                 break;
         }
@@ -667,7 +784,7 @@ public:
     QStringView signature(qsizetype line) const
     {
         const qsizetype begin = line > 0 ? m_signatureEnds[size_t(line - 1)] : 0;
-        return QStringView(m_signatures).sliced(begin, m_signatureEnds[size_t(line)] - begin);
+        return m_signatures.view().sliced(begin, m_signatureEnds[size_t(line)] - begin);
     }
     // Whether the line reads the same in both.
     bool sameReading(const BlockReader &other, qsizetype line) const
@@ -777,7 +894,7 @@ private:
     void record(QChar event, int id, QStringView detail = {})
     {
         m_signatures += event;
-        appendNumber(m_signatures, id);
+        m_signatures.appendNumber(id);
         if (!detail.isEmpty()) {
             m_signatures += u':';
             m_signatures += detail;
@@ -886,9 +1003,9 @@ private:
         if (kind == Kind::list || kind == Kind::item || kind == Kind::blockQuote)
             m_openedContainer = true;
         m_signatures += u'o';
-        appendNumber(m_signatures, id);
+        m_signatures.appendNumber(id);
         m_signatures += u':';
-        appendNumber(m_signatures, int(kind));
+        m_signatures.appendNumber(int(kind));
         m_signatures += u'/';
         m_signatures += detail;
         m_signatures += u'\x1f';
@@ -1245,7 +1362,7 @@ private:
     std::vector<Block> m_blocks;
     int m_current = 0;
     // Every line's record, one after another, and where each line's ends.
-    QString m_signatures;
+    RecordText m_signatures;
     std::vector<qsizetype> m_signatureEnds;
     struct Content {
         QStringView text;
@@ -1403,16 +1520,15 @@ QString QHFileFrontMatter::spacesToTabs(const QString &text)
         return text;
     // Carriage returns and NUL characters end lines or change them for a Markdown reader in ways
     // the reading below does not follow; such text keeps its spaces.
-    if (text.contains(u'\r') || text.contains(QChar(u'\0')))
+    const qsizetype lineFeeds = lineFeedsWithoutCarriageReturns(text);
+    if (lineFeeds < 0)
         return text;
     // The lines are views of the text: nothing is copied until the rewrite.
-    QList<QStringView> lines = QStringView(text).split(u'\n');
+    QList<QStringView> lines;
     const bool finalBreak = text.endsWith(u'\n');
-    if (finalBreak)
-        lines.removeLast();
 
     BlockReader original;
-    original.read(lines);
+    original.read(text, lineFeeds + 1, finalBreak, lines);
     if (original.firstUnsureLine() >= 0)
         return text;
 

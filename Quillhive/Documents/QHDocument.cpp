@@ -136,15 +136,15 @@ void QHDocument::readMarkdown(const QString &path, const QByteArray &bytes, cons
         = std::async(bytes.size() > kConcurrentDigestBytes ? std::launch::async : std::launch::deferred,
             [&bytes] { return QHFileFrontMatter::computeRawDigest(bytes); });
     QString reason;
-    const std::optional<QString> text = QHNoteFileText::decode(bytes, &reason);
+    std::optional<QString> text = QHNoteFileText::decode(bytes, &reason);
     if (!text)
         throw QHDocumentError::notUTF8Text(path, reason);
 
     if (QHCollectionStore::shared().isURLInsideAnyCollection(path)) {
-        readNote(path, *text, prior);
+        readNote(path, std::move(*text), prior);
     } else if (!openAsPlain && !isExternalPlain && QHFileFrontMatter::hasQuillhiveFrontMatterKey(*text)
         && parses(*text)) {
-        readNote(path, *text, prior);
+        readNote(path, std::move(*text), prior);
     } else {
         readPlain(path, *text, prior);
     }
@@ -162,12 +162,13 @@ void QHDocument::readPlain(const QString &path, const QString &text, const std::
     frontMatterRecoveryLevel = FrontMatterRecoveryLevel::none;
 }
 
-void QHDocument::readNote(const QString &path, const QString &text, const std::optional<QUuid> &prior)
+void QHDocument::readNote(const QString &path, QString text, const std::optional<QUuid> &prior)
 {
     noteTitle = QHNoteFilename::displayName(path);
     m_writesFrontMatterAnew = false;
 
-    QHFileFrontMatter::NoteText note = QHFileFrontMatter::readNote(text, QUuid());
+    // A note of our own takes the text for its body; the other kinds leave it for what follows.
+    QHFileFrontMatter::NoteText note = QHFileFrontMatter::takeNote(text, QUuid());
     switch (note.kind) {
     case QHFileFrontMatter::NoteText::Kind::own:
         createdDate = note.frontMatter.created;

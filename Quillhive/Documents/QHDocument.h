@@ -261,7 +261,7 @@ private:
 
     void readMarkdown(const QString &path, const QByteArray &bytes, const std::optional<QUuid> &prior);
     void readPlain(const QString &path, const QString &text, const std::optional<QUuid> &prior);
-    void readNote(const QString &path, const QString &text, const std::optional<QUuid> &prior);
+    void readNote(const QString &path, QString text, const std::optional<QUuid> &prior);
     void readOutline(const QString &path, const QByteArray &bytes, const QString &extension);
     void salvage(const QString &path, const QString &text, const std::optional<QUuid> &prior);
     void readWithoutFrontMatter(const QString &path, const QString &text, const std::optional<QUuid> &prior);

@@ -329,6 +329,46 @@ TEST(FrontMatterReader, BodyIsTheTextAfterTheBlockWithLineFeedsForBreaks)
         EXPECT_EQ(QHFileFrontMatter::parseDocument(text).body, c.body) << c.name;
         EXPECT_EQ(QHFileFrontMatter::readNote(text, QUuid()).body, c.body) << c.name;
         EXPECT_EQ(QHFileFrontMatter::extractSalvageableFields(text)->body, c.body) << c.name;
+        QString taken = text;
+        EXPECT_EQ(QHFileFrontMatter::takeNote(taken, QUuid()).body, c.body) << c.name;
+        EXPECT_TRUE(taken.isEmpty()) << c.name;
+    }
+}
+
+// A break other than a line feed is found wherever it stands in a long body, and the reader that
+// takes the text reads every note as the one that copies it.
+TEST(FrontMatterReader, TakingTheTextReadsAsCopyingIt)
+{
+    const QString block
+        = QStringLiteral("---\nid: ") + kNoteIDText + QStringLiteral("\ncreated: 2024-05-01T09:30:00Z\n---\n\n");
+    const QString line = QStringLiteral("- a list line of some length\n  - with a nested item\n");
+    const QString plain = line.repeated(3);
+    for (const char16_t other : { u'\r', u'\v', u'\f', char16_t(0x85), char16_t(0x2028), char16_t(0x2029) }) {
+        for (qsizetype at = 0; at < plain.size(); at += 7) {
+            QString body = plain;
+            body.insert(at, QChar(other));
+            QString text = block + body;
+            const QString expected = QHFileFrontMatter::readNote(text, QUuid()).body;
+            EXPECT_FALSE(expected.contains(QChar(other))) << int(other) << " at " << at;
+            EXPECT_EQ(QHFileFrontMatter::takeNote(text, QUuid()).body, expected) << int(other) << " at " << at;
+        }
+    }
+    QString text = block + plain;
+    const QHFileFrontMatter::NoteText taken = QHFileFrontMatter::takeNote(text, QUuid());
+    EXPECT_EQ(taken.kind, QHFileFrontMatter::NoteText::Kind::own);
+    EXPECT_EQ(taken.body, QStringLiteral("- a list line of some length\n\t- with a nested item\n").repeated(3));
+
+    // Any kind but our own leaves the text as it was.
+    const QUuid pathID = QUuid::createUuid();
+    for (const QString &other : { QStringLiteral("---\ntitle: Theirs\n---\n") + plain,
+             QStringLiteral("---\nid: ") + kNoteIDText + QStringLiteral("\n") + plain, plain }) {
+        QString kept = other;
+        const QHFileFrontMatter::NoteText note = QHFileFrontMatter::takeNote(kept, pathID);
+        const QHFileFrontMatter::NoteText copied = QHFileFrontMatter::readNote(other, pathID);
+        EXPECT_EQ(kept, other);
+        EXPECT_EQ(note.kind, copied.kind);
+        EXPECT_EQ(note.body, copied.body);
+        EXPECT_EQ(note.frontMatter, copied.frontMatter);
     }
 }
 

@@ -136,6 +136,20 @@ TEST(IndentationConversion, TextWrittenWithTabsComesBackUnchanged)
         EXPECT_EQ(QHFileFrontMatter::spacesToTabs(text), text);
 }
 
+// A carriage return or NUL character anywhere keeps the whole text as it is.
+TEST(IndentationConversion, CarriageReturnOrNulAnywhereKeepsTheSpaces)
+{
+    const QString lists = QStringLiteral("- a\n  - b\n    - c\n").repeated(4);
+    ASSERT_NE(QHFileFrontMatter::spacesToTabs(lists), lists);
+    for (const QChar stopper : { QChar(u'\r'), QChar(u'\0') }) {
+        for (qsizetype at = 0; at <= lists.size(); at += 3) {
+            QString text = lists;
+            text.insert(at, stopper);
+            EXPECT_EQ(QHFileFrontMatter::spacesToTabs(text), text) << int(stopper.unicode()) << " at " << at;
+        }
+    }
+}
+
 // Snippets made of the line shapes notes hold: no conversion may change their HTML.
 TEST(IndentationConversion, GeneratedSnippetsReadTheSameAfterConversion)
 {
