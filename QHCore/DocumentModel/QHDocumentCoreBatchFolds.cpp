@@ -160,11 +160,12 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         m_paragraphs.remove(it->first, it->second);
     regroupAllRowsInPlace();
     QList<FoldedSection> kept;
+    kept.reserve(sections.size() + added.size());
     for (qsizetype s = 0; s < sections.size() + added.size(); ++s) {
         if (!byID.isUsed(s))
-            kept.append(sectionAt(s));
+            kept.append(std::move(s < sections.size() ? sections[s] : added[s - sections.size()]));
     }
-    setFoldedSections(kept);
+    setFoldedSections(std::move(kept));
 
     // Recorded from the end of the note, each in the text the ones before it leave.
     m_foldJustOccurred = true;
@@ -256,15 +257,16 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool gr
     for (Insertion &insertion : insertions)
         m_paragraphs.insert(insertion.cacheIndex, std::move(insertion.paragraphs));
     QList<FoldedSection> kept;
+    kept.reserve(sections.size());
     for (qsizetype s = 0; s < sections.size(); ++s) {
         if (!byID.isUsed(s))
-            kept.append(sections[s]);
+            kept.append(std::move(sections[s]));
     }
     if (groupingMayWait && opensMoreNextPass(predicate, kept))
         layOutAllRowsInPlace();
     else
         regroupAllRowsInPlace();
-    setFoldedSections(kept);
+    setFoldedSections(std::move(kept));
     if (insertions.isEmpty())
         return {};
 
