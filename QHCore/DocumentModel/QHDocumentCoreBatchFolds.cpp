@@ -160,11 +160,12 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         m_paragraphs.remove(it->first, it->second);
     regroupAllRowsInPlace();
     QList<FoldedSection> kept;
+    kept.reserve(sections.size() + added.size());
     for (qsizetype s = 0; s < sections.size() + added.size(); ++s) {
         if (!byID.isUsed(s))
-            kept.append(sectionAt(s));
+            kept.append(std::move(s < sections.size() ? sections[s] : added[s - sections.size()]));
     }
-    setFoldedSections(kept);
+    setFoldedSections(std::move(kept));
 
     // Recorded from the end of the note, each in the text the ones before it leave.
     m_foldJustOccurred = true;
@@ -200,6 +201,11 @@ void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
 }
 
 QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
+{
+    return unfoldRows(predicate, false);
+}
+
+QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool groupingMayWait)
 {
     const qsizetype count = m_paragraphs.size();
     // The rows are read in place; the ones this pass opens are marked beside them.
@@ -250,13 +256,17 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
     }
     for (Insertion &insertion : insertions)
         m_paragraphs.insert(insertion.cacheIndex, std::move(insertion.paragraphs));
-    regroupAllRowsInPlace();
     QList<FoldedSection> kept;
+    kept.reserve(sections.size());
     for (qsizetype s = 0; s < sections.size(); ++s) {
         if (!byID.isUsed(s))
-            kept.append(sections[s]);
+            kept.append(std::move(sections[s]));
     }
-    setFoldedSections(kept);
+    if (groupingMayWait && opensMoreNextPass(predicate, kept))
+        layOutAllRowsInPlace();
+    else
+        regroupAllRowsInPlace();
+    setFoldedSections(std::move(kept));
     if (insertions.isEmpty())
         return {};
 
@@ -271,6 +281,27 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
     }
     mutator.endEditing();
     return ranges;
+}
+
+bool QHDocumentCore::opensMoreNextPass(const RowPredicate &predicate, const QList<FoldedSection> &sections) const
+{
+    // A pass opens a shown folded row it accepts that has a section.
+    QSet<QUuid> withSection;
+    for (const FoldedSection &section : sections) {
+        if (section.id)
+            withSection.insert(*section.id);
+    }
+    const qsizetype folded = m_paragraphs.foldedRowCount();
+    qsizetype seen = 0;
+    for (qsizetype i = 0; i < m_paragraphs.size() && seen < folded; ++i) {
+        const Paragraph &row = m_paragraphs.at(i);
+        if (!row.childrenAreFolded)
+            continue;
+        ++seen;
+        if (withSection.contains(row.id) && predicate(row))
+            return true;
+    }
+    return false;
 }
 
 QList<QHRange> QHDocumentCore::unfoldAllRowsOnce()

@@ -88,6 +88,13 @@ TEST(FoldCommands, EachCommandFoldsItsRowsAndUndoesAsOneStep)
             [](Editor &editor) { foldLine(editor, QStringLiteral("# A")); }, QStringLiteral("# A"),
             [](QHDocumentCore &core, QHRange) { core.foldToLevel(2); }, { "## A1", "## A2" },
             QStringLiteral("# A\ntext a\n## A1\n## A2\n# B\nb text\n"), QStringLiteral("Fold to Level") },
+        { "fold to level 2 opens four nested levels first, then folds by the headings that show",
+            [](Editor &editor) {
+                foldThreeLevels(editor);
+                foldLine(editor, QStringLiteral("# A"));
+            },
+            QStringLiteral("# A"), [](QHDocumentCore &core, QHRange) { core.foldToLevel(2); }, { "## A1", "## A2" },
+            QStringLiteral("# A\ntext a\n## A1\n## A2\n# B\nb text\n"), QStringLiteral("Fold to Level") },
         { "unfold all opens three nested levels", foldThreeLevels, QStringLiteral("# A"),
             [](QHDocumentCore &core, QHRange) { core.unfoldAll(); }, {}, outline, QStringLiteral("Unfold All") },
         { "unfold headings of level 2", foldAllHeadingsOfLevel2, QStringLiteral("# A"),
@@ -194,6 +201,36 @@ TEST(FoldCommands, ToggleTwiceGivesTheHeadingBackWithTheCaretAtItsStart)
     editor.core().toggleFold(caret);
     EXPECT_EQ(editor.text(), kOutline);
     EXPECT_EQ(editor.mutator.selectedRange(), (QHRange { caret.location - 1, 0 }));
+}
+
+// Rows that come back over several passes are grouped with the rows around them as they stand
+// now: a comment opened in a hidden row and closed by a line typed since takes in the heading
+// between them, and fold to level 2 then folds by what the rows have become.
+TEST(FoldCommands, OpeningNestedFoldsGroupsTheReturningRowsWithTheirNeighbours)
+{
+    const QString note = QStringLiteral("# A\n## A1\n<!--\nx\n# B\ny\n");
+    for (const bool toLevel : { false, true }) {
+        SCOPED_TRACE(toLevel ? "fold to level 2" : "unfold all");
+        Editor editor(note);
+        foldLine(editor, QStringLiteral("## A1"));
+        foldLine(editor, QStringLiteral("# A"));
+        editor.insertAt(editor.text().size(), QStringLiteral("-->\n"));
+        ASSERT_EQ(editor.text(), QStringLiteral("# A\n# B\ny\n-->\n"));
+        if (toLevel)
+            editor.core().foldToLevel(2);
+        else
+            editor.core().unfoldAll();
+        EXPECT_EQ(editor.difference(), QString());
+        EXPECT_EQ(editor.core().savableState(std::nullopt).body, note + QStringLiteral("-->\n"));
+        EXPECT_EQ(foldedLines(editor), toLevel ? QStringList({ "## A1" }) : QStringList());
+        if (toLevel) {
+            EXPECT_EQ(editor.text(), QStringLiteral("# A\n## A1\n"));
+        } else {
+            const qsizetype heading = editor.indexOf(QStringLiteral("# B"));
+            ASSERT_GE(heading, 0);
+            EXPECT_FALSE(editor.rows().at(heading).type.isHeading());
+        }
+    }
 }
 
 TEST(FoldCommands, SnapshotsNameNestedFoldsAndClampTheSelection)
