@@ -5,6 +5,7 @@
 
 #include "QHCore/Lexer/QHLineSeparators.h"
 
+#include "QHPlatform/QHStyledSubstrings.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QSet>
@@ -46,20 +47,29 @@ QHParagraphList QHDocumentCore::buildRows() const
 {
     const QString string = text().string();
     const QHMutableAttributedString styled = text().attributedString();
+    const QList<QHRange> lines = linesOf(string);
+    // The styled lines in one walk over the runs; lines past the styled text have none.
+    qsizetype styledCount = 0;
+    while (styledCount < lines.size() && lines.at(styledCount).end() <= styled.length())
+        ++styledCount;
+    QList<QHAttributedString> styledLines = QHStyledSubstrings::read(styled, lines.first(styledCount));
     QList<Paragraph> rows;
-    for (const QHRange &range : linesOf(string)) {
+    rows.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QHRange range = lines.at(i);
         Paragraph row(range, std::nullopt);
         row.text = string.mid(range.location, range.length);
-        if (range.end() <= styled.length())
-            row.attrText
-                = std::make_shared<const QHAttributedString>(styled.attributedSubstring(range).toAttributedString());
+        if (i < styledCount)
+            row.attrText = std::make_shared<const QHAttributedString>(std::move(styledLines[i]));
         const QHLineClassification::LineKind kind = kindOfLine(*row.text);
         row.type = kind.type;
         row.tabLevel = kind.tabLevel;
         row.quoteLevel = kind.quoteLevel;
         rows.append(std::move(row));
     }
-    QHParagraphList list(rows);
+    // The rows move in rather than being copied.
+    QHParagraphList list;
+    list.insert(0, std::move(rows));
     grouping(list).regroup(0, list.size() - 1, false);
     return list;
 }
