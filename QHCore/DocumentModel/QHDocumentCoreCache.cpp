@@ -9,6 +9,11 @@
 #include "QHPlatform/QHUnicode.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <functional>
+#include <numeric>
+#include <vector>
 
 
 namespace {
@@ -39,6 +44,37 @@ QHLineClassification::LineKind kindOfLine(const QString &lineText)
     return QHLineClassification::classify(QStringView(lineText).left(line.contentsEnd));
 }
 
+// Rows are made on several threads once a text has this many lines: each row is read from its
+// own line alone.
+constexpr qsizetype kParallelRowsFrom = 8192;
+constexpr qsizetype kRowsPerTask = 2048;
+
+QList<Paragraph> rowsInParallel(qsizetype count, const std::function<Paragraph(qsizetype)> &rowOf)
+{
+    QList<Paragraph> rows;
+    rows.reserve(count);
+    if (count < kParallelRowsFrom) {
+        for (qsizetype i = 0; i < count; ++i)
+            rows.append(rowOf(i));
+        return rows;
+    }
+    std::vector<QList<Paragraph>> parts(size_t((count + kRowsPerTask - 1) / kRowsPerTask));
+    std::vector<qsizetype> tasks(parts.size());
+    std::iota(tasks.begin(), tasks.end(), qsizetype(0));
+    // The calling thread takes tasks too, so a caller on a pool thread cannot wait on itself.
+    QtConcurrent::blockingMap(tasks, [&](qsizetype task) {
+        QList<Paragraph> &part = parts[size_t(task)];
+        const qsizetype from = task * kRowsPerTask;
+        const qsizetype to = std::min(count, from + kRowsPerTask);
+        part.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            part.append(rowOf(i));
+    });
+    for (QList<Paragraph> &part : parts)
+        rows.append(std::move(part));
+    return rows;
+}
+
 } // namespace
 
 // Builds and resets
@@ -53,20 +89,20 @@ QHParagraphList QHDocumentCore::buildRows() const
     while (styledCount < lines.size() && lines.at(styledCount).end() <= styled.length())
         ++styledCount;
     QList<QHAttributedString> styledLines = QHStyledSubstrings::read(styled, lines.first(styledCount));
-    QList<Paragraph> rows;
-    rows.reserve(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    QHAttributedString *styledData = styledLines.data();
+    const auto rowOf = [&](qsizetype i) {
         const QHRange range = lines.at(i);
         Paragraph row(range, std::nullopt);
         row.text = string.mid(range.location, range.length);
         if (i < styledCount)
-            row.attrText = std::make_shared<const QHAttributedString>(std::move(styledLines[i]));
+            row.attrText = std::make_shared<const QHAttributedString>(std::move(styledData[i]));
         const QHLineClassification::LineKind kind = kindOfLine(*row.text);
         row.type = kind.type;
         row.tabLevel = kind.tabLevel;
         row.quoteLevel = kind.quoteLevel;
-        rows.append(std::move(row));
-    }
+        return row;
+    };
+    QList<Paragraph> rows = rowsInParallel(lines.size(), rowOf);
     // The rows move in rather than being copied.
     QHParagraphList list;
     list.insert(0, std::move(rows));
