@@ -11,7 +11,7 @@
 
 namespace QHStyledSubstrings {
 
-// ranges in text order, not overlapping, each within the text.
+// Each range within the text; ranges in text order are read in one walk.
 QList<QHAttributedString> read(const QHMutableAttributedString &text, const QList<QHRange> &ranges);
 
 } // namespace QHStyledSubstrings

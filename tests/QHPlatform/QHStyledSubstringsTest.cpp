@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 void expectSame(const QHAttributedString &actual, const QHAttributedString &expected)
@@ -42,7 +44,13 @@ TEST(StyledSubstrings, EachRangeAsItsOwnSubstring)
         }
         // The walk may start after the text's start and stop before its end.
         const qsizetype first = random.bounded(int(lines.size()));
-        const QList<QHRange> ranges = lines.mid(first, random.bounded(int(lines.size() - first)) + 1);
+        QList<QHRange> ranges = lines.mid(first, random.bounded(int(lines.size() - first)) + 1);
+        // Some rounds ask out of order, for a range spanning lines and for empty ranges too.
+        if (round % 4 == 3 && ranges.size() > 1) {
+            std::reverse(ranges.begin(), ranges.end());
+            ranges.append({ ranges.last().location, ranges.first().end() - ranges.last().location });
+            ranges.append({ std::min(ranges.first().location + 1, ranges.first().end()), 0 });
+        }
         const QList<QHAttributedString> read = QHStyledSubstrings::read(text, ranges);
         ASSERT_EQ(read.size(), ranges.size());
         for (qsizetype i = 0; i < ranges.size(); ++i)
