@@ -5,9 +5,15 @@
 
 #include "QHCore/Lexer/QHLineSeparators.h"
 
+#include "QHPlatform/QHStyledSubstrings.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <functional>
+#include <numeric>
+#include <vector>
 
 
 namespace {
@@ -38,6 +44,37 @@ QHLineClassification::LineKind kindOfLine(const QString &lineText)
     return QHLineClassification::classify(QStringView(lineText).left(line.contentsEnd));
 }
 
+// Rows are made on several threads once a text has this many lines: each row is read from its
+// own line alone.
+constexpr qsizetype kParallelRowsFrom = 8192;
+constexpr qsizetype kRowsPerTask = 2048;
+
+QList<Paragraph> rowsInParallel(qsizetype count, const std::function<Paragraph(qsizetype)> &rowOf)
+{
+    QList<Paragraph> rows;
+    rows.reserve(count);
+    if (count < kParallelRowsFrom) {
+        for (qsizetype i = 0; i < count; ++i)
+            rows.append(rowOf(i));
+        return rows;
+    }
+    std::vector<QList<Paragraph>> parts(size_t((count + kRowsPerTask - 1) / kRowsPerTask));
+    std::vector<qsizetype> tasks(parts.size());
+    std::iota(tasks.begin(), tasks.end(), qsizetype(0));
+    // The calling thread takes tasks too, so a caller on a pool thread cannot wait on itself.
+    QtConcurrent::blockingMap(tasks, [&](qsizetype task) {
+        QList<Paragraph> &part = parts[size_t(task)];
+        const qsizetype from = task * kRowsPerTask;
+        const qsizetype to = std::min(count, from + kRowsPerTask);
+        part.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            part.append(rowOf(i));
+    });
+    for (QList<Paragraph> &part : parts)
+        rows.append(std::move(part));
+    return rows;
+}
+
 } // namespace
 
 // Builds and resets
@@ -46,20 +83,29 @@ QHParagraphList QHDocumentCore::buildRows() const
 {
     const QString string = text().string();
     const QHMutableAttributedString styled = text().attributedString();
-    QList<Paragraph> rows;
-    for (const QHRange &range : linesOf(string)) {
+    const QList<QHRange> lines = linesOf(string);
+    // The styled lines in one walk over the runs; lines past the styled text have none.
+    qsizetype styledCount = 0;
+    while (styledCount < lines.size() && lines.at(styledCount).end() <= styled.length())
+        ++styledCount;
+    QList<QHAttributedString> styledLines = QHStyledSubstrings::read(styled, lines.first(styledCount));
+    QHAttributedString *styledData = styledLines.data();
+    const auto rowOf = [&](qsizetype i) {
+        const QHRange range = lines.at(i);
         Paragraph row(range, std::nullopt);
         row.text = string.mid(range.location, range.length);
-        if (range.end() <= styled.length())
-            row.attrText
-                = std::make_shared<const QHAttributedString>(styled.attributedSubstring(range).toAttributedString());
+        if (i < styledCount)
+            row.attrText = std::make_shared<const QHAttributedString>(std::move(styledData[i]));
         const QHLineClassification::LineKind kind = kindOfLine(*row.text);
         row.type = kind.type;
         row.tabLevel = kind.tabLevel;
         row.quoteLevel = kind.quoteLevel;
-        rows.append(std::move(row));
-    }
-    QHParagraphList list(rows);
+        return row;
+    };
+    QList<Paragraph> rows = rowsInParallel(lines.size(), rowOf);
+    // The rows move in rather than being copied.
+    QHParagraphList list;
+    list.insert(0, std::move(rows));
     grouping(list).regroup(0, list.size() - 1, false);
     return list;
 }

@@ -2,6 +2,7 @@
 
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHJsonFields.h"
+#include "QHPlatform/QHRandomUuid.h"
 #include "QHPlatform/QHRegex.h"
 
 #include <QHashFunctions>
@@ -384,9 +385,9 @@ std::optional<QHTaskDetail> QHTaskDetail::fromJsonObject(const QJsonObject &obje
 
 Paragraph::Paragraph(QHRange location, std::optional<QString> tag)
     : range(location)
-    , id(QUuid::createUuid())
+    , id(QHRandomUuid::make())
     , tag(std::move(tag))
-    , tableID(QUuid::createUuid())
+    , tableID(QHRandomUuid::make())
 {
 }
 
@@ -394,7 +395,7 @@ Paragraph::Paragraph(const QUuid &id, QHRange location, const QString &tag)
     : range(location)
     , id(id)
     , tag(tag)
-    , tableID(QUuid::createUuid())
+    , tableID(QHRandomUuid::make())
 {
 }
 

@@ -4,6 +4,7 @@
 #include "QHCore/NoteFiles/NotePresentation.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHStyledSubstrings.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -364,6 +365,8 @@ QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
         return inputs;
     const QHParagraphList &rows = m_core->paragraphs();
     const qsizetype length = m_storage.length();
+    // The storage keeps its whole text between changes: reading the rows from it costs no lookups.
+    const QString string = m_storage.string();
     const bool quotesHidden = QHHiddenMarkdown::isOn();
     inputs.reserve(rows.size());
     for (qsizetype index = 0; index < rows.size(); ++index) {
@@ -383,7 +386,8 @@ QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
         else if (row.inComment || row.type == ParagraphType::htmlCommentOpen()
             || row.type == ParagraphType::htmlCommentClose())
             context = QHRenderContext::htmlComment();
-        inputs.append({ m_storage.substring(row.range), row.type, row.tabLevel, row.range, context });
+        inputs.append(
+            { string.mid(row.range.location, row.range.length), row.type, row.tabLevel, row.range, context });
     }
     return inputs;
 }
@@ -825,15 +829,23 @@ void macOSDocumentModel::refreshCachedTexts(QHRange editedRange, bool characters
     if (!first || !last)
         return;
     QHParagraphList &rows = m_core->paragraphs();
+    // The rows' styled texts read in one walk over the storage's runs: a whole-text restyle
+    // touches every row.
+    QList<qsizetype> indices;
+    QList<QHRange> ranges;
     for (qsizetype k = *first; k <= *last && k < rows.size(); ++k) {
         const QHRange range = rows.at(k).range;
         if (range.end() > m_storage.length())
             continue;
-        const QHMutableAttributedString text = m_storage.attributedSubstring(range);
-        rows.update(k, [&](Paragraph &row) {
+        indices.append(k);
+        ranges.append(range);
+    }
+    QList<QHAttributedString> texts = QHStyledSubstrings::read(m_storage.attributedString(), ranges);
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        rows.update(indices.at(i), [&](Paragraph &row) {
             if (characters)
-                row.text = text.string();
-            row.attrText = std::make_shared<const QHAttributedString>(text.toAttributedString());
+                row.text = texts.at(i).string();
+            row.attrText = std::make_shared<const QHAttributedString>(std::move(texts[i]));
         });
     }
 }

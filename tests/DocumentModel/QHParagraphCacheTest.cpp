@@ -243,3 +243,40 @@ TEST(ParagraphCache, TaskLinesRemovedRaiseTheTaskFlag)
 }
 
 } // namespace
+
+namespace {
+
+// A long note's rows are made on several threads: each row stays in its place and is read from
+// its own line, as in a note made of the same block twice, and no two rows share an identity.
+TEST(ParagraphCache, ALongNoteBuildsEachRowFromItsOwnLine)
+{
+    const QString block = QStringLiteral(
+        "# Heading\n\t- item\n> > quote\n```\ncode\n```\n- [ ] task\n1. one\n<!--\nhidden\n-->\n| a |\n|---|\nplain\n");
+    const qsizetype period = block.count(u'\n');
+    QHHeadlessTextMutator small(block + block);
+    QHHeadlessTextMutator large(block.repeated(1000));
+    const QHParagraphList &expected = small.core().paragraphs();
+    const QHParagraphList &rows = large.core().paragraphs();
+    ASSERT_GE(rows.size(), 1000 * period);
+    QSet<QUuid> ids;
+    qsizetype location = 0;
+    for (qsizetype i = 0; i < 1000 * period; ++i) {
+        const Paragraph &row = rows.at(i);
+        const Paragraph &same = expected.at(i % period);
+        ASSERT_EQ(row.range, (QHRange { location, same.range.length })) << i;
+        EXPECT_EQ(row.text, same.text) << i;
+        ASSERT_TRUE(row.attrText);
+        EXPECT_EQ(row.attrText->string(), *row.text) << i;
+        EXPECT_EQ(row.type, same.type) << i;
+        EXPECT_EQ(row.tabLevel, same.tabLevel) << i;
+        EXPECT_EQ(row.quoteLevel, same.quoteLevel) << i;
+        EXPECT_EQ(row.inCodeBlock, same.inCodeBlock) << i;
+        EXPECT_EQ(row.inComment, same.inComment) << i;
+        EXPECT_EQ(row.inTable, same.inTable) << i;
+        ids.insert(row.id);
+        location = row.range.end();
+    }
+    EXPECT_EQ(ids.size(), 1000 * period);
+}
+
+} // namespace
