@@ -21,18 +21,14 @@
 #include "QHCore/Properties/QHProjectRegistry.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHPlatform/QHPath.h"
+#include "QHPlatform/QHRandomUuid.h"
 #include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThreadPool>
-
-#include <array>
-
-#include <sys/random.h>
 
 namespace {
 
@@ -81,44 +77,12 @@ std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentRefer
     return batch;
 }
 
-// Fresh random ids for tasks that have none yet, drawn from the system's generator a few hundred
-// at a time rather than one call each.
-class RandomIDs {
-public:
-    QUuid next()
-    {
-        if (m_next == kCount) {
-            fill();
-            m_next = 0;
-        }
-        QByteArray bytes(reinterpret_cast<const char *>(m_words.data() + 4 * m_next++), 16);
-        bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4: random
-        bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
-        return QUuid::fromRfc4122(bytes);
-    }
-
-private:
-    // The kernel's generator in one call; the system generator of Qt (one instruction per word,
-    // slow where a virtual machine traps it) when that call cannot give all the bytes.
-    void fill()
-    {
-        const std::size_t wanted = m_words.size() * sizeof(quint32);
-        if (::getrandom(m_words.data(), wanted, 0) != ssize_t(wanted))
-            QRandomGenerator::system()->fillRange(m_words.data(), qsizetype(m_words.size()));
-    }
-
-    static constexpr int kCount = 256;
-    std::array<quint32, 4 * kCount> m_words {};
-    int m_next = kCount;
-};
-
 struct RebuildRun {
     QHModelContext &context;
     QString attachments;
     QHash<QString, std::shared_ptr<QHTag>> tagsByText;
     // Lower-cased title to note id; every title is known before the first row is made.
     QHash<QString, QUuid> titles;
-    RandomIDs randomIDs;
 
     std::shared_ptr<QHTag> tag(const QString &text)
     {
@@ -149,7 +113,7 @@ struct RebuildRun {
     {
         for (const auto &task : parsed.extracted.tasks) {
             if (!ids.contains(task.paragraphIndex))
-                ids.insert(task.paragraphIndex, randomIDs.next());
+                ids.insert(task.paragraphIndex, QHRandomUuid::make());
         }
         QHNoteRowFill::Options options;
         options.contentHashOnlyWithBlock = true;
@@ -236,7 +200,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     context->letGoOfSavedRows();
 
     const QHModelContext::BulkWrites bulkWrites(*context);
-    RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {}, {} };
+    RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {} };
     for (const QHDocumentReference &reference : std::as_const(references))
         run.titles.insert(reference.title.toLower(), reference.id);
     QStringList skipped;
