@@ -31,6 +31,16 @@ qsizetype leadingCount(const QString &line, QChar c)
     return n;
 }
 
+// A row whose level an undo takes back may no longer read as a heading where it stands (a fence
+// left open above it made it code): its marker still changes level, as it did when it moved.
+bool takesLevelShift(const QString &line, const QHRowShift &shift)
+{
+    if (shift.levelDelta == 0 || shift.tabDelta != 0)
+        return false;
+    const qsizetype n = leadingCount(line, u'#');
+    return n >= 1 && n <= 6 && (n == line.size() || line.at(n).isSpace());
+}
+
 // Puts the old numbers back; answers the folded rows it opened to reach numbers they hid.
 QList<QUuid> restoreListNumbers(QHDocumentCore &core, const ListNumberChanges &changes)
 {
@@ -334,7 +344,7 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
             const QString line = mutator.substring(range);
             const QUuid id = p.id;
             QHRowShift applied;
-            if (p.type.isHeading()) {
+            if (p.type.isHeading() || takesLevelShift(line, edit.shift)) {
                 const qsizetype n = leadingCount(line, u'#');
                 const qsizetype level = std::clamp<qsizetype>(n + edit.shift.levelDelta, 1, 6);
                 applied.levelDelta = int(level - n);

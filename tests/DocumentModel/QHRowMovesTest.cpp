@@ -856,6 +856,8 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
         { "a folded fence that cannot fold again once indented goes back whole and folds again",
             QStringLiteral("# A\n1. a\n2. b\n## B\n```\ncode\n```\n\t- y\n# C"),
             { { S::moveUp, 1 }, { S::foldAll }, { S::sendTo, 2, 0, 0, false, 1 }, { S::sendTo, 403 } } },
+        { "a heading moved under a fence left open takes its level back", QStringLiteral("# A\n```\n```\n# B\n```cpp"),
+            { { S::moveDown, 0, 0, 0, true } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
