@@ -96,6 +96,48 @@ void runReplay(QHDocumentCore &core, const QHRowMoveReplay &replay, const std::f
         work();
 }
 
+// Runs work and puts the caret back on its row at the same offset; folds change what the rows'
+// places are.
+void keepingSelection(QHDocumentCore &core, const std::function<void()> &work)
+{
+    QHTextMutator &mutator = *core.mutator();
+    const QHRange selection = mutator.selectedRange();
+    const std::optional<qsizetype> row = core.findParagraphIndex({ selection.location, 0 });
+    const std::optional<QUuid> rowID = row ? std::optional<QUuid>(core.paragraphs().at(*row).id) : std::nullopt;
+    const qsizetype offset = row ? selection.location - core.paragraphs().rangeAt(*row).location : 0;
+    work();
+    if (!rowID)
+        return;
+    if (const std::optional<qsizetype> now = core.indexForParagraphId(*rowID)) {
+        const qsizetype location = core.paragraphs().rangeAt(*now).location + offset;
+        if (location + selection.length <= mutator.length())
+            mutator.setSelectedRange({ location, selection.length });
+    }
+}
+
+// The rows still folded but hiding another number of rows than counts says open and fold again
+// hiding those.
+void refoldAsBefore(QHDocumentCore &core, const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts)
+{
+    if (ids.isEmpty())
+        return;
+    const QHash<QUuid, qsizetype> now = core.foldedRowCounts();
+    QSet<QUuid> changed;
+    for (const QUuid &id : ids) {
+        if (now.contains(id) && counts.contains(id) && now.value(id) != counts.value(id))
+            changed.insert(id);
+    }
+    if (changed.isEmpty())
+        return;
+    keepingSelection(core, [&] {
+        const bool suppressed = core.suppressUndoRegistration();
+        core.setSuppressUndoRegistration(true);
+        core.unfoldRows(changed);
+        core.setSuppressUndoRegistration(suppressed);
+        core.refoldRows(QList<QUuid>(changed.cbegin(), changed.cend()), counts);
+    });
+}
+
 void registerRedo(QHDocumentCore &core, const QHRowMoveStep &step);
 
 void registerUndo(QHDocumentCore &core, std::shared_ptr<ListNumberChanges> changes, const QHRowMoveStep &step)
@@ -113,6 +155,7 @@ void registerUndo(QHDocumentCore &core, std::shared_ptr<ListNumberChanges> chang
                 step.inverseShifts, step.shiftsBlankLines, step.selection, false);
             dropFinalLineBreak(c, step.noteEndedOpen);
             qhRefoldKeepingSelection(c, step.reopenedIDs, step.reopenedCounts);
+            refoldAsBefore(c, step.refoldedIDs, step.reopenedCounts);
         });
         registerRedo(c, step);
     });
@@ -166,19 +209,7 @@ void qhRefoldKeepingSelection(QHDocumentCore &core, const QList<QUuid> &ids, con
 {
     if (ids.isEmpty())
         return;
-    QHTextMutator &mutator = *core.mutator();
-    const QHRange selection = mutator.selectedRange();
-    const std::optional<qsizetype> row = core.findParagraphIndex({ selection.location, 0 });
-    const std::optional<QUuid> rowID = row ? std::optional<QUuid>(core.paragraphs().at(*row).id) : std::nullopt;
-    const qsizetype offset = row ? selection.location - core.paragraphs().rangeAt(*row).location : 0;
-    core.refoldRows(ids, counts);
-    if (!rowID)
-        return;
-    if (const std::optional<qsizetype> now = core.indexForParagraphId(*rowID)) {
-        const qsizetype location = core.paragraphs().rangeAt(*now).location + offset;
-        if (location + selection.length <= mutator.length())
-            mutator.setSelectedRange({ location, selection.length });
-    }
+    keepingSelection(core, [&] { core.refoldRows(ids, counts); });
 }
 
 QHRowShifts QHRowMoveStep::negated(const QHRowShifts &shifts)
@@ -214,12 +245,17 @@ void QHRowMoveStep::runInOpenGroup(QHDocumentCore &core) const
         if (rows.containsID(id))
             made.movedRowIDs.append(id);
     }
+    const QHash<QUuid, qsizetype> &countsBefore = core.lastReopenedRowCounts();
+    const QHash<QUuid, qsizetype> countsNow
+        = core.lastReopenedRowIDs().isEmpty() ? QHash<QUuid, qsizetype>() : core.foldedRowCounts();
     for (const QUuid &id : core.lastReopenedRowIDs()) {
         const std::optional<qsizetype> row = core.indexForParagraphId(id);
         if (row && !rows.at(*row).childrenAreFolded)
             made.reopenedIDs.append(id);
+        else if (row && countsNow.value(id, -1) != countsBefore.value(id, -1))
+            made.refoldedIDs.append(id);
     }
-    if (!made.reopenedIDs.isEmpty())
+    if (!made.reopenedIDs.isEmpty() || !made.refoldedIDs.isEmpty())
         made.reopenedCounts = core.lastReopenedRowCounts();
     registerUndo(core, std::move(changes), made);
 }

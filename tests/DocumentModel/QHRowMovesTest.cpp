@@ -858,6 +858,9 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
             { { S::moveUp, 1 }, { S::foldAll }, { S::sendTo, 2, 0, 0, false, 1 }, { S::sendTo, 403 } } },
         { "a heading moved under a fence left open takes its level back", QStringLiteral("# A\n```\n```\n# B\n```cpp"),
             { { S::moveDown, 0, 0, 0, true } } },
+        { "a folded fence that hides fewer rows once indented hides them all again once back",
+            QStringLiteral("# A\n1. b\n```cpp\n    code\n```\n[^4]: c"),
+            { { S::toggleFold, 2 }, { S::sendTo, 2, 0, 0, false, 2 } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
