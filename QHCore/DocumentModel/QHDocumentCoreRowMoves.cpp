@@ -353,10 +353,17 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
                     edits.append(Edit { i, ownerShift });
                 continue;
             }
+            // An undo's shifts are exact: a row that came along with a shift of its own takes
+            // exactly that, also under a row that itself did not change.
+            const auto own = shifts.constFind(p.id);
+            if (!renumbersLists && hasOwner && own != shifts.cend()) {
+                if (!own->isZero())
+                    edits.append(Edit { i, *own });
+                continue;
+            }
             if (!hasOwner || ownerShift.isZero())
                 continue;
-            // A row that came along with a shift of its own (an undo's) takes exactly that.
-            if (const auto own = shifts.constFind(p.id); own != shifts.cend()) {
+            if (own != shifts.cend()) {
                 if (!own->isZero())
                     edits.append(Edit { i, *own });
                 continue;

@@ -752,14 +752,16 @@ std::pair<QString, QList<MoveStep>> shrinkRun(QString note, QList<MoveStep> step
             }
         }
         QStringList lines = note.split(u'\n');
-        for (qsizetype at = 0; at < lines.size();) {
-            QStringList fewer = lines;
-            fewer.removeAt(at);
-            if (fails(fewer.join(u'\n'), steps)) {
-                lines = fewer;
-                progress = true;
-            } else {
-                ++at;
+        for (qsizetype chunk = std::max<qsizetype>(lines.size() / 2, 1); chunk >= 1; chunk /= 2) {
+            for (qsizetype at = 0; at + chunk <= lines.size();) {
+                QStringList fewer = lines;
+                fewer.remove(at, chunk);
+                if (fails(fewer.join(u'\n'), steps)) {
+                    lines = fewer;
+                    progress = true;
+                } else {
+                    at += chunk;
+                }
             }
         }
         note = lines.join(u'\n');
@@ -861,6 +863,8 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
         { "a folded fence that hides fewer rows once indented hides them all again once back",
             QStringLiteral("# A\n1. b\n```cpp\n    code\n```\n[^4]: c"),
             { { S::toggleFold, 2 }, { S::sendTo, 2, 0, 0, false, 2 } } },
+        { "a row carried under a folded row that did not change itself gets its tabs back",
+            QStringLiteral("# A\n    b\n\t\t\t- c\n"), { { S::toggleFold, 1 }, { S::sendTo, 1 } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
