@@ -553,13 +553,18 @@ void QHDocumentCore::restoreRowMoveSelection(const RowMoveSelection &selection)
 
 QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
 {
+    // A row folded where it shows is counted by its own section first: the counts a section
+    // keeps for the folds inside it can name a row that has since come out and folded anew.
     QHash<QUuid, qsizetype> counts;
+    QList<const FoldedSection *> own;
     for (const FoldedSection &section : m_foldedSections) {
         if (section.id && !counts.contains(*section.id)) {
             counts.insert(*section.id, section.paragraphs().size());
-            QHFoldRules::countHiddenRows(section, counts);
+            own.append(&section);
         }
     }
+    for (const FoldedSection *section : own)
+        QHFoldRules::countHiddenRows(*section, counts);
     return counts;
 }
 

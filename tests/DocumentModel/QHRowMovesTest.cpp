@@ -865,6 +865,12 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
             { { S::toggleFold, 2 }, { S::sendTo, 2, 0, 0, false, 2 } } },
         { "a row carried under a folded row that did not change itself gets its tabs back",
             QStringLiteral("# A\n    b\n\t\t\t- c\n"), { { S::toggleFold, 1 }, { S::sendTo, 1 } } },
+        { "a target folded anew hides all its rows again, whatever an older fold kept for it",
+            QStringLiteral("# Project plan\n## Tasks\n- [ ] write the outline due:2024-03-01\n\t- [x] gather "
+                           "sources\n- [ ] review priority:high\nlet x = 1\n\n## Table\n\n> A quote\n1. first\n2. "
+                           "second\n\t1. nested\n---\nLast line without a break"),
+            { { S::drop, 99 }, { S::sendTo, 249 }, { S::foldAll }, { S::moveTo, 0, 0, 0, false, 1 },
+                { S::foldCompletely, 2 }, { S::moveTo, 0, 0, 0, false, 1 } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
