@@ -387,7 +387,10 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
             const QString line = mutator.substring(range);
             const QUuid id = p.id;
             QHRowShift applied;
-            if (p.type.isHeading() || takesLevelShift(line, edit.shift)) {
+            // An undo gives back the tabs it took from a line that has since come to read as a
+            // heading (its fence moved away).
+            const bool tabsOnly = !renumbersLists && edit.shift.levelDelta == 0 && edit.shift.tabDelta != 0;
+            if (!tabsOnly && (p.type.isHeading() || takesLevelShift(line, edit.shift))) {
                 const qsizetype n = leadingCount(line, u'#');
                 const qsizetype level = std::clamp<qsizetype>(n + edit.shift.levelDelta, 1, 6);
                 applied.levelDelta = int(level - n);

@@ -871,6 +871,8 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
                            "second\n\t1. nested\n---\nLast line without a break"),
             { { S::drop, 99 }, { S::sendTo, 249 }, { S::foldAll }, { S::moveTo, 0, 0, 0, false, 1 },
                 { S::foldCompletely, 2 }, { S::moveTo, 0, 0, 0, false, 1 } } },
+        { "a code line that reads as a heading once its tabs go gets its tabs back",
+            QStringLiteral("# A\n\t\t```\n\t\t# h\n\t\t```\n"), { { S::moveTo, 2 } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
