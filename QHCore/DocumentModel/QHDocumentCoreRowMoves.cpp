@@ -31,6 +31,16 @@ qsizetype leadingCount(const QString &line, QChar c)
     return n;
 }
 
+// A row whose level an undo takes back may no longer read as a heading where it stands (a fence
+// left open above it made it code): its marker still changes level, as it did when it moved.
+bool takesLevelShift(const QString &line, const QHRowShift &shift)
+{
+    if (shift.levelDelta == 0 || shift.tabDelta != 0)
+        return false;
+    const qsizetype n = leadingCount(line, u'#');
+    return n >= 1 && n <= 6 && (n == line.size() || line.at(n).isSpace());
+}
+
 // Puts the old numbers back; answers the folded rows it opened to reach numbers they hid.
 QList<QUuid> restoreListNumbers(QHDocumentCore &core, const ListNumberChanges &changes)
 {
@@ -86,6 +96,48 @@ void runReplay(QHDocumentCore &core, const QHRowMoveReplay &replay, const std::f
         work();
 }
 
+// Runs work and puts the caret back on its row at the same offset; folds change what the rows'
+// places are.
+void keepingSelection(QHDocumentCore &core, const std::function<void()> &work)
+{
+    QHTextMutator &mutator = *core.mutator();
+    const QHRange selection = mutator.selectedRange();
+    const std::optional<qsizetype> row = core.findParagraphIndex({ selection.location, 0 });
+    const std::optional<QUuid> rowID = row ? std::optional<QUuid>(core.paragraphs().at(*row).id) : std::nullopt;
+    const qsizetype offset = row ? selection.location - core.paragraphs().rangeAt(*row).location : 0;
+    work();
+    if (!rowID)
+        return;
+    if (const std::optional<qsizetype> now = core.indexForParagraphId(*rowID)) {
+        const qsizetype location = core.paragraphs().rangeAt(*now).location + offset;
+        if (location + selection.length <= mutator.length())
+            mutator.setSelectedRange({ location, selection.length });
+    }
+}
+
+// The rows still folded but hiding another number of rows than counts says open and fold again
+// hiding those.
+void refoldAsBefore(QHDocumentCore &core, const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts)
+{
+    if (ids.isEmpty())
+        return;
+    const QHash<QUuid, qsizetype> now = core.foldedRowCounts();
+    QSet<QUuid> changed;
+    for (const QUuid &id : ids) {
+        if (now.contains(id) && counts.contains(id) && now.value(id) != counts.value(id))
+            changed.insert(id);
+    }
+    if (changed.isEmpty())
+        return;
+    keepingSelection(core, [&] {
+        const bool suppressed = core.suppressUndoRegistration();
+        core.setSuppressUndoRegistration(true);
+        core.unfoldRows(changed);
+        core.setSuppressUndoRegistration(suppressed);
+        core.refoldRows(QList<QUuid>(changed.cbegin(), changed.cend()), counts);
+    });
+}
+
 void registerRedo(QHDocumentCore &core, const QHRowMoveStep &step);
 
 void registerUndo(QHDocumentCore &core, std::shared_ptr<ListNumberChanges> changes, const QHRowMoveStep &step)
@@ -103,6 +155,7 @@ void registerUndo(QHDocumentCore &core, std::shared_ptr<ListNumberChanges> chang
                 step.inverseShifts, step.shiftsBlankLines, step.selection, false);
             dropFinalLineBreak(c, step.noteEndedOpen);
             qhRefoldKeepingSelection(c, step.reopenedIDs, step.reopenedCounts);
+            refoldAsBefore(c, step.refoldedIDs, step.reopenedCounts);
         });
         registerRedo(c, step);
     });
@@ -156,19 +209,7 @@ void qhRefoldKeepingSelection(QHDocumentCore &core, const QList<QUuid> &ids, con
 {
     if (ids.isEmpty())
         return;
-    QHTextMutator &mutator = *core.mutator();
-    const QHRange selection = mutator.selectedRange();
-    const std::optional<qsizetype> row = core.findParagraphIndex({ selection.location, 0 });
-    const std::optional<QUuid> rowID = row ? std::optional<QUuid>(core.paragraphs().at(*row).id) : std::nullopt;
-    const qsizetype offset = row ? selection.location - core.paragraphs().rangeAt(*row).location : 0;
-    core.refoldRows(ids, counts);
-    if (!rowID)
-        return;
-    if (const std::optional<qsizetype> now = core.indexForParagraphId(*rowID)) {
-        const qsizetype location = core.paragraphs().rangeAt(*now).location + offset;
-        if (location + selection.length <= mutator.length())
-            mutator.setSelectedRange({ location, selection.length });
-    }
+    keepingSelection(core, [&] { core.refoldRows(ids, counts); });
 }
 
 QHRowShifts QHRowMoveStep::negated(const QHRowShifts &shifts)
@@ -204,12 +245,17 @@ void QHRowMoveStep::runInOpenGroup(QHDocumentCore &core) const
         if (rows.containsID(id))
             made.movedRowIDs.append(id);
     }
+    const QHash<QUuid, qsizetype> &countsBefore = core.lastReopenedRowCounts();
+    const QHash<QUuid, qsizetype> countsNow
+        = core.lastReopenedRowIDs().isEmpty() ? QHash<QUuid, qsizetype>() : core.foldedRowCounts();
     for (const QUuid &id : core.lastReopenedRowIDs()) {
         const std::optional<qsizetype> row = core.indexForParagraphId(id);
         if (row && !rows.at(*row).childrenAreFolded)
             made.reopenedIDs.append(id);
+        else if (row && countsNow.value(id, -1) != countsBefore.value(id, -1))
+            made.refoldedIDs.append(id);
     }
-    if (!made.reopenedIDs.isEmpty())
+    if (!made.reopenedIDs.isEmpty() || !made.refoldedIDs.isEmpty())
         made.reopenedCounts = core.lastReopenedRowCounts();
     registerUndo(core, std::move(changes), made);
 }
@@ -307,10 +353,17 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
                     edits.append(Edit { i, ownerShift });
                 continue;
             }
+            // An undo's shifts are exact: a row that came along with a shift of its own takes
+            // exactly that, also under a row that itself did not change.
+            const auto own = shifts.constFind(p.id);
+            if (!renumbersLists && hasOwner && own != shifts.cend()) {
+                if (!own->isZero())
+                    edits.append(Edit { i, *own });
+                continue;
+            }
             if (!hasOwner || ownerShift.isZero())
                 continue;
-            // A row that came along with a shift of its own (an undo's) takes exactly that.
-            if (const auto own = shifts.constFind(p.id); own != shifts.cend()) {
+            if (own != shifts.cend()) {
                 if (!own->isZero())
                     edits.append(Edit { i, *own });
                 continue;
@@ -334,7 +387,10 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
             const QString line = mutator.substring(range);
             const QUuid id = p.id;
             QHRowShift applied;
-            if (p.type.isHeading()) {
+            // An undo gives back the tabs it took from a line that has since come to read as a
+            // heading (its fence moved away).
+            const bool tabsOnly = !renumbersLists && edit.shift.levelDelta == 0 && edit.shift.tabDelta != 0;
+            if (!tabsOnly && (p.type.isHeading() || takesLevelShift(line, edit.shift))) {
                 const qsizetype n = leadingCount(line, u'#');
                 const qsizetype level = std::clamp<qsizetype>(n + edit.shift.levelDelta, 1, 6);
                 applied.levelDelta = int(level - n);
@@ -500,13 +556,18 @@ void QHDocumentCore::restoreRowMoveSelection(const RowMoveSelection &selection)
 
 QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
 {
+    // A row folded where it shows is counted by its own section first: the counts a section
+    // keeps for the folds inside it can name a row that has since come out and folded anew.
     QHash<QUuid, qsizetype> counts;
+    QList<const FoldedSection *> own;
     for (const FoldedSection &section : m_foldedSections) {
         if (section.id && !counts.contains(*section.id)) {
             counts.insert(*section.id, section.paragraphs().size());
-            QHFoldRules::countHiddenRows(section, counts);
+            own.append(&section);
         }
     }
+    for (const FoldedSection *section : own)
+        QHFoldRules::countHiddenRows(*section, counts);
     return counts;
 }
 

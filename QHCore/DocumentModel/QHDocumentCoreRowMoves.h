@@ -23,6 +23,9 @@ struct QHRowMoveStep {
     // they hid.
     QList<QUuid> movedRowIDs;
     QList<QUuid> reopenedIDs;
+    // And the rows it opened that folded again hiding other rows than before (an indented fence
+    // hides fewer): once back they fold again as they were.
+    QList<QUuid> refoldedIDs;
     QHash<QUuid, qsizetype> reopenedCounts;
 
     static QHRowShifts negated(const QHRowShifts &shifts);

@@ -752,14 +752,16 @@ std::pair<QString, QList<MoveStep>> shrinkRun(QString note, QList<MoveStep> step
             }
         }
         QStringList lines = note.split(u'\n');
-        for (qsizetype at = 0; at < lines.size();) {
-            QStringList fewer = lines;
-            fewer.removeAt(at);
-            if (fails(fewer.join(u'\n'), steps)) {
-                lines = fewer;
-                progress = true;
-            } else {
-                ++at;
+        for (qsizetype chunk = std::max<qsizetype>(lines.size() / 2, 1); chunk >= 1; chunk /= 2) {
+            for (qsizetype at = 0; at + chunk <= lines.size();) {
+                QStringList fewer = lines;
+                fewer.remove(at, chunk);
+                if (fails(fewer.join(u'\n'), steps)) {
+                    lines = fewer;
+                    progress = true;
+                } else {
+                    at += chunk;
+                }
             }
         }
         note = lines.join(u'\n');
@@ -856,6 +858,21 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
         { "a folded fence that cannot fold again once indented goes back whole and folds again",
             QStringLiteral("# A\n1. a\n2. b\n## B\n```\ncode\n```\n\t- y\n# C"),
             { { S::moveUp, 1 }, { S::foldAll }, { S::sendTo, 2, 0, 0, false, 1 }, { S::sendTo, 403 } } },
+        { "a heading moved under a fence left open takes its level back", QStringLiteral("# A\n```\n```\n# B\n```cpp"),
+            { { S::moveDown, 0, 0, 0, true } } },
+        { "a folded fence that hides fewer rows once indented hides them all again once back",
+            QStringLiteral("# A\n1. b\n```cpp\n    code\n```\n[^4]: c"),
+            { { S::toggleFold, 2 }, { S::sendTo, 2, 0, 0, false, 2 } } },
+        { "a row carried under a folded row that did not change itself gets its tabs back",
+            QStringLiteral("# A\n    b\n\t\t\t- c\n"), { { S::toggleFold, 1 }, { S::sendTo, 1 } } },
+        { "a target folded anew hides all its rows again, whatever an older fold kept for it",
+            QStringLiteral("# Project plan\n## Tasks\n- [ ] write the outline due:2024-03-01\n\t- [x] gather "
+                           "sources\n- [ ] review priority:high\nlet x = 1\n\n## Table\n\n> A quote\n1. first\n2. "
+                           "second\n\t1. nested\n---\nLast line without a break"),
+            { { S::drop, 99 }, { S::sendTo, 249 }, { S::foldAll }, { S::moveTo, 0, 0, 0, false, 1 },
+                { S::foldCompletely, 2 }, { S::moveTo, 0, 0, 0, false, 1 } } },
+        { "a code line that reads as a heading once its tabs go gets its tabs back",
+            QStringLiteral("# A\n\t\t```\n\t\t# h\n\t\t```\n"), { { S::moveTo, 2 } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
