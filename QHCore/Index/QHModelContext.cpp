@@ -187,6 +187,25 @@ QVariant decodedColumn(SQLite::Statement &statement, int index, QHFieldType type
     throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
 }
 
+// Ends a use of a kept statement, however it ends, so that it holds no read of the store open.
+class StatementUse {
+public:
+    explicit StatementUse(SQLite::Statement &statement)
+        : m_statement(statement)
+    {
+    }
+    ~StatementUse() { m_statement.tryReset(); }
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+
+private:
+    SQLite::Statement &m_statement;
+};
+
+// Statements kept per context: the lookups of fixed shape number a few dozen; lists of ids of
+// every length would grow without end, so the lot is let go of when this many are kept.
+constexpr std::size_t preparedLimit = 64;
+
 } // namespace
 
 QHModelContext::QHModelContext(std::shared_ptr<QHModelStore> store)
@@ -197,6 +216,21 @@ QHModelContext::QHModelContext(std::shared_ptr<QHModelStore> store)
     } catch (const SQLite::Exception &error) {
         rethrow(error);
     }
+}
+
+SQLite::Statement &QHModelContext::prepared(const std::string &sql)
+{
+    if (const auto found = m_prepared.find(sql); found != m_prepared.end()) {
+        found->second->tryReset();
+        found->second->clearBindings();
+        return *found->second;
+    }
+    if (m_prepared.size() >= preparedLimit)
+        m_prepared.clear();
+    auto statement = std::make_unique<SQLite::Statement>(*m_db, sql);
+    SQLite::Statement &kept = *statement;
+    m_prepared.emplace(sql, std::move(statement));
+    return kept;
 }
 
 QHModelContext::~QHModelContext()
@@ -248,10 +282,10 @@ std::shared_ptr<QHModelRow> QHModelContext::rowByPK(const QHEntityDescription &e
     if (auto found = m_rows.value(&entity).value(pk))
         return found;
     try {
-        SQLite::Statement statement(*m_db,
-            (QStringLiteral("SELECT ") + selectColumns(entity) + QStringLiteral(" FROM ") + entity.table
-                + QStringLiteral(" WHERE pk = ?"))
+        SQLite::Statement &statement = prepared((QStringLiteral("SELECT ") + selectColumns(entity)
+            + QStringLiteral(" FROM ") + entity.table + QStringLiteral(" WHERE pk = ?"))
                 .toStdString());
+        const StatementUse use(statement);
         statement.bind(1, static_cast<int64_t>(pk));
         if (statement.executeStep())
             return materialise(entity, statement);
@@ -280,7 +314,8 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::fetchRows(const QHEntityDescr
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     // Rows deleted in this context are left out after the query; the limit is applied then.
     try {
-        SQLite::Statement statement(*m_db, sql.toStdString());
+        SQLite::Statement &statement = prepared(sql.toStdString());
+        const StatementUse use(statement);
         for (int i = 0; i < bindings.size(); ++i)
             bindValue(statement, i + 1, bindings[i]);
         while (statement.executeStep()) {
@@ -304,8 +339,9 @@ qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPred
     QVariantList bindings;
     const QString where = predicate.sql(entity, bindings);
     try {
-        SQLite::Statement statement(*m_db,
-            (QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString());
+        SQLite::Statement &statement
+            = prepared((QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString());
+        const StatementUse use(statement);
         for (int i = 0; i < bindings.size(); ++i)
             bindValue(statement, i + 1, bindings[i]);
         const auto &known = m_rows.value(&entity);
@@ -618,9 +654,10 @@ void QHModelContext::save()
             for (const auto &row : std::as_const(m_deleted)) {
                 if (row->m_pk <= 0)
                     continue;
-                SQLite::Statement statement(*m_db,
+                SQLite::Statement &statement = prepared(
                     (QStringLiteral("DELETE FROM ") + row->m_entity.table + QStringLiteral(" WHERE pk = ?"))
                         .toStdString());
+                const StatementUse use(statement);
                 statement.bind(1, static_cast<int64_t>(row->m_pk));
                 statement.exec();
             }
@@ -720,10 +757,10 @@ void QHModelContext::save()
                 }
                 if (sets.isEmpty())
                     continue;
-                SQLite::Statement statement(*m_db,
-                    QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                SQLite::Statement &statement = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
                         .arg(row->m_entity.table, sets.join(QStringLiteral(", ")))
                         .toStdString());
+                const StatementUse use(statement);
                 int index = 1;
                 for (const QVariant &value : std::as_const(values))
                     bindValue(statement, index++, value);

@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace SQLite {
 class Database;
@@ -129,6 +131,9 @@ private:
     void let(QHModelRow &row);
     qint64 pkDuringSave(const QHModelRow *row) const;
     void bindRow(SQLite::Statement &statement, const QHModelRow &row, int &index) const;
+    // The statement of the text, prepared once for this connection and reset with no bindings.
+    // A caller holds it only until it asks for another.
+    SQLite::Statement &prepared(const std::string &sql);
 
     std::shared_ptr<QHModelStore> m_store;
     std::unique_ptr<SQLite::Database> m_db;
@@ -148,4 +153,7 @@ private:
     QList<TagPair> m_tagPairs;
     QHash<const QHModelRow *, qint64> m_savePKs;
     QString m_failingBulkDelete;
+    // The lookups and row writes this context repeats, by their text; let go of before the
+    // connection closes.
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_prepared;
 };
