@@ -15,6 +15,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <optional>
 
 QHModelError::QHModelError(int code, QString message)
     : m_code(code)
@@ -202,9 +203,9 @@ private:
     SQLite::Statement &m_statement;
 };
 
-// Statements kept per context: the lookups of fixed shape number a few dozen; lists of ids of
-// every length would grow without end, so the lot is let go of when this many are kept.
-constexpr std::size_t preparedLimit = 64;
+// Lookups with at most this many values are kept prepared: their shapes are few. Lists of ids of
+// every length would each be kept for nothing.
+constexpr qsizetype keptBindingsLimit = 8;
 
 } // namespace
 
@@ -225,8 +226,6 @@ SQLite::Statement &QHModelContext::prepared(const std::string &sql)
         found->second->clearBindings();
         return *found->second;
     }
-    if (m_prepared.size() >= preparedLimit)
-        m_prepared.clear();
     auto statement = std::make_unique<SQLite::Statement>(*m_db, sql);
     SQLite::Statement &kept = *statement;
     m_prepared.emplace(sql, std::move(statement));
@@ -314,7 +313,9 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::fetchRows(const QHEntityDescr
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     // Rows deleted in this context are left out after the query; the limit is applied then.
     try {
-        SQLite::Statement &statement = prepared(sql.toStdString());
+        std::optional<SQLite::Statement> once;
+        SQLite::Statement &statement = bindings.size() <= keptBindingsLimit ? prepared(sql.toStdString())
+                                                                            : once.emplace(*m_db, sql.toStdString());
         const StatementUse use(statement);
         for (int i = 0; i < bindings.size(); ++i)
             bindValue(statement, i + 1, bindings[i]);
@@ -339,8 +340,11 @@ qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPred
     QVariantList bindings;
     const QString where = predicate.sql(entity, bindings);
     try {
+        const std::string sql
+            = (QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString();
+        std::optional<SQLite::Statement> once;
         SQLite::Statement &statement
-            = prepared((QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString());
+            = bindings.size() <= keptBindingsLimit ? prepared(sql) : once.emplace(*m_db, sql);
         const StatementUse use(statement);
         for (int i = 0; i < bindings.size(); ++i)
             bindValue(statement, i + 1, bindings[i]);
@@ -375,11 +379,11 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::loadToMany(QHModelRow &row, c
         };
         if (row.m_pk > 0) {
             try {
-                SQLite::Statement statement(*m_db,
-                    (QStringLiteral("SELECT ") + selectColumns(destination) + QStringLiteral(" FROM ")
-                        + destination.table + QStringLiteral(" WHERE ") + quoted(inverse.columnName())
-                        + QStringLiteral(" = ? ORDER BY pk"))
+                SQLite::Statement &statement = prepared((QStringLiteral("SELECT ") + selectColumns(destination)
+                    + QStringLiteral(" FROM ") + destination.table + QStringLiteral(" WHERE ")
+                    + quoted(inverse.columnName()) + QStringLiteral(" = ? ORDER BY pk"))
                         .toStdString());
+                const StatementUse use(statement);
                 statement.bind(1, static_cast<int64_t>(row.m_pk));
                 while (statement.executeStep()) {
                     auto candidate = materialise(destination, statement);
@@ -413,7 +417,8 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::loadToMany(QHModelRow &row, c
                 "SELECT %1 FROM notes n JOIN note_tags p ON p.note_pk = n.pk WHERE p.tag_pk = ? ORDER BY n.pk")
                   .arg(selectColumns(destination, QStringLiteral("n")));
         try {
-            SQLite::Statement statement(*m_db, sql.toStdString());
+            SQLite::Statement &statement = prepared(sql.toStdString());
+            const StatementUse use(statement);
             statement.bind(1, static_cast<int64_t>(row.m_pk));
             while (statement.executeStep())
                 addOnce(materialise(destination, statement));
@@ -666,8 +671,8 @@ void QHModelContext::save()
             // more than the insert. Only an insert that met a stored row of the same unique value
             // (and updated it) is asked, by running it again with the key returned.
             for (const QHEntityDescription *entity : insertOrder()) {
-                std::unique_ptr<SQLite::Statement> statement;
-                std::unique_ptr<SQLite::Statement> returning;
+                SQLite::Statement *statement = nullptr;
+                SQLite::Statement *returning = nullptr;
                 QString returningSQL;
                 bool unique = false;
                 qint64 nextPK = 0;
@@ -709,7 +714,7 @@ void QHModelContext::save()
                                            .arg(entity->table, names.join(QStringLiteral(", ")),
                                                marks.join(QStringLiteral(", ")))
                             + conflict + QStringLiteral(" RETURNING pk");
-                        statement = std::make_unique<SQLite::Statement>(*m_db, sql.toStdString());
+                        statement = &prepared(sql.toStdString());
                         nextPK
                             = m_db->execAndGet(
                                       (QStringLiteral("SELECT IFNULL(MAX(pk), 0) FROM ") + entity->table).toStdString())
@@ -727,7 +732,7 @@ void QHModelContext::save()
                         continue;
                     }
                     if (!returning)
-                        returning = std::make_unique<SQLite::Statement>(*m_db, returningSQL.toStdString());
+                        returning = &prepared(returningSQL.toStdString());
                     returning->reset();
                     returning->clearBindings();
                     index = 1;
@@ -767,8 +772,8 @@ void QHModelContext::save()
                 statement.bind(index, static_cast<int64_t>(row->m_pk));
                 statement.exec();
             }
-            SQLite::Statement addPair(*m_db, "INSERT OR IGNORE INTO note_tags(note_pk, tag_pk) VALUES(?, ?)");
-            SQLite::Statement removePair(*m_db, "DELETE FROM note_tags WHERE note_pk = ? AND tag_pk = ?");
+            SQLite::Statement &addPair = prepared("INSERT OR IGNORE INTO note_tags(note_pk, tag_pk) VALUES(?, ?)");
+            SQLite::Statement &removePair = prepared("DELETE FROM note_tags WHERE note_pk = ? AND tag_pk = ?");
             for (const TagPair &pair : std::as_const(m_tagPairs)) {
                 if (pair.note->m_deleted || pair.tag->m_deleted)
                     continue;

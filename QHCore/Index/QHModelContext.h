@@ -131,8 +131,9 @@ private:
     void let(QHModelRow &row);
     qint64 pkDuringSave(const QHModelRow *row) const;
     void bindRow(SQLite::Statement &statement, const QHModelRow &row, int &index) const;
-    // The statement of the text, prepared once for this connection and reset with no bindings.
-    // A caller holds it only until it asks for another.
+    // The statement of the text, prepared once for this connection and reset with no bindings;
+    // asking for the same text again resets it, so a caller steps it only while it asks for no
+    // other use of that text.
     SQLite::Statement &prepared(const std::string &sql);
 
     std::shared_ptr<QHModelStore> m_store;
