@@ -2,8 +2,8 @@
 // watch:
 // - burst_to_index: a burst of 500 outside edits, from the first edit until the change loop has
 //   handled the last, against rebuilding the index of the same files once; at most 2;
-// - trash_to_rename: trashing 2,000 notes (the main thread waits for it) against plain renames of
-//   the same files; at most 3.
+// - trash_to_rename: trashing 2,000 notes against plain renames of the same files; at most 3. The
+//   command runs on the main thread, which waits for the parallel moves: its time is the stall.
 
 #include "bench/QHBenchMain.h"
 #include "QHCore/Collections/QHCollectionPath.h"

@@ -15,6 +15,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <optional>
 
 QHModelError::QHModelError(int code, QString message)
     : m_code(code)
@@ -187,6 +188,25 @@ QVariant decodedColumn(SQLite::Statement &statement, int index, QHFieldType type
     throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
 }
 
+// Ends a use of a kept statement, however it ends, so that it holds no read of the store open.
+class StatementUse {
+public:
+    explicit StatementUse(SQLite::Statement &statement)
+        : m_statement(statement)
+    {
+    }
+    ~StatementUse() { m_statement.tryReset(); }
+    StatementUse(const StatementUse &) = delete;
+    StatementUse &operator=(const StatementUse &) = delete;
+
+private:
+    SQLite::Statement &m_statement;
+};
+
+// Lookups with at most this many values are kept prepared: their shapes are few. Lists of ids of
+// every length would each be kept for nothing.
+constexpr qsizetype keptBindingsLimit = 8;
+
 } // namespace
 
 QHModelContext::QHModelContext(std::shared_ptr<QHModelStore> store)
@@ -197,6 +217,19 @@ QHModelContext::QHModelContext(std::shared_ptr<QHModelStore> store)
     } catch (const SQLite::Exception &error) {
         rethrow(error);
     }
+}
+
+SQLite::Statement &QHModelContext::prepared(const std::string &sql)
+{
+    if (const auto found = m_prepared.find(sql); found != m_prepared.end()) {
+        found->second->tryReset();
+        found->second->clearBindings();
+        return *found->second;
+    }
+    auto statement = std::make_unique<SQLite::Statement>(*m_db, sql);
+    SQLite::Statement &kept = *statement;
+    m_prepared.emplace(sql, std::move(statement));
+    return kept;
 }
 
 QHModelContext::~QHModelContext()
@@ -248,10 +281,10 @@ std::shared_ptr<QHModelRow> QHModelContext::rowByPK(const QHEntityDescription &e
     if (auto found = m_rows.value(&entity).value(pk))
         return found;
     try {
-        SQLite::Statement statement(*m_db,
-            (QStringLiteral("SELECT ") + selectColumns(entity) + QStringLiteral(" FROM ") + entity.table
-                + QStringLiteral(" WHERE pk = ?"))
+        SQLite::Statement &statement = prepared((QStringLiteral("SELECT ") + selectColumns(entity)
+            + QStringLiteral(" FROM ") + entity.table + QStringLiteral(" WHERE pk = ?"))
                 .toStdString());
+        const StatementUse use(statement);
         statement.bind(1, static_cast<int64_t>(pk));
         if (statement.executeStep())
             return materialise(entity, statement);
@@ -280,7 +313,10 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::fetchRows(const QHEntityDescr
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     // Rows deleted in this context are left out after the query; the limit is applied then.
     try {
-        SQLite::Statement statement(*m_db, sql.toStdString());
+        std::optional<SQLite::Statement> once;
+        SQLite::Statement &statement = bindings.size() <= keptBindingsLimit ? prepared(sql.toStdString())
+                                                                            : once.emplace(*m_db, sql.toStdString());
+        const StatementUse use(statement);
         for (int i = 0; i < bindings.size(); ++i)
             bindValue(statement, i + 1, bindings[i]);
         while (statement.executeStep()) {
@@ -304,8 +340,12 @@ qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPred
     QVariantList bindings;
     const QString where = predicate.sql(entity, bindings);
     try {
-        SQLite::Statement statement(*m_db,
-            (QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString());
+        const std::string sql
+            = (QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString();
+        std::optional<SQLite::Statement> once;
+        SQLite::Statement &statement
+            = bindings.size() <= keptBindingsLimit ? prepared(sql) : once.emplace(*m_db, sql);
+        const StatementUse use(statement);
         for (int i = 0; i < bindings.size(); ++i)
             bindValue(statement, i + 1, bindings[i]);
         const auto &known = m_rows.value(&entity);
@@ -339,11 +379,11 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::loadToMany(QHModelRow &row, c
         };
         if (row.m_pk > 0) {
             try {
-                SQLite::Statement statement(*m_db,
-                    (QStringLiteral("SELECT ") + selectColumns(destination) + QStringLiteral(" FROM ")
-                        + destination.table + QStringLiteral(" WHERE ") + quoted(inverse.columnName())
-                        + QStringLiteral(" = ? ORDER BY pk"))
+                SQLite::Statement &statement = prepared((QStringLiteral("SELECT ") + selectColumns(destination)
+                    + QStringLiteral(" FROM ") + destination.table + QStringLiteral(" WHERE ")
+                    + quoted(inverse.columnName()) + QStringLiteral(" = ? ORDER BY pk"))
                         .toStdString());
+                const StatementUse use(statement);
                 statement.bind(1, static_cast<int64_t>(row.m_pk));
                 while (statement.executeStep()) {
                     auto candidate = materialise(destination, statement);
@@ -377,7 +417,8 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::loadToMany(QHModelRow &row, c
                 "SELECT %1 FROM notes n JOIN note_tags p ON p.note_pk = n.pk WHERE p.tag_pk = ? ORDER BY n.pk")
                   .arg(selectColumns(destination, QStringLiteral("n")));
         try {
-            SQLite::Statement statement(*m_db, sql.toStdString());
+            SQLite::Statement &statement = prepared(sql.toStdString());
+            const StatementUse use(statement);
             statement.bind(1, static_cast<int64_t>(row.m_pk));
             while (statement.executeStep())
                 addOnce(materialise(destination, statement));
@@ -618,9 +659,10 @@ void QHModelContext::save()
             for (const auto &row : std::as_const(m_deleted)) {
                 if (row->m_pk <= 0)
                     continue;
-                SQLite::Statement statement(*m_db,
+                SQLite::Statement &statement = prepared(
                     (QStringLiteral("DELETE FROM ") + row->m_entity.table + QStringLiteral(" WHERE pk = ?"))
                         .toStdString());
+                const StatementUse use(statement);
                 statement.bind(1, static_cast<int64_t>(row->m_pk));
                 statement.exec();
             }
@@ -629,8 +671,8 @@ void QHModelContext::save()
             // more than the insert. Only an insert that met a stored row of the same unique value
             // (and updated it) is asked, by running it again with the key returned.
             for (const QHEntityDescription *entity : insertOrder()) {
-                std::unique_ptr<SQLite::Statement> statement;
-                std::unique_ptr<SQLite::Statement> returning;
+                SQLite::Statement *statement = nullptr;
+                SQLite::Statement *returning = nullptr;
                 QString returningSQL;
                 bool unique = false;
                 qint64 nextPK = 0;
@@ -672,7 +714,7 @@ void QHModelContext::save()
                                            .arg(entity->table, names.join(QStringLiteral(", ")),
                                                marks.join(QStringLiteral(", ")))
                             + conflict + QStringLiteral(" RETURNING pk");
-                        statement = std::make_unique<SQLite::Statement>(*m_db, sql.toStdString());
+                        statement = &prepared(sql.toStdString());
                         nextPK
                             = m_db->execAndGet(
                                       (QStringLiteral("SELECT IFNULL(MAX(pk), 0) FROM ") + entity->table).toStdString())
@@ -690,7 +732,7 @@ void QHModelContext::save()
                         continue;
                     }
                     if (!returning)
-                        returning = std::make_unique<SQLite::Statement>(*m_db, returningSQL.toStdString());
+                        returning = &prepared(returningSQL.toStdString());
                     returning->reset();
                     returning->clearBindings();
                     index = 1;
@@ -720,18 +762,18 @@ void QHModelContext::save()
                 }
                 if (sets.isEmpty())
                     continue;
-                SQLite::Statement statement(*m_db,
-                    QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                SQLite::Statement &statement = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
                         .arg(row->m_entity.table, sets.join(QStringLiteral(", ")))
                         .toStdString());
+                const StatementUse use(statement);
                 int index = 1;
                 for (const QVariant &value : std::as_const(values))
                     bindValue(statement, index++, value);
                 statement.bind(index, static_cast<int64_t>(row->m_pk));
                 statement.exec();
             }
-            SQLite::Statement addPair(*m_db, "INSERT OR IGNORE INTO note_tags(note_pk, tag_pk) VALUES(?, ?)");
-            SQLite::Statement removePair(*m_db, "DELETE FROM note_tags WHERE note_pk = ? AND tag_pk = ?");
+            SQLite::Statement &addPair = prepared("INSERT OR IGNORE INTO note_tags(note_pk, tag_pk) VALUES(?, ?)");
+            SQLite::Statement &removePair = prepared("DELETE FROM note_tags WHERE note_pk = ? AND tag_pk = ?");
             for (const TagPair &pair : std::as_const(m_tagPairs)) {
                 if (pair.note->m_deleted || pair.tag->m_deleted)
                     continue;

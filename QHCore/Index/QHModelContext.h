@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace SQLite {
 class Database;
@@ -129,6 +131,10 @@ private:
     void let(QHModelRow &row);
     qint64 pkDuringSave(const QHModelRow *row) const;
     void bindRow(SQLite::Statement &statement, const QHModelRow &row, int &index) const;
+    // The statement of the text, prepared once for this connection and reset with no bindings;
+    // asking for the same text again resets it, so a caller steps it only while it asks for no
+    // other use of that text.
+    SQLite::Statement &prepared(const std::string &sql);
 
     std::shared_ptr<QHModelStore> m_store;
     std::unique_ptr<SQLite::Database> m_db;
@@ -148,4 +154,7 @@ private:
     QList<TagPair> m_tagPairs;
     QHash<const QHModelRow *, qint64> m_savePKs;
     QString m_failingBulkDelete;
+    // The lookups and row writes this context repeats, by their text; let go of before the
+    // connection closes.
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_prepared;
 };

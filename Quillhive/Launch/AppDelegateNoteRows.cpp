@@ -132,6 +132,11 @@ void AppDelegate::flushPendingFrontmatterWrites()
     const QList<PendingFrontmatterWrite> writes = std::exchange(pendingFrontmatterWrites, {});
     if (writes.isEmpty())
         return;
+    // One write (a change of one note) costs less here than a thread started for it.
+    if (writes.size() == 1) {
+        QHTaskIDWriteBack::write(writes.first().data, writes.first().url, writes.first().readFingerprint);
+        return;
+    }
     QThreadPool pool;
     for (const PendingFrontmatterWrite &write : writes)
         pool.start([write] { QHTaskIDWriteBack::write(write.data, write.url, write.readFingerprint); });

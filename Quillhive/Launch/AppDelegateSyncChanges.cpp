@@ -44,6 +44,58 @@ constexpr int rebuildCheckMs = 50;
 constexpr qint64 reconcileQuietMs = 1000;
 constexpr qint64 reconcileLongestMs = 5000;
 
+// The index context a change is handled in. The change loop keeps one for a whole burst, so that
+// each change neither opens the store again nor, closing its last connection, folds the log back
+// into it; it is left as a fresh one after every change (no rows held, no pending work). Outside
+// the loop each change has a context of its own.
+class ChangeContext {
+public:
+    ChangeContext()
+    {
+        if (s_kept) {
+            std::unique_ptr<QHModelContext> &kept = *s_kept;
+            if (!kept || kept->store() != QHModelContainer::shared().container())
+                kept = QHModelContainer::shared().newContext();
+            m_context = kept.get();
+            m_kept = true;
+        } else {
+            m_owned = QHModelContainer::shared().newContext();
+            m_context = m_owned.get();
+        }
+    }
+    ~ChangeContext()
+    {
+        if (m_kept)
+            m_context->rollback();
+    }
+    ChangeContext(const ChangeContext &) = delete;
+    ChangeContext &operator=(const ChangeContext &) = delete;
+
+    QHModelContext &operator*() const { return *m_context; }
+    QHModelContext *operator->() const { return m_context; }
+
+    // Lends the loop's kept context to the handlers for the life of a scope.
+    class Lend {
+    public:
+        explicit Lend(std::unique_ptr<QHModelContext> &kept)
+            : m_previous(std::exchange(s_kept, &kept))
+        {
+        }
+        ~Lend() { s_kept = m_previous; }
+        Lend(const Lend &) = delete;
+        Lend &operator=(const Lend &) = delete;
+
+    private:
+        std::unique_ptr<QHModelContext> *m_previous;
+    };
+
+private:
+    static inline std::unique_ptr<QHModelContext> *s_kept = nullptr;
+    std::unique_ptr<QHModelContext> m_owned;
+    QHModelContext *m_context = nullptr;
+    bool m_kept = false;
+};
+
 // One engine's changes, taken on the main thread one at a time: the next change is taken only
 // once the current one is handled, its write-backs written and its notification posted. Waits
 // (a write in flight, a rebuild) continue by timer, never in a nested event loop.
@@ -68,6 +120,7 @@ private:
             // The rebuild may have read a file before this change: keep it for afterwards.
             while (const auto change = m_stream->tryNext())
                 m_held.enqueue(*change);
+            m_context.reset();
             m_busy = true;
             QTimer::singleShot(rebuildCheckMs, this, [this] {
                 m_busy = false;
@@ -81,6 +134,8 @@ private:
         else
             change = m_stream->tryNext();
         if (!change) {
+            // The burst is over: its connection goes until the next one.
+            m_context.reset();
             if (m_stream->isFinished())
                 deleteLater();
             return;
@@ -111,6 +166,7 @@ private:
     void dispatch(const QHSyncChange &change)
     {
         bool changed = true;
+        const ChangeContext::Lend lend(m_context);
         switch (change.kind) {
         case QHSyncChange::Kind::added:
             changed = m_delegate->handleAddedNoteFile(change.reference);
@@ -137,6 +193,7 @@ private:
     AppDelegate *m_delegate;
     std::shared_ptr<QHSyncChangeStream> m_stream;
     QQueue<QHSyncChange> m_held;
+    std::unique_ptr<QHModelContext> m_context;
     bool m_busy = false;
 };
 
@@ -218,7 +275,7 @@ bool AppDelegate::handleAddedNoteFile(const QHDocumentReference &reference)
 {
     if (QHOwnFileMoves::isOwnMove(reference.fileURL, reference.id, reference.modifiedDate))
         return false;
-    const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+    const ChangeContext context;
     std::shared_ptr<QHNote> row;
     if (const auto byID = fetchNotes(*context, QStringLiteral("id"), reference.id); !byID.isEmpty()) {
         row = byID.first();
@@ -268,7 +325,7 @@ bool AppDelegate::handleModifiedNoteFile(const QHDocumentReference &reference)
 {
     if (QHOwnFileMoves::isOwnMove(reference.fileURL, reference.id, reference.modifiedDate))
         return false;
-    const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+    const ChangeContext context;
     const auto rows = fetchNotes(*context, QStringLiteral("id"), reference.id);
     if (rows.isEmpty())
         return false;
@@ -315,7 +372,7 @@ bool AppDelegate::handleModifiedNoteFile(const QHDocumentReference &reference)
 
 void AppDelegate::handleDeletedNoteFile(const QString &url)
 {
-    const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+    const ChangeContext context;
     const auto rows = fetchNotes(*context, QStringLiteral("fileURL"), url);
     if (rows.isEmpty())
         return;
@@ -359,6 +416,12 @@ void AppDelegate::scheduleSyncNotificationReconcile()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (!syncNotificationReconcileDeadline)
         syncNotificationReconcileDeadline = now.addMSecs(reconcileLongestMs);
+    const int wait = int(std::clamp<qint64>(now.msecsTo(*syncNotificationReconcileDeadline), 0, reconcileQuietMs));
+    // A change of the same burst moves the waiting reconcile on.
+    if (auto *waiting = qobject_cast<QTimer *>(pendingSyncNotificationReconcile.data())) {
+        waiting->start(wait);
+        return;
+    }
     delete pendingSyncNotificationReconcile.data();
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -372,5 +435,5 @@ void AppDelegate::scheduleSyncNotificationReconcile()
         timer->deleteLater();
         QHTaskNotificationReconciler::registered()->reconcile();
     });
-    timer->start(int(std::clamp<qint64>(now.msecsTo(*syncNotificationReconcileDeadline), 0, reconcileQuietMs)));
+    timer->start(wait);
 }

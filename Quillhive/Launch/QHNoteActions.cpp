@@ -12,6 +12,7 @@
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFiles/QHTagRewriter.h"
 #include "QHCore/NoteFormat/QHFileCreate.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Sync/QHSyncLog.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHCore/NoteFiles/QHDeepLink.h"
@@ -98,11 +99,17 @@ void reportFailure(QHNoteWriteReport &report, const char *logWord, const std::sh
     }
 }
 
-void moveAll(const QList<std::optional<Move>> &plan, QList<std::exception_ptr> &errors)
+// Each moved file's date at its new place is read on the thread that moved it, for the record of
+// the move.
+void moveAll(const QList<std::optional<Move>> &plan, QList<std::exception_ptr> &errors,
+    QList<std::optional<QDateTime>> &movedDates)
 {
+    movedDates = QList<std::optional<QDateTime>>(plan.size());
     errors = runInParallel(plan.size(), [&](qsizetype index) {
-        if (const auto &move = plan.at(index))
+        if (const auto &move = plan.at(index)) {
             QHFileCreate::moveWithoutReplacing(move->source, move->destination);
+            movedDates[index] = qhContentModificationDate(move->destination);
+        }
     });
 }
 
@@ -389,7 +396,8 @@ QHNoteWriteReport QHNoteActions::trash(const QList<QUuid> &noteIDs)
         plan.append(Move { *source, QDir(trashFolder).filePath(name) });
     }
     QList<std::exception_ptr> errors;
-    moveAll(plan, errors);
+    QList<std::optional<QDateTime>> movedDates;
+    moveAll(plan, errors, movedDates);
 
     const QDateTime trashTime = QDateTime::currentDateTimeUtc();
     QList<QUuid> trashed;
@@ -401,7 +409,7 @@ QHNoteWriteReport QHNoteActions::trash(const QList<QUuid> &noteIDs)
         }
         if (const auto &move = plan.at(i)) {
             note->setFileURL(move->destination);
-            QHOwnFileMoves::record(move->destination, note->id());
+            QHOwnFileMoves::record(move->destination, note->id(), movedDates.at(i));
         }
         note->setIsTrashed(true);
         note->setModifiedDate(trashTime);
@@ -470,7 +478,8 @@ QHNoteWriteReport QHNoteActions::restore(const QList<QUuid> &noteIDs)
         plan.append(Move { *source, candidate });
     }
     QList<std::exception_ptr> errors;
-    moveAll(plan, errors);
+    QList<std::optional<QDateTime>> movedDates;
+    moveAll(plan, errors, movedDates);
 
     QList<std::shared_ptr<QHNote>> restored;
     for (qsizetype i = 0; i < notes.size(); ++i) {
@@ -482,7 +491,7 @@ QHNoteWriteReport QHNoteActions::restore(const QList<QUuid> &noteIDs)
         if (const auto &move = plan.at(i)) {
             note->setFileURL(move->destination);
             note->setTitle(QFileInfo(move->destination).completeBaseName());
-            QHOwnFileMoves::record(move->destination, note->id());
+            QHOwnFileMoves::record(move->destination, note->id(), movedDates.at(i));
         }
         note->setIsTrashed(false);
         restored.append(note);

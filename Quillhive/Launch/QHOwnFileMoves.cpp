@@ -25,9 +25,13 @@ QHPathRecords<Entry> &records()
 
 void QHOwnFileMoves::record(const QString &destination, const QUuid &noteID)
 {
+    record(destination, noteID, qhContentModificationDate(destination));
+}
+
+void QHOwnFileMoves::record(const QString &destination, const QUuid &noteID, const std::optional<QDateTime> &modified)
+{
     QHPathRecords<Entry> &r = records();
-    r.entries.insert(
-        r.key(destination), Entry { noteID, qhContentModificationDate(destination), r.now().addSecs(lifetimeSeconds) });
+    r.entries.insert(r.key(destination), Entry { noteID, modified, r.now().addSecs(lifetimeSeconds) });
 }
 
 bool QHOwnFileMoves::isOwnMove(const QString &fileURL, const QUuid &noteID, const std::optional<QDateTime> &modified)

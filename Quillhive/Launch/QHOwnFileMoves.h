@@ -15,6 +15,9 @@ public:
     // One successful move of the note's file to the destination, with the destination's content
     // modification date read now. A record already held for that path is replaced.
     static void record(const QString &destination, const QUuid &noteID);
+    // The same with the destination's date read by the caller just after the move (a batch of
+    // moves reads them on the threads that moved the files).
+    static void record(const QString &destination, const QUuid &noteID, const std::optional<QDateTime> &modified);
     // Whether a change of the file is the echo of a recorded move of that note: same place, same
     // note, not expired, and a modification date at most one second from the recorded one (any
     // date when none was recorded). A matching place and note consumes the record, whatever the

@@ -258,3 +258,40 @@ TEST(QHIndexModel, CreatedDayFallsBackToTheNote)
     EXPECT_TRUE(task->createdDay().day.has_value());
     EXPECT_TRUE(task->createdDay().isFromNote);
 }
+
+// A context that lives on (the change loop keeps one for a burst) sees what other contexts saved
+// after its last use, however that use ended: a fetch cut short by its limit holds no read open.
+TEST(QHIndexModel, AContextKeptOpenSeesWhatOthersSavedSince)
+{
+    QHIndexTestStore store;
+    {
+        const auto writer = store.context();
+        for (const char *title : { "A", "B", "C" })
+            writer->insert(QHNote::create(title, "", false, std::nullopt));
+        writer->save();
+    }
+    const auto kept = store.context();
+    const QHFetchDescriptor<QHNote> first { {}, { { QStringLiteral("title"), true } }, 1 };
+    ASSERT_EQ(kept->fetch<QHNote>(first).first()->title(), "A");
+    ASSERT_EQ(kept->fetchCount<QHNote>(QHPredicate::equal(QStringLiteral("title"), QStringLiteral("B"))), 1);
+
+    {
+        const auto other = store.context();
+        const auto rows = other->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("title"), QStringLiteral("B")), {}, {} });
+        ASSERT_EQ(rows.size(), 1);
+        rows.first()->setTitle("B2");
+        other->insert(QHNote::create("D", "", false, std::nullopt));
+        other->save();
+    }
+    kept->rollback();
+    EXPECT_EQ(kept->fetchCount<QHNote>(QHPredicate::equal(QStringLiteral("title"), QStringLiteral("B2"))), 1);
+    EXPECT_EQ(kept->fetchCount<QHNote>(QHPredicate::equal(QStringLiteral("title"), QStringLiteral("B"))), 0);
+    EXPECT_EQ(kept->fetch<QHNote>().size(), 4);
+
+    // Its own writes go through the statements it keeps, again and again.
+    for (const char *title : { "E", "F" }) {
+        kept->insert(QHNote::create(title, "", false, std::nullopt));
+        kept->save();
+    }
+    EXPECT_EQ(store.context()->fetch<QHNote>().size(), 6);
+}
