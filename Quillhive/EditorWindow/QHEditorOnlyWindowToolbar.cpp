@@ -240,20 +240,12 @@ void QHEditorOnlyWindowController::toggleSearchPopover(QWidget *button)
 {
     if (!button)
         return;
-    if (m_searchPopover && m_searchPopover->isVisible()) {
-        QHPopover *popover = m_searchPopover;
-        m_searchPopover = nullptr;
-        popover->close();
-        popover->deleteLater();
-        return;
-    }
-    const QHMainToolbar::SearchPopoverMaker &maker = QHMainToolbar::registeredSearchPopoverMaker();
-    if (!maker)
+    if (QHMainToolbar::closeSearchPopover(m_searchPopover))
         return;
     // The search belongs to the button's window: the popover's parent.
-    auto *popover = new QHPopover(button->window());
-    popover->setBehavior(QHPopover::Behavior::transient);
-    popover->setContentWidget(maker(QString()));
+    QHPopover *popover = QHMainToolbar::makeSearchPopover(button->window(), QString(), false);
+    if (!popover)
+        return;
     m_searchPopover = popover;
     popover->showRelativeTo(button->rect(), button, Qt::BottomEdge);
 }

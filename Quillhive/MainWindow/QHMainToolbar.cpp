@@ -143,11 +143,6 @@ const QList<QList<SortEntry>> &sortGroups()
 
 void QHMainToolbar::setSearchPopoverMaker(SearchPopoverMaker maker) { searchPopoverMaker() = std::move(maker); }
 
-const QHMainToolbar::SearchPopoverMaker &QHMainToolbar::registeredSearchPopoverMaker()
-{
-    return searchPopoverMaker();
-}
-
 void QHMainToolbar::setTaskListsFind(TaskListsFind find) { taskListsFind() = std::move(find); }
 
 QHMainToolbar::QHMainToolbar(QMainWindow *window, QHRootSplitViewController *splitView, QHUserDefaults &defaults)
@@ -776,23 +771,37 @@ void QHMainToolbar::searchButtonClicked()
         taskListsFind()(m_splitView);
 }
 
-void QHMainToolbar::toggleSearchPopover(QWidget *anchor)
+bool QHMainToolbar::closeSearchPopover(QPointer<QHPopover> &slot)
 {
-    if (m_searchPopover && m_searchPopover->isVisible()) {
-        QHPopover *popover = m_searchPopover;
-        m_searchPopover = nullptr;
-        popover->close();
-        popover->deleteLater();
-        return;
-    }
-    const QString query = std::exchange(m_pendingSearchQuery, QString());
-    const bool plainText = std::exchange(m_pendingSearchIsPlainText, false);
+    if (!slot || !slot->isVisible())
+        return false;
+    QHPopover *popover = slot;
+    slot = nullptr;
+    popover->close();
+    popover->deleteLater();
+    return true;
+}
+
+QHPopover *QHMainToolbar::makeSearchPopover(QWidget *window, const QString &query, bool plainText)
+{
     if (!searchPopoverMaker())
-        return;
-    QWidget *host = m_splitView ? static_cast<QWidget *>(m_splitView) : nullptr;
-    auto *popover = new QHPopover(m_window);
+        return nullptr;
+    auto *popover = new QHPopover(window);
     popover->setBehavior(QHPopover::Behavior::transient);
     popover->setContentWidget(searchPopoverMaker()(query, plainText));
+    return popover;
+}
+
+void QHMainToolbar::toggleSearchPopover(QWidget *anchor)
+{
+    if (closeSearchPopover(m_searchPopover))
+        return;
+    const QString query = std::exchange(m_pendingSearchQuery, QString());
+    const bool plainText = std::exchange(m_pendingSearchIsPlainText, false);
+    QHPopover *popover = makeSearchPopover(m_window, query, plainText);
+    if (!popover)
+        return;
+    QWidget *host = m_splitView ? static_cast<QWidget *>(m_splitView) : nullptr;
     m_searchPopover = popover;
     connect(popover, &QHPopover::closed, this, [this, popover] {
         if (m_searchPopover == popover)

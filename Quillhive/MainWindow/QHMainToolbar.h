@@ -72,8 +72,6 @@ public:
         std::function<QWidget *(const QString &, bool)> m_make;
     };
     static void setSearchPopoverMaker(SearchPopoverMaker maker);
-    // The registered maker; empty while there is none. Other windows' search buttons use it too.
-    static const SearchPopoverMaker &registeredSearchPopoverMaker();
     // Shows the find row of the window's task lists (30 high) and gives its field the keyboard;
     // false when the window shows no task lists. Search in task mode does nothing until one is
     // registered.
@@ -131,6 +129,11 @@ public:
     // ---- Search and rename ----
     void searchButtonClicked();
     void toggleSearchPopover(QWidget *anchor);
+    // Shared by every window's search button: closes the popover the slot holds when it shows
+    // (true), or makes a transient popover in the window holding the registered search for the
+    // query (null without a maker).
+    static bool closeSearchPopover(QPointer<QHPopover> &slot);
+    static QHPopover *makeSearchPopover(QWidget *window, const QString &query, bool plainText);
     // A search handed over from elsewhere: always searched as plain text.
     void showSearch(const QString &query);
     QHPopover *searchPopover() const { return m_searchPopover; }
