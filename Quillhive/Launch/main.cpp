@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
 // The sidebar's update pill follows the application's update manager.
@@ -187,6 +189,10 @@ int main(int argc, char **argv)
     QHCrashHandler::install(QHCrashReporter::crashesDirectory());
     // Web pages can only use the scheme when it is known before the application object exists.
     QHAttachmentSchemeHandler::registerScheme();
+    // The web engine's sandbox refuses to start for root and its pages would end the program:
+    // run as root, the pages (our own, under their content security policy) go without it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillhive"));
     QApplication::setOrganizationName(QStringLiteral("Quillhive"));
