@@ -12,9 +12,6 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/Links/QHTitleIndex.h"
-#include "QHCore/NoteFiles/QHNoteFileService.h"
-#include "QHCore/NoteFormat/QHFileFrontMatter.h"
-#include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHPath.h"
@@ -99,8 +96,7 @@ std::optional<LinkedNote> findOrCreateNote(const QString &title)
     const QUuid id = QUuid::createUuid();
     QString path;
     try {
-        path = QHNoteFileService::createNote(
-            title, QString(), newNotesFolder(), std::nullopt, {}, false, id, true, false);
+        path = QHRootSplitViewController::createNoteForLinkTitle(title, newNotesFolder(), id);
     } catch (const QHError &error) {
         QHAlert alert;
         alert.style = QHAlert::Style::warning;
@@ -108,31 +104,6 @@ std::optional<LinkedNote> findOrCreateNote(const QString &title)
         alert.informativeText = error.errorDescription();
         alert.runModal();
         return std::nullopt;
-    }
-    // The file's name is the title made safe; the note keeps the title the link asked for.
-    if (QHNoteFilename::stem(path) != title) {
-        try {
-            QHNoteFileService::setFrontMatter(path, false, [title](const QHFileFrontMatter &frontMatter) {
-                QHFileFrontMatter changed = frontMatter;
-                changed.title = title;
-                return changed;
-            });
-        } catch (const QHError &) {
-            // The note keeps the title of its file name.
-        }
-    }
-    try {
-        const auto context = QHModelContainer::shared().newContext();
-        if (context->fetchCount<QHNote>(QHPredicate::equal(QStringLiteral("id"), id)) == 0) {
-            const std::shared_ptr<QHNote> note = QHNote::create(QString(), QString(), false, std::nullopt);
-            note->setId(id);
-            note->setTitle(title);
-            note->setFileURL(path);
-            context->insert(note);
-            context->save();
-        }
-    } catch (const QHError &) {
-        // The file is there; the next index pass finds it.
     }
     QHNotificationCenter::defaultCenter().post(QHDocument::tagsChangedNotification);
     return LinkedNote { id, path };

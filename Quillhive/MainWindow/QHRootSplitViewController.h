@@ -241,6 +241,11 @@ public:
     static QUuid noteID(const QString &fileURL, const QUuid &fallback);
     // Where new notes go: the active collection's folder.
     QString newNotesFolder() const;
+    // A new note in folder for the title a link names, with the given id: the file's name is the
+    // title made safe and the front matter keeps the title where that name differs; the index gets
+    // its row unless the folder's watcher was quicker. Throws QHError when the file cannot be made;
+    // a failed title write or index save is logged, since the file is there either way.
+    static QString createNoteForLinkTitle(const QString &title, const QString &folder, const QUuid &id);
     // The template sheets; their commands are enabled once the application registered them.
     using TemplateUse = std::function<void(const QHTemplate &)>;
     using TemplateValues = QMap<QString, QString>;

@@ -219,35 +219,46 @@ void QHRootSplitViewController::createAndOpenNoteRequested(const QHNotification 
             m_titlesBeingCreated.remove(key);
             return;
         }
-        const QUuid id = QUuid::createUuid();
         QString path;
         try {
-            path = QHNoteFileService::createNote(title, QString(), newNotesFolder(), std::nullopt, {}, false, id, true, false);
-            qCInfo(qhBacklinkCreateLog, "Local write succeeded: %s", qUtf8Printable(path));
+            path = createNoteForLinkTitle(title, newNotesFolder(), QUuid::createUuid());
         } catch (const QHError &error) {
-            qCCritical(qhBacklinkCreateLog, "Local write FAILED: %s", qUtf8Printable(error.errorDescription()));
             m_titlesBeingCreated.remove(key);
             showCreateError(error.errorDescription());
             return;
         }
-        // The file's name is the title made safe; the note keeps the title the link asked for.
-        if (QHNoteFilename::stem(path) != title) {
-            try {
-                QHNoteFileService::setFrontMatter(path, false, [title](const QHFileFrontMatter &frontMatter) {
-                    QHFileFrontMatter changed = frontMatter;
-                    changed.title = title;
-                    return changed;
-                });
-            } catch (const QHError &error) {
-                qCWarning(qhBacklinkCreateLog, "title write FAILED: %s", qUtf8Printable(error.errorDescription()));
-            }
-        }
-        insertNoteRow(id, title, path, false, std::nullopt);
         m_docList->reload(false);
         qCInfo(qhBacklinkCreateLog, "Opening document at: %s", qUtf8Printable(path));
         openFile(path, true, false, NotePresentation::top());
         m_titlesBeingCreated.remove(key);
     });
+}
+
+QString QHRootSplitViewController::createNoteForLinkTitle(
+    const QString &title, const QString &folder, const QUuid &id)
+{
+    QString path;
+    try {
+        path = QHNoteFileService::createNote(title, QString(), folder, std::nullopt, {}, false, id, true, false);
+        qCInfo(qhBacklinkCreateLog, "Local write succeeded: %s", qUtf8Printable(path));
+    } catch (const QHError &error) {
+        qCCritical(qhBacklinkCreateLog, "Local write FAILED: %s", qUtf8Printable(error.errorDescription()));
+        throw;
+    }
+    // The file's name is the title made safe; the note keeps the title the link asked for.
+    if (QHNoteFilename::stem(path) != title) {
+        try {
+            QHNoteFileService::setFrontMatter(path, false, [title](const QHFileFrontMatter &frontMatter) {
+                QHFileFrontMatter changed = frontMatter;
+                changed.title = title;
+                return changed;
+            });
+        } catch (const QHError &error) {
+            qCWarning(qhBacklinkCreateLog, "title write FAILED: %s", qUtf8Printable(error.errorDescription()));
+        }
+    }
+    insertNoteRow(id, title, path, false, std::nullopt);
+    return path;
 }
 
 // ---- New Note ----

@@ -76,13 +76,7 @@ struct StandAloneWindows {
         const QUuid id = QUuid::createUuid();
         const QString file = title + QStringLiteral(".md");
         collection.write(file, QHTestCollection::note(id, body));
-        auto context = collection.context();
-        auto note = QHNote::create(title);
-        note->setId(id);
-        note->setFileURL(collection.path(file));
-        note->setIsTrashed(trashed);
-        context->insert(note);
-        context->save();
+        collection.addRow(id, file, trashed);
         return id;
     }
     Controller *open(const QUuid &id)

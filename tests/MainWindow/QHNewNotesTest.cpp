@@ -72,14 +72,7 @@ struct NewNotesWindow {
         const QUuid id = QUuid::createUuid();
         const QString file = trashed ? QStringLiteral(".trash/") + title + QStringLiteral(".md") : title + QStringLiteral(".md");
         collection.write(file, QHTestCollection::note(id, QStringLiteral("text\n")));
-        auto context = collection.context();
-        auto note = QHNote::create(title);
-        note->setId(id);
-        note->setFileURL(collection.path(file));
-        note->setIsTrashed(trashed);
-        context->insert(note);
-        context->save();
-        return note;
+        return collection.addRow(id, file, trashed);
     }
 
     // The name of the file shown once the editor shows one named otherwise than before.

@@ -44,12 +44,13 @@ struct QHTestCollection {
     }
     std::unique_ptr<QHModelContext> context() const { return QHModelContainer::shared().newContext(record.id); }
     // A saved note row for a file of the collection.
-    std::shared_ptr<QHNote> addRow(const QUuid &id, const QString &relative) const
+    std::shared_ptr<QHNote> addRow(const QUuid &id, const QString &relative, bool trashed = false) const
     {
         auto context = this->context();
         auto note = QHNote::create(QFileInfo(relative).completeBaseName());
         note->setId(id);
         note->setFileURL(path(relative));
+        note->setIsTrashed(trashed);
         context->insert(note);
         context->save();
         return note;
