@@ -1,7 +1,6 @@
 #include "QHDocumentPresenter.h"
 
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
-#include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHFileCoordinator.h"
@@ -88,8 +87,10 @@ void QHDocumentPresenter::startPresenting(QHFileWatcher *sharedWatcher)
     if (sharedWatcher) {
         m_watcher = sharedWatcher;
     } else {
+        // No filter of this process's writes: the document's own saves are known by the digest
+        // it announces, while what another part of the application writes to the file (a front
+        // matter given to a plain note, a repair) must reach the document like any other change.
         m_ownWatcher = new QHFileWatcher(this);
-        m_ownWatcher->setOwnWriteFilter(&QHOwnFileContent::fileIsOwnWrite);
         if (path)
             m_ownWatcher->addRoot(QFileInfo(*path).absolutePath(), false);
         m_watcher = m_ownWatcher;

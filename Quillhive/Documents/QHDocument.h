@@ -99,6 +99,9 @@ public:
         = QStringLiteral("com.quillhive.propertyChangedInDatabaseView");
     // "deviceName": a reload took text another computer saved.
     static inline const QString didReloadExternallyNotification = QStringLiteral("qhDocumentDidReloadExternally");
+    // "noteID" and "previousNoteID", with the document as object: a reload found another id in
+    // the file (a plain note given its front matter while it was open).
+    static inline const QString noteIDChangedNotification = QStringLiteral("com.quillhive.noteIDChanged");
     // "hoistRestored" and "deviceName": a reload changed the text while the editor was hoisted.
     static inline const QString hoistDisruptedByMergeNotification = QStringLiteral("qhHoistDisruptedByMerge");
     // The diff viewer's resolution: "fileURL", "resolvedText" and, when it has one, "resolvedFrontMatter".

@@ -343,6 +343,7 @@ void QHDocument::revertToContentsOfURL(const QString &path, const QString &type)
 {
     const QString previousText = documentText;
     const QMap<QString, QString> previousProperties = userProperties;
+    const std::optional<QUuid> previousID = noteID;
     const bool wasReverting = std::exchange(isReverting, true);
     try {
         QHBaseDocument::revertToContentsOfURL(path, type);
@@ -377,4 +378,12 @@ void QHDocument::revertToContentsOfURL(const QString &path, const QString &type)
     if (userProperties != previousProperties && noteID)
         QHNotificationCenter::defaultCenter().post(propertyChangedInDatabaseViewNotification, this,
             { { QStringLiteral("noteID"), QVariant::fromValue(*noteID) } });
+    if (noteID && previousID && *noteID != *previousID) {
+        // The file now states the note's id: the editor's links and the lists follow it.
+        if (editorModel)
+            editorModel->followNoteID(*noteID);
+        QHNotificationCenter::defaultCenter().post(noteIDChangedNotification, this,
+            { { QStringLiteral("noteID"), QVariant::fromValue(*noteID) },
+                { QStringLiteral("previousNoteID"), QVariant::fromValue(*previousID) } });
+    }
 }

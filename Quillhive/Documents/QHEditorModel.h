@@ -71,6 +71,8 @@ public:
     // Replaces the editor's text and paragraphs with the document's, after the document read its
     // file again. Main thread.
     virtual void reloadFromDocument() = 0;
+    // The document's file states another id for the note than the one it was opened with.
+    virtual void followNoteID(const QUuid &id) { Q_UNUSED(id) }
 
     // Whether the editor shows only one hoisted branch of the note.
     virtual bool isHoisted() const { return false; }

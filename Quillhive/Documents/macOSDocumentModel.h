@@ -177,6 +177,7 @@ public:
     // ---- What the document asks ----
     void handStateToDocument() override;
     void reloadFromDocument() override;
+    void followNoteID(const QUuid &id) override { m_noteID = id; }
     // Also what the editor's layout asks.
     bool isHoisted() const override { return m_core && m_core->isHoisted(); }
     std::optional<QList<Paragraph>> virtualFullParagraphs() const override;

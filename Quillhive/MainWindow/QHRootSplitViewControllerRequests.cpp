@@ -235,5 +235,13 @@ void QHRootSplitViewController::observeNotifications()
                 && m_docListContainer->currentMode() == QHDocListContainerViewController::Mode::externalFiles)
                 m_container->selectAllNotes();
         });
+    center.addObserver(QHDocument::noteIDChangedNotification, this, Delivery::mainThread,
+        [this](const QHNotification &notification) {
+            QHDocument *document = attachedDocument();
+            if (!document || notification.object != document || !document->noteID)
+                return;
+            m_docList->setActiveNoteID(*document->noteID);
+            m_docList->selectNoteOrDeselect(*document->noteID, false);
+        });
     observeRemoteChanges();
 }

@@ -136,10 +136,16 @@ TEST(QHDocumentPresenter, BurstOfOutsideWritesIsOneChangeHalfASecondAfterTheLast
     EXPECT_GE(delegate->changeTimes[0] - lastAppend, 350);
     EXPECT_LE(delegate->changeTimes[0] - lastAppend, 3000);
 
-    // Our own write is recognised by its digest and never reaches a check.
-    QHFileWrite::atomically("written by us\n", path);
-    spin(1000);
+    // The document's own save announces its digest first and is never reported.
+    presenter.updateContentDigest(QHFileFrontMatter::computeRawDigest("saved by the document\n"));
+    QHFileWrite::atomically("saved by the document\n", path);
+    spin(1500);
     EXPECT_EQ(delegate->changes.size(), 1);
+    // Another part of this process writing the file is a change like any other.
+    QHFileWrite::atomically("written elsewhere in this process\n", path);
+    for (int i = 0; i < 100 && delegate->changes.size() < 2; ++i)
+        spin(50);
+    EXPECT_EQ(delegate->changes.size(), 2);
     presenter.stopPresenting();
 }
 
