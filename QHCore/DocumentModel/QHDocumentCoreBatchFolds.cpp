@@ -119,8 +119,9 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             // for one row): a section from before the pass first, as the first one with the id
             // is taken.
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
-                nested.insert(row.id, sectionAt(*section).paragraphs().size());
+                // The row's count as it folds now wins over any older one its section kept.
                 nested.insert(sectionAt(*section).nestedCounts);
+                nested.insert(row.id, sectionAt(*section).paragraphs().size());
                 hidden.append(takeRowsOf(*section));
                 byID.use(*section);
             }

@@ -60,8 +60,8 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
             continue;
         if (const std::optional<qsizetype> section = foldedSectionIndex(row.id)) {
             const FoldedSection &inner = m_foldedSections[*section];
-            nested.insert(row.id, inner.paragraphs().size());
             nested.insert(inner.nestedCounts);
+            nested.insert(row.id, inner.paragraphs().size());
             hidden.append(inner.paragraphs());
             merged.append(*section);
             modifyFoldedSections([&](QList<FoldedSection> &sections) { sections[*section].id = std::nullopt; });
