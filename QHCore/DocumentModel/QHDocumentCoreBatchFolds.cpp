@@ -89,17 +89,41 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     const auto nextShown
         = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
 
+    const qsizetype textLength = text().length();
+    const auto characterAt
+        = [&](qsizetype at) { return at >= 0 && at < textLength ? text().substring({ at, 1 }).front() : QChar(); };
+    // Whether the fold of a row whose line ends in a bare carriage return would bring a line feed
+    // right after it (QHFoldRules::wouldJoinLineEnds): the rows it would hide are found as below,
+    // without taking any.
+    const auto joinsLineEnds = [&](qsizetype i, const Paragraph &owner, qsizetype most) {
+        if (owner.range.length < 1 || characterAt(owner.range.end() - 1) != u'\r')
+            return false;
+        QHFoldRules probe = QHFoldRules::forFold(owner);
+        qsizetype taken = 0;
+        qsizetype through = -1;
+        for (qsizetype j = i + 1; j < count && (most < 0 || taken < most) && probe.take(rows[j]); j = nextShown(j)) {
+            ++taken;
+            through = hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] : j;
+            if (const std::optional<qsizetype> section = isFolded(j) ? byID.first(rows[j].id) : std::nullopt)
+                taken += sectionAt(*section).paragraphs().size();
+        }
+        return through >= 0 && through + 1 < count
+            && QHFoldRules::wouldJoinLineEnds(u'\r', characterAt(rows[through + 1].range.location));
+    };
+
     // The last row never folds, and folding a row moves none of the rows before it.
     for (qsizetype i = count - 2; i >= 0; --i) {
         const Paragraph &owner = rows[i];
         if (!owner.hasChildren || owner.childrenAreFolded || !filter(i, owner))
+            continue;
+        const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
+        if (joinsLineEnds(i, owner, most))
             continue;
         QHFoldRules rules = QHFoldRules::forFold(owner);
         QList<Paragraph> hidden;
         QHash<QUuid, qsizetype> nested;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
-        const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
         for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && rules.take(rows[j]);
              j = nextShown(j)) {
             if (!styled)
@@ -119,8 +143,9 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             // for one row): a section from before the pass first, as the first one with the id
             // is taken.
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
-                nested.insert(row.id, sectionAt(*section).paragraphs().size());
+                // The row's count as it folds now wins over any older one its section kept.
                 nested.insert(sectionAt(*section).nestedCounts);
+                nested.insert(row.id, sectionAt(*section).paragraphs().size());
                 hidden.append(takeRowsOf(*section));
                 byID.use(*section);
             }

@@ -747,8 +747,16 @@ QHRange QHDocumentCore::insertTextIntoCache(qsizetype location, qsizetype length
     QList<Paragraph> below;
     for (qsizetype i = 1; i < lines.size(); ++i)
         below.append(newEditRow(lines[i], lineText(lines[i])));
+    // Text put inside a folded row's line ends it early; its hidden text follows the end of the
+    // line, which is now the last new row (a replacement that joined a folded row into the row
+    // above and ended in a line break).
+    const bool splitsFold = m_paragraphs.at(p).childrenAreFolded && location < row.end();
     m_paragraphs.insert(p + 1, below);
     m_paragraphs.shiftLocations(p + 1 + below.size(), delta);
+    if (splitsFold && !below.isEmpty()) {
+        handOverFold(p, p + below.size());
+        m_paragraphs.update(p, [](Paragraph &paragraph) { paragraph.childrenAreFolded = false; });
+    }
     return touched;
 }
 

@@ -43,6 +43,14 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
         ++last;
     if (last == from)
         return 0;
+    if (last + 1 < m_paragraphs.size()) {
+        const qsizetype ownerEnd = m_paragraphs.rangeAt(from).end();
+        const qsizetype next = m_paragraphs.rangeAt(last + 1).location;
+        if (ownerEnd > 0 && next < text().length()
+            && QHFoldRules::wouldJoinLineEnds(
+                text().substring({ ownerEnd - 1, 1 }).front(), text().substring({ next, 1 }).front()))
+            return 0;
+    }
 
     const qsizetype start = m_paragraphs.rangeAt(from + 1).location;
     const qsizetype end = m_paragraphs.rangeAt(last).end();
@@ -60,8 +68,8 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
             continue;
         if (const std::optional<qsizetype> section = foldedSectionIndex(row.id)) {
             const FoldedSection &inner = m_foldedSections[*section];
-            nested.insert(row.id, inner.paragraphs().size());
             nested.insert(inner.nestedCounts);
+            nested.insert(row.id, inner.paragraphs().size());
             hidden.append(inner.paragraphs());
             merged.append(*section);
             modifyFoldedSections([&](QList<FoldedSection> &sections) { sections[*section].id = std::nullopt; });

@@ -36,15 +36,22 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
         opened.rows.append(std::move(row));
         QList<Paragraph> hidden;
         qsizetype characters = 0;
+        // Only the counts of the folded rows it hides: the row's own count, or a sibling's, would
+        // outlive a later fold of it that hides more or fewer rows.
+        QHash<QUuid, qsizetype> counts;
         for (; i < rows.size() && (most >= 0 ? hidden.size() < most : rules.take(rows[i])); ++i) {
             characters += rows[i].range.length;
+            if (most >= 0 && rows[i].childrenAreFolded) {
+                if (const auto count = nestedCounts.constFind(rows[i].id); count != nestedCounts.cend())
+                    counts.insert(count.key(), *count);
+            }
             hidden.append(std::move(rows[i]));
         }
         FoldedSection section(id);
         section.setParagraphs(hidden);
         section.characters = characters;
         if (most >= 0)
-            section.nestedCounts = nestedCounts;
+            section.nestedCounts = std::move(counts);
         opened.sections.append(section);
     }
     // A folded row whose hidden rows are not here comes back open.

@@ -46,6 +46,11 @@ public:
         return { owner, owner.type.isHeading() ? Kind::heading : Kind::indented };
     }
 
+    // Whether hiding the rows between a line that ends in a bare carriage return and a line that
+    // starts with a line feed would bring the two together as one "\r\n" line end: such a fold
+    // is refused, as the shown text would no longer have the row's line.
+    static bool wouldJoinLineEnds(QChar ownerLast, QChar nextFirst) { return ownerLast == u'\r' && nextFirst == u'\n'; }
+
     // How many rows each folded row among a section's rows hides, split as opening the section
     // splits them, at every depth; a row already counted keeps its count.
     static void countHiddenRows(const FoldedSection &section, QHash<QUuid, qsizetype> &counts)

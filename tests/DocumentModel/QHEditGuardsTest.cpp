@@ -54,6 +54,12 @@ TEST(EditGuards, EditsAcrossAFoldedRowOpenItFirstAndUndoFoldsItAgain)
         { "deleting up to a line feed after a folded row whose hidden rows end in a carriage return",
             QStringLiteral("# H\r\nhidden\r# x\n"), QStringLiteral("# H"), { 5, 3 }, QString(), { 12, 3 },
             QStringLiteral("# H\r\nhidden\r\n") },
+        // The pasted text ends its line: the folded row stays its own row and keeps its hidden
+        // rows, though the deletion alone would have joined it to the row above.
+        { "pasting a line over the end of the line before the folded row", kNote, QStringLiteral("# H"), { 3, 3 },
+            QStringLiteral("X\n"), { 3, 3 }, QStringLiteral("intX\n# H\nhidden\n# I\n") },
+        { "pasting a carriage return over the end of the line before the folded row", kNote, QStringLiteral("# H"),
+            { 3, 3 }, QStringLiteral("\r"), { 3, 3 }, QStringLiteral("int\r# H\nhidden\n# I\n") },
         { "text typed inside a folded row's \"\\r\\n\"", QStringLiteral("# H\r\nhidden\n# I\n"), QStringLiteral("# H"),
             { 4, 0 }, QStringLiteral("x"), { 4, 0 }, QStringLiteral("# H\rx\nhidden\n# I\n") },
     };

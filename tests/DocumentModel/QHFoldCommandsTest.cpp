@@ -233,6 +233,32 @@ TEST(FoldCommands, OpeningNestedFoldsGroupsTheReturningRowsWithTheirNeighbours)
     }
 }
 
+// A fold that comes back nested in an opened section hides as many rows as it hid when it last
+// folded, not as many as an older fold of it did: "- b" took in "\t\t- z" typed under its folded
+// child. Undoing a fold command and the typing after it then gives the text back exactly.
+TEST(FoldCommands, ANestedFoldKeepsTheRowsItHidLast)
+{
+    Editor editor(QStringLiteral("# A\n- b\n\t- c\n\t\t- d\n- e\n"));
+    const auto caretAt = [&](const QString &line) { return QHRange { editor.rows().rangeAt(editor.indexOf(line)).location, 0 }; };
+    editor.core().foldAll();
+    editor.core().toggleFold(caretAt(QStringLiteral("# A")));
+    editor.core().toggleFold(caretAt(QStringLiteral("- b")));
+    ASSERT_EQ(editor.text(), QStringLiteral("# A\n- b\n\t- c\n- e\n"));
+    editor.insertAt(editor.rows().rangeAt(editor.indexOf(QStringLiteral("- e"))).location, QStringLiteral("\t\t- z\n"));
+    editor.core().foldAll();
+    editor.core().toggleFold(caretAt(QStringLiteral("# A")));
+    EXPECT_EQ(editor.text(), QStringLiteral("# A\n- b\n- e\n"));
+    EXPECT_EQ(editor.difference(), QString());
+
+    const QString shown = editor.text();
+    editor.insertAt(editor.rows().rangeAt(editor.indexOf(QStringLiteral("- e"))).location + 1, QStringLiteral("x"));
+    editor.core().foldToLevel(1);
+    editor.undo();
+    editor.undo();
+    EXPECT_EQ(editor.text(), shown);
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("# A\n- b\n\t- c\n\t\t- d\n\t\t- z\n- e\n"));
+}
+
 TEST(FoldCommands, SnapshotsNameNestedFoldsAndClampTheSelection)
 {
     Editor editor(kOutline);

@@ -159,6 +159,25 @@ TEST(Folding, ReturningRowsWithoutStyledTextInsertTheirPlainText)
     EXPECT_EQ(editor.lines(), (QStringList { "# H", "body", "more", "# I" }));
 }
 
+// A fence line ending in a bare carriage return, with a blank line after its block: hiding the
+// block would bring the blank line's line feed right after the carriage return, one "\r\n" in
+// the text. The fence stays open, alone or in a fold of everything.
+TEST(Folding, AFoldThatWouldJoinACarriageReturnToALineFeedIsRefused)
+{
+    const QString note = QStringLiteral("```\rcode\r\n```\r\n\nend\n");
+    for (const bool all : { false, true }) {
+        SCOPED_TRACE(all ? "fold all" : "fold");
+        Editor editor(note);
+        if (all)
+            editor.core().foldAllRows();
+        else
+            EXPECT_EQ(editor.core().fold(0), 0);
+        EXPECT_EQ(editor.text(), note);
+        EXPECT_FALSE(editor.rows().at(0).childrenAreFolded);
+        EXPECT_EQ(editor.difference(), QString());
+    }
+}
+
 TEST(Folding, FoldAllAndUnfoldAllAreOneStorageBatchEach)
 {
     const QString text = QHTest::readFixture(QStringLiteral("DocumentModel/outline.md"));
