@@ -29,6 +29,7 @@
 #include "Quillhive/Launch/QHOwnFileMoves.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QQueue>
@@ -43,6 +44,10 @@ constexpr int settleCheckMs = 20;
 constexpr int rebuildCheckMs = 50;
 constexpr qint64 reconcileQuietMs = 1000;
 constexpr qint64 reconcileLongestMs = 5000;
+// The task-id write-backs of a burst are held until it runs out of changes, so that their syncs to
+// disk wait together; never more of them, nor longer, than this.
+constexpr qsizetype mostHeldWriteBacks = 256;
+constexpr qint64 longestWriteBackHoldMs = 500;
 
 // The index context a change is handled in. The change loop keeps one for a whole burst, so that
 // each change neither opens the store again nor, closing its last connection, folds the log back
@@ -97,8 +102,11 @@ private:
 };
 
 // One engine's changes, taken on the main thread one at a time: the next change is taken only
-// once the current one is handled, its write-backs written and its notification posted. Waits
-// (a write in flight, a rebuild) continue by timer, never in a nested event loop.
+// once the current one is handled and its notification posted. Its task-id write-backs are
+// written before that when no other change waits; otherwise they are held with those of the
+// changes after it and written together, before the notification of the change that ends the
+// burst (each still only over the text it was prepared from). Waits (a write in flight, a
+// rebuild) continue by timer, never in a nested event loop.
 class ChangeLoop : public QObject {
 public:
     ChangeLoop(AppDelegate *delegate, std::shared_ptr<QHSyncChangeStream> stream)
@@ -110,6 +118,7 @@ public:
         connect(m_stream.get(), &QHSyncChangeStream::finished, this, &ChangeLoop::pump, Qt::QueuedConnection);
         QTimer::singleShot(0, this, &ChangeLoop::pump);
     }
+    ~ChangeLoop() override { writeHeldWriteBacks(); }
 
 private:
     void pump()
@@ -117,6 +126,7 @@ private:
         if (m_busy)
             return;
         if (m_delegate->isRebuildingCache) {
+            writeHeldWriteBacks();
             // The rebuild may have read a file before this change: keep it for afterwards.
             while (const auto change = m_stream->tryNext())
                 m_held.enqueue(*change);
@@ -135,6 +145,7 @@ private:
             change = m_stream->tryNext();
         if (!change) {
             // The burst is over: its connection goes until the next one.
+            writeHeldWriteBacks();
             m_context.reset();
             if (m_stream->isFinished())
                 deleteLater();
@@ -160,25 +171,28 @@ private:
             dispatch(change);
             return;
         }
+        writeHeldWriteBacks();
         QTimer::singleShot(settleCheckMs, this, [this, change, deadline] { awaitSettled(change, deadline); });
     }
 
     void dispatch(const QHSyncChange &change)
     {
         bool changed = true;
-        const ChangeContext::Lend lend(m_context);
-        switch (change.kind) {
-        case QHSyncChange::Kind::added:
-            changed = m_delegate->handleAddedNoteFile(change.reference);
-            break;
-        case QHSyncChange::Kind::modified:
-            changed = m_delegate->handleModifiedNoteFile(change.reference);
-            break;
-        case QHSyncChange::Kind::deleted:
-            m_delegate->handleDeletedNoteFile(change.url);
-            break;
+        {
+            const ChangeContext::Lend lend(m_context);
+            switch (change.kind) {
+            case QHSyncChange::Kind::added:
+                changed = m_delegate->handleAddedNoteFile(change.reference);
+                break;
+            case QHSyncChange::Kind::modified:
+                changed = m_delegate->handleModifiedNoteFile(change.reference);
+                break;
+            case QHSyncChange::Kind::deleted:
+                m_delegate->handleDeletedNoteFile(change.url);
+                break;
+            }
         }
-        m_delegate->flushPendingFrontmatterWrites();
+        holdWriteBacks();
         if (changed)
             QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
         next();
@@ -190,9 +204,42 @@ private:
         QTimer::singleShot(0, this, &ChangeLoop::pump);
     }
 
+    // Takes the write-backs the change just queued; writes all held ones unless another change
+    // waits and the hold is still short.
+    void holdWriteBacks()
+    {
+        QList<AppDelegate::PendingFrontmatterWrite> queued = std::exchange(m_delegate->pendingFrontmatterWrites, {});
+        if (!queued.isEmpty()) {
+            if (m_writeBacks.isEmpty())
+                m_writeBacksHeld.start();
+            m_writeBacks.append(std::move(queued));
+        }
+        if (m_writeBacks.isEmpty())
+            return;
+        if (m_writeBacks.size() >= mostHeldWriteBacks || m_writeBacksHeld.elapsed() >= longestWriteBackHoldMs
+            || !changeWaits())
+            writeHeldWriteBacks();
+    }
+
+    void writeHeldWriteBacks() { AppDelegate::writeFrontmatterWrites(std::exchange(m_writeBacks, {})); }
+
+    // Whether another change is ready; one taken from the stream to find out is kept first in line.
+    bool changeWaits()
+    {
+        if (!m_held.isEmpty())
+            return true;
+        if (const auto change = m_stream->tryNext()) {
+            m_held.enqueue(*change);
+            return true;
+        }
+        return false;
+    }
+
     AppDelegate *m_delegate;
     std::shared_ptr<QHSyncChangeStream> m_stream;
     QQueue<QHSyncChange> m_held;
+    QList<AppDelegate::PendingFrontmatterWrite> m_writeBacks;
+    QElapsedTimer m_writeBacksHeld;
     std::unique_ptr<QHModelContext> m_context;
     bool m_busy = false;
 };
