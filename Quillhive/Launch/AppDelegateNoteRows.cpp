@@ -145,7 +145,7 @@ void AppDelegate::writeFrontmatterWrites(const QList<PendingFrontmatterWrite> &w
     }
     // Each write waits mostly for its sync to disk, and syncs waiting together share the file
     // system's commits: many more threads than cores.
-    constexpr qsizetype mostWritesAtOnce = 64;
+    constexpr qsizetype mostWritesAtOnce = 128;
     QThreadPool pool;
     pool.setMaxThreadCount(int(std::min(writes.size(), mostWritesAtOnce)));
     for (const PendingFrontmatterWrite &write : writes)

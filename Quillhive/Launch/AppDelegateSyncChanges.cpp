@@ -31,9 +31,11 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -45,7 +47,8 @@ constexpr int rebuildCheckMs = 50;
 constexpr qint64 reconcileQuietMs = 1000;
 constexpr qint64 reconcileLongestMs = 5000;
 // The task-id write-backs of a burst are held until it runs out of changes, so that their syncs to
-// disk wait together; never more of them, nor longer, than this.
+// disk wait together; once this many are held, or the first was held this long, they are written
+// on another thread while the burst goes on.
 constexpr qsizetype mostHeldWriteBacks = 256;
 constexpr qint64 longestWriteBackHoldMs = 500;
 
@@ -104,9 +107,10 @@ private:
 // One engine's changes, taken on the main thread one at a time: the next change is taken only
 // once the current one is handled and its notification posted. Its task-id write-backs are
 // written before that when no other change waits; otherwise they are held with those of the
-// changes after it and written together, before the notification of the change that ends the
-// burst (each still only over the text it was prepared from). Waits (a write in flight, a
-// rebuild) continue by timer, never in a nested event loop.
+// changes after it and written together (each still only over the text it was prepared from):
+// a long burst's first ones on another thread while the loop goes on, the rest before the
+// notification of the change that ends the burst, once those are written. Waits (a write in
+// flight, a rebuild) continue by timer, never in a nested event loop.
 class ChangeLoop : public QObject {
 public:
     ChangeLoop(AppDelegate *delegate, std::shared_ptr<QHSyncChangeStream> stream)
@@ -216,12 +220,25 @@ private:
         }
         if (m_writeBacks.isEmpty())
             return;
-        if (m_writeBacks.size() >= mostHeldWriteBacks || m_writeBacksHeld.elapsed() >= longestWriteBackHoldMs
-            || !changeWaits())
+        if (!changeWaits()) {
             writeHeldWriteBacks();
+            return;
+        }
+        // One set at a time is written meanwhile, so that a later write-back of a note follows
+        // the earlier one.
+        if ((m_writeBacks.size() >= mostHeldWriteBacks || m_writeBacksHeld.elapsed() >= longestWriteBackHoldMs)
+            && (!m_writing.isValid() || m_writing.isFinished()))
+            m_writing = QtConcurrent::run(&AppDelegate::writeFrontmatterWrites, std::exchange(m_writeBacks, {}));
     }
 
-    void writeHeldWriteBacks() { AppDelegate::writeFrontmatterWrites(std::exchange(m_writeBacks, {})); }
+    // Writes every held write-back, after those being written meanwhile.
+    void writeHeldWriteBacks()
+    {
+        if (m_writing.isValid())
+            m_writing.waitForFinished();
+        m_writing = {};
+        AppDelegate::writeFrontmatterWrites(std::exchange(m_writeBacks, {}));
+    }
 
     // Whether another change is ready; one taken from the stream to find out is kept first in line.
     bool changeWaits()
@@ -240,6 +257,7 @@ private:
     QQueue<QHSyncChange> m_held;
     QList<AppDelegate::PendingFrontmatterWrite> m_writeBacks;
     QElapsedTimer m_writeBacksHeld;
+    QFuture<void> m_writing;
     std::unique_ptr<QHModelContext> m_context;
     bool m_busy = false;
 };
