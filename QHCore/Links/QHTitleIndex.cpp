@@ -51,13 +51,13 @@ QList<QStringList> titleCandidates(const QSet<QString> &keys, QHModelContext &co
             arguments.append(all.at(i));
             placeholders.append(QStringLiteral("?%1").arg(arguments.size()));
         }
-        rows.append(context.query(
-            QStringLiteral("SELECT id, title FROM notes WHERE \"title\" COLLATE NOCASE IN (%1)").arg(placeholders.join(u',')),
+        rows.append(context.query(QStringLiteral("SELECT id, title FROM notes WHERE \"title\" COLLATE NOCASE IN (%1)")
+                                      .arg(placeholders.join(u',')),
             arguments));
     }
     if (std::any_of(all.cbegin(), all.cend(), [](const QString &key) { return key.contains(u'k'); }))
-        rows.append(context.query(QStringLiteral("SELECT id, title FROM notes WHERE instr(\"title\", ?1) > 0"),
-            { QString(QChar(0x212A)) }));
+        rows.append(context.query(
+            QStringLiteral("SELECT id, title FROM notes WHERE instr(\"title\", ?1) > 0"), { QString(QChar(0x212A)) }));
     return rows;
 }
 

@@ -219,11 +219,13 @@ TEST_F(SyncChanges, TheTaskIDsOfABurstOfEditsReachEachFile)
 {
     const QString alpha = QDir(root).filePath(QStringLiteral("Alpha.md"));
     const QString beta = QDir(root).filePath(QStringLiteral("Beta.md"));
-    shell(root, QStringLiteral("printf -- '- [ ] pay\\n' >> Alpha.md; printf -- '- [ ] call\\n- [ ] write\\n' >> Beta.md"));
+    shell(root,
+        QStringLiteral("printf -- '- [ ] pay\\n' >> Alpha.md; printf -- '- [ ] call\\n- [ ] write\\n' >> Beta.md"));
     ASSERT_TRUE(QHEventWait::until(
         [&] {
             return rowTaskIDs(alphaID).size() == 1 && rowTaskIDs(betaID).size() == 2
-                && fileTaskIDs(alpha, alphaID) == rowTaskIDs(alphaID) && fileTaskIDs(beta, betaID) == rowTaskIDs(betaID);
+                && fileTaskIDs(alpha, alphaID) == rowTaskIDs(alphaID)
+                && fileTaskIDs(beta, betaID) == rowTaskIDs(betaID);
         },
         5000));
 
@@ -235,6 +237,29 @@ TEST_F(SyncChanges, TheTaskIDsOfABurstOfEditsReachEachFile)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("- [ ] pay\nLater #after\n")));
     EXPECT_EQ(fileTaskIDs(alpha, alphaID), rowTaskIDs(alphaID));
+}
+
+// More write-backs than the loop holds at once: the first ones are written while the rest of the
+// burst is handled, and none is lost.
+TEST_F(SyncChanges, EveryNoteOfALongBurstGetsItsTaskIDs)
+{
+    constexpr int count = 300;
+    QList<QUuid> ids;
+    for (int i = 0; i < count; ++i) {
+        ids.append(QUuid::createUuid());
+        write(QStringLiteral("Many %1.md").arg(i),
+            noteText(ids.last(), QStringLiteral("Many %1").arg(i), QStringLiteral("- [ ] task %1").arg(i)));
+    }
+    const auto settled = [&] {
+        for (int i = 0; i < count; ++i) {
+            const QSet<QUuid> row = rowTaskIDs(ids.at(i));
+            if (row.size() != 1
+                || fileTaskIDs(QDir(root).filePath(QStringLiteral("Many %1.md").arg(i)), ids.at(i)) != row)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QHEventWait::until(settled, 30000));
 }
 
 TEST_F(SyncChanges, AnEditToANoteWhoseBlockLacksItsCreatedDateReachesTheIndex)

@@ -165,14 +165,16 @@ TEST(QHTitleIndexNotes, TitlesMatchInAnyCaseAsTheyFoldInLowerCase)
         { { QStringLiteral("Pla"), QStringLiteral("") }, {} },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(idsOf(QHTitleIndex::notes(c.titles, *test.context, 40)), c.expected) << c.titles.values().join(u'|').toStdString();
+        EXPECT_EQ(idsOf(QHTitleIndex::notes(c.titles, *test.context, 40)), c.expected)
+            << c.titles.values().join(u'|').toStdString();
 
     // More titles than one statement takes: the one that names a note still finds it.
     QSet<QString> many;
     for (int i = 0; i < 450; ++i)
         many.insert(QStringLiteral("Absent %1").arg(i));
     many.insert(QStringLiteral("plan"));
-    EXPECT_EQ(idsOf(QHTitleIndex::notes(many, *test.context, 40)), (QHash<QString, QUuid> { { QStringLiteral("plan"), plan->id() } }));
+    EXPECT_EQ(idsOf(QHTitleIndex::notes(many, *test.context, 40)),
+        (QHash<QString, QUuid> { { QStringLiteral("plan"), plan->id() } }));
 }
 
 TEST(QHTitleIndexFirstLinkMatch, FirstEqualOrDottedTitleInStoreOrderOutOfTheTrash)
