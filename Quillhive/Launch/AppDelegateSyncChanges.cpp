@@ -208,8 +208,8 @@ private:
         QTimer::singleShot(0, this, &ChangeLoop::pump);
     }
 
-    // Takes the write-backs the change just queued; writes all held ones unless another change
-    // waits and the hold is still short.
+    // Takes the write-backs the change just queued. All held ones are written when no other change
+    // waits; while one does, many or long-held ones go to another thread.
     void holdWriteBacks()
     {
         QList<AppDelegate::PendingFrontmatterWrite> queued = std::exchange(m_delegate->pendingFrontmatterWrites, {});
