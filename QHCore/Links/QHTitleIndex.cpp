@@ -27,6 +27,40 @@ QList<std::shared_ptr<QHNote>> notesByID(const QList<QUuid> &ids, QHModelContext
     return notes;
 }
 
+bool isASCII(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The id and title of every row whose title in lower case may be one of the keys (each in lower
+// case). Keys in ASCII are looked up through the case-blind title index: a title whose lower case
+// is in ASCII holds ASCII alone, whose case that index folds, or the Kelvin sign, whose lower case
+// is "k" and which the index leaves as it is; rows holding that sign are read too when a key has
+// a "k". Any other key, or an empty one (which a row without a title has too), reads every title.
+QList<QStringList> titleCandidates(const QSet<QString> &keys, QHModelContext &context)
+{
+    if (keys.contains(QString()) || !std::all_of(keys.cbegin(), keys.cend(), isASCII))
+        return context.query(QStringLiteral("SELECT id, title FROM notes"));
+    constexpr qsizetype keysPerStatement = 200;
+    const QStringList all(keys.cbegin(), keys.cend());
+    QList<QStringList> rows;
+    for (qsizetype start = 0; start < all.size(); start += keysPerStatement) {
+        QStringList placeholders;
+        QVariantList arguments;
+        for (qsizetype i = start; i < std::min(all.size(), start + keysPerStatement); ++i) {
+            arguments.append(all.at(i));
+            placeholders.append(QStringLiteral("?%1").arg(arguments.size()));
+        }
+        rows.append(context.query(QStringLiteral("SELECT id, title FROM notes WHERE \"title\" COLLATE NOCASE IN (%1)")
+                                      .arg(placeholders.join(u',')),
+            arguments));
+    }
+    if (std::any_of(all.cbegin(), all.cend(), [](const QString &key) { return key.contains(u'k'); }))
+        rows.append(context.query(
+            QStringLiteral("SELECT id, title FROM notes WHERE instr(\"title\", ?1) > 0"), { QString(QChar(0x212A)) }));
+    return rows;
+}
+
 } // namespace
 
 QString QHTitleIndex::titleKey(const QString &title)
@@ -78,7 +112,7 @@ std::shared_ptr<QHNote> QHTitleIndex::firstLinkMatch(const QString &linkText, QH
 {
     const QString key = titleKey(linkText);
     const QString dotted = key + u'.';
-    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii = isASCII(key);
     // Titles that equal the key in any ASCII case, or continue it with a character up to "."
     // ("/" follows "." in ASCII), lie in one range of the case-blind title index. The trash is
     // left out here rather than in the statement, so that the range alone picks the index.
@@ -153,13 +187,15 @@ QHash<QString, std::shared_ptr<QHNote>> QHTitleIndex::notes(
     QSet<QString> wanted;
     for (const QString &title : titles)
         wanted.insert(title.toLower());
-    // Titles match whatever their case, which the store's own comparison cannot do, so every
-    // row's title is compared here whatever the number of titles.
+    // Titles match whatever their case, which the store's own comparison cannot do: the store
+    // only narrows the rows, and every title it gives is compared here.
     Q_UNUSED(batchThreshold);
+    if (wanted.isEmpty())
+        return found;
     try {
         // The titles alone are read; only the notes they name are fetched whole.
         QVariantList ids;
-        for (const QStringList &row : context.query(QStringLiteral("SELECT id, title FROM notes"))) {
+        for (const QStringList &row : titleCandidates(wanted, context)) {
             if (wanted.contains(row.value(1).toLower()))
                 ids.append(QVariant(QUuid::fromString(row.value(0))));
         }

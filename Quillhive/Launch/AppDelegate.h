@@ -483,6 +483,8 @@ public:
         bool tagsComplete, QHTitleIndex *titleIndex);
     // Writes the queued repairs, each only over the text it was prepared from.
     void flushPendingFrontmatterWrites();
+    // The same for repairs taken from the queue earlier (the change loop holds those of a burst).
+    static void writeFrontmatterWrites(const QList<PendingFrontmatterWrite> &writes);
     QSet<QUuid> archivedNoteIDs() const;
 
     // Warm launch: one reference per indexed note, made from the row when its file still shows

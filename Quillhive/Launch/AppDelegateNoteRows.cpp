@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <algorithm>
+
 QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
     QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache, bool tagsComplete,
     QHTitleIndex *titleIndex)
@@ -129,7 +131,11 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
 
 void AppDelegate::flushPendingFrontmatterWrites()
 {
-    const QList<PendingFrontmatterWrite> writes = std::exchange(pendingFrontmatterWrites, {});
+    writeFrontmatterWrites(std::exchange(pendingFrontmatterWrites, {}));
+}
+
+void AppDelegate::writeFrontmatterWrites(const QList<PendingFrontmatterWrite> &writes)
+{
     if (writes.isEmpty())
         return;
     // One write (a change of one note) costs less here than a thread started for it.
@@ -137,7 +143,11 @@ void AppDelegate::flushPendingFrontmatterWrites()
         QHTaskIDWriteBack::write(writes.first().data, writes.first().url, writes.first().readFingerprint);
         return;
     }
+    // Each write waits mostly for its sync to disk, and syncs waiting together share the file
+    // system's commits: many more threads than cores.
+    constexpr qsizetype mostWritesAtOnce = 128;
     QThreadPool pool;
+    pool.setMaxThreadCount(int(std::min(writes.size(), mostWritesAtOnce)));
     for (const PendingFrontmatterWrite &write : writes)
         pool.start([write] { QHTaskIDWriteBack::write(write.data, write.url, write.readFingerprint); });
     pool.waitForDone();

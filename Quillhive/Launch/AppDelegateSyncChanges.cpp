@@ -29,10 +29,13 @@
 #include "Quillhive/Launch/QHOwnFileMoves.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -43,6 +46,11 @@ constexpr int settleCheckMs = 20;
 constexpr int rebuildCheckMs = 50;
 constexpr qint64 reconcileQuietMs = 1000;
 constexpr qint64 reconcileLongestMs = 5000;
+// The task-id write-backs of a burst are held until it runs out of changes, so that their syncs to
+// disk wait together; once this many are held, or the first was held this long, they are written
+// on another thread while the burst goes on.
+constexpr qsizetype mostHeldWriteBacks = 256;
+constexpr qint64 longestWriteBackHoldMs = 500;
 
 // The index context a change is handled in. The change loop keeps one for a whole burst, so that
 // each change neither opens the store again nor, closing its last connection, folds the log back
@@ -97,8 +105,12 @@ private:
 };
 
 // One engine's changes, taken on the main thread one at a time: the next change is taken only
-// once the current one is handled, its write-backs written and its notification posted. Waits
-// (a write in flight, a rebuild) continue by timer, never in a nested event loop.
+// once the current one is handled and its notification posted. Its task-id write-backs are
+// written before that when no other change waits; otherwise they are held with those of the
+// changes after it and written together (each still only over the text it was prepared from):
+// a long burst's first ones on another thread while the loop goes on, the rest before the
+// notification of the change that ends the burst, once those are written. Waits (a write in
+// flight, a rebuild) continue by timer, never in a nested event loop.
 class ChangeLoop : public QObject {
 public:
     ChangeLoop(AppDelegate *delegate, std::shared_ptr<QHSyncChangeStream> stream)
@@ -110,6 +122,7 @@ public:
         connect(m_stream.get(), &QHSyncChangeStream::finished, this, &ChangeLoop::pump, Qt::QueuedConnection);
         QTimer::singleShot(0, this, &ChangeLoop::pump);
     }
+    ~ChangeLoop() override { writeHeldWriteBacks(); }
 
 private:
     void pump()
@@ -117,6 +130,7 @@ private:
         if (m_busy)
             return;
         if (m_delegate->isRebuildingCache) {
+            writeHeldWriteBacks();
             // The rebuild may have read a file before this change: keep it for afterwards.
             while (const auto change = m_stream->tryNext())
                 m_held.enqueue(*change);
@@ -135,6 +149,7 @@ private:
             change = m_stream->tryNext();
         if (!change) {
             // The burst is over: its connection goes until the next one.
+            writeHeldWriteBacks();
             m_context.reset();
             if (m_stream->isFinished())
                 deleteLater();
@@ -160,25 +175,28 @@ private:
             dispatch(change);
             return;
         }
+        writeHeldWriteBacks();
         QTimer::singleShot(settleCheckMs, this, [this, change, deadline] { awaitSettled(change, deadline); });
     }
 
     void dispatch(const QHSyncChange &change)
     {
         bool changed = true;
-        const ChangeContext::Lend lend(m_context);
-        switch (change.kind) {
-        case QHSyncChange::Kind::added:
-            changed = m_delegate->handleAddedNoteFile(change.reference);
-            break;
-        case QHSyncChange::Kind::modified:
-            changed = m_delegate->handleModifiedNoteFile(change.reference);
-            break;
-        case QHSyncChange::Kind::deleted:
-            m_delegate->handleDeletedNoteFile(change.url);
-            break;
+        {
+            const ChangeContext::Lend lend(m_context);
+            switch (change.kind) {
+            case QHSyncChange::Kind::added:
+                changed = m_delegate->handleAddedNoteFile(change.reference);
+                break;
+            case QHSyncChange::Kind::modified:
+                changed = m_delegate->handleModifiedNoteFile(change.reference);
+                break;
+            case QHSyncChange::Kind::deleted:
+                m_delegate->handleDeletedNoteFile(change.url);
+                break;
+            }
         }
-        m_delegate->flushPendingFrontmatterWrites();
+        holdWriteBacks();
         if (changed)
             QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
         next();
@@ -190,9 +208,56 @@ private:
         QTimer::singleShot(0, this, &ChangeLoop::pump);
     }
 
+    // Takes the write-backs the change just queued. All held ones are written when no other change
+    // waits; while one does, many or long-held ones go to another thread.
+    void holdWriteBacks()
+    {
+        QList<AppDelegate::PendingFrontmatterWrite> queued = std::exchange(m_delegate->pendingFrontmatterWrites, {});
+        if (!queued.isEmpty()) {
+            if (m_writeBacks.isEmpty())
+                m_writeBacksHeld.start();
+            m_writeBacks.append(std::move(queued));
+        }
+        if (m_writeBacks.isEmpty())
+            return;
+        if (!changeWaits()) {
+            writeHeldWriteBacks();
+            return;
+        }
+        // One set at a time is written meanwhile, so that a later write-back of a note follows
+        // the earlier one.
+        if ((m_writeBacks.size() >= mostHeldWriteBacks || m_writeBacksHeld.elapsed() >= longestWriteBackHoldMs)
+            && (!m_writing.isValid() || m_writing.isFinished()))
+            m_writing = QtConcurrent::run(&AppDelegate::writeFrontmatterWrites, std::exchange(m_writeBacks, {}));
+    }
+
+    // Writes every held write-back, after those being written meanwhile.
+    void writeHeldWriteBacks()
+    {
+        if (m_writing.isValid())
+            m_writing.waitForFinished();
+        m_writing = {};
+        AppDelegate::writeFrontmatterWrites(std::exchange(m_writeBacks, {}));
+    }
+
+    // Whether another change is ready; one taken from the stream to find out is kept first in line.
+    bool changeWaits()
+    {
+        if (!m_held.isEmpty())
+            return true;
+        if (const auto change = m_stream->tryNext()) {
+            m_held.enqueue(*change);
+            return true;
+        }
+        return false;
+    }
+
     AppDelegate *m_delegate;
     std::shared_ptr<QHSyncChangeStream> m_stream;
     QQueue<QHSyncChange> m_held;
+    QList<AppDelegate::PendingFrontmatterWrite> m_writeBacks;
+    QElapsedTimer m_writeBacksHeld;
+    QFuture<void> m_writing;
     std::unique_ptr<QHModelContext> m_context;
     bool m_busy = false;
 };

@@ -1,7 +1,9 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFiles/QHImportActivity.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHCore/Tasks/QHTaskNotificationReconciler.h"
@@ -61,6 +63,28 @@ QStringList tagTexts(const std::shared_ptr<QHNote> &note)
         texts.append(tag->text());
     texts.sort();
     return texts;
+}
+
+QSet<QUuid> rowTaskIDs(const QUuid &id)
+{
+    QSet<QUuid> ids;
+    if (const auto row = noteRow(id)) {
+        for (const auto &task : row->tasks())
+            ids.insert(task->id());
+    }
+    return ids;
+}
+
+// The task ids the note file's block holds.
+QSet<QUuid> fileTaskIDs(const QString &path, const QUuid &id)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QUuid> ids;
+    for (const auto &entry : QHFileFrontMatter::readNote(QString::fromUtf8(file.readAll()), id).frontMatter.taskEntries)
+        ids.insert(entry.id);
+    return ids;
 }
 
 // Counts a notification's posts and keeps the note ids they carried.
@@ -189,6 +213,55 @@ TEST_F(SyncChanges, OutsideMoveEditAndRemovalReachTheIndexWithTheirNotifications
 
 // A block with our id and no created date (written by hand or another tool) reads under the one
 // rule of every note reader: the change still reaches the index.
+// The write-backs of a burst are written together once it ends: each file gets the task ids its
+// row was given, and an edit made after the burst is not overwritten by them.
+TEST_F(SyncChanges, TheTaskIDsOfABurstOfEditsReachEachFile)
+{
+    const QString alpha = QDir(root).filePath(QStringLiteral("Alpha.md"));
+    const QString beta = QDir(root).filePath(QStringLiteral("Beta.md"));
+    shell(root,
+        QStringLiteral("printf -- '- [ ] pay\\n' >> Alpha.md; printf -- '- [ ] call\\n- [ ] write\\n' >> Beta.md"));
+    ASSERT_TRUE(QHEventWait::until(
+        [&] {
+            return rowTaskIDs(alphaID).size() == 1 && rowTaskIDs(betaID).size() == 2
+                && fileTaskIDs(alpha, alphaID) == rowTaskIDs(alphaID)
+                && fileTaskIDs(beta, betaID) == rowTaskIDs(betaID);
+        },
+        5000));
+
+    shell(root, QStringLiteral("printf -- 'Later #after\\n' >> Alpha.md"));
+    ASSERT_TRUE(QHEventWait::until([] { return tagTexts(noteRow(alphaID)).contains(QStringLiteral("after")); }, 5000));
+    QHEventWait::wait(500);
+    QFile file(alpha);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("- [ ] pay\nLater #after\n")));
+    EXPECT_EQ(fileTaskIDs(alpha, alphaID), rowTaskIDs(alphaID));
+}
+
+// More write-backs than the loop holds at once: the first ones are written while the rest of the
+// burst is handled, and none is lost.
+TEST_F(SyncChanges, EveryNoteOfALongBurstGetsItsTaskIDs)
+{
+    constexpr int count = 300;
+    QList<QUuid> ids;
+    for (int i = 0; i < count; ++i) {
+        ids.append(QUuid::createUuid());
+        write(QStringLiteral("Many %1.md").arg(i),
+            noteText(ids.last(), QStringLiteral("Many %1").arg(i), QStringLiteral("- [ ] task %1").arg(i)));
+    }
+    const auto settled = [&] {
+        for (int i = 0; i < count; ++i) {
+            const QSet<QUuid> row = rowTaskIDs(ids.at(i));
+            if (row.size() != 1
+                || fileTaskIDs(QDir(root).filePath(QStringLiteral("Many %1.md").arg(i)), ids.at(i)) != row)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QHEventWait::until(settled, 30000));
+}
+
 TEST_F(SyncChanges, AnEditToANoteWhoseBlockLacksItsCreatedDateReachesTheIndex)
 {
     shell(root, QStringLiteral("printf -- '---\\nid: %1\\n---\\n# Alpha\\nBy hand #handtag\\n' > Alpha.md")

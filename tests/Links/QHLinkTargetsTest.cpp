@@ -137,6 +137,46 @@ TEST(QHLinkRowsHealTargets, OtherLetterCaseIsLookedUpForTheFirstReferencesInOrde
     Q_UNUSED(trashed)
 }
 
+TEST(QHTitleIndexNotes, TitlesMatchInAnyCaseAsTheyFoldInLowerCase)
+{
+    LinkTargetsTest test;
+    const auto plan = test.addNote(QStringLiteral("PLAN"));
+    const auto kelvin = test.addNote(QStringLiteral("\u212Aey")); // a Kelvin sign, whose lower case is "k"
+    const auto summer = test.addNote(QStringLiteral("\u00C9T\u00C9"));
+    const auto quoted = test.addNote(QStringLiteral("It's 50%"));
+    test.addNote(QStringLiteral("Plans"));
+    test.addNote(QStringLiteral("Key notes"));
+    const auto idsOf = [](const QHash<QString, std::shared_ptr<QHNote>> &found) {
+        QHash<QString, QUuid> ids;
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            ids.insert(it.key(), it.value()->id());
+        return ids;
+    };
+    const struct {
+        QSet<QString> titles;
+        QHash<QString, QUuid> expected;
+    } cases[] = {
+        { { QStringLiteral("Plan"), QStringLiteral("KEY"), QStringLiteral("it's 50%"), QStringLiteral("Missing") },
+            { { QStringLiteral("plan"), plan->id() }, { QStringLiteral("key"), kelvin->id() },
+                { QStringLiteral("it's 50%"), quoted->id() } } },
+        // A title outside ASCII in any case, asked for with one in ASCII.
+        { { QStringLiteral("\u00E9t\u00E9"), QStringLiteral("plan") },
+            { { QStringLiteral("\u00E9t\u00E9"), summer->id() }, { QStringLiteral("plan"), plan->id() } } },
+        { { QStringLiteral("Pla"), QStringLiteral("") }, {} },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(idsOf(QHTitleIndex::notes(c.titles, *test.context, 40)), c.expected)
+            << c.titles.values().join(u'|').toStdString();
+
+    // More titles than one statement takes: the one that names a note still finds it.
+    QSet<QString> many;
+    for (int i = 0; i < 450; ++i)
+        many.insert(QStringLiteral("Absent %1").arg(i));
+    many.insert(QStringLiteral("plan"));
+    EXPECT_EQ(idsOf(QHTitleIndex::notes(many, *test.context, 40)),
+        (QHash<QString, QUuid> { { QStringLiteral("plan"), plan->id() } }));
+}
+
 TEST(QHTitleIndexFirstLinkMatch, FirstEqualOrDottedTitleInStoreOrderOutOfTheTrash)
 {
     LinkTargetsTest test;
