@@ -49,13 +49,15 @@ QHLineClassification::LineKind kindOfLine(const QString &lineText)
 constexpr qsizetype kParallelRowsFrom = 8192;
 constexpr qsizetype kRowsPerTask = 2048;
 
-QList<Paragraph> rowsInParallel(qsizetype count, const std::function<Paragraph(qsizetype)> &rowOf)
+// makeRows(from, to, part) appends the rows of lines from to to to part.
+using RowMaker = std::function<void(qsizetype from, qsizetype to, QList<Paragraph> &part)>;
+
+QList<Paragraph> rowsInParallel(qsizetype count, const RowMaker &makeRows)
 {
     QList<Paragraph> rows;
     rows.reserve(count);
     if (count < kParallelRowsFrom) {
-        for (qsizetype i = 0; i < count; ++i)
-            rows.append(rowOf(i));
+        makeRows(0, count, rows);
         return rows;
     }
     std::vector<QList<Paragraph>> parts(size_t((count + kRowsPerTask - 1) / kRowsPerTask));
@@ -67,8 +69,7 @@ QList<Paragraph> rowsInParallel(qsizetype count, const std::function<Paragraph(q
         const qsizetype from = task * kRowsPerTask;
         const qsizetype to = std::min(count, from + kRowsPerTask);
         part.reserve(to - from);
-        for (qsizetype i = from; i < to; ++i)
-            part.append(rowOf(i));
+        makeRows(from, to, part);
     });
     for (QList<Paragraph> &part : parts)
         rows.append(std::move(part));
@@ -84,25 +85,33 @@ QHParagraphList QHDocumentCore::buildRows() const
     const QString string = text().string();
     const QHMutableAttributedString styled = text().attributedString();
     const QList<QHRange> lines = linesOf(string);
-    // The styled lines in one walk over the runs; lines past the styled text have none.
+    // Lines past the styled text have no styled text.
     qsizetype styledCount = 0;
     while (styledCount < lines.size() && lines.at(styledCount).end() <= styled.length())
         ++styledCount;
-    QList<QHAttributedString> styledLines = QHStyledSubstrings::read(styled, lines.first(styledCount));
-    QHAttributedString *styledData = styledLines.data();
-    const auto rowOf = [&](qsizetype i) {
-        const QHRange range = lines.at(i);
-        Paragraph row(range, std::nullopt);
-        row.text = string.mid(range.location, range.length);
-        if (i < styledCount)
-            row.attrText = std::make_shared<const QHAttributedString>(std::move(styledData[i]));
-        const QHLineClassification::LineKind kind = kindOfLine(*row.text);
-        row.type = kind.type;
-        row.tabLevel = kind.tabLevel;
-        row.quoteLevel = kind.quoteLevel;
-        return row;
+    const auto makeRows = [&](qsizetype from, qsizetype to, QList<Paragraph> &part) {
+        // The styled lines of these rows in one walk over the runs; a row's text shares the
+        // characters of its styled line.
+        const qsizetype styledTo = std::clamp(styledCount, from, to);
+        QList<QHAttributedString> styledLines = QHStyledSubstrings::read(styled, lines.mid(from, styledTo - from));
+        for (qsizetype i = from; i < to; ++i) {
+            const QHRange range = lines.at(i);
+            Paragraph row(range, std::nullopt);
+            if (i < styledTo) {
+                QHAttributedString &line = styledLines[i - from];
+                row.text = line.string();
+                row.attrText = std::make_shared<const QHAttributedString>(std::move(line));
+            } else {
+                row.text = string.mid(range.location, range.length);
+            }
+            const QHLineClassification::LineKind kind = kindOfLine(*row.text);
+            row.type = kind.type;
+            row.tabLevel = kind.tabLevel;
+            row.quoteLevel = kind.quoteLevel;
+            part.append(std::move(row));
+        }
     };
-    QList<Paragraph> rows = rowsInParallel(lines.size(), rowOf);
+    QList<Paragraph> rows = rowsInParallel(lines.size(), makeRows);
     // The rows move in rather than being copied.
     QHParagraphList list;
     list.insert(0, std::move(rows));

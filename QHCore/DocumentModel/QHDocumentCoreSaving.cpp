@@ -226,13 +226,20 @@ QList<int> indicesWithIDs(const QList<Paragraph> &rows, const QSet<QUuid> &ids)
     return indices;
 }
 
-QList<QHDocumentCore::TaskParagraphEntry> taskEntriesOf(const QList<Paragraph> &rows)
+// Rows: a QList<Paragraph> or the cache's QHParagraphList.
+template <typename Rows> QList<QHDocumentCore::TaskParagraphEntry> taskEntriesOf(const Rows &rows)
 {
     QList<QHDocumentCore::TaskParagraphEntry> entries;
+    QStringList lines;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i].type.isTaskState())
-            entries.append({ int(i), rows[i].id, QHFileFrontMatter::taskHash(rows[i].text.value_or(QString())) });
+        if (rows[i].type.isTaskState()) {
+            entries.append({ int(i), rows[i].id, QString() });
+            lines.append(rows[i].text.value_or(QString()));
+        }
     }
+    const QStringList hashes = QHFileFrontMatter::taskHashes(lines);
+    for (qsizetype k = 0; k < entries.size(); ++k)
+        entries[k].hash = hashes.at(k);
     return entries;
 }
 
@@ -248,6 +255,9 @@ QList<int> QHDocumentCore::foldedParentIndices() const
 
 QList<QHDocumentCore::TaskParagraphEntry> QHDocumentCore::taskParagraphEntries() const
 {
+    // With nothing folded or hoisted the rows are the whole note: they need no copy.
+    if (m_hoistStack.isEmpty() && m_foldedSections.isEmpty())
+        return taskEntriesOf(m_paragraphs);
     return taskEntriesOf(virtualFullParagraphs());
 }
 

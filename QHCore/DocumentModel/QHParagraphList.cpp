@@ -158,6 +158,9 @@ template <typename Rows> void QHParagraphList::insertRows(qsizetype index, Rows 
         m_shiftStart = size() + count;
     }
     openGap(index, count);
+    // Many rows at once (a whole note) grow the id set once.
+    if (count > 1)
+        m_idCounts.reserve(m_idCounts.size() + count);
     for (qsizetype i = 0; i < count; ++i) {
         std::unique_ptr<Row> row;
         if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)

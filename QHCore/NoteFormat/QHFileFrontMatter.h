@@ -204,6 +204,8 @@ struct QHFileFrontMatter {
     static QString canonicalTaskText(const QString &line, const QStringList &projectKeywords, bool stripContext,
         bool stripReserved, const QStringList &reservedKeys);
     static QString taskHash(const QString &line);
+    // The taskHash of each line, the project's words read once for all of them.
+    static QStringList taskHashes(const QStringList &lines);
     static QString preRepeatTaskHash(const QString &line);
     static QString preReservedTaskHash(const QString &line);
     static QString legacyContextTaskHash(const QString &line);

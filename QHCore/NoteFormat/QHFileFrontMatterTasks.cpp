@@ -139,6 +139,16 @@ QString QHFileFrontMatter::taskHash(const QString &line)
     return hashInForm(line, projectKeywords(), kCurrentForm);
 }
 
+QStringList QHFileFrontMatter::taskHashes(const QStringList &lines)
+{
+    const QStringList keywords = projectKeywords();
+    QStringList hashes;
+    hashes.reserve(lines.size());
+    for (const QString &line : lines)
+        hashes.append(hashInForm(line, keywords, kCurrentForm));
+    return hashes;
+}
+
 QString QHFileFrontMatter::preRepeatTaskHash(const QString &line)
 {
     return hashInForm(line, projectKeywords(), kPreRepeatForm);

@@ -91,11 +91,26 @@ QHEditorModelView *macOSDocumentModel::activeTextView() const
     return m_views.isEmpty() ? nullptr : m_views.first();
 }
 
-void macOSDocumentModel::replaceWholeText(const QString &text)
+namespace {
+
+QVariantMap bodyAttributes(const QHBatchRenderer::Configuration &configuration)
+{
+    return { { QHTextAttributes::font(), configuration.bodyFont },
+        { QHTextAttributes::foregroundColor(), configuration.bodyColor } };
+}
+
+} // namespace
+
+void macOSDocumentModel::replaceWholeText(
+    const QString &text, const std::optional<QHBatchRenderer::Configuration> &configuration)
 {
     m_isReloading = true;
     m_storage.beginEditing();
-    m_storage.replaceCharacters({ 0, m_storage.length() }, text);
+    if (configuration)
+        m_storage.replaceCharacters(
+            { 0, m_storage.length() }, QHMutableAttributedString(text, bodyAttributes(*configuration)));
+    else
+        m_storage.replaceCharacters({ 0, m_storage.length() }, text);
     m_storage.endEditing();
     m_isReloading = false;
 }
@@ -158,7 +173,8 @@ void macOSDocumentModel::attachToDocument(QHDocument *document, const std::funct
     m_noteID = document->noteID;
     m_noteTitle = document->noteTitle;
 
-    replaceWholeText(document->documentText);
+    const QHBatchRenderer::Configuration configuration = renderer().batchConfiguration();
+    replaceWholeText(document->documentText, configuration);
     m_core = makeCore();
     applyEditorCapabilities(*document);
     m_core->ensureCacheIsBuilt();
@@ -172,7 +188,7 @@ void macOSDocumentModel::attachToDocument(QHDocument *document, const std::funct
     }
     if (m_core->hasStashedContent())
         scheduleStashRender();
-    m_presentationPending = renderLoadedDocument(anchor ? anchor() : 0);
+    m_presentationPending = renderLoadedDocument(anchor ? anchor() : 0, configuration);
     checkLinksOfLoad();
     if (!m_presentationPending)
         firePresentationReady();
@@ -268,7 +284,8 @@ void macOSDocumentModel::reloadFromDocument()
         hoist = m_core->captureHoistForReload();
         folds = m_core->captureFoldsForReload();
     }
-    replaceWholeText(document.documentText);
+    const QHBatchRenderer::Configuration configuration = renderer().batchConfiguration();
+    replaceWholeText(document.documentText, configuration);
     m_core = makeCore();
     applyEditorCapabilities(document);
     m_core->ensureCacheIsBuilt();
@@ -291,7 +308,7 @@ void macOSDocumentModel::reloadFromDocument()
         scheduleStashRender();
 
     const qsizetype location = selections.isEmpty() ? 0 : std::min(m_storage.length(), selections.first().location);
-    m_presentationPending = renderLoadedDocument(location);
+    m_presentationPending = renderLoadedDocument(location, configuration);
     // Each view keeps its selection where the same text now stands, once the text is painted.
     const QString newText = m_storage.string();
     const std::weak_ptr<int> alive = m_alive;
@@ -386,8 +403,11 @@ QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
         else if (row.inComment || row.type == ParagraphType::htmlCommentOpen()
             || row.type == ParagraphType::htmlCommentClose())
             context = QHRenderContext::htmlComment();
-        inputs.append(
-            { string.mid(row.range.location, row.range.length), row.type, row.tabLevel, row.range, context });
+        // A row's cached text shares its characters when it is the storage's, as it is after a
+        // load: no copy per row.
+        const QStringView line = QStringView(string).mid(row.range.location, row.range.length);
+        inputs.append({ row.text && *row.text == line ? *row.text : line.toString(), row.type, row.tabLevel,
+            row.range, context });
     }
     return inputs;
 }
@@ -415,11 +435,12 @@ void macOSDocumentModel::applyRenderedBatch(const QList<QHMutableAttributedStrin
     }
 }
 
-bool macOSDocumentModel::renderLoadedDocument(qsizetype location)
+bool macOSDocumentModel::renderLoadedDocument(
+    qsizetype location, const std::optional<QHBatchRenderer::Configuration> &configuration)
 {
     if (m_storage.length() == 0 || !m_core || m_core->paragraphs().isEmpty())
         return false;
-    const QHBatchRenderer batch(renderer().batchConfiguration());
+    const QHBatchRenderer batch(configuration ? *configuration : renderer().batchConfiguration());
     QList<QHBatchRenderInput> inputs = renderInputs();
     const qsizetype count = inputs.size();
     qsizetype start = 0;
@@ -443,16 +464,19 @@ bool macOSDocumentModel::renderLoadedDocument(qsizetype location)
 
     m_isApplyingAttributes = true;
     m_storage.beginEditing();
-    m_storage.setAttributes({ { QHTextAttributes::font(), batch.configuration().bodyFont },
-                                { QHTextAttributes::foregroundColor(), batch.configuration().bodyColor } },
-        { 0, m_storage.length() });
+    // Text put in with the base style already has it: setting it again would only make every row
+    // read its style once more.
+    const QVariantMap body = bodyAttributes(batch.configuration());
+    if (m_storage.runCount() != 1 || m_storage.attributes(0) != body)
+        m_storage.setAttributes(body, { 0, m_storage.length() });
     applyRenderedBatch(rendered, window, 0, window.size());
     m_storage.endEditing();
     m_isApplyingAttributes = false;
     if (start == 0 && end == count)
         return false;
-    QList<QHBatchRenderInput> rest = inputs.mid(0, start);
-    rest.append(inputs.mid(end));
+    // The window's inputs are left out of the rest; the others move into it.
+    inputs.remove(start, end - start);
+    QList<QHBatchRenderInput> rest = std::move(inputs);
     startDeferredPhase(std::move(rest), batch);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "QHPlatform/QHTextStorage.h"
 #include "QHPlatform/QHTypingUndo.h"
 
+#include "QHCore/Rendering/QHBatchRenderer.h"
 #include "QHCore/Rendering/QHRenderContext.h"
 #include "QHCore/Index/QHBacklinkTarget.h"
 #include "QHCore/Tasks/QHTaskLiveEvent.h"
@@ -85,8 +86,9 @@ public:
     // The editor's paragraph renderer, made on first use.
     macOSMarkupRenderer &renderer();
     // Styles the window of paragraphs around location now and the rest later; true when a
-    // deferred phase was started.
-    bool renderLoadedDocument(qsizetype location);
+    // deferred phase was started. A load passes the configuration its text was put in with.
+    bool renderLoadedDocument(
+        qsizetype location, const std::optional<QHBatchRenderer::Configuration> &configuration = std::nullopt);
     // Styles every paragraph again, those kept by folds and hoists too, after a rendering input
     // changed (theme, settings, focus mode, Markdown shown or hidden).
     void restyleAllParagraphs();
@@ -223,8 +225,11 @@ private:
     void recordBacklink(const std::shared_ptr<BacklinkTask> &task, const QHBacklinkState &state);
     bool backlinkTaskStopped(const BacklinkTask &task) const;
     void applyEditorCapabilities(QHDocument &document);
-    // The whole storage text replaced while the editing hooks stand aside.
-    void replaceWholeText(const QString &text);
+    // The whole storage text replaced while the editing hooks stand aside, in the body font and
+    // colour of configuration when one is given (a load: the rows then read their final base
+    // style at once instead of again after it).
+    void replaceWholeText(
+        const QString &text, const std::optional<QHBatchRenderer::Configuration> &configuration = std::nullopt);
     // The task entries, created dates and (for outlines) row identities of freshly loaded text.
     void learnLoadedText(QHDocument &document);
     // Text, folds, task entries and cursor into the document; the cursor as given.

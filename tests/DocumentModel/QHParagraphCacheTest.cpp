@@ -3,6 +3,8 @@
 
 #include "QHDocumentModelTestSupport.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -277,6 +279,46 @@ TEST(ParagraphCache, ALongNoteBuildsEachRowFromItsOwnLine)
         location = row.range.end();
     }
     EXPECT_EQ(ids.size(), 1000 * period);
+}
+
+// Runs that cross line ends, and the lines where the rows of a long note are split into parts
+// made on several threads: every row carries the style of its own line.
+TEST(ParagraphCache, ALongStyledNoteGivesEachRowTheStyleOfItsOwnLine)
+{
+    QString text;
+    QList<qsizetype> lineStarts;
+    for (int i = 0; i < 9000; ++i) {
+        lineStarts.append(text.size());
+        text += QStringLiteral("line %1\n").arg(i);
+    }
+    QHHeadlessTextMutator editor(text);
+    editor.core().setMutator(nullptr);
+    QHTextStorage &storage = editor.storage();
+    storage.setDelegate(nullptr);
+    QRandomGenerator random(35);
+    for (int k = 0; k < 400; ++k) {
+        const qsizetype from = random.bounded(int(storage.length()));
+        storage.addAttribute(QStringLiteral("k%1").arg(k % 3), k, { from, qsizetype(random.bounded(300)) });
+    }
+    for (const qsizetype line : { 2047, 2048, 4096, 6143, 8192 })
+        storage.addAttribute(QStringLiteral("edge"), int(line), { lineStarts.at(line) - 3, 6 });
+    editor.core().setMutator(&editor);
+    editor.core().rebuildParagraphCachePreservingIdentity();
+
+    const QHParagraphList &rows = editor.core().paragraphs();
+    ASSERT_EQ(rows.size(), 9000);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Paragraph &row = rows.at(i);
+        const QHAttributedString expected = storage.attributedSubstring(row.range).toAttributedString();
+        ASSERT_TRUE(row.attrText) << i;
+        ASSERT_EQ(row.text, expected.string()) << i;
+        EXPECT_EQ(row.attrText->string(), expected.string()) << i;
+        ASSERT_EQ(row.attrText->runs().size(), expected.runs().size()) << i;
+        for (qsizetype k = 0; k < expected.runs().size(); ++k) {
+            EXPECT_EQ(row.attrText->runs().at(k).range, expected.runs().at(k).range) << i;
+            EXPECT_EQ(row.attrText->runs().at(k).attributes, expected.runs().at(k).attributes) << i;
+        }
+    }
 }
 
 } // namespace

@@ -121,7 +121,12 @@ TEST(TaskIdentity, ProjectWordsOfTheUserAreStripped)
     const QString before = hashOf(line);
     QHProjectTerms::shared().setSource(std::make_shared<ProjectWords>());
     const QString after = hashOf(line);
+    // Many lines at once: the same words stripped from each.
+    const QString other = QStringLiteral("- [ ] Call back client:Acme due:2024-01-01");
+    const QStringList many = QHFileFrontMatter::taskHashes({ line, other, QString() });
+    const QStringList each = { after, hashOf(other), hashOf(QString()) };
     QHProjectTerms::shared().setSource(nullptr);
+    EXPECT_EQ(many, each);
     EXPECT_NE(before, after);
     EXPECT_EQ(after, hashOf(QStringLiteral("- [ ] Send invoice")));
 }
