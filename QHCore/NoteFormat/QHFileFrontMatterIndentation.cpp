@@ -125,7 +125,7 @@ public:
 
 private:
     // Where the next `count` units go; they count in the size from here on.
-    char16_t *room(qsizetype count)
+    Q_ALWAYS_INLINE char16_t *room(qsizetype count)
     {
         if (m_size + count > m_capacity)
             regrow(std::max(m_capacity * 2, m_size + count));
@@ -155,10 +155,11 @@ public:
         : m_text(text)
     {
     }
-    QChar at(qsizetype i) const
+    // Read for every character the scanners look at: kept inline however large the reader grows.
+    Q_ALWAYS_INLINE QChar at(qsizetype i) const
     {
         if (i < m_text.size())
-            return m_text[i];
+            return QChar(m_text.utf16()[i]);
         return i == m_text.size() ? QChar(u'\n') : QChar(u'\0');
     }
     qsizetype size() const { return m_text.size(); }
@@ -863,7 +864,7 @@ private:
         m_facts.push_back(m_fact);
     }
 
-    QChar peek(qsizetype i) const { return m_line->at(i); }
+    Q_ALWAYS_INLINE QChar peek(qsizetype i) const { return m_line->at(i); }
 
     void record(QChar event, int id, QStringView detail = {})
     {
@@ -1495,7 +1496,7 @@ private:
         BlockReader reader(false);
         Reading reading;
         for (qsizetype start = begin; start < end;) {
-            if (reading.lines % 1024 == 0 && m_stop)
+            if (reading.lines % 64 == 0 && m_stop)
                 return Reading {};
             qsizetype lineEnd = text.indexOf(u'\n', start);
             if (lineEnd < 0)
