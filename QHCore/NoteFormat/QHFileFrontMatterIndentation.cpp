@@ -16,13 +16,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -681,6 +681,12 @@ struct LineFacts {
 };
 
 class StretchesAhead;
+
+// How many parts a long text is read in at most: one per processor, up to eight.
+int maxParts()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
 
 class BlockReader {
     friend class StretchesAhead;
@@ -1420,24 +1426,31 @@ public:
             m_begins.push_back(begin);
             from = begin;
         }
-        try {
-            for (size_t i = 0; i < m_begins.size(); ++i) {
-                const qsizetype begin = m_begins[i];
-                const qsizetype end = i + 1 < m_begins.size() ? m_begins[i + 1] : size;
-                m_readings.push_back(
-                    std::async(std::launch::async, [this, text, begin, end] { return readStretch(text, begin, end); }));
-            }
-        } catch (const std::system_error &) {
-            // Without a thread for it, a stretch and those after it are read in order.
+        m_readings.reserve(m_begins.size());
+        for (size_t i = 0; i < m_begins.size(); ++i) {
+            const qsizetype begin = m_begins[i];
+            const qsizetype end = i + 1 < m_begins.size() ? m_begins[i + 1] : size;
+            auto promise = std::make_shared<std::promise<Reading>>();
+            m_readings.push_back(promise->get_future());
+            readers()->start([this, promise, text, begin, end] {
+                try {
+                    promise->set_value(readStretch(text, begin, end));
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+            });
         }
-        m_begins.resize(m_readings.size());
         m_read.resize(m_readings.size());
     }
 
     ~StretchesAhead()
     {
-        // Readings no longer needed stop early; the futures wait for them.
+        // Readings no longer needed stop early; each must have ended before the text may go.
         m_stop = true;
+        for (std::future<Reading> &reading : m_readings) {
+            if (reading.valid())
+                reading.wait();
+        }
     }
 
     // Where the next stretch begins, or -1.
@@ -1471,6 +1484,17 @@ private:
         // Whether the reader stands between top-level blocks after the stretch.
         bool restAtEnd = false;
     };
+
+    // Threads kept for the readings ahead, so that a reading starts no thread of its own.
+    static QThreadPool *readers()
+    {
+        static QThreadPool *const pool = [] {
+            auto *made = new QThreadPool;
+            made->setMaxThreadCount(std::max(1, maxParts() - 1));
+            return made;
+        }();
+        return pool;
+    }
 
     // Where a stretch may begin from `from` on, or -1.
     static qsizetype stretchBegin(QStringView text, qsizetype from)
@@ -1724,8 +1748,7 @@ bool hasSpaceIndentedLine(const QString &text)
 QString convertedText(const QString &text, const QHLineBreaks &breaks, int parts)
 {
     if (parts == kQHAutomaticParts) {
-        const int threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-        parts = text.size() >= kStretchedLength ? threads : 1;
+        parts = text.size() >= kStretchedLength ? maxParts() : 1;
     }
     // Carriage returns and NUL characters end lines or change them for a Markdown reader in ways
     // the reading below does not follow; such text keeps its spaces.
