@@ -682,8 +682,8 @@ struct LineFacts {
 
 class StretchesAhead;
 
-// How many parts a long text is read in at most: one per processor, up to eight.
-int maxParts()
+// How many threads read a long text at once: one per processor, up to eight.
+int readingThreads()
 {
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
@@ -1490,7 +1490,7 @@ private:
     {
         static QThreadPool *const pool = [] {
             auto *made = new QThreadPool;
-            made->setMaxThreadCount(std::max(1, maxParts() - 1));
+            made->setMaxThreadCount(std::max(1, readingThreads() - 1));
             return made;
         }();
         return pool;
@@ -1748,7 +1748,9 @@ bool hasSpaceIndentedLine(const QString &text)
 QString convertedText(const QString &text, const QHLineBreaks &breaks, int parts)
 {
     if (parts == kQHAutomaticParts) {
-        parts = text.size() >= kStretchedLength ? maxParts() : 1;
+        // Several stretches a thread: those nearest the beginning, which the reading in order
+        // needs first, are read first and by every thread at once.
+        parts = text.size() >= kStretchedLength ? 4 * readingThreads() : 1;
     }
     // Carriage returns and NUL characters end lines or change them for a Markdown reader in ways
     // the reading below does not follow; such text keeps its spaces.

@@ -19,8 +19,8 @@ struct QHLineBreaks {
 
 QHLineBreaks qhLineBreaks(QStringView text);
 
-// How many parts spacesToTabs reads a text in: the first in order, the others ahead on threads of
-// their own.
+// Parts as spacesToTabs chooses them for the text's length: a part is read in order, the others
+// ahead on other threads.
 constexpr int kQHAutomaticParts = 0;
 
 // QHFileFrontMatter::spacesToTabs of a text whose line breaks are `breaks`, in `parts` (the same

@@ -57,7 +57,7 @@ TEST(IndentationParts, AnyCountOfPartsReadsAsInOrder)
         const QString inOrder = inParts(text, 1);
         if (inOrder != text)
             ++converted;
-        for (const int parts : { 2, 3, 8 })
+        for (const int parts : { 2, 3, 8, 32 })
             ASSERT_EQ(visible(inParts(text, parts)), visible(inOrder)) << parts << " parts of\n"
                                                                        << qPrintable(visible(text));
     }
