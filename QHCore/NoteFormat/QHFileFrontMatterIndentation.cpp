@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -1415,7 +1416,9 @@ private:
 class StretchesAhead {
 public:
     // The reader in order reads the first part, half as long as the others: it keeps records.
-    StretchesAhead(QStringView text, int parts)
+    // Unless it `waits`, it takes only readings that have ended and reads on itself past the rest.
+    StretchesAhead(QStringView text, int parts, bool waits)
+        : m_waits(waits)
     {
         const qsizetype size = text.size();
         qsizetype from = 0;
@@ -1432,9 +1435,9 @@ public:
             const qsizetype end = i + 1 < m_begins.size() ? m_begins[i + 1] : size;
             auto promise = std::make_shared<std::promise<Reading>>();
             m_readings.push_back(promise->get_future());
-            readers()->start([this, promise, text, begin, end] {
+            readers()->start([this, promise, text, begin, end, i] {
                 try {
-                    promise->set_value(readStretch(text, begin, end));
+                    promise->set_value(readStretch(text, begin, end, i));
                 } catch (...) {
                     promise->set_exception(std::current_exception());
                 }
@@ -1454,7 +1457,11 @@ public:
     }
 
     // Where the next stretch begins, or -1.
-    qsizetype nextBegin() const { return m_next < m_begins.size() ? m_begins[m_next] : -1; }
+    qsizetype nextBegin() const
+    {
+        const size_t next = m_next;
+        return next < m_begins.size() ? m_begins[next] : -1;
+    }
 
     // The first uncertain line from the next stretch on, its number counted with `line` for the
     // stretch's first line, by a reader in order that stands between top-level blocks there; -1
@@ -1462,8 +1469,11 @@ public:
     qsizetype uncertainLineAhead(qsizetype line)
     {
         for (size_t i = m_next; i < m_readings.size(); ++i) {
-            if (!m_read[i])
+            if (!m_read[i]) {
+                if (!m_waits && m_readings[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    return -1;
                 m_read[i] = m_readings[i].get();
+            }
             const Reading &reading = *m_read[i];
             if (reading.firstUncertain >= 0)
                 return line + reading.firstUncertain;
@@ -1474,7 +1484,8 @@ public:
         return -1;
     }
 
-    // The reader in order goes on past the next stretch's beginning.
+    // The reader in order goes on past the next stretch's beginning: the reading of that stretch
+    // is of no more use.
     void pass() { ++m_next; }
 
 private:
@@ -1514,13 +1525,14 @@ private:
         return -1;
     }
 
-    // The lines from `begin` up to `end` (a line's start, or the text's end), read from nothing.
-    Reading readStretch(QStringView text, qsizetype begin, qsizetype end) const
+    // The lines from `begin` up to `end` (a line's start, or the text's end), read from nothing;
+    // the reading stops once the reader in order has passed the stretch.
+    Reading readStretch(QStringView text, qsizetype begin, qsizetype end, size_t stretch) const
     {
         BlockReader reader(false);
         Reading reading;
         for (qsizetype start = begin; start < end;) {
-            if (reading.lines % 64 == 0 && m_stop)
+            if (reading.lines % 64 == 0 && (m_stop || m_next > stretch))
                 return Reading {};
             qsizetype lineEnd = text.indexOf(u'\n', start);
             if (lineEnd < 0)
@@ -1537,8 +1549,9 @@ private:
         return reading;
     }
 
+    const bool m_waits;
     std::vector<qsizetype> m_begins;
-    size_t m_next = 0;
+    std::atomic<size_t> m_next = 0;
     std::atomic<bool> m_stop = false;
     std::vector<std::optional<Reading>> m_read;
     std::vector<std::future<Reading>> m_readings;
@@ -1747,6 +1760,7 @@ bool hasSpaceIndentedLine(const QString &text)
 // The text converted, given that a line starts with a space.
 QString convertedText(const QString &text, const QHLineBreaks &breaks, int parts)
 {
+    const bool waits = parts != kQHAutomaticParts;
     if (parts == kQHAutomaticParts) {
         // Several stretches a thread: those nearest the beginning, which the reading in order
         // needs first, are read first and by every thread at once.
@@ -1765,7 +1779,7 @@ QString convertedText(const QString &text, const QHLineBreaks &breaks, int parts
     {
         std::optional<StretchesAhead> ahead;
         if (parts > 1)
-            ahead.emplace(text, parts);
+            ahead.emplace(text, parts, waits);
         original.read(text, lineFeeds + 1, finalBreak, lines, ahead ? &*ahead : nullptr);
     }
     if (original.firstUnsureLine() >= 0)

@@ -20,9 +20,11 @@ struct QHLineBreaks {
 QHLineBreaks qhLineBreaks(QStringView text);
 
 // Parts as spacesToTabs chooses them for the text's length: a part is read in order, the others
-// ahead on other threads.
+// ahead on other threads. The reading in order takes what the readings ahead found where they
+// have ended by the time it needs them, and reads on itself past the others.
 constexpr int kQHAutomaticParts = 0;
 
 // QHFileFrontMatter::spacesToTabs of a text whose line breaks are `breaks`, in `parts` (the same
-// result for any count).
+// result for any count). With a count of parts given, the reading in order waits for the readings
+// ahead wherever it could use them, so that it reads the same way every time.
 QString qhSpacesToTabs(const QString &text, const QHLineBreaks &breaks, int parts = kQHAutomaticParts);
