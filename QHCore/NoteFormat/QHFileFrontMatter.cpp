@@ -3,6 +3,7 @@
 #include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/NoteFormat/QHDecimalInteger.h"
 #include "QHCore/NoteFormat/QHFrontMatterError.h"
+#include "QHCore/NoteFormat/QHIndentationReading.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHPlatform/QHUuidText.h"
@@ -22,10 +23,6 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -272,40 +269,10 @@ bool nextLine(QStringView text, qsizetype &pos, bool &more, QStringView &line)
     return true;
 }
 
-// Whether the text holds a line break other than a line feed. Most notes hold none, so the whole
-// text is usually looked at: eight code units at a time where the processor allows.
+// Whether the text holds a line break other than a line feed.
 bool hasOtherLineBreaks(QStringView text)
 {
-    const char16_t *units = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i vtLow = _mm_set1_epi16(0x0B);
-    const __m128i two = _mm_set1_epi16(2);
-    const __m128i nel = _mm_set1_epi16(0x85);
-    const __m128i lineSeparator = _mm_set1_epi16(0x2028);
-    const __m128i paragraphSeparator = _mm_set1_epi16(0x2029);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 32 <= n; i += 32) {
-        __m128i found = zero;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i + 8 * k));
-            // 0x0B..0x0D: v - 0x0B is at most 2, so subtracting 2 more (unsigned, saturated) leaves 0.
-            const __m128i verticalBreak = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, vtLow), two), zero);
-            found = _mm_or_si128(found,
-                _mm_or_si128(_mm_or_si128(verticalBreak, _mm_cmpeq_epi16(v, nel)),
-                    _mm_or_si128(_mm_cmpeq_epi16(v, lineSeparator), _mm_cmpeq_epi16(v, paragraphSeparator))));
-        }
-        if (_mm_movemask_epi8(found))
-            return true;
-    }
-#endif
-    bool other = false;
-    for (; i < n; ++i) {
-        const char16_t c = units[i];
-        other |= (c >= 0x0B && c <= 0x0D) | (c == 0x85) | (c == 0x2028) | (c == 0x2029);
-    }
-    return other;
+    return qhLineBreaks(text).others;
 }
 
 // The text with every line break (CR LF as one) made a line feed; text with line feeds alone
@@ -742,11 +709,13 @@ QHFileFrontMatter::NoteText readNoteText(const QString &text, const QUuid &pathI
         return note;
     }
     const qsizetype first = block->bodyStart();
-    if (first >= 0 && !hasOtherLineBreaks(block->rest.sliced(first))) {
+    // One pass over the body finds its breaks for both the check and the conversion.
+    const QHLineBreaks breaks = first >= 0 ? qhLineBreaks(block->rest.sliced(first)) : QHLineBreaks {};
+    if (first >= 0 && !breaks.others) {
         const qsizetype start = block->rest.data() + first - taken->constData();
         block.reset();
         taken->remove(0, start);
-        note.body = QHFileFrontMatter::spacesToTabs(*taken);
+        note.body = qhSpacesToTabs(*taken, breaks);
     } else {
         note.body = bodyOf(*block);
     }

@@ -9,15 +9,22 @@
 // read again: a top-level block whose structure changed keeps its original lines.
 
 #include "QHFileFrontMatter.h"
+#include "QHIndentationReading.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -119,7 +126,7 @@ public:
 
 private:
     // Where the next `count` units go; they count in the size from here on.
-    char16_t *room(qsizetype count)
+    Q_ALWAYS_INLINE char16_t *room(qsizetype count)
     {
         if (m_size + count > m_capacity)
             regrow(std::max(m_capacity * 2, m_size + count));
@@ -141,46 +148,6 @@ private:
     qsizetype m_capacity = 0;
 };
 
-// How many line feeds the text holds; -1 when it holds a carriage return or a NUL character.
-qsizetype lineFeedsWithoutCarriageReturns(QStringView text)
-{
-    const char16_t *units = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    qsizetype feeds = 0;
-#ifdef __SSE2__
-    const __m128i lineFeed = _mm_set1_epi16(u'\n');
-    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi16(1);
-    // Per lane, how many line feeds stood there; summed before a lane could overflow.
-    __m128i lanes = zero;
-    const auto addLanes = [&] {
-        alignas(16) qint32 sums[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(sums), _mm_madd_epi16(lanes, ones));
-        feeds += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
-        lanes = zero;
-    };
-    for (int inLanes = 0; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, zero))))
-            return -1;
-        lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(v, lineFeed));
-        if (++inLanes == 16384) {
-            addLanes();
-            inLanes = 0;
-        }
-    }
-    addLanes();
-#endif
-    for (; i < n; ++i) {
-        if (units[i] == u'\r' || units[i] == u'\0')
-            return -1;
-        feeds += units[i] == u'\n';
-    }
-    return feeds;
-}
-
 // One line as the parser sees it: its characters, then the line feed every line ends with, then
 // nothing.
 class LineText {
@@ -189,10 +156,11 @@ public:
         : m_text(text)
     {
     }
-    QChar at(qsizetype i) const
+    // Read for every character the scanners look at: kept inline however large the reader grows.
+    Q_ALWAYS_INLINE QChar at(qsizetype i) const
     {
         if (i < m_text.size())
-            return m_text[i];
+            return QChar(m_text.utf16()[i]);
         return i == m_text.size() ? QChar(u'\n') : QChar(u'\0');
     }
     qsizetype size() const { return m_text.size(); }
@@ -713,29 +681,31 @@ struct LineFacts {
     int topBlock = -1;
 };
 
+class StretchesAhead;
+
+// How many threads read a long text at once: one per processor, up to eight.
+int readingThreads()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 class BlockReader {
+    friend class StretchesAhead;
+
 public:
-    BlockReader() { m_blocks.push_back(Block {}); }
+    // A reader that is not `recording` keeps no records: it only finds the first uncertain line.
+    explicit BlockReader(bool recording = true)
+        : m_recording(recording)
+    {
+        m_blocks.push_back(Block {});
+    }
 
     // Cuts the text into `lines` at its `lineCount - 1` line feeds (the empty line after a final
     // break left out) and reads them; the text must stay as it is while the reader is used. Reading
     // stops after the first line from which the reading is not certain: nothing after it is looked
-    // at or cut out.
-    void read(QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines)
-    {
-        const qsizetype count = finalBreak ? lineCount - 1 : lineCount;
-        reserveFor(count);
-        lines.reserve(count);
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype end = i + 1 < lineCount ? text.indexOf(u'\n', start) : text.size();
-            lines.append(text.sliced(start, end - start));
-            start = end + 1;
-            readLine(lines.constLast());
-            if (m_firstUnsureLine >= 0)
-                break;
-        }
-    }
+    // at or cut out. With `ahead`, the first uncertain line may come from the stretches read ahead.
+    void read(QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines,
+        StretchesAhead *ahead = nullptr);
 
     // Reads the lines of a rewrite of what `original` read, where only the lines marked in
     // `changed` differ. Where both readers stand between top-level blocks (nothing open but the
@@ -832,12 +802,20 @@ private:
 
     void readLine(QStringView line)
     {
-        m_restBefore.push_back(atRest());
-        m_blockCountBefore.push_back(qsizetype(m_blocks.size()));
-        m_readAlike.push_back(false);
+        if (m_recording) {
+            m_restBefore.push_back(atRest());
+            m_blockCountBefore.push_back(qsizetype(m_blocks.size()));
+            m_readAlike.push_back(false);
+        }
         processLine(line);
         if (m_unsure && m_firstUnsureLine < 0)
-            m_firstUnsureLine = int(m_signatureEnds.size()) - 1;
+            m_firstUnsureLine = int(m_linesRead) - 1;
+        // Without records no block made before is looked at again once the reader is at rest:
+        // the blocks start anew, so that a long reading keeps no more than its open blocks.
+        if (!m_recording && atRest()) {
+            m_blocks.resize(1);
+            m_blocks[0].firstChild = m_blocks[0].lastChild = -1;
+        }
     }
 
     // A line of a rewrite known to read as the original's line did: no records of its own.
@@ -846,6 +824,7 @@ private:
         m_restBefore.push_back(false);
         m_blockCountBefore.push_back(qsizetype(m_blocks.size()));
         m_readAlike.push_back(true);
+        ++m_linesRead;
         m_signatureEnds.push_back(m_signatures.size());
         m_contentEnds.push_back(m_contents.size());
         m_facts.push_back(LineFacts {});
@@ -875,6 +854,10 @@ private:
             openNewBlocks(container, allMatched);
             addTextToContainer(container, lastMatched);
         }
+        m_line = nullptr;
+        ++m_linesRead;
+        if (!m_recording)
+            return;
         int top = m_leaf;
         while (top > 0 && m_blocks[size_t(top)].parent != 0)
             top = m_blocks[size_t(top)].parent;
@@ -886,13 +869,14 @@ private:
         m_signatureEnds.push_back(m_signatures.size());
         m_contentEnds.push_back(m_contents.size());
         m_facts.push_back(m_fact);
-        m_line = nullptr;
     }
 
-    QChar peek(qsizetype i) const { return m_line->at(i); }
+    Q_ALWAYS_INLINE QChar peek(qsizetype i) const { return m_line->at(i); }
 
     void record(QChar event, int id, QStringView detail = {})
     {
+        if (!m_recording)
+            return;
         m_signatures += event;
         m_signatures.appendNumber(id);
         if (!detail.isEmpty()) {
@@ -906,6 +890,8 @@ private:
     // it is, compared when readings are compared.
     void recordContent(QChar event, int id, int spaces, QStringView text)
     {
+        if (!m_recording)
+            return;
         if (spaces == 0 && text.isEmpty()) {
             record(event, id);
             return;
@@ -916,6 +902,8 @@ private:
 
     void recordNumber(QChar event, int id, qint64 number)
     {
+        if (!m_recording)
+            return;
         m_detail.resize(0);
         appendNumber(m_detail, number);
         record(event, id, m_detail);
@@ -1002,6 +990,8 @@ private:
         owner.lastChild = id;
         if (kind == Kind::list || kind == Kind::item || kind == Kind::blockQuote)
             m_openedContainer = true;
+        if (!m_recording)
+            return id;
         m_signatures += u'o';
         m_signatures.appendNumber(id);
         m_signatures += u':';
@@ -1270,7 +1260,8 @@ private:
                 Block &item = m_blocks[size_t(container)];
                 item.list = data;
                 item.contentColumn = markerColumn + data.padding;
-                m_openedItems.push_back(container);
+                if (m_recording)
+                    m_openedItems.push_back(container);
             } else if (indented && !maybeLazy && !m_blank) {
                 advanceOffset(kCodeIndent, true);
                 container = addChild(container, Kind::codeBlock, QStringLiteral("indented"));
@@ -1359,6 +1350,9 @@ private:
         m_current = container;
     }
 
+    const bool m_recording;
+    // Lines read or taken as read alike.
+    qsizetype m_linesRead = 0;
     std::vector<Block> m_blocks;
     int m_current = 0;
     // Every line's record, one after another, and where each line's ends.
@@ -1411,6 +1405,184 @@ private:
     bool m_openedContainer = false;
     int m_leaf = -1;
 };
+
+// A long text is also read in stretches further on, each on a thread of its own, without records
+// and as if the text began there, up to its first uncertain line. A stretch begins after an empty
+// line, a line starting with a letter and another empty line: unless fenced code or raw HTML is
+// open there, the reading in order stands between top-level blocks with nothing open, where what
+// follows reads the same whatever came before. Whether it does is checked by the reading in order
+// when it comes to the stretch; the stretches from there on then tell the first uncertain line,
+// as far as each of them ended between top-level blocks too.
+class StretchesAhead {
+public:
+    // The reader in order reads the first part, half as long as the others: it keeps records.
+    // Unless it `waits`, it takes only readings that have ended and reads on itself past the rest.
+    StretchesAhead(QStringView text, int parts, bool waits)
+        : m_waits(waits)
+    {
+        const qsizetype size = text.size();
+        qsizetype from = 0;
+        for (int part = 1; part < parts; ++part) {
+            const qsizetype begin = stretchBegin(text, std::max(from, qsizetype(size * (part - 0.5) / (parts - 0.5))));
+            if (begin < 0)
+                break;
+            m_begins.push_back(begin);
+            from = begin;
+        }
+        m_readings.reserve(m_begins.size());
+        for (size_t i = 0; i < m_begins.size(); ++i) {
+            const qsizetype begin = m_begins[i];
+            const qsizetype end = i + 1 < m_begins.size() ? m_begins[i + 1] : size;
+            auto promise = std::make_shared<std::promise<Reading>>();
+            m_readings.push_back(promise->get_future());
+            readers()->start([this, promise, text, begin, end, i] {
+                try {
+                    promise->set_value(readStretch(text, begin, end, i));
+                } catch (...) {
+                    promise->set_exception(std::current_exception());
+                }
+            });
+        }
+        m_read.resize(m_readings.size());
+    }
+
+    ~StretchesAhead()
+    {
+        // Readings no longer needed stop early; each must have ended before the text may go.
+        m_stop = true;
+        for (std::future<Reading> &reading : m_readings) {
+            if (reading.valid())
+                reading.wait();
+        }
+    }
+
+    // Where the next stretch begins, or -1.
+    qsizetype nextBegin() const
+    {
+        const size_t next = m_next;
+        return next < m_begins.size() ? m_begins[next] : -1;
+    }
+
+    // The first uncertain line from the next stretch on, its number counted with `line` for the
+    // stretch's first line, by a reader in order that stands between top-level blocks there; -1
+    // when the stretches do not tell.
+    qsizetype uncertainLineAhead(qsizetype line)
+    {
+        for (size_t i = m_next; i < m_readings.size(); ++i) {
+            if (!m_read[i]) {
+                if (!m_waits && m_readings[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    return -1;
+                m_read[i] = m_readings[i].get();
+            }
+            const Reading &reading = *m_read[i];
+            if (reading.firstUncertain >= 0)
+                return line + reading.firstUncertain;
+            if (!reading.restAtEnd)
+                return -1;
+            line += reading.lines;
+        }
+        return -1;
+    }
+
+    // The reader in order goes on past the next stretch's beginning: the reading of that stretch
+    // is of no more use.
+    void pass() { ++m_next; }
+
+private:
+    struct Reading {
+        qsizetype lines = 0;
+        qsizetype firstUncertain = -1;
+        // Whether the reader stands between top-level blocks after the stretch.
+        bool restAtEnd = false;
+    };
+
+    // Threads kept for the readings ahead, so that a reading starts no thread of its own.
+    static QThreadPool *readers()
+    {
+        static QThreadPool *const pool = [] {
+            auto *made = new QThreadPool;
+            made->setMaxThreadCount(std::max(1, readingThreads() - 1));
+            return made;
+        }();
+        return pool;
+    }
+
+    // Where a stretch may begin from `from` on, or -1.
+    static qsizetype stretchBegin(QStringView text, qsizetype from)
+    {
+        const qsizetype size = text.size();
+        for (qsizetype at = text.indexOf(u"\n\n", from); at >= 0; at = text.indexOf(u"\n\n", at + 1)) {
+            const qsizetype line = at + 2;
+            if (line >= size || !text[line].isLetter())
+                continue;
+            const qsizetype end = text.indexOf(u'\n', line);
+            if (end < 0 || end + 2 >= size)
+                return -1;
+            if (text[end + 1] == u'\n')
+                return end + 2;
+            at = end - 1;
+        }
+        return -1;
+    }
+
+    // The lines from `begin` up to `end` (a line's start, or the text's end), read from nothing;
+    // the reading stops once the reader in order has passed the stretch.
+    Reading readStretch(QStringView text, qsizetype begin, qsizetype end, size_t stretch) const
+    {
+        BlockReader reader(false);
+        Reading reading;
+        for (qsizetype start = begin; start < end;) {
+            if (reading.lines % 64 == 0 && (m_stop || m_next > stretch))
+                return Reading {};
+            qsizetype lineEnd = text.indexOf(u'\n', start);
+            if (lineEnd < 0)
+                lineEnd = text.size();
+            reader.readLine(text.sliced(start, lineEnd - start));
+            ++reading.lines;
+            if (reader.m_firstUnsureLine >= 0) {
+                reading.firstUncertain = reader.m_firstUnsureLine;
+                return reading;
+            }
+            start = lineEnd + 1;
+        }
+        reading.restAtEnd = reader.atRest();
+        return reading;
+    }
+
+    const bool m_waits;
+    std::vector<qsizetype> m_begins;
+    std::atomic<size_t> m_next = 0;
+    std::atomic<bool> m_stop = false;
+    std::vector<std::optional<Reading>> m_read;
+    std::vector<std::future<Reading>> m_readings;
+};
+
+void BlockReader::read(
+    QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines, StretchesAhead *ahead)
+{
+    const qsizetype count = finalBreak ? lineCount - 1 : lineCount;
+    reserveFor(count);
+    lines.reserve(count);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (ahead && start == ahead->nextBegin()) {
+            if (atRest()) {
+                const qsizetype uncertain = ahead->uncertainLineAhead(i);
+                if (uncertain >= 0) {
+                    m_firstUnsureLine = int(uncertain);
+                    return;
+                }
+            }
+            ahead->pass();
+        }
+        const qsizetype end = i + 1 < lineCount ? text.indexOf(u'\n', start) : text.size();
+        lines.append(text.sliced(start, end - start));
+        start = end + 1;
+        readLine(lines.constLast());
+        if (m_firstUnsureLine >= 0)
+            break;
+    }
+}
 
 } // namespace
 
@@ -1514,21 +1686,102 @@ int firstDifference(const BlockReader &before, const BlockReader &after)
 
 } // namespace
 
-QString QHFileFrontMatter::spacesToTabs(const QString &text)
+QHLineBreaks qhLineBreaks(QStringView text)
 {
-    if (!text.startsWith(u' ') && !text.contains(u"\n "))
-        return text;
+    QHLineBreaks breaks;
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i verticalTab = _mm_set1_epi16(0x0B);
+    const __m128i two = _mm_set1_epi16(2);
+    const __m128i nextLine = _mm_set1_epi16(0x85);
+    const __m128i lineSeparator = _mm_set1_epi16(0x2028);
+    const __m128i paragraphSeparator = _mm_set1_epi16(0x2029);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    // Per lane, how many line feeds stood there; summed before a lane could overflow.
+    __m128i lanes = zero;
+    const auto addLanes = [&] {
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), _mm_madd_epi16(lanes, ones));
+        breaks.lineFeeds += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+        lanes = zero;
+    };
+    __m128i stops = zero;
+    __m128i others = zero;
+    for (int inLanes = 0; i + 32 <= n; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i + 8 * k));
+            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(v, lineFeed));
+            stops = _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, zero)));
+            // 0x0B..0x0D: v - 0x0B is at most 2, so subtracting 2 more (unsigned, saturated) leaves 0.
+            const __m128i verticalBreak = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, verticalTab), two), zero);
+            others = _mm_or_si128(others,
+                _mm_or_si128(_mm_or_si128(verticalBreak, _mm_cmpeq_epi16(v, nextLine)),
+                    _mm_or_si128(_mm_cmpeq_epi16(v, lineSeparator), _mm_cmpeq_epi16(v, paragraphSeparator))));
+        }
+        // Nothing more is to be learnt once both are found (as with any carriage return).
+        if (_mm_movemask_epi8(stops) && _mm_movemask_epi8(others)) {
+            breaks.carriageReturnOrNul = breaks.others = true;
+            return breaks;
+        }
+        if ((inLanes += 4) == 16384) {
+            addLanes();
+            inLanes = 0;
+        }
+    }
+    addLanes();
+    breaks.carriageReturnOrNul = _mm_movemask_epi8(stops);
+    breaks.others = _mm_movemask_epi8(others);
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = units[i];
+        breaks.lineFeeds += c == u'\n';
+        breaks.carriageReturnOrNul |= c == u'\r' || c == u'\0';
+        breaks.others |= (c >= 0x0B && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    }
+    return breaks;
+}
+
+namespace {
+
+// From this length on, a text is also read in stretches ahead.
+constexpr qsizetype kStretchedLength = 512 * 1024;
+
+// Whether a line starts with a space: only then is there anything to convert.
+bool hasSpaceIndentedLine(const QString &text)
+{
+    return text.startsWith(u' ') || text.contains(u"\n ");
+}
+
+// The text converted, given that a line starts with a space.
+QString convertedText(const QString &text, const QHLineBreaks &breaks, int parts)
+{
+    const bool waits = parts != kQHAutomaticParts;
+    if (parts == kQHAutomaticParts) {
+        // Several stretches a thread: those nearest the beginning, which the reading in order
+        // needs first, are read first and by every thread at once.
+        parts = text.size() >= kStretchedLength ? 4 * readingThreads() : 1;
+    }
     // Carriage returns and NUL characters end lines or change them for a Markdown reader in ways
     // the reading below does not follow; such text keeps its spaces.
-    const qsizetype lineFeeds = lineFeedsWithoutCarriageReturns(text);
-    if (lineFeeds < 0)
+    if (breaks.carriageReturnOrNul)
         return text;
+    const qsizetype lineFeeds = breaks.lineFeeds;
     // The lines are views of the text: nothing is copied until the rewrite.
     QList<QStringView> lines;
     const bool finalBreak = text.endsWith(u'\n');
 
     BlockReader original;
-    original.read(text, lineFeeds + 1, finalBreak, lines);
+    {
+        std::optional<StretchesAhead> ahead;
+        if (parts > 1)
+            ahead.emplace(text, parts, waits);
+        original.read(text, lineFeeds + 1, finalBreak, lines, ahead ? &*ahead : nullptr);
+    }
     if (original.firstUnsureLine() >= 0)
         return text;
 
@@ -1553,4 +1806,16 @@ QString QHFileFrontMatter::spacesToTabs(const QString &text)
         kept.insert(original.facts()[size_t(culprit)].topBlock);
     }
     return text;
+}
+
+} // namespace
+
+QString QHFileFrontMatter::spacesToTabs(const QString &text)
+{
+    return hasSpaceIndentedLine(text) ? convertedText(text, qhLineBreaks(text), kQHAutomaticParts) : text;
+}
+
+QString qhSpacesToTabs(const QString &text, const QHLineBreaks &breaks, int parts)
+{
+    return hasSpaceIndentedLine(text) ? convertedText(text, breaks, parts) : text;
 }
