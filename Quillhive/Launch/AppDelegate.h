@@ -179,6 +179,8 @@ public:
     bool isRebuildingCache = false;
     QList<PendingFrontmatterWrite> pendingFrontmatterWrites;
     bool indexBuildInProgress = false;
+    // What waits for the first build of the index: run, in order, once it ends.
+    QList<std::function<void()>> indexBuildWaiters;
     bool terminatingAsDuplicate = false;
     std::optional<QDateTime> syncNotificationReconcileDeadline;
     bool launchSyncHasFinished = false;
@@ -339,6 +341,8 @@ public:
     // Cold build, phase 1: one skeleton row per note file; answers the newest untrashed file.
     void buildColdSkeleton(
         const std::shared_ptr<QHSyncEngine> &engine, std::function<void(std::optional<QString>)> done);
+    // The build of the index is over: clears the flag and runs what waited for it.
+    void endIndexBuild();
     // Empties the index and inserts one row per listed file, from its name alone.
     void insertSkeletonRows(const QList<ScannedFile> &files);
     // Phases 2 and 3: the rows filled from their files, newest first, then the engine seeded.

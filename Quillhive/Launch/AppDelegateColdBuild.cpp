@@ -32,6 +32,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString coldBuildCompleteKey = QStringLiteral("qhColdBuildComplete");
@@ -130,6 +132,22 @@ struct ColdOutcome {
 
 // ---- Phase 1 ----
 
+void AppDelegate::endIndexBuild()
+{
+    indexBuildInProgress = false;
+    if (indexBuildWaiters.isEmpty())
+        return;
+    // In the next turn of the event loop, as any link is opened: the build's own completion
+    // goes on first, and an alert a waiter shows does not hold it up.
+    QMetaObject::invokeMethod(
+        this,
+        [waiters = std::exchange(indexBuildWaiters, {})] {
+            for (const std::function<void()> &waiter : waiters)
+                waiter();
+        },
+        Qt::QueuedConnection);
+}
+
 void AppDelegate::insertSkeletonRows(const QList<ScannedFile> &files)
 {
     const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
@@ -163,7 +181,7 @@ void AppDelegate::buildColdSkeleton(
     indexBuildInProgress = true;
     const QString root = engine->containerRootURL();
     if (root.isEmpty()) {
-        indexBuildInProgress = false;
+        endIndexBuild();
         return done(std::nullopt);
     }
     qhOffMain(
@@ -343,7 +361,7 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
         },
         [this, engine, startMonitoring, done](const ColdOutcome &outcome) {
             const auto finish = [this, done] {
-                indexBuildInProgress = false;
+                endIndexBuild();
                 if (done)
                     done();
             };
