@@ -344,8 +344,12 @@ void AppDelegate::runLaunchPipeline(const std::shared_ptr<QHLaunchTask> &task)
         if (!target) {
             endIndexBuild();
             createStarterNote(engine, [this, engine, task] {
-                QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
-                startColdMonitoring(engine, QList<QHDocumentReference>(), task, [this] { finishLaunchPipeline(); });
+                qhOffMain(
+                    this, [] { QHUserDefaults::standard().setBool(coldBuildCompleteKey, true); },
+                    [this, engine, task] {
+                        startColdMonitoring(
+                            engine, QList<QHDocumentReference>(), task, [this] { finishLaunchPipeline(); });
+                    });
             });
             return;
         }
