@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -67,9 +68,14 @@ double timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
     bool ended = false;
     QElapsedTimer timer;
     timer.start();
-    delegate.switchCollection(record, [&ended] { ended = true; });
+    QEventLoop loop;
+    delegate.switchCollection(record, [&ended, &loop] {
+        ended = true;
+        loop.quit();
+    });
+    // The index is made on the pool; the switch ends in a later turn of the event loop.
     if (!ended)
-        qFatal("the switch did not end without documents to close");
+        loop.exec();
     return double(timer.nsecsElapsed()) / 1e9;
 }
 

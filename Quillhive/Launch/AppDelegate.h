@@ -38,6 +38,7 @@ class QEvent;
 class QHBaseDocument;
 class QHDocumentController;
 class QHSingleInstance;
+class QHMainWindowAccess;
 class QHModelContext;
 struct QHNotification;
 class QHNote;
@@ -568,6 +569,9 @@ private:
     bool m_watchesLaterLaunches = false;
 
     void continueSwitch(const QHCollectionRecord &target, bool noteListPrepared, Done done);
+    // The switch's end once the new index is ready: the notices, the newest note, the sheet gone.
+    void finishSwitch(const QHCollectionRecord &target, const std::shared_ptr<QHMainWindowAccess> &access,
+        const QPointer<QWidget> &mainWindow, bool noteListPrepared, Done done);
 
     // Set when the delegate goes: the launch's work on the pool stops at its next batch.
     std::atomic_bool m_stopping = false;
