@@ -6,7 +6,8 @@
 //   at most 0.5, the index rebuild's own bound;
 // - rebuild_switch_to_rebuild: the switch that rebuilds against the index rebuild alone on the same
 //   store; the switch's own work is what lies above 1;
-// - intact_to_rebuild_switch: the switch to the intact store against the one that rebuilds; below 1.
+// - intact_to_rebuild_switch: the switch to the intact store against the one that rebuilds; below 1;
+// - max_stall_ms: the longest the main thread was kept from its events during either switch.
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHCmarkTiming.h"
@@ -18,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -62,10 +66,26 @@ struct Folders {
     }
 };
 
-// The switch from start to end, in seconds.
-double timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
+struct Switch {
+    double seconds = 0;
+    // The longest the main thread was kept from its events meanwhile.
+    double maxStallMs = 0;
+};
+
+// The switch from start to end, with a timer ticking every millisecond on the main thread.
+Switch timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
 {
+    Switch run;
     bool ended = false;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        run.maxStallMs = std::max(run.maxStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    ticker.start();
     QElapsedTimer timer;
     timer.start();
     QEventLoop loop;
@@ -76,7 +96,9 @@ double timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
     // The index is made on the pool; the switch ends in a later turn of the event loop.
     if (!ended)
         loop.exec();
-    return double(timer.nsecsElapsed()) / 1e9;
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.maxStallMs = std::max(run.maxStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
+    return run;
 }
 
 void damageStore(const QUuid &id)
@@ -105,6 +127,7 @@ void BM_CollectionSwitch(benchmark::State &state)
     AppDelegate delegate;
     double rebuildSwitch = 0;
     double intactSwitch = 0;
+    double maxStallMs = 0;
     double cmark = 0;
     double rebuild = 0;
     for (auto _ : state) {
@@ -112,11 +135,14 @@ void BM_CollectionSwitch(benchmark::State &state)
         timedSwitch(delegate, small);
         damageStore(big.id);
         state.ResumeTiming();
-        rebuildSwitch += timedSwitch(delegate, big);
+        const Switch rebuilding = timedSwitch(delegate, big);
+        rebuildSwitch += rebuilding.seconds;
         state.PauseTiming();
         timedSwitch(delegate, small);
         state.ResumeTiming();
-        intactSwitch += timedSwitch(delegate, big);
+        const Switch intact = timedSwitch(delegate, big);
+        intactSwitch += intact.seconds;
+        maxStallMs = std::max({ maxStallMs, rebuilding.maxStallMs, intact.maxStallMs });
         state.PauseTiming();
         cmark += cmarkSeconds(files);
         {
@@ -136,6 +162,7 @@ void BM_CollectionSwitch(benchmark::State &state)
     state.counters["rebuild_switch_to_cmark"] = rebuildSwitch / cmark;
     state.counters["rebuild_switch_to_rebuild"] = rebuildSwitch / rebuild;
     state.counters["intact_to_rebuild_switch"] = intactSwitch / rebuildSwitch;
+    state.counters["max_stall_ms"] = maxStallMs;
     if (intactSwitch >= rebuildSwitch)
         state.SkipWithError("the switch to an intact store took as long as the one that rebuilt it");
 }
