@@ -11,6 +11,7 @@
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHCmarkTiming.h"
+#include "bench/QHMainThreadStall.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/Sync/QHSyncEngine.h"
@@ -28,7 +29,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -77,15 +77,7 @@ Switch timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
 {
     Switch run;
     bool ended = false;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        run.maxStallMs = std::max(run.maxStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    ticker.start();
+    const QHMainThreadStall stall;
     QElapsedTimer timer;
     timer.start();
     QEventLoop loop;
@@ -97,7 +89,7 @@ Switch timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
     if (!ended)
         loop.exec();
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
-    run.maxStallMs = std::max(run.maxStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
+    run.maxStallMs = stall.maxMs();
     return run;
 }
 
