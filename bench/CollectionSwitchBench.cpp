@@ -6,10 +6,12 @@
 //   at most 0.5, the index rebuild's own bound;
 // - rebuild_switch_to_rebuild: the switch that rebuilds against the index rebuild alone on the same
 //   store; the switch's own work is what lies above 1;
-// - intact_to_rebuild_switch: the switch to the intact store against the one that rebuilds; below 1.
+// - intact_to_rebuild_switch: the switch to the intact store against the one that rebuilds; below 1;
+// - max_stall_ms: the longest the main thread was kept from its events during either switch.
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHCmarkTiming.h"
+#include "bench/QHMainThreadStall.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/Sync/QHSyncEngine.h"
@@ -18,9 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -61,16 +66,31 @@ struct Folders {
     }
 };
 
-// The switch from start to end, in seconds.
-double timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
+struct Switch {
+    double seconds = 0;
+    // The longest the main thread was kept from its events meanwhile.
+    double maxStallMs = 0;
+};
+
+// The switch from start to end, with a timer ticking every millisecond on the main thread.
+Switch timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
 {
+    Switch run;
     bool ended = false;
+    const QHMainThreadStall stall;
     QElapsedTimer timer;
     timer.start();
-    delegate.switchCollection(record, [&ended] { ended = true; });
+    QEventLoop loop;
+    delegate.switchCollection(record, [&ended, &loop] {
+        ended = true;
+        loop.quit();
+    });
+    // The index is made on the pool; the switch ends in a later turn of the event loop.
     if (!ended)
-        qFatal("the switch did not end without documents to close");
-    return double(timer.nsecsElapsed()) / 1e9;
+        loop.exec();
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.maxStallMs = stall.maxMs();
+    return run;
 }
 
 void damageStore(const QUuid &id)
@@ -99,6 +119,7 @@ void BM_CollectionSwitch(benchmark::State &state)
     AppDelegate delegate;
     double rebuildSwitch = 0;
     double intactSwitch = 0;
+    double maxStallMs = 0;
     double cmark = 0;
     double rebuild = 0;
     for (auto _ : state) {
@@ -106,11 +127,14 @@ void BM_CollectionSwitch(benchmark::State &state)
         timedSwitch(delegate, small);
         damageStore(big.id);
         state.ResumeTiming();
-        rebuildSwitch += timedSwitch(delegate, big);
+        const Switch rebuilding = timedSwitch(delegate, big);
+        rebuildSwitch += rebuilding.seconds;
         state.PauseTiming();
         timedSwitch(delegate, small);
         state.ResumeTiming();
-        intactSwitch += timedSwitch(delegate, big);
+        const Switch intact = timedSwitch(delegate, big);
+        intactSwitch += intact.seconds;
+        maxStallMs = std::max({ maxStallMs, rebuilding.maxStallMs, intact.maxStallMs });
         state.PauseTiming();
         cmark += cmarkSeconds(files);
         {
@@ -130,6 +154,7 @@ void BM_CollectionSwitch(benchmark::State &state)
     state.counters["rebuild_switch_to_cmark"] = rebuildSwitch / cmark;
     state.counters["rebuild_switch_to_rebuild"] = rebuildSwitch / rebuild;
     state.counters["intact_to_rebuild_switch"] = intactSwitch / rebuildSwitch;
+    state.counters["max_stall_ms"] = maxStallMs;
     if (intactSwitch >= rebuildSwitch)
         state.SkipWithError("the switch to an intact store took as long as the one that rebuilt it");
 }

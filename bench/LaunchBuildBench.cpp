@@ -9,6 +9,7 @@
 //   most 16.
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHMainThreadStall.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
@@ -26,7 +27,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -74,21 +74,14 @@ ColdRun coldBuild(AppDelegate &delegate, const std::shared_ptr<QHSyncEngine> &en
             benchmark::DoNotOptimize(listContext->fetchCount<QHNote>());
         });
     QEventLoop loop;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        run.maxStallMs = std::max(run.maxStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
+    const QHMainThreadStall stall;
     QElapsedTimer timer;
     timer.start();
-    ticker.start();
     delegate.buildColdSkeleton(
         engine, [&](const std::optional<QString> &) { delegate.enrichColdIndex(engine, false, [&] { loop.quit(); }); });
     loop.exec();
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.maxStallMs = stall.maxMs();
     return run;
 }
 

@@ -38,6 +38,7 @@ class QEvent;
 class QHBaseDocument;
 class QHDocumentController;
 class QHSingleInstance;
+class QHMainWindowAccess;
 class QHModelContext;
 struct QHNotification;
 class QHNote;
@@ -179,6 +180,8 @@ public:
     bool isRebuildingCache = false;
     QList<PendingFrontmatterWrite> pendingFrontmatterWrites;
     bool indexBuildInProgress = false;
+    // What waits for the first build of the index: run, in order, once it ends.
+    QList<std::function<void()>> indexBuildWaiters;
     bool terminatingAsDuplicate = false;
     std::optional<QDateTime> syncNotificationReconcileDeadline;
     bool launchSyncHasFinished = false;
@@ -339,6 +342,8 @@ public:
     // Cold build, phase 1: one skeleton row per note file; answers the newest untrashed file.
     void buildColdSkeleton(
         const std::shared_ptr<QHSyncEngine> &engine, std::function<void(std::optional<QString>)> done);
+    // The build of the index is over: clears the flag and runs what waited for it.
+    void endIndexBuild();
     // Empties the index and inserts one row per listed file, from its name alone.
     void insertSkeletonRows(const QList<ScannedFile> &files);
     // Phases 2 and 3: the rows filled from their files, newest first, then the engine seeded.
@@ -566,6 +571,9 @@ private:
     bool m_watchesLaterLaunches = false;
 
     void continueSwitch(const QHCollectionRecord &target, bool noteListPrepared, Done done);
+    // The switch's end once the new index is ready: the notices, the newest note, the sheet gone.
+    void finishSwitch(const QHCollectionRecord &target, const std::shared_ptr<QHMainWindowAccess> &access,
+        const QPointer<QWidget> &mainWindow, bool noteListPrepared, Done done);
 
     // Set when the delegate goes: the launch's work on the pool stops at its next batch.
     std::atomic_bool m_stopping = false;

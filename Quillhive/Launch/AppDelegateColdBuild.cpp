@@ -32,6 +32,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString coldBuildCompleteKey = QStringLiteral("qhColdBuildComplete");
@@ -130,6 +132,22 @@ struct ColdOutcome {
 
 // ---- Phase 1 ----
 
+void AppDelegate::endIndexBuild()
+{
+    indexBuildInProgress = false;
+    if (indexBuildWaiters.isEmpty())
+        return;
+    // In the next turn of the event loop, as any link is opened: the build's own completion
+    // goes on first, and an alert a waiter shows does not hold it up.
+    QMetaObject::invokeMethod(
+        this,
+        [waiters = std::exchange(indexBuildWaiters, {})] {
+            for (const std::function<void()> &waiter : waiters)
+                waiter();
+        },
+        Qt::QueuedConnection);
+}
+
 void AppDelegate::insertSkeletonRows(const QList<ScannedFile> &files)
 {
     const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
@@ -159,15 +177,20 @@ void AppDelegate::insertSkeletonRows(const QList<ScannedFile> &files)
 void AppDelegate::buildColdSkeleton(
     const std::shared_ptr<QHSyncEngine> &engine, std::function<void(std::optional<QString>)> done)
 {
-    QHUserDefaults::standard().setBool(coldBuildCompleteKey, false);
     indexBuildInProgress = true;
     const QString root = engine->containerRootURL();
     if (root.isEmpty()) {
-        indexBuildInProgress = false;
+        QHUserDefaults::standard().setBool(coldBuildCompleteKey, false);
+        endIndexBuild();
         return done(std::nullopt);
     }
+    // The settings file is written and flushed to the disk on the pool, before any row changes.
     qhOffMain(
-        this, [root] { return scanMarkdownFiles(root); },
+        this,
+        [root] {
+            QHUserDefaults::standard().setBool(coldBuildCompleteKey, false);
+            return scanMarkdownFiles(root);
+        },
         [this, done](QList<ScannedFile> files) {
             if (files.isEmpty()) {
                 qCInfo(launchLog()).noquote() << QStringLiteral("Phase 1: empty collection — no skeleton rows");
@@ -239,6 +262,7 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
             }
             if (rows.isEmpty()) {
                 outcome.noRows = true;
+                QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
                 return outcome;
             }
             outcome.total = rows.size();
@@ -339,16 +363,18 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
             report(handled, outcome.total, false);
             engine->seedReferences(references);
             flushPendingFrontmatterWrites();
+            // Not on the main thread: saving the settings waits for the disk.
+            if (outcome.dataless == 0)
+                QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
             return outcome;
         },
         [this, engine, startMonitoring, done](const ColdOutcome &outcome) {
             const auto finish = [this, done] {
-                indexBuildInProgress = false;
+                endIndexBuild();
                 if (done)
                     done();
             };
             if (outcome.noRows) {
-                QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
                 if (startMonitoring)
                     return startColdMonitoring(engine, QList<QHDocumentReference>(), nullptr, finish);
                 return finish();
@@ -362,7 +388,6 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
                            .arg(outcome.total)
                            .arg(outcome.dataless);
             } else {
-                QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
                 qCInfo(launchLog()).noquote() << QStringLiteral("Phase 3: enriched %1 of %2 — cold build complete")
                                                      .arg(outcome.enriched)
                                                      .arg(outcome.total);

@@ -21,6 +21,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
+#include "Quillhive/Launch/QHOffMain.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHCollectionWindows.h"
 
@@ -262,35 +263,63 @@ void AppDelegate::continueSwitch(const QHCollectionRecord &target, bool noteList
     } catch (...) {
         engine.reset();
     }
-    bool needsFallback = false;
     if (engine) {
         syncEngine = engine;
         propagateSyncEngine(engine);
-        engine->startMonitoring();
-        engine->waitForInitialGather();
-        observeSyncChanges(engine);
-        if (needsRebuild) {
-            if (rebuildFor(*this, *engine))
-                container.clearRebuildFlag();
-            else
-                needsFallback = true;
-        } else {
-            try {
-                refreshIndexFromFiles(*engine, std::nullopt);
-            } catch (...) {
-            }
-        }
-    } else {
-        needsFallback = needsRebuild;
     }
-    if (needsFallback) {
-        // A folder engine for this rebuild alone. A failed rebuild leaves the flag set, so that the
-        // empty index is rebuilt at the next chance.
-        QHSyncEngine folderEngine(target.path);
-        if (rebuildFor(*this, folderEngine))
-            container.clearRebuildFlag();
-    }
+    // The engine's first gathering and the index's rebuild or refresh read every note file: they
+    // run on the pool, one after the other, while the main thread keeps the busy sheet drawn.
+    const auto finish = [this, target, access, mainWindow, noteListPrepared, done](bool clearRebuildFlag) {
+        if (clearRebuildFlag)
+            QHModelContainer::shared().clearRebuildFlag();
+        finishSwitch(target, access, mainWindow, noteListPrepared, done);
+    };
+    const auto index = [this, engine, target, needsRebuild, finish] {
+        qhOffMain(
+            this,
+            [this, engine, target, needsRebuild] {
+                bool needsFallback = false;
+                bool rebuilt = false;
+                if (engine) {
+                    if (needsRebuild) {
+                        rebuilt = rebuildFor(*this, *engine);
+                        needsFallback = !rebuilt;
+                    } else {
+                        try {
+                            refreshIndexFromFiles(*engine, std::nullopt);
+                        } catch (...) {
+                        }
+                    }
+                } else {
+                    needsFallback = needsRebuild;
+                }
+                if (needsFallback) {
+                    // A folder engine for this rebuild alone. A failed rebuild leaves the flag set,
+                    // so that the empty index is rebuilt at the next chance.
+                    QHSyncEngine folderEngine(target.path);
+                    rebuilt = rebuildFor(*this, folderEngine);
+                }
+                return rebuilt;
+            },
+            finish);
+    };
+    if (!engine)
+        return index();
+    qhOffMain(
+        this,
+        [engine] {
+            engine->startMonitoring();
+            engine->waitForInitialGather();
+        },
+        [this, engine, index] {
+            observeSyncChanges(engine);
+            index();
+        });
+}
 
+void AppDelegate::finishSwitch(const QHCollectionRecord &target, const std::shared_ptr<QHMainWindowAccess> &access,
+    const QPointer<QWidget> &mainWindow, bool noteListPrepared, Done done)
+{
     reportNewIndex();
     QHQueryStore::shared().installDefaultQueries(false, true);
     QHConfigWatcher::shared().start(QHCollectionPath::activeDocumentsDirectory());

@@ -342,10 +342,14 @@ void AppDelegate::runLaunchPipeline(const std::shared_ptr<QHLaunchTask> &task)
     }
     buildColdSkeleton(engine, [this, engine, task](const std::optional<QString> &target) {
         if (!target) {
-            indexBuildInProgress = false;
+            endIndexBuild();
             createStarterNote(engine, [this, engine, task] {
-                QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
-                startColdMonitoring(engine, QList<QHDocumentReference>(), task, [this] { finishLaunchPipeline(); });
+                qhOffMain(
+                    this, [] { QHUserDefaults::standard().setBool(coldBuildCompleteKey, true); },
+                    [this, engine, task] {
+                        startColdMonitoring(
+                            engine, QList<QHDocumentReference>(), task, [this] { finishLaunchPipeline(); });
+                    });
             });
             return;
         }

@@ -192,11 +192,10 @@ void AppDelegate::openLinkedNote(
         return;
     }
     // While the first build of the index is still reading the notes, a note it has not reached
-    // yet is not missing: the link waits for the build and is looked up again.
+    // yet is not missing: the link waits for the build and is looked up again when it ends.
     if (indexBuildInProgress) {
-        QTimer::singleShot(250, this, [this, noteID, taskID, collectionID] {
-            openLinkedNote(noteID, taskID, collectionID);
-        });
+        indexBuildWaiters.append(
+            [this, noteID, taskID, collectionID] { openLinkedNote(noteID, taskID, collectionID); });
         return;
     }
 

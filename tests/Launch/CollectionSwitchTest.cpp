@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,28 @@ TEST_F(CollectionSwitch, SwitchPrintsItsDumpsAndTraceAndOpensTheNewestRegularNot
     EXPECT_TRUE(back.contains(QStringLiteral("  [SWITCH] needsRebuild: false\n"))) << back.toStdString();
     EXPECT_TRUE(back.contains(QStringLiteral("  [SWITCH] Notes in new cache after sync: 2\n"))) << back.toStdString();
     EXPECT_EQ(windows->opened.last(), oldFolder + QStringLiteral("/Old.md"));
+}
+
+// The new collection's store is rebuilt from its files on the pool: the main thread keeps serving
+// its events meanwhile, with the busy sheet up.
+TEST_F(CollectionSwitch, TheIndexIsMadeWhileTheMainThreadServesItsEvents)
+{
+    bool ended = false;
+    bool servedDuringSwitch = false;
+    bool sheetShownMeanwhile = false;
+    testing::internal::CaptureStdout();
+    delegate.switchCollection(newRecord, [&ended] { ended = true; });
+    QTimer::singleShot(0, [&] {
+        servedDuringSwitch = !ended;
+        sheetShownMeanwhile = delegate.collectionSwitchProgressWindow && delegate.isSwitchingCollection;
+    });
+    EXPECT_TRUE(QHEventWait::until([&ended] { return ended; }, 30000));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(servedDuringSwitch);
+    EXPECT_TRUE(sheetShownMeanwhile);
+    EXPECT_FALSE(delegate.collectionSwitchProgressWindow);
+    EXPECT_FALSE(QHModelContainer::shared().needsFullRebuild());
+    EXPECT_EQ(windows->opened, QStringList { newFolder + QStringLiteral("/Fourth.md") });
 }
 
 TEST_F(CollectionSwitch, NoteChoiceSkipsDailyTrashedAndArchivedRows)

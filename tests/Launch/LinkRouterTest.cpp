@@ -1,12 +1,15 @@
 // The link router over a recording stand-in for the application: which operation each link starts
 // with which ids, when it asks before switching collections, and the replay of parked links.
 
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHNote.h"
 #include "Quillhive/Documents/QHDocumentWindowOpeners.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHLinkRouter.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -248,12 +251,27 @@ TEST(LinkRouter, ANoteTheFirstBuildHasNotReachedWaitsForTheBuild)
     AppDelegate delegate;
     delegate.indexBuildInProgress = true;
     delegate.openURLs({ QStringLiteral("quillhive://open?id=") + text(C) }, {});
+    delegate.openURLs({ QStringLiteral("quillhive://open?id=") + text(B) }, {});
     QHEventWait::wait(600);
     EXPECT_TRUE(alerts.isEmpty());
-    // Once the build is done the link is looked up again; a note still unknown is reported once.
-    delegate.indexBuildInProgress = false;
-    EXPECT_TRUE(QHEventWait::until([&] { return !alerts.isEmpty(); }, 3000));
+    EXPECT_FALSE(delegate.pendingDeepLinkNoteID);
+    // The build reaches one of the notes; the other is still unknown when it ends.
+    const auto context = QHModelContainer::shared().newContext();
+    const auto row = QHNote::create(QStringLiteral("Reached"), QString(), false, std::nullopt);
+    row->setId(C);
+    context->insert(row);
+    context->save();
+    delegate.endIndexBuild();
+    EXPECT_FALSE(delegate.indexBuildInProgress);
+    // Both links are looked up again at the next turn of the event loop, with no timer to wait
+    // for: the reached note is opened (parked until the launch is ready for links) and the
+    // unknown one reported once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.pendingDeepLinkNoteID, C);
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("Note Not Found") });
     QHEventWait::wait(300);
     EXPECT_EQ(alerts, QStringList { QStringLiteral("Note Not Found") });
+    context->remove(row);
+    context->save();
     QHAlert::setPresenter({});
 }
