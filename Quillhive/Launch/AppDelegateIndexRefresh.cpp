@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHFileDigestAdoption.h"
 #include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
@@ -18,7 +19,43 @@
 #include <QFileInfo>
 #include <QMultiHash>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 namespace {
+
+struct Stored {
+    QDateTime modifiedDate;
+    std::optional<QString> fileURL;
+    std::optional<QString> fileDigest;
+};
+
+std::optional<QString> optionalText(const SQLite::Column &column)
+{
+    if (column.isNull())
+        return std::nullopt;
+    return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+}
+
+// Every row's id, file, date and digest, read straight from the store's index of them: no row
+// object and no value in between for tens of thousands of rows. Throws QHModelError as a query would.
+QMultiHash<QUuid, Stored> storedRows(const QHModelStore &store)
+{
+    QMultiHash<QUuid, Stored> stored;
+    try {
+        const std::unique_ptr<SQLite::Database> db = store.connect();
+        SQLite::Statement statement(*db, "SELECT id, fileURL, modifiedDate, fileDigest FROM notes");
+        while (statement.executeStep()) {
+            const SQLite::Column id = statement.getColumn(0);
+            stored.insert(QUuid::fromString(QLatin1StringView(static_cast<const char *>(id.getBlob()), id.getBytes())),
+                { QDateTime::fromMSecsSinceEpoch(statement.getColumn(2).getInt64(), Qt::UTC),
+                    optionalText(statement.getColumn(1)), optionalText(statement.getColumn(3)) });
+        }
+    } catch (const SQLite::Exception &error) {
+        throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
+    }
+    return stored;
+}
 
 void removeWithRows(QHModelContext &context, const std::shared_ptr<QHNote> &note)
 {
@@ -50,19 +87,7 @@ void AppDelegate::refreshIndexFromFiles(
     }
 
     // The decision rests on a few stored values; only the rows that need work are made.
-    struct Stored {
-        QDateTime modifiedDate;
-        std::optional<QString> fileURL;
-        std::optional<QString> fileDigest;
-    };
-    QMultiHash<QUuid, Stored> stored;
-    for (const QStringList &row : context->query(QStringLiteral(
-             "SELECT id, fileURL, modifiedDate, fileDigest, fileURL IS NULL, fileDigest IS NULL FROM notes"))) {
-        stored.insert(QUuid::fromString(row[0]),
-            { QDateTime::fromMSecsSinceEpoch(row[2].toLongLong(), Qt::UTC),
-                row[4] == u"1" ? std::nullopt : std::optional<QString>(row[1]),
-                row[5] == u"1" ? std::nullopt : std::optional<QString>(row[3]) });
-    }
+    const QMultiHash<QUuid, Stored> stored = storedRows(*context->store());
     QVariantList needed;
     QHash<QUuid, QString> digestsToAdopt;
     for (const QUuid &id : stored.uniqueKeys()) {

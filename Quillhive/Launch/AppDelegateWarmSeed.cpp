@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <future>
+
 #include <sys/stat.h>
 
 namespace {
@@ -72,6 +74,24 @@ std::optional<QHDocumentReference> readReference(const QString &path, QHSyncEngi
     return std::nullopt;
 }
 
+// The files of a note listing that no row knows (by path), newest first.
+QStringList unindexedOf(const QStringList &noteFiles, const QSet<QString> &knownPaths)
+{
+    // Filtered before any date is read: only the new files need one, for their order.
+    QList<AppDelegate::ScannedFile> unknown;
+    for (const QString &path : noteFiles) {
+        // The listing mostly spells a path as the row does; standardizing is for the others.
+        if (!knownPaths.contains(path) && !knownPaths.contains(QHPath::standardized(path)))
+            unknown.append(
+                { path, QFileInfo(path).completeBaseName(), qhContentModificationDate(path).value_or(QDateTime()) });
+    }
+    AppDelegate::scannedFilesNewestFirst(unknown);
+    QStringList urls;
+    for (const AppDelegate::ScannedFile &file : std::as_const(unknown))
+        urls.append(std::get<0>(file));
+    return urls;
+}
+
 } // namespace
 
 QList<AppDelegate::Outcome> AppDelegate::judgeWarmRowChunk(const QList<WarmRow> &rows, QHSyncEngine &engine)
@@ -118,19 +138,7 @@ QList<AppDelegate::ScannedFile> AppDelegate::scanMarkdownFiles(const QString &fo
 
 QStringList AppDelegate::findUnindexedNoteFiles(const QString &folder, const QSet<QString> &knownPaths)
 {
-    // Filtered before any date is read: only the new files need one, for their order.
-    QList<ScannedFile> unknown;
-    for (const QString &path : QHFileIndex::noteFiles(folder)) {
-        // The listing mostly spells a path as the row does; standardizing is for the others.
-        if (!knownPaths.contains(path) && !knownPaths.contains(QHPath::standardized(path)))
-            unknown.append(
-                { path, QFileInfo(path).completeBaseName(), qhContentModificationDate(path).value_or(QDateTime()) });
-    }
-    scannedFilesNewestFirst(unknown);
-    QStringList urls;
-    for (const ScannedFile &file : std::as_const(unknown))
-        urls.append(std::get<0>(file));
-    return urls;
+    return unindexedOf(QHFileIndex::noteFiles(folder), knownPaths);
 }
 
 QList<QHDocumentReference> AppDelegate::parseNewNoteFileChunk(const QStringList &urls, QHSyncEngine &engine)
@@ -147,6 +155,10 @@ QList<QHDocumentReference> AppDelegate::parseNewNoteFileChunk(const QStringList 
 
 QList<QHDocumentReference> AppDelegate::seedWarmRows(QHSyncEngine &engine)
 {
+    // The folder is listed on a thread of its own while the rows are read and their files checked.
+    std::future<QStringList> listing = std::async(
+        std::launch::async, [root = engine.containerRootURL()] { return QHFileIndex::noteFiles(root); });
+
     // Only the columns the seed needs, and no more of the text than a snippet shows: the stored
     // start of the text, read with the rest from the index made for this list.
     QList<QStringList> stored;
@@ -181,7 +193,7 @@ QList<QHDocumentReference> AppDelegate::seedWarmRows(QHSyncEngine &engine)
         }
     }
 
-    const QStringList urls = findUnindexedNoteFiles(engine.containerRootURL(), knownPaths);
+    const QStringList urls = unindexedOf(listing.get(), knownPaths);
     const std::function<QList<QHDocumentReference>(const QList<QString> &)> parse
         = [&engine](const QList<QString> &chunk) { return parseNewNoteFileChunk(chunk, engine); };
     references.append(inChunks(urls, parse));
