@@ -58,7 +58,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter)
     foldRows(filter, nullptr);
 }
 
-void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts)
+void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts, bool exactCounts)
 {
     const qsizetype count = m_paragraphs.size();
     if (count < 2)
@@ -92,15 +92,16 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     // The last row never folds, and folding a row moves none of the rows before it.
     for (qsizetype i = count - 2; i >= 0; --i) {
         const Paragraph &owner = rows[i];
-        if (!owner.hasChildren || owner.childrenAreFolded || !filter(i, owner))
+        const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
+        const bool exact = exactCounts && most >= 0;
+        if ((!owner.hasChildren && !exact) || owner.childrenAreFolded || !filter(i, owner))
             continue;
         QHFoldRules rules = QHFoldRules::forFold(owner);
         QList<Paragraph> hidden;
         QHash<QUuid, qsizetype> nested;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
-        const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
-        for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && rules.take(rows[j]);
+        for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && (exact || rules.take(rows[j]));
              j = nextShown(j)) {
             if (!styled)
                 styled = text().attributedString();
@@ -153,7 +154,11 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     for (qsizetype j = 0; j < count; j = nextShown(j)) {
         if (!foldedNow[size_t(j)])
             continue;
-        m_paragraphs.update(j, [](Paragraph &row) { row.childrenAreFolded = true; });
+        // A row folded by its count alone has children from now on all the same.
+        m_paragraphs.update(j, [](Paragraph &row) {
+            row.childrenAreFolded = true;
+            row.hasChildren = true;
+        });
         removals.emplace_back(j + 1, hiddenThrough[size_t(j)] - j);
     }
     for (auto it = removals.crbegin(); it != removals.crend(); ++it)

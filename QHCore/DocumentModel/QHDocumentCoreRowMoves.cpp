@@ -134,7 +134,7 @@ void refoldAsBefore(QHDocumentCore &core, const QList<QUuid> &ids, const QHash<Q
         core.setSuppressUndoRegistration(true);
         core.unfoldRows(changed);
         core.setSuppressUndoRegistration(suppressed);
-        core.refoldRows(QList<QUuid>(changed.cbegin(), changed.cend()), counts);
+        core.refoldRows(QList<QUuid>(changed.cbegin(), changed.cend()), counts, true);
     });
 }
 
@@ -209,7 +209,7 @@ void qhRefoldKeepingSelection(QHDocumentCore &core, const QList<QUuid> &ids, con
 {
     if (ids.isEmpty())
         return;
-    keepingSelection(core, [&] { core.refoldRows(ids, counts); });
+    keepingSelection(core, [&] { core.refoldRows(ids, counts, true); });
 }
 
 QHRowShifts QHRowMoveStep::negated(const QHRowShifts &shifts)
@@ -571,13 +571,14 @@ QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
     return counts;
 }
 
-void QHDocumentCore::refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts)
+void QHDocumentCore::refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts, bool exactly)
 {
     if (ids.isEmpty())
         return;
     const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
     const bool suppressed = m_suppressUndoRegistration;
     m_suppressUndoRegistration = true;
-    foldRows([&wanted](qsizetype, const Paragraph &row) { return wanted.contains(row.id); }, &counts);
+    foldRows([&wanted](qsizetype, const Paragraph &row) { return wanted.contains(row.id); }, &counts, exactly);
     m_suppressUndoRegistration = suppressed;
 }
+
