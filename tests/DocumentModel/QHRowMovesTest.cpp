@@ -873,6 +873,10 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
                 { S::foldCompletely, 2 }, { S::moveTo, 0, 0, 0, false, 1 } } },
         { "a code line that reads as a heading once its tabs go gets its tabs back",
             QStringLiteral("# A\n\t\t```\n\t\t# h\n\t\t```\n"), { { S::moveTo, 2 } } },
+        { "a folded fence that comes to close another fence folds again on undo all the same",
+            QStringLiteral("```\n\t\t2. b\n```cpp\n```"), { { S::foldAll }, { S::moveUp, 1 }, { S::moveTo } } },
+        { "undoing Unfold All folds a fence again that the rules no longer fold",
+            QStringLiteral("```\n\n```cpp\n```"), { { S::foldAll }, { S::moveDown }, { S::unfoldAll } } },
     };
     for (const Script &script : scripts) {
         SCOPED_TRACE(script.name);
