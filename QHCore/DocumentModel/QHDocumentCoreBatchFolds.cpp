@@ -107,8 +107,10 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
                 styled = text().attributedString();
             const Paragraph &row = rows[j];
             hidden.append(stashedCopy(row, *styled, 0));
-            if (foldedNow[size_t(j)])
+            if (foldedNow[size_t(j)]) {
                 hidden.last().childrenAreFolded = true;
+                hidden.last().hasChildren = true;
+            }
             through = j;
             if (hiddenThrough[size_t(j)] >= 0) {
                 through = hiddenThrough[size_t(j)];

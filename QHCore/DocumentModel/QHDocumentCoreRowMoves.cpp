@@ -462,7 +462,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
         if (!last || !m_paragraphs.at(*last).childrenAreFolded)
             mutator.deleteCharacters({ length - 1, 1 });
     }
-    refoldRows(unfolded, hiddenCounts);
+    // An undo folds each row again hiding the rows it hid, where the rules may no longer fold it.
+    refoldRows(unfolded, hiddenCounts, !renumbersLists);
     m_lastReopenedRowIDs = unfolded;
     m_lastReopenedRowCounts = hiddenCounts;
     restoreRowMoveSelection(selection);
