@@ -616,7 +616,10 @@ public:
     QHash<QUuid, qsizetype> foldedRowCounts() const;
     // Folds the shown rows with these ids in one batch, each hiding no more rows than counts says
     // (rows that came to stand under it since stay shown); registers no undo.
-    void refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts);
+    // With exactly (for undo), each hides exactly the rows counts says, whatever the fold rules now
+    // make of the rows (a move can change which fences pair up); a row without a count folds by
+    // the rules.
+    void refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts, bool exactly = false);
 
     // Fold consistency, written to the log; none repairs anything.
     virtual void checkFoldedSectionsIntegrity(const QString &context) const;
@@ -811,8 +814,9 @@ private:
     void applyFoldState(const FoldStateSnapshot &snapshot);
     // Takes away the final "\n" a fold gave a note that had none, once every fold is open.
     void dropLineBreakAddedByFold();
-    // With hiddenCounts, a row named in it hides at most that many rows.
-    void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts);
+    // With hiddenCounts, a row named in it hides at most that many rows; with exactCounts too, it
+    // hides exactly that many, whatever the rules take (undo puts back the folds it recorded).
+    void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts, bool exactCounts = false);
     // The fold-state undo step: puts restore back and registers the step that puts other back.
     void registerFoldStateUndo(
         std::shared_ptr<const FoldStateSnapshot> restore, std::shared_ptr<const FoldStateSnapshot> other);

@@ -58,7 +58,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter)
     foldRows(filter, nullptr);
 }
 
-void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts)
+void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts, bool exactCounts)
 {
     const qsizetype count = m_paragraphs.size();
     if (count < 2)
@@ -95,13 +95,14 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     // Whether the fold of a row whose line ends in a bare carriage return would bring a line feed
     // right after it (QHFoldRules::wouldJoinLineEnds): the rows it would hide are found as below,
     // without taking any.
-    const auto joinsLineEnds = [&](qsizetype i, const Paragraph &owner, qsizetype most) {
+    const auto joinsLineEnds = [&](qsizetype i, const Paragraph &owner, qsizetype most, bool exact) {
         if (owner.range.length < 1 || characterAt(owner.range.end() - 1) != u'\r')
             return false;
         QHFoldRules probe = QHFoldRules::forFold(owner);
         qsizetype taken = 0;
         qsizetype through = -1;
-        for (qsizetype j = i + 1; j < count && (most < 0 || taken < most) && probe.take(rows[j]); j = nextShown(j)) {
+        for (qsizetype j = i + 1; j < count && (most < 0 || taken < most) && (exact || probe.take(rows[j]));
+             j = nextShown(j)) {
             ++taken;
             through = hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] : j;
             if (const std::optional<qsizetype> section = isFolded(j) ? byID.first(rows[j].id) : std::nullopt)
@@ -114,24 +115,27 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     // The last row never folds, and folding a row moves none of the rows before it.
     for (qsizetype i = count - 2; i >= 0; --i) {
         const Paragraph &owner = rows[i];
-        if (!owner.hasChildren || owner.childrenAreFolded || !filter(i, owner))
-            continue;
         const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
-        if (joinsLineEnds(i, owner, most))
+        const bool exact = exactCounts && most >= 0;
+        if ((!owner.hasChildren && !exact) || owner.childrenAreFolded || !filter(i, owner))
+            continue;
+        if (joinsLineEnds(i, owner, most, exact))
             continue;
         QHFoldRules rules = QHFoldRules::forFold(owner);
         QList<Paragraph> hidden;
         QHash<QUuid, qsizetype> nested;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
-        for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && rules.take(rows[j]);
+        for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && (exact || rules.take(rows[j]));
              j = nextShown(j)) {
             if (!styled)
                 styled = text().attributedString();
             const Paragraph &row = rows[j];
             hidden.append(stashedCopy(row, *styled, 0));
-            if (foldedNow[size_t(j)])
+            if (foldedNow[size_t(j)]) {
                 hidden.last().childrenAreFolded = true;
+                hidden.last().hasChildren = true;
+            }
             through = j;
             if (hiddenThrough[size_t(j)] >= 0) {
                 through = hiddenThrough[size_t(j)];
@@ -178,7 +182,11 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     for (qsizetype j = 0; j < count; j = nextShown(j)) {
         if (!foldedNow[size_t(j)])
             continue;
-        m_paragraphs.update(j, [](Paragraph &row) { row.childrenAreFolded = true; });
+        // A row folded by its count alone has children from now on all the same.
+        m_paragraphs.update(j, [](Paragraph &row) {
+            row.childrenAreFolded = true;
+            row.hasChildren = true;
+        });
         removals.emplace_back(j + 1, hiddenThrough[size_t(j)] - j);
     }
     for (auto it = removals.crbegin(); it != removals.crend(); ++it)

@@ -341,7 +341,9 @@ void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)
             if (const auto count = snapshot.hiddenCounts.constFind(id); count != snapshot.hiddenCounts.cend())
                 counts.insert(found, *count);
         }
-        foldRows([&rows](qsizetype, const Paragraph &row) { return rows.contains(row.id); }, &counts);
+        // Each hides the rows it hid, also where the rules no longer fold it (a move made its
+        // fence close another one).
+        foldRows([&rows](qsizetype, const Paragraph &row) { return rows.contains(row.id); }, &counts, true);
     }
     QHTextMutator &mutator = text();
     const qsizetype length = mutator.length();

@@ -134,7 +134,7 @@ void refoldAsBefore(QHDocumentCore &core, const QList<QUuid> &ids, const QHash<Q
         core.setSuppressUndoRegistration(true);
         core.unfoldRows(changed);
         core.setSuppressUndoRegistration(suppressed);
-        core.refoldRows(QList<QUuid>(changed.cbegin(), changed.cend()), counts);
+        core.refoldRows(QList<QUuid>(changed.cbegin(), changed.cend()), counts, true);
     });
 }
 
@@ -209,7 +209,7 @@ void qhRefoldKeepingSelection(QHDocumentCore &core, const QList<QUuid> &ids, con
 {
     if (ids.isEmpty())
         return;
-    keepingSelection(core, [&] { core.refoldRows(ids, counts); });
+    keepingSelection(core, [&] { core.refoldRows(ids, counts, true); });
 }
 
 QHRowShifts QHRowMoveStep::negated(const QHRowShifts &shifts)
@@ -462,7 +462,8 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
         if (!last || !m_paragraphs.at(*last).childrenAreFolded)
             mutator.deleteCharacters({ length - 1, 1 });
     }
-    refoldRows(unfolded, hiddenCounts);
+    // An undo folds each row again hiding the rows it hid, where the rules may no longer fold it.
+    refoldRows(unfolded, hiddenCounts, !renumbersLists);
     m_lastReopenedRowIDs = unfolded;
     m_lastReopenedRowCounts = hiddenCounts;
     restoreRowMoveSelection(selection);
@@ -571,13 +572,14 @@ QHash<QUuid, qsizetype> QHDocumentCore::foldedRowCounts() const
     return counts;
 }
 
-void QHDocumentCore::refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts)
+void QHDocumentCore::refoldRows(const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts, bool exactly)
 {
     if (ids.isEmpty())
         return;
     const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
     const bool suppressed = m_suppressUndoRegistration;
     m_suppressUndoRegistration = true;
-    foldRows([&wanted](qsizetype, const Paragraph &row) { return wanted.contains(row.id); }, &counts);
+    foldRows([&wanted](qsizetype, const Paragraph &row) { return wanted.contains(row.id); }, &counts, exactly);
     m_suppressUndoRegistration = suppressed;
 }
+

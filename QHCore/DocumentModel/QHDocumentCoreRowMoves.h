@@ -49,5 +49,6 @@ bool qhCaretOnEmptyLastLine(const QHTextMutator *mutator, QHRange selection);
 // must not end with would take the blank row with it.
 bool qhMoveEndsOnBlankRow(const QHDocumentCore &core, qsizetype first, qsizetype last, qsizetype before);
 
-// Folds the rows again (each hiding no more rows than counts says); the selection stays on its row.
+// Folds the rows again, each hiding exactly the rows counts says (by the fold rules without a
+// count); the selection stays on its row.
 void qhRefoldKeepingSelection(QHDocumentCore &core, const QList<QUuid> &ids, const QHash<QUuid, qsizetype> &counts);

@@ -873,8 +873,28 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
                 { S::foldCompletely, 2 }, { S::moveTo, 0, 0, 0, false, 1 } } },
         { "a code line that reads as a heading once its tabs go gets its tabs back",
             QStringLiteral("# A\n\t\t```\n\t\t# h\n\t\t```\n"), { { S::moveTo, 2 } } },
+        { "a folded fence that comes to close another fence folds again on undo all the same",
+            QStringLiteral("```\n\t\t2. b\n```cpp\n```"), { { S::foldAll }, { S::moveUp, 1 }, { S::moveTo } } },
+        { "undoing Unfold All folds a fence again that the rules no longer fold",
+            QStringLiteral("```\n\n```cpp\n```"), { { S::foldAll }, { S::moveDown }, { S::unfoldAll } } },
     };
     for (const Script &script : scripts) {
+        SCOPED_TRACE(script.name);
+        EXPECT_EQ(runMoveSteps(script.note, script.steps), QString());
+    }
+    // Runs on longer notes whose fences pair up anew as rows move.
+    const QString fences = QHTest::readFixture(QStringLiteral("DocumentModel/moved-fences.md"));
+    const QString fewerFences = QHTest::readFixture(QStringLiteral("DocumentModel/moved-fences-short.md"));
+    const QList<Script> longerScripts {
+        { "a folded row inside a code block that moves whole folds again on undo", fences,
+            { { S::foldCompletely, 34 }, { S::moveUp, 35, 0, 0, true }, { S::moveDown, 129, 0, 28 }, { S::sendTo, 402 },
+                { S::moveDown }, { S::moveTo, 3, 0, 0, false, 2 } } },
+        { "a fence folded by its count inside a heading's fold still has children once out",
+            fewerFences,
+            { { S::drop, 1 }, { S::foldCompletely, 1 }, { S::sendTo }, { S::moveTo, 232 }, { S::foldAll },
+                { S::foldToLevel }, { S::undo }, { S::toggleFold } } },
+    };
+    for (const Script &script : longerScripts) {
         SCOPED_TRACE(script.name);
         EXPECT_EQ(runMoveSteps(script.note, script.steps), QString());
     }
