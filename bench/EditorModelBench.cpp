@@ -3,6 +3,8 @@
 // its paragraph, the document marked edited; its fields are taken only when it is read) in a 1 MB note against a 1 KB
 // note; reports the ratio (at most 2) and "within_frame" (the 1 MB keystroke under 16 ms). BM_AttachAgainstSmallNote:
 // the main-thread time to attach a 50,000-line note against a 1,000-line one; reports the ratio.
+// Each small note is attached twice and the second is timed: the first pays for the allocator
+// taking back what the large note's threads freed, which is no part of attaching 1,000 lines.
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHBenchRatio.h"
@@ -104,7 +106,11 @@ void BM_AttachAgainstSmallNote(benchmark::State &state)
     const QString large = noteOfLines(50000);
     const QString small = noteOfLines(1000);
     qhRunAgainstSmall(
-        state, [&] { return attachMS(large); }, [&] { return attachMS(small); });
+        state, [&] { return attachMS(large); },
+        [&] {
+            attachMS(small);
+            return attachMS(small);
+        });
 }
 BENCHMARK(BM_AttachAgainstSmallNote)->UseManualTime()->Iterations(5);
 
