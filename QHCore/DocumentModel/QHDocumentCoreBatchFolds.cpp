@@ -116,7 +116,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     for (qsizetype i = count - 2; i >= 0; --i) {
         const Paragraph &owner = rows[i];
         const qsizetype most = hiddenCounts ? hiddenCounts->value(owner.id, -1) : -1;
-        const bool exact = exactCounts && most >= 0;
+        const bool exact = exactCounts && most >= 0 && QHFoldRules::canOwnRows(owner);
         if ((!owner.hasChildren && !exact) || owner.childrenAreFolded || !filter(i, owner))
             continue;
         if (joinsLineEnds(i, owner, most, exact))

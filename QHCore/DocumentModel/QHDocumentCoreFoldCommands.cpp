@@ -328,14 +328,14 @@ void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)
         dropLineBreakAddedByFold();
     if (!ids.isEmpty()) {
         // A row that took another identity since (an undone edit can hand a line the identity of
-        // one deleted earlier with the same text) is found at its place with every fold open.
+        // one deleted earlier with the same text, and hand this row's to another line) is found
+        // at its place with every fold open.
         QSet<QUuid> rows;
         QHash<QUuid, qsizetype> counts;
         for (const QUuid &id : ids) {
             QUuid found = id;
             const qsizetype at = snapshot.openedIndices.value(id, -1);
-            if (!m_paragraphs.containsID(id) && at >= 0 && at < m_paragraphs.size()
-                && !ids.contains(m_paragraphs.at(at).id))
+            if (at >= 0 && at < m_paragraphs.size() && !ids.contains(m_paragraphs.at(at).id))
                 found = m_paragraphs.at(at).id;
             rows.insert(found);
             if (const auto count = snapshot.hiddenCounts.constFind(id); count != snapshot.hiddenCounts.cend())

@@ -29,6 +29,10 @@ public:
         return { owner, owner.type.isHeading() ? Kind::heading : Kind::indented };
     }
 
+    // A blank line never has rows under it: a recorded fold that names one names a row that took
+    // the identity of another line since (an undone edit can hand it one).
+    static bool canOwnRows(const Paragraph &row) { return row.type != ParagraphType::isEmpty(); }
+
     // The rows that stay hidden under a folded row among the rows of its parent's section, where
     // a table is told by the separator line that follows its header.
     static QHFoldRules forSection(const Paragraph &owner, const Paragraph *next)

@@ -175,4 +175,23 @@ TEST(EditGuards, AWidenedReplacementIsOneTypingStepWithTheCaretAfterIt)
     EXPECT_EQ(editor.mutator.selectedRange(), (QHRange { 5, 0 }));
 }
 
+// Undoing an edit before a row opened by a guard can hand that row's identity to the line above
+// it: undoing the guarded edit then folds the row at its place, not the line with its identity.
+TEST(EditGuards, UndoFoldsTheOpenedRowAgainWhenAnotherLineTookItsIdentity)
+{
+    Editor editor(QStringLiteral("\n|\n #\nx\n"));
+    editor.core().fold(1);
+    ASSERT_EQ(editor.text(), QStringLiteral("\n|\nx\n"));
+    QHGuardedEdit::apply(editor.mutator, { 1, 1 }, QString());
+    EXPECT_EQ(editor.text(), QStringLiteral("\n\n #\nx\n"));
+    editor.mutator.edit({ 0, 1 }, QString(), QStringLiteral("Delete"));
+    editor.undo();
+    EXPECT_EQ(editor.text(), QStringLiteral("\n\n #\nx\n"));
+    editor.undo();
+    EXPECT_EQ(editor.text(), QStringLiteral("\n|\nx\n"));
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("\n|\n #\nx\n"));
+    EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 } // namespace

@@ -178,6 +178,20 @@ TEST(Folding, AFoldThatWouldJoinACarriageReturnToALineFeedIsRefused)
     }
 }
 
+// An undo folds rows again by the counts it recorded; an undone edit can since have handed a
+// recorded row's identity to a blank line, which must not fold (its section would outlive it).
+TEST(Folding, ARefoldByCountLeavesABlankLineOpen)
+{
+    const QString note = QStringLiteral("x>\n\n```\n>code\n```\n");
+    Editor editor(note);
+    const QUuid blank = editor.rows().at(1).id;
+    editor.core().refoldRows({ blank }, { { blank, 2 } }, true);
+    EXPECT_EQ(editor.text(), note);
+    EXPECT_FALSE(editor.rows().at(1).childrenAreFolded);
+    EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 TEST(Folding, FoldAllAndUnfoldAllAreOneStorageBatchEach)
 {
     const QString text = QHTest::readFixture(QStringLiteral("DocumentModel/outline.md"));
