@@ -4,6 +4,7 @@
 #include "QHCore/NoteFiles/NotePresentation.h"
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHStyledSubstrings.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUndoManager.h"
@@ -276,6 +277,12 @@ void macOSDocumentModel::reloadFromDocument()
     QList<QHRange> selections;
     for (QHEditorModelView *view : m_views)
         selections.append(view->selectedRange());
+    // A load not yet painted keeps what was asked of its first paint (the place to show, the
+    // link check): the reload's paint does it, and the views have no place of their own yet.
+    QList<std::function<void()>> unpresented;
+    if (m_presentationPending)
+        unpresented = std::exchange(m_pendingPresentation, {});
+    const bool keepsPlaces = !m_presentationPending;
     startLoad();
 
     std::optional<QHDocumentCore::PendingHoistRestoration> hoist;
@@ -312,7 +319,7 @@ void macOSDocumentModel::reloadFromDocument()
     // Each view keeps its selection where the same text now stands, once the text is painted.
     const QString newText = m_storage.string();
     const std::weak_ptr<int> alive = m_alive;
-    for (qsizetype i = 0; i < m_views.size(); ++i) {
+    for (qsizetype i = 0; keepsPlaces && i < m_views.size(); ++i) {
         QHEditorModelView *view = m_views.at(i);
         const QHRange selection = selections.at(i);
         whenPresentationReady([this, alive, view, selection, oldText, newText] {
@@ -321,7 +328,10 @@ void macOSDocumentModel::reloadFromDocument()
             view->setSelectedRange(QHOffsetMapping::map(selection, oldText, newText));
         });
     }
-    checkLinksOfLoad();
+    if (keepsPlaces)
+        checkLinksOfLoad();
+    for (std::function<void()> &action : unpresented)
+        whenPresentationReady(std::move(action));
     if (!m_presentationPending)
         firePresentationReady();
     clearUndoAfterReload(document);
@@ -486,14 +496,15 @@ void macOSDocumentModel::startDeferredPhase(QList<QHBatchRenderInput> rest, cons
     auto inputs = std::make_shared<const QList<QHBatchRenderInput>>(std::move(rest));
     const quint64 generation = m_loadGeneration;
     const qsizetype length = m_storage.length();
-    QtConcurrent::run([inputs, renderer] {
-        return std::make_shared<const QList<QHMutableAttributedString>>(
-            QHBatchRenderer::renderParallel(*inputs, renderer));
-    })
-        .then(m_deferredContext.get(),
-            [this, inputs, generation, length](std::shared_ptr<const QList<QHMutableAttributedString>> rendered) {
-                applyDeferredSlice(inputs, std::move(rendered), 0, generation, length);
-            });
+    qhOffMain(
+        m_deferredContext.get(),
+        [inputs, renderer] {
+            return std::make_shared<const QList<QHMutableAttributedString>>(
+                QHBatchRenderer::renderParallel(*inputs, renderer));
+        },
+        [this, inputs, generation, length](std::shared_ptr<const QList<QHMutableAttributedString>> rendered) {
+            applyDeferredSlice(inputs, std::move(rendered), 0, generation, length);
+        });
 }
 
 void macOSDocumentModel::applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,

@@ -10,6 +10,7 @@
 #include "QHCore/Links/QHLinkRows.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUuidText.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSBacklinkVerifier.h"
@@ -118,15 +119,16 @@ void macOSDocumentModel::verifyNextBacklink(const std::shared_ptr<BacklinkTask> 
         const QString title
             = firstQueryItem(link.components, QStringLiteral("title")).value_or(uuidText.value_or(QString()));
         std::shared_ptr<macOSBacklinkVerifier> verifier = task->verifier;
-        QtConcurrent::run([verifier, id, title] {
-            return id ? verifier->lookupTarget(*id) : verifier->lookupTarget(title);
-        }).then(m_backlinkContext.get(), [this, task](const QHBacklinkState &state) {
-            recordBacklink(task, state);
-            if (!task->finished) {
-                ++task->next;
-                verifyNextBacklink(task);
-            }
-        });
+        qhOffMain(
+            m_backlinkContext.get(),
+            [verifier, id, title] { return id ? verifier->lookupTarget(*id) : verifier->lookupTarget(title); },
+            [this, task](const QHBacklinkState &state) {
+                recordBacklink(task, state);
+                if (!task->finished) {
+                    ++task->next;
+                    verifyNextBacklink(task);
+                }
+            });
         return;
     }
     if (backlinkTaskStopped(*task)) {

@@ -220,8 +220,16 @@ void QHEditorViewController::attachDocument(
 
 void QHEditorViewController::whenModelReady(std::function<void()> step)
 {
-    if (m_documentModel)
-        m_documentModel->whenPresentationReady(std::move(step));
+    if (!m_documentModel)
+        return;
+    // A note left before its first paint ends its own load later: what was asked for it must not
+    // land on the note shown by then.
+    QPointer<QHEditorViewController> self(this);
+    const std::weak_ptr<macOSDocumentModel> model = m_documentModel;
+    m_documentModel->whenPresentationReady([self, model, step = std::move(step)] {
+        if (self && !model.expired() && self->m_documentModel == model.lock())
+            step();
+    });
 }
 
 void QHEditorViewController::detach(const QString &emptyMessage)

@@ -2,6 +2,7 @@
 
 #include "QHCore/NoteFiles/QHImportActivity.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHOffMain.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -355,42 +356,47 @@ void QHImportFlows::importFromObsidian()
         return end();
     }
     showImportProgress(QStringLiteral("Scanning vault…"));
-    QtConcurrent::run([services, vault] {
-        ObsidianScan scan;
-        scan.entries = services->collectObsidianEntries(vault);
-        scan.pictures = services->collectObsidianImages(vault);
-        scan.used = int(services->planObsidianAttachments(scan.entries, vault, scan.pictures).sources.size());
-        return scan;
-    }).then(this, [this, services, vault](const ObsidianScan &scan) {
-        hideImportProgress();
-        if (scan.entries.isEmpty()) {
-            showAlert(QStringLiteral("No Importable Files Found"),
-                QStringLiteral("The selected vault contained no .md files."));
-            return end();
-        }
-        const std::optional<bool> collapse = confirm(QHImportTexts::obsidianConfirmationTitle(int(scan.entries.size())),
-            QHImportTexts::obsidianConfirmationText(
-                QHImportTexts::obsidianTagCount(scan.entries), scan.used, int(scan.pictures.size())),
-            QStringLiteral("Collapse Markdown paragraph breaks"), true, false);
-        if (!collapse)
-            return end();
-        showImportProgress(scan.used == 0
-                ? QStringLiteral("Importing from Obsidian…")
-                : QStringLiteral("Copying %1…").arg(QHImportTexts::counted(scan.used, QStringLiteral("attachment"))));
-        QPointer<QHImportFlows> self(this);
-        if (!withContext([&](const std::shared_ptr<QHImportContext> &context) {
-                services->importObsidian(
-                    scan.entries, scan.pictures, vault, *collapse, *context,
-                    [self](int current, int total) {
-                        if (self)
-                            self->updateImportProgress(current, total);
-                    },
-                    [self, context](const QHImportBatchResult &result) {
-                        if (self)
-                            self->finish(QHImportTexts::importReport(
-                                result.importedCount, result.errors, QStringLiteral("Obsidian")));
-                    });
-            }))
-            end();
-    });
+    qhOffMain(
+        this,
+        [services, vault] {
+            ObsidianScan scan;
+            scan.entries = services->collectObsidianEntries(vault);
+            scan.pictures = services->collectObsidianImages(vault);
+            scan.used = int(services->planObsidianAttachments(scan.entries, vault, scan.pictures).sources.size());
+            return scan;
+        },
+        [this, services, vault](const ObsidianScan &scan) {
+            hideImportProgress();
+            if (scan.entries.isEmpty()) {
+                showAlert(QStringLiteral("No Importable Files Found"),
+                    QStringLiteral("The selected vault contained no .md files."));
+                return end();
+            }
+            const std::optional<bool> collapse
+                = confirm(QHImportTexts::obsidianConfirmationTitle(int(scan.entries.size())),
+                    QHImportTexts::obsidianConfirmationText(
+                        QHImportTexts::obsidianTagCount(scan.entries), scan.used, int(scan.pictures.size())),
+                    QStringLiteral("Collapse Markdown paragraph breaks"), true, false);
+            if (!collapse)
+                return end();
+            showImportProgress(scan.used == 0
+                    ? QStringLiteral("Importing from Obsidian…")
+                    : QStringLiteral("Copying %1…")
+                          .arg(QHImportTexts::counted(scan.used, QStringLiteral("attachment"))));
+            QPointer<QHImportFlows> self(this);
+            if (!withContext([&](const std::shared_ptr<QHImportContext> &context) {
+                    services->importObsidian(
+                        scan.entries, scan.pictures, vault, *collapse, *context,
+                        [self](int current, int total) {
+                            if (self)
+                                self->updateImportProgress(current, total);
+                        },
+                        [self, context](const QHImportBatchResult &result) {
+                            if (self)
+                                self->finish(QHImportTexts::importReport(
+                                    result.importedCount, result.errors, QStringLiteral("Obsidian")));
+                        });
+                }))
+                end();
+        });
 }

@@ -21,7 +21,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocumentController.h"
-#include "Quillhive/Launch/QHOffMain.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 
 #include <QDir>

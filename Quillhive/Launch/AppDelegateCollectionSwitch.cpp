@@ -21,7 +21,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
-#include "Quillhive/Launch/QHOffMain.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHCollectionWindows.h"
 

@@ -11,7 +11,7 @@
 #include "QHPlatform/QHFileManager.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
-#include "Quillhive/Launch/QHOffMain.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Launch/QHScheduledExport.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Settings/QHEditorSettings.h"

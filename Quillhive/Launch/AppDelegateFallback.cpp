@@ -17,7 +17,7 @@
 #include "QHPlatform/QHXdgFolders.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
-#include "Quillhive/Launch/QHOffMain.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 #include "Quillhive/Widgets/QHAlert.h"
 

@@ -24,7 +24,7 @@
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHWindowController.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
-#include "Quillhive/Launch/QHOffMain.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 

@@ -23,7 +23,7 @@
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
 #include "Quillhive/Launch/QHMainWindowRegistration.h"
-#include "Quillhive/Launch/QHOffMain.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
 #include "Quillhive/Launch/QHUpdateManager.h"

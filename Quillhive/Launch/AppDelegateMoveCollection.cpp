@@ -9,7 +9,7 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHPlatform/QHXdgFolders.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
-#include "Quillhive/Launch/QHOffMain.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Sync/QHFileSystemMonitor.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 
 #include <QFileInfo>
@@ -30,11 +31,9 @@ void QHContainerOutlineViewController::refreshWhiteboards()
     const QString folder = QHCollectionPath::activeDocumentsDirectory();
     startWhiteboardMonitor(folder);
     const std::shared_ptr<QHSidebarSources> sources = m_sources;
-    QtConcurrent::run([sources, folder] {
-        return sources->whiteboards(folder);
-    }).then(this, [this, generation](const QList<QHSidebarWhiteboardFile> &files) {
-        applyWhiteboardListing(files, generation);
-    });
+    qhOffMain(
+        this, [sources, folder] { return sources->whiteboards(folder); },
+        [this, generation](const QList<QHSidebarWhiteboardFile> &files) { applyWhiteboardListing(files, generation); });
 }
 
 void QHContainerOutlineViewController::startWhiteboardMonitor(const QString &folder)

@@ -418,6 +418,31 @@ TEST(macOSDocumentModel, ClosingTheLastViewDuringTheDeferredPhaseFiresTheGateWit
     model->detachFromDocument();
 }
 
+TEST(macOSDocumentModel, AReloadBeforeTheFirstPaintKeepsWhatWasAskedOfIt)
+{
+    QHDocument document;
+    document.documentText = numberedLines(1000);
+    HeadlessView view(document.undoManager());
+    auto model = std::make_shared<macOSDocumentModel>();
+    model->registerTextView(&view);
+    model->attachToDocument(&document);
+    ASSERT_TRUE(model->presentationPending());
+    int fired = 0;
+    model->whenPresentationReady([&] {
+        ++fired;
+        view.setSelectedRange({ 40, 0 });
+    });
+    // The file changed on disk before the note was painted: its place is still the one asked for.
+    document.documentText = QStringLiteral("changed\n") + numberedLines(1000);
+    model->reloadFromDocument();
+    ASSERT_TRUE(waitForPresentation(*model));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(view.selectedRange(), (QHRange { 40, 0 }));
+    EXPECT_TRUE(isStyled(*model, 1000));
+    model->unregisterTextView(&view);
+    model->detachFromDocument();
+}
+
 TEST(macOSDocumentModel, EditsRestyleTheParagraphsTheyTouch)
 {
     OpenNote note(QStringLiteral("plain\nbody\n"));

@@ -8,7 +8,9 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
@@ -44,11 +46,18 @@ struct QHMainWindowFixture {
         collection.addRow(id, name);
         return id;
     }
-    // Opens the note as the note list or a focused open would, and waits until it shows.
+    // Opens the note as the note list or a focused open would, and waits until it shows and its
+    // first paint has put back its stored place, so that a caret set next is not overwritten.
     bool open(const QUuid &id, bool takeFocus)
     {
         root().openNoteWithID(id, takeFocus);
-        return shows(id);
+        return shows(id)
+            && QHEventWait::until(
+                [&] {
+                    const auto model = editor().documentModel();
+                    return model && !model->presentationPending();
+                },
+                10000);
     }
     bool shows(const QUuid &id) const
     {
