@@ -386,7 +386,8 @@ ModifiedRow refillModifiedRow(AppDelegate &delegate, const QHDocumentReference &
     if (!parsed->read)
         return {};
     const QHNoteSyncChanges changes = row->syncProperties(reference.fileURL, reference.title, reference.modifiedDate,
-        parsed->note.frontMatter, parsed->note.body, attachments);
+        parsed->note.frontMatter, parsed->note.body,
+        { parsed->extracted, parsed->wordCount, parsed->bodyBytes, parsed->searchText, parsed->textStart });
     if (!changes.anyChanged && sameStamp)
         return {};
 
