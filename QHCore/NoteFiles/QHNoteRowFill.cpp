@@ -61,6 +61,8 @@ std::shared_ptr<QList<QHNoteFileParse>> QHNoteRowFill::startParsing(
 
 QList<QHNoteFileParse> QHNoteRowFill::parseAll(const QList<Source> &sources, const QString &attachments)
 {
+    if (sources.isEmpty())
+        return {};
     if (sources.size() == 1)
         return { parse(sources.first().path, sources.first().pathID, attachments, sources.first().standIn) };
     QThreadPool pool;

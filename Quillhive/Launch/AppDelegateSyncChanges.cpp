@@ -543,9 +543,11 @@ QList<bool> AppDelegate::handleModifiedNoteFiles(const QList<QHDocumentReference
         const std::shared_ptr<QHNote> row = rows.value(references[i].id);
         if (ownMove[i] || !row)
             continue;
-        outcomes[i]
-            = refillModifiedRow(*this, references[i], row, *context, parseOf[i] >= 0 ? &parsed[parseOf[i]] : nullptr,
-                tagCache, linkTargets && !(renamed && i == count - 1) ? &*linkTargets : nullptr);
+        // A file read only now (a note changed twice in the run) looks its links up itself.
+        const bool read = parseOf[i] >= 0;
+        const bool looksUpLinks = !read || !linkTargets || (renamed && i == count - 1);
+        outcomes[i] = refillModifiedRow(*this, references[i], row, *context, read ? &parsed[parseOf[i]] : nullptr,
+            tagCache, looksUpLinks ? nullptr : &*linkTargets);
     }
     if (std::any_of(outcomes.cbegin(), outcomes.cend(), [](const ModifiedRow &outcome) { return outcome.refilled; }))
         saveAndDropOrphanedTags(*context);
