@@ -425,9 +425,10 @@ public:
     bool handleAddedNoteFile(const QHDocumentReference &reference);
     bool handleModifiedNoteFile(const QHDocumentReference &reference);
     // Modified files handled in their order with one read of each on a pool of threads and one
-    // save: the same outcome as handling them one by one. A change of a note's title ends the run
-    // (the links of the notes after it look for titles in the store); answers whether each handled
-    // change changed the index, at least the first.
+    // save: the rows end as handling them one by one leaves them (a tag one note lets go of and a
+    // later one takes keeps its row). A change of a note's title ends the run (the links of the
+    // notes after it look for titles in the store); answers whether each handled change changed
+    // the index, at least the first.
     QList<bool> handleModifiedNoteFiles(const QList<QHDocumentReference> &references);
     void handleDeletedNoteFile(const QString &url);
     // One reconcile of the due-task notifications, a second after the last change of a burst and
