@@ -3,6 +3,7 @@
 // the note without reading it, with its task, tag and link rows.
 
 #include "QHCore/Index/QHModelRow.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
 
 #include <QMap>
 
@@ -158,6 +159,18 @@ public:
     QHNoteSyncChanges syncProperties(const QString &fileURL, const QString &title, const QDateTime &modifiedDate,
         const QHFileFrontMatter &frontMatter, const QString &bodyText,
         const std::optional<QString> &attachmentsDirectory);
+    // What syncProperties works out from the body, worked out ahead (on another thread): the
+    // body's extraction with the attachments folder, wordCount(), the UTF-8 size, and the forms
+    // setText() derives.
+    struct BodyFacts {
+        const QHTagExtractor::ExtractionResult &extracted;
+        qint64 wordCount;
+        qint64 utf8Size;
+        const QString &searchFolded;
+        const QString &textStart;
+    };
+    QHNoteSyncChanges syncProperties(const QString &fileURL, const QString &title, const QDateTime &modifiedDate,
+        const QHFileFrontMatter &frontMatter, const QString &bodyText, const BodyFacts &facts);
     // Word count and UTF-8 size of the body; true when either changed.
     bool updateBodyDerivedCounters(const QString &bodyText);
     // Whether the row still describes the listed file, so that it need not be read again.

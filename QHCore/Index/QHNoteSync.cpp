@@ -51,12 +51,25 @@ bool QHNote::updateBodyDerivedCounters(const QString &bodyText)
 QHNoteSyncChanges QHNote::syncProperties(const QString &fileURL, const QString &title, const QDateTime &modifiedDate,
     const QHFileFrontMatter &frontMatter, const QString &bodyText, const std::optional<QString> &attachmentsDirectory)
 {
+    const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(bodyText, attachmentsDirectory);
+    // The derived forms are only taken when the text changes.
+    const bool textChanges = text() != bodyText;
+    const QString folded = textChanges ? QHUnicode::searchFolded(bodyText) : QString();
+    const QString start = textChanges ? leadingCharacters(bodyText, textStartLength) : QString();
+    return syncProperties(fileURL, title, modifiedDate, frontMatter, bodyText,
+        { extracted, wordCount(bodyText), qint64(bodyText.toUtf8().size()), folded, start });
+}
+
+QHNoteSyncChanges QHNote::syncProperties(const QString &fileURL, const QString &title, const QDateTime &modifiedDate,
+    const QHFileFrontMatter &frontMatter, const QString &bodyText, const BodyFacts &facts)
+{
     QHNoteSyncChanges changes;
     bool changed = false;
     changed |= update(this->title(), title, [this](const QString &v) { setTitle(v); });
     changed |= update(this->fileURL(), std::optional(fileURL), [this](const auto &v) { setFileURL(v); });
     const bool hadText = !text().isEmpty();
-    const bool bodyChanged = update(text(), bodyText, [this](const QString &v) { setText(v); });
+    const bool bodyChanged
+        = update(text(), bodyText, [&](const QString &v) { setText(v, facts.searchFolded, facts.textStart); });
     changed |= bodyChanged;
 
     const bool trashed = isUnderTrash(fileURL);
@@ -80,21 +93,21 @@ QHNoteSyncChanges QHNote::syncProperties(const QString &fileURL, const QString &
     if (frontMatter.contentHash)
         changed |= update(contentHash(), *frontMatter.contentHash, [this](const QString &v) { setContentHash(v); });
 
-    const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(bodyText, attachmentsDirectory);
+    const QHTagExtractor::ExtractionResult &extracted = facts.extracted;
     changed |= update(activeTaskCount(), extracted.activeTaskCount, [this](qint64 v) { setActiveTaskCount(v); });
     changed |= update(doneTaskCount(), extracted.doneTaskCount, [this](qint64 v) { setDoneTaskCount(v); });
     changed |= update(overdueTaskCount(), extracted.overdueTaskCount, [this](qint64 v) { setOverdueTaskCount(v); });
     changed |= update(hasActiveTasks(), extracted.hasActiveTasks, [this](bool v) { setHasActiveTasks(v); });
     changed
         |= update(imageAttachments(), extracted.imageAttachments, [this](const auto &v) { setImageAttachments(v); });
-    const bool countersChanged = updateBodyDerivedCounters(bodyText);
+    bool countersChanged = update(lineCount(), facts.wordCount, [this](qint64 v) { setLineCount(v); });
+    countersChanged |= update(size(), facts.utf8Size, [this](qint64 v) { setSize(v); });
 
     const QDateTime stored = this->modifiedDate();
     if (bodyChanged && hadText && modifiedDate <= stored) {
-        qCCritical(qhIndexSyncLog).noquote() << QStringLiteral(
-            "MTIME-WEDGE: body changed but mtime did not advance — note %1 incoming %2 cached %3")
-                                               .arg(uuidText(id()), modifiedDate.toString(Qt::ISODateWithMs),
-                                                   stored.toString(Qt::ISODateWithMs));
+        qCCritical(qhIndexSyncLog).noquote()
+            << QStringLiteral("MTIME-WEDGE: body changed but mtime did not advance — note %1 incoming %2 cached %3")
+                   .arg(uuidText(id()), modifiedDate.toString(Qt::ISODateWithMs), stored.toString(Qt::ISODateWithMs));
     }
     if (modifiedDate == stored) {
         changes.anyChanged = changed || countersChanged;

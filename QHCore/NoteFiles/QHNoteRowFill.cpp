@@ -8,6 +8,8 @@
 #include "QHPlatform/QHUnicode.h"
 
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -33,6 +35,41 @@ QHNoteFileParse QHNoteRowFill::parse(
             parsed.birthTime = born.toUTC();
     }
     return parsed;
+}
+
+int QHNoteRowFill::parsingThreads()
+{
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+}
+
+std::shared_ptr<QList<QHNoteFileParse>> QHNoteRowFill::startParsing(
+    QThreadPool &pool, const QList<Source> &sources, const QString &attachments)
+{
+    auto parsed = std::make_shared<QList<QHNoteFileParse>>(sources.size());
+    const qsizetype count = sources.size();
+    const qsizetype workers = std::min<qsizetype>(count, pool.maxThreadCount());
+    for (qsizetype w = 0; w < workers; ++w) {
+        pool.start([parsed, sources, attachments, workers, w, count] {
+            for (qsizetype i = w; i < count; i += workers) {
+                const Source &source = sources[i];
+                (*parsed)[i] = parse(source.path, source.pathID, attachments, source.standIn);
+            }
+        });
+    }
+    return parsed;
+}
+
+QList<QHNoteFileParse> QHNoteRowFill::parseAll(const QList<Source> &sources, const QString &attachments)
+{
+    if (sources.isEmpty())
+        return {};
+    if (sources.size() == 1)
+        return { parse(sources.first().path, sources.first().pathID, attachments, sources.first().standIn) };
+    QThreadPool pool;
+    pool.setMaxThreadCount(parsingThreads());
+    const std::shared_ptr<QList<QHNoteFileParse>> parsed = startParsing(pool, sources, attachments);
+    pool.waitForDone();
+    return std::move(*parsed);
 }
 
 void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parse,

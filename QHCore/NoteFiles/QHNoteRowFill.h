@@ -19,6 +19,7 @@
 class QHModelContext;
 class QHNote;
 class QHTag;
+class QThreadPool;
 
 // One note file read and parsed for its row.
 struct QHNoteFileParse {
@@ -50,6 +51,25 @@ public:
     // be read (a reference's snippet). pathID: the id of a note whose file states none.
     static QHNoteFileParse parse(
         const QString &path, const QUuid &pathID, const QString &attachments, const QString &standIn = {});
+
+    // A file to parse, with the arguments parse() takes for it.
+    struct Source {
+        QString path;
+        QUuid pathID;
+        QString standIn;
+    };
+    // Notes a writer turns into rows and saves at once: enough that a save costs little per note,
+    // few enough to keep memory flat.
+    static constexpr qsizetype batchSize = 256;
+    // Threads that parse for one writer: a few parse faster than it writes; more only take the
+    // processor from the writer on a busy machine.
+    static int parsingThreads();
+    // Starts parsing the files on the pool, so that the caller can write meanwhile; the list is
+    // complete, in the order of the sources, once the pool is done.
+    static std::shared_ptr<QList<QHNoteFileParse>> startParsing(
+        QThreadPool &pool, const QList<Source> &sources, const QString &attachments);
+    // The files parsed on a pool of their own, in the order given; a single one on this thread.
+    static QList<QHNoteFileParse> parseAll(const QList<Source> &sources, const QString &attachments);
 
     struct Options {
         // The rebuild keeps a content hash for notes with a block only.

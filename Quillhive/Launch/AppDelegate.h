@@ -424,6 +424,12 @@ public:
     // Each returns whether the index changed; a deletion always counts as a change.
     bool handleAddedNoteFile(const QHDocumentReference &reference);
     bool handleModifiedNoteFile(const QHDocumentReference &reference);
+    // Modified files handled in their order with one read of each on a pool of threads and one
+    // save: the rows end as handling them one by one leaves them (a tag one note lets go of and a
+    // later one takes keeps its row). A change of a note's title ends the run (the links of the
+    // notes after it look for titles in the store); answers whether each handled change changed
+    // the index, at least the first.
+    QList<bool> handleModifiedNoteFiles(const QList<QHDocumentReference> &references);
     void handleDeletedNoteFile(const QString &url);
     // One reconcile of the due-task notifications, a second after the last change of a burst and
     // never later than five seconds after its first.
@@ -482,10 +488,13 @@ public:
     QString enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
         QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache, bool tagsComplete,
         QHTitleIndex *titleIndex);
-    // The same from the file read and parsed already (on any thread) with the row's id.
+    // The same from the file read and parsed already (on any thread) with the row's id. Without a
+    // title index, links find their notes among linkTargets (by lower-cased title) when given,
+    // else in the store.
     QString enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
         const QHNoteFileParse &parsed, QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache,
-        bool tagsComplete, QHTitleIndex *titleIndex);
+        bool tagsComplete, QHTitleIndex *titleIndex,
+        const QHash<QString, std::shared_ptr<QHNote>> *linkTargets = nullptr);
     // Writes the queued repairs, each only over the text it was prepared from.
     void flushPendingFrontmatterWrites();
     // The same for repairs taken from the queue earlier (the change loop holds those of a burst).

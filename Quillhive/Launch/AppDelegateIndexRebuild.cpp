@@ -32,9 +32,6 @@
 
 namespace {
 
-// Notes per batch: enough that a save costs little per note, few enough to keep memory flat.
-constexpr qsizetype batchSize = 256;
-
 bool hasNoteExtension(const QString &path)
 {
     return QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0;
@@ -43,7 +40,7 @@ bool hasNoteExtension(const QString &path)
 // One batch of note files: what the pool parses while the previous batch is written.
 struct Batch {
     QList<const QHDocumentReference *> references;
-    QList<QHNoteFileParse> parsed;
+    std::shared_ptr<QList<QHNoteFileParse>> parsed;
     qsizetype end = 0;
 };
 
@@ -53,7 +50,8 @@ std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentRefer
     const QString &attachments, QStringList &skipped)
 {
     auto batch = std::make_shared<Batch>();
-    batch->end = std::min(references.size(), start + batchSize);
+    batch->end = std::min(references.size(), start + QHNoteRowFill::batchSize);
+    QList<QHNoteRowFill::Source> sources;
     for (qsizetype i = start; i < batch->end; ++i) {
         const QHDocumentReference &reference = references[i];
         if (!hasNoteExtension(reference.fileURL)) {
@@ -61,19 +59,9 @@ std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentRefer
             continue;
         }
         batch->references.append(&reference);
+        sources.append({ reference.fileURL, reference.id, reference.snippet });
     }
-    batch->parsed.resize(batch->references.size());
-    const qsizetype count = batch->references.size();
-    const qsizetype workers = std::min<qsizetype>(count, pool.maxThreadCount());
-    for (qsizetype w = 0; w < workers; ++w) {
-        pool.start([batch, attachments, workers, w, count] {
-            for (qsizetype i = w; i < count; i += workers) {
-                const QHDocumentReference &reference = *batch->references[i];
-                batch->parsed[i]
-                    = QHNoteRowFill::parse(reference.fileURL, reference.id, attachments, reference.snippet);
-            }
-        });
-    }
+    batch->parsed = QHNoteRowFill::startParsing(pool, sources, attachments);
     return batch;
 }
 
@@ -207,10 +195,9 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     // What each file showed as it was read, to hand files changed since then to a refresh.
     QHash<QString, std::pair<qint64, qint64>> seen;
 
-    // The pool parses the next batch while this thread writes the one before. A few threads parse
-    // faster than the writer writes; more only take the processor from the writer on a busy machine.
+    // The pool parses the next batch while this thread writes the one before.
     QThreadPool pool;
-    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    pool.setMaxThreadCount(QHNoteRowFill::parsingThreads());
     std::shared_ptr<Batch> next
         = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, skipped);
     while (next) {
@@ -218,9 +205,9 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         const std::shared_ptr<Batch> batch = next;
         next = batch->end < references.size() ? startBatch(pool, references, batch->end, run.attachments, skipped)
                                               : nullptr;
-        for (qsizetype i = 0; i < batch->parsed.size(); ++i) {
+        for (qsizetype i = 0; i < batch->parsed->size(); ++i) {
             const QHDocumentReference &reference = *batch->references[i];
-            const QHNoteFileParse &parsed = batch->parsed[i];
+            const QHNoteFileParse &parsed = (*batch->parsed)[i];
             const auto note = QHNote::create(reference.title, QString(), false, std::nullopt);
             note->setFileURL(reference.fileURL);
             note->setModifiedDate(parsed.read ? parsed.read->time.toDateTime() : reference.modifiedDate);

@@ -34,7 +34,7 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
 
 QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
     const QHNoteFileParse &parsed, QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache,
-    bool tagsComplete, QHTitleIndex *titleIndex)
+    bool tagsComplete, QHTitleIndex *titleIndex, const QHash<QString, std::shared_ptr<QHNote>> *linkTargets)
 {
     if (titleIndex)
         titleIndex->add(note);
@@ -75,12 +75,13 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
     const QSet<QString> &titles = parsed.extracted.backlinks;
     if (!titles.isEmpty()) {
         const QHash<QString, QHLinkRows::ContextLine> lines = QHLinkRows::contextLines(titles, parsed.note.body);
-        const QHash<QString, std::shared_ptr<QHNote>> byTitle
-            = titleIndex ? QHash<QString, std::shared_ptr<QHNote>>() : QHTitleIndex::notes(titles, context, 40);
+        const QHash<QString, std::shared_ptr<QHNote>> byTitle = titleIndex || linkTargets
+            ? QHash<QString, std::shared_ptr<QHNote>>()
+            : QHTitleIndex::notes(titles, context, 40);
         for (const QString &title : titles) {
             std::shared_ptr<QHNote> target = titleIndex ? titleIndex->note(title) : nullptr;
             if (!target)
-                target = byTitle.value(title.toLower());
+                target = (linkTargets ? *linkTargets : byTitle).value(title.toLower());
             const QHLinkRows::ContextLine line = lines.value(title);
             const auto link = QHBackLink::create(
                 line.text, line.paragraphIndex, target ? std::optional<QUuid>(target->id()) : std::nullopt, title);

@@ -12,7 +12,9 @@
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
+#include "QHCore/Links/QHTitleIndex.h"
 #include "QHCore/NoteFiles/QHImportActivity.h"
+#include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFiles/QHTagRewriter.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
@@ -31,11 +33,10 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFuture>
 #include <QPointer>
 #include <QQueue>
+#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ constexpr qint64 reconcileLongestMs = 5000;
 // The task-id write-backs of a burst are held until it runs out of changes, so that their syncs to
 // disk wait together; once this many are held, or the first was held this long, they are written
 // on another thread while the burst goes on.
-constexpr qsizetype mostHeldWriteBacks = 256;
+constexpr qsizetype mostHeldWriteBacks = 64;
 constexpr qint64 longestWriteBackHoldMs = 500;
 
 // The index context a change is handled in. The change loop keeps one for a whole burst, so that
@@ -105,12 +106,14 @@ private:
 };
 
 // One engine's changes, taken on the main thread one at a time: the next change is taken only
-// once the current one is handled and its notification posted. Its task-id write-backs are
-// written before that when no other change waits; otherwise they are held with those of the
-// changes after it and written together (each still only over the text it was prepared from):
-// a long burst's first ones on another thread while the loop goes on, the rest before the
-// notification of the change that ends the burst, once those are written. Waits (a write in
-// flight, a rebuild) continue by timer, never in a nested event loop.
+// once the current one is handled and its notification posted. Modified files waiting one behind
+// the other are taken as one run, read on other threads and saved together; each gets its
+// notification once the run is saved. Task-id write-backs are written before the notification
+// when no other change waits; otherwise they are held with those of the changes after it and
+// written together (each still only over the text it was prepared from): a long burst's first
+// ones on another thread while the loop goes on, the rest before the notification of the change
+// that ends the burst, once those are written. Waits (a write in flight, a rebuild) continue by
+// timer, never in a nested event loop.
 class ChangeLoop : public QObject {
 public:
     ChangeLoop(AppDelegate *delegate, std::shared_ptr<QHSyncChangeStream> stream)
@@ -118,6 +121,7 @@ public:
         , m_delegate(delegate)
         , m_stream(std::move(stream))
     {
+        m_writer.setMaxThreadCount(1);
         connect(m_stream.get(), &QHSyncChangeStream::available, this, &ChangeLoop::pump, Qt::QueuedConnection);
         connect(m_stream.get(), &QHSyncChangeStream::finished, this, &ChangeLoop::pump, Qt::QueuedConnection);
         QTimer::singleShot(0, this, &ChangeLoop::pump);
@@ -181,25 +185,48 @@ private:
 
     void dispatch(const QHSyncChange &change)
     {
-        bool changed = true;
+        qsizetype changes = 1;
         {
             const ChangeContext::Lend lend(m_context);
             switch (change.kind) {
             case QHSyncChange::Kind::added:
-                changed = m_delegate->handleAddedNoteFile(change.reference);
+                changes = m_delegate->handleAddedNoteFile(change.reference) ? 1 : 0;
                 break;
-            case QHSyncChange::Kind::modified:
-                changed = m_delegate->handleModifiedNoteFile(change.reference);
+            case QHSyncChange::Kind::modified: {
+                const QList<QHDocumentReference> run = modifiedRun(change.reference);
+                const QList<bool> results = m_delegate->handleModifiedNoteFiles(run);
+                // The changes after a title change wait, in their order, for the next run.
+                for (qsizetype i = run.size() - 1; i >= results.size(); --i)
+                    m_held.prepend(QHSyncChange::modified(run[i]));
+                changes = results.count(true);
                 break;
+            }
             case QHSyncChange::Kind::deleted:
                 m_delegate->handleDeletedNoteFile(change.url);
                 break;
             }
         }
         holdWriteBacks();
-        if (changed)
+        for (qsizetype i = 0; i < changes; ++i)
             QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
         next();
+    }
+
+    // The modified file and those waiting right behind it, settled and not echoes of an import, up
+    // to a batch: handled together, each as if on its own.
+    QList<QHDocumentReference> modifiedRun(const QHDocumentReference &first)
+    {
+        QList<QHDocumentReference> run { first };
+        while (run.size() < QHNoteRowFill::batchSize && changeWaits()) {
+            const QHSyncChange &waiting = m_held.head();
+            if (waiting.kind != QHSyncChange::Kind::modified || QHOwnFileWrites::isInFlight(waiting.reference.fileURL))
+                break;
+            const QHSyncChange change = m_held.dequeue();
+            QHSyncCatchUp::shared().activity(QDateTime::currentDateTimeUtc());
+            if (!QHImportActivity::consumeImportEcho(change.reference.fileURL))
+                run.append(change.reference);
+        }
+        return run;
     }
 
     void next()
@@ -224,19 +251,16 @@ private:
             writeHeldWriteBacks();
             return;
         }
-        // One set at a time is written meanwhile, so that a later write-back of a note follows
-        // the earlier one.
-        if ((m_writeBacks.size() >= mostHeldWriteBacks || m_writeBacksHeld.elapsed() >= longestWriteBackHoldMs)
-            && (!m_writing.isValid() || m_writing.isFinished()))
-            m_writing = QtConcurrent::run(&AppDelegate::writeFrontmatterWrites, std::exchange(m_writeBacks, {}));
+        // The sets written meanwhile queue for one thread, so that a later write-back of a note
+        // follows the earlier one.
+        if (m_writeBacks.size() >= mostHeldWriteBacks || m_writeBacksHeld.elapsed() >= longestWriteBackHoldMs)
+            m_writer.start([writes = std::exchange(m_writeBacks, {})] { AppDelegate::writeFrontmatterWrites(writes); });
     }
 
     // Writes every held write-back, after those being written meanwhile.
     void writeHeldWriteBacks()
     {
-        if (m_writing.isValid())
-            m_writing.waitForFinished();
-        m_writing = {};
+        m_writer.waitForDone();
         AppDelegate::writeFrontmatterWrites(std::exchange(m_writeBacks, {}));
     }
 
@@ -257,7 +281,8 @@ private:
     QQueue<QHSyncChange> m_held;
     QList<AppDelegate::PendingFrontmatterWrite> m_writeBacks;
     QElapsedTimer m_writeBacksHeld;
-    QFuture<void> m_writing;
+    // Writes the sets taken meanwhile, one after the other.
+    QThreadPool m_writer;
     std::unique_ptr<QHModelContext> m_context;
     bool m_busy = false;
 };
@@ -320,6 +345,55 @@ void removeTasksAndLinks(QHModelContext &context, const std::shared_ptr<QHNote> 
         context.remove(task);
     for (const auto &link : note->backLinks())
         context.remove(link);
+}
+
+// What a modified file did to its row in the context, to tell once the row is saved.
+struct ModifiedRow {
+    bool changed = false;
+    // Filled again from the file: tags may be left without a note, due tasks may have changed.
+    bool refilled = false;
+    bool trashed = false;
+    bool archived = false;
+};
+
+// Brings the row of a modified file, which is no move of the application's own, in line with the
+// file, leaving the save to the caller. `parsed` is the file read already, or none to read it here.
+ModifiedRow refillModifiedRow(AppDelegate &delegate, const QHDocumentReference &reference,
+    const std::shared_ptr<QHNote> &row, QHModelContext &context, const QHNoteFileParse *parsed,
+    QHash<QString, std::shared_ptr<QHTag>> &tagCache, const QHash<QString, std::shared_ptr<QHNote>> *linkTargets)
+{
+    const bool sameStamp = row->modifiedDate() == reference.modifiedDate && row->fileURL() == reference.fileURL;
+    if (sameStamp && QHOwnFileContent::wrote(reference.contentDigest, reference.fileURL))
+        return {};
+
+    if (!QHFileAvailability::isSafeToReadNow(reference.fileURL)) {
+        // Not on this computer yet: follow the file's place only.
+        if (row->fileURL() == reference.fileURL)
+            return {};
+        const bool wasTrashed = row->isTrashed();
+        const bool trashed = liesInTrash(reference.fileURL);
+        row->setFileURL(reference.fileURL);
+        row->setIsTrashed(trashed);
+        return { true, false, trashed && !wasTrashed, false };
+    }
+
+    const QString attachments = QHCollectionPath::activeAttachmentsDirectory();
+    std::optional<QHNoteFileParse> readHere;
+    if (!parsed) {
+        readHere = QHNoteRowFill::parse(reference.fileURL, reference.id, attachments, reference.snippet);
+        parsed = &*readHere;
+    }
+    if (!parsed->read)
+        return {};
+    const QHNoteSyncChanges changes = row->syncProperties(reference.fileURL, reference.title, reference.modifiedDate,
+        parsed->note.frontMatter, parsed->note.body,
+        { parsed->extracted, parsed->wordCount, parsed->bodyBytes, parsed->searchText, parsed->textStart });
+    if (!changes.anyChanged && sameStamp)
+        return {};
+
+    removeTasksAndLinks(context, row);
+    delegate.enrichNote(row, reference, *parsed, context, tagCache, false, nullptr, linkTargets);
+    return { true, true, changes.trashedChanged && changes.newTrashedValue, changes.statusBecameArchived };
 }
 
 } // namespace
@@ -388,51 +462,117 @@ bool AppDelegate::handleAddedNoteFile(const QHDocumentReference &reference)
 
 bool AppDelegate::handleModifiedNoteFile(const QHDocumentReference &reference)
 {
-    if (QHOwnFileMoves::isOwnMove(reference.fileURL, reference.id, reference.modifiedDate))
-        return false;
-    const ChangeContext context;
-    const auto rows = fetchNotes(*context, QStringLiteral("id"), reference.id);
-    if (rows.isEmpty())
-        return false;
-    const std::shared_ptr<QHNote> row = rows.first();
-    const bool sameStamp = row->modifiedDate() == reference.modifiedDate && row->fileURL() == reference.fileURL;
-    if (sameStamp && QHOwnFileContent::wrote(reference.contentDigest, reference.fileURL))
-        return false;
+    return handleModifiedNoteFiles({ reference }).value(0, false);
+}
 
-    if (!QHFileAvailability::isSafeToReadNow(reference.fileURL)) {
-        // Not on this computer yet: follow the file's place only.
-        if (row->fileURL() == reference.fileURL)
-            return false;
-        const bool wasTrashed = row->isTrashed();
-        const bool trashed = liesInTrash(reference.fileURL);
-        row->setFileURL(reference.fileURL);
-        row->setIsTrashed(trashed);
-        saveIgnoringFailure(*context);
-        if (trashed && !wasTrashed)
-            postNoteNotification(qhNoteRemotelyTrashed, row->id());
-        return true;
+QList<bool> AppDelegate::handleModifiedNoteFiles(const QList<QHDocumentReference> &references)
+{
+    if (references.isEmpty())
+        return {};
+    const ChangeContext context;
+    // The first row of each note, fetched together.
+    QHash<QUuid, std::shared_ptr<QHNote>> rows;
+    try {
+        QVariantList ids;
+        for (const QHDocumentReference &reference : references)
+            ids.append(QVariant(reference.id));
+        for (const auto &note : context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids), {}, {} })) {
+            if (!rows.contains(note->id()))
+                rows.insert(note->id(), note);
+        }
+    } catch (const QHError &) {
+        rows.clear();
     }
 
-    const auto document = readNoteDocument(reference.fileURL, reference.id);
-    if (!document)
-        return false;
-    const QHNoteSyncChanges changes = row->syncProperties(reference.fileURL, reference.title, reference.modifiedDate,
-        document->frontMatter, document->body, QHCollectionPath::activeAttachmentsDirectory());
-    if (!changes.anyChanged && sameStamp)
-        return false;
+    // A title change ends the run: the links of the notes after it look for it in the store.
+    qsizetype count = references.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::shared_ptr<QHNote> row = rows.value(references[i].id);
+        if (row && row->title() != references[i].title)
+            count = i + 1;
+    }
+    QList<bool> ownMove(count);
+    for (qsizetype i = 0; i < count; ++i)
+        ownMove[i] = QHOwnFileMoves::isOwnMove(references[i].fileURL, references[i].id, references[i].modifiedDate);
 
-    removeTasksAndLinks(*context, row);
+    // The files whose rows are filled again, read on a pool of threads; the notes their links
+    // name, looked up once.
+    QList<QHNoteRowFill::Source> sources;
+    QList<qsizetype> parseOf(count, -1);
+    QList<std::shared_ptr<QHNote>> refilled;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QHDocumentReference &reference = references[i];
+        const std::shared_ptr<QHNote> row = rows.value(reference.id);
+        if (ownMove[i] || !row || !QHFileAvailability::isSafeToReadNow(reference.fileURL)
+            || (row->modifiedDate() == reference.modifiedDate && row->fileURL() == reference.fileURL
+                && QHOwnFileContent::wrote(reference.contentDigest, reference.fileURL)))
+            continue;
+        parseOf[i] = sources.size();
+        sources.append({ reference.fileURL, reference.id, reference.snippet });
+        refilled.append(row);
+    }
+    // What a refill replaces, loaded for all of them at once.
+    if (refilled.size() > 1) {
+        try {
+            for (const char *relationship : { "tasks", "backLinks", "tags" })
+                context->prefetch(refilled, QString::fromLatin1(relationship));
+        } catch (const QHError &) {
+            // Each row then loads its own.
+        }
+    }
+    const QList<QHNoteFileParse> parsed
+        = QHNoteRowFill::parseAll(sources, QHCollectionPath::activeAttachmentsDirectory());
+    // A single note looks its links up itself; so does a title change, after the change.
+    const bool renamed = [&] {
+        const std::shared_ptr<QHNote> last = rows.value(references[count - 1].id);
+        return last && last->title() != references[count - 1].title;
+    }();
+    std::optional<QHash<QString, std::shared_ptr<QHNote>>> linkTargets;
+    if (parsed.size() > 1) {
+        QSet<QString> titles;
+        for (qsizetype i = 0; i < count - (renamed ? 1 : 0); ++i) {
+            if (parseOf[i] >= 0)
+                titles.unite(parsed[parseOf[i]].extracted.backlinks);
+        }
+        linkTargets = QHTitleIndex::notes(titles, *context, 40);
+    }
+
+    QList<ModifiedRow> outcomes(count);
     QHash<QString, std::shared_ptr<QHTag>> tagCache;
-    enrichNote(row, reference, *context, tagCache, false, nullptr);
-    saveAndDropOrphanedTags(*context);
-    const QUuid id = reference.id;
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::shared_ptr<QHNote> row = rows.value(references[i].id);
+        if (ownMove[i] || !row)
+            continue;
+        // A file read only now (a note changed twice in the run) looks its links up itself.
+        const bool read = parseOf[i] >= 0;
+        const bool looksUpLinks = !read || !linkTargets || (renamed && i == count - 1);
+        outcomes[i] = refillModifiedRow(*this, references[i], row, *context, read ? &parsed[parseOf[i]] : nullptr,
+            tagCache, looksUpLinks ? nullptr : &*linkTargets);
+    }
+    if (std::any_of(outcomes.cbegin(), outcomes.cend(), [](const ModifiedRow &outcome) { return outcome.refilled; }))
+        saveAndDropOrphanedTags(*context);
+    else if (std::any_of(
+                 outcomes.cbegin(), outcomes.cend(), [](const ModifiedRow &outcome) { return outcome.changed; }))
+        saveIgnoringFailure(*context);
+
+    QList<bool> changed(count);
     QPointer<AppDelegate> self(this);
-    if (changes.trashedChanged && changes.newTrashedValue)
-        QTimer::singleShot(0, this, [self, id] { self->postNoteNotification(qhNoteRemotelyTrashed, id); });
-    if (changes.statusBecameArchived)
-        QTimer::singleShot(0, this, [self, id] { self->postNoteNotification(qhNoteRemotelyArchived, id); });
-    scheduleSyncNotificationReconcile();
-    return true;
+    for (qsizetype i = 0; i < count; ++i) {
+        const ModifiedRow &outcome = outcomes[i];
+        changed[i] = outcome.changed;
+        const QUuid id = references[i].id;
+        if (!outcome.refilled) {
+            if (outcome.trashed)
+                postNoteNotification(qhNoteRemotelyTrashed, id);
+            continue;
+        }
+        if (outcome.trashed)
+            QTimer::singleShot(0, this, [self, id] { self->postNoteNotification(qhNoteRemotelyTrashed, id); });
+        if (outcome.archived)
+            QTimer::singleShot(0, this, [self, id] { self->postNoteNotification(qhNoteRemotelyArchived, id); });
+        scheduleSyncNotificationReconcile();
+    }
+    return changed;
 }
 
 void AppDelegate::handleDeletedNoteFile(const QString &url)

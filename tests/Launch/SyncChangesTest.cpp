@@ -1,3 +1,4 @@
+#include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
@@ -393,4 +394,49 @@ TEST_F(SyncChanges, ANoteDeletedElsewhereKeepsTheUnsavedEditsOfItsOpenDocument)
     // The deletion of a file no row knows changes nothing and posts nothing.
     delegate.handleDeletedNoteFile(QDir(root).filePath(QStringLiteral("Never.md")));
     EXPECT_EQ(deleted.ids.size(), 1);
+}
+
+// Modified files handled as one run give each row what handling them one by one would: a tag one
+// note lets go of and the next takes stays, a note the index does not know changes nothing, and
+// the run ends after a title change, so that a later link to the new title finds the note.
+TEST_F(SyncChanges, ARunOfModifiedFilesFillsEachRowAndEndsAfterATitleChange)
+{
+    engine->stopMonitoring();
+    const QUuid gammaID = QUuid::createUuid();
+    const QUuid deltaID = QUuid::createUuid();
+    write(QStringLiteral("Gamma.md"), noteText(gammaID, QStringLiteral("Gamma"), QStringLiteral("Third")));
+    write(QStringLiteral("Delta.md"), noteText(deltaID, QStringLiteral("Delta"), QStringLiteral("Fourth")));
+    delegate.rebuildCache(*engine);
+    Posts trashed(qhNoteRemotelyTrashed);
+
+    write(QStringLiteral("Alpha.md"), noteText(alphaID, QStringLiteral("Alpha"), QStringLiteral("See [[Gamma]]")));
+    shell(root, QStringLiteral("mv Beta.md .trash/ && mv Gamma.md Gamma2.md"));
+    write(QStringLiteral(".trash/Beta.md"), noteText(betaID, QStringLiteral("Beta"), QStringLiteral("Second #old")));
+    write(QStringLiteral("Delta.md"), noteText(deltaID, QStringLiteral("Delta"), QStringLiteral("See [[Gamma2]]")));
+    const auto reference
+        = [&](const QString &name) { return QHSyncEngine::parseDocumentReference(QDir(root).filePath(name)); };
+    QHDocumentReference unknown = reference(QStringLiteral("Alpha.md"));
+    unknown.id = QUuid::createUuid();
+    const QList<QHDocumentReference> run { reference(QStringLiteral("Alpha.md")), unknown,
+        reference(QStringLiteral(".trash/Beta.md")), reference(QStringLiteral("Gamma2.md")),
+        reference(QStringLiteral("Delta.md")) };
+    EXPECT_EQ(delegate.handleModifiedNoteFiles(run), (QList<bool> { true, false, true, true }));
+
+    const auto linkTarget = [](const QUuid &id) -> std::optional<QUuid> {
+        const auto row = noteRow(id);
+        if (!row || row->backLinks().size() != 1)
+            return std::nullopt;
+        return row->backLinks().first()->targetNoteID();
+    };
+    EXPECT_TRUE(tagTexts(noteRow(alphaID)).isEmpty());
+    EXPECT_EQ(linkTarget(alphaID), gammaID);
+    EXPECT_EQ(tagTexts(noteRow(betaID)), QStringList { QStringLiteral("old") });
+    EXPECT_TRUE(noteRow(betaID)->isTrashed());
+    EXPECT_EQ(noteRow(gammaID)->title(), QStringLiteral("Gamma2"));
+    EXPECT_FALSE(linkTarget(deltaID).has_value());
+
+    EXPECT_EQ(delegate.handleModifiedNoteFiles({ run.last() }), QList<bool> { true });
+    EXPECT_EQ(linkTarget(deltaID), gammaID);
+    QHEventWait::wait(50);
+    EXPECT_EQ(trashed.ids, QList<QUuid> { betaID });
 }

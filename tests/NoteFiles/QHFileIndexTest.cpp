@@ -241,3 +241,34 @@ TEST(QHNoteRowFill, DerivedTextColumnsFollowTheBodyTheRowIsGiven)
     EXPECT_EQ(note->searchText(), QStringLiteral("name ") + QString(500, u'x'));
     EXPECT_EQ(note->textStart(), other.left(QHNote::textStartLength));
 }
+
+// A row synced with what the parse worked out on another thread ends as one synced from the body
+// alone, and reports the same changes.
+TEST(QHNoteRowFill, ParsedBodyFactsSyncARowAsTheBodyAloneDoes)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Mixed.md"));
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    for (const QByteArray &text :
+        { QByteArrayLiteral(
+              "---\ntitle: Mixed\nfavourite: true\n---\n\nCrème #food\n- [ ] buy ![a](a.png)\n- [x] done\n"),
+            QByteArrayLiteral("Plain words, no block, ") + QByteArray(600, 'x'), QByteArray() }) {
+        QHTest::writeFile(path, text);
+        const QHNoteFileParse parsed = QHNoteRowFill::parse(path, QUuid::createUuid(), folder.path());
+        const auto plain = QHNote::create();
+        const auto withFacts = QHNote::create();
+        for (const auto &note : { plain, withFacts })
+            note->setText(QStringLiteral("Before"));
+        const QHNoteSyncChanges expected = plain->syncProperties(
+            path, QStringLiteral("Mixed"), modified, parsed.note.frontMatter, parsed.note.body, folder.path());
+        const QHNoteSyncChanges changes = withFacts->syncProperties(path, QStringLiteral("Mixed"), modified,
+            parsed.note.frontMatter, parsed.note.body,
+            { parsed.extracted, parsed.wordCount, parsed.bodyBytes, parsed.searchText, parsed.textStart });
+        EXPECT_EQ(changes.anyChanged, expected.anyChanged) << text.constData();
+        EXPECT_EQ(changes.statusBecameArchived, expected.statusBecameArchived);
+        for (const char *field : { "text", "searchText", "textStart", "lineCount", "size", "activeTaskCount",
+                 "doneTaskCount", "hasActiveTasks", "imageAttachments", "isFavourite" })
+            EXPECT_EQ(withFacts->value(QString::fromLatin1(field)), plain->value(QString::fromLatin1(field)))
+                << field << " of " << text.constData();
+    }
+}
