@@ -709,13 +709,14 @@ QHFileFrontMatter::NoteText readNoteText(const QString &text, const QUuid &pathI
         return note;
     }
     const qsizetype first = block->bodyStart();
-    // One pass over the body finds its breaks for both the check and the conversion.
-    const QHLineBreaks breaks = first >= 0 ? qhLineBreaks(block->rest.sliced(first)) : QHLineBreaks {};
-    if (first >= 0 && !breaks.others) {
+    // One pass over the body finds its breaks for both the check and the conversion, and whether
+    // there is anything to convert.
+    const QHBodyScan scan = first >= 0 ? qhScanBody(block->rest.sliced(first)) : QHBodyScan {};
+    if (first >= 0 && !scan.breaks.others) {
         const qsizetype start = block->rest.data() + first - taken->constData();
         block.reset();
         taken->remove(0, start);
-        note.body = qhSpacesToTabs(*taken, breaks);
+        note.body = scan.spacesMayChange ? qhSpacesToTabs(*taken, scan.breaks) : std::move(*taken);
     } else {
         note.body = bodyOf(*block);
     }

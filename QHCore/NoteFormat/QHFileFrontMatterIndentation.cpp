@@ -681,7 +681,41 @@ struct LineFacts {
     int topBlock = -1;
 };
 
-class StretchesAhead;
+bool isBlankLine(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), isSpaceOrTab);
+}
+
+// The leading spaces of a line inside list items as a rewrite writes them: `tabs` tabs and
+// `trailing` spaces in place of `spaces` spaces.
+struct NewIndentation {
+    qsizetype spaces = 0;
+    qsizetype tabs = 0;
+    qsizetype trailing = 0;
+    bool changes() const { return tabs != 0 || trailing != spaces; }
+};
+
+// The new indentation of a line that stands in list items, or nothing when it keeps its own.
+// Code and raw HTML keep the columns of their content, so they take spaces after the tabs: the
+// innermost item's content column is `oldColumn` as read and `newColumn` once the lines that
+// opened it have been rewritten.
+std::optional<NewIndentation> newIndentation(QStringView line, const LineFacts &facts, int oldColumn, int newColumn)
+{
+    qsizetype spaces = 0;
+    while (spaces < line.size() && line[spaces] == u' ')
+        ++spaces;
+    if (spaces == 0 || spaces == line.size() || line[spaces] == u'\t' || isBlankLine(line) || facts.lazy
+        || facts.itemDepth <= 0)
+        return std::nullopt;
+    NewIndentation indentation { spaces, facts.itemDepth, 0 };
+    if (facts.exact) {
+        indentation.tabs = newColumn / kTabStop;
+        indentation.trailing = newColumn + (spaces - oldColumn) - indentation.tabs * kTabStop;
+    }
+    if (indentation.trailing < 0)
+        return std::nullopt;
+    return indentation;
+}
 
 // How many threads read a long text at once: one per processor, up to eight.
 int readingThreads()
@@ -690,10 +724,9 @@ int readingThreads()
 }
 
 class BlockReader {
-    friend class StretchesAhead;
-
 public:
-    // A reader that is not `recording` keeps no records: it only finds the first uncertain line.
+    // A reader that is not `recording` keeps no records: it only finds the first uncertain line and
+    // whether the first rewrite changes a line.
     explicit BlockReader(bool recording = true)
         : m_recording(recording)
     {
@@ -703,9 +736,8 @@ public:
     // Cuts the text into `lines` at its `lineCount - 1` line feeds (the empty line after a final
     // break left out) and reads them; the text must stay as it is while the reader is used. Reading
     // stops after the first line from which the reading is not certain: nothing after it is looked
-    // at or cut out. With `ahead`, the first uncertain line may come from the stretches read ahead.
-    void read(QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines,
-        StretchesAhead *ahead = nullptr);
+    // at or cut out.
+    void read(QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines);
 
     // Reads the lines of a rewrite of what `original` read, where only the lines marked in
     // `changed` differ. Where both readers stand between top-level blocks (nothing open but the
@@ -780,21 +812,10 @@ public:
     qsizetype blockCount() const { return qsizetype(m_blocks.size()); }
     // The first line from which the reading is not certain to be cmark-gfm's, or -1.
     int firstUnsureLine() const { return m_firstUnsureLine; }
-
-private:
-    void reserveFor(qsizetype lines)
-    {
-        // Room for what a note of lists needs, so that neither grows by copying itself.
-        m_signatures.reserve(lines * 40);
-        m_blocks.reserve(size_t(lines) + 1);
-        m_signatureEnds.reserve(size_t(lines));
-        m_contents.reserve(size_t(lines));
-        m_contentEnds.reserve(size_t(lines));
-        m_facts.reserve(size_t(lines));
-        m_restBefore.reserve(size_t(lines));
-        m_blockCountBefore.reserve(size_t(lines));
-        m_readAlike.reserve(size_t(lines));
-    }
+    // A reader without records: whether a line read so far takes other indentation in the first
+    // rewrite (before any line has been rewritten).
+    bool rewriteChanges() const { return m_rewriteChanges; }
+    qsizetype linesRead() const { return m_linesRead; }
 
     // Nothing but the document is open and no paragraph can take a lazy line: what follows reads
     // the same whatever came before, given as many blocks made.
@@ -810,12 +831,36 @@ private:
         processLine(line);
         if (m_unsure && m_firstUnsureLine < 0)
             m_firstUnsureLine = int(m_linesRead) - 1;
+        if (m_recording)
+            return;
+        // Only a line that starts with a space can change; until one has, every item keeps the
+        // content column it was read with.
+        if (!m_rewriteChanges && line.startsWith(u' ') && m_fact.itemDepth > 0) {
+            const int column = m_blocks[size_t(m_fact.innerItem)].contentColumn;
+            const auto indentation = newIndentation(line, m_fact, column, column);
+            m_rewriteChanges = indentation && indentation->changes();
+        }
         // Without records no block made before is looked at again once the reader is at rest:
         // the blocks start anew, so that a long reading keeps no more than its open blocks.
-        if (!m_recording && atRest()) {
+        if (atRest()) {
             m_blocks.resize(1);
             m_blocks[0].firstChild = m_blocks[0].lastChild = -1;
         }
+    }
+
+private:
+    void reserveFor(qsizetype lines)
+    {
+        // Room for what a note of lists needs, so that neither grows by copying itself.
+        m_signatures.reserve(lines * 40);
+        m_blocks.reserve(size_t(lines) + 1);
+        m_signatureEnds.reserve(size_t(lines));
+        m_contents.reserve(size_t(lines));
+        m_contentEnds.reserve(size_t(lines));
+        m_facts.reserve(size_t(lines));
+        m_restBefore.reserve(size_t(lines));
+        m_blockCountBefore.reserve(size_t(lines));
+        m_readAlike.reserve(size_t(lines));
     }
 
     // A line of a rewrite known to read as the original's line did: no records of its own.
@@ -856,15 +901,15 @@ private:
         }
         m_line = nullptr;
         ++m_linesRead;
+        // Spaces before a marker opened on this line belong to the containers, whatever follows.
+        if (m_openedContainer)
+            m_fact.exact = false;
         if (!m_recording)
             return;
         int top = m_leaf;
         while (top > 0 && m_blocks[size_t(top)].parent != 0)
             top = m_blocks[size_t(top)].parent;
         m_fact.topBlock = top > 0 ? top : -1;
-        // Spaces before a marker opened on this line belong to the containers, whatever follows.
-        if (m_openedContainer)
-            m_fact.exact = false;
         m_fact.openedEnd = int(m_openedItems.size());
         m_signatureEnds.push_back(m_signatures.size());
         m_contentEnds.push_back(m_contents.size());
@@ -1386,6 +1431,7 @@ private:
     std::vector<LineFacts> m_facts;
     bool m_unsure = false;
     int m_firstUnsureLine = -1;
+    bool m_rewriteChanges = false;
     // Per line: whether the reader was at rest before it, how many blocks it had made, and whether
     // the line was taken as read alike instead of read.
     std::vector<char> m_restBefore;
@@ -1407,16 +1453,15 @@ private:
 };
 
 // A long text is also read in stretches further on, each on a thread of its own, without records
-// and as if the text began there, up to its first uncertain line. A stretch begins after an empty
-// line, a line starting with a letter and another empty line: unless fenced code or raw HTML is
-// open there, the reading in order stands between top-level blocks with nothing open, where what
-// follows reads the same whatever came before. Whether it does is checked by the reading in order
-// when it comes to the stretch; the stretches from there on then tell the first uncertain line,
-// as far as each of them ended between top-level blocks too.
+// and as if the text began there. A stretch begins after an empty line, a line starting with a
+// letter and another empty line: unless fenced code or raw HTML is open there, the reading in order
+// stands between top-level blocks with nothing open, where what follows reads the same whatever
+// came before. Whether it does is checked by the reading in order when it comes to the stretch;
+// it then takes the stretch's reader in place of its own and goes on after the stretch.
 class StretchesAhead {
 public:
-    // The reader in order reads the first part, half as long as the others: it keeps records.
-    // Unless it `waits`, it takes only readings that have ended and reads on itself past the rest.
+    // The reader in order reads the first part, half as long as the others. Unless it `waits`, it
+    // takes only readings that have ended and reads on itself past the rest.
     StretchesAhead(QStringView text, int parts, bool waits)
         : m_waits(waits)
     {
@@ -1433,7 +1478,7 @@ public:
         for (size_t i = 0; i < m_begins.size(); ++i) {
             const qsizetype begin = m_begins[i];
             const qsizetype end = i + 1 < m_begins.size() ? m_begins[i + 1] : size;
-            auto promise = std::make_shared<std::promise<Reading>>();
+            auto promise = std::make_shared<std::promise<std::unique_ptr<BlockReader>>>();
             m_readings.push_back(promise->get_future());
             readers()->start([this, promise, text, begin, end, i] {
                 try {
@@ -1443,14 +1488,13 @@ public:
                 }
             });
         }
-        m_read.resize(m_readings.size());
     }
 
     ~StretchesAhead()
     {
         // Readings no longer needed stop early; each must have ended before the text may go.
         m_stop = true;
-        for (std::future<Reading> &reading : m_readings) {
+        for (std::future<std::unique_ptr<BlockReader>> &reading : m_readings) {
             if (reading.valid())
                 reading.wait();
         }
@@ -1463,25 +1507,18 @@ public:
         return next < m_begins.size() ? m_begins[next] : -1;
     }
 
-    // The first uncertain line from the next stretch on, its number counted with `line` for the
-    // stretch's first line, by a reader in order that stands between top-level blocks there; -1
-    // when the stretches do not tell.
-    qsizetype uncertainLineAhead(qsizetype line)
+    // The reader of the next stretch, for a reader in order that stands between top-level blocks
+    // at its beginning: where that reader stopped, the reader in order would have stopped as well.
+    // Null when the reading has not ended and the reader in order does not wait; it then reads the
+    // stretch itself.
+    std::unique_ptr<BlockReader> take()
     {
-        for (size_t i = m_next; i < m_readings.size(); ++i) {
-            if (!m_read[i]) {
-                if (!m_waits && m_readings[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                    return -1;
-                m_read[i] = m_readings[i].get();
-            }
-            const Reading &reading = *m_read[i];
-            if (reading.firstUncertain >= 0)
-                return line + reading.firstUncertain;
-            if (!reading.restAtEnd)
-                return -1;
-            line += reading.lines;
-        }
-        return -1;
+        std::future<std::unique_ptr<BlockReader>> &reading = m_readings[m_next];
+        if (!m_waits && reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return nullptr;
+        std::unique_ptr<BlockReader> reader = reading.get();
+        ++m_next;
+        return reader;
     }
 
     // The reader in order goes on past the next stretch's beginning: the reading of that stretch
@@ -1489,13 +1526,6 @@ public:
     void pass() { ++m_next; }
 
 private:
-    struct Reading {
-        qsizetype lines = 0;
-        qsizetype firstUncertain = -1;
-        // Whether the reader stands between top-level blocks after the stretch.
-        bool restAtEnd = false;
-    };
-
     // Threads kept for the readings ahead, so that a reading starts no thread of its own.
     static QThreadPool *readers()
     {
@@ -1525,56 +1555,40 @@ private:
         return -1;
     }
 
-    // The lines from `begin` up to `end` (a line's start, or the text's end), read from nothing;
-    // the reading stops once the reader in order has passed the stretch.
-    Reading readStretch(QStringView text, qsizetype begin, qsizetype end, size_t stretch) const
+    // The lines from `begin` up to `end` (a line's start, or the text's end), read from nothing up
+    // to the first uncertain line; the reading stops, with nothing to show, once the reader in
+    // order has passed the stretch.
+    std::unique_ptr<BlockReader> readStretch(QStringView text, qsizetype begin, qsizetype end, size_t stretch) const
     {
-        BlockReader reader(false);
-        Reading reading;
+        auto reader = std::make_unique<BlockReader>(false);
         for (qsizetype start = begin; start < end;) {
-            if (reading.lines % 64 == 0 && (m_stop || m_next > stretch))
-                return Reading {};
+            if (reader->linesRead() % 64 == 0 && (m_stop || m_next > stretch))
+                return nullptr;
             qsizetype lineEnd = text.indexOf(u'\n', start);
             if (lineEnd < 0)
                 lineEnd = text.size();
-            reader.readLine(text.sliced(start, lineEnd - start));
-            ++reading.lines;
-            if (reader.m_firstUnsureLine >= 0) {
-                reading.firstUncertain = reader.m_firstUnsureLine;
-                return reading;
-            }
+            reader->readLine(text.sliced(start, lineEnd - start));
+            if (reader->firstUnsureLine() >= 0)
+                break;
             start = lineEnd + 1;
         }
-        reading.restAtEnd = reader.atRest();
-        return reading;
+        return reader;
     }
 
     const bool m_waits;
     std::vector<qsizetype> m_begins;
     std::atomic<size_t> m_next = 0;
     std::atomic<bool> m_stop = false;
-    std::vector<std::optional<Reading>> m_read;
-    std::vector<std::future<Reading>> m_readings;
+    std::vector<std::future<std::unique_ptr<BlockReader>>> m_readings;
 };
 
-void BlockReader::read(
-    QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines, StretchesAhead *ahead)
+void BlockReader::read(QStringView text, qsizetype lineCount, bool finalBreak, QList<QStringView> &lines)
 {
     const qsizetype count = finalBreak ? lineCount - 1 : lineCount;
     reserveFor(count);
     lines.reserve(count);
     qsizetype start = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        if (ahead && start == ahead->nextBegin()) {
-            if (atRest()) {
-                const qsizetype uncertain = ahead->uncertainLineAhead(i);
-                if (uncertain >= 0) {
-                    m_firstUnsureLine = int(uncertain);
-                    return;
-                }
-            }
-            ahead->pass();
-        }
         const qsizetype end = i + 1 < lineCount ? text.indexOf(u'\n', start) : text.size();
         lines.append(text.sliced(start, end - start));
         start = end + 1;
@@ -1584,14 +1598,48 @@ void BlockReader::read(
     }
 }
 
+// Whether the first rewrite of the text's `count` lines changes a line while the whole text reads
+// with certainty: otherwise the text keeps its spaces, and nothing more needs to be read. Most
+// notes are such, so the question is answered by one reading without records, most of it ahead
+// on other threads in `parts`.
+bool rewriteMayChange(QStringView text, qsizetype count, int parts, bool waits)
+{
+    auto reader = std::make_unique<BlockReader>(false);
+    bool changes = false;
+    std::optional<StretchesAhead> ahead;
+    if (parts > 1)
+        ahead.emplace(text, parts, waits);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < count;) {
+        if (ahead && start == ahead->nextBegin()) {
+            std::unique_ptr<BlockReader> stretch = reader->atRest() ? ahead->take() : nullptr;
+            if (stretch) {
+                if (stretch->firstUnsureLine() >= 0)
+                    return false;
+                changes = changes || stretch->rewriteChanges();
+                i += stretch->linesRead();
+                start = ahead->nextBegin() >= 0 ? ahead->nextBegin() : text.size();
+                reader = std::move(stretch);
+                continue;
+            }
+            ahead->pass();
+        }
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        reader->readLine(text.sliced(start, end - start));
+        if (reader->firstUnsureLine() >= 0)
+            return false;
+        changes = changes || reader->rewriteChanges();
+        start = end + 1;
+        ++i;
+    }
+    return changes;
+}
+
 } // namespace
 
 namespace {
-
-bool isBlankLine(QStringView line)
-{
-    return std::all_of(line.begin(), line.end(), isSpaceOrTab);
-}
 
 // The text with the leading spaces of everything inside list items turned into tabs, one per
 // item; code and raw HTML keep the columns of their content, so they take spaces after the tabs.
@@ -1623,37 +1671,25 @@ Rewrite rewrittenText(const QList<QStringView> &lines, bool finalBreak, const Bl
         if (i > 0)
             rewrite.text += u'\n';
         starts.push_back(rewrite.text.size());
-        qsizetype spaces = 0;
-        while (spaces < line.size() && line[spaces] == u' ')
-            ++spaces;
         int shift = 0;
-        const bool convertible = spaces > 0 && spaces < line.size() && line[spaces] != u'\t' && !isBlankLine(line)
-            && !facts.lazy && facts.itemDepth > 0 && !kept.contains(facts.topBlock);
-        bool converted = false;
-        if (convertible) {
+        std::optional<NewIndentation> indentation;
+        if (facts.itemDepth > 0 && !kept.contains(facts.topBlock)) {
             const int oldColumn = reader.block(facts.innerItem).contentColumn;
             const int known = newContentColumn[size_t(facts.innerItem)];
-            const int newColumn = known >= 0 ? known : oldColumn;
-            int tabs = facts.itemDepth;
-            qsizetype trailing = 0;
-            if (facts.exact) {
-                tabs = newColumn / kTabStop;
-                trailing = newColumn + (spaces - oldColumn) - tabs * kTabStop;
-            }
-            if (trailing >= 0) {
-                rewrite.text.append(QString(tabs, u'\t'));
-                rewrite.text.append(QString(trailing, u' '));
-                rewrite.text.append(line.sliced(spaces));
-                shift = int(tabs * kTabStop + trailing - spaces);
-                converted = true;
-                if (tabs != 0 || trailing != spaces) {
-                    rewrite.changed = true;
-                    rewrite.changedLines[size_t(i)] = 1;
-                }
-            }
+            indentation = newIndentation(line, facts, oldColumn, known >= 0 ? known : oldColumn);
         }
-        if (!converted)
+        if (indentation) {
+            rewrite.text.append(QString(indentation->tabs, u'\t'));
+            rewrite.text.append(QString(indentation->trailing, u' '));
+            rewrite.text.append(line.sliced(indentation->spaces));
+            shift = int(indentation->tabs * kTabStop + indentation->trailing - indentation->spaces);
+            if (indentation->changes()) {
+                rewrite.changed = true;
+                rewrite.changedLines[size_t(i)] = 1;
+            }
+        } else {
             rewrite.text.append(line);
+        }
         const std::vector<int> &opened = reader.openedItems();
         for (int k = facts.openedBegin; k < facts.openedEnd; ++k) {
             const int item = opened[size_t(k)];
@@ -1686,11 +1722,128 @@ int firstDifference(const BlockReader &before, const BlockReader &after)
 
 } // namespace
 
-QHLineBreaks qhLineBreaks(QStringView text)
+namespace {
+
+// Follows, line by line, the blocks at the top level that take lines at the first column as their
+// content (fenced code and raw HTML), looking only at lines that start with a space, a backtick, a
+// tilde or "<" (and at the first). Everywhere else a line at the first column closes every list
+// item, so only a line starting with a space may stand in an item and take tabs; once such a line
+// stands outside those blocks, the conversion may change the text.
+class TopLevelSkim {
+public:
+    explicit TopLevelSkim(QStringView text)
+        : m_text(text)
+    {
+    }
+
+    static bool mayMatter(char16_t first) { return first == u' ' || first == u'`' || first == u'~' || first == u'<'; }
+
+    // Whether a line starting with a space may stand in a list item: then nothing more is looked at.
+    bool spacesMayChange() const { return m_spacesMayChange; }
+
+    // The line starting at `start`, which starts with one of the characters that may matter.
+    void line(qsizetype start)
+    {
+        if (m_spacesMayChange || start <= m_skipThrough)
+            return;
+        qsizetype end = m_text.indexOf(u'\n', start);
+        if (end < 0)
+            end = m_text.size();
+        const QStringView text = m_text.sliced(start, end - start);
+        const LineText line(text);
+        if (m_fenceLength > 0) {
+            qsizetype indent = 0;
+            while (indent < 3 && line.at(indent) == u' ')
+                ++indent;
+            if (line.at(indent) == QChar(m_fenceChar) && scanCloseCodeFence(line, indent) >= m_fenceLength)
+                m_fenceLength = 0;
+            return;
+        }
+        switch (text.isEmpty() ? u'\n' : text.front().unicode()) {
+        case u' ':
+            m_spacesMayChange = !isBlankLine(text);
+            break;
+        case u'`':
+        case u'~':
+            if (const qsizetype length = scanOpenCodeFence(line, 0)) {
+                m_fenceChar = text.front().unicode();
+                m_fenceLength = length;
+            }
+            break;
+        case u'<':
+            openHtml(line, start, end);
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    void openHtml(const LineText &line, qsizetype start, qsizetype end)
+    {
+        const int type = scanHtmlBlockStart(line, 0);
+        if (type == 0) {
+            // A complete tag alone on its line opens raw HTML only where no paragraph is open,
+            // which is not followed here.
+            m_spacesMayChange = scanHtmlBlockStart7(line, 0) != 0;
+            return;
+        }
+        if (type == 6) {
+            // Up to the next blank line.
+            for (qsizetype at = end; at < m_text.size(); at = m_skipThrough) {
+                qsizetype next = m_text.indexOf(u'\n', at + 1);
+                m_skipThrough = next < 0 ? m_text.size() : next;
+                if (isBlankLine(m_text.sliced(at + 1, m_skipThrough - at - 1))) {
+                    m_skipThrough = at;
+                    return;
+                }
+            }
+            return;
+        }
+        // Up to the line that holds the end mark, the first one included.
+        const QStringView rest = m_text.sliced(start);
+        qsizetype mark = -1;
+        const auto earliest = [&](qsizetype found) {
+            if (found >= 0 && (mark < 0 || found < mark))
+                mark = found;
+        };
+        switch (type) {
+        case 1:
+            for (const char16_t *close : { u"</script>", u"</pre>", u"</style>" })
+                earliest(rest.indexOf(QStringView(close), 0, Qt::CaseInsensitive));
+            break;
+        case 2:
+            earliest(rest.indexOf(u"-->"));
+            break;
+        case 3:
+            earliest(rest.indexOf(u"?>"));
+            break;
+        case 4:
+            earliest(rest.indexOf(u'>'));
+            break;
+        default:
+            earliest(rest.indexOf(u"]]>"));
+            break;
+        }
+        m_skipThrough = mark < 0 ? m_text.size() : start + mark;
+    }
+
+    QStringView m_text;
+    bool m_spacesMayChange = false;
+    // Lines starting up to here stand in raw HTML.
+    qsizetype m_skipThrough = -1;
+    char16_t m_fenceChar = 0;
+    qsizetype m_fenceLength = 0;
+};
+
+// The line breaks of the text; with `skim`, each line that may matter to it as well.
+QHLineBreaks scanLineBreaks(QStringView text, TopLevelSkim *skim)
 {
     QHLineBreaks breaks;
     const char16_t *units = text.utf16();
     const qsizetype n = text.size();
+    if (skim && n > 0 && TopLevelSkim::mayMatter(units[0]))
+        skim->line(0);
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i lineFeed = _mm_set1_epi16(u'\n');
@@ -1712,16 +1865,30 @@ QHLineBreaks qhLineBreaks(QStringView text)
     };
     __m128i stops = zero;
     __m128i others = zero;
-    for (int inLanes = 0; i + 32 <= n; i += 32) {
+    // The skim reads the character after each line feed: the last run leaves one to spare.
+    const qsizetype runs = skim ? n - 1 : n;
+    for (int inLanes = 0; i + 32 <= runs; i += 32) {
+        __m128i feeds[4];
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i + 8 * k));
-            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(v, lineFeed));
+            feeds[k] = _mm_cmpeq_epi16(v, lineFeed);
+            lanes = _mm_sub_epi16(lanes, feeds[k]);
             stops = _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi16(v, carriageReturn), _mm_cmpeq_epi16(v, zero)));
             // 0x0B..0x0D: v - 0x0B is at most 2, so subtracting 2 more (unsigned, saturated) leaves 0.
             const __m128i verticalBreak = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, verticalTab), two), zero);
             others = _mm_or_si128(others,
                 _mm_or_si128(_mm_or_si128(verticalBreak, _mm_cmpeq_epi16(v, nextLine)),
                     _mm_or_si128(_mm_cmpeq_epi16(v, lineSeparator), _mm_cmpeq_epi16(v, paragraphSeparator))));
+        }
+        if (skim && !skim->spacesMayChange()) {
+            // Bit j: a line feed at i + j.
+            quint32 mask = quint32(_mm_movemask_epi8(_mm_packs_epi16(feeds[0], feeds[1])))
+                | quint32(_mm_movemask_epi8(_mm_packs_epi16(feeds[2], feeds[3]))) << 16;
+            for (; mask; mask &= mask - 1) {
+                const qsizetype start = i + qCountTrailingZeroBits(mask) + 1;
+                if (TopLevelSkim::mayMatter(units[start]))
+                    skim->line(start);
+            }
         }
         // Nothing more is to be learnt once both are found (as with any carriage return).
         if (_mm_movemask_epi8(stops) && _mm_movemask_epi8(others)) {
@@ -1742,8 +1909,26 @@ QHLineBreaks qhLineBreaks(QStringView text)
         breaks.lineFeeds += c == u'\n';
         breaks.carriageReturnOrNul |= c == u'\r' || c == u'\0';
         breaks.others |= (c >= 0x0B && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (skim && c == u'\n' && i + 1 < n && TopLevelSkim::mayMatter(units[i + 1]))
+            skim->line(i + 1);
     }
     return breaks;
+}
+
+} // namespace
+
+QHLineBreaks qhLineBreaks(QStringView text)
+{
+    return scanLineBreaks(text, nullptr);
+}
+
+QHBodyScan qhScanBody(QStringView text)
+{
+    TopLevelSkim skim(text);
+    QHBodyScan scan;
+    scan.breaks = scanLineBreaks(text, &skim);
+    scan.spacesMayChange = skim.spacesMayChange();
+    return scan;
 }
 
 namespace {
@@ -1771,17 +1956,13 @@ QString convertedText(const QString &text, const QHLineBreaks &breaks, int parts
     if (breaks.carriageReturnOrNul)
         return text;
     const qsizetype lineFeeds = breaks.lineFeeds;
+    const bool finalBreak = text.endsWith(u'\n');
+    if (!rewriteMayChange(text, finalBreak ? lineFeeds : lineFeeds + 1, parts, waits))
+        return text;
     // The lines are views of the text: nothing is copied until the rewrite.
     QList<QStringView> lines;
-    const bool finalBreak = text.endsWith(u'\n');
-
     BlockReader original;
-    {
-        std::optional<StretchesAhead> ahead;
-        if (parts > 1)
-            ahead.emplace(text, parts, waits);
-        original.read(text, lineFeeds + 1, finalBreak, lines, ahead ? &*ahead : nullptr);
-    }
+    original.read(text, lineFeeds + 1, finalBreak, lines);
     if (original.firstUnsureLine() >= 0)
         return text;
 
@@ -1812,7 +1993,10 @@ QString convertedText(const QString &text, const QHLineBreaks &breaks, int parts
 
 QString QHFileFrontMatter::spacesToTabs(const QString &text)
 {
-    return hasSpaceIndentedLine(text) ? convertedText(text, qhLineBreaks(text), kQHAutomaticParts) : text;
+    if (!hasSpaceIndentedLine(text))
+        return text;
+    const QHBodyScan scan = qhScanBody(text);
+    return scan.spacesMayChange ? convertedText(text, scan.breaks, kQHAutomaticParts) : text;
 }
 
 QString qhSpacesToTabs(const QString &text, const QHLineBreaks &breaks, int parts)

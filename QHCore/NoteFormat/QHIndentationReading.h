@@ -19,6 +19,16 @@ struct QHLineBreaks {
 
 QHLineBreaks qhLineBreaks(QStringView text);
 
+// What one pass over a note's body tells: its line breaks and, for a body whose only breaks are
+// line feeds, whether QHFileFrontMatter::spacesToTabs may change it at all (when not, it gives the
+// body back as it is).
+struct QHBodyScan {
+    QHLineBreaks breaks;
+    bool spacesMayChange = true;
+};
+
+QHBodyScan qhScanBody(QStringView text);
+
 // Parts as spacesToTabs chooses them for the text's length: a part is read in order, the others
 // ahead on other threads. The reading in order takes what the readings ahead found where they
 // have ended by the time it needs them, and reads on itself past the others.
