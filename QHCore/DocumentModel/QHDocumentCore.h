@@ -753,8 +753,9 @@ private:
     bool runFoldReplay(const QUuid &id, bool folding, qsizetype most = -1);
     // Where the row stands with every fold open; -1 when it is nowhere.
     qsizetype openedIndexOfRow(const QUuid &id) const;
-    // The row a fold undo step changes: the row with its id, else the shown row standing at
-    // place with every fold open, when it can be folded (folding) or opened.
+    // The row a fold undo step changes: the row with its id while it stands at place with every
+    // fold open, else the shown row standing there when it can be folded (folding) or opened,
+    // else the row with its id.
     std::optional<QUuid> foldReplayRow(const QUuid &id, qsizetype place, bool folding) const;
     // Renumbers the item at index and the list it left, one level away by neighbourLevel.
     void arrangeListAfterLevelChange(qsizetype index, int neighbourLevel);

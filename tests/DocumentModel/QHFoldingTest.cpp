@@ -192,6 +192,30 @@ TEST(Folding, ARefoldByCountLeavesABlankLineOpen)
     EXPECT_EQ(editor.difference(), QString());
 }
 
+// Undoing a deletion hands its line back the identity of a line with the same text that an
+// undone paste took away: redoing them leaves the folded heading with a new identity and its old
+// one on another line. Redoing the fold folds the heading at its place, not that line.
+TEST(Folding, RedoFoldsTheRowAtItsPlaceWhenAnotherLineTookItsIdentity)
+{
+    Editor editor(QStringLiteral("*\n# Heading\n\tbody\n"));
+    editor.replace(QStringLiteral(" Heading\n\tbody\n"), QString(), QStringLiteral("Delete"));
+    editor.insertAt(0, QStringLiteral("# Heading\n\tbody\n"));
+    ASSERT_EQ(editor.text(), QStringLiteral("# Heading\n\tbody\n*\n#"));
+    ASSERT_EQ(editor.core().fold(0), 3);
+    const QString folded = editor.text();
+    const QString body = editor.core().savableState(std::nullopt).body;
+    for (int step = 0; step < 3; ++step)
+        editor.undo();
+    ASSERT_EQ(editor.text(), QStringLiteral("*\n# Heading\n\tbody\n"));
+    for (int step = 0; step < 3; ++step)
+        editor.redo();
+    EXPECT_EQ(editor.text(), folded);
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, body);
+    EXPECT_TRUE(editor.rows().at(0).childrenAreFolded);
+    EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 TEST(Folding, FoldAllAndUnfoldAllAreOneStorageBatchEach)
 {
     const QString text = QHTest::readFixture(QStringLiteral("DocumentModel/outline.md"));
