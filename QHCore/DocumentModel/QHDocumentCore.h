@@ -676,8 +676,10 @@ protected:
         QList<Paragraph> rows;
         QList<FoldedSection> sections;
     };
-    // nestedCounts: the section's own record of how many rows each folded row in it hides.
-    static OpenedSection openSection(QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts);
+    // nestedCounts: the section's own record of how many rows each folded row in it hides;
+    // following: the character the rows come to stand before.
+    static OpenedSection openSection(
+        QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following = QChar());
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.

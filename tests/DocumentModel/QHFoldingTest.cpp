@@ -92,6 +92,29 @@ TEST(Folding, NestedFoldsAreFlattenedAndComeBackFolded)
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n- a\n\t- b\n\t\t- c\n- d\n# I\n"));
 }
 
+// A nested folded row whose line ends in a bare carriage return, last in its parent's fold, with a
+// line feed typed after the parent since: folded again, its line would meet the line feed as one
+// "\r\n". It comes back open instead, by one unfold or by a pass.
+TEST(Folding, ANestedFoldThatWouldMeetALineFeedComesBackOpen)
+{
+    for (const bool pass : { false, true }) {
+        SCOPED_TRACE(pass ? "unfold pass" : "unfold");
+        Editor editor(QStringLiteral("# H\n- a\r\t- b\n# I\n"));
+        ASSERT_EQ(editor.core().fold(editor.indexOf(QStringLiteral("- a"))), 1);
+        ASSERT_EQ(editor.core().fold(0), 1);
+        editor.insertAt(4, QStringLiteral("\n"));
+        ASSERT_EQ(editor.text(), QStringLiteral("# H\n\n# I\n"));
+        if (pass)
+            editor.core().unfoldAllRowsOnce();
+        else
+            editor.core().unfold(0);
+        EXPECT_EQ(editor.text(), QStringLiteral("# H\n- a\r\t- b\n\n# I\n"));
+        EXPECT_TRUE(editor.core().foldedSections().isEmpty());
+        EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+        EXPECT_EQ(editor.difference(), QString());
+    }
+}
+
 TEST(Folding, UndoAndRedoFollowEachOtherAndTheCaretGoesToTheRow)
 {
     Editor editor(QStringLiteral("intro\n# H\nbody\n# I\n"));
