@@ -676,8 +676,10 @@ protected:
         QList<Paragraph> rows;
         QList<FoldedSection> sections;
     };
-    // nestedCounts: the section's own record of how many rows each folded row in it hides.
-    static OpenedSection openSection(QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts);
+    // nestedCounts: the section's own record of how many rows each folded row in it hides;
+    // following: the character the rows come to stand before.
+    static OpenedSection openSection(
+        QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following = QChar());
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.
@@ -753,8 +755,9 @@ private:
     bool runFoldReplay(const QUuid &id, bool folding, qsizetype most = -1);
     // Where the row stands with every fold open; -1 when it is nowhere.
     qsizetype openedIndexOfRow(const QUuid &id) const;
-    // The row a fold undo step changes: the row with its id, else the shown row standing at
-    // place with every fold open, when it can be folded (folding) or opened.
+    // The row a fold undo step changes: the row with its id while it stands at place with every
+    // fold open, else the shown row standing there when it can be folded (folding) or opened,
+    // else the row with its id.
     std::optional<QUuid> foldReplayRow(const QUuid &id, qsizetype place, bool folding) const;
     // Renumbers the item at index and the list it left, one level away by neighbourLevel.
     void arrangeListAfterLevelChange(qsizetype index, int neighbourLevel);

@@ -260,7 +260,9 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool gr
         openedNow[size_t(i)] = true;
         QList<Paragraph> hiddenRows;
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
-        OpenedSection shown = openSection(std::move(hiddenRows), sections[*section].nestedCounts);
+        const qsizetype end = row.range.end();
+        const QChar following = end < text().length() ? text().substring({ end, 1 }).front() : QChar();
+        OpenedSection shown = openSection(std::move(hiddenRows), sections[*section].nestedCounts, following);
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
             byID.add(nested, sections.size());

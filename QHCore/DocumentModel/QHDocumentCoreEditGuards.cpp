@@ -137,21 +137,26 @@ QHRange QHDocumentCore::movePastRowJoinedByLineFeed(QHRange range, const QString
     if (m_paragraphs.foldedRowCount() == 0 || range.location < 1)
         return range;
     QHTextMutator &mutator = text();
-    const qsizetype location = range.location;
     QChar following = with.isEmpty() ? QChar() : with.front();
     if (with.isEmpty() && range.end() < mutator.length())
         following = mutator.substring({ range.end(), 1 }).front();
     if (following != u'\n')
         return range;
-    const std::optional<qsizetype> index = findParagraphIndex({ location - 1, 0 });
-    if (!index || m_paragraphs.rangeAt(*index).end() != location || !m_paragraphs.at(*index).childrenAreFolded)
-        return range;
-    // The row's own line, or the last of its hidden rows, ends in a bare carriage return.
-    if (mutator.substring({ location - 1, 1 }).front() != u'\r' && !hiddenTextEndsInCarriageReturn(*index))
-        return range;
-    const QList<QHRange> inserted = unfoldRecordingFoldState(withID(m_paragraphs.at(*index).id));
-    range.location += insertedUpTo(inserted, location);
-    return range;
+    // The rows that come back can end in a folded row of their own, which now hides the carriage
+    // return: it opens in turn.
+    for (;;) {
+        const qsizetype location = range.location;
+        const std::optional<qsizetype> index = findParagraphIndex({ location - 1, 0 });
+        if (!index || m_paragraphs.rangeAt(*index).end() != location || !m_paragraphs.at(*index).childrenAreFolded)
+            return range;
+        // The row's own line, or the last of its hidden rows, ends in a bare carriage return.
+        if (mutator.substring({ location - 1, 1 }).front() != u'\r' && !hiddenTextEndsInCarriageReturn(*index))
+            return range;
+        const QList<QHRange> inserted = unfoldRecordingFoldState(withID(m_paragraphs.at(*index).id));
+        if (inserted.isEmpty())
+            return range;
+        range.location += insertedUpTo(inserted, location);
+    }
 }
 
 bool QHDocumentCore::hiddenTextEndsInCarriageReturn(qsizetype index) const

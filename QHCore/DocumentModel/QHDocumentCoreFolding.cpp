@@ -206,22 +206,24 @@ qsizetype QHDocumentCore::openedIndexOfRow(const QUuid &id) const
 
 std::optional<QUuid> QHDocumentCore::foldReplayRow(const QUuid &id, qsizetype place, bool folding) const
 {
-    if (m_paragraphs.containsID(id))
+    const bool shown = m_paragraphs.containsID(id);
+    if (shown && (place < 0 || openedIndexOfRow(id) == place))
         return id;
-    if (place < 0)
-        return std::nullopt;
-    const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
-    if (place >= opened.size())
-        return std::nullopt;
-    const QUuid found = opened[place].id;
-    const std::optional<qsizetype> index = indexOfRow(found);
-    if (!index)
-        return std::nullopt;
-    // Only a shown row that can take the step.
-    const Paragraph &row = m_paragraphs.at(*index);
-    if (folding ? !row.hasChildren || row.childrenAreFolded : !row.childrenAreFolded)
-        return std::nullopt;
-    return found;
+    // The identity went to another line since (an undone edit hands a line the identity of one
+    // deleted earlier with the same text): the row at its place takes the step when it can.
+    if (place >= 0) {
+        const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
+        if (place < opened.size()) {
+            const QUuid found = opened[place].id;
+            if (const std::optional<qsizetype> index = indexOfRow(found)) {
+                // Only a shown row that can take the step.
+                const Paragraph &row = m_paragraphs.at(*index);
+                if (folding ? row.hasChildren && !row.childrenAreFolded : row.childrenAreFolded)
+                    return found;
+            }
+        }
+    }
+    return shown ? std::optional<QUuid>(id) : std::nullopt;
 }
 
 void QHDocumentCore::dropAddedLineBreak(const QUuid &id)

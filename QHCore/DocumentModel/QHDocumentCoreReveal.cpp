@@ -18,7 +18,7 @@ bool hasRow(const QList<Paragraph> &rows, const QUuid &id)
 } // namespace
 
 QHDocumentCore::OpenedSection QHDocumentCore::openSection(
-    QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts)
+    QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following)
 {
     // The rows are moved on, not copied: a section that is opened is used up.
     OpenedSection opened;
@@ -33,13 +33,25 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
         QHFoldRules rules = QHFoldRules::forSection(row, i < rows.size() ? &rows[i] : nullptr);
         const QUuid id = row.id;
         const qsizetype most = nestedCounts.value(id, -1);
+        qsizetype end = i;
+        while (end < rows.size() && (most >= 0 ? end - i < most : rules.take(rows[end])))
+            ++end;
+        // Its rows end the text that comes back: folded, a line of its own that ends in a bare
+        // carriage return would meet a line feed that follows as one line end, so it shows them
+        // (as a fold that would join the two is refused).
+        if (end == rows.size() && end > i && row.text && !row.text->isEmpty()
+            && QHFoldRules::wouldJoinLineEnds(row.text->back(), following)) {
+            row.childrenAreFolded = false;
+            opened.rows.append(std::move(row));
+            continue;
+        }
         opened.rows.append(std::move(row));
         QList<Paragraph> hidden;
         qsizetype characters = 0;
         // Only the counts of the folded rows it hides: the row's own count, or a sibling's, would
         // outlive a later fold of it that hides more or fewer rows.
         QHash<QUuid, qsizetype> counts;
-        for (; i < rows.size() && (most >= 0 ? hidden.size() < most : rules.take(rows[i])); ++i) {
+        for (; i < end; ++i) {
             characters += rows[i].range.length;
             if (most >= 0 && rows[i].childrenAreFolded) {
                 if (const auto count = nestedCounts.constFind(rows[i].id); count != nestedCounts.cend())
@@ -76,7 +88,17 @@ std::optional<QList<Paragraph>> QHDocumentCore::paragraphsForUnfold(qsizetype se
         return std::nullopt;
     if (m_foldedSections[section].paragraphs().isEmpty())
         return QList<Paragraph>();
-    OpenedSection opened = openSection(m_foldedSections[section].paragraphs(), m_foldedSections[section].nestedCounts);
+    // The rows go in after their row, before what follows it.
+    QChar following;
+    if (const std::optional<QUuid> owner = m_foldedSections[section].id) {
+        if (const std::optional<qsizetype> index = indexOfRow(*owner)) {
+            const qsizetype end = m_paragraphs.rangeAt(*index).end();
+            if (end < text().length())
+                following = text().substring({ end, 1 }).front();
+        }
+    }
+    OpenedSection opened
+        = openSection(m_foldedSections[section].paragraphs(), m_foldedSections[section].nestedCounts, following);
     if (!opened.sections.isEmpty())
         modifyFoldedSections([&](QList<FoldedSection> &sections) { sections.append(opened.sections); });
     return opened.rows;

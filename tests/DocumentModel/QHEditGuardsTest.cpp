@@ -20,6 +20,8 @@ struct GuardCase {
     QString replacement;
     QHRange expectedRange;
     QString textAfter;
+    // Folded first, inside the folded line's rows.
+    QString nestedFoldedLine = {};
 };
 
 // "intro\n# H\n# I\n" shows, with "hidden\n" folded under "# H".
@@ -54,6 +56,11 @@ TEST(EditGuards, EditsAcrossAFoldedRowOpenItFirstAndUndoFoldsItAgain)
         { "deleting up to a line feed after a folded row whose hidden rows end in a carriage return",
             QStringLiteral("# H\r\nhidden\r# x\n"), QStringLiteral("# H"), { 5, 3 }, QString(), { 12, 3 },
             QStringLiteral("# H\r\nhidden\r\n") },
+        // Opening the row brings back a folded row of its own, which now hides the carriage
+        // return: it opens too.
+        { "a line feed typed after a folded row whose nested fold ends in a carriage return",
+            QStringLiteral("# H\n- a\n\t- b\r# I\n"), QStringLiteral("# H"), { 4, 0 }, QStringLiteral("\n"), { 13, 0 },
+            QStringLiteral("# H\n- a\n\t- b\r\n# I\n"), QStringLiteral("- a") },
         // The pasted text ends its line: the folded row stays its own row and keeps its hidden
         // rows, though the deletion alone would have joined it to the row above.
         { "pasting a line over the end of the line before the folded row", kNote, QStringLiteral("# H"), { 3, 3 },
@@ -66,6 +73,8 @@ TEST(EditGuards, EditsAcrossAFoldedRowOpenItFirstAndUndoFoldsItAgain)
     for (const GuardCase &c : cases) {
         SCOPED_TRACE(c.name);
         Editor editor(c.note);
+        if (!c.nestedFoldedLine.isEmpty())
+            editor.core().fold(editor.indexOf(c.nestedFoldedLine));
         editor.core().fold(editor.indexOf(c.foldedLine));
         editor.mutator.undoManager().removeAllActions();
         const QString shown = editor.text();

@@ -92,6 +92,29 @@ TEST(Folding, NestedFoldsAreFlattenedAndComeBackFolded)
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n- a\n\t- b\n\t\t- c\n- d\n# I\n"));
 }
 
+// A nested folded row whose line ends in a bare carriage return, last in its parent's fold, with a
+// line feed typed after the parent since: folded again, its line would meet the line feed as one
+// "\r\n". It comes back open instead, by one unfold or by a pass.
+TEST(Folding, ANestedFoldThatWouldMeetALineFeedComesBackOpen)
+{
+    for (const bool pass : { false, true }) {
+        SCOPED_TRACE(pass ? "unfold pass" : "unfold");
+        Editor editor(QStringLiteral("# H\n- a\r\t- b\n# I\n"));
+        ASSERT_EQ(editor.core().fold(editor.indexOf(QStringLiteral("- a"))), 1);
+        ASSERT_EQ(editor.core().fold(0), 1);
+        editor.insertAt(4, QStringLiteral("\n"));
+        ASSERT_EQ(editor.text(), QStringLiteral("# H\n\n# I\n"));
+        if (pass)
+            editor.core().unfoldAllRowsOnce();
+        else
+            editor.core().unfold(0);
+        EXPECT_EQ(editor.text(), QStringLiteral("# H\n- a\r\t- b\n\n# I\n"));
+        EXPECT_TRUE(editor.core().foldedSections().isEmpty());
+        EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+        EXPECT_EQ(editor.difference(), QString());
+    }
+}
+
 TEST(Folding, UndoAndRedoFollowEachOtherAndTheCaretGoesToTheRow)
 {
     Editor editor(QStringLiteral("intro\n# H\nbody\n# I\n"));
@@ -188,6 +211,30 @@ TEST(Folding, ARefoldByCountLeavesABlankLineOpen)
     editor.core().refoldRows({ blank }, { { blank, 2 } }, true);
     EXPECT_EQ(editor.text(), note);
     EXPECT_FALSE(editor.rows().at(1).childrenAreFolded);
+    EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+    EXPECT_EQ(editor.difference(), QString());
+}
+
+// Undoing a deletion hands its line back the identity of a line with the same text that an
+// undone paste took away: redoing them leaves the folded heading with a new identity and its old
+// one on another line. Redoing the fold folds the heading at its place, not that line.
+TEST(Folding, RedoFoldsTheRowAtItsPlaceWhenAnotherLineTookItsIdentity)
+{
+    Editor editor(QStringLiteral("*\n# Heading\n\tbody\n"));
+    editor.replace(QStringLiteral(" Heading\n\tbody\n"), QString(), QStringLiteral("Delete"));
+    editor.insertAt(0, QStringLiteral("# Heading\n\tbody\n"));
+    ASSERT_EQ(editor.text(), QStringLiteral("# Heading\n\tbody\n*\n#"));
+    ASSERT_EQ(editor.core().fold(0), 3);
+    const QString folded = editor.text();
+    const QString body = editor.core().savableState(std::nullopt).body;
+    for (int step = 0; step < 3; ++step)
+        editor.undo();
+    ASSERT_EQ(editor.text(), QStringLiteral("*\n# Heading\n\tbody\n"));
+    for (int step = 0; step < 3; ++step)
+        editor.redo();
+    EXPECT_EQ(editor.text(), folded);
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, body);
+    EXPECT_TRUE(editor.rows().at(0).childrenAreFolded);
     EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
     EXPECT_EQ(editor.difference(), QString());
 }
