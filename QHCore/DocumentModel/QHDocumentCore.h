@@ -733,9 +733,6 @@ private:
     // After rows were removed or inserted in many places of the list: what adoptRows() does with
     // the rows the list now holds, without moving them.
     void regroupAllRowsInPlace();
-    // Lays every row out again from the start of the note, lexing code and comment rows anew,
-    // without deciding the groupings again.
-    void layOutAllRowsInPlace();
     // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
     void relexHiddenTypes(qsizetype from, qsizetype to);
     ParagraphType relexedType(const Paragraph &row) const;
@@ -825,12 +822,6 @@ private:
     QList<QHRange> unfoldRecordingFoldState(const RowPredicate &accepts);
     // Opens every fold, one level per pass, at most kMaxRevealSteps passes.
     void unfoldEverything();
-    // unfoldRows(predicate), except that when groupingMayWait and the same predicate would open
-    // more in a next pass, the rows are only laid out again: the groupings are decided once, in
-    // the pass that opens the last of them.
-    QList<QHRange> unfoldRows(const RowPredicate &predicate, bool groupingMayWait);
-    // Whether a pass of unfoldRows(predicate) would open a row, were these the sections.
-    bool opensMoreNextPass(const RowPredicate &predicate, const QList<FoldedSection> &sections) const;
     // A row's end less its final line break.
     qsizetype textEnd(const Paragraph &row) const;
     QString foldedText(const QUuid &id, QSet<QUuid> &visited) const;

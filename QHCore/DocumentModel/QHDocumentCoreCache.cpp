@@ -230,14 +230,9 @@ void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
 
 void QHDocumentCore::regroupAllRowsInPlace()
 {
-    layOutAllRowsInPlace();
-    grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
-}
-
-void QHDocumentCore::layOutAllRowsInPlace()
-{
     m_paragraphs.resetLayout(
         [this](const Paragraph &row) { return row.inCodeBlock || row.inComment ? relexedType(row) : row.type; });
+    grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
 }
 
 void QHDocumentCore::regroupRows(qsizetype first, qsizetype last)

@@ -142,6 +142,10 @@ public:
         m_shiftDelta = 0;
     }
 
+    // Lays the rows from index on out end to end after the row before it, keeping their line
+    // states: what a list needs after rows went in or out in many places at once.
+    void layOutFrom(qsizetype index);
+
     LineState &lineState(qsizetype index) { return rowAt(index).state; }
     const LineState &lineState(qsizetype index) const { return slot(index).state; }
 
