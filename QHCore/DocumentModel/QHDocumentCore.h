@@ -728,6 +728,7 @@ private:
     // Rows going into the cache: rows that come back from a code block or a comment have their
     // own type read again, so that the groupings can be decided anew.
     void insertRows(qsizetype index, const QList<Paragraph> &rows);
+    void insertRows(qsizetype index, QList<Paragraph> &&rows);
     void adoptRows(const QList<Paragraph> &rows);
     void adoptRows(QList<Paragraph> &&rows);
     // After rows were removed or inserted in many places of the list: what adoptRows() does with
@@ -758,6 +759,10 @@ private:
     // The rows before the typing keys read them: rebuilt when the cache is not valid.
     void prepareCacheForKeys();
     void registerHoistUndo(int depth, const QUuid &token);
+    // Copies of the rows before first and after last, as the storage styles them, into the
+    // level's prefix and suffix; answers the ids among them that own a folded section.
+    QSet<QUuid> stashRowsAround(
+        qsizetype first, qsizetype last, const QHMutableAttributedString &styled, HoistState &level) const;
     // Moves the folded sections of the rows named by ids out of the core, into a hoist level.
     void stashFoldedSections(const QSet<QUuid> &ids, QList<FoldedSection> &into);
     void postHoistChanged();

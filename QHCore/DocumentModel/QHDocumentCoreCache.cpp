@@ -191,6 +191,13 @@ void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
     relexHiddenTypes(index, index + rows.size());
 }
 
+void QHDocumentCore::insertRows(qsizetype index, QList<Paragraph> &&rows)
+{
+    const qsizetype count = rows.size();
+    m_paragraphs.insert(index, std::move(rows));
+    relexHiddenTypes(index, index + count);
+}
+
 ParagraphType QHDocumentCore::relexedType(const Paragraph &row) const
 {
     const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());

@@ -31,6 +31,16 @@ inline qsizetype qhLengthOf(const QList<Paragraph> &rows)
     return length;
 }
 
+// The rows with their ranges laid end to end from location.
+inline QList<Paragraph> qhRowsLaidFrom(QList<Paragraph> rows, qsizetype location)
+{
+    for (Paragraph &row : rows) {
+        row.range.location = location;
+        location += row.range.length;
+    }
+    return rows;
+}
+
 class QHParagraphList {
 public:
     // What the line classification keeps for a row besides its paragraph: the type the line's own
