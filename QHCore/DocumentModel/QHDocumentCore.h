@@ -730,14 +730,12 @@ private:
     // Rows going into the cache: rows that come back from a code block or a comment have their
     // own type read again, so that the groupings can be decided anew.
     void insertRows(qsizetype index, const QList<Paragraph> &rows);
+    void insertRows(qsizetype index, QList<Paragraph> &&rows);
     void adoptRows(const QList<Paragraph> &rows);
     void adoptRows(QList<Paragraph> &&rows);
     // After rows were removed or inserted in many places of the list: what adoptRows() does with
     // the rows the list now holds, without moving them.
     void regroupAllRowsInPlace();
-    // Lays every row out again from the start of the note, lexing code and comment rows anew,
-    // without deciding the groupings again.
-    void layOutAllRowsInPlace();
     // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
     void relexHiddenTypes(qsizetype from, qsizetype to);
     ParagraphType relexedType(const Paragraph &row) const;
@@ -764,6 +762,10 @@ private:
     // The rows before the typing keys read them: rebuilt when the cache is not valid.
     void prepareCacheForKeys();
     void registerHoistUndo(int depth, const QUuid &token);
+    // Copies of the rows before first and after last, as the storage styles them, into the
+    // level's prefix and suffix; answers the ids among them that own a folded section.
+    QSet<QUuid> stashRowsAround(
+        qsizetype first, qsizetype last, const QHMutableAttributedString &styled, HoistState &level) const;
     // Moves the folded sections of the rows named by ids out of the core, into a hoist level.
     void stashFoldedSections(const QSet<QUuid> &ids, QList<FoldedSection> &into);
     void postHoistChanged();
@@ -828,12 +830,6 @@ private:
     QList<QHRange> unfoldRecordingFoldState(const RowPredicate &accepts);
     // Opens every fold, one level per pass, at most kMaxRevealSteps passes.
     void unfoldEverything();
-    // unfoldRows(predicate), except that when groupingMayWait and the same predicate would open
-    // more in a next pass, the rows are only laid out again: the groupings are decided once, in
-    // the pass that opens the last of them.
-    QList<QHRange> unfoldRows(const RowPredicate &predicate, bool groupingMayWait);
-    // Whether a pass of unfoldRows(predicate) would open a row, were these the sections.
-    bool opensMoreNextPass(const RowPredicate &predicate, const QList<FoldedSection> &sections) const;
     // A row's end less its final line break.
     qsizetype textEnd(const Paragraph &row) const;
     QString foldedText(const QUuid &id, QSet<QUuid> &visited) const;

@@ -1,8 +1,9 @@
 // Folding and unfolding many rows in one pass with one editing batch of the text storage. Rows are
 // taken from the end of the note towards its start, so a row's descendants fold before the row
 // itself and their hidden rows join its section. The cache is laid out again once per pass, so a
-// pass costs what the note's length costs however many rows it folds or opens. Neither engine
-// registers undo; the commands around them do.
+// pass costs what the note's length costs however many rows it folds or opens; an unfold pass
+// then classifies again only the rows it opened and as far as their groupings reach. Neither
+// engine registers undo; the commands around them do.
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldRules.h"
@@ -235,11 +236,6 @@ void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
 
 QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
 {
-    return unfoldRows(predicate, false);
-}
-
-QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool groupingMayWait)
-{
     const qsizetype count = m_paragraphs.size();
     // The rows are read in place; the ones this pass opens are marked beside them.
     const QHParagraphList &rows = m_paragraphs;
@@ -283,24 +279,42 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool gr
     }
 
     // The returning rows go in where they stand, from the end of the note (the insertions are
-    // in that order), so that the rows already shown are not moved or copied; then all are laid
-    // out again once.
+    // in that order), so that the rows already shown are not moved or copied; then the rows are
+    // laid out again once, from the first opened row on.
+    qsizetype firstOpened = count;
     for (qsizetype i = count - 1; i >= 0; --i) {
-        if (openedNow[size_t(i)])
-            m_paragraphs.update(i, [](Paragraph &row) { row.childrenAreFolded = false; });
+        if (!openedNow[size_t(i)])
+            continue;
+        m_paragraphs.update(i, [](Paragraph &row) { row.childrenAreFolded = false; });
+        firstOpened = i;
     }
-    for (Insertion &insertion : insertions)
+    // How many rows come back after each opened row, by its index before the pass.
+    std::vector<qsizetype> shownAfter(size_t(count), 0);
+    for (Insertion &insertion : insertions) {
+        shownAfter[size_t(insertion.cacheIndex - 1)] = insertion.paragraphs.size();
         m_paragraphs.insert(insertion.cacheIndex, std::move(insertion.paragraphs));
+    }
+    m_paragraphs.layOutFrom(firstOpened);
+    // Each opened row and the rows it showed are classified again where they now stand, from the
+    // start of the note, as one unfold does it; the groupings reach past them as far as they
+    // change.
+    QHParagraphGrouping regrouping = grouping(m_paragraphs);
+    qsizetype shift = 0;
+    for (qsizetype i = firstOpened; i < count; ++i) {
+        if (!openedNow[size_t(i)])
+            continue;
+        const qsizetype at = i + shift + 1;
+        const qsizetype shown = shownAfter[size_t(i)];
+        relexHiddenTypes(at, at + shown);
+        regrouping.regroup(at - 1, at + shown);
+        shift += shown;
+    }
     QList<FoldedSection> kept;
     kept.reserve(sections.size());
     for (qsizetype s = 0; s < sections.size(); ++s) {
         if (!byID.isUsed(s))
             kept.append(std::move(sections[s]));
     }
-    if (groupingMayWait && opensMoreNextPass(predicate, kept))
-        layOutAllRowsInPlace();
-    else
-        regroupAllRowsInPlace();
     setFoldedSections(std::move(kept));
     if (insertions.isEmpty())
         return {};
@@ -316,27 +330,6 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool gr
     }
     mutator.endEditing();
     return ranges;
-}
-
-bool QHDocumentCore::opensMoreNextPass(const RowPredicate &predicate, const QList<FoldedSection> &sections) const
-{
-    // A pass opens a shown folded row it accepts that has a section.
-    QSet<QUuid> withSection;
-    for (const FoldedSection &section : sections) {
-        if (section.id)
-            withSection.insert(*section.id);
-    }
-    const qsizetype folded = m_paragraphs.foldedRowCount();
-    qsizetype seen = 0;
-    for (qsizetype i = 0; i < m_paragraphs.size() && seen < folded; ++i) {
-        const Paragraph &row = m_paragraphs.at(i);
-        if (!row.childrenAreFolded)
-            continue;
-        ++seen;
-        if (withSection.contains(row.id) && predicate(row))
-            return true;
-    }
-    return false;
 }
 
 QList<QHRange> QHDocumentCore::unfoldAllRowsOnce()

@@ -191,6 +191,13 @@ void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
     relexHiddenTypes(index, index + rows.size());
 }
 
+void QHDocumentCore::insertRows(qsizetype index, QList<Paragraph> &&rows)
+{
+    const qsizetype count = rows.size();
+    m_paragraphs.insert(index, std::move(rows));
+    relexHiddenTypes(index, index + count);
+}
+
 ParagraphType QHDocumentCore::relexedType(const Paragraph &row) const
 {
     const QString text = row.text ? *row.text : (m_mutator ? lineText(row) : QString());
@@ -230,14 +237,9 @@ void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
 
 void QHDocumentCore::regroupAllRowsInPlace()
 {
-    layOutAllRowsInPlace();
-    grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
-}
-
-void QHDocumentCore::layOutAllRowsInPlace()
-{
     m_paragraphs.resetLayout(
         [this](const Paragraph &row) { return row.inCodeBlock || row.inComment ? relexedType(row) : row.type; });
+    grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
 }
 
 void QHDocumentCore::regroupRows(qsizetype first, qsizetype last)

@@ -206,9 +206,8 @@ void QHDocumentCore::unfoldEverything()
     const RowPredicate folded = [](const Paragraph &row) { return row.childrenAreFolded; };
     for (int pass = 0; pass < kMaxRevealSteps && m_paragraphs.foldedRowCount() > 0; ++pass) {
         const qsizetype sections = m_foldedSections.size();
-        // Folded rows without a section stay folded; passes that open nothing end the loop. The
-        // rows are grouped once, by the pass after which nothing more opens.
-        if (unfoldRows(folded, pass + 1 < kMaxRevealSteps).isEmpty() && m_foldedSections.size() == sections)
+        // Folded rows without a section stay folded; passes that open nothing end the loop.
+        if (unfoldRows(folded).isEmpty() && m_foldedSections.size() == sections)
             break;
     }
 }

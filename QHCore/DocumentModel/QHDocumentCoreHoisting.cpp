@@ -35,14 +35,7 @@ bool QHDocumentCore::hoist(qsizetype from)
 
     HoistState level(m_paragraphs.at(from).id);
     level.token = QUuid::createUuid();
-    QSet<QUuid> hiddenIDs;
-    for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
-        if (i >= from && i <= end)
-            continue;
-        const Paragraph copy = stashedCopy(m_paragraphs.at(i), styled, 0);
-        hiddenIDs.insert(copy.id);
-        (i < from ? level.prefixParagraphs : level.suffixParagraphs).append(copy);
-    }
+    const QSet<QUuid> hiddenIDs = stashRowsAround(from, end, styled, level);
     level.prefixCharCount = m_paragraphs.rangeAt(from).location;
     level.suffixCharCount = std::max<qsizetype>(mutator.length() - m_paragraphs.rangeAt(end).end(), 0);
     // The folds of the rows that leave wait in the level.
@@ -100,7 +93,7 @@ void QHDocumentCore::unhoistTopLevel(const std::optional<QString> &actionName, b
 {
     if (m_hoistStack.isEmpty())
         return;
-    const HoistState state = m_hoistStack.takeLast();
+    HoistState state = m_hoistStack.takeLast();
     QHTextMutator &mutator = text();
     const QHRange selection = mutator.selectedRange();
     const bool headingGone = !m_paragraphs.containsID(state.rootID);
@@ -141,23 +134,14 @@ void QHDocumentCore::unhoistTopLevel(const std::optional<QString> &actionName, b
     }
     const qsizetype shown = m_paragraphs.size();
     m_paragraphs.shiftLocations(0, prefix.length());
-    QList<Paragraph> after = state.suffixParagraphs;
-    qsizetype location = shown > 0 ? m_paragraphs.rangeAt(shown - 1).end() : prefix.length();
-    for (Paragraph &row : after) {
-        row.range.location = location;
-        location += row.range.length;
-    }
-    insertRows(shown, after);
-    QList<Paragraph> before = state.prefixParagraphs;
-    location = 0;
-    for (Paragraph &row : before) {
-        row.range.location = location;
-        location += row.range.length;
-    }
-    insertRows(0, before);
+    // The level's rows move into the list: its undo keeps what it needs besides them.
+    const qsizetype beforeCount = state.prefixParagraphs.size();
+    insertRows(shown, qhRowsLaidFrom(std::exchange(state.suffixParagraphs, {}),
+                          shown > 0 ? m_paragraphs.rangeAt(shown - 1).end() : prefix.length()));
+    insertRows(0, qhRowsLaidFrom(std::exchange(state.prefixParagraphs, {}), 0));
     // What the section became meets the rows around it again.
-    regroupRows(0, before.size());
-    regroupRows(before.size() + shown - 1, m_paragraphs.size() - 1);
+    regroupRows(0, beforeCount);
+    regroupRows(beforeCount + shown - 1, m_paragraphs.size() - 1);
 
     if (headingGone) {
         const qsizetype textLength = mutator.length();
@@ -252,14 +236,7 @@ void QHDocumentCore::reenterHoist(const HoistExit &exit)
     level.suffixParagraphs.clear();
     level.stashedFoldedSections.clear();
     const QHMutableAttributedString styled = mutator.attributedString();
-    QSet<QUuid> hiddenIDs;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i >= b && i < n - j)
-            continue;
-        const Paragraph copy = stashedCopy(m_paragraphs.at(i), styled, 0);
-        hiddenIDs.insert(copy.id);
-        (i < b ? level.prefixParagraphs : level.suffixParagraphs).append(copy);
-    }
+    const QSet<QUuid> hiddenIDs = stashRowsAround(b, n - j - 1, styled, level);
     level.prefixCharCount = P;
     level.suffixCharCount = S;
     stashFoldedSections(hiddenIDs, level.stashedFoldedSections);
@@ -330,6 +307,24 @@ void QHDocumentCore::reenterHoist(const HoistExit &exit)
         });
     }
     postHoistChanged();
+}
+
+QSet<QUuid> QHDocumentCore::stashRowsAround(
+    qsizetype first, qsizetype last, const QHMutableAttributedString &styled, HoistState &level) const
+{
+    const qsizetype count = m_paragraphs.size();
+    level.prefixParagraphs.reserve(first);
+    level.suffixParagraphs.reserve(count - last - 1);
+    QSet<QUuid> withSections;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i >= first && i <= last)
+            continue;
+        Paragraph copy = stashedCopy(m_paragraphs.at(i), styled, 0);
+        if (hasSectionWithID(copy.id))
+            withSections.insert(copy.id);
+        (i < first ? level.prefixParagraphs : level.suffixParagraphs).append(std::move(copy));
+    }
+    return withSections;
 }
 
 void QHDocumentCore::stashFoldedSections(const QSet<QUuid> &ids, QList<FoldedSection> &into)

@@ -4,20 +4,6 @@
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 
-namespace {
-
-// The rows with their ranges laid end to end from location.
-QList<Paragraph> laidFrom(QList<Paragraph> rows, qsizetype location)
-{
-    for (Paragraph &row : rows) {
-        row.range.location = location;
-        location += row.range.length;
-    }
-    return rows;
-}
-
-} // namespace
-
 void QHDocumentCore::addParagraphsAfterUnfold(qsizetype startLocation)
 {
     const std::optional<qsizetype> found = findParagraphIndex({ startLocation, 0 });
@@ -25,7 +11,7 @@ void QHDocumentCore::addParagraphsAfterUnfold(qsizetype startLocation)
         return;
     const qsizetype last = m_paragraphs.size() - 1;
     const qsizetype at = *found == last && startLocation == m_paragraphs.rangeAt(last).end() ? *found + 1 : *found;
-    const QList<Paragraph> rows = laidFrom(*m_newParagraphs, startLocation);
+    const QList<Paragraph> rows = qhRowsLaidFrom(*m_newParagraphs, startLocation);
     insertRows(at, rows);
     m_paragraphs.shiftLocations(at + rows.size(), qhLengthOf(rows));
     // The rows keep what they were when they were folded; only the groupings around them (a
@@ -48,7 +34,7 @@ void QHDocumentCore::addParagraphsAfterDrop(qsizetype startLocation)
         ++startLocation;
     }
     const qsizetype at = after ? p + 1 : p;
-    const QList<Paragraph> rows = laidFrom(*m_newParagraphs, startLocation);
+    const QList<Paragraph> rows = qhRowsLaidFrom(*m_newParagraphs, startLocation);
     insertRows(at, rows);
     m_paragraphs.shiftLocations(at + rows.size(), qhLengthOf(rows));
     if (text().length() > 0) {

@@ -95,6 +95,21 @@ void QHParagraphList::shiftLocations(qsizetype index, qsizetype delta)
     m_shiftDelta += delta;
 }
 
+void QHParagraphList::layOutFrom(qsizetype index)
+{
+    index = std::clamp<qsizetype>(index, 0, size());
+    // The rows before index take their pending shift; every row after it is placed anew.
+    applyShiftUpTo(index);
+    qsizetype location = index > 0 ? slot(index - 1).paragraph.range.end() : 0;
+    for (qsizetype i = index; i < size(); ++i) {
+        QHRange &range = slot(i).paragraph.range;
+        range.location = location;
+        location += range.length;
+    }
+    m_shiftStart = size();
+    m_shiftDelta = 0;
+}
+
 void QHParagraphList::moveGap(qsizetype index)
 {
     if (index < m_gapStart) {

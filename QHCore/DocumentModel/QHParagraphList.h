@@ -31,6 +31,16 @@ inline qsizetype qhLengthOf(const QList<Paragraph> &rows)
     return length;
 }
 
+// The rows with their ranges laid end to end from location.
+inline QList<Paragraph> qhRowsLaidFrom(QList<Paragraph> rows, qsizetype location)
+{
+    for (Paragraph &row : rows) {
+        row.range.location = location;
+        location += row.range.length;
+    }
+    return rows;
+}
+
 class QHParagraphList {
 public:
     // What the line classification keeps for a row besides its paragraph: the type the line's own
@@ -141,6 +151,10 @@ public:
         m_shiftStart = size();
         m_shiftDelta = 0;
     }
+
+    // Lays the rows from index on out end to end after the row before it, keeping their line
+    // states: what a list needs after rows went in or out in many places at once.
+    void layOutFrom(qsizetype index);
 
     LineState &lineState(qsizetype index) { return rowAt(index).state; }
     const LineState &lineState(qsizetype index) const { return slot(index).state; }

@@ -48,7 +48,7 @@ TEST(ParagraphList, RandomChangesMatchAPlainList)
     QList<Paragraph> model;
     for (int step = 0; step < 4000; ++step) {
         const qsizetype size = model.size();
-        switch (below(6)) {
+        switch (below(7)) {
         case 0:
         case 1: { // rows inserted, then the later ones moved
             const qsizetype index = below(size + 1);
@@ -97,6 +97,13 @@ TEST(ParagraphList, RandomChangesMatchAPlainList)
             model[index].id = id;
             model[index].childrenAreFolded = folded;
             model[index].range.length += 1;
+            break;
+        }
+        case 5: { // the rows from an index laid out end to end again
+            const qsizetype index = below(size + 1);
+            list.layOutFrom(index);
+            for (qsizetype k = index; k < model.size(); ++k)
+                model[k].range.location = k == 0 ? 0 : model[k - 1].range.end();
             break;
         }
         default: // reads far from the last change
