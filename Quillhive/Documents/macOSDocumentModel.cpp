@@ -608,34 +608,42 @@ bool macOSDocumentModel::styleWindowBeforeRows(
         if (document)
             finishLoadedRows(*document);
     });
-    startDeferredPhase(loaded.then([](std::shared_ptr<LoadedRows> rows) { return rows->rest; }), batch);
+    // The renderer waits on its pool thread for the rows (they are built on another).
+    startDeferredPhase([loaded] { return loaded.result()->rest; }, batch);
     return true;
 }
 
 void macOSDocumentModel::startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer)
 {
-    startDeferredPhase(QtFuture::makeReadyFuture(std::make_shared<const QList<QHBatchRenderInput>>(std::move(rest))),
-        renderer);
+    startDeferredPhase(
+        [inputs = std::make_shared<const QList<QHBatchRenderInput>>(std::move(rest))] { return inputs; }, renderer);
 }
 
 void macOSDocumentModel::startDeferredPhase(
-    QFuture<std::shared_ptr<const QList<QHBatchRenderInput>>> rest, const QHBatchRenderer &renderer)
+    std::function<std::shared_ptr<const QList<QHBatchRenderInput>>()> rest, const QHBatchRenderer &renderer)
 {
     using Inputs = std::shared_ptr<const QList<QHBatchRenderInput>>;
     using Rendered = std::shared_ptr<const QList<QHMutableAttributedString>>;
     const quint64 generation = m_loadGeneration;
     const qsizetype length = m_storage.length();
-    rest.then(QtFuture::Launch::Async,
-            [renderer](Inputs inputs) {
-                return std::make_pair(inputs,
-                    std::make_shared<const QList<QHMutableAttributedString>>(
-                        QHBatchRenderer::renderParallel(*inputs, renderer)));
-            })
+    QtConcurrent::run([rest = std::move(rest), renderer] {
+        const Inputs inputs = rest();
+        return std::make_pair(inputs,
+            std::make_shared<const QList<QHMutableAttributedString>>(QHBatchRenderer::renderParallel(*inputs, renderer)));
+    })
         .then(m_deferredContext.get(), [this, generation, length](std::pair<Inputs, Rendered> rendered) {
-            // The rows of the load are in before any of its styling is applied.
-            if (generation == m_loadGeneration)
-                m_core.settle();
-            applyDeferredSlice(std::move(rendered.first), std::move(rendered.second), 0, generation, length);
+            // A rendering done before this was attached runs it at once, inside the load that
+            // started the phase and before the load raised its gate: the slices start on a
+            // turn of their own, so the gate they lower is always raised already.
+            QMetaObject::invokeMethod(
+                m_deferredContext.get(),
+                [this, generation, length, rendered = std::move(rendered)]() mutable {
+                    // The rows of the load are in before any of its styling is applied.
+                    if (generation == m_loadGeneration)
+                        m_core.settle();
+                    applyDeferredSlice(std::move(rendered.first), std::move(rendered.second), 0, generation, length);
+                },
+                Qt::QueuedConnection);
         });
 }
 

@@ -300,9 +300,10 @@ private:
     // The stash render of this load, from the main queue once the load's own steps are done.
     void scheduleStashRender();
     void startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer);
-    // The same once the inputs are there; the load's rows are taken in before any slice.
+    // The same with inputs that rest gives on the renderer's thread; the load's rows are taken
+    // in before any slice is applied.
     void startDeferredPhase(
-        QFuture<std::shared_ptr<const QList<QHBatchRenderInput>>> rest, const QHBatchRenderer &renderer);
+        std::function<std::shared_ptr<const QList<QHBatchRenderInput>>()> rest, const QHBatchRenderer &renderer);
     void applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,
         std::shared_ptr<const QList<QHMutableAttributedString>> rendered, qsizetype from, quint64 generation,
         qsizetype length);

@@ -476,39 +476,27 @@ TEST(macOSDocumentModel, TheRowsOfALongNoteTakeInWhatChangedBeforeTheyArrived)
     const qsizetype line = text.indexOf(QStringLiteral("line 3001 "));
     {
         // Attributes set before the rows are in are read into them.
-        QHDocument document;
-        document.documentText = text;
-        HeadlessView view(document.undoManager());
-        auto model = std::make_shared<macOSDocumentModel>();
-        model->registerTextView(&view);
-        model->attachToDocument(&document);
-        model->storage().addAttributes({ { QStringLiteral("mark"), 1 } }, { line, 4 });
-        EXPECT_TRUE(model->core()->paragraphs().at(3001).attrText->runs().first().attributes.contains(
+        OpenNote note(text);
+        note.model->storage().addAttributes({ { QStringLiteral("mark"), 1 } }, { line, 4 });
+        EXPECT_TRUE(note.model->core()->paragraphs().at(3001).attrText->runs().first().attributes.contains(
             QStringLiteral("mark")));
-        EXPECT_EQ(rowStylesDifferFromTheText(*model), QString());
-        model->unregisterTextView(&view);
-        model->detachFromDocument();
+        EXPECT_EQ(rowStylesDifferFromTheText(*note.model), QString());
     }
     {
         // Typing before the rows are in: the edit meets the rows of the text it was made in.
-        QHDocument document;
-        document.documentText = text;
-        HeadlessView view(document.undoManager());
-        auto model = std::make_shared<macOSDocumentModel>();
-        model->registerTextView(&view);
-        model->attachToDocument(&document);
+        OpenNote note(text);
+        macOSDocumentModel &model = *note.model;
         int fired = 0;
-        model->whenPresentationReady([&] { ++fired; });
-        model->storage().replaceCharacters({ line, 0 }, QStringLiteral("# typed\n"));
-        EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model->core()), QString());
-        EXPECT_EQ(model->core()->paragraphs().at(3001).type, ParagraphType::heading(1));
-        ASSERT_TRUE(waitForPresentation(*model));
-        EXPECT_TRUE(waitUntil([&] { return plainParagraphs(*model, 0) == 0; }));
+        model.whenPresentationReady([&] { ++fired; });
+        model.storage().replaceCharacters({ line, 0 }, QStringLiteral("# typed\n"));
+        EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
+        EXPECT_EQ(model.core()->paragraphs().at(3001).type, ParagraphType::heading(1));
+        ASSERT_TRUE(waitForPresentation(model));
+        EXPECT_TRUE(waitUntil([&] { return plainParagraphs(model, 0) == 0; }));
         EXPECT_EQ(fired, 1);
-        EXPECT_EQ(rowStylesDifferFromTheText(*model), QString());
-        model->unregisterTextView(&view);
-        model->detachFromDocument();
-        EXPECT_EQ(document.documentText, model->string());
+        EXPECT_EQ(rowStylesDifferFromTheText(model), QString());
+        model.handStateToDocument();
+        EXPECT_EQ(note.document.documentText, model.string());
     }
 }
 
