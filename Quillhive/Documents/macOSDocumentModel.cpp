@@ -123,7 +123,6 @@ void macOSDocumentModel::startLoad()
     m_pendingPresentation.clear();
     // The deferred phase of the previous load ends here, whatever it was doing.
     m_deferredContext = std::make_unique<QObject>();
-    m_stylesBeforeRows.reset();
     cancelBacklinkVerifications();
 }
 
@@ -446,15 +445,6 @@ std::pair<qsizetype, qsizetype> firstWindow(const QList<QHBatchRenderInput> &inp
     return { start, start + size };
 }
 
-// The range from the start of either to the end of either.
-QHRange spanning(const std::optional<QHRange> &a, QHRange b)
-{
-    if (!a)
-        return b;
-    const qsizetype location = std::min(a->location, b.location);
-    return { location, std::max(a->end(), b.end()) - location };
-}
-
 // Leaves out of inputs (those of every row) the paragraphs of the window, styled from the lines
 // up to it, that the whole note reads the same way; the others are rendered again.
 void leaveOutStyledWindow(QList<QHBatchRenderInput> &inputs, const QList<QHBatchRenderInput> &window, qsizetype first)
@@ -580,7 +570,9 @@ bool macOSDocumentModel::styleWindowBeforeRows(
     const auto [start, end] = firstWindow(inputs, location);
     const QList<QHBatchRenderInput> window = inputs.mid(start, end - start);
     const QHBatchRenderer batch(configuration);
+    m_stylingBeforeRows = true;
     styleWindow(window, batch);
+    m_stylingBeforeRows = false;
     if (m_core.isSettled()) {
         // The layout asked for the rows while the window was styled: they are in already.
         QList<QHBatchRenderInput> rest = renderInputs();
@@ -591,7 +583,6 @@ bool macOSDocumentModel::styleWindowBeforeRows(
 
     // The rows read the window's styling from the text as it now is.
     const QHMutableAttributedString styled = m_storage.attributedString();
-    m_stylesBeforeRows.reset();
     QFuture<std::shared_ptr<LoadedRows>> loaded
         = QtConcurrent::run([text, styled, tables, quotesHidden, window, first = start] {
               auto rows = std::make_shared<LoadedRows>();
@@ -603,8 +594,6 @@ bool macOSDocumentModel::styleWindowBeforeRows(
           });
     m_core.settleOnFirstUse([this, loaded, document = m_document] {
         m_core->adoptCache(std::move(loaded.result()->cache));
-        if (const std::optional<QHRange> styles = std::exchange(m_stylesBeforeRows, std::nullopt))
-            refreshCachedTexts(*styles, false);
         if (document)
             finishLoadedRows(*document);
     });
@@ -1053,12 +1042,9 @@ void macOSDocumentModel::didProcessEditing(
 {
     const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
     if (!m_isReloading && !m_isFoldingOrUnfolding && m_core) {
-        // Rows still on their way read these attributes once they are in; a change of the
-        // characters has taken them in already (the will-process hook uses the core).
-        if (m_core.isSettled())
+        // The window styled before the rows are built is read by the rows themselves.
+        if (!m_stylingBeforeRows)
             refreshCachedTexts(editedRange, characters);
-        else
-            m_stylesBeforeRows = spanning(m_stylesBeforeRows, editedRange);
         // After an undo or redo the whole text is coloured again, else the edited paragraphs.
         const std::optional<QHRange> decorated
             = isUndoing() || isRedoing() ? std::nullopt : std::optional<QHRange>(editedRange);
@@ -1066,7 +1052,7 @@ void macOSDocumentModel::didProcessEditing(
             for (QHEditorModelView *view : m_views)
                 view->refreshDecorations(decorated);
         });
-        if (!m_pendingUnhoistCheck && m_core.isSettled() && m_core->hoistedRootID()) {
+        if (!m_pendingUnhoistCheck && !m_stylingBeforeRows && m_core->hoistedRootID()) {
             const QUuid root = *m_core->hoistedRootID();
             const QHParagraphList &rows = m_core->paragraphs();
             const bool present

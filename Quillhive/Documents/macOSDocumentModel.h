@@ -22,7 +22,6 @@
 #include "QHCore/Tasks/QHTaskLiveEvent.h"
 #include "Quillhive/EditorLayout/macOSLayoutManagerDataSource.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -317,8 +316,8 @@ private:
     QList<QHEditorModelView *> m_views;
     qsizetype m_lastKnownCursorLocation = 0;
     LoadedCore m_core;
-    // Attributes changed while the rows were on their way: read into the rows once they are in.
-    std::optional<QHRange> m_stylesBeforeRows;
+    // Set while a load styles its window before the rows are built: they read that styling.
+    bool m_stylingBeforeRows = false;
     std::optional<QUuid> m_noteID;
     QString m_noteTitle;
     QPointer<QHDocument> m_document;
