@@ -114,8 +114,9 @@ QHParagraphList QHDocumentCore::buildRows(const QString &string, const QHMutable
     QHParagraphList list;
     list.insert(0, std::move(rows));
     // Every row keeps its text, so the groupings never read the storage.
-    QHParagraphGrouping(list, tables, [](const Paragraph &row) { return row.text.value_or(QString()); })
-        .regroup(0, list.size() - 1, false);
+    QHParagraphGrouping(list, tables, [](const Paragraph &row) {
+        return row.text.value_or(QString());
+    }).regroup(0, list.size() - 1, false);
     return list;
 }
 

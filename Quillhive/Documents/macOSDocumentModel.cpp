@@ -453,7 +453,8 @@ void leaveOutStyledWindow(QList<QHBatchRenderInput> &inputs, const QList<QHBatch
     for (qsizetype i = 0; i < window.size() && first + i < inputs.size(); ++i) {
         const QHBatchRenderInput &a = inputs.at(first + i);
         const QHBatchRenderInput &b = window.at(i);
-        styled[first + i] = a.range == b.range && a.type == b.type && a.tabLevel == b.tabLevel && a.context == b.context;
+        styled[first + i]
+            = a.range == b.range && a.type == b.type && a.tabLevel == b.tabLevel && a.context == b.context;
     }
     qsizetype index = 0;
     inputs.removeIf([&](const QHBatchRenderInput &) { return styled.at(index++); });
@@ -544,27 +545,26 @@ bool macOSDocumentModel::styleWindowBeforeRows(
     // A location outside the text anchors the window at the first line, as for the whole rows.
     QList<qsizetype> ends;
     qsizetype anchorLine = location < text.size() ? -1 : 0;
-    for (qsizetype at = 0; at < text.size();) {
+    const auto linesNeeded
+        = [&] { return std::max<qsizetype>(anchorLine - firstWindowSize / 2, 0) + firstWindowSize + 1; };
+    for (qsizetype at = 0; at < text.size() && (anchorLine < 0 || ends.size() < linesNeeded());) {
+        if (ends.size() == kLinesBeforeRows)
+            return false;
         const qsizetype end = QHLineSeparators::lineFrom(text, at).end;
         if (anchorLine < 0 && (at >= location || end > location))
             anchorLine = ends.size();
         ends.append(end);
         at = end;
-        if (anchorLine >= 0
-            && ends.size() > std::max<qsizetype>(anchorLine - firstWindowSize / 2, 0) + firstWindowSize)
-            break;
-        if (ends.size() > kLinesBeforeRows)
-            return false;
     }
-    if (anchorLine < 0 || ends.size() <= firstWindowSize
-        || ends.size() <= std::max<qsizetype>(anchorLine - firstWindowSize / 2, 0) + firstWindowSize)
+    if (anchorLine < 0 || ends.size() < linesNeeded())
         return false;
 
     // Code blocks, tables and comments that the lines after the window would close are read as
     // the lines before it show them; the rows of the whole note correct that styling below.
     const qsizetype reach = ends.at(ends.size() - 2);
     const QString lines = text.left(reach);
-    const QHParagraphList rows = QHDocumentCore::buildCache(lines, m_storage.attributedSubstring({ 0, reach }), tables).rows;
+    const QHParagraphList rows
+        = QHDocumentCore::buildCache(lines, m_storage.attributedSubstring({ 0, reach }), tables).rows;
     const bool quotesHidden = QHHiddenMarkdown::isOn();
     const QList<QHBatchRenderInput> inputs = renderInputsOf(rows, lines, quotesHidden);
     const auto [start, end] = firstWindow(inputs, location);
@@ -618,22 +618,22 @@ void macOSDocumentModel::startDeferredPhase(
     QtConcurrent::run([rest = std::move(rest), renderer] {
         const Inputs inputs = rest();
         return std::make_pair(inputs,
-            std::make_shared<const QList<QHMutableAttributedString>>(QHBatchRenderer::renderParallel(*inputs, renderer)));
-    })
-        .then(m_deferredContext.get(), [this, generation, length](std::pair<Inputs, Rendered> rendered) {
-            // A rendering done before this was attached runs it at once, inside the load that
-            // started the phase and before the load raised its gate: the slices start on a
-            // turn of their own, so the gate they lower is always raised already.
-            QMetaObject::invokeMethod(
-                m_deferredContext.get(),
-                [this, generation, length, rendered = std::move(rendered)]() mutable {
-                    // The rows of the load are in before any of its styling is applied.
-                    if (generation == m_loadGeneration)
-                        m_core.settle();
-                    applyDeferredSlice(std::move(rendered.first), std::move(rendered.second), 0, generation, length);
-                },
-                Qt::QueuedConnection);
-        });
+            std::make_shared<const QList<QHMutableAttributedString>>(
+                QHBatchRenderer::renderParallel(*inputs, renderer)));
+    }).then(m_deferredContext.get(), [this, generation, length](std::pair<Inputs, Rendered> rendered) {
+        // A rendering done before this was attached runs it at once, inside the load that
+        // started the phase and before the load raised its gate: the slices start on a
+        // turn of their own, so the gate they lower is always raised already.
+        QMetaObject::invokeMethod(
+            m_deferredContext.get(),
+            [this, generation, length, rendered = std::move(rendered)]() mutable {
+                // The rows of the load are in before any of its styling is applied.
+                if (generation == m_loadGeneration)
+                    m_core.settle();
+                applyDeferredSlice(std::move(rendered.first), std::move(rendered.second), 0, generation, length);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void macOSDocumentModel::applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,

@@ -273,8 +273,8 @@ private:
     // lines up to it, then builds the rows of the whole note on a pool thread, to be taken in by
     // the core's first use, and renders the rest after them. False, with nothing done, for a note
     // that ends within reach of the window's end or a window that lies deeper.
-    bool styleWindowBeforeRows(qsizetype location, const QHBatchRenderer::Configuration &configuration,
-        const QString &text, bool tables);
+    bool styleWindowBeforeRows(
+        qsizetype location, const QHBatchRenderer::Configuration &configuration, const QString &text, bool tables);
     // Text, folds, task entries and cursor into the document; the cursor as given.
     void writeBack(QHDocument &document, qsizetype cursor, const QString &context);
     void clearUndoAfterReload(QHDocument &document);

@@ -353,8 +353,9 @@ QHAnchorContext QHEditorViewController::makeAnchorContext(macOSDocumentModel &mo
         if (const std::optional<qsizetype> exact = firstRow(
                 [&](const Paragraph &paragraph) { return paragraph.text.value_or(QString()).trimmed() == wanted; }))
             return exact;
-        return firstRow(
-            [&](const Paragraph &paragraph) { return paragraph.text.value_or(QString()).trimmed().startsWith(wanted); });
+        return firstRow([&](const Paragraph &paragraph) {
+            return paragraph.text.value_or(QString()).trimmed().startsWith(wanted);
+        });
     };
     context.offsetForParagraphIndex = [weak](const qsizetype &index) -> std::optional<qsizetype> {
         const std::shared_ptr<macOSDocumentModel> strong = weak.lock();

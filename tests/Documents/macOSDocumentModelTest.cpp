@@ -453,7 +453,8 @@ TEST(macOSDocumentModel, ALongNoteStyledBeforeItsRowsAreBuiltEndsAsALoadThatBuil
             builtFirst->registerTextView(&wholeView);
             styledFirst->attachToDocument(&early, [&] { return anchor; });
             // An anchor that reads the rows has them built before anything is styled.
-            builtFirst->attachToDocument(&whole, [&] { return builtFirst->core()->paragraphs().isEmpty() ? 0 : anchor; });
+            builtFirst->attachToDocument(
+                &whole, [&] { return builtFirst->core()->paragraphs().isEmpty() ? 0 : anchor; });
             EXPECT_EQ(styledFirst->paragraphsRenderedOnMainThread(), macOSDocumentModel::firstWindowSize);
             ASSERT_TRUE(styledFirst->presentationPending());
             ASSERT_TRUE(waitForPresentation(*styledFirst));
