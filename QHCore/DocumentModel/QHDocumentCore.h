@@ -225,6 +225,14 @@ public:
     // is now and the change in length.
     virtual void enumerateStorage(QHRange newCharRange, qsizetype delta);
     virtual void ensureCacheIsBuilt();
+    // The rows of a whole text and the copy kept beside them. Built from the text given alone, so
+    // any thread may build them; adoptCache() takes them over without copying.
+    struct BuiltCache {
+        QHParagraphList rows;
+        QList<Paragraph> copy;
+    };
+    static BuiltCache buildCache(const QString &string, const QHMutableAttributedString &styled, bool tables);
+    virtual void adoptCache(BuiltCache &&cache);
     virtual void adoptBuiltParagraphs(const QList<Paragraph> &paragraphs, const QList<FoldedSection> &foldedSections);
     virtual void buildParagraphCache();
     virtual std::optional<QList<int>> headings();
@@ -707,7 +715,7 @@ private:
     QString lineText(const Paragraph &row) const;
     QHParagraphGrouping grouping(QHParagraphList &list) const;
     // The rows of the whole text, each lexed on its own, with every grouping decided.
-    QHParagraphList buildRows() const;
+    static QHParagraphList buildRows(const QString &string, const QHMutableAttributedString &styled, bool tables);
     // Lexes rows from..to again from the storage; answers whether a row became or stopped being
     // a fence or a table row.
     struct Relexed {

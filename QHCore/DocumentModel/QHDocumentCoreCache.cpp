@@ -80,10 +80,8 @@ QList<Paragraph> rowsInParallel(qsizetype count, const RowMaker &makeRows)
 
 // Builds and resets
 
-QHParagraphList QHDocumentCore::buildRows() const
+QHParagraphList QHDocumentCore::buildRows(const QString &string, const QHMutableAttributedString &styled, bool tables)
 {
-    const QString string = text().string();
-    const QHMutableAttributedString styled = text().attributedString();
     const QList<QHRange> lines = linesOf(string);
     // Lines past the styled text have no styled text.
     qsizetype styledCount = 0;
@@ -115,22 +113,35 @@ QHParagraphList QHDocumentCore::buildRows() const
     // The rows move in rather than being copied.
     QHParagraphList list;
     list.insert(0, std::move(rows));
-    grouping(list).regroup(0, list.size() - 1, false);
+    // Every row keeps its text, so the groupings never read the storage.
+    QHParagraphGrouping(list, tables, [](const Paragraph &row) {
+        return row.text.value_or(QString());
+    }).regroup(0, list.size() - 1, false);
     return list;
+}
+
+QHDocumentCore::BuiltCache QHDocumentCore::buildCache(
+    const QString &string, const QHMutableAttributedString &styled, bool tables)
+{
+    BuiltCache cache;
+    if (string.isEmpty())
+        return cache;
+    cache.rows = buildRows(string, styled, tables);
+    cache.copy = cache.rows.toList();
+    return cache;
+}
+
+void QHDocumentCore::adoptCache(BuiltCache &&cache)
+{
+    m_paragraphs = std::move(cache.rows);
+    m_parCopy = std::move(cache.copy);
+    m_lastIndexFound = 0;
+    m_cacheValid = true;
 }
 
 void QHDocumentCore::buildParagraphCache()
 {
-    if (text().length() == 0) {
-        m_paragraphs.clear();
-        m_parCopy.clear();
-        m_cacheValid = true;
-        return;
-    }
-    m_paragraphs = buildRows();
-    m_parCopy = m_paragraphs.toList();
-    m_lastIndexFound = 0;
-    m_cacheValid = true;
+    adoptCache(buildCache(text().string(), text().attributedString(), m_capabilities.tables));
 }
 
 void QHDocumentCore::ensureCacheIsBuilt()

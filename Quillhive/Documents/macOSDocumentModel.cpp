@@ -10,6 +10,7 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHOutlineFiles.h"
+#include "QHCore/Lexer/QHLineSeparators.h"
 #include "QHCore/Rendering/QHBatchRenderer.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "Quillhive/EditorLayout/macOSMarkupRenderer.h"
@@ -154,6 +155,20 @@ void macOSDocumentModel::learnLoadedText(QHDocument &document)
     }
 }
 
+void macOSDocumentModel::finishLoadedRows(QHDocument &document)
+{
+    if (!document.taskEntries.isEmpty())
+        m_core->restoreTaskIdentities(document.taskEntries);
+    learnLoadedText(document);
+    if (!document.foldedIndices.isEmpty()) {
+        m_isRestoringFolds = true;
+        m_core->restoreFoldStateBatched(QList<int>(document.foldedIndices.begin(), document.foldedIndices.end()));
+        m_isRestoringFolds = false;
+    }
+    if (m_core->hasStashedContent())
+        scheduleStashRender();
+}
+
 void macOSDocumentModel::attachToDocument(QHDocument *document, const std::function<qsizetype()> &anchor)
 {
     if (!document)
@@ -178,18 +193,19 @@ void macOSDocumentModel::attachToDocument(QHDocument *document, const std::funct
     replaceWholeText(document->documentText, configuration);
     m_core = makeCore();
     applyEditorCapabilities(*document);
-    m_core->ensureCacheIsBuilt();
-    if (!document->taskEntries.isEmpty())
-        m_core->restoreTaskIdentities(document->taskEntries);
-    learnLoadedText(*document);
-    if (!document->foldedIndices.isEmpty()) {
-        m_isRestoringFolds = true;
-        m_core->restoreFoldStateBatched(QList<int>(document->foldedIndices.begin(), document->foldedIndices.end()));
-        m_isRestoringFolds = false;
-    }
-    if (m_core->hasStashedContent())
-        scheduleStashRender();
-    m_presentationPending = renderLoadedDocument(anchor ? anchor() : 0, configuration);
+    const bool tables = m_core->capabilities().tables;
+    // The rows are built when the core is first used: the anchor may ask for them.
+    m_core.settleOnFirstUse([this, document = QPointer<QHDocument>(document)] {
+        m_core->ensureCacheIsBuilt();
+        if (document)
+            finishLoadedRows(*document);
+    });
+    const qsizetype location = anchor ? anchor() : 0;
+    // Folds take rows out of the text and outlines bind their rows: those loads style what
+    // shows from the rows of the whole note.
+    const bool rowsLater = !m_core.isSettled() && document->foldedIndices.isEmpty() && !document->isExternalBike
+        && styleWindowBeforeRows(location, configuration, document->documentText, tables);
+    m_presentationPending = rowsLater || renderLoadedDocument(location, configuration);
     checkLinksOfLoad();
     if (!m_presentationPending)
         firePresentationReady();
@@ -385,16 +401,13 @@ macOSMarkupRenderer &macOSDocumentModel::renderer()
     return *m_renderer;
 }
 
-QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
+namespace {
+
+// The render inputs of the rows that lie within string.
+QList<QHBatchRenderInput> renderInputsOf(const QHParagraphList &rows, const QString &string, bool quotesHidden)
 {
     QList<QHBatchRenderInput> inputs;
-    if (!m_core)
-        return inputs;
-    const QHParagraphList &rows = m_core->paragraphs();
-    const qsizetype length = m_storage.length();
-    // The storage keeps its whole text between changes: reading the rows from it costs no lookups.
-    const QString string = m_storage.string();
-    const bool quotesHidden = QHHiddenMarkdown::isOn();
+    const qsizetype length = string.size();
     inputs.reserve(rows.size());
     for (qsizetype index = 0; index < rows.size(); ++index) {
         const Paragraph &row = rows.at(index);
@@ -422,6 +435,62 @@ QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
     return inputs;
 }
 
+// The first and past-the-last index of the window of inputs styled at once around location.
+std::pair<qsizetype, qsizetype> firstWindow(const QList<QHBatchRenderInput> &inputs, qsizetype location)
+{
+    const qsizetype count = inputs.size();
+    const qsizetype size = macOSDocumentModel::firstWindowSize;
+    if (count <= size)
+        return { 0, count };
+    qsizetype anchor = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (inputs.at(i).range.location >= location || inputs.at(i).range.end() > location) {
+            anchor = i;
+            break;
+        }
+    }
+    qsizetype start = std::max<qsizetype>(anchor - size / 2, 0);
+    if (start + size >= count)
+        start = count - size;
+    return { start, start + size };
+}
+
+// Leaves out of inputs (those of every row) the paragraphs of the window, styled from the lines
+// up to it, that the whole note reads the same way; the others are rendered again.
+void leaveOutStyledWindow(QList<QHBatchRenderInput> &inputs, const QList<QHBatchRenderInput> &window, qsizetype first)
+{
+    QList<bool> styled(inputs.size(), false);
+    for (qsizetype i = 0; i < window.size() && first + i < inputs.size(); ++i) {
+        const QHBatchRenderInput &a = inputs.at(first + i);
+        const QHBatchRenderInput &b = window.at(i);
+        styled[first + i]
+            = a.range == b.range && a.type == b.type && a.tabLevel == b.tabLevel && a.context == b.context;
+    }
+    qsizetype index = 0;
+    inputs.removeIf([&](const QHBatchRenderInput &) { return styled.at(index++); });
+}
+
+// A long note's window is styled from the rows of at most this many lines from its start; a
+// window further in waits for the rows of the whole note.
+constexpr qsizetype kLinesBeforeRows = 5 * macOSDocumentModel::firstWindowSize;
+
+} // namespace
+
+// The rows of a long note built on a pool thread, and the inputs of the paragraphs its window
+// left to render. The main thread takes the cache, the renderer the inputs.
+struct macOSDocumentModel::LoadedRows {
+    QHDocumentCore::BuiltCache cache;
+    std::shared_ptr<const QList<QHBatchRenderInput>> rest;
+};
+
+QList<QHBatchRenderInput> macOSDocumentModel::renderInputs() const
+{
+    if (!m_core)
+        return {};
+    // The storage keeps its whole text between changes: reading the rows from it costs no lookups.
+    return renderInputsOf(m_core->paragraphs(), m_storage.string(), QHHiddenMarkdown::isOn());
+}
+
 void macOSDocumentModel::applyRenderedBatch(const QList<QHMutableAttributedString> &rendered,
     const QList<QHBatchRenderInput> &inputs, qsizetype from, qsizetype to)
 {
@@ -445,33 +514,10 @@ void macOSDocumentModel::applyRenderedBatch(const QList<QHMutableAttributedStrin
     }
 }
 
-bool macOSDocumentModel::renderLoadedDocument(
-    qsizetype location, const std::optional<QHBatchRenderer::Configuration> &configuration)
+void macOSDocumentModel::styleWindow(const QList<QHBatchRenderInput> &window, const QHBatchRenderer &batch)
 {
-    if (m_storage.length() == 0 || !m_core || m_core->paragraphs().isEmpty())
-        return false;
-    const QHBatchRenderer batch(configuration ? *configuration : renderer().batchConfiguration());
-    QList<QHBatchRenderInput> inputs = renderInputs();
-    const qsizetype count = inputs.size();
-    qsizetype start = 0;
-    qsizetype end = count;
-    if (count > firstWindowSize) {
-        qsizetype anchor = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (inputs.at(i).range.location >= location || inputs.at(i).range.end() > location) {
-                anchor = i;
-                break;
-            }
-        }
-        start = std::max<qsizetype>(anchor - firstWindowSize / 2, 0);
-        if (start + firstWindowSize >= count)
-            start = count - firstWindowSize;
-        end = start + firstWindowSize;
-    }
-    const QList<QHBatchRenderInput> window = inputs.mid(start, end - start);
     const QList<QHMutableAttributedString> rendered = QHBatchRenderer::renderParallel(window, batch);
     m_mainThreadRendered += window.size();
-
     m_isApplyingAttributes = true;
     m_storage.beginEditing();
     // Text put in with the base style already has it: setting it again would only make every row
@@ -482,28 +528,118 @@ bool macOSDocumentModel::renderLoadedDocument(
     applyRenderedBatch(rendered, window, 0, window.size());
     m_storage.endEditing();
     m_isApplyingAttributes = false;
+}
+
+bool macOSDocumentModel::renderLoadedDocument(
+    qsizetype location, const std::optional<QHBatchRenderer::Configuration> &configuration)
+{
+    if (m_storage.length() == 0 || !m_core || m_core->paragraphs().isEmpty())
+        return false;
+    const QHBatchRenderer batch(configuration ? *configuration : renderer().batchConfiguration());
+    QList<QHBatchRenderInput> inputs = renderInputs();
+    const qsizetype count = inputs.size();
+    const auto [start, end] = firstWindow(inputs, location);
+    styleWindow(inputs.mid(start, end - start), batch);
     if (start == 0 && end == count)
         return false;
     // The window's inputs are left out of the rest; the others move into it.
     inputs.remove(start, end - start);
-    QList<QHBatchRenderInput> rest = std::move(inputs);
-    startDeferredPhase(std::move(rest), batch);
+    startDeferredPhase(std::move(inputs), batch);
+    return true;
+}
+
+bool macOSDocumentModel::styleWindowBeforeRows(
+    qsizetype location, const QHBatchRenderer::Configuration &configuration, const QString &text, bool tables)
+{
+    // The lines up to the window's end and one more, which tells that the note goes on past it.
+    // A location outside the text anchors the window at the first line, as for the whole rows.
+    QList<qsizetype> ends;
+    qsizetype anchorLine = location < text.size() ? -1 : 0;
+    const auto linesNeeded
+        = [&] { return std::max<qsizetype>(anchorLine - firstWindowSize / 2, 0) + firstWindowSize + 1; };
+    for (qsizetype at = 0; at < text.size() && (anchorLine < 0 || ends.size() < linesNeeded());) {
+        if (ends.size() == kLinesBeforeRows)
+            return false;
+        const qsizetype end = QHLineSeparators::lineFrom(text, at).end;
+        if (anchorLine < 0 && (at >= location || end > location))
+            anchorLine = ends.size();
+        ends.append(end);
+        at = end;
+    }
+    if (anchorLine < 0 || ends.size() < linesNeeded())
+        return false;
+
+    // Code blocks, tables and comments that the lines after the window would close are read as
+    // the lines before it show them; the rows of the whole note correct that styling below.
+    const qsizetype reach = ends.at(ends.size() - 2);
+    const QString lines = text.left(reach);
+    const QHParagraphList rows
+        = QHDocumentCore::buildCache(lines, m_storage.attributedSubstring({ 0, reach }), tables).rows;
+    const bool quotesHidden = QHHiddenMarkdown::isOn();
+    const QList<QHBatchRenderInput> inputs = renderInputsOf(rows, lines, quotesHidden);
+    const auto [start, end] = firstWindow(inputs, location);
+    const QList<QHBatchRenderInput> window = inputs.mid(start, end - start);
+    const QHBatchRenderer batch(configuration);
+    m_stylingBeforeRows = true;
+    styleWindow(window, batch);
+    m_stylingBeforeRows = false;
+    if (m_core.isSettled()) {
+        // The layout asked for the rows while the window was styled: they are in already.
+        QList<QHBatchRenderInput> rest = renderInputs();
+        leaveOutStyledWindow(rest, window, start);
+        startDeferredPhase(std::move(rest), batch);
+        return true;
+    }
+
+    // The rows read the window's styling from the text as it now is.
+    const QHMutableAttributedString styled = m_storage.attributedString();
+    QFuture<std::shared_ptr<LoadedRows>> loaded
+        = QtConcurrent::run([text, styled, tables, quotesHidden, window, first = start] {
+              auto rows = std::make_shared<LoadedRows>();
+              rows->cache = QHDocumentCore::buildCache(text, styled, tables);
+              QList<QHBatchRenderInput> rest = renderInputsOf(rows->cache.rows, text, quotesHidden);
+              leaveOutStyledWindow(rest, window, first);
+              rows->rest = std::make_shared<const QList<QHBatchRenderInput>>(std::move(rest));
+              return rows;
+          });
+    m_core.settleOnFirstUse([this, loaded, document = m_document] {
+        m_core->adoptCache(std::move(loaded.result()->cache));
+        if (document)
+            finishLoadedRows(*document);
+    });
+    // The renderer waits on its pool thread for the rows (they are built on another).
+    startDeferredPhase([loaded] { return loaded.result()->rest; }, batch);
     return true;
 }
 
 void macOSDocumentModel::startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer)
 {
-    auto inputs = std::make_shared<const QList<QHBatchRenderInput>>(std::move(rest));
+    startDeferredPhase(
+        [inputs = std::make_shared<const QList<QHBatchRenderInput>>(std::move(rest))] { return inputs; }, renderer);
+}
+
+void macOSDocumentModel::startDeferredPhase(
+    std::function<std::shared_ptr<const QList<QHBatchRenderInput>>()> rest, const QHBatchRenderer &renderer)
+{
+    using Inputs = std::shared_ptr<const QList<QHBatchRenderInput>>;
+    using Rendered = std::shared_ptr<const QList<QHMutableAttributedString>>;
     const quint64 generation = m_loadGeneration;
     const qsizetype length = m_storage.length();
+    // The result comes back on a later turn of the loop, never inside the load that started the
+    // phase, so the gate the slices lower is always raised already.
     qhOffMain(
         m_deferredContext.get(),
-        [inputs, renderer] {
-            return std::make_shared<const QList<QHMutableAttributedString>>(
-                QHBatchRenderer::renderParallel(*inputs, renderer));
+        [rest = std::move(rest), renderer] {
+            const Inputs inputs = rest();
+            return std::make_pair(inputs,
+                std::make_shared<const QList<QHMutableAttributedString>>(
+                    QHBatchRenderer::renderParallel(*inputs, renderer)));
         },
-        [this, inputs, generation, length](std::shared_ptr<const QList<QHMutableAttributedString>> rendered) {
-            applyDeferredSlice(inputs, std::move(rendered), 0, generation, length);
+        [this, generation, length](std::pair<Inputs, Rendered> rendered) {
+            // The rows of the load are in before any of its styling is applied.
+            if (generation == m_loadGeneration)
+                m_core.settle();
+            applyDeferredSlice(std::move(rendered.first), std::move(rendered.second), 0, generation, length);
         });
 }
 
@@ -913,7 +1049,9 @@ void macOSDocumentModel::didProcessEditing(
 {
     const bool characters = mask.testFlag(QHTextStorage::editedCharacters);
     if (!m_isReloading && !m_isFoldingOrUnfolding && m_core) {
-        refreshCachedTexts(editedRange, characters);
+        // The window styled before the rows are built is read by the rows themselves.
+        if (!m_stylingBeforeRows)
+            refreshCachedTexts(editedRange, characters);
         // After an undo or redo the whole text is coloured again, else the edited paragraphs.
         const std::optional<QHRange> decorated
             = isUndoing() || isRedoing() ? std::nullopt : std::optional<QHRange>(editedRange);
@@ -921,7 +1059,7 @@ void macOSDocumentModel::didProcessEditing(
             for (QHEditorModelView *view : m_views)
                 view->refreshDecorations(decorated);
         });
-        if (!m_pendingUnhoistCheck && m_core->hoistedRootID()) {
+        if (!m_pendingUnhoistCheck && !m_stylingBeforeRows && m_core->hoistedRootID()) {
             const QUuid root = *m_core->hoistedRootID();
             const QHParagraphList &rows = m_core->paragraphs();
             const bool present

@@ -202,6 +202,40 @@ public:
 
 private:
     struct BacklinkTask;
+    struct LoadedRows;
+
+    // The core of the current load. The rows of a long note may still be on their way from a
+    // pool thread; every use of the core through this handle first waits for them and takes them
+    // in (settle()), so no caller ever sees a core without its rows.
+    class LoadedCore {
+    public:
+        LoadedCore &operator=(std::unique_ptr<QHDocumentCore> core)
+        {
+            m_settle = nullptr;
+            m_core = std::move(core);
+            return *this;
+        }
+        explicit operator bool() const { return bool(m_core); }
+        QHDocumentCore *get() const
+        {
+            settle();
+            return m_core.get();
+        }
+        QHDocumentCore *operator->() const { return get(); }
+        QHDocumentCore &operator*() const { return *get(); }
+        // The next use of the core runs settle first, once.
+        void settleOnFirstUse(std::function<void()> settle) { m_settle = std::move(settle); }
+        bool isSettled() const { return !m_settle; }
+        void settle() const
+        {
+            if (m_settle)
+                std::exchange(m_settle, nullptr)();
+        }
+
+    private:
+        std::unique_ptr<QHDocumentCore> m_core;
+        mutable std::function<void()> m_settle;
+    };
 
     void willProcessEditing(
         QHTextStorage &storage, QHTextStorage::EditedMask mask, QHRange editedRange, qsizetype changeInLength) override;
@@ -232,6 +266,15 @@ private:
         const QString &text, const std::optional<QHBatchRenderer::Configuration> &configuration = std::nullopt);
     // The task entries, created dates and (for outlines) row identities of freshly loaded text.
     void learnLoadedText(QHDocument &document);
+    // What a load does once the core has the rows of the loaded text: task identities, created
+    // dates, folds restored, the stash render scheduled.
+    void finishLoadedRows(QHDocument &document);
+    // For a long note whose window lies near its start: styles the window from the rows of the
+    // lines up to it, then builds the rows of the whole note on a pool thread, to be taken in by
+    // the core's first use, and renders the rest after them. False, with nothing done, for a note
+    // that ends within reach of the window's end or a window that lies deeper.
+    bool styleWindowBeforeRows(
+        qsizetype location, const QHBatchRenderer::Configuration &configuration, const QString &text, bool tables);
     // Text, folds, task entries and cursor into the document; the cursor as given.
     void writeBack(QHDocument &document, qsizetype cursor, const QString &context);
     void clearUndoAfterReload(QHDocument &document);
@@ -242,6 +285,8 @@ private:
     void refreshCachedTexts(QHRange editedRange, bool characters);
     void completeFoldTransition();
     QList<QHBatchRenderInput> renderInputs() const;
+    // Renders the window's paragraphs now (each counted) and applies them over the base style.
+    void styleWindow(const QList<QHBatchRenderInput> &window, const QHBatchRenderer &batch);
     QHRenderContext renderContext(const Paragraph &row) const;
     // The paragraph's rendering; none when it is empty or would change the paragraph's characters.
     std::optional<QHMutableAttributedString> renderedRow(const Paragraph &row, const QString &text) const;
@@ -254,6 +299,10 @@ private:
     // The stash render of this load, from the main queue once the load's own steps are done.
     void scheduleStashRender();
     void startDeferredPhase(QList<QHBatchRenderInput> rest, const QHBatchRenderer &renderer);
+    // The same with inputs that rest gives on the renderer's thread; the load's rows are taken
+    // in before any slice is applied.
+    void startDeferredPhase(
+        std::function<std::shared_ptr<const QList<QHBatchRenderInput>>()> rest, const QHBatchRenderer &renderer);
     void applyDeferredSlice(std::shared_ptr<const QList<QHBatchRenderInput>> inputs,
         std::shared_ptr<const QList<QHMutableAttributedString>> rendered, qsizetype from, quint64 generation,
         qsizetype length);
@@ -266,7 +315,9 @@ private:
     QHTextStorage m_storage;
     QList<QHEditorModelView *> m_views;
     qsizetype m_lastKnownCursorLocation = 0;
-    std::unique_ptr<QHDocumentCore> m_core;
+    LoadedCore m_core;
+    // Set while a load styles its window before the rows are built: they read that styling.
+    bool m_stylingBeforeRows = false;
     std::optional<QUuid> m_noteID;
     QString m_noteTitle;
     QPointer<QHDocument> m_document;

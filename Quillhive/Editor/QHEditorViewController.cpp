@@ -335,38 +335,42 @@ QHAnchorContext QHEditorViewController::makeAnchorContext(macOSDocumentModel &mo
     if (QHDocument *document = model.currentDocument())
         context.frontMatterCursorIndex = qsizetype(document->cursorIndex);
     context.restoreGateEnabled = QHEditorSettings::shared().gotoLastEditedPosition();
-    const auto paragraphs = std::make_shared<QList<Paragraph>>();
-    if (QHDocumentCore *core = model.core()) {
-        for (const Paragraph &paragraph : core->paragraphs())
-            paragraphs->append(paragraph);
-    }
-    const auto offsetOfRow = [paragraphs](const QUuid &id) -> std::optional<qsizetype> {
-        for (const Paragraph &paragraph : *paragraphs) {
-            if (paragraph.id == id)
+    // The rows are read only when a lookup asks for them: most presentations ask for none, and
+    // the rows of a long note may still be on their way.
+    const std::weak_ptr<macOSDocumentModel> weak = model.shared_from_this();
+    const auto firstRow = [weak](const std::function<bool(const Paragraph &)> &test) -> std::optional<qsizetype> {
+        const std::shared_ptr<macOSDocumentModel> strong = weak.lock();
+        QHDocumentCore *core = strong ? strong->core() : nullptr;
+        if (!core)
+            return std::nullopt;
+        for (const Paragraph &paragraph : core->paragraphs()) {
+            if (test(paragraph))
                 return paragraph.range.location;
         }
         return std::nullopt;
+    };
+    const auto offsetOfRow = [firstRow](const QUuid &id) {
+        return firstRow([&](const Paragraph &paragraph) { return paragraph.id == id; });
     };
     context.offsetForTaskID = offsetOfRow;
     context.offsetForParagraphID = offsetOfRow;
-    context.offsetForParagraphText = [paragraphs](const QString &hint) -> std::optional<qsizetype> {
+    context.offsetForParagraphText = [firstRow](const QString &hint) -> std::optional<qsizetype> {
         const QString wanted = hint.trimmed();
         if (wanted.isEmpty())
             return std::nullopt;
-        for (const Paragraph &paragraph : *paragraphs) {
-            if (paragraph.text.value_or(QString()).trimmed() == wanted)
-                return paragraph.range.location;
-        }
-        for (const Paragraph &paragraph : *paragraphs) {
-            if (paragraph.text.value_or(QString()).trimmed().startsWith(wanted))
-                return paragraph.range.location;
-        }
-        return std::nullopt;
+        if (const std::optional<qsizetype> exact = firstRow(
+                [&](const Paragraph &paragraph) { return paragraph.text.value_or(QString()).trimmed() == wanted; }))
+            return exact;
+        return firstRow([&](const Paragraph &paragraph) {
+            return paragraph.text.value_or(QString()).trimmed().startsWith(wanted);
+        });
     };
-    context.offsetForParagraphIndex = [paragraphs](const qsizetype &index) -> std::optional<qsizetype> {
-        if (index < 0 || index >= paragraphs->size())
+    context.offsetForParagraphIndex = [weak](const qsizetype &index) -> std::optional<qsizetype> {
+        const std::shared_ptr<macOSDocumentModel> strong = weak.lock();
+        QHDocumentCore *core = strong ? strong->core() : nullptr;
+        if (!core || index < 0 || index >= core->paragraphs().size())
             return std::nullopt;
-        return paragraphs->at(index).range.location;
+        return core->paragraphs().at(index).range.location;
     };
     context.offsetForBikeRowID = [](const QString &) -> std::optional<qsizetype> { return std::nullopt; };
     return context;

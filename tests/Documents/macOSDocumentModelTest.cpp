@@ -441,6 +441,87 @@ TEST(macOSDocumentModel, AReloadBeforeTheFirstPaintKeepsWhatWasAskedOfIt)
     EXPECT_TRUE(isStyled(*model, 1000));
     model->unregisterTextView(&view);
     model->detachFromDocument();
+// Whether every row's styled text is the storage's styling of its line.
+QString rowStylesDifferFromTheText(macOSDocumentModel &model)
+{
+    const QHParagraphList &rows = model.core()->paragraphs();
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const Paragraph &row = rows.at(index);
+        if (!row.attrText || QHMutableAttributedString(*row.attrText) != model.attributedSubstring(row.range))
+            return QStringLiteral("row %1").arg(index);
+    }
+    return {};
+}
+
+TEST(macOSDocumentModel, ALongNoteStyledBeforeItsRowsAreBuiltEndsAsALoadThatBuiltThemFirst)
+{
+    // Blocks that lines after the first window close (or open): the window is styled from the
+    // lines up to it, and the rows of the whole note mend what they read differently.
+    const QStringList blocks { QString(), QStringLiteral("```\n") + numberedLines(100) + QStringLiteral("```\n"),
+        numberedLines(48) + QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n"),
+        numberedLines(40) + QStringLiteral("<!--\n") + numberedLines(60) + QStringLiteral("-->\n"),
+        numberedLines(49) + QStringLiteral("```\n") };
+    for (const QString &block : blocks) {
+        const QString text = numberedLines(150) + block + numberedLines(600);
+        for (const qsizetype anchor : { qsizetype(0), text.indexOf(QStringLiteral("line 299 ")) }) {
+            QHDocument early;
+            QHDocument whole;
+            early.documentText = text;
+            whole.documentText = text;
+            HeadlessView earlyView(early.undoManager());
+            HeadlessView wholeView(whole.undoManager());
+            auto styledFirst = std::make_shared<macOSDocumentModel>();
+            auto builtFirst = std::make_shared<macOSDocumentModel>();
+            styledFirst->registerTextView(&earlyView);
+            builtFirst->registerTextView(&wholeView);
+            styledFirst->attachToDocument(&early, [&] { return anchor; });
+            // An anchor that reads the rows has them built before anything is styled.
+            builtFirst->attachToDocument(
+                &whole, [&] { return builtFirst->core()->paragraphs().isEmpty() ? 0 : anchor; });
+            EXPECT_EQ(styledFirst->paragraphsRenderedOnMainThread(), macOSDocumentModel::firstWindowSize);
+            ASSERT_TRUE(styledFirst->presentationPending());
+            ASSERT_TRUE(waitForPresentation(*styledFirst));
+            ASSERT_TRUE(waitForPresentation(*builtFirst));
+            EXPECT_TRUE(styledFirst->storage().attributedString() == builtFirst->storage().attributedString())
+                << block.size() << " " << anchor;
+            EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*styledFirst->core()), QString());
+            EXPECT_EQ(rowStylesDifferFromTheText(*styledFirst), QString());
+            for (const auto &model : { styledFirst, builtFirst }) {
+                model->unregisterTextView(model == styledFirst ? &earlyView : &wholeView);
+                model->detachFromDocument();
+            }
+        }
+    }
+}
+
+TEST(macOSDocumentModel, TheRowsOfALongNoteTakeInWhatChangedBeforeTheyArrived)
+{
+    const QString text = numberedLines(5000);
+    const qsizetype line = text.indexOf(QStringLiteral("line 3001 "));
+    {
+        // Attributes set before the rows are in are read into them.
+        OpenNote note(text);
+        note.model->storage().addAttributes({ { QStringLiteral("mark"), 1 } }, { line, 4 });
+        EXPECT_TRUE(note.model->core()->paragraphs().at(3001).attrText->runs().first().attributes.contains(
+            QStringLiteral("mark")));
+        EXPECT_EQ(rowStylesDifferFromTheText(*note.model), QString());
+    }
+    {
+        // Typing before the rows are in: the edit meets the rows of the text it was made in.
+        OpenNote note(text);
+        macOSDocumentModel &model = *note.model;
+        int fired = 0;
+        model.whenPresentationReady([&] { ++fired; });
+        model.storage().replaceCharacters({ line, 0 }, QStringLiteral("# typed\n"));
+        EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
+        EXPECT_EQ(model.core()->paragraphs().at(3001).type, ParagraphType::heading(1));
+        ASSERT_TRUE(waitForPresentation(model));
+        EXPECT_TRUE(waitUntil([&] { return plainParagraphs(model, 0) == 0; }));
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(rowStylesDifferFromTheText(model), QString());
+        model.handStateToDocument();
+        EXPECT_EQ(note.document.documentText, model.string());
+    }
 }
 
 TEST(macOSDocumentModel, EditsRestyleTheParagraphsTheyTouch)
