@@ -936,6 +936,81 @@ QHModelContext::BulkWrites::~BulkWrites()
     }
 }
 
+namespace {
+
+// The schema's indexes that a bulk fill may leave until its end: "CREATE INDEX <name> ON <table>(…)",
+// by name, leaving out unique indexes and those by id alone.
+QList<std::pair<QString, QString>> deferrableIndexes()
+{
+    QList<std::pair<QString, QString>> indexes;
+    const QString prefix = QStringLiteral("CREATE INDEX ");
+    for (const QString &statement : QHModelSchema::createStatements()) {
+        if (!statement.startsWith(prefix))
+            continue;
+        const QString name = statement.sliced(prefix.size()).section(u' ', 0, 0);
+        if (name.endsWith(QLatin1String("_id")))
+            continue;
+        indexes.append({ name, statement });
+    }
+    return indexes;
+}
+
+} // namespace
+
+void QHModelContext::dropSecondaryIndexes()
+{
+    try {
+        m_db->exec("BEGIN IMMEDIATE");
+        try {
+            for (const auto &index : deferrableIndexes())
+                m_db->exec((QStringLiteral("DROP INDEX IF EXISTS ") + index.first).toStdString());
+            m_db->exec("COMMIT");
+        } catch (...) {
+            m_db->exec("ROLLBACK");
+            throw;
+        }
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+}
+
+void QHModelContext::restoreSecondaryIndexes()
+{
+    try {
+        m_db->exec("BEGIN IMMEDIATE");
+        try {
+            for (const auto &index : deferrableIndexes()) {
+                QString statement = index.second;
+                statement.insert(QStringLiteral("CREATE INDEX ").size(), QStringLiteral("IF NOT EXISTS "));
+                m_db->exec(statement.toStdString());
+            }
+            m_db->exec("COMMIT");
+        } catch (...) {
+            m_db->exec("ROLLBACK");
+            throw;
+        }
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+}
+
+void QHModelContext::DeferredIndexes::restore()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    m_context.restoreSecondaryIndexes();
+}
+
+QHModelContext::DeferredIndexes::~DeferredIndexes()
+{
+    try {
+        restore();
+    } catch (const QHModelError &) {
+        // Left to the next rebuild, which makes them again.
+    }
+}
+
 QList<QStringList> QHModelContext::query(const QString &sql)
 {
     return query(sql, {});

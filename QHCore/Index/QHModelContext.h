@@ -109,6 +109,33 @@ public:
         QHModelContext &m_context;
     };
 
+    // For a build that fills an emptied store: the store's secondary indexes are dropped and made
+    // again once the rows are in, which sorts each index once instead of keeping it up row by
+    // row. Unique indexes stay (inserts rely on them), and so do the indexes by id alone, by
+    // which a build finds the rows others saved meanwhile. Reads meanwhile still answer, only
+    // slower. A build that never ends (a crash) leaves the indexes out until the next rebuild,
+    // which an unclean end forces at the next launch; making them is idempotent.
+    void dropSecondaryIndexes();
+    // Makes every index of the schema that the store lacks.
+    void restoreSecondaryIndexes();
+    // Secondary indexes deferred for the life of a scope, or until restore().
+    class DeferredIndexes {
+    public:
+        explicit DeferredIndexes(QHModelContext &context)
+            : m_context(context)
+        {
+            m_context.dropSecondaryIndexes();
+        }
+        ~DeferredIndexes();
+        void restore();
+        DeferredIndexes(const DeferredIndexes &) = delete;
+        DeferredIndexes &operator=(const DeferredIndexes &) = delete;
+
+    private:
+        QHModelContext &m_context;
+        bool m_restored = false;
+    };
+
     // Runs a read-only statement of the caller's own (no outside text in it) on this context's
     // connection: the plans test and diagnostics use it.
     QList<QStringList> query(const QString &sql);

@@ -200,6 +200,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     context->letGoOfSavedRows();
 
     const QHModelContext::BulkWrites bulkWrites(*context);
+    QHModelContext::DeferredIndexes deferredIndexes(*context);
     RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {} };
     for (const QHDocumentReference &reference : std::as_const(references))
         run.titles.insert(reference.title.toLower(), reference.id);
@@ -304,6 +305,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         note->setFileDigest(std::nullopt);
     }
     run.commit();
+    deferredIndexes.restore();
 
     quarantinedNoteNames = quarantined;
     writeWidgetSnapshot();
