@@ -76,36 +76,38 @@ void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
         statement.bind(index, value.toString().toStdString());
 }
 
-void bindText(SQLite::Statement &statement, int index, const QByteArray &utf8)
+void bindStored(SQLite::Statement &statement, int index, const QHStoredValue &value, bool keptUntilStepped = false)
 {
-    // The statement takes a copy either way; a text holding a NUL needs its length told.
-    if (utf8.contains('\0'))
-        statement.bind(index, utf8.toStdString());
-    else
-        statement.bind(index, utf8.constData());
+    if (const auto *integer = std::get_if<qint64>(&value)) {
+        statement.bind(index, static_cast<int64_t>(*integer));
+    } else if (const auto *text = std::get_if<std::string>(&value)) {
+        // With its length, so a text holding a NUL is stored whole.
+        if (keptUntilStepped)
+            statement.bindNoCopy(index, *text);
+        else
+            statement.bind(index, *text);
+    } else {
+        statement.bind(index);
+    }
 }
 
-// The stored form of a field's value, bound as QHModelValues::encode() and bindValue() would bind
-// it, without the values in between: a save binds hundreds of thousands of them.
-void bindField(SQLite::Statement &statement, int index, QHFieldType type, const QVariant &value)
+} // namespace
+
+// The stored form of a field's value, as QHModelValues::encode() would give it, without the
+// values in between: a save binds hundreds of thousands of them.
+QHStoredValue QHModelContext::storedField(QHFieldType type, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull()) {
-        statement.bind(index);
-        return;
-    }
+    if (!value.isValid() || value.isNull())
+        return {};
     switch (type) {
     case QHFieldType::uuid:
-        bindText(statement, index, value.toUuid().toByteArray(QUuid::WithoutBraces).toUpper());
-        return;
+        return value.toUuid().toByteArray(QUuid::WithoutBraces).toUpper().toStdString();
     case QHFieldType::date:
-        statement.bind(index, static_cast<int64_t>(value.toDateTime().toMSecsSinceEpoch()));
-        return;
+        return qint64(value.toDateTime().toMSecsSinceEpoch());
     case QHFieldType::boolean:
-        statement.bind(index, static_cast<int64_t>(value.toBool() ? 1 : 0));
-        return;
+        return qint64(value.toBool() ? 1 : 0);
     case QHFieldType::int64:
-        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
-        return;
+        return qint64(value.toLongLong());
     case QHFieldType::stringList: {
         // Lists of plain printable ASCII, the usual kind, are written as the JSON writer would
         // write them; any other goes through it.
@@ -115,25 +117,38 @@ void bindField(SQLite::Statement &statement, int index, QHFieldType type, const 
                 [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'"' && c != u'\\'; });
         };
         if (!std::all_of(list.cbegin(), list.cend(), plain))
-            break;
-        QByteArray json("[");
+            return QHModelValues::encode(type, value).toString().toStdString();
+        std::string json("[");
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (i > 0)
                 json += ',';
             json += '"';
-            json += list[i].toLatin1();
+            json += list[i].toLatin1().toStdString();
             json += '"';
         }
         json += ']';
-        bindText(statement, index, json);
-        return;
+        return json;
     }
     default:
-        bindText(statement, index, value.toString().toUtf8());
-        return;
+        return value.toString().toStdString();
     }
-    bindValue(statement, index, QHModelValues::encode(type, value));
 }
+
+QHModelContext::StoredRow QHModelContext::storedRow(const QHModelRow &row)
+{
+    StoredRow stored { &row.m_entity, {} };
+    stored.values.reserve(row.m_entity.fields.size());
+    for (qsizetype i = 0; i < row.m_entity.fields.size(); ++i) {
+        const QHFieldDescription &field = row.m_entity.fields[i];
+        if (field.type == QHFieldType::toMany)
+            continue;
+        stored.values.append(
+            field.type == QHFieldType::toOne ? QHStoredValue() : storedField(field.type, row.m_values[i]));
+    }
+    return stored;
+}
+
+namespace {
 
 QVariant columnValue(SQLite::Statement &statement, int index)
 {
@@ -283,7 +298,7 @@ std::shared_ptr<QHModelRow> QHModelContext::rowByPK(const QHEntityDescription &e
     try {
         SQLite::Statement &statement = prepared((QStringLiteral("SELECT ") + selectColumns(entity)
             + QStringLiteral(" FROM ") + entity.table + QStringLiteral(" WHERE pk = ?"))
-                .toStdString());
+                                                    .toStdString());
         const StatementUse use(statement);
         statement.bind(1, static_cast<int64_t>(pk));
         if (statement.executeStep())
@@ -343,8 +358,7 @@ qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPred
         const std::string sql
             = (QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString();
         std::optional<SQLite::Statement> once;
-        SQLite::Statement &statement
-            = bindings.size() <= keptBindingsLimit ? prepared(sql) : once.emplace(*m_db, sql);
+        SQLite::Statement &statement = bindings.size() <= keptBindingsLimit ? prepared(sql) : once.emplace(*m_db, sql);
         const StatementUse use(statement);
         for (int i = 0; i < bindings.size(); ++i)
             bindValue(statement, i + 1, bindings[i]);
@@ -382,7 +396,7 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::loadToMany(QHModelRow &row, c
                 SQLite::Statement &statement = prepared((QStringLiteral("SELECT ") + selectColumns(destination)
                     + QStringLiteral(" FROM ") + destination.table + QStringLiteral(" WHERE ")
                     + quoted(inverse.columnName()) + QStringLiteral(" = ? ORDER BY pk"))
-                        .toStdString());
+                                                            .toStdString());
                 const StatementUse use(statement);
                 statement.bind(1, static_cast<int64_t>(row.m_pk));
                 while (statement.executeStep()) {
@@ -611,9 +625,146 @@ void QHModelContext::bindRow(SQLite::Statement &statement, const QHModelRow &row
             else
                 statement.bind(index++);
         } else {
-            bindField(statement, index++, field.type, row.m_values[i]);
+            bindStored(statement, index++, storedField(field.type, row.m_values[i]));
         }
     }
+}
+
+// Inserts rows of one entity within a save's transaction. Each new row takes the next key after
+// the largest stored one, as the store would give it, so the insert needs no answer: asking for
+// the key back costs the store more than the insert. Only an insert that met a stored row of the
+// same unique value (and updated it) is asked, by running it again with the key returned.
+class QHModelContext::RowInserter {
+public:
+    RowInserter(QHModelContext &context, const QHEntityDescription &entity)
+        : m_context(context)
+    {
+        QStringList names;
+        QStringList marks;
+        QStringList updates;
+        for (const QHFieldDescription &field : entity.fields) {
+            if (!field.isColumn())
+                continue;
+            names.append(quoted(field.columnName()));
+            marks.append(QStringLiteral("?"));
+            updates.append(quoted(field.columnName()) + QStringLiteral(" = excluded.") + quoted(field.columnName()));
+        }
+        QString conflict;
+        for (const QHFieldDescription &field : entity.fields) {
+            if (!field.isUnique)
+                continue;
+            m_unique = true;
+            QString target = quoted(field.name);
+            for (const QHFieldDescription &owner : entity.fields) {
+                if (owner.type == QHFieldType::toOne) {
+                    target += QStringLiteral(", IFNULL(%1, 0)").arg(quoted(owner.columnName()));
+                    break;
+                }
+            }
+            conflict
+                += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2").arg(target, updates.join(QStringLiteral(", ")));
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1(pk, %2) VALUES(?, %3)")
+                                .arg(entity.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+            + conflict;
+        m_returningSQL = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                             .arg(entity.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+            + conflict + QStringLiteral(" RETURNING pk");
+        m_statement = &context.prepared(sql.toStdString());
+        m_nextPK
+            = context.m_db->execAndGet((QStringLiteral("SELECT IFNULL(MAX(pk), 0) FROM ") + entity.table).toStdString())
+                  .getInt64()
+            + 1;
+    }
+
+    // The stored row's key.
+    qint64 insert(const QHModelRow &row)
+    {
+        return insert([&](SQLite::Statement &statement, int index) { m_context.bindRow(statement, row, index); });
+    }
+    // The same for values worked out ahead, with the owner's key as the to-one end.
+    qint64 insert(const StoredRow &row, qint64 ownerPK)
+    {
+        return insert([&](SQLite::Statement &statement, int index) {
+            for (qsizetype i = 0, column = 0; i < row.entity->fields.size(); ++i) {
+                const QHFieldDescription &field = row.entity->fields[i];
+                if (field.type == QHFieldType::toMany)
+                    continue;
+                if (field.type == QHFieldType::toOne)
+                    statement.bind(index++, static_cast<int64_t>(ownerPK));
+                else
+                    bindStored(statement, index++, row.values[column], true);
+                ++column;
+            }
+        });
+    }
+
+private:
+    template <class Bind> qint64 insert(const Bind &bind)
+    {
+        m_statement->reset();
+        m_statement->clearBindings();
+        m_statement->bind(1, static_cast<int64_t>(m_nextPK));
+        bind(*m_statement, 2);
+        m_statement->exec();
+        if (!m_unique || m_context.m_db->getLastInsertRowid() == m_nextPK)
+            return m_nextPK++;
+        if (!m_returning)
+            m_returning = &m_context.prepared(m_returningSQL.toStdString());
+        m_returning->reset();
+        m_returning->clearBindings();
+        bind(*m_returning, 1);
+        qint64 pk = 0;
+        if (m_returning->executeStep())
+            pk = m_returning->getColumn(0).getInt64();
+        while (m_returning->executeStep()) { }
+        return pk;
+    }
+
+    QHModelContext &m_context;
+    SQLite::Statement *m_statement = nullptr;
+    SQLite::Statement *m_returning = nullptr;
+    QString m_returningSQL;
+    bool m_unique = false;
+    qint64 m_nextPK = 0;
+};
+
+void QHModelContext::writeTransaction(const std::function<void()> &work)
+{
+    try {
+        m_db->exec("BEGIN IMMEDIATE");
+        try {
+            work();
+            m_db->exec("COMMIT");
+        } catch (...) {
+            try {
+                m_db->exec("ROLLBACK");
+            } catch (const SQLite::Exception &) {
+                // The transaction is gone already when the engine rolled it back itself.
+            }
+            throw;
+        }
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+}
+
+void QHModelContext::insertOwnedRows(const QList<OwnedRows> &owned)
+{
+    writeTransaction([&] {
+        std::unordered_map<const QHEntityDescription *, RowInserter> inserters;
+        for (const auto &[owner, rows] : owned) {
+            // An owner deleted since (or never saved) takes its rows with it.
+            if (!owner || owner->m_deleted || owner->m_pk <= 0 || owner->m_context != this)
+                continue;
+            for (const StoredRow &row : rows) {
+                auto inserter = inserters.find(row.entity);
+                if (inserter == inserters.end())
+                    inserter = inserters.try_emplace(row.entity, *this, *row.entity).first;
+                inserter->second.insert(row, owner->m_pk);
+            }
+        }
+    });
 }
 
 void QHModelContext::save()
@@ -647,8 +798,7 @@ void QHModelContext::save()
 
     m_savePKs.clear();
     try {
-        m_db->exec("BEGIN IMMEDIATE");
-        try {
+        writeTransaction([&] {
             for (const QHEntityDescription *entity : std::as_const(m_bulkDeleted)) {
                 if (entity->name == m_failingBulkDelete) {
                     m_failingBulkDelete.clear();
@@ -659,87 +809,21 @@ void QHModelContext::save()
             for (const auto &row : std::as_const(m_deleted)) {
                 if (row->m_pk <= 0)
                     continue;
-                SQLite::Statement &statement = prepared(
-                    (QStringLiteral("DELETE FROM ") + row->m_entity.table + QStringLiteral(" WHERE pk = ?"))
-                        .toStdString());
+                SQLite::Statement &statement
+                    = prepared((QStringLiteral("DELETE FROM ") + row->m_entity.table + QStringLiteral(" WHERE pk = ?"))
+                                   .toStdString());
                 const StatementUse use(statement);
                 statement.bind(1, static_cast<int64_t>(row->m_pk));
                 statement.exec();
             }
-            // Each new row takes the next key after the largest stored one, as the store would
-            // give it, so the insert needs no answer: asking for the key back costs the store
-            // more than the insert. Only an insert that met a stored row of the same unique value
-            // (and updated it) is asked, by running it again with the key returned.
             for (const QHEntityDescription *entity : insertOrder()) {
-                SQLite::Statement *statement = nullptr;
-                SQLite::Statement *returning = nullptr;
-                QString returningSQL;
-                bool unique = false;
-                qint64 nextPK = 0;
+                std::optional<RowInserter> inserter;
                 for (const auto &row : std::as_const(toInsert)) {
                     if (&row->m_entity != entity)
                         continue;
-                    if (!statement) {
-                        QStringList names;
-                        QStringList marks;
-                        QStringList updates;
-                        for (const QHFieldDescription &field : entity->fields) {
-                            if (!field.isColumn())
-                                continue;
-                            names.append(quoted(field.columnName()));
-                            marks.append(QStringLiteral("?"));
-                            updates.append(quoted(field.columnName()) + QStringLiteral(" = excluded.")
-                                + quoted(field.columnName()));
-                        }
-                        QString conflict;
-                        for (const QHFieldDescription &field : entity->fields) {
-                            if (!field.isUnique)
-                                continue;
-                            unique = true;
-                            QString target = quoted(field.name);
-                            for (const QHFieldDescription &owner : entity->fields) {
-                                if (owner.type == QHFieldType::toOne) {
-                                    target += QStringLiteral(", IFNULL(%1, 0)").arg(quoted(owner.columnName()));
-                                    break;
-                                }
-                            }
-                            conflict += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
-                                            .arg(target, updates.join(QStringLiteral(", ")));
-                        }
-                        const QString sql = QStringLiteral("INSERT INTO %1(pk, %2) VALUES(?, %3)")
-                                                .arg(entity->table, names.join(QStringLiteral(", ")),
-                                                    marks.join(QStringLiteral(", ")))
-                            + conflict;
-                        returningSQL = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                           .arg(entity->table, names.join(QStringLiteral(", ")),
-                                               marks.join(QStringLiteral(", ")))
-                            + conflict + QStringLiteral(" RETURNING pk");
-                        statement = &prepared(sql.toStdString());
-                        nextPK
-                            = m_db->execAndGet(
-                                      (QStringLiteral("SELECT IFNULL(MAX(pk), 0) FROM ") + entity->table).toStdString())
-                                  .getInt64()
-                            + 1;
-                    }
-                    statement->reset();
-                    statement->clearBindings();
-                    statement->bind(1, static_cast<int64_t>(nextPK));
-                    int index = 2;
-                    bindRow(*statement, *row, index);
-                    statement->exec();
-                    if (!unique || m_db->getLastInsertRowid() == nextPK) {
-                        m_savePKs.insert(row.get(), nextPK++);
-                        continue;
-                    }
-                    if (!returning)
-                        returning = &prepared(returningSQL.toStdString());
-                    returning->reset();
-                    returning->clearBindings();
-                    index = 1;
-                    bindRow(*returning, *row, index);
-                    if (returning->executeStep())
-                        m_savePKs.insert(row.get(), returning->getColumn(0).getInt64());
-                    while (returning->executeStep()) { }
+                    if (!inserter)
+                        inserter.emplace(*this, *entity);
+                    m_savePKs.insert(row.get(), inserter->insert(*row));
                 }
             }
             for (QHModelRow *row : std::as_const(m_changed)) {
@@ -763,8 +847,8 @@ void QHModelContext::save()
                 if (sets.isEmpty())
                     continue;
                 SQLite::Statement &statement = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
-                        .arg(row->m_entity.table, sets.join(QStringLiteral(", ")))
-                        .toStdString());
+                                                            .arg(row->m_entity.table, sets.join(QStringLiteral(", ")))
+                                                            .toStdString());
                 const StatementUse use(statement);
                 int index = 1;
                 for (const QVariant &value : std::as_const(values))
@@ -783,18 +867,10 @@ void QHModelContext::save()
                 statement.bind(2, static_cast<int64_t>(pkDuringSave(pair.tag.get())));
                 statement.exec();
             }
-            m_db->exec("COMMIT");
-        } catch (...) {
-            m_savePKs.clear();
-            try {
-                m_db->exec("ROLLBACK");
-            } catch (const SQLite::Exception &) {
-                // The transaction is gone already when the engine rolled it back itself.
-            }
-            throw;
-        }
-    } catch (const SQLite::Exception &error) {
-        rethrow(error);
+        });
+    } catch (...) {
+        m_savePKs.clear();
+        throw;
     }
 
     // Committed: the objects take their stored rows.
@@ -933,6 +1009,63 @@ QHModelContext::BulkWrites::~BulkWrites()
     try {
         m_context.endBulkWrites();
     } catch (const QHModelError &) {
+    }
+}
+
+namespace {
+
+// The schema's indexes that a bulk fill may leave until its end: "CREATE INDEX <name> ON <table>(…)",
+// by name, leaving out unique indexes and those by id alone.
+QList<std::pair<QString, QString>> deferrableIndexes()
+{
+    QList<std::pair<QString, QString>> indexes;
+    const QString prefix = QStringLiteral("CREATE INDEX ");
+    for (const QString &statement : QHModelSchema::createStatements()) {
+        if (!statement.startsWith(prefix))
+            continue;
+        const QString name = statement.sliced(prefix.size()).section(u' ', 0, 0);
+        if (name.endsWith(QLatin1String("_id")))
+            continue;
+        indexes.append({ name, statement });
+    }
+    return indexes;
+}
+
+} // namespace
+
+void QHModelContext::dropSecondaryIndexes()
+{
+    writeTransaction([&] {
+        for (const auto &index : deferrableIndexes())
+            m_db->exec((QStringLiteral("DROP INDEX IF EXISTS ") + index.first).toStdString());
+    });
+}
+
+void QHModelContext::restoreSecondaryIndexes()
+{
+    writeTransaction([&] {
+        for (const auto &index : deferrableIndexes()) {
+            QString statement = index.second;
+            statement.insert(QStringLiteral("CREATE INDEX ").size(), QStringLiteral("IF NOT EXISTS "));
+            m_db->exec(statement.toStdString());
+        }
+    });
+}
+
+void QHModelContext::DeferredIndexes::restore()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    m_context.restoreSecondaryIndexes();
+}
+
+QHModelContext::DeferredIndexes::~DeferredIndexes()
+{
+    try {
+        restore();
+    } catch (const QHModelError &) {
+        // Left to the next rebuild, which makes them again.
     }
 }
 

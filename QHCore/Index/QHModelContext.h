@@ -10,9 +10,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 namespace SQLite {
 class Database;
@@ -20,6 +22,9 @@ class Statement;
 } // namespace SQLite
 
 class QHModelStore;
+
+// A column's value as the store receives it: none, an integer or UTF-8 text.
+using QHStoredValue = std::variant<std::monostate, qint64, std::string>;
 
 // A failure of the index store: the engine's code and sentence.
 class QHModelError : public QHError {
@@ -84,6 +89,24 @@ public:
     // whose relationship caches are dropped (they read again from the store when asked), so a
     // long unit of work that saves in batches holds one batch at a time. Pending work stays.
     void letGoOfSavedRows(const QList<const QHEntityDescription *> &kept = {});
+    // Rows that belong to one saved row of this context (the rows of a note made on other
+    // threads): inserted in one transaction of their own, in order, with their one to-one end
+    // set to that row, and never taken into this context, so nothing of them is held after. The
+    // rows of an owner deleted meanwhile are not inserted. For a bulk fill whose rows nobody
+    // reads back; on failure nothing is inserted and QHModelError is thrown.
+    struct StoredRow {
+        const QHEntityDescription *entity = nullptr;
+        // Every column's value but the to-one end's, in the order of the entity's fields.
+        QList<QHStoredValue> values;
+    };
+    // The stored values of a row that no context holds, worked out on any thread.
+    static StoredRow storedRow(const QHModelRow &row);
+    static QHStoredValue storedField(QHFieldType type, const QVariant &value);
+    struct OwnedRows {
+        std::shared_ptr<QHModelRow> owner;
+        QList<StoredRow> rows;
+    };
+    void insertOwnedRows(const QList<OwnedRows> &owned);
     // Rows inserted and not yet saved, in insertion order.
     QList<std::shared_ptr<QHModelRow>> insertedModels() const;
 
@@ -109,6 +132,33 @@ public:
         QHModelContext &m_context;
     };
 
+    // For a build that fills an emptied store: the store's secondary indexes are dropped and made
+    // again once the rows are in, which sorts each index once instead of keeping it up row by
+    // row. Unique indexes stay (inserts rely on them), and so do the indexes by id alone, by
+    // which a build finds the rows others saved meanwhile. Reads meanwhile still answer, only
+    // slower. A build that never ends (a crash) leaves the indexes out until the next rebuild,
+    // which an unclean end forces at the next launch; making them is idempotent.
+    void dropSecondaryIndexes();
+    // Makes every index of the schema that the store lacks.
+    void restoreSecondaryIndexes();
+    // Secondary indexes deferred for the life of a scope, or until restore().
+    class DeferredIndexes {
+    public:
+        explicit DeferredIndexes(QHModelContext &context)
+            : m_context(context)
+        {
+            m_context.dropSecondaryIndexes();
+        }
+        ~DeferredIndexes();
+        void restore();
+        DeferredIndexes(const DeferredIndexes &) = delete;
+        DeferredIndexes &operator=(const DeferredIndexes &) = delete;
+
+    private:
+        QHModelContext &m_context;
+        bool m_restored = false;
+    };
+
     // Runs a read-only statement of the caller's own (no outside text in it) on this context's
     // connection: the plans test and diagnostics use it.
     QList<QStringList> query(const QString &sql);
@@ -131,6 +181,10 @@ private:
     void let(QHModelRow &row);
     qint64 pkDuringSave(const QHModelRow *row) const;
     void bindRow(SQLite::Statement &statement, const QHModelRow &row, int &index) const;
+    class RowInserter;
+    // Runs the work in one write transaction, rolled back when the work throws; a failure of the
+    // store is thrown as QHModelError.
+    void writeTransaction(const std::function<void()> &work);
     // The statement of the text, prepared once for this connection and reset with no bindings;
     // asking for the same text again resets it, so a caller steps it only while it asks for no
     // other use of that text.

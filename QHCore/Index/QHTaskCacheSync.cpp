@@ -129,9 +129,20 @@ void QHTaskCacheSync::insertRows(QHModelContext &context, const std::shared_ptr<
     const QHTagExtractor::ExtractionResult &extracted, const QList<QHFileFrontMatter::TaskEntry> &entries,
     const QHFileFrontMatter *frontMatter)
 {
-    // No task line: nothing to insert, and no creation day to work out.
+    for (const auto &task : makeRows(*note, extracted, entries, frontMatter)) {
+        task->setNote(note);
+        context.insert(task);
+    }
+}
+
+QList<std::shared_ptr<QHTask>> QHTaskCacheSync::makeRows(const QHNote &note,
+    const QHTagExtractor::ExtractionResult &extracted, const QList<QHFileFrontMatter::TaskEntry> &entries,
+    const QHFileFrontMatter *frontMatter)
+{
+    QList<std::shared_ptr<QHTask>> rows;
+    // No task line: nothing to make, and no creation day to work out.
     if (extracted.tasks.isEmpty())
-        return;
+        return rows;
     QHash<qint64, QUuid> ids;
     for (const auto &entry : entries) {
         if (!ids.contains(entry.paragraphIndex))
@@ -144,16 +155,17 @@ void QHTaskCacheSync::insertRows(QHModelContext &context, const std::shared_ptr<
         dates.learn(kept == frontMatter->preservedProperties.cend() ? std::nullopt : std::optional(kept->value),
             frontMatter->taskEntries);
     }
-    const auto days = createdDays(dates, entries, *note);
+    const auto days = createdDays(dates, entries, note);
+    rows.reserve(extracted.tasks.size());
     for (const auto &info : extracted.tasks) {
         const auto found = ids.constFind(info.paragraphIndex);
         if (found == ids.cend())
             continue;
         const auto task = QHTask::create(*found, QString(), 0);
         populate(*task, info, inherited, days);
-        task->setNote(note);
-        context.insert(task);
+        rows.append(task);
     }
+    return rows;
 }
 
 std::optional<QString> QHTaskCacheSync::populate(QHTask &task, const QHTagExtractor::TaskInfo &info,

@@ -58,6 +58,11 @@ public:
     static void insertRows(QHModelContext &context, const std::shared_ptr<QHNote> &note,
         const QHTagExtractor::ExtractionResult &extracted, const QList<QHFileFrontMatter::TaskEntry> &entries,
         const QHFileFrontMatter *frontMatter);
+    // The same rows, made without a context and not yet given their note: any thread may make
+    // them, the note's creation and daily dates being set already.
+    static QList<std::shared_ptr<QHTask>> makeRows(const QHNote &note,
+        const QHTagExtractor::ExtractionResult &extracted, const QList<QHFileFrontMatter::TaskEntry> &entries,
+        const QHFileFrontMatter *frontMatter);
     static ResolvedProject resolvedProject(
         const std::optional<QString> &explicitProject, const std::optional<QString> &inherited);
 

@@ -4,6 +4,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
+#include "QHCore/Index/QHTask.h"
 #include "QHCore/Index/QHTaskCacheSync.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -75,52 +76,70 @@ QList<QHNoteFileParse> QHNoteRowFill::parseAll(const QList<Source> &sources, con
 void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parse,
     const QList<QHFileFrontMatter::TaskEntry> &entries, const TagSource &tags, const Options &options)
 {
+    applyFields(*note, parse, options);
+    applyTags(note, parse.extracted.tags, tags);
+    const OwnedRows owned = ownedRows(*note, parse, entries);
+    for (const auto &link : owned.links) {
+        link->setNote(note);
+        context.insert(link);
+    }
+    for (const auto &task : owned.tasks) {
+        task->setNote(note);
+        context.insert(task);
+    }
+}
+
+void QHNoteRowFill::applyFields(QHNote &note, const QHNoteFileParse &parse, const Options &options)
+{
     const QHFileFrontMatter &frontMatter = parse.note.frontMatter;
     const QString &body = parse.note.body;
     const bool hasBlock = parse.note.hasBlock();
     if (hasBlock) {
-        note->setDailyDate(frontMatter.dailyDate);
-        note->setUserProperties(frontMatter.userProperties);
-        note->setIsFavourite(frontMatter.isFavourite);
-        note->setStatus(frontMatter.isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
+        note.setDailyDate(frontMatter.dailyDate);
+        note.setUserProperties(frontMatter.userProperties);
+        note.setIsFavourite(frontMatter.isFavourite);
+        note.setStatus(frontMatter.isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
         if (parse.note.hasCreated)
-            note->setCreationDate(frontMatter.created);
-        note->setIsBook(frontMatter.isBook);
-        note->setTagRanks(frontMatter.tagRanks);
+            note.setCreationDate(frontMatter.created);
+        note.setIsBook(frontMatter.isBook);
+        note.setTagRanks(frontMatter.tagRanks);
     }
     if (!parse.note.hasCreated && options.creationFromFile && parse.birthTime)
-        note->setCreationDate(*parse.birthTime);
+        note.setCreationDate(*parse.birthTime);
     if (parse.derivedFrom.isNull() == body.isNull() && parse.derivedFrom == body)
-        note->setText(body, parse.searchText, parse.textStart);
+        note.setText(body, parse.searchText, parse.textStart);
     else
-        note->setText(body);
-    note->setIsTrashed(isTrashedPath(parse.path));
+        note.setText(body);
+    note.setIsTrashed(isTrashedPath(parse.path));
 
     const QHTagExtractor::ExtractionResult &extracted = parse.extracted;
-    note->setHasActiveTasks(extracted.hasActiveTasks);
-    note->setActiveTaskCount(extracted.activeTaskCount);
-    note->setDoneTaskCount(extracted.doneTaskCount);
-    note->setOverdueTaskCount(extracted.overdueTaskCount);
-    note->setImageAttachments(extracted.imageAttachments);
+    note.setHasActiveTasks(extracted.hasActiveTasks);
+    note.setActiveTaskCount(extracted.activeTaskCount);
+    note.setDoneTaskCount(extracted.doneTaskCount);
+    note.setOverdueTaskCount(extracted.overdueTaskCount);
+    note.setImageAttachments(extracted.imageAttachments);
     if (!options.contentHashOnlyWithBlock || hasBlock)
-        note->setContentHash(parse.contentHash);
+        note.setContentHash(parse.contentHash);
     // As updateBodyDerivedCounters() would, from what the parse counted.
-    if (note->lineCount() != parse.wordCount)
-        note->setLineCount(parse.wordCount);
-    if (note->size() != parse.bodyBytes)
-        note->setSize(parse.bodyBytes);
+    if (note.lineCount() != parse.wordCount)
+        note.setLineCount(parse.wordCount);
+    if (note.size() != parse.bodyBytes)
+        note.setSize(parse.bodyBytes);
     if (parse.read) {
-        note->setFileDigest(parse.read->digest);
-        note->setFileSize(parse.read->size);
-        note->setFileModificationTime(parse.read->time.sinceEpoch());
+        note.setFileDigest(parse.read->digest);
+        note.setFileSize(parse.read->size);
+        note.setFileModificationTime(parse.read->time.sinceEpoch());
     } else {
-        note->setFileDigest(std::nullopt);
-        note->setFileSize(0);
-        note->setFileModificationTime(0);
+        note.setFileDigest(std::nullopt);
+        note.setFileSize(0);
+        note.setFileModificationTime(0);
     }
+}
 
+void QHNoteRowFill::applyTags(const std::shared_ptr<QHNote> &note, const QSet<QString> &texts, const TagSource &tags)
+{
     QList<std::shared_ptr<QHTag>> wanted;
-    for (const QString &text : extracted.tags) {
+    for (const QString &text : texts) {
         if (auto tag = tags(text))
             wanted.append(tag);
     }
@@ -137,13 +156,17 @@ void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote>
         if (!holds(current, tag))
             note->addTag(tag);
     }
+}
 
-    for (const QString &dateRef : extracted.dateRefs) {
-        const auto link = QHBackLink::create(QString(), 0, std::nullopt, dateRef);
-        link->setNote(note);
-        context.insert(link);
-    }
-    QHTaskCacheSync::insertRows(context, note, extracted, entries, hasBlock ? &frontMatter : nullptr);
+QHNoteRowFill::OwnedRows QHNoteRowFill::ownedRows(
+    const QHNote &note, const QHNoteFileParse &parse, const QList<QHFileFrontMatter::TaskEntry> &entries)
+{
+    OwnedRows rows;
+    for (const QString &dateRef : parse.extracted.dateRefs)
+        rows.links.append(QHBackLink::create(QString(), 0, std::nullopt, dateRef));
+    rows.tasks = QHTaskCacheSync::makeRows(
+        note, parse.extracted, entries, parse.note.hasBlock() ? &parse.note.frontMatter : nullptr);
+    return rows;
 }
 
 namespace {

@@ -16,10 +16,12 @@
 #include <memory>
 #include <optional>
 
+class QHBackLink;
 class QHModelContext;
 class QHNote;
 class QHTag;
 class QThreadPool;
+class QHTask;
 
 // One note file read and parsed for its row.
 struct QHNoteFileParse {
@@ -87,6 +89,20 @@ public:
     // `entries`. Link rows to titles are the caller's, who resolves them its own way.
     static void apply(QHModelContext &context, const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parse,
         const QList<QHFileFrontMatter::TaskEntry> &entries, const TagSource &tags, const Options &options);
+
+    // The steps of apply(), for a caller that makes rows on other threads than the one that
+    // writes them. The fields need no context, so any thread may fill a row not yet inserted.
+    static void applyFields(QHNote &note, const QHNoteFileParse &parse, const Options &options);
+    // The note's tags become those of the texts (the parse's extracted tags).
+    static void applyTags(const std::shared_ptr<QHNote> &note, const QSet<QString> &texts, const TagSource &tags);
+    // The link rows of the date references and the task rows, made on any thread from a note
+    // whose fields are filled, not yet given their note.
+    struct OwnedRows {
+        QList<std::shared_ptr<QHBackLink>> links;
+        QList<std::shared_ptr<QHTask>> tasks;
+    };
+    static OwnedRows ownedRows(
+        const QHNote &note, const QHNoteFileParse &parse, const QList<QHFileFrontMatter::TaskEntry> &entries);
 
     // The first line of the text that holds "[[title]]" (case-sensitive), trimmed of spaces and
     // tabs; empty when no line holds it. Every kind of line break ends a line.

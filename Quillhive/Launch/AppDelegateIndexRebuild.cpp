@@ -37,21 +37,93 @@ bool hasNoteExtension(const QString &path)
     return QFileInfo(path).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) == 0;
 }
 
+// The rows of one file's note, made on the pool: the writer only adds the tags and saves them.
+// Nothing else of the parse is kept, so a batch waiting for the writer holds each text once.
+struct Parsed {
+    std::shared_ptr<QHNote> note;
+    QList<QHModelContext::StoredRow> owned;
+    QSet<QString> tags;
+    // The size and time of the file as it was read, if it was.
+    std::optional<std::pair<qint64, qint64>> read;
+};
+
+// Lower-cased title to note id; every title is known before the first row is made.
+using Titles = QHash<QString, QUuid>;
+
+// The row's links to titles, resolved by lower-cased title, each with the line that holds it.
+QList<std::shared_ptr<QHBackLink>> titleLinks(const QHNoteFileParse &parsed, const Titles &titles)
+{
+    QList<std::shared_ptr<QHBackLink>> links;
+    for (const QString &title : parsed.extracted.backlinks) {
+        const auto target = titles.constFind(title.toLower());
+        links.append(QHBackLink::create(QHNoteRowFill::linkContext(title, parsed.note.body), 0,
+            target == titles.cend() ? std::nullopt : std::optional<QUuid>(*target), title));
+    }
+    return links;
+}
+
+// The task ids of the note's rows: those its block names, a new one for every other task.
+QList<QHFileFrontMatter::TaskEntry> taskIDs(const QHNoteFileParse &parsed, QHash<qint64, QUuid> ids)
+{
+    for (const auto &task : parsed.extracted.tasks) {
+        if (!ids.contains(task.paragraphIndex))
+            ids.insert(task.paragraphIndex, QHRandomUuid::make());
+    }
+    return AppDelegate::taskEntries(ids);
+}
+
+QHNoteRowFill::Options fillOptions()
+{
+    QHNoteRowFill::Options options;
+    options.contentHashOnlyWithBlock = true;
+    return options;
+}
+
+// Reads a listed file and makes its note row, with its task and link rows, on any thread.
+Parsed makeRows(const QHDocumentReference &reference, const QString &attachments, const Titles &titles)
+{
+    Parsed made;
+    const QHNoteFileParse parsed
+        = QHNoteRowFill::parse(reference.fileURL, reference.id, attachments, reference.snippet);
+    made.tags = parsed.extracted.tags;
+    if (parsed.read)
+        made.read = std::pair { parsed.read->size, parsed.read->time.sinceEpoch() };
+    made.note = QHNote::create(reference.title, QString(), false, std::nullopt);
+    made.note->setFileURL(reference.fileURL);
+    made.note->setModifiedDate(parsed.read ? parsed.read->time.toDateTime() : reference.modifiedDate);
+    made.note->setId(reference.id);
+    QHash<qint64, QUuid> ids;
+    if (parsed.note.hasBlock()) {
+        for (const auto &entry : parsed.note.frontMatter.taskEntries)
+            ids.insert(entry.paragraphIndex, entry.id);
+    }
+    QHNoteRowFill::applyFields(*made.note, parsed, fillOptions());
+    const QHNoteRowFill::OwnedRows owned = QHNoteRowFill::ownedRows(*made.note, parsed, taskIDs(parsed, ids));
+    made.owned.reserve(owned.links.size() + owned.tasks.size() + parsed.extracted.backlinks.size());
+    for (const auto &link : owned.links)
+        made.owned.append(QHModelContext::storedRow(*link));
+    for (const auto &task : owned.tasks)
+        made.owned.append(QHModelContext::storedRow(*task));
+    for (const auto &link : titleLinks(parsed, titles))
+        made.owned.append(QHModelContext::storedRow(*link));
+    return made;
+}
+
 // One batch of note files: what the pool parses while the previous batch is written.
 struct Batch {
     QList<const QHDocumentReference *> references;
-    std::shared_ptr<QList<QHNoteFileParse>> parsed;
+    QList<Parsed> parsed;
     qsizetype end = 0;
 };
 
-// Starts parsing the references from `start` on the pool (files whose name is no note's are
-// skipped with a message) and returns the batch the pool fills; wait for the pool before reading.
+// Starts making the rows of the references from `start` on the pool (files whose name is no
+// note's are skipped with a message) and returns the batch the pool fills; wait for the pool
+// before reading. The titles stay unchanged until the pool is done.
 std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentReference> &references, qsizetype start,
-    const QString &attachments, QStringList &skipped)
+    const QString &attachments, const Titles &titles, QStringList &skipped)
 {
     auto batch = std::make_shared<Batch>();
     batch->end = std::min(references.size(), start + QHNoteRowFill::batchSize);
-    QList<QHNoteRowFill::Source> sources;
     for (qsizetype i = start; i < batch->end; ++i) {
         const QHDocumentReference &reference = references[i];
         if (!hasNoteExtension(reference.fileURL)) {
@@ -59,9 +131,16 @@ std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentRefer
             continue;
         }
         batch->references.append(&reference);
-        sources.append({ reference.fileURL, reference.id, reference.snippet });
     }
-    batch->parsed = QHNoteRowFill::startParsing(pool, sources, attachments);
+    batch->parsed.resize(batch->references.size());
+    const qsizetype count = batch->references.size();
+    const qsizetype workers = std::min<qsizetype>(count, pool.maxThreadCount());
+    for (qsizetype w = 0; w < workers; ++w) {
+        pool.start([batch, attachments, &titles, workers, w, count] {
+            for (qsizetype i = w; i < count; i += workers)
+                batch->parsed[i] = makeRows(*batch->references[i], attachments, titles);
+        });
+    }
     return batch;
 }
 
@@ -69,8 +148,7 @@ struct RebuildRun {
     QHModelContext &context;
     QString attachments;
     QHash<QString, std::shared_ptr<QHTag>> tagsByText;
-    // Lower-cased title to note id; every title is known before the first row is made.
-    QHash<QString, QUuid> titles;
+    Titles titles;
 
     std::shared_ptr<QHTag> tag(const QString &text)
     {
@@ -83,41 +161,32 @@ struct RebuildRun {
         return found;
     }
 
-    // The row's links to titles, resolved by lower-cased title, each with the line that holds it.
-    void addLinks(const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parsed)
+    void applyTags(const std::shared_ptr<QHNote> &note, const QSet<QString> &texts)
     {
-        if (parsed.extracted.backlinks.isEmpty())
-            return;
-        for (const QString &title : parsed.extracted.backlinks) {
-            const auto target = titles.constFind(title.toLower());
-            const auto link = QHBackLink::create(QHNoteRowFill::linkContext(title, parsed.note.body), 0,
-                target == titles.cend() ? std::nullopt : std::optional<QUuid>(*target), title);
+        QHNoteRowFill::applyTags(note, texts, [this](const QString &t) { return tag(t); });
+    }
+
+    void fill(const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parsed, const QHash<qint64, QUuid> &ids)
+    {
+        QHNoteRowFill::apply(
+            context, note, parsed, taskIDs(parsed, ids), [this](const QString &t) { return tag(t); }, fillOptions());
+        for (const auto &link : titleLinks(parsed, titles)) {
             link->setNote(note);
             context.insert(link);
         }
     }
 
-    void fill(const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parsed, QHash<qint64, QUuid> ids)
-    {
-        for (const auto &task : parsed.extracted.tasks) {
-            if (!ids.contains(task.paragraphIndex))
-                ids.insert(task.paragraphIndex, QHRandomUuid::make());
-        }
-        QHNoteRowFill::Options options;
-        options.contentHashOnlyWithBlock = true;
-        QHNoteRowFill::apply(
-            context, note, parsed, AppDelegate::taskEntries(ids), [this](const QString &t) { return tag(t); }, options);
-        addLinks(note, parsed);
-    }
-
-    // Saves the batch, keeping the row another writer saved meanwhile over the batch's copy.
-    void commit()
+    // Saves the batch, keeping the row another writer saved meanwhile over the batch's copy, then
+    // the rows the pool made for the batch's notes.
+    void commit(const QList<QHModelContext::OwnedRows> &owned = {})
     {
         const QList<std::shared_ptr<QHNote>> dropped = QHIndexClear::dropCopiesOfNotesCachedMeanwhile(context);
         if (!dropped.isEmpty())
             qCInfo(launchLog()).noquote()
                 << QStringLiteral("rebuildCache: %1 note(s) cached meanwhile — kept their own row").arg(dropped.size());
         context.save();
+        if (!owned.isEmpty())
+            context.insertOwnedRows(owned);
         context.letGoOfSavedRows({ &QHTag::schemaMetadata() });
     }
 };
@@ -188,6 +257,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     context->letGoOfSavedRows();
 
     const QHModelContext::BulkWrites bulkWrites(*context);
+    QHModelContext::DeferredIndexes deferredIndexes(*context);
     RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {} };
     for (const QHDocumentReference &reference : std::as_const(references))
         run.titles.insert(reference.title.toLower(), reference.id);
@@ -199,31 +269,27 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     QThreadPool pool;
     pool.setMaxThreadCount(QHNoteRowFill::parsingThreads());
     std::shared_ptr<Batch> next
-        = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, skipped);
+        = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, run.titles, skipped);
     while (next) {
         pool.waitForDone();
         const std::shared_ptr<Batch> batch = next;
-        next = batch->end < references.size() ? startBatch(pool, references, batch->end, run.attachments, skipped)
-                                              : nullptr;
-        for (qsizetype i = 0; i < batch->parsed->size(); ++i) {
-            const QHDocumentReference &reference = *batch->references[i];
-            const QHNoteFileParse &parsed = (*batch->parsed)[i];
-            const auto note = QHNote::create(reference.title, QString(), false, std::nullopt);
-            note->setFileURL(reference.fileURL);
-            note->setModifiedDate(parsed.read ? parsed.read->time.toDateTime() : reference.modifiedDate);
-            note->setId(reference.id);
-            context->insert(note);
-            QHash<qint64, QUuid> ids;
-            if (parsed.note.hasBlock()) {
-                for (const auto &entry : parsed.note.frontMatter.taskEntries)
-                    ids.insert(entry.paragraphIndex, entry.id);
-            }
-            run.fill(note, parsed, ids);
-            if (parsed.read)
-                seen.insert(reference.fileURL, { parsed.read->size, parsed.read->time.sinceEpoch() });
+        next = batch->end < references.size()
+            ? startBatch(pool, references, batch->end, run.attachments, run.titles, skipped)
+            : nullptr;
+        QList<QHModelContext::OwnedRows> owned;
+        owned.reserve(batch->parsed.size());
+        for (qsizetype i = 0; i < batch->parsed.size(); ++i) {
+            Parsed &made = batch->parsed[i];
+            context->insert(made.note);
+            run.applyTags(made.note, made.tags);
+            if (made.read)
+                seen.insert(batch->references[i]->fileURL, *made.read);
+            owned.append({ made.note, std::move(made.owned) });
         }
-        run.commit();
+        run.commit(owned);
     }
+    // The recovery pass below adds titles: the pool reads them no more.
+    pool.waitForDone();
 
     // The recovery pass over the files the engine did not list.
     QStringList quarantined;
@@ -291,6 +357,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         note->setFileDigest(std::nullopt);
     }
     run.commit();
+    deferredIndexes.restore();
 
     quarantinedNoteNames = quarantined;
     writeWidgetSnapshot();
