@@ -441,6 +441,8 @@ TEST(macOSDocumentModel, AReloadBeforeTheFirstPaintKeepsWhatWasAskedOfIt)
     EXPECT_TRUE(isStyled(*model, 1000));
     model->unregisterTextView(&view);
     model->detachFromDocument();
+}
+
 // Whether every row's styled text is the storage's styling of its line.
 QString rowStylesDifferFromTheText(macOSDocumentModel &model)
 {
