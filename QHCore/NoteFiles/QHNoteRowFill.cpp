@@ -43,21 +43,15 @@ int QHNoteRowFill::parsingThreads()
     return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
-std::shared_ptr<QList<QHNoteFileParse>> QHNoteRowFill::startParsing(
-    QThreadPool &pool, const QList<Source> &sources, const QString &attachments)
+void QHNoteRowFill::spreadOverPool(QThreadPool &pool, qsizetype count, std::function<void(qsizetype)> work)
 {
-    auto parsed = std::make_shared<QList<QHNoteFileParse>>(sources.size());
-    const qsizetype count = sources.size();
     const qsizetype workers = std::min<qsizetype>(count, pool.maxThreadCount());
     for (qsizetype w = 0; w < workers; ++w) {
-        pool.start([parsed, sources, attachments, workers, w, count] {
-            for (qsizetype i = w; i < count; i += workers) {
-                const Source &source = sources[i];
-                (*parsed)[i] = parse(source.path, source.pathID, attachments, source.standIn);
-            }
+        pool.start([work, workers, w, count] {
+            for (qsizetype i = w; i < count; i += workers)
+                work(i);
         });
     }
-    return parsed;
 }
 
 QList<QHNoteFileParse> QHNoteRowFill::parseAll(const QList<Source> &sources, const QString &attachments)
@@ -66,11 +60,16 @@ QList<QHNoteFileParse> QHNoteRowFill::parseAll(const QList<Source> &sources, con
         return {};
     if (sources.size() == 1)
         return { parse(sources.first().path, sources.first().pathID, attachments, sources.first().standIn) };
+    QList<QHNoteFileParse> parsed(sources.size());
+    QHNoteFileParse *out = parsed.data();
     QThreadPool pool;
     pool.setMaxThreadCount(parsingThreads());
-    const std::shared_ptr<QList<QHNoteFileParse>> parsed = startParsing(pool, sources, attachments);
+    spreadOverPool(pool, sources.size(), [out, &sources, &attachments](qsizetype i) {
+        const Source &source = sources[i];
+        out[i] = parse(source.path, source.pathID, attachments, source.standIn);
+    });
     pool.waitForDone();
-    return std::move(*parsed);
+    return parsed;
 }
 
 void QHNoteRowFill::apply(QHModelContext &context, const std::shared_ptr<QHNote> &note, const QHNoteFileParse &parse,

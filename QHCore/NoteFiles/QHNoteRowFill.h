@@ -66,10 +66,9 @@ public:
     // Threads that parse for one writer: a few parse faster than it writes; more only take the
     // processor from the writer on a busy machine.
     static int parsingThreads();
-    // Starts parsing the files on the pool, so that the caller can write meanwhile; the list is
-    // complete, in the order of the sources, once the pool is done.
-    static std::shared_ptr<QList<QHNoteFileParse>> startParsing(
-        QThreadPool &pool, const QList<Source> &sources, const QString &attachments);
+    // Starts work(i) for every index below count, the indices shared out among the pool's
+    // threads, so that the caller can write meanwhile; all have run once the pool is done.
+    static void spreadOverPool(QThreadPool &pool, qsizetype count, std::function<void(qsizetype)> work);
     // The files parsed on a pool of their own, in the order given; a single one on this thread.
     static QList<QHNoteFileParse> parseAll(const QList<Source> &sources, const QString &attachments);
 

@@ -133,14 +133,10 @@ std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentRefer
         batch->references.append(&reference);
     }
     batch->parsed.resize(batch->references.size());
-    const qsizetype count = batch->references.size();
-    const qsizetype workers = std::min<qsizetype>(count, pool.maxThreadCount());
-    for (qsizetype w = 0; w < workers; ++w) {
-        pool.start([batch, attachments, &titles, workers, w, count] {
-            for (qsizetype i = w; i < count; i += workers)
-                batch->parsed[i] = makeRows(*batch->references[i], attachments, titles);
-        });
-    }
+    Parsed *out = batch->parsed.data();
+    QHNoteRowFill::spreadOverPool(pool, batch->parsed.size(), [batch, out, attachments, &titles](qsizetype i) {
+        out[i] = makeRows(*batch->references[i], attachments, titles);
+    });
     return batch;
 }
 
