@@ -78,6 +78,8 @@ void registerTextViewCommands()
             { QStringLiteral("selectAll:"), selectorCommand(QStringLiteral("selectAll:")) },
             { QStringLiteral("indentRow:"), selectorCommand(QStringLiteral("indentRow:"), editable) },
             { QStringLiteral("outdentRow:"), selectorCommand(QStringLiteral("outdentRow:"), editable) },
+            { QStringLiteral("moveRowUp:"), selectorCommand(QStringLiteral("moveRowUp:"), editable) },
+            { QStringLiteral("moveRowDown:"), selectorCommand(QStringLiteral("moveRowDown:"), editable) },
             // Tag 1 shows the find bar, 2 and 3 find the next and the previous match.
             { QStringLiteral("performTextFinderAction:"),
                 { [](QObject *object, QAction *item) {

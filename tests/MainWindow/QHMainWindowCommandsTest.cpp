@@ -77,6 +77,24 @@ TEST(QHMainWindowCommands, TheEditorAnswersTheEditMenu)
     EXPECT_EQ(editor.view.selectedRange(), first);
 }
 
+// The Format menu's Move Row Up and Down, and their keys, move the caret's row in the editor.
+TEST(QHMainWindowCommands, TheFormatMenusRowMovesReachTheEditor)
+{
+    QHDocumentWindowController main(nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
+    OpenEditor editor(QStringLiteral("- a\n\t- b\n- c\n"));
+    QWidget *window = &editor.view;
+    ASSERT_EQ(QApplication::focusWidget(), &editor.view);
+    editor.view.setSelectedRange({ 1, 0 });
+
+    Item down(QStringLiteral("moveRowDown:"), window);
+    Item up(QStringLiteral("moveRowUp:"), window);
+    EXPECT_TRUE(down.enabled());
+    EXPECT_TRUE(down.send());
+    EXPECT_EQ(editor.text(), QStringLiteral("- c\n- a\n\t- b\n"));
+    EXPECT_TRUE(up.send());
+    EXPECT_EQ(editor.text(), QStringLiteral("- a\n\t- b\n- c\n"));
+}
+
 TEST(QHMainWindowCommands, ATextFieldAnswersTheEditMenuForItsOwnText)
 {
     QHDocumentWindowController main(nullptr, nullptr, [] { return std::shared_ptr<QHModelStore>(); });
