@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <optional>
@@ -128,27 +129,44 @@ QList<QHTaskIDWriteBack::Outcome> QHTaskIDWriteBack::write(const QList<Write> &w
         pool.emplace();
         pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
     }
-    for (qsizetype start = 0; start < writes.size(); start += filesPerRound) {
-        std::vector<Step> steps;
-        for (qsizetype i = start; i < std::min(writes.size(), start + filesPerRound); ++i)
-            steps.push_back({ &writes[i] });
-        forEach(pool ? &*pool : nullptr, steps, prepare);
-        QList<QHFileWrite::Replacement *> prepared;
-        for (Step &step : steps) {
-            if (step.replacement)
-                prepared.append(&*step.replacement);
-        }
-        QHFileWrite::Replacement::sync(prepared);
-        forEach(pool ? &*pool : nullptr, steps, [](Step &step) {
+    QThreadPool *workers = pool ? &*pool : nullptr;
+    // While a round waits for the disk, the next one is read and written beside its files.
+    std::vector<Step> syncing;
+    QFuture<void> synced;
+    const auto finishSynced = [&] {
+        synced.waitForFinished();
+        forEach(workers, syncing, [](Step &step) {
             if (step.replacement)
                 finish(step);
         });
-        for (const Step &step : steps) {
+        for (const Step &step : syncing) {
             if (step.outcome == Outcome::fileChanged)
                 qCInfo(qhWriteDiag, "task-id write-back skipped \u2014 %s changed since it was read",
                     qUtf8Printable(QFileInfo(step.write->path).fileName()));
             outcomes.append(step.outcome);
         }
+        syncing.clear();
+    };
+    for (qsizetype start = 0; start < writes.size(); start += filesPerRound) {
+        std::vector<Step> steps;
+        for (qsizetype i = start; i < std::min(writes.size(), start + filesPerRound); ++i)
+            steps.push_back({ &writes[i] });
+        forEach(workers, steps, prepare);
+        if (!syncing.empty())
+            finishSynced();
+        QList<QHFileWrite::Replacement *> prepared;
+        for (Step &step : steps) {
+            if (step.replacement)
+                prepared.append(&*step.replacement);
+        }
+        // The steps' elements keep their places when the vector moves.
+        syncing = std::move(steps);
+        if (!workers)
+            QHFileWrite::Replacement::sync(prepared);
+        else
+            synced = QtConcurrent::run(workers, [prepared] { QHFileWrite::Replacement::sync(prepared); });
     }
+    if (!syncing.empty())
+        finishSynced();
     return outcomes;
 }
