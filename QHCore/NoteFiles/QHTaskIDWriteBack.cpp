@@ -21,7 +21,7 @@
 namespace {
 
 // Files taken through the steps together: their temporary files stay open until synced.
-constexpr qsizetype filesPerRound = 64;
+constexpr qsizetype filesPerRound = 128;
 
 // One file's write on its way through the steps.
 struct Step {
