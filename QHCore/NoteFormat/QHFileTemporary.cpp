@@ -4,16 +4,20 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -56,36 +60,105 @@ mode_t QHFileTemporary::newFileMode()
 QByteArray QHFileTemporary::make(const QString &folder, Purpose purpose, const QByteArray &data, mode_t mode,
     const QList<QHExtendedAttributes::Attribute> &attributes)
 {
-    QByteArray path = QFile::encodeName(folder) + prefixOf(purpose);
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0)
+    Unsynced file = write(folder, purpose, data, mode, attributes);
+    sync({ &file });
+    return file.take();
+}
+
+QHFileTemporary::Unsynced QHFileTemporary::write(const QString &folder, Purpose purpose, const QByteArray &data,
+    mode_t mode, const QList<QHExtendedAttributes::Attribute> &attributes)
+{
+    Unsynced file;
+    file.m_path = QFile::encodeName(folder) + prefixOf(purpose);
+    file.m_fd = ::mkostemp(file.m_path.data(), O_CLOEXEC);
+    if (file.m_fd < 0) {
+        file.m_path.clear();
         throw QHSystemError::fromErrno(errno);
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(path.constData());
-        throw QHSystemError::fromErrno(error);
-    };
-    if (::fchmod(fd, mode) != 0)
-        fail(errno);
+    }
+    // A failure leaves nothing: the file goes with `file`.
+    if (::fchmod(file.m_fd, mode) != 0)
+        throw QHSystemError::fromErrno(errno);
     for (qsizetype written = 0; written < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        const ssize_t n = ::write(file.m_fd, data.constData() + written, size_t(data.size() - written));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno);
+            throw QHSystemError::fromErrno(errno);
         }
         written += n;
     }
     // Set before the file takes its name, so that it never appears without them.
-    QHExtendedAttributes::apply(fd, attributes);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(path.constData());
+    QHExtendedAttributes::apply(file.m_fd, attributes);
+    return file;
+}
+
+void QHFileTemporary::sync(const QList<Unsynced *> &files)
+{
+    const auto syncOne = [](Unsynced *file) {
+        if (file->m_fd < 0 || file->m_syncError >= 0)
+            return;
+        file->m_syncError = ::fsync(file->m_fd) == 0 ? 0 : errno;
+        if (::close(file->m_fd) != 0 && file->m_syncError == 0)
+            file->m_syncError = errno;
+        file->m_fd = -1;
+    };
+    if (files.size() <= 1) {
+        for (Unsynced *file : files)
+            syncOne(file);
+        return;
+    }
+    for (Unsynced *file : files) {
+        if (file->m_fd >= 0)
+            ::sync_file_range(file->m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    // Each sync waits mostly for the disk: more threads than cores.
+    constexpr int syncsAtOnce = 16;
+    QThreadPool pool;
+    pool.setMaxThreadCount(int(std::min<qsizetype>(files.size(), syncsAtOnce)));
+    QtConcurrent::blockingMap(&pool, files, syncOne);
+}
+
+QHFileTemporary::Unsynced::Unsynced(Unsynced &&other) noexcept
+    : m_path(std::exchange(other.m_path, {}))
+    , m_fd(std::exchange(other.m_fd, -1))
+    , m_syncError(std::exchange(other.m_syncError, -1))
+{
+}
+
+QHFileTemporary::Unsynced &QHFileTemporary::Unsynced::operator=(Unsynced &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_path = std::exchange(other.m_path, {});
+        m_fd = std::exchange(other.m_fd, -1);
+        m_syncError = std::exchange(other.m_syncError, -1);
+    }
+    return *this;
+}
+
+QHFileTemporary::Unsynced::~Unsynced()
+{
+    discard();
+}
+
+QByteArray QHFileTemporary::Unsynced::take()
+{
+    if (m_syncError != 0) {
+        const int error = m_syncError < 0 ? EINVAL : m_syncError;
+        discard();
         throw QHSystemError::fromErrno(error);
     }
-    return path;
+    m_syncError = -1;
+    return std::exchange(m_path, {});
+}
+
+void QHFileTemporary::Unsynced::discard()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_path.isEmpty())
+        ::unlink(std::exchange(m_path, {}).constData());
+    m_syncError = -1;
 }
 
 bool QHFileTemporary::isTemporaryName(const QString &name)

@@ -21,6 +21,36 @@ public:
     // bits and the attributes given; returns its path. Throws QHSystemError, leaving nothing.
     static QByteArray make(const QString &folder, Purpose purpose, const QByteArray &data, mode_t mode,
         const QList<QHExtendedAttributes::Attribute> &attributes = {});
+
+    // A temporary file written as make() writes it and still open, its bytes not yet synced to
+    // disk; removed when it goes before take() hands it over.
+    class Unsynced {
+    public:
+        Unsynced() = default;
+        Unsynced(Unsynced &&other) noexcept;
+        Unsynced &operator=(Unsynced &&other) noexcept;
+        ~Unsynced();
+
+        // Once synced: the path, the file now the caller's to rename or remove. Throws
+        // QHSystemError, removing the file, when it was not synced.
+        QByteArray take();
+
+    private:
+        friend class QHFileTemporary;
+        void discard();
+
+        QByteArray m_path;
+        int m_fd = -1;
+        // The sync's errno, or -1 before a sync.
+        int m_syncError = -1;
+    };
+    // The first step of make(). Throws QHSystemError, leaving nothing.
+    static Unsynced write(const QString &folder, Purpose purpose, const QByteArray &data, mode_t mode,
+        const QList<QHExtendedAttributes::Attribute> &attributes = {});
+    // Syncs every file to disk, each with its own fsync. The write-out of all is started before
+    // the first sync waits, so that the syncs share the file system's commits instead of paying
+    // one each; many files are synced side by side.
+    static void sync(const QList<Unsynced *> &files);
     // The permission bits a new file of the user gets: 0666 less the process's umask.
     static mode_t newFileMode();
 

@@ -92,12 +92,19 @@ void QHFileWrite::atomicallyIfUnchanged(const QByteArray &data, const QString &p
 
 void QHFileWrite::replace(const QByteArray &data, const QString &path, const QString *digestRead)
 {
+    Replacement replacement(data, path);
+    Replacement::sync({ &replacement });
+    replacement.finish(digestRead);
+}
+
+QHFileWrite::Replacement::Replacement(const QByteArray &data, const QString &path)
+    : m_path(path)
+    , m_target(resolvedTarget(path))
+{
     // Recorded before the bytes land, so that a watcher woken by the rename already knows them.
     QHOwnFileContent::record(data, path);
 
-    const QString target = resolvedTarget(path);
-    const QByteArray targetName = QFile::encodeName(target);
-    const QString folder = QFileInfo(target).absolutePath();
+    const QByteArray targetName = QFile::encodeName(m_target);
     struct stat status { };
     mode_t mode = 0;
     if (::stat(targetName.constData(), &status) == 0) {
@@ -110,15 +117,28 @@ void QHFileWrite::replace(const QByteArray &data, const QString &path, const QSt
     } else {
         mode = QHFileTemporary::newFileMode();
     }
+    m_temporary = QHFileTemporary::write(QFileInfo(m_target).absolutePath(), QHFileTemporary::Purpose::write, data,
+        mode, QHExtendedAttributes::savePreserved(m_target));
+}
 
-    const QByteArray temporary = QHFileTemporary::make(
-        folder, QHFileTemporary::Purpose::write, data, mode, QHExtendedAttributes::savePreserved(target));
-    const FolderTurn turn(folder);
-    if (digestRead && digestOnDisk(target) != *digestRead) {
+void QHFileWrite::Replacement::sync(const QList<Replacement *> &replacements)
+{
+    QList<QHFileTemporary::Unsynced *> files;
+    files.reserve(replacements.size());
+    for (Replacement *replacement : replacements)
+        files.append(&replacement->m_temporary);
+    QHFileTemporary::sync(files);
+}
+
+void QHFileWrite::Replacement::finish(const QString *digestRead)
+{
+    const QByteArray temporary = m_temporary.take();
+    const FolderTurn turn(QFileInfo(m_target).absolutePath());
+    if (digestRead && digestOnDisk(m_target) != *digestRead) {
         ::unlink(temporary.constData());
-        throw QHSyncError::changedOnDisk(path);
+        throw QHSyncError::changedOnDisk(m_path);
     }
-    if (::rename(temporary.constData(), targetName.constData()) != 0) {
+    if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
         throw QHSystemError::fromErrno(error);

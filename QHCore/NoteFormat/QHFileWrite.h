@@ -2,9 +2,11 @@
 // The one path by which file contents are written: a synced temporary file renamed over the
 // target, keeping its "user." attributes and recording a note's new bytes as our own first.
 
+#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHPlatform/QHExtendedAttributes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <type_traits>
@@ -21,6 +23,27 @@ public:
     // and the rename hold the folder against our other writers, also those of a process that
     // takes its locks elsewhere.
     static void atomicallyIfUnchanged(const QByteArray &data, const QString &path, const QString &digestRead);
+
+    // One replacement taken in steps, so that many can share their syncs to disk: made, it holds
+    // the new bytes in a temporary file beside the target (as atomically() writes it); sync() takes
+    // those of many to disk together; finish() renames one over its target. One that goes
+    // unfinished leaves the file as it was.
+    class Replacement {
+    public:
+        // Throws QHSystemError, as atomically() does.
+        Replacement(const QByteArray &data, const QString &path);
+
+        // Syncs the temporary files of all to disk, each with its own fsync.
+        static void sync(const QList<Replacement *> &replacements);
+        // Once synced, renames the new bytes over the file: with a digest, only while the file
+        // still holds the bytes it names, as atomicallyIfUnchanged() does. Throws as those do.
+        void finish(const QString *digestRead);
+
+    private:
+        QString m_path;
+        QString m_target;
+        QHFileTemporary::Unsynced m_temporary;
+    };
 
     // Runs a body that replaces the file by other means and carries the attributes the file had
     // before over to what the body leaves at the path. The body's exception passes through.

@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -139,19 +138,11 @@ void AppDelegate::writeFrontmatterWrites(const QList<PendingFrontmatterWrite> &w
 {
     if (writes.isEmpty())
         return;
-    // One write (a change of one note) costs less here than a thread started for it.
-    if (writes.size() == 1) {
-        QHTaskIDWriteBack::write(writes.first().data, writes.first().url, writes.first().readFingerprint);
-        return;
-    }
-    // Each write waits mostly for its sync to disk, and syncs waiting together share the file
-    // system's commits: many more threads than cores.
-    constexpr qsizetype mostWritesAtOnce = 128;
-    QThreadPool pool;
-    pool.setMaxThreadCount(int(std::min(writes.size(), mostWritesAtOnce)));
+    QList<QHTaskIDWriteBack::Write> batch;
+    batch.reserve(writes.size());
     for (const PendingFrontmatterWrite &write : writes)
-        pool.start([write] { QHTaskIDWriteBack::write(write.data, write.url, write.readFingerprint); });
-    pool.waitForDone();
+        batch.append({ write.data, write.url, write.readFingerprint });
+    QHTaskIDWriteBack::write(batch);
 }
 
 QSet<QUuid> AppDelegate::archivedNoteIDs() const

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -99,18 +100,64 @@ void reportFailure(QHNoteWriteReport &report, const char *logWord, const std::sh
     }
 }
 
+// The moves of a plan, made on the pool while the calling thread goes on planning the next ones.
 // Each moved file's date at its new place is read on the thread that moved it, for the record of
-// the move.
+// the move. Every slot is made at the start, so that the moves under way never see the lists move.
+class Moves {
+public:
+    explicit Moves(qsizetype count)
+        : plan(count)
+        , errors(count)
+        , movedDates(count)
+    {
+    }
+    ~Moves() { wait(); }
+    Moves(const Moves &) = delete;
+    Moves &operator=(const Moves &) = delete;
+
+    // Starts the moves of the slots from `first` up to `end`, planned already.
+    void start(qsizetype first, qsizetype end)
+    {
+        auto indices = std::make_shared<QList<qsizetype>>(end - first);
+        std::iota(indices->begin(), indices->end(), first);
+        const auto move = [this](qsizetype index) {
+            const std::optional<Move> &planned = std::as_const(plan)[index];
+            if (!planned)
+                return;
+            try {
+                QHFileCreate::moveWithoutReplacing(planned->source, planned->destination);
+                movedDates[index] = qhContentModificationDate(planned->destination);
+            } catch (...) {
+                errors[index] = std::current_exception();
+            }
+        };
+        m_running.append({ indices, QtConcurrent::map(*indices, move) });
+    }
+    void wait()
+    {
+        for (auto &running : m_running)
+            running.second.waitForFinished();
+        m_running.clear();
+    }
+
+    QList<std::optional<Move>> plan;
+    QList<std::exception_ptr> errors;
+    QList<std::optional<QDateTime>> movedDates;
+
+private:
+    QList<std::pair<std::shared_ptr<QList<qsizetype>>, QFuture<void>>> m_running;
+};
+
 void moveAll(const QList<std::optional<Move>> &plan, QList<std::exception_ptr> &errors,
     QList<std::optional<QDateTime>> &movedDates)
 {
-    movedDates = QList<std::optional<QDateTime>>(plan.size());
-    errors = runInParallel(plan.size(), [&](qsizetype index) {
-        if (const auto &move = plan.at(index)) {
-            QHFileCreate::moveWithoutReplacing(move->source, move->destination);
-            movedDates[index] = qhContentModificationDate(move->destination);
-        }
-    });
+    Moves moves(plan.size());
+    for (qsizetype i = 0; i < plan.size(); ++i)
+        moves.plan[i] = plan[i];
+    moves.start(0, plan.size());
+    moves.wait();
+    errors = std::move(moves.errors);
+    movedDates = std::move(moves.movedDates);
 }
 
 void saveIgnoringFailure(QHModelContext &context)
@@ -378,26 +425,39 @@ QHNoteWriteReport QHNoteActions::trash(const QList<QUuid> &noteIDs)
     const QString trashFolder = QDir(QHCollectionPath::activeDocumentsDirectory()).filePath(QStringLiteral(".trash"));
     QDir().mkpath(trashFolder);
     const QUuid collection = collectionID();
-    const Notes notes = fetchBatch(*context, noteIDs);
-
-    QSet<QString> chosen;
-    QList<std::optional<Move>> plan;
-    for (const auto &note : notes) {
-        const std::optional<QString> source = note->fileURL();
-        if (!source || !QFileInfo::exists(*source)) {
-            plan.append(std::nullopt);
-            continue;
+    // The names the trash holds, read once.
+    const QStringList inTrash
+        = QDir(trashFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QSet<QString> chosen(inTrash.cbegin(), inTrash.cend());
+    // Each chunk of notes is fetched and its moves planned while those of the chunk before run.
+    Notes notes;
+    Moves moves(noteIDs.size());
+    for (const QList<QUuid> &chunk : fetchChunks(noteIDs)) {
+        const qsizetype first = notes.size();
+        notes.append(fetchBatch(*context, chunk));
+        QStringList sources;
+        for (qsizetype i = first; i < notes.size(); ++i)
+            sources.append(notes.at(i)->fileURL().value_or(QString()));
+        QList<char> present(sources.size());
+        runInParallel(sources.size(), [&](qsizetype index) {
+            present[index] = !sources.at(index).isEmpty() && QFileInfo::exists(sources.at(index));
+        });
+        for (qsizetype k = 0; k < sources.size(); ++k) {
+            if (!present.at(k))
+                continue;
+            const QString base = QFileInfo(sources.at(k)).completeBaseName();
+            QString name = base + QStringLiteral(".md");
+            for (int number = 2; chosen.contains(name); ++number)
+                name = QStringLiteral("%1 %2.md").arg(base).arg(number);
+            chosen.insert(name);
+            moves.plan[first + k] = Move { sources.at(k), QDir(trashFolder).filePath(name) };
         }
-        const QString base = QFileInfo(*source).completeBaseName();
-        QString name = base + QStringLiteral(".md");
-        for (int number = 2; chosen.contains(name) || QFileInfo::exists(QDir(trashFolder).filePath(name)); ++number)
-            name = QStringLiteral("%1 %2.md").arg(base).arg(number);
-        chosen.insert(name);
-        plan.append(Move { *source, QDir(trashFolder).filePath(name) });
+        moves.start(first, notes.size());
     }
-    QList<std::exception_ptr> errors;
-    QList<std::optional<QDateTime>> movedDates;
-    moveAll(plan, errors, movedDates);
+    moves.wait();
+    const QList<std::optional<Move>> &plan = moves.plan;
+    const QList<std::exception_ptr> &errors = moves.errors;
+    const QList<std::optional<QDateTime>> &movedDates = moves.movedDates;
 
     const QDateTime trashTime = QDateTime::currentDateTimeUtc();
     QList<QUuid> trashed;

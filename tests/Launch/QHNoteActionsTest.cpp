@@ -102,6 +102,35 @@ TEST_F(Actions, TrashingTwoPlansGivesFreeNamesAndRestoringBesideANameTakesTheNex
     QHNotificationCenter::defaultCenter().removeObserver(observer);
 }
 
+TEST_F(Actions, TrashedNamesStayFreeAcrossFetchChunksAndAroundADanglingLink)
+{
+    // A name the trash holds through a link to nothing is still taken.
+    ASSERT_TRUE(QDir().mkpath(collection.path(QStringLiteral(".trash"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("nowhere.md"), collection.path(QStringLiteral(".trash/Plan.md"))));
+    QList<QUuid> ids { add(QStringLiteral("Plan.md")) };
+    {
+        // Rows filling the first chunk of the fetch, whose files are missing.
+        auto context = collection.context();
+        for (int i = 1; i < QHNoteActions::fetchChunk; ++i) {
+            auto note = QHNote::create(QStringLiteral("N%1").arg(i));
+            note->setFileURL(collection.path(QStringLiteral("N%1.md").arg(i)));
+            context->insert(note);
+            ids.append(note->id());
+        }
+        context->save();
+    }
+    // In the second chunk.
+    ids.append(add(QStringLiteral("Projects/Plan.md")));
+
+    const QHNoteWriteReport report = QHNoteActions::trash(ids);
+    EXPECT_TRUE(report.isClean());
+    EXPECT_EQ(report.succeeded().size(), ids.size());
+    EXPECT_EQ(collection.row(ids.first())->fileURL(), collection.path(QStringLiteral(".trash/Plan 2.md")));
+    EXPECT_EQ(collection.row(ids.last())->fileURL(), collection.path(QStringLiteral(".trash/Plan 3.md")));
+    EXPECT_TRUE(QFileInfo(collection.path(QStringLiteral(".trash/Plan.md"))).isSymLink());
+    EXPECT_TRUE(collection.row(ids[499])->isTrashed());
+}
+
 TEST_F(Actions, TwoDailyNotesOfOneDayRestoredTogetherLeaveTheSecondOrdinary)
 {
     const QDateTime day(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC);

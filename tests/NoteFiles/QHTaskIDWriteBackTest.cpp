@@ -68,3 +68,37 @@ TEST(QHTaskIDWriteBack, ChangedFilesAreLeftAlone)
         EXPECT_EQ(bytes(path), test.onDisk.value_or("<missing>")) << test.name;
     }
 }
+
+TEST(QHTaskIDWriteBack, ManyFilesAreWrittenTogetherEachOnlyOverWhatWasRead)
+{
+    QTemporaryDir dir;
+    const QHFileTime date { QDateTime(QDate(2022, 5, 6), QTime(7, 8, 9), Qt::UTC).toSecsSinceEpoch(), 5 };
+    // More files than one round of the steps takes.
+    constexpr int count = 150;
+    QList<QHTaskIDWriteBack::Write> writes;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("N%1.md").arg(i));
+        const QString read = QStringLiteral("- [ ] task %1\n").arg(i);
+        put(path, read.toUtf8());
+        qhSetContentModificationTime(path, date);
+        writes.append({ "ids " + QByteArray::number(i), path, QHTaskIDWriteBack::fingerprint(read) });
+    }
+    // One edited and one deleted after they were read.
+    put(writes[70].path, "edited");
+    QFile::remove(writes[140].path);
+
+    const QList<QHTaskIDWriteBack::Outcome> outcomes = QHTaskIDWriteBack::write(writes);
+    ASSERT_EQ(outcomes.size(), count);
+    for (int i = 0; i < count; ++i) {
+        if (i == 70 || i == 140) {
+            EXPECT_EQ(outcomes[i], QHTaskIDWriteBack::Outcome::fileChanged) << i;
+            continue;
+        }
+        EXPECT_EQ(outcomes[i], QHTaskIDWriteBack::Outcome::written) << i;
+        EXPECT_EQ(bytes(writes[i].path), "ids " + QByteArray::number(i)) << i;
+        EXPECT_EQ(qhContentModificationTime(writes[i].path), date) << i;
+    }
+    EXPECT_EQ(bytes(writes[70].path), "edited");
+    EXPECT_EQ(bytes(writes[140].path), "<missing>");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), count - 1);
+}

@@ -20,7 +20,9 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -168,6 +170,54 @@ TEST(FileWrite, AnUpdateReplacesOnlyTheBytesItWasReadFrom)
     EXPECT_THROW(QHFileWrite::atomicallyIfUnchanged("third update", path, digestRead), QHSyncError);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+TEST(FileWrite, ReplacementsSyncedTogetherKeepWhatEachWriteKeeps)
+{
+    QTemporaryDir folder;
+    const auto hidden = [&] {
+        return QDir(folder.path()).entryList(QStringList { QStringLiteral(".qh-*") }, QDir::Files | QDir::Hidden);
+    };
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.append(folder.filePath(QStringLiteral("Note %1.md").arg(i)));
+        QHFileWrite::atomically("read " + QByteArray::number(i), paths.last());
+    }
+    const bool attributes = setAttribute(paths[0], "user.xdg.comment", "kept");
+    ASSERT_EQ(chmod(QFile::encodeName(paths[1]).constData(), 0600), 0);
+
+    std::vector<std::unique_ptr<QHFileWrite::Replacement>> replacements;
+    QList<QHFileWrite::Replacement *> all;
+    for (int i = 0; i < 5; ++i) {
+        replacements.push_back(std::make_unique<QHFileWrite::Replacement>("new " + QByteArray::number(i), paths[i]));
+        all.append(replacements.back().get());
+    }
+    // Nothing has its new bytes before its own finish.
+    QHFileWrite::Replacement::sync(all);
+    EXPECT_EQ(contents(paths[0]), "read 0");
+    EXPECT_EQ(hidden().size(), 5);
+
+    // Changed between the steps: left as it is. The last is never finished.
+    QHFileWrite::atomically("edited meanwhile", paths[2]);
+    for (int i = 0; i < 4; ++i) {
+        const QString digestRead = QHFileFrontMatter::computeRawDigest("read " + QByteArray::number(i));
+        if (i == 2)
+            EXPECT_THROW(replacements[i]->finish(&digestRead), QHSyncError);
+        else
+            replacements[i]->finish(&digestRead);
+    }
+    replacements.clear();
+    EXPECT_EQ(contents(paths[0]), "new 0");
+    EXPECT_EQ(contents(paths[1]), "new 1");
+    EXPECT_EQ(contents(paths[2]), "edited meanwhile");
+    EXPECT_EQ(contents(paths[3]), "new 3");
+    EXPECT_EQ(contents(paths[4]), "read 4");
+    EXPECT_TRUE(hidden().isEmpty());
+    if (attributes)
+        EXPECT_EQ(attribute(paths[0], "user.xdg.comment"), "kept");
+    struct stat status { };
+    ASSERT_EQ(stat(QFile::encodeName(paths[1]).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST(FileWrite, OnlyAPlainFileIsReplaced)
