@@ -318,18 +318,22 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
     m_paragraphs.layOutFrom(firstOpened);
     // Each opened row and the rows it showed are classified again where they now stand, from the
     // start of the note, as one unfold does it; the groupings reach past them as far as they
-    // change.
+    // change. Every returning row has its own type read first: a grouping reaching into the rows
+    // of a later opened row must not take them out of a comment or code block before their types
+    // are read again.
+    const auto forEachOpened = [&](const auto &visit) {
+        qsizetype shift = 0;
+        for (qsizetype i = firstOpened; i < count; ++i) {
+            if (!openedNow[size_t(i)])
+                continue;
+            const qsizetype shown = shownAfter[size_t(i)];
+            visit(i + shift + 1, shown);
+            shift += shown;
+        }
+    };
+    forEachOpened([&](qsizetype at, qsizetype shown) { relexHiddenTypes(at, at + shown); });
     QHParagraphGrouping regrouping = grouping(m_paragraphs);
-    qsizetype shift = 0;
-    for (qsizetype i = firstOpened; i < count; ++i) {
-        if (!openedNow[size_t(i)])
-            continue;
-        const qsizetype at = i + shift + 1;
-        const qsizetype shown = shownAfter[size_t(i)];
-        relexHiddenTypes(at, at + shown);
-        regrouping.regroup(at - 1, at + shown);
-        shift += shown;
-    }
+    forEachOpened([&](qsizetype at, qsizetype shown) { regrouping.regroup(at - 1, at + shown); });
     QList<FoldedSection> kept;
     kept.reserve(sections.size());
     for (qsizetype s = 0; s < sections.size(); ++s) {
