@@ -160,7 +160,11 @@ public:
         m_newParagraphs = std::move(paragraphs);
     }
     virtual const QList<HoistState> &hoistStack() const { return m_hoistStack; }
-    virtual void setHoistStack(QList<HoistState> stack) { m_hoistStack = std::move(stack); }
+    virtual void setHoistStack(QList<HoistState> stack)
+    {
+        m_hoistStack = std::move(stack);
+        m_hoistLineStates.clear();
+    }
     virtual bool isHoisted() const { return !m_hoistStack.isEmpty(); }
     virtual std::optional<QUuid> hoistedRootID() const;
     virtual bool hoistJustOccurred() const { return m_hoistJustOccurred; }
@@ -733,8 +737,12 @@ private:
     // The first visible row with the id; hint is tried first.
     std::optional<qsizetype> indexOfRow(const QUuid &id, qsizetype hint = -1) const;
     // A copy of the row with its characters and attributes as styled shows them (styled holds
-    // the storage's text from offset on).
-    static Paragraph stashedCopy(const Paragraph &row, const QHMutableAttributedString &styled, qsizetype offset);
+    // the storage's text from offset on; characters is its string).
+    static Paragraph stashedCopy(
+        const Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset);
+    // The same in place: the row takes its characters and attributes from styled.
+    static void readStyledText(
+        Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset);
     // Rows going into the cache: rows that come back from a code block or a comment have their
     // own type read again, so that the groupings can be decided anew.
     void insertRows(qsizetype index, const QList<Paragraph> &rows);
@@ -770,10 +778,12 @@ private:
     // The rows before the typing keys read them: rebuilt when the cache is not valid.
     void prepareCacheForKeys();
     void registerHoistUndo(int depth, const QUuid &token);
-    // Copies of the rows before first and after last, as the storage styles them, into the
-    // level's prefix and suffix; answers the ids among them that own a folded section.
+    // Moves the rows before first and after last out of the list into the level's prefix and
+    // suffix, with their characters and attributes as styled (the storage before the hoist's
+    // edit) shows them and their line states kept by the level's token; answers the ids among
+    // them that own a folded section.
     QSet<QUuid> stashRowsAround(
-        qsizetype first, qsizetype last, const QHMutableAttributedString &styled, HoistState &level) const;
+        qsizetype first, qsizetype last, const QHMutableAttributedString &styled, HoistState &level);
     // Moves the folded sections of the rows named by ids out of the core, into a hoist level.
     void stashFoldedSections(const QSet<QUuid> &ids, QList<FoldedSection> &into);
     void postHoistChanged();
@@ -882,6 +892,13 @@ private:
     qsizetype m_lastUnfoldedRowCount = 0;
     std::optional<QList<Paragraph>> m_newParagraphs;
     QList<HoistState> m_hoistStack;
+    // The line states of the rows a hoist level set aside, by the level's token: rows that come
+    // back with them need grouping again only where the section meets them.
+    struct StashedLineStates {
+        std::vector<QHParagraphList::LineState> prefix;
+        std::vector<QHParagraphList::LineState> suffix;
+    };
+    QHash<QUuid, StashedLineStates> m_hoistLineStates;
     bool m_hoistJustOccurred = false;
     bool m_unhoistJustOccurred = false;
     bool m_justDroppedParagraph = false;

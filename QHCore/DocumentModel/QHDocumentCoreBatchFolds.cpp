@@ -14,41 +14,60 @@
 namespace {
 
 // The sections of a pass found by the id of their row: the first one not yet used, in order.
+// Sections with one id are chained by index, so that indexing many sections makes no list each.
 class SectionsByID {
 public:
     explicit SectionsByID(const QList<FoldedSection> &sections)
-        : m_used(size_t(sections.size()), false)
     {
-        for (qsizetype i = 0; i < sections.size(); ++i) {
-            if (sections[i].id)
-                m_indices[*sections[i].id].append(i);
-        }
+        m_chains.reserve(sections.size());
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            add(sections[i], i);
     }
 
     void add(const FoldedSection &section, qsizetype index)
     {
-        m_used.push_back(false);
-        if (section.id)
-            m_indices[*section.id].append(index);
+        const std::optional<QUuid> &id = section.id;
+        if (size_t(index) >= m_next.size()) {
+            m_next.resize(size_t(index) + 1, -1);
+            m_used.resize(size_t(index) + 1, false);
+        }
+        if (!id)
+            return;
+        const auto it = m_chains.find(*id);
+        if (it == m_chains.end()) {
+            m_chains.insert(*id, { index, index });
+            return;
+        }
+        if (it->first < 0)
+            it->first = index;
+        else
+            m_next[size_t(it->last)] = index;
+        it->last = index;
     }
 
     std::optional<qsizetype> first(const QUuid &id)
     {
-        const auto it = m_indices.find(id);
-        if (it == m_indices.end())
+        const auto it = m_chains.find(id);
+        if (it == m_chains.end())
             return std::nullopt;
-        while (!it->isEmpty() && m_used[size_t(it->constFirst())])
-            it->removeFirst();
-        if (it->isEmpty())
+        while (it->first >= 0 && m_used[size_t(it->first)])
+            it->first = m_next[size_t(it->first)];
+        if (it->first < 0)
             return std::nullopt;
-        return it->constFirst();
+        return it->first;
     }
 
     void use(qsizetype index) { m_used[size_t(index)] = true; }
     bool isUsed(qsizetype index) const { return m_used[size_t(index)]; }
 
 private:
-    QHash<QUuid, QList<qsizetype>> m_indices;
+    // The first section with the id not known to be used, and the last one.
+    struct Chain {
+        qsizetype first = -1;
+        qsizetype last = -1;
+    };
+    QHash<QUuid, Chain> m_chains;
+    std::vector<qsizetype> m_next;
     std::vector<bool> m_used;
 };
 
@@ -87,6 +106,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     };
     QList<QHRange> deletions;
     std::optional<QHMutableAttributedString> styled;
+    QString characters;
     const auto nextShown
         = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
 
@@ -129,10 +149,12 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         qsizetype nestedDeleted = 0;
         for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && (exact || rules.take(rows[j]));
              j = nextShown(j)) {
-            if (!styled)
+            if (!styled) {
                 styled = text().attributedString();
+                characters = styled->string();
+            }
             const Paragraph &row = rows[j];
-            hidden.append(stashedCopy(row, *styled, 0));
+            hidden.append(stashedCopy(row, *styled, characters, 0));
             if (foldedNow[size_t(j)]) {
                 hidden.last().childrenAreFolded = true;
                 hidden.last().hasChildren = true;
@@ -190,8 +212,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         });
         removals.emplace_back(j + 1, hiddenThrough[size_t(j)] - j);
     }
-    for (auto it = removals.crbegin(); it != removals.crend(); ++it)
-        m_paragraphs.remove(it->first, it->second);
+    m_paragraphs.remove(removals);
     regroupAllRowsInPlace();
     QList<FoldedSection> kept;
     kept.reserve(sections.size() + added.size());
@@ -297,18 +318,22 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
     m_paragraphs.layOutFrom(firstOpened);
     // Each opened row and the rows it showed are classified again where they now stand, from the
     // start of the note, as one unfold does it; the groupings reach past them as far as they
-    // change.
+    // change. Every returning row has its own type read first: a grouping reaching into the rows
+    // of a later opened row must not take them out of a comment or code block before their types
+    // are read again.
+    const auto forEachOpened = [&](const auto &visit) {
+        qsizetype shift = 0;
+        for (qsizetype i = firstOpened; i < count; ++i) {
+            if (!openedNow[size_t(i)])
+                continue;
+            const qsizetype shown = shownAfter[size_t(i)];
+            visit(i + shift + 1, shown);
+            shift += shown;
+        }
+    };
+    forEachOpened([&](qsizetype at, qsizetype shown) { relexHiddenTypes(at, at + shown); });
     QHParagraphGrouping regrouping = grouping(m_paragraphs);
-    qsizetype shift = 0;
-    for (qsizetype i = firstOpened; i < count; ++i) {
-        if (!openedNow[size_t(i)])
-            continue;
-        const qsizetype at = i + shift + 1;
-        const qsizetype shown = shownAfter[size_t(i)];
-        relexHiddenTypes(at, at + shown);
-        regrouping.regroup(at - 1, at + shown);
-        shift += shown;
-    }
+    forEachOpened([&](qsizetype at, qsizetype shown) { regrouping.regroup(at - 1, at + shown); });
     QList<FoldedSection> kept;
     kept.reserve(sections.size());
     for (qsizetype s = 0; s < sections.size(); ++s) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 
@@ -171,6 +172,10 @@ QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph
 {
     // One string and one list of runs, so that joining many rows builds the styled text once.
     QString string;
+    qsizetype length = 0;
+    for (const Paragraph &row : rows)
+        length += row.attrText ? row.attrText->length() : (row.text ? row.text->size() : 0);
+    string.reserve(length);
     QList<QHAttributedString::Run> runs;
     const auto addRun = [&](QHRange range, const QVariantMap &attributes) {
         if (range.length <= 0)
@@ -267,15 +272,72 @@ void QHDocumentCore::regroupRows(qsizetype first, qsizetype last)
     m_headingFoldOrphanedIndices.append(report.headingFoldOrphans);
 }
 
-Paragraph QHDocumentCore::stashedCopy(const Paragraph &row, const QHMutableAttributedString &styled, qsizetype offset)
+namespace {
+
+// Whether the runs of kept are those of range in styled, neighbours with equal attributes taken
+// as one, as stashedCopy() reads them; walks the runs without copying them.
+bool hasRunsOf(const QHAttributedString &kept, const QHMutableAttributedString &styled, QHRange range)
+{
+    const QList<QHAttributedString::Run> &runs = kept.runs();
+    qsizetype matched = 0;
+    std::optional<QHAttributedString::Run> pending;
+    const auto matchesPending = [&] {
+        return matched < runs.size() && runs[matched].range == pending->range
+            && runs[matched].attributes == pending->attributes;
+    };
+    bool same = true;
+    styled.enumerateAttributes(range, [&](const QVariantMap &attributes, QHRange stretch, bool &stop) {
+        if (pending && pending->attributes == attributes) {
+            pending->range.length += stretch.length;
+            return;
+        }
+        if (pending) {
+            if (!matchesPending()) {
+                same = false;
+                stop = true;
+                return;
+            }
+            ++matched;
+        }
+        pending = QHAttributedString::Run { { stretch.location - range.location, stretch.length }, attributes };
+    });
+    if (same && pending) {
+        same = matchesPending();
+        ++matched;
+    }
+    return same && matched == runs.size();
+}
+
+// Rows made from one line share its characters.
+bool sameCharacters(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+} // namespace
+
+Paragraph QHDocumentCore::stashedCopy(
+    const Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset)
 {
     Paragraph copy = row;
+    readStyledText(copy, styled, characters, offset);
+    return copy;
+}
+
+void QHDocumentCore::readStyledText(
+    Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset)
+{
     const QHRange range { row.range.location - offset, row.range.length };
-    if (range.location < 0 || range.end() > styled.length())
-        return copy;
+    if (range.location < 0 || range.end() > styled.length() || range.end() > characters.size())
+        return;
+    // A row usually keeps the characters and rendering styled shows: they stay shared, so that
+    // stashing many rows makes no new strings.
+    if (row.text && row.attrText && sameCharacters(row.attrText->string(), *row.text)
+        && characters.mid(range.location, range.length) == *row.text && hasRunsOf(*row.attrText, styled, range))
+        return;
     // The line's text and runs read straight from the styled text, as attributedSubstring()
     // would give them but without building a styled string per line.
-    const QString line = styled.substring(range);
+    const QString line = characters.mid(range.location, range.length).toString();
     QList<QHAttributedString::Run> runs;
     styled.enumerateAttributes(range, [&](const QVariantMap &attributes, QHRange stretch, bool &) {
         if (!runs.isEmpty() && runs.last().attributes == attributes) {
@@ -284,9 +346,8 @@ Paragraph QHDocumentCore::stashedCopy(const Paragraph &row, const QHMutableAttri
         }
         runs.append({ { stretch.location - range.location, stretch.length }, attributes });
     });
-    copy.text = line;
-    copy.attrText = std::make_shared<const QHAttributedString>(line, std::move(runs));
-    return copy;
+    row.text = line;
+    row.attrText = std::make_shared<const QHAttributedString>(line, std::move(runs));
 }
 
 void QHDocumentCore::clearCaches(bool changedParagraphStack)

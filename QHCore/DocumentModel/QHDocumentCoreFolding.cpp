@@ -55,12 +55,13 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
     const qsizetype start = m_paragraphs.rangeAt(from + 1).location;
     const qsizetype end = m_paragraphs.rangeAt(last).end();
     const QHMutableAttributedString styled = text().attributedSubstring({ start, end - start });
+    const QString styledCharacters = styled.string();
     QList<Paragraph> hidden;
     QHash<QUuid, qsizetype> nested;
     QList<qsizetype> merged;
     for (qsizetype i = from + 1; i <= last; ++i) {
         const Paragraph &row = m_paragraphs.at(i);
-        hidden.append(stashedCopy(row, styled, start));
+        hidden.append(stashedCopy(row, styled, styledCharacters, start));
         // A folded row taken in brings its hidden rows along and its own section goes, whatever
         // the rule: a row that folded before it became code or comment text would otherwise
         // leave a section without its row.

@@ -35,11 +35,8 @@ bool QHDocumentCore::hoist(qsizetype from)
 
     HoistState level(m_paragraphs.at(from).id);
     level.token = QUuid::createUuid();
-    const QSet<QUuid> hiddenIDs = stashRowsAround(from, end, styled, level);
     level.prefixCharCount = m_paragraphs.rangeAt(from).location;
     level.suffixCharCount = std::max<qsizetype>(mutator.length() - m_paragraphs.rangeAt(end).end(), 0);
-    // The folds of the rows that leave wait in the level.
-    stashFoldedSections(hiddenIDs, level.stashedFoldedSections);
     m_hoistJustOccurred = level.prefixCharCount + level.suffixCharCount >= 1;
 
     const bool grouping = !m_hoistUndoSuppressed;
@@ -53,11 +50,12 @@ bool QHDocumentCore::hoist(qsizetype from)
         mutator.deleteCharacters({ 0, level.prefixCharCount });
     mutator.endEditing();
 
+    // The rows that left the text leave the list for the level, with the folds among them.
+    const QSet<QUuid> hiddenIDs = stashRowsAround(from, end, styled, level);
+    stashFoldedSections(hiddenIDs, level.stashedFoldedSections);
     const qsizetype prefixCharCount = level.prefixCharCount;
     const QUuid token = level.token;
     m_hoistStack.append(std::move(level));
-    m_paragraphs.remove(end + 1, m_paragraphs.size() - end - 1);
-    m_paragraphs.remove(0, from);
     m_paragraphs.shiftLocations(0, -prefixCharCount);
     regroupRows(0, 0);
     regroupRows(m_paragraphs.size() - 1, m_paragraphs.size() - 1);
@@ -136,12 +134,33 @@ void QHDocumentCore::unhoistTopLevel(const std::optional<QString> &actionName, b
     m_paragraphs.shiftLocations(0, prefix.length());
     // The level's rows move into the list: its undo keeps what it needs besides them.
     const qsizetype beforeCount = state.prefixParagraphs.size();
-    insertRows(shown, qhRowsLaidFrom(std::exchange(state.suffixParagraphs, {}),
-                          shown > 0 ? m_paragraphs.rangeAt(shown - 1).end() : prefix.length()));
-    insertRows(0, qhRowsLaidFrom(std::exchange(state.prefixParagraphs, {}), 0));
-    // What the section became meets the rows around it again.
-    regroupRows(0, beforeCount);
-    regroupRows(beforeCount + shown - 1, m_paragraphs.size() - 1);
+    const qsizetype afterCount = state.suffixParagraphs.size();
+    const std::optional<StashedLineStates> states = [&]() -> std::optional<StashedLineStates> {
+        const auto it = m_hoistLineStates.find(state.token);
+        if (it == m_hoistLineStates.end())
+            return std::nullopt;
+        StashedLineStates taken = std::move(*it);
+        m_hoistLineStates.erase(it);
+        if (qsizetype(taken.prefix.size()) != beforeCount || qsizetype(taken.suffix.size()) != afterCount)
+            return std::nullopt;
+        return taken;
+    }();
+    QList<Paragraph> after = qhRowsLaidFrom(
+        std::exchange(state.suffixParagraphs, {}), shown > 0 ? m_paragraphs.rangeAt(shown - 1).end() : prefix.length());
+    QList<Paragraph> before = qhRowsLaidFrom(std::exchange(state.prefixParagraphs, {}), 0);
+    if (states) {
+        // The rows come back classified as they left: only where they meet what the section
+        // became is grouped again, as far as that reaches.
+        m_paragraphs.insert(shown, std::move(after), states->suffix);
+        m_paragraphs.insert(0, std::move(before), states->prefix);
+        regroupRows(beforeCount - 1, beforeCount + shown);
+    } else {
+        insertRows(shown, std::move(after));
+        insertRows(0, std::move(before));
+        // What the section became meets the rows around it again.
+        regroupRows(0, beforeCount);
+        regroupRows(beforeCount + shown - 1, m_paragraphs.size() - 1);
+    }
 
     if (headingGone) {
         const qsizetype textLength = mutator.length();
@@ -236,10 +255,8 @@ void QHDocumentCore::reenterHoist(const HoistExit &exit)
     level.suffixParagraphs.clear();
     level.stashedFoldedSections.clear();
     const QHMutableAttributedString styled = mutator.attributedString();
-    const QSet<QUuid> hiddenIDs = stashRowsAround(b, n - j - 1, styled, level);
     level.prefixCharCount = P;
     level.suffixCharCount = S;
-    stashFoldedSections(hiddenIDs, level.stashedFoldedSections);
     const bool removeLineBreak = exit.addedLineBreak && P < W - S && W - S - 1 >= 0
         && mutator.substring({ W - S - 1, 1 }) == QStringLiteral("\n");
     m_hoistJustOccurred = P + S > 0 || removeLineBreak;
@@ -252,11 +269,11 @@ void QHDocumentCore::reenterHoist(const HoistExit &exit)
         mutator.deleteCharacters({ 0, P });
     mutator.endEditing();
 
+    const QSet<QUuid> hiddenIDs = stashRowsAround(b, n - j - 1, styled, level);
+    stashFoldedSections(hiddenIDs, level.stashedFoldedSections);
     const QUuid token = level.token;
     const QUuid rootID = level.rootID;
     m_hoistStack.append(std::move(level));
-    m_paragraphs.remove(n - j, j);
-    m_paragraphs.remove(0, b);
     m_paragraphs.shiftLocations(0, -P);
     if (removeLineBreak && !m_paragraphs.isEmpty()) {
         const qsizetype last = m_paragraphs.size() - 1;
@@ -310,20 +327,22 @@ void QHDocumentCore::reenterHoist(const HoistExit &exit)
 }
 
 QSet<QUuid> QHDocumentCore::stashRowsAround(
-    qsizetype first, qsizetype last, const QHMutableAttributedString &styled, HoistState &level) const
+    qsizetype first, qsizetype last, const QHMutableAttributedString &styled, HoistState &level)
 {
-    const qsizetype count = m_paragraphs.size();
-    level.prefixParagraphs.reserve(first);
-    level.suffixParagraphs.reserve(count - last - 1);
+    std::vector<QHParagraphList::TakenRows> taken
+        = m_paragraphs.take({ { 0, first }, { last + 1, m_paragraphs.size() - last - 1 } });
     QSet<QUuid> withSections;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i >= first && i <= last)
-            continue;
-        Paragraph copy = stashedCopy(m_paragraphs.at(i), styled, 0);
-        if (hasSectionWithID(copy.id))
-            withSections.insert(copy.id);
-        (i < first ? level.prefixParagraphs : level.suffixParagraphs).append(std::move(copy));
+    const QString characters = styled.string();
+    for (QHParagraphList::TakenRows &part : taken) {
+        for (Paragraph &row : part.rows) {
+            readStyledText(row, styled, characters, 0);
+            if (hasSectionWithID(row.id))
+                withSections.insert(row.id);
+        }
     }
+    level.prefixParagraphs = std::move(taken[0].rows);
+    level.suffixParagraphs = std::move(taken[1].rows);
+    m_hoistLineStates.insert(level.token, { std::move(taken[0].states), std::move(taken[1].states) });
     return withSections;
 }
 

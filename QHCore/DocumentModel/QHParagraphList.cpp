@@ -155,7 +155,14 @@ void QHParagraphList::insert(qsizetype index, QList<Paragraph> &&rows)
     insertRows(index, rows);
 }
 
-template <typename Rows> void QHParagraphList::insertRows(qsizetype index, Rows &&rows)
+void QHParagraphList::insert(qsizetype index, QList<Paragraph> &&rows, const std::vector<LineState> &states)
+{
+    Q_ASSERT(qsizetype(states.size()) == rows.size());
+    insertRows(index, rows, &states);
+}
+
+template <typename Rows>
+void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector<LineState> *states)
 {
     index = std::clamp<qsizetype>(index, 0, size());
     const qsizetype count = rows.size();
@@ -182,7 +189,10 @@ template <typename Rows> void QHParagraphList::insertRows(qsizetype index, Rows 
             row = std::make_unique<Row>(Row { {}, rows[i] });
         else
             row = std::make_unique<Row>(Row { {}, std::move(rows[i]) });
-        row->state.lexedType = row->paragraph.type;
+        if (states)
+            row->state = (*states)[size_t(i)];
+        else
+            row->state.lexedType = row->paragraph.type;
         row->paragraph.range.location -= compensation;
         remember(row->paragraph);
         m_slots[size_t(m_gapStart + i)] = std::move(row);
@@ -193,9 +203,54 @@ template <typename Rows> void QHParagraphList::insertRows(qsizetype index, Rows 
 
 void QHParagraphList::remove(qsizetype index, qsizetype count)
 {
-    count = std::min(count, size() - index);
-    if (index < 0 || count <= 0)
+    count = index < 0 ? 0 : std::min(count, size() - index);
+    if (count <= 0)
         return;
+    const bool recounting = recountsAfterRemoving(count);
+    removeRows(index, count, !recounting, nullptr);
+    if (recounting)
+        recountIDs();
+}
+
+void QHParagraphList::remove(const Stretches &stretches)
+{
+    removeStretches(stretches, nullptr);
+}
+
+std::vector<QHParagraphList::TakenRows> QHParagraphList::take(const Stretches &stretches)
+{
+    std::vector<TakenRows> taken(stretches.size());
+    removeStretches(stretches, &taken);
+    return taken;
+}
+
+void QHParagraphList::removeStretches(const Stretches &stretches, std::vector<TakenRows> *taken)
+{
+    const auto countOf = [&](const std::pair<qsizetype, qsizetype> &stretch) {
+        const auto [index, count] = stretch;
+        return index < 0 ? 0 : std::max<qsizetype>(std::min(count, size() - index), 0);
+    };
+    qsizetype leaving = 0;
+    for (const auto &stretch : stretches)
+        leaving += countOf(stretch);
+    const bool recounting = recountsAfterRemoving(leaving);
+    // From the last, so that each index still holds.
+    for (size_t k = stretches.size(); k-- > 0;) {
+        if (const qsizetype count = countOf(stretches[k]); count > 0)
+            removeRows(stretches[k].first, count, !recounting, taken ? &(*taken)[k] : nullptr);
+    }
+    if (recounting)
+        recountIDs();
+}
+
+void QHParagraphList::removeRows(qsizetype index, qsizetype count, bool forgetting, TakenRows *taken)
+{
+    // Rows taken out leave with their current ranges.
+    if (taken) {
+        applyShiftUpTo(index + count);
+        taken->rows.reserve(count);
+        taken->states.reserve(size_t(count));
+    }
     if (m_shiftDelta != 0) {
         if (index + count <= m_shiftStart)
             m_shiftStart -= count;
@@ -205,7 +260,12 @@ void QHParagraphList::remove(qsizetype index, qsizetype count)
     moveGap(index);
     for (qsizetype i = 0; i < count; ++i) {
         std::unique_ptr<Row> &row = m_slots[size_t(m_gapStart + m_gapLength + i)];
-        forget(row->paragraph.id, row->paragraph.childrenAreFolded);
+        if (forgetting)
+            forget(row->paragraph.id, row->paragraph.childrenAreFolded);
+        if (taken) {
+            taken->rows.append(std::move(row->paragraph));
+            taken->states.push_back(row->state);
+        }
         row.reset();
     }
     m_gapLength += count;
@@ -213,6 +273,22 @@ void QHParagraphList::remove(qsizetype index, qsizetype count)
         m_shiftStart = size();
         m_shiftDelta = 0;
     }
+}
+
+bool QHParagraphList::recountsAfterRemoving(qsizetype leaving) const
+{
+    // When most rows leave, counting the ones that stay costs less than forgetting the others.
+    return leaving > size() - leaving;
+}
+
+void QHParagraphList::recountIDs()
+{
+    m_idCounts.clear();
+    m_foldedIDCounts.clear();
+    m_foldedCount = 0;
+    m_idCounts.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        remember(slot(i).paragraph);
 }
 
 void QHParagraphList::clear()

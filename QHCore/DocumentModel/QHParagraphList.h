@@ -20,6 +20,7 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The characters the rows cover together.
@@ -114,8 +115,21 @@ public:
     void insert(qsizetype index, const Paragraph &row);
     void insert(qsizetype index, const QList<Paragraph> &rows);
     void insert(qsizetype index, QList<Paragraph> &&rows);
+    // Rows that come back with the line states they had in the list, one per row.
+    void insert(qsizetype index, QList<Paragraph> &&rows, const std::vector<LineState> &states);
     void append(const Paragraph &row) { insert(size(), row); }
     void remove(qsizetype index, qsizetype count = 1);
+    // Stretches of rows given as (index, count), in ascending order and apart.
+    using Stretches = std::vector<std::pair<qsizetype, qsizetype>>;
+    void remove(const Stretches &stretches);
+    // The rows of a stretch taken out of the list: their paragraphs with their current ranges and
+    // their line states, moved rather than copied.
+    struct TakenRows {
+        QList<Paragraph> rows;
+        std::vector<LineState> states;
+    };
+    // Removes the stretches and answers their rows, one TakenRows per stretch.
+    std::vector<TakenRows> take(const Stretches &stretches);
     void clear();
     // The same as clear() then insert(0, rows), moving the rows in and reusing the rows' storage.
     void assign(QList<Paragraph> &&rows);
@@ -182,8 +196,17 @@ private:
     void applyShiftUpTo(qsizetype end) const;
     void moveShiftStart(qsizetype index) const;
     void moveGap(qsizetype index);
-    template <typename Rows> void insertRows(qsizetype index, Rows &&rows);
+    template <typename Rows>
+    void insertRows(qsizetype index, Rows &&rows, const std::vector<LineState> *states = nullptr);
     void openGap(qsizetype index, qsizetype count);
+    // Takes count rows out at index, moving them into taken when given; the id sets forget them
+    // when asked.
+    void removeRows(qsizetype index, qsizetype count, bool forgetting, TakenRows *taken);
+    void removeStretches(const Stretches &stretches, std::vector<TakenRows> *taken);
+    // Whether the id sets are made again rather than told of each row that leaves.
+    bool recountsAfterRemoving(qsizetype leaving) const;
+    // The id sets made again from the rows the list holds.
+    void recountIDs();
     void remember(const Paragraph &row);
     void forget(const QUuid &id, bool folded);
 

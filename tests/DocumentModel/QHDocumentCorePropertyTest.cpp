@@ -207,6 +207,15 @@ TEST(DocumentCoreProperty, EditsMixedWithFoldsAndHoistsKeepTheNoteWhole)
     }
 }
 
+// Seed 5631 on the outline: one pass of unfold all opened a row whose comment opener had been
+// edited away while it was folded, together with rows before it; grouping what those showed took
+// the later row's returning rows out of the comment before their own types were read again, and a
+// task line among them stayed untyped.
+TEST(DocumentCoreProperty, RowsOpenedInOnePassAreTypedBeforeAnyIsGrouped)
+{
+    EXPECT_EQ(runSteps(QHTest::readFixture(QStringLiteral("DocumentModel/outline.md")), 5631, 150), QString());
+}
+
 TEST(DocumentCoreProperty, RandomEditsKeepTheCacheEqualToAFullBuild)
 {
     quint64 seed = 1;

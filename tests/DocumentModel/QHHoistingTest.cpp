@@ -89,6 +89,50 @@ TEST(Hoisting, TheLineBreakAddedBeforeTheTextBelowIsTakenBackByUndo)
     EXPECT_EQ(editor.text(), kNote);
 }
 
+// The rows around the section come back classified as they left; an edit inside the section
+// reaches them as far as it changes them, and undoing the unhoist and redoing it does too.
+TEST(Hoisting, RowsComingBackMeetWhatTheSectionBecame)
+{
+    struct Case {
+        const char *name;
+        QString note;
+        QString heading;
+        QString what;
+        QString with;
+        QString after;
+    };
+    const QList<Case> cases {
+        { "a fence pairs with one below", QStringLiteral("intro\n# A\na1\n# B\nb1\n```\nend\n"), QStringLiteral("# A"),
+            QStringLiteral("a1\n"), QStringLiteral("```\na1\n"),
+            QStringLiteral("intro\n# A\n```\na1\n# B\nb1\n```\nend\n") },
+        { "a block below turns inside out", QStringLiteral("intro\n# A\na1\n# B\n```\nb1\n```\nend\n"),
+            QStringLiteral("# A"), QStringLiteral("a1\n"), QStringLiteral("```\na1\n"),
+            QStringLiteral("intro\n# A\n```\na1\n# B\n```\nb1\n```\nend\n") },
+        { "a comment closes below", QStringLiteral("intro\n# A\na1\n# B\n-->\nb1\n"), QStringLiteral("# A"),
+            QStringLiteral("a1\n"), QStringLiteral("<!--\na1\n"),
+            QStringLiteral("intro\n# A\n<!--\na1\n# B\n-->\nb1\n") },
+        { "the row above gains a child", QStringLiteral("- item\n# A\na1\n# B\n"), QStringLiteral("# A"),
+            QStringLiteral("# A"), QStringLiteral("\tA"), QStringLiteral("- item\n\tA\na1\n# B\n") },
+        { "the fence closing the section goes", QStringLiteral("intro\n# A\n```\na1\n```\n# B\nb1\n```\n"),
+            QStringLiteral("# A"), QStringLiteral("a1\n```\n"), QStringLiteral("a1\n"),
+            QStringLiteral("intro\n# A\n```\na1\n# B\nb1\n```\n") },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Editor editor(test.note);
+        ASSERT_TRUE(editor.core().hoist(editor.indexOf(test.heading)));
+        editor.replace(test.what, test.with);
+        editor.core().unhoist();
+        EXPECT_EQ(editor.text(), test.after);
+        EXPECT_EQ(editor.difference(), QString());
+        editor.undo();
+        EXPECT_EQ(editor.difference(), QString());
+        editor.redo();
+        EXPECT_EQ(editor.difference(), QString());
+        EXPECT_FALSE(editor.core().isHoisted());
+    }
+}
+
 TEST(Hoisting, NestedLevelsLeaveInOneUndoStep)
 {
     Editor editor(QStringLiteral("x\n# A\n## B\n### C\nc\n## D\n# E\n"));

@@ -1,5 +1,6 @@
 // The row list behaves as a plain list of paragraphs whose later locations move with each shift,
-// however its gap and pending shift lie, and keeps its sets of ids right.
+// however its gap and pending shift lie, and keeps its sets of ids right, also when stretches of
+// rows are taken out and put back with their line states.
 
 #include "QHDocumentModelTestSupport.h"
 
@@ -48,13 +49,13 @@ TEST(ParagraphList, RandomChangesMatchAPlainList)
     QList<Paragraph> model;
     for (int step = 0; step < 4000; ++step) {
         const qsizetype size = model.size();
-        switch (below(7)) {
+        switch (below(8)) {
         case 0:
-        case 1: { // rows inserted, then the later ones moved
+        case 1: { // rows inserted, now and then more than a block holds, then the later ones moved
             const qsizetype index = below(size + 1);
             const qsizetype start = index < size ? model[index].range.location : 0;
             QList<Paragraph> rows;
-            for (qsizetype k = below(3) + 1; k > 0; --k)
+            for (qsizetype k = below(40) == 0 ? 300 : below(3) + 1; k > 0; --k)
                 rows.append(at(start + rows.size() * 5, 5, below(4) == 0));
             list.insert(index, rows);
             model.insert(index, rows.size(), Paragraph());
@@ -104,6 +105,38 @@ TEST(ParagraphList, RandomChangesMatchAPlainList)
             list.layOutFrom(index);
             for (qsizetype k = index; k < model.size(); ++k)
                 model[k].range.location = k == 0 ? 0 : model[k - 1].range.end();
+            break;
+        }
+        case 6: { // stretches taken out, at times most of the list, and the first put back
+            if (size == 0)
+                break;
+            QHParagraphList::Stretches stretches;
+            for (qsizetype start = below(size); start < size && stretches.size() < 3;) {
+                const qsizetype count = std::min(below(size / 2 + 2) + 1, size - start);
+                stretches.emplace_back(start, count);
+                start += count + 1 + below(4);
+            }
+            list.lineState(stretches.front().first).inCodeRegion = true;
+            std::vector<QHParagraphList::TakenRows> taken = list.take(stretches);
+            ASSERT_EQ(taken.size(), stretches.size());
+            for (size_t k = stretches.size(); k-- > 0;) {
+                const auto [index, count] = stretches[k];
+                ASSERT_EQ(taken[k].rows.size(), count);
+                ASSERT_EQ(qsizetype(taken[k].states.size()), count);
+                for (qsizetype r = 0; r < count; ++r) {
+                    ASSERT_EQ(taken[k].rows[r].id, model[index + r].id);
+                    ASSERT_EQ(taken[k].rows[r].range, model[index + r].range) << "step " << step;
+                }
+                model.remove(index, count);
+            }
+            if (below(2) == 0) {
+                const auto [index, count] = stretches.front();
+                for (qsizetype r = 0; r < count; ++r)
+                    model.insert(index + r, taken.front().rows[r]);
+                list.insert(index, std::move(taken.front().rows), taken.front().states);
+                EXPECT_TRUE(list.lineState(index).inCodeRegion);
+                list.lineState(index).inCodeRegion = false;
+            }
             break;
         }
         default: // reads far from the last change
