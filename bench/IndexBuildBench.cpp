@@ -2,7 +2,8 @@
 // the folder named by QH_BENCH_FOLDER (the build may give plain notes a front matter, so it never
 // runs on the folder itself). The figures to watch, in one run:
 // - rebuild_to_cmark: a rebuild into an empty store against cmark-gfm (GFM extensions, one
-//   thread, this process) parsing the same files; at most 0.5;
+//   thread, this process) parsing the same files; at most 0.5 (writer_cpu_s: the processor
+//   time of the thread that calls it, the one writer);
 // - peak_added_to_corpus: the peak memory the rebuild adds against the corpus bytes; at most 1.5;
 // - warm_to_stat: the warm seed and refresh with nothing changed against a stat of every note
 //   file; at most 5, with warm_reads 0 (note files read).
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -74,6 +76,14 @@ qint64 statusKB(const char *key)
     return 0;
 }
 
+// The processor time of the calling thread: the rebuild's one writer, whose time bounds it.
+double threadCPUSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 double statSeconds(const QStringList &files)
 {
     QElapsedTimer timer;
@@ -99,6 +109,7 @@ void BM_IndexBuild(benchmark::State &state)
         bytes += QFileInfo(file).size();
 
     double rebuild = 0;
+    double writerCPU = 0;
     double cmark = 0;
     double warm = 0;
     double stats = 0;
@@ -118,7 +129,9 @@ void BM_IndexBuild(benchmark::State &state)
 
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCPUSeconds();
         notes = delegate.rebuildCache(engine).first;
+        writerCPU += threadCPUSeconds() - cpuBefore;
         rebuild += double(timer.nsecsElapsed()) / 1e9;
 
         state.PauseTiming();
@@ -136,6 +149,7 @@ void BM_IndexBuild(benchmark::State &state)
     state.counters["notes"] = double(notes);
     state.counters["corpus_MB"] = double(bytes) / 1e6;
     state.counters["rebuild_s"] = rebuild / state.iterations();
+    state.counters["writer_cpu_s"] = writerCPU / state.iterations();
     state.counters["cmark_s"] = cmark / state.iterations();
     state.counters["rebuild_to_cmark"] = rebuild / cmark;
     state.counters["peak_added_MB"] = double(peakAddedKB) / 1024.0;

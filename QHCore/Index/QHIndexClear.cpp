@@ -61,16 +61,19 @@ QList<std::shared_ptr<QHNote>> QHIndexClear::dropCopiesOfNotesCachedMeanwhile(QH
         if (&row->entity() != &QHNote::schemaMetadata())
             continue;
         inserted.append(std::static_pointer_cast<QHNote>(row));
-        ids.append(inserted.last()->id());
+        ids.append(QString::fromStdString(
+            std::get<std::string>(QHModelContext::storedField(QHFieldType::uuid, inserted.last()->id()))));
     }
-    // A fresh context sees only what has been saved; only the ids inserted here matter.
-    QHModelContext saved(context.store());
+    // The store holds only what has been saved; only the ids inserted here matter, read by id
+    // alone so that no saved row is taken into the context.
     QSet<QUuid> savedIDs;
     constexpr qsizetype chunk = 500;
     for (qsizetype start = 0; start < ids.size(); start += chunk) {
-        for (const auto &note :
-            saved.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids.mid(start, chunk)), {}, {} }))
-            savedIDs.insert(note->id());
+        const QVariantList part = ids.mid(start, chunk);
+        const QString marks = QStringList(part.size(), QStringLiteral("?")).join(u',');
+        for (const QStringList &row : context.query(
+                 QStringLiteral("SELECT id FROM %1 WHERE id IN (%2)").arg(QHNote::schemaMetadata().table, marks), part))
+            savedIDs.insert(QUuid::fromString(row.value(0)));
     }
     QList<std::shared_ptr<QHNote>> dropped;
     if (savedIDs.isEmpty())

@@ -91,9 +91,10 @@ public:
     // Filling the cache: from references the caller has, or by scanning the folder (which
     // repairs shared ids and gives plain Markdown files a front matter; files whose block another
     // application wrote, or whose block never closes, are listed under the id of their place and
-    // never written). Throws QHSyncError::containerNotFound without a folder.
+    // never written). Throws QHSyncError::containerNotFound without a folder. `listed`, when
+    // given, receives every note file the scan found, listed or not.
     void seedReferences(const QList<QHDocumentReference> &references);
-    QList<QHDocumentReference> discoverDocuments();
+    QList<QHDocumentReference> discoverDocuments(QStringList *listed = nullptr);
 
     void startMonitoring();
     void stopMonitoring();

@@ -147,7 +147,7 @@ void QHSyncEngine::seedReferences(const QList<QHDocumentReference> &references)
     onActor([&] { buildCache(references); });
 }
 
-QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
+QList<QHDocumentReference> QHSyncEngine::discoverDocuments(QStringList *listed)
 {
     QList<QHDocumentReference> references;
     onActor([&] {
@@ -163,6 +163,8 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments()
         const QHash<QUuid, QHDocumentReference> byID = m_cachedReferences;
         locker.unlock();
         const QStringList paths = QHFileIndex::noteFiles(*root);
+        if (listed)
+            *listed = paths;
         const auto idOfPlace = [&](const QString &path) { return pathID(path, known, byID); };
 
         // Reading and hashing dominate the scan; they share no state, so they run side by side

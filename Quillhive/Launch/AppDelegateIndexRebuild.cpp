@@ -204,7 +204,9 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     } lowered { isRebuildingCache };
 
     const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
-    const QList<QHDocumentReference> discovered = engine.discoverDocuments();
+    // The scan's own listing, so the folder is walked once.
+    QStringList onDisk;
+    const QList<QHDocumentReference> discovered = engine.discoverDocuments(&onDisk);
     const QString root = engine.containerRootURL();
     if (root.isEmpty())
         throw QHRebuildError::containerUnavailable();
@@ -227,7 +229,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     for (const QHDocumentReference &reference : std::as_const(references))
         handled.insert(reference.fileURL);
     QStringList unlisted;
-    for (const QString &path : noteFilesOnDisk(root)) {
+    for (const QString &path : std::as_const(onDisk)) {
         if (!handled.contains(path))
             unlisted.append(path);
     }
@@ -264,11 +266,14 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     // The pool parses the next batch while this thread writes the one before.
     QThreadPool pool;
     pool.setMaxThreadCount(QHNoteRowFill::parsingThreads());
+    // A written batch is let go of on a thread of its own, so that this one only writes.
+    QThreadPool lettingGo;
+    lettingGo.setMaxThreadCount(1);
     std::shared_ptr<Batch> next
         = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, run.titles, skipped);
     while (next) {
         pool.waitForDone();
-        const std::shared_ptr<Batch> batch = next;
+        std::shared_ptr<Batch> batch = next;
         next = batch->end < references.size()
             ? startBatch(pool, references, batch->end, run.attachments, run.titles, skipped)
             : nullptr;
@@ -283,9 +288,14 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
             owned.append({ made.note, std::move(made.owned) });
         }
         run.commit(owned);
+        lettingGo.start([batch = std::move(batch), owned = std::move(owned)]() mutable {
+            owned.clear();
+            batch.reset();
+        });
     }
     // The recovery pass below adds titles: the pool reads them no more.
     pool.waitForDone();
+    lettingGo.waitForDone();
 
     // The recovery pass over the files the engine did not list.
     QStringList quarantined;
