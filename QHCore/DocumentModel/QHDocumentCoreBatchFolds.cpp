@@ -257,6 +257,11 @@ void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
 
 QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
 {
+    return unfoldRows(predicate, false);
+}
+
+QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool nestedToo)
+{
     const qsizetype count = m_paragraphs.size();
     // The rows are read in place; the ones this pass opens are marked beside them.
     const QHParagraphList &rows = m_paragraphs;
@@ -279,7 +284,9 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
         const qsizetype end = row.range.end();
         const QChar following = end < text().length() ? text().substring({ end, 1 }).front() : QChar();
-        OpenedSection shown = openSection(std::move(hiddenRows), sections[*section].nestedCounts, following);
+        const QHash<QUuid, qsizetype> &counts = sections[*section].nestedCounts;
+        OpenedSection shown = nestedToo ? openSectionCompletely(std::move(hiddenRows), counts, following)
+                                        : openSection(std::move(hiddenRows), counts, following);
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
             byID.add(nested, sections.size());
