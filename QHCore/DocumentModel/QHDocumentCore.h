@@ -692,6 +692,10 @@ protected:
     // following: the character the rows come to stand before.
     static OpenedSection openSection(
         QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following = QChar());
+    // The same with the folds nested in it opened too, as opening its rows level by level would
+    // open them; the sections left are those of folded rows it could not open.
+    static OpenedSection openSectionCompletely(
+        QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following = QChar());
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.
@@ -846,8 +850,11 @@ private:
     // The guards' common rule: opens the accepted folded rows in one pass, as a fold-state undo
     // step when one may be recorded.
     QList<QHRange> unfoldRecordingFoldState(const RowPredicate &accepts);
-    // Opens every fold, one level per pass, at most kMaxRevealSteps passes.
+    // Opens every fold with the folds nested in it in one pass (further passes only for folds
+    // that pass could not reach), at most kMaxRevealSteps passes.
     void unfoldEverything();
+    // With nestedToo, each accepted row opens with every fold inside it.
+    QList<QHRange> unfoldRows(const RowPredicate &predicate, bool nestedToo);
     // A row's end less its final line break.
     qsizetype textEnd(const Paragraph &row) const;
     QString foldedText(const QUuid &id, QSet<QUuid> &visited) const;

@@ -93,20 +93,23 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     // under it, the text of the folds inside it included.
     std::vector<qsizetype> hiddenThrough(size_t(count), -1);
     std::vector<qsizetype> hiddenLength(size_t(count), 0);
+    // The sections this pass adds are filled once the walk is done: each is recorded as the rows
+    // it hides (a row's index, or a section whose rows it takes in, in order), so that the rows
+    // move out of the list rather than being copied.
+    struct Piece {
+        qsizetype row = -1;
+        qsizetype section = -1;
+    };
     QList<FoldedSection> added;
-    const auto sectionAt = [&](qsizetype s) -> const FoldedSection & {
+    std::vector<std::vector<Piece>> pieces;
+    std::vector<qsizetype> addedRowCount;
+    const auto sectionAt = [&](qsizetype s) -> FoldedSection & {
         return s < sections.size() ? sections[s] : added[s - sections.size()];
     };
-    // The rows of a section this pass takes in, moved out of it: it is used up.
-    const auto takeRowsOf = [&](qsizetype s) {
-        QList<Paragraph> taken;
-        FoldedSection &section = s < sections.size() ? sections[s] : added[s - sections.size()];
-        section.updateParagraphs([&](QList<Paragraph> &held) { taken = std::move(held); });
-        return taken;
+    const auto rowCountOf = [&](qsizetype s) {
+        return s < sections.size() ? sections[s].paragraphs().size() : addedRowCount[size_t(s - sections.size())];
     };
     QList<QHRange> deletions;
-    std::optional<QHMutableAttributedString> styled;
-    QString characters;
     const auto nextShown
         = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
 
@@ -127,7 +130,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             ++taken;
             through = hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] : j;
             if (const std::optional<qsizetype> section = isFolded(j) ? byID.first(rows[j].id) : std::nullopt)
-                taken += sectionAt(*section).paragraphs().size();
+                taken += rowCountOf(*section);
         }
         return through >= 0 && through + 1 < count
             && QHFoldRules::wouldJoinLineEnds(u'\r', characterAt(rows[through + 1].range.location));
@@ -143,22 +146,16 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         if (joinsLineEnds(i, owner, most, exact))
             continue;
         QHFoldRules rules = QHFoldRules::forFold(owner);
-        QList<Paragraph> hidden;
+        std::vector<Piece> hidden;
+        qsizetype hiddenRows = 0;
         QHash<QUuid, qsizetype> nested;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
-        for (qsizetype j = i + 1; j < count && (most < 0 || hidden.size() < most) && (exact || rules.take(rows[j]));
+        for (qsizetype j = i + 1; j < count && (most < 0 || hiddenRows < most) && (exact || rules.take(rows[j]));
              j = nextShown(j)) {
-            if (!styled) {
-                styled = text().attributedString();
-                characters = styled->string();
-            }
             const Paragraph &row = rows[j];
-            hidden.append(stashedCopy(row, *styled, characters, 0));
-            if (foldedNow[size_t(j)]) {
-                hidden.last().childrenAreFolded = true;
-                hidden.last().hasChildren = true;
-            }
+            hidden.push_back({ j, -1 });
+            ++hiddenRows;
             through = j;
             if (hiddenThrough[size_t(j)] >= 0) {
                 through = hiddenThrough[size_t(j)];
@@ -172,19 +169,16 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
                 // The row's count as it folds now wins over any older one its section kept.
                 nested.insert(sectionAt(*section).nestedCounts);
-                nested.insert(row.id, sectionAt(*section).paragraphs().size());
-                hidden.append(takeRowsOf(*section));
+                const qsizetype held = rowCountOf(*section);
+                nested.insert(row.id, held);
+                hidden.push_back({ -1, *section });
+                hiddenRows += held;
                 byID.use(*section);
             }
         }
-        if (hidden.isEmpty())
+        if (hidden.empty())
             continue;
-        Paragraph &tail = hidden.last();
-        if (tail.text && !tail.text->isEmpty() && !QHLineSeparators::isTerminator(tail.text->back()))
-            appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
         FoldedSection section(owner.id);
-        section.setParagraphs(hidden);
-        section.characters = qhLengthOf(hidden);
         section.nestedCounts = std::move(nested);
         // The text of the folds inside left the storage before this row's.
         const qsizetype start = rows[i + 1].range.location;
@@ -193,7 +187,9 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         hiddenThrough[size_t(i)] = through;
         hiddenLength[size_t(i)] = length + nestedDeleted;
         byID.add(section, sections.size() + added.size());
-        added.append(section);
+        added.append(std::move(section));
+        pieces.push_back(std::move(hidden));
+        addedRowCount.push_back(hiddenRows);
         deletions.append({ start, length });
     }
     if (deletions.isEmpty())
@@ -212,7 +208,43 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         });
         removals.emplace_back(j + 1, hiddenThrough[size_t(j)] - j);
     }
-    m_paragraphs.remove(removals);
+    std::vector<QHParagraphList::TakenRows> taken = m_paragraphs.take(removals);
+    std::vector<Paragraph *> takenRow(size_t(count), nullptr);
+    for (size_t k = 0; k < removals.size(); ++k) {
+        QList<Paragraph> &stretch = taken[k].rows;
+        for (qsizetype r = 0; r < stretch.size(); ++r)
+            takenRow[size_t(removals[k].first + r)] = &stretch[r];
+    }
+    // The sections are filled in the order they were made, so that a section another one takes
+    // in is full by then.
+    const QHMutableAttributedString styled = text().attributedString();
+    const QString characters = styled.string();
+    for (qsizetype a = 0; a < added.size(); ++a) {
+        QList<Paragraph> hidden;
+        hidden.reserve(addedRowCount[size_t(a)]);
+        for (const Piece &piece : pieces[size_t(a)]) {
+            if (piece.row < 0) {
+                sectionAt(piece.section).updateParagraphs([&](QList<Paragraph> &held) {
+                    hidden.append(std::move(held));
+                    held.clear();
+                });
+                continue;
+            }
+            Paragraph &row = *takenRow[size_t(piece.row)];
+            readStyledText(row, styled, characters, 0);
+            if (foldedNow[size_t(piece.row)]) {
+                row.childrenAreFolded = true;
+                row.hasChildren = true;
+            }
+            hidden.append(std::move(row));
+        }
+        Paragraph &tail = hidden.last();
+        if (tail.text && !tail.text->isEmpty() && !QHLineSeparators::isTerminator(tail.text->back()))
+            appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
+        const qsizetype length = qhLengthOf(hidden);
+        added[a].setParagraphs(std::move(hidden));
+        added[a].characters = length;
+    }
     regroupAllRowsInPlace();
     QList<FoldedSection> kept;
     kept.reserve(sections.size() + added.size());
@@ -257,6 +289,11 @@ void QHDocumentCore::foldRows(qsizetype from, qsizetype through)
 
 QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
 {
+    return unfoldRows(predicate, false);
+}
+
+QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool nestedToo)
+{
     const qsizetype count = m_paragraphs.size();
     // The rows are read in place; the ones this pass opens are marked beside them.
     const QHParagraphList &rows = m_paragraphs;
@@ -279,7 +316,9 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate)
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
         const qsizetype end = row.range.end();
         const QChar following = end < text().length() ? text().substring({ end, 1 }).front() : QChar();
-        OpenedSection shown = openSection(std::move(hiddenRows), sections[*section].nestedCounts, following);
+        const QHash<QUuid, qsizetype> &counts = sections[*section].nestedCounts;
+        OpenedSection shown = nestedToo ? openSectionCompletely(std::move(hiddenRows), counts, following)
+                                        : openSection(std::move(hiddenRows), counts, following);
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
             byID.add(nested, sections.size());

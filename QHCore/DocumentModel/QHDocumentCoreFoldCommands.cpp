@@ -207,7 +207,7 @@ void QHDocumentCore::unfoldEverything()
     for (int pass = 0; pass < kMaxRevealSteps && m_paragraphs.foldedRowCount() > 0; ++pass) {
         const qsizetype sections = m_foldedSections.size();
         // Folded rows without a section stay folded; passes that open nothing end the loop.
-        if (unfoldRows(folded).isEmpty() && m_foldedSections.size() == sections)
+        if (unfoldRows(folded, true).isEmpty() && m_foldedSections.size() == sections)
             break;
     }
 }

@@ -82,6 +82,44 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
     return opened;
 }
 
+QHDocumentCore::OpenedSection QHDocumentCore::openSectionCompletely(
+    QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following)
+{
+    OpenedSection level = openSection(std::move(rows), nestedCounts, following);
+    if (level.sections.isEmpty())
+        return level;
+    // Each section belongs to the next folded row with its id, in the order of the rows; opened
+    // there, its rows stand before the character the next row starts with.
+    OpenedSection opened;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < level.rows.size(); ++i) {
+        Paragraph &row = level.rows[i];
+        const bool owns = next < level.sections.size() && row.childrenAreFolded && level.sections[next].id == row.id;
+        if (!owns) {
+            opened.rows.append(std::move(row));
+            continue;
+        }
+        QChar after = following;
+        if (i + 1 < level.rows.size()) {
+            const Paragraph &below = level.rows[i + 1];
+            const QString &belowText = below.attrText ? below.attrText->string() : below.text.value_or(QString());
+            if (!belowText.isEmpty())
+                after = belowText.front();
+        }
+        FoldedSection &section = level.sections[next++];
+        QList<Paragraph> hidden;
+        section.updateParagraphs([&](QList<Paragraph> &held) { hidden = std::move(held); });
+        OpenedSection inner = openSectionCompletely(std::move(hidden), section.nestedCounts, after);
+        row.childrenAreFolded = false;
+        opened.rows.append(std::move(row));
+        opened.rows.append(std::move(inner.rows));
+        opened.sections.append(std::move(inner.sections));
+    }
+    for (; next < level.sections.size(); ++next)
+        opened.sections.append(std::move(level.sections[next]));
+    return opened;
+}
+
 std::optional<QList<Paragraph>> QHDocumentCore::paragraphsForUnfold(qsizetype section)
 {
     if (section < 0 || section >= m_foldedSections.size())
