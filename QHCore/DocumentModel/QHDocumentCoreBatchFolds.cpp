@@ -304,6 +304,9 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     QList<Insertion> insertions;
     bool opened = false;
     for (qsizetype i = count - 1; i >= 0; --i) {
+        // Only a folded row has a section to open; the others are passed over unread.
+        if (!rows.isFoldedAt(i))
+            continue;
         const Paragraph &row = rows[i];
         if (!predicate(row))
             continue;

@@ -26,10 +26,12 @@ QHParagraphList &QHParagraphList::operator=(const QHParagraphList &other)
 {
     if (this == &other)
         return *this;
-    std::vector<std::unique_ptr<Row>> cells;
+    std::vector<Cell> cells;
     cells.reserve(size_t(other.size()));
-    for (qsizetype i = 0; i < other.size(); ++i)
-        cells.push_back(std::make_unique<Row>(other.slot(i)));
+    for (qsizetype i = 0; i < other.size(); ++i) {
+        const Cell &held = other.cell(i);
+        cells.push_back({ std::make_unique<Row>(*held.row), held.range, held.folded });
+    }
     m_slots = std::move(cells);
     m_gapStart = qsizetype(m_slots.size());
     m_gapLength = 0;
@@ -51,7 +53,7 @@ const Paragraph &QHParagraphList::at(qsizetype index) const
 QHRange QHParagraphList::rangeAt(qsizetype index) const
 {
     Q_ASSERT(index >= 0 && index < size());
-    QHRange range = slot(index).paragraph.range;
+    QHRange range = cell(index).range;
     if (index >= m_shiftStart)
         range.location += m_shiftDelta;
     return range;
@@ -62,7 +64,9 @@ QHParagraphList::Row &QHParagraphList::rowAt(qsizetype index) const
     Q_ASSERT(index >= 0 && index < size());
     if (index >= m_shiftStart && m_shiftDelta != 0)
         applyShiftUpTo(index + 1);
-    return slot(index);
+    Cell &held = cell(index);
+    held.row->paragraph.range = held.range;
+    return *held.row;
 }
 
 void QHParagraphList::applyShiftUpTo(qsizetype end) const
@@ -77,9 +81,9 @@ void QHParagraphList::moveShiftStart(qsizetype index) const
         return;
     }
     for (; m_shiftStart < index; ++m_shiftStart)
-        slot(m_shiftStart).paragraph.range.location += m_shiftDelta;
+        cell(m_shiftStart).range.location += m_shiftDelta;
     for (; m_shiftStart > index; --m_shiftStart)
-        slot(m_shiftStart - 1).paragraph.range.location -= m_shiftDelta;
+        cell(m_shiftStart - 1).range.location -= m_shiftDelta;
     if (m_shiftStart >= size()) {
         m_shiftStart = size();
         m_shiftDelta = 0;
@@ -100,9 +104,9 @@ void QHParagraphList::layOutFrom(qsizetype index)
     index = std::clamp<qsizetype>(index, 0, size());
     // The rows before index take their pending shift; every row after it is placed anew.
     applyShiftUpTo(index);
-    qsizetype location = index > 0 ? slot(index - 1).paragraph.range.end() : 0;
+    qsizetype location = index > 0 ? cell(index - 1).range.end() : 0;
     for (qsizetype i = index; i < size(); ++i) {
-        QHRange &range = slot(i).paragraph.range;
+        QHRange &range = cell(i).range;
         range.location = location;
         location += range.length;
     }
@@ -127,7 +131,7 @@ void QHParagraphList::openGap(qsizetype index, qsizetype count)
     if (m_gapLength < count) {
         // Grow by half the list, so that a run of insertions costs little on average.
         const qsizetype grown = std::max({ count, size() / 2, kMinimumGap });
-        std::vector<std::unique_ptr<Row>> cells(size_t(size() + grown));
+        std::vector<Cell> cells(size_t(size() + grown));
         for (qsizetype i = 0; i < index; ++i)
             cells[size_t(i)] = std::move(m_slots[size_t(physical(i))]);
         for (qsizetype i = index; i < size(); ++i)
@@ -195,7 +199,10 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
             row->state.lexedType = row->paragraph.type;
         row->paragraph.range.location -= compensation;
         remember(row->paragraph);
-        m_slots[size_t(m_gapStart + i)] = std::move(row);
+        Cell &held = m_slots[size_t(m_gapStart + i)];
+        held.range = row->paragraph.range;
+        held.folded = row->paragraph.childrenAreFolded;
+        held.row = std::move(row);
     }
     m_gapStart += count;
     m_gapLength -= count;
@@ -259,10 +266,12 @@ void QHParagraphList::removeRows(qsizetype index, qsizetype count, bool forgetti
     }
     moveGap(index);
     for (qsizetype i = 0; i < count; ++i) {
-        std::unique_ptr<Row> &row = m_slots[size_t(m_gapStart + m_gapLength + i)];
+        Cell &held = m_slots[size_t(m_gapStart + m_gapLength + i)];
+        std::unique_ptr<Row> &row = held.row;
         if (forgetting)
             forget(row->paragraph.id, row->paragraph.childrenAreFolded);
         if (taken) {
+            row->paragraph.range = held.range;
             taken->rows.append(std::move(row->paragraph));
             taken->states.push_back(row->state);
         }
@@ -315,7 +324,8 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
     m_foldedCount = 0;
     m_idCounts.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        std::unique_ptr<Row> &row = m_slots[size_t(i)];
+        Cell &held = m_slots[size_t(i)];
+        std::unique_ptr<Row> &row = held.row;
         if (row) {
             row->paragraph = std::move(rows[i]);
             row->state = {};
@@ -323,11 +333,13 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
             row = std::make_unique<Row>(Row { {}, std::move(rows[i]) });
         }
         row->state.lexedType = row->paragraph.type;
+        held.range = row->paragraph.range;
+        held.folded = row->paragraph.childrenAreFolded;
         remember(row->paragraph);
     }
     // Rows past the new end keep nothing alive.
     for (qsizetype i = count; i < live; ++i)
-        m_slots[size_t(i)].reset();
+        m_slots[size_t(i)].row.reset();
     m_gapStart = count;
     m_gapLength = qsizetype(m_slots.size()) - count;
     m_shiftStart = count;
@@ -345,7 +357,7 @@ QList<Paragraph> QHParagraphList::toList() const
     QList<Paragraph> rows;
     rows.reserve(size());
     for (qsizetype i = 0; i < size(); ++i)
-        rows.append(slot(i).paragraph);
+        rows.append(at(i));
     return rows;
 }
 

@@ -142,6 +142,9 @@ public:
         const QUuid oldID = row.paragraph.id;
         const bool wasFolded = row.paragraph.childrenAreFolded;
         std::forward<Edit>(edit)(row.paragraph);
+        Cell &held = cell(index);
+        held.range = row.paragraph.range;
+        held.folded = row.paragraph.childrenAreFolded;
         if (row.paragraph.id != oldID || row.paragraph.childrenAreFolded != wasFolded) {
             forget(oldID, wasFolded);
             remember(row.paragraph);
@@ -156,9 +159,11 @@ public:
     {
         qsizetype location = 0;
         for (qsizetype i = 0; i < size(); ++i) {
-            Row &row = slot(i);
-            row.paragraph.range.location = location;
-            location += row.paragraph.range.length;
+            Cell &held = cell(i);
+            Row &row = *held.row;
+            held.range.location = location;
+            location += held.range.length;
+            row.paragraph.range = held.range;
             row.state = {};
             row.state.lexedType = lexedType(std::as_const(row.paragraph));
         }
@@ -172,6 +177,10 @@ public:
 
     LineState &lineState(qsizetype index) { return rowAt(index).state; }
     const LineState &lineState(qsizetype index) const { return slot(index).state; }
+
+    // Whether the row's children are folded, read without opening the row: walks that look for
+    // folded rows over a long note touch only the list's own array.
+    bool isFoldedAt(qsizetype index) const { return cell(index).folded; }
 
     bool containsID(const QUuid &id) const { return m_idCounts.contains(id); }
     // Rows whose children are folded.
@@ -188,9 +197,18 @@ private:
         LineState state;
         Paragraph paragraph;
     };
+    // A row as the list holds it: its range and fold flag are kept here, side by side with the
+    // other rows', so that laying rows out, shifting them and finding folded ones walk one array;
+    // the paragraph's own range is brought up to date whenever the row is read.
+    struct Cell {
+        std::unique_ptr<Row> row;
+        QHRange range;
+        bool folded = false;
+    };
 
     qsizetype physical(qsizetype index) const { return index < m_gapStart ? index : index + m_gapLength; }
-    Row &slot(qsizetype index) const { return *m_slots[size_t(physical(index))]; }
+    Cell &cell(qsizetype index) const { return m_slots[size_t(physical(index))]; }
+    Row &slot(qsizetype index) const { return *cell(index).row; }
     // The row with every pending shift up to it applied.
     Row &rowAt(qsizetype index) const;
     void applyShiftUpTo(qsizetype end) const;
@@ -210,7 +228,7 @@ private:
     void remember(const Paragraph &row);
     void forget(const QUuid &id, bool folded);
 
-    std::vector<std::unique_ptr<Row>> m_slots;
+    mutable std::vector<Cell> m_slots;
     qsizetype m_gapStart = 0;
     qsizetype m_gapLength = 0;
     // Rows from m_shiftStart on lie m_shiftDelta further than their stored location says.

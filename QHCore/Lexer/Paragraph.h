@@ -162,6 +162,57 @@ struct QHTaskDetail {
         QHDecodingError *error = nullptr);
 };
 
+// An optional value held on the heap and copied with its holder, as std::optional would be: a
+// row carries task data seldom, and keeping it out of line keeps every row small, so that walks
+// over many rows and moves of rows touch less memory.
+template <typename T> class QHHeldValue {
+public:
+    QHHeldValue() = default;
+    QHHeldValue(std::nullopt_t) { }
+    QHHeldValue(T value)
+        : m_value(std::make_unique<T>(std::move(value)))
+    {
+    }
+    QHHeldValue(const QHHeldValue &other)
+        : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr)
+    {
+    }
+    QHHeldValue(QHHeldValue &&) noexcept = default;
+    QHHeldValue &operator=(const QHHeldValue &other)
+    {
+        if (this != &other)
+            m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
+        return *this;
+    }
+    QHHeldValue &operator=(QHHeldValue &&) noexcept = default;
+    QHHeldValue &operator=(std::nullopt_t)
+    {
+        m_value.reset();
+        return *this;
+    }
+    QHHeldValue &operator=(T value)
+    {
+        m_value = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+    QHHeldValue &operator=(std::optional<T> value)
+    {
+        m_value = value ? std::make_unique<T>(std::move(*value)) : nullptr;
+        return *this;
+    }
+
+    bool has_value() const { return bool(m_value); }
+    explicit operator bool() const { return bool(m_value); }
+    T &operator*() { return *m_value; }
+    const T &operator*() const { return *m_value; }
+    T *operator->() { return m_value.get(); }
+    const T *operator->() const { return m_value.get(); }
+    void reset() { m_value.reset(); }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
 // One line (paragraph) of a note body. Equality looks at id alone.
 struct Paragraph {
     // A fresh paragraph at location: its own random id and tableID, everything else default.
@@ -191,7 +242,7 @@ struct Paragraph {
     int childTasks = 0;
     int childTasksComplete = 0;
     int childTasksOverDue = 0;
-    std::optional<QHTaskDetail> taskDetail;
+    QHHeldValue<QHTaskDetail> taskDetail;
     // A copy of the paragraph's characters, line terminator included, when the holder keeps one.
     std::optional<QString> text;
     // The rendered form; immutable and shared between copies. Null when there is none.

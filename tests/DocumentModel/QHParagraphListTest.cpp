@@ -1,6 +1,6 @@
 // The row list behaves as a plain list of paragraphs whose later locations move with each shift,
-// however its gap and pending shift lie, and keeps its sets of ids right, also when stretches of
-// rows are taken out and put back with their line states.
+// however its gap and pending shift lie, and keeps its sets of ids and its fold flags right, also
+// when stretches of rows are taken out and put back with their line states.
 
 #include "QHDocumentModelTestSupport.h"
 
@@ -33,6 +33,8 @@ QString compare(const QHParagraphList &list, const QList<Paragraph> &model, bool
         if (!list.containsID(model[i].id))
             return QStringLiteral("id of row %1 missing from the set").arg(i);
         folded += model[i].childrenAreFolded;
+        if (list.isFoldedAt(i) != model[i].childrenAreFolded)
+            return QStringLiteral("fold flag of row %1 before reading").arg(i);
         if (model[i].childrenAreFolded != list.hasFoldedRowWithID(model[i].id))
             return QStringLiteral("folded set at row %1").arg(i);
     }
