@@ -354,10 +354,11 @@ std::shared_ptr<ListNumberChanges> QHDocumentCore::applyRowMove(const QList<QUui
                 continue;
             }
             // An undo's shifts are exact: a row that came along with a shift of its own takes
-            // exactly that, also under a row that itself did not change.
+            // exactly that, also under a row that itself did not change; a row the move did not
+            // shift (one it left hidden) takes none.
             const auto own = shifts.constFind(p.id);
-            if (!renumbersLists && hasOwner && own != shifts.cend()) {
-                if (!own->isZero())
+            if (!renumbersLists && hasOwner) {
+                if (own != shifts.cend() && !own->isZero())
                     edits.append(Edit { i, *own });
                 continue;
             }

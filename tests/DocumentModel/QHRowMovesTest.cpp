@@ -830,6 +830,7 @@ TEST(RowMovesProperty, DISABLED_ShrinkFailingRuns)
     }
 }
 
+
 // Runs cut down from failing random runs: each must undo to the note's exact bytes.
 TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
 {
@@ -842,6 +843,9 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
     const QList<Script> scripts {
         { "fold all in a note without a final line break", QStringLiteral("# C\ntext"), { { S::foldAll } } },
         { "fold completely the last rows", QStringLiteral("# A\n\t- y"), { { S::foldCompletely } } },
+        { "an empty line a move left hidden gets no tab back when the move is undone",
+            QStringLiteral("```\n\t> quote\n\t```swift\n\t\tlet x = 1\n\n## Table\n"),
+            { { S::toggleFold, 2 }, { S::moveUp, 1 }, { S::moveUp, 2 } } },
         { "fold to a level", QStringLiteral("# C\ntext"), { { S::foldToLevel } } },
         { "a folded row comes to stand last", QStringLiteral("# A\n\t- y\n# C"),
             { { S::toggleFold }, { S::moveUp, 1 }, { S::unfoldAll } } },
