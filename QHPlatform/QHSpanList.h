@@ -203,7 +203,7 @@ private:
             Block &target = blocks[size_t(block)];
             const qsizetype first = block * count / newCount;
             const qsizetype last = (block + 1) * count / newCount;
-            target.spans.reserve(size_t(Traits::kMaxSpansPerBlock));
+            target.spans.reserve(size_t(last - first));
             for (qsizetype i = first; i < last; ++i) {
                 target.length += Traits::length(spans[size_t(i)]);
                 target.spans.push_back(std::move(spans[size_t(i)]));
@@ -249,7 +249,8 @@ private:
 
     void addToIndex(qsizetype block, qsizetype delta)
     {
-        if (delta == 0)
+        // A single block needs no index.
+        if (delta == 0 || m_index.empty())
             return;
         const qsizetype count = qsizetype(m_blocks.size());
         for (qsizetype i = block + 1; i <= count; i += i & -i)
@@ -259,6 +260,14 @@ private:
     void rebuildIndex()
     {
         const qsizetype count = qsizetype(m_blocks.size());
+        if (count <= 1) {
+            // One block or none: every span lies in block 0, found without an index, so the many
+            // short lists (one line's text and runs) allocate none.
+            m_index.clear();
+            m_index.shrink_to_fit();
+            m_highestStep = 0;
+            return;
+        }
         m_index.assign(size_t(count + 1), 0);
         for (qsizetype i = 1; i <= count; ++i) {
             m_index[size_t(i)] += m_blocks[size_t(i - 1)].length;
@@ -274,8 +283,8 @@ private:
     }
 
     std::vector<Block> m_blocks;
-    // Fenwick tree over the blocks' lengths, indexed from 1.
-    std::vector<qsizetype> m_index { 0 };
+    // Fenwick tree over the blocks' lengths, indexed from 1; empty while there is one block.
+    std::vector<qsizetype> m_index;
     qsizetype m_highestStep = 0;
     qsizetype m_length = 0;
     qsizetype m_spanCount = 0;
