@@ -22,6 +22,7 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
 {
     // The rows are moved on, not copied: a section that is opened is used up.
     OpenedSection opened;
+    opened.rows.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size();) {
         Paragraph &row = rows[i++];
         if (!row.childrenAreFolded) {
@@ -47,6 +48,7 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
         }
         opened.rows.append(std::move(row));
         QList<Paragraph> hidden;
+        hidden.reserve(end - i);
         qsizetype characters = 0;
         // Only the counts of the folded rows it hides: the row's own count, or a sibling's, would
         // outlive a later fold of it that hides more or fewer rows.
