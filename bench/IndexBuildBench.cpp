@@ -4,6 +4,9 @@
 // - rebuild_to_cmark: a rebuild into an empty store against cmark-gfm (GFM extensions, one
 //   thread, this process) parsing the same files; at most 0.5 (writer_cpu_s: the processor
 //   time of the thread that calls it, the one writer);
+// - sqlite_copy_to_cmark: SQLite's own floor for what the rebuild writes, the built store's rows
+//   copied into an empty file of the same schema with the store's journal and sync settings,
+//   against the same cmark-gfm time; a rebuild cannot take less;
 // - peak_added_to_corpus: the peak memory the rebuild adds against the corpus bytes; at most 1.5;
 // - warm_to_stat: the warm seed and refresh with nothing changed against a stat of every note
 //   file; at most 5, with warm_reads 0 (note files read).
@@ -28,6 +31,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -95,6 +99,75 @@ double statSeconds(const QStringList &files)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+void execute(sqlite3 *db, const QString &sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString failure = QString::fromUtf8(message ? message : "");
+        sqlite3_free(message);
+        qFatal("sqlite copy: %s: %s", qPrintable(sql), qPrintable(failure));
+    }
+}
+
+QStringList column(sqlite3 *db, const QString &sql)
+{
+    QStringList values;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("sqlite copy: %s", sqlite3_errmsg(db));
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    return values;
+}
+
+// What SQLite alone takes to write the rows the rebuild wrote: every table of the built store
+// copied into an empty file made with the same tables, in one transaction, with the store's
+// journal and sync settings and the same order of work (the unique indexes first, the others
+// after the rows, then the checkpoint a build ends with).
+double sqliteCopySeconds(const QString &storePath, const QString &copyPath)
+{
+    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        QFile::remove(copyPath + suffix);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(copyPath).constData(), &db) != SQLITE_OK)
+        qFatal("sqlite copy: cannot open %s", qPrintable(copyPath));
+    execute(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+    execute(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    execute(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    execute(db, QStringLiteral("PRAGMA cache_size = -16384"));
+    execute(db, QStringLiteral("ATTACH DATABASE '%1' AS built").arg(QString(storePath).replace(u'\'', QStringLiteral("''"))));
+    const QString schema = QStringLiteral("SELECT sql FROM built.sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' AND type = ");
+    for (const QString &sql : column(db, schema + QStringLiteral("'table'")))
+        execute(db, sql);
+    const QStringList indexes = column(db, schema + QStringLiteral("'index'"));
+    for (const QString &sql : indexes) {
+        if (sql.startsWith(QStringLiteral("CREATE UNIQUE")))
+            execute(db, sql);
+    }
+    const QStringList tables
+        = column(db, QStringLiteral("SELECT name FROM built.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    if (tables.isEmpty())
+        qFatal("sqlite copy: no store at %s", qPrintable(storePath));
+
+    QElapsedTimer timer;
+    timer.start();
+    execute(db, QStringLiteral("BEGIN"));
+    for (const QString &table : tables)
+        execute(db, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM built.\"%1\"").arg(table));
+    for (const QString &sql : indexes) {
+        if (!sql.startsWith(QStringLiteral("CREATE UNIQUE")))
+            execute(db, sql);
+    }
+    execute(db, QStringLiteral("COMMIT"));
+    execute(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    sqlite3_close(db);
+    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+        QFile::remove(copyPath + suffix);
+    return seconds;
+}
+
 void BM_IndexBuild(benchmark::State &state)
 {
     static Collection collection;
@@ -111,6 +184,8 @@ void BM_IndexBuild(benchmark::State &state)
     double rebuild = 0;
     double writerCPU = 0;
     double cmark = 0;
+    double sqliteCopy = 0;
+    const QTemporaryDir copyFolder;
     double warm = 0;
     double stats = 0;
     qint64 peakAddedKB = 0;
@@ -137,6 +212,8 @@ void BM_IndexBuild(benchmark::State &state)
         state.PauseTiming();
         peakAddedKB = std::max(peakAddedKB, statusKB("VmHWM:") - before);
         cmark += cmarkSeconds(files);
+        sqliteCopy += sqliteCopySeconds(
+            QHModelContainer::defaultStorePath(), QDir(copyFolder.path()).filePath(QStringLiteral("copy.sqlite")));
         stats += statSeconds(files);
         QHNoteFileRead::resetCount();
         timer.restart();
@@ -152,6 +229,8 @@ void BM_IndexBuild(benchmark::State &state)
     state.counters["writer_cpu_s"] = writerCPU / state.iterations();
     state.counters["cmark_s"] = cmark / state.iterations();
     state.counters["rebuild_to_cmark"] = rebuild / cmark;
+    state.counters["sqlite_copy_s"] = sqliteCopy / state.iterations();
+    state.counters["sqlite_copy_to_cmark"] = sqliteCopy / cmark;
     state.counters["peak_added_MB"] = double(peakAddedKB) / 1024.0;
     state.counters["peak_added_to_corpus"] = double(peakAddedKB) * 1024.0 / double(bytes);
     state.counters["warm_s"] = warm / state.iterations();
