@@ -766,7 +766,8 @@ private:
     // shownRows: for the undo of an unfold, how many rows came out (the fold again hides no more).
     void registerFoldUndo(
         const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak, qsizetype shownRows = -1);
-    // A fold that hides at most most rows (all its rules take when negative).
+    // A fold that hides the rows its rules take, or, given most (an undone unfold or a redone
+    // fold, whose text is as the step left it), exactly that many rows as far as the note goes.
     int foldAtMost(qsizetype from, qsizetype most);
     void dropAddedLineBreak(const QUuid &id);
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.

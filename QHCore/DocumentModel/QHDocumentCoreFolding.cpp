@@ -38,8 +38,12 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
     const Paragraph owner = m_paragraphs.at(from);
     QHFoldRules rules = QHFoldRules::forFold(owner);
     qsizetype last = from;
+    // Undoing an unfold hides again exactly the rows that came out: the text is as the unfold left
+    // it, but the rules may read it otherwise than when the row folded (a fence above that was
+    // typed into pairs the fences anew).
+    const bool exact = most >= 0 && QHFoldRules::canOwnRows(owner);
     while (last + 1 < m_paragraphs.size() && (most < 0 || last - from < most)
-        && rules.take(m_paragraphs.at(last + 1)))
+        && (exact || rules.take(m_paragraphs.at(last + 1))))
         ++last;
     if (last == from)
         return 0;
@@ -97,7 +101,12 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
         sections.append(section);
     });
 
-    m_paragraphs.update(from, [](Paragraph &row) { row.childrenAreFolded = true; });
+    // A row folded by its count alone has children from then on all the same.
+    m_paragraphs.update(from, [exact](Paragraph &row) {
+        row.childrenAreFolded = true;
+        if (exact)
+            row.hasChildren = true;
+    });
     removeFoldedRows(from + 1, last, end - start);
 
     const bool registering = !m_suppressUndoRegistration;

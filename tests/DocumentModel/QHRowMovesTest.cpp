@@ -889,6 +889,7 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
     // Runs on longer notes whose fences pair up anew as rows move.
     const QString fences = QHTest::readFixture(QStringLiteral("DocumentModel/moved-fences.md"));
     const QString fewerFences = QHTest::readFixture(QStringLiteral("DocumentModel/moved-fences-short.md"));
+    const QString typedThenUnfolded = QHTest::readFixture(QStringLiteral("DocumentModel/typed-then-unfolded.md"));
     const QList<Script> longerScripts {
         { "a folded row inside a code block that moves whole folds again on undo", fences,
             { { S::foldCompletely, 34 }, { S::moveUp, 35, 0, 0, true }, { S::moveDown, 129, 0, 28 }, { S::sendTo, 402 },
@@ -897,6 +898,11 @@ TEST(RowMovesProperty, ScriptsOfMovesAndFoldsUndoToTheFirstBytes)
             fewerFences,
             { { S::drop, 1 }, { S::foldCompletely, 1 }, { S::sendTo }, { S::moveTo, 232 }, { S::foldAll },
                 { S::foldToLevel }, { S::undo }, { S::toggleFold } } },
+        { "an unfold undone after a fence above was typed into folds the rows that came out again",
+            typedThenUnfolded,
+            { { S::drop, 493, 0, 0, false, 45534 }, { S::foldCompletely, 214 }, { S::foldCompletely, 484 },
+                { S::moveTo, 854 }, { S::moveUp, 529 }, { S::moveDown, 499, 0, 2 }, { S::foldCompletely, 886 },
+                { S::typing, 975 }, { S::typing, 763 }, { S::toggleFold, 677 } } },
     };
     for (const Script &script : longerScripts) {
         SCOPED_TRACE(script.name);
