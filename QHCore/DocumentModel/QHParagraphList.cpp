@@ -219,11 +219,6 @@ void QHParagraphList::remove(qsizetype index, qsizetype count)
         recountIDs();
 }
 
-void QHParagraphList::remove(const Stretches &stretches)
-{
-    removeStretches(stretches, nullptr);
-}
-
 std::vector<QHParagraphList::TakenRows> QHParagraphList::take(const Stretches &stretches)
 {
     std::vector<TakenRows> taken(stretches.size());

@@ -121,7 +121,6 @@ public:
     void remove(qsizetype index, qsizetype count = 1);
     // Stretches of rows given as (index, count), in ascending order and apart.
     using Stretches = std::vector<std::pair<qsizetype, qsizetype>>;
-    void remove(const Stretches &stretches);
     // The rows of a stretch taken out of the list: their paragraphs with their current ranges and
     // their line states, moved rather than copied.
     struct TakenRows {

@@ -476,9 +476,6 @@ public:
     // engine's error, QHRebuildError without a folder, or QHModelError. Changes the engine
     // reports meanwhile are handed to the change consumer when it ends.
     std::pair<qint64, QStringList> rebuildCache(QHSyncEngine &engine);
-    // The note files under the folder, by the listing rule of the engine, whose scan the rebuild
-    // and its recovery pass use.
-    static QStringList noteFilesOnDisk(const QString &folder);
 
     // Index refresh: brings the active store in step with the note files, reading only the files
     // whose rows do not match. Without references it asks the engine to discover them.

@@ -15,7 +15,6 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Index/QHTaskVersion.h"
-#include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
@@ -188,12 +187,6 @@ struct RebuildRun {
 };
 
 } // namespace
-
-QStringList AppDelegate::noteFilesOnDisk(const QString &folder)
-{
-    // The engine's own listing rule, so conflict copies and hidden folders stay out here too.
-    return QHFileIndex::noteFiles(folder);
-}
 
 std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
 {
