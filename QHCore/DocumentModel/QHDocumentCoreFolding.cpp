@@ -238,8 +238,11 @@ std::optional<QUuid> QHDocumentCore::foldReplayRow(const QUuid &id, qsizetype pl
 
 void QHDocumentCore::dropAddedLineBreak(const QUuid &id)
 {
-    const std::optional<qsizetype> index = indexOfRow(id);
-    if (!index || *index != m_paragraphs.size() - 1)
+    // The line break ends the note, as it did when the fold added it; an undone edit since can
+    // have given the last line another identity, and then the last row is still the one.
+    const std::optional<qsizetype> index
+        = m_paragraphs.containsID(id) ? indexOfRow(id) : std::optional<qsizetype>(m_paragraphs.size() - 1);
+    if (!index || *index < 0 || *index != m_paragraphs.size() - 1)
         return;
     const QHRange range = m_paragraphs.rangeAt(*index);
     QHTextMutator &mutator = text();

@@ -203,4 +203,24 @@ TEST(EditGuards, UndoFoldsTheOpenedRowAgainWhenAnotherLineTookItsIdentity)
     EXPECT_EQ(editor.difference(), QString());
 }
 
+// A fold at the end of a note without a final line break adds one. Deleting the folded row's own
+// line break opens it and takes its hidden rows too; undoing that deletion brings the hidden rows
+// back with new identities, and undoing the fold must still take the added line break away.
+TEST(EditGuards, UndoingAFoldAfterAnUndoneGuardedDeletionTakesItsLineBreakAway)
+{
+    const QString note = QStringLiteral("- [ ] task\n\n\t- [x] done\n\t");
+    Editor editor(note);
+    editor.mutator.undoManager().removeAllActions();
+    editor.core().fold(0);
+    ASSERT_EQ(editor.text(), QStringLiteral("- [ ] task\n"));
+    QHGuardedEdit::apply(editor.mutator, { 10, 1 }, QString(), QStringLiteral("Delete"));
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("- [ ] task"));
+    editor.undo();
+    EXPECT_EQ(editor.text(), QStringLiteral("- [ ] task\n"));
+    editor.undo();
+    EXPECT_EQ(editor.text(), note);
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, note);
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 } // namespace
