@@ -328,14 +328,18 @@ void QHDocumentCore::applyFoldState(const FoldStateSnapshot &snapshot)
     if (!ids.isEmpty()) {
         // A row that took another identity since (an undone edit can hand a line the identity of
         // one deleted earlier with the same text, and hand this row's to another line) is found
-        // at its place with every fold open.
+        // at its place with every fold open; the text is the one the snapshot saw. The row there
+        // may even carry another folded row's identity, when that one's place is elsewhere.
         QSet<QUuid> rows;
         QHash<QUuid, qsizetype> counts;
         for (const QUuid &id : ids) {
             QUuid found = id;
             const qsizetype at = snapshot.openedIndices.value(id, -1);
-            if (at >= 0 && at < m_paragraphs.size() && !ids.contains(m_paragraphs.at(at).id))
-                found = m_paragraphs.at(at).id;
+            if (at >= 0 && at < m_paragraphs.size()) {
+                const QUuid there = m_paragraphs.at(at).id;
+                if (!ids.contains(there) || snapshot.openedIndices.value(there, -1) != at)
+                    found = there;
+            }
             rows.insert(found);
             if (const auto count = snapshot.hiddenCounts.constFind(id); count != snapshot.hiddenCounts.cend())
                 counts.insert(found, *count);

@@ -223,4 +223,26 @@ TEST(EditGuards, UndoingAFoldAfterAnUndoneGuardedDeletionTakesItsLineBreakAway)
     EXPECT_EQ(editor.difference(), QString());
 }
 
+// Two headings with the same line, both folded. The second is deleted with its rows; then the
+// first loses its "#", which opens it, and undoing that hands the first the identity of the
+// deleted one, whose line it has again. Undoing the deletion must fold both again where they
+// stand, though the identities have traded places.
+TEST(EditGuards, UndoFoldsRowsAgainAtTheirPlacesWhenTheirIdentitiesTradedPlaces)
+{
+    Editor editor(QStringLiteral("x\n# H\na\n# H\nb\n"));
+    editor.core().foldAllRows();
+    editor.mutator.undoManager().removeAllActions();
+    ASSERT_EQ(editor.text(), QStringLiteral("x\n# H\n# H\n"));
+    QHGuardedEdit::apply(editor.mutator, { 6, 4 }, QString(), QStringLiteral("Delete"));
+    ASSERT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("x\n# H\na\n"));
+    QHGuardedEdit::apply(editor.mutator, { 2, 1 }, QString());
+    ASSERT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("x\n H\na\n"));
+    editor.undo();
+    editor.undo();
+    EXPECT_EQ(editor.text(), QStringLiteral("x\n# H\n# H\n"));
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("x\n# H\na\n# H\nb\n"));
+    EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 } // namespace
