@@ -36,6 +36,9 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
     if (from < 0 || from + 1 >= m_paragraphs.size())
         return 0;
     const Paragraph owner = m_paragraphs.at(from);
+    // A folded row has its section: a second one would hide rows under it twice over.
+    if (owner.childrenAreFolded)
+        return 0;
     QHFoldRules rules = QHFoldRules::forFold(owner);
     qsizetype last = from;
     // Undoing an unfold hides again exactly the rows that came out: the text is as the unfold left

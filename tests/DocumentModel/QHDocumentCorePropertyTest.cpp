@@ -216,6 +216,15 @@ TEST(DocumentCoreProperty, RowsOpenedInOnePassAreTypedBeforeAnyIsGrouped)
     EXPECT_EQ(runSteps(QHTest::readFixture(QStringLiteral("DocumentModel/outline.md")), 5631, 150), QString());
 }
 
+// Seed 29738 on the third corpus note: two comment openers with the same line, the first folded
+// and the second opened by an unfold, are deleted together; undoing the deletion hands the first
+// the second's identity and folds it again at its place. Undoing the unfold then found the row
+// with that identity already folded and folded it a second time, so it owned two sections.
+TEST(DocumentCoreProperty, UndoingAnUnfoldNeverFoldsARowThatIsFoldedAlready)
+{
+    EXPECT_EQ(runSteps(notes()[6].text, 29738, 150), QString());
+}
+
 TEST(DocumentCoreProperty, RandomEditsKeepTheCacheEqualToAFullBuild)
 {
     quint64 seed = 1;
