@@ -7,8 +7,35 @@ QHMutableAttributedString::QHMutableAttributedString(const QString &text, const 
 }
 
 QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &attributedString)
-    : QHMutableAttributedString(attributedString.string())
 {
+    const QString &text = attributedString.string();
+    m_text.replace(0, 0, pieces(text));
+    // Runs in text order and apart, as a styled string keeps them, go in as they stand in one
+    // change, the stretches between them unstyled; others are laid over one another in turn.
+    std::vector<QHAttributeRuns::Run> runs;
+    runs.reserve(size_t(attributedString.runs().size()) * 2 + 1);
+    qsizetype at = 0;
+    bool inOrder = true;
+    for (const QHAttributedString::Run &run : attributedString.runs()) {
+        const QHRange range = qhRangeWithin(run.range, text.size());
+        if (range.length <= 0)
+            continue;
+        if (range.location < at) {
+            inOrder = false;
+            break;
+        }
+        if (range.location > at)
+            runs.push_back({ range.location - at, {} });
+        runs.push_back({ range.length, run.attributes });
+        at = range.end();
+    }
+    if (inOrder) {
+        if (at < text.size())
+            runs.push_back({ text.size() - at, {} });
+        m_runs.replace({ 0, 0 }, std::move(runs));
+        return;
+    }
+    m_runs = QHAttributeRuns(text.size());
     for (const QHAttributedString::Run &run : attributedString.runs())
         m_runs.setAttributes(run.attributes, qhRangeWithin(run.range, length()));
 }

@@ -198,6 +198,27 @@ private:
             m_spanCount -= qsizetype(m_blocks[size_t(block)].spans.size());
         m_spanCount += count;
 
+        if (newCount == oldCount) {
+            // The blocks stay where they are and keep their storage: most edits change a block's
+            // fill, not the number of blocks, and then allocate nothing here.
+            for (qsizetype block = 0; block < newCount; ++block) {
+                Block &target = m_blocks[size_t(low + block)];
+                const qsizetype first = block * count / newCount;
+                const qsizetype last = (block + 1) * count / newCount;
+                target.spans.clear();
+                target.spans.reserve(size_t(last - first));
+                qsizetype length = 0;
+                for (qsizetype i = first; i < last; ++i) {
+                    length += Traits::length(spans[size_t(i)]);
+                    target.spans.push_back(std::move(spans[size_t(i)]));
+                }
+                const qsizetype delta = length - target.length;
+                target.length = length;
+                addToIndex(low + block, delta);
+            }
+            return;
+        }
+
         std::vector<Block> blocks(static_cast<size_t>(newCount));
         for (qsizetype block = 0; block < newCount; ++block) {
             Block &target = blocks[size_t(block)];
@@ -208,15 +229,6 @@ private:
                 target.length += Traits::length(spans[size_t(i)]);
                 target.spans.push_back(std::move(spans[size_t(i)]));
             }
-        }
-        if (newCount == oldCount) {
-            for (qsizetype block = 0; block < newCount; ++block) {
-                Block &target = m_blocks[size_t(low + block)];
-                const qsizetype delta = blocks[size_t(block)].length - target.length;
-                target = std::move(blocks[size_t(block)]);
-                addToIndex(low + block, delta);
-            }
-            return;
         }
         m_blocks.erase(m_blocks.begin() + low, m_blocks.begin() + low + oldCount);
         m_blocks.insert(

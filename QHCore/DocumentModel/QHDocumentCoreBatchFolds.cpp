@@ -113,9 +113,8 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     const auto nextShown
         = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
 
-    const qsizetype textLength = text().length();
-    const auto characterAt
-        = [&](qsizetype at) { return at >= 0 && at < textLength ? text().substring({ at, 1 }).front() : QChar(); };
+    const QHTextMutator &storage = text();
+    const auto characterAt = [&storage](qsizetype at) { return storage.characterAt(at); };
     // Whether the fold of a row whose line ends in a bare carriage return would bring a line feed
     // right after it (QHFoldRules::wouldJoinLineEnds): the rows it would hide are found as below,
     // without taking any.
@@ -148,7 +147,6 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         QHFoldRules rules = QHFoldRules::forFold(owner);
         std::vector<Piece> hidden;
         qsizetype hiddenRows = 0;
-        QHash<QUuid, qsizetype> nested;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
         for (qsizetype j = i + 1; j < count && (most < 0 || hiddenRows < most) && (exact || rules.take(rows[j]));
@@ -167,10 +165,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             // for one row): a section from before the pass first, as the first one with the id
             // is taken.
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
-                // The row's count as it folds now wins over any older one its section kept.
-                nested.insert(sectionAt(*section).nestedCounts);
                 const qsizetype held = rowCountOf(*section);
-                nested.insert(row.id, held);
                 hidden.push_back({ -1, *section });
                 hiddenRows += held;
                 byID.use(*section);
@@ -179,7 +174,6 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         if (hidden.empty())
             continue;
         FoldedSection section(owner.id);
-        section.nestedCounts = std::move(nested);
         // The text of the folds inside left the storage before this row's.
         const qsizetype start = rows[i + 1].range.location;
         const qsizetype length = rows[through].range.end() - start - nestedDeleted;
@@ -215,35 +209,61 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         for (qsizetype r = 0; r < stretch.size(); ++r)
             takenRow[size_t(removals[k].first + r)] = &stretch[r];
     }
-    // The sections are filled in the order they were made, so that a section another one takes
-    // in is full by then.
+    // Only the outermost sections this pass makes are filled: a section another one takes in goes
+    // with the pass, so its rows move once, straight into the outermost one, with the counts of
+    // the folds they hold.
     const QHMutableAttributedString styled = text().attributedString();
     const QString characters = styled.string();
-    for (qsizetype a = 0; a < added.size(); ++a) {
-        QList<Paragraph> hidden;
-        hidden.reserve(addedRowCount[size_t(a)]);
+    std::vector<bool> takenIn(size_t(added.size()), false);
+    for (const std::vector<Piece> &hidden : pieces) {
+        for (const Piece &piece : hidden) {
+            if (piece.section >= sections.size())
+                takenIn[size_t(piece.section - sections.size())] = true;
+        }
+    }
+    const auto fill = [&](const auto &self, qsizetype a, QList<Paragraph> &into, QHash<QUuid, qsizetype> &counts) -> void {
         for (const Piece &piece : pieces[size_t(a)]) {
-            if (piece.row < 0) {
-                sectionAt(piece.section).updateParagraphs([&](QList<Paragraph> &held) {
-                    hidden.append(std::move(held));
-                    held.clear();
-                });
+            if (piece.row >= 0) {
+                Paragraph &row = *takenRow[size_t(piece.row)];
+                readStyledText(row, styled, characters, 0);
+                if (foldedNow[size_t(piece.row)]) {
+                    row.childrenAreFolded = true;
+                    row.hasChildren = true;
+                }
+                into.append(std::move(row));
                 continue;
             }
-            Paragraph &row = *takenRow[size_t(piece.row)];
-            readStyledText(row, styled, characters, 0);
-            if (foldedNow[size_t(piece.row)]) {
-                row.childrenAreFolded = true;
-                row.hasChildren = true;
+            // The folded row's hidden rows follow it, and its count as it folds now wins over
+            // any older one its section kept.
+            FoldedSection &inner = sectionAt(piece.section);
+            const qsizetype held = rowCountOf(piece.section);
+            if (piece.section >= sections.size()) {
+                self(self, piece.section - sections.size(), into, counts);
+            } else {
+                counts.insert(inner.nestedCounts);
+                inner.updateParagraphs([&](QList<Paragraph> &held) {
+                    into.append(std::move(held));
+                    held.clear();
+                });
             }
-            hidden.append(std::move(row));
+            if (inner.id)
+                counts.insert(*inner.id, held);
         }
+    };
+    for (qsizetype a = 0; a < added.size(); ++a) {
+        if (takenIn[size_t(a)])
+            continue;
+        QList<Paragraph> hidden;
+        hidden.reserve(addedRowCount[size_t(a)]);
+        QHash<QUuid, qsizetype> counts;
+        fill(fill, a, hidden, counts);
         Paragraph &tail = hidden.last();
         if (tail.text && !tail.text->isEmpty() && !QHLineSeparators::isTerminator(tail.text->back()))
             appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
         const qsizetype length = qhLengthOf(hidden);
         added[a].setParagraphs(std::move(hidden));
         added[a].characters = length;
+        added[a].nestedCounts = std::move(counts);
     }
     regroupAllRowsInPlace();
     QList<FoldedSection> kept;
@@ -318,7 +338,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
         QList<Paragraph> hiddenRows;
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
         const qsizetype end = row.range.end();
-        const QChar following = end < text().length() ? text().substring({ end, 1 }).front() : QChar();
+        const QChar following = text().characterAt(end);
         const QHash<QUuid, qsizetype> &counts = sections[*section].nestedCounts;
         OpenedSection shown = nestedToo ? openSectionCompletely(std::move(hiddenRows), counts, following)
                                         : openSection(std::move(hiddenRows), counts, following);

@@ -278,34 +278,40 @@ namespace {
 // as one, as stashedCopy() reads them; walks the runs without copying them.
 bool hasRunsOf(const QHAttributedString &kept, const QHMutableAttributedString &styled, QHRange range)
 {
-    const QList<QHAttributedString::Run> &runs = kept.runs();
-    qsizetype matched = 0;
-    std::optional<QHAttributedString::Run> pending;
-    const auto matchesPending = [&] {
-        return matched < runs.size() && runs[matched].range == pending->range
-            && runs[matched].attributes == pending->attributes;
-    };
-    bool same = true;
-    styled.enumerateAttributes(range, [&](const QVariantMap &attributes, QHRange stretch, bool &stop) {
-        if (pending && pending->attributes == attributes) {
-            pending->range.length += stretch.length;
+    // Everything the visitor reads sits behind one reference, so that it is stored in the
+    // std::function itself: this runs for every row a fold stashes.
+    struct Walk {
+        const QList<QHAttributedString::Run> &runs;
+        qsizetype origin;
+        qsizetype matched = 0;
+        std::optional<QHAttributedString::Run> pending;
+        bool same = true;
+        bool matchesPending() const
+        {
+            return matched < runs.size() && runs[matched].range == pending->range
+                && runs[matched].attributes == pending->attributes;
+        }
+    } walk { kept.runs(), range.location };
+    styled.enumerateAttributes(range, [&walk](const QVariantMap &attributes, QHRange stretch, bool &stop) {
+        if (walk.pending && walk.pending->attributes == attributes) {
+            walk.pending->range.length += stretch.length;
             return;
         }
-        if (pending) {
-            if (!matchesPending()) {
-                same = false;
+        if (walk.pending) {
+            if (!walk.matchesPending()) {
+                walk.same = false;
                 stop = true;
                 return;
             }
-            ++matched;
+            ++walk.matched;
         }
-        pending = QHAttributedString::Run { { stretch.location - range.location, stretch.length }, attributes };
+        walk.pending = QHAttributedString::Run { { stretch.location - walk.origin, stretch.length }, attributes };
     });
-    if (same && pending) {
-        same = matchesPending();
-        ++matched;
+    if (walk.same && walk.pending) {
+        walk.same = walk.matchesPending();
+        ++walk.matched;
     }
-    return same && matched == runs.size();
+    return walk.same && walk.matched == walk.runs.size();
 }
 
 // Rows made from one line share its characters.

@@ -8,6 +8,12 @@ namespace {
 // Room made at each growth, so that inserting rows one by one is cheap on average.
 constexpr qsizetype kMinimumGap = 16;
 
+// How far ahead of a row being read the next ones are fetched.
+constexpr qsizetype kReadAhead = 4;
+
+// The most rows kept for reuse: a fold of a whole long note gives back about this many.
+constexpr size_t kMostSpareRows = 1 << 16;
+
 } // namespace
 
 QHParagraphList::QHParagraphList(const QList<Paragraph> &rows)
@@ -65,6 +71,14 @@ QHParagraphList::Row &QHParagraphList::rowAt(qsizetype index) const
     if (index >= m_shiftStart && m_shiftDelta != 0)
         applyShiftUpTo(index + 1);
     Cell &held = cell(index);
+    // Walks over the rows read them in order; each row is an allocation of its own, which the
+    // processor cannot foresee, so the row a few places on is asked for ahead.
+    if (index + kReadAhead < size()) {
+        const Row *ahead = cell(index + kReadAhead).row.get();
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(reinterpret_cast<const char *>(ahead) + 64);
+        __builtin_prefetch(reinterpret_cast<const char *>(ahead) + 128);
+    }
     held.row->paragraph.range = held.range;
     return *held.row;
 }
@@ -188,15 +202,15 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
     if (count > 1)
         m_idCounts.reserve(m_idCounts.size() + count);
     for (qsizetype i = 0; i < count; ++i) {
-        std::unique_ptr<Row> row;
+        std::unique_ptr<Row> row = newRow();
         if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)
-            row = std::make_unique<Row>(Row { {}, rows[i] });
+            row->paragraph = rows[i];
         else
-            row = std::make_unique<Row>(Row { {}, std::move(rows[i]) });
+            row->paragraph = std::move(rows[i]);
         if (states)
             row->state = (*states)[size_t(i)];
         else
-            row->state.lexedType = row->paragraph.type;
+            row->state = LineState { row->paragraph.type };
         row->paragraph.range.location -= compensation;
         remember(row->paragraph);
         Cell &held = m_slots[size_t(m_gapStart + i)];
@@ -269,6 +283,7 @@ void QHParagraphList::removeRows(qsizetype index, qsizetype count, bool forgetti
             row->paragraph.range = held.range;
             taken->rows.append(std::move(row->paragraph));
             taken->states.push_back(row->state);
+            keepSpare(std::move(row));
         }
         row.reset();
     }
@@ -295,9 +310,26 @@ void QHParagraphList::recountIDs()
         remember(slot(i).paragraph);
 }
 
+std::unique_ptr<QHParagraphList::Row> QHParagraphList::newRow()
+{
+    if (m_spareRows.empty())
+        return std::make_unique<Row>();
+    std::unique_ptr<Row> row = std::move(m_spareRows.back());
+    m_spareRows.pop_back();
+    return row;
+}
+
+void QHParagraphList::keepSpare(std::unique_ptr<Row> row)
+{
+    // Only rows whose paragraph moved out come here: they hold nothing of their own any more.
+    if (m_spareRows.size() < kMostSpareRows)
+        m_spareRows.push_back(std::move(row));
+}
+
 void QHParagraphList::clear()
 {
     m_slots.clear();
+    m_spareRows.clear();
     m_gapStart = 0;
     m_gapLength = 0;
     m_shiftStart = 0;

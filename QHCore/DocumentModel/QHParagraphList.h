@@ -227,7 +227,13 @@ private:
     void remember(const Paragraph &row);
     void forget(const QUuid &id, bool folded);
 
+    // A row that comes back (or any new row) reuses one that left with its paragraph taken:
+    // folding and unfolding move many rows out and in again.
+    std::unique_ptr<Row> newRow();
+    void keepSpare(std::unique_ptr<Row> row);
+
     mutable std::vector<Cell> m_slots;
+    std::vector<std::unique_ptr<Row>> m_spareRows;
     qsizetype m_gapStart = 0;
     qsizetype m_gapLength = 0;
     // Rows from m_shiftStart on lie m_shiftDelta further than their stored location says.

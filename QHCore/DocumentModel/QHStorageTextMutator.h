@@ -40,6 +40,10 @@ public:
         m_text.enumerateAttribute(name, range, block);
     }
     QString substring(QHRange range) const override { return m_text.substring(range); }
+    QChar characterAt(qsizetype index) const override
+    {
+        return index >= 0 && index < m_text.length() ? m_text.characterAt(index) : QChar();
+    }
     QHMutableAttributedString attributedSubstring(QHRange range) const override
     {
         return m_text.attributedSubstring(range);

@@ -65,6 +65,12 @@ public:
     // A stretch of the text. The core reads what an edit touched through these, so that an edit in
     // a long note costs what it costs in a short one; the defaults go through the whole text.
     virtual QString substring(QHRange range) const { return string().mid(range.location, range.length); }
+    // One character, or a null one outside the text.
+    virtual QChar characterAt(qsizetype index) const
+    {
+        const QString character = substring({ index, 1 });
+        return index >= 0 && character.size() == 1 ? character.front() : QChar();
+    }
     virtual QHMutableAttributedString attributedSubstring(QHRange range) const
     {
         return attributedString().attributedSubstring(range);
