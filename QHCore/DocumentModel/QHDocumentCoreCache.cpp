@@ -186,7 +186,16 @@ QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph
         }
         runs.append({ range, attributes });
     };
-    for (const Paragraph &row : rows) {
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        // The styled text of each row is an allocation of its own: the next ones are asked for
+        // while this one is copied.
+        if (k + 4 < rows.size() && rows[k + 4].attrText)
+            __builtin_prefetch(rows[k + 4].attrText.get());
+        if (k + 2 < rows.size() && rows[k + 2].attrText) {
+            __builtin_prefetch(rows[k + 2].attrText->string().constData());
+            __builtin_prefetch(rows[k + 2].attrText->runs().constData());
+        }
+        const Paragraph &row = rows[k];
         const qsizetype at = string.size();
         if (row.attrText) {
             string += row.attrText->string();

@@ -11,6 +11,15 @@ constexpr qsizetype kMinimumGap = 16;
 // How far ahead of a row being read the next ones are fetched.
 constexpr qsizetype kReadAhead = 4;
 
+// Asks for a row's memory ahead of reading it.
+void readAhead(const void *row)
+{
+    const char *at = static_cast<const char *>(row);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
+}
+
 // The most rows kept for reuse: a fold of a whole long note gives back about this many.
 constexpr size_t kMostSpareRows = 1 << 16;
 
@@ -71,14 +80,13 @@ QHParagraphList::Row &QHParagraphList::rowAt(qsizetype index) const
     if (index >= m_shiftStart && m_shiftDelta != 0)
         applyShiftUpTo(index + 1);
     Cell &held = cell(index);
-    // Walks over the rows read them in order; each row is an allocation of its own, which the
-    // processor cannot foresee, so the row a few places on is asked for ahead.
-    if (index + kReadAhead < size()) {
-        const Row *ahead = cell(index + kReadAhead).row.get();
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(reinterpret_cast<const char *>(ahead) + 64);
-        __builtin_prefetch(reinterpret_cast<const char *>(ahead) + 128);
-    }
+    // Walks over the rows read them in order, forwards or backwards; each row is an allocation
+    // of its own, which the processor cannot foresee, so the row a few places on is asked for
+    // ahead.
+    const qsizetype ahead = index < m_lastRead ? index - kReadAhead : index + kReadAhead;
+    if (ahead >= 0 && ahead < size())
+        readAhead(cell(ahead).row.get());
+    m_lastRead = index;
     held.row->paragraph.range = held.range;
     return *held.row;
 }
@@ -202,6 +210,10 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
     if (count > 1)
         m_idCounts.reserve(m_idCounts.size() + count);
     for (qsizetype i = 0; i < count; ++i) {
+        // The rows reused are scattered where earlier rows lay: the ones the next rows take are
+        // asked for ahead.
+        if (m_spareRows.size() > size_t(kReadAhead))
+            readAhead(m_spareRows[m_spareRows.size() - 1 - size_t(kReadAhead)].get());
         std::unique_ptr<Row> row = newRow();
         if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)
             row->paragraph = rows[i];
@@ -275,6 +287,8 @@ void QHParagraphList::removeRows(qsizetype index, qsizetype count, bool forgetti
     }
     moveGap(index);
     for (qsizetype i = 0; i < count; ++i) {
+        if (i + kReadAhead < count)
+            readAhead(m_slots[size_t(m_gapStart + m_gapLength + i + kReadAhead)].row.get());
         Cell &held = m_slots[size_t(m_gapStart + m_gapLength + i)];
         std::unique_ptr<Row> &row = held.row;
         if (forgetting)
@@ -393,6 +407,18 @@ void QHParagraphList::remember(const Paragraph &row)
     ++m_idCounts[row.id];
     if (row.childrenAreFolded) {
         ++m_foldedIDCounts[row.id];
+        ++m_foldedCount;
+    }
+}
+
+void QHParagraphList::foldChanged(const QUuid &id, bool wasFolded)
+{
+    if (wasFolded) {
+        if (auto it = m_foldedIDCounts.find(id); it != m_foldedIDCounts.end() && --it.value() == 0)
+            m_foldedIDCounts.erase(it);
+        --m_foldedCount;
+    } else {
+        ++m_foldedIDCounts[id];
         ++m_foldedCount;
     }
 }

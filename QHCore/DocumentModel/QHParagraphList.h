@@ -144,9 +144,12 @@ public:
         Cell &held = cell(index);
         held.range = row.paragraph.range;
         held.folded = row.paragraph.childrenAreFolded;
-        if (row.paragraph.id != oldID || row.paragraph.childrenAreFolded != wasFolded) {
+        if (row.paragraph.id != oldID) {
             forget(oldID, wasFolded);
             remember(row.paragraph);
+        } else if (row.paragraph.childrenAreFolded != wasFolded) {
+            // Only the fold changed: the set of all ids stays as it is.
+            foldChanged(oldID, wasFolded);
         }
     }
     // Moves the location of every row from index on by delta.
@@ -226,6 +229,7 @@ private:
     void recountIDs();
     void remember(const Paragraph &row);
     void forget(const QUuid &id, bool folded);
+    void foldChanged(const QUuid &id, bool wasFolded);
 
     // A row that comes back (or any new row) reuses one that left with its paragraph taken:
     // folding and unfolding move many rows out and in again.
@@ -239,6 +243,8 @@ private:
     // Rows from m_shiftStart on lie m_shiftDelta further than their stored location says.
     mutable qsizetype m_shiftStart = 0;
     mutable qsizetype m_shiftDelta = 0;
+    // The row read last, which tells which way a walk goes.
+    mutable qsizetype m_lastRead = 0;
     QHash<QUuid, int> m_idCounts;
     QHash<QUuid, int> m_foldedIDCounts;
     qsizetype m_foldedCount = 0;
