@@ -300,7 +300,7 @@ bool hasRunsOf(const QHAttributedString &kept, const QHMutableAttributedString &
             return matched < runs.size() && runs[matched].range == pending->range
                 && runs[matched].attributes == pending->attributes;
         }
-    } walk { kept.runs(), range.location };
+    } walk { kept.runs(), range.location, 0, std::nullopt, true };
     styled.enumerateAttributes(range, [&walk](const QVariantMap &attributes, QHRange stretch, bool &stop) {
         if (walk.pending && walk.pending->attributes == attributes) {
             walk.pending->range.length += stretch.length;
