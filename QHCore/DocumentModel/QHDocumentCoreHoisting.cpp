@@ -148,6 +148,8 @@ void QHDocumentCore::unhoistTopLevel(const std::optional<QString> &actionName, b
     QList<Paragraph> after = qhRowsLaidFrom(
         std::exchange(state.suffixParagraphs, {}), shown > 0 ? m_paragraphs.rangeAt(shown - 1).end() : prefix.length());
     QList<Paragraph> before = qhRowsLaidFrom(std::exchange(state.prefixParagraphs, {}), 0);
+    // Both go in: the id sets grow once.
+    m_paragraphs.reserve(m_paragraphs.size() + before.size() + after.size());
     if (states) {
         // The rows come back classified as they left: only where they meet what the section
         // became is grouped again, as far as that reaches.

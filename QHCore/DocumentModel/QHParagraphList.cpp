@@ -234,6 +234,15 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
     m_gapLength -= count;
 }
 
+void QHParagraphList::reserve(qsizetype rows)
+{
+    if (rows <= size())
+        return;
+    m_idCounts.reserve(rows);
+    if (m_gapLength < rows - size())
+        openGap(m_gapStart, rows - size());
+}
+
 void QHParagraphList::remove(qsizetype index, qsizetype count)
 {
     count = index < 0 ? 0 : std::min(count, size() - index);

@@ -118,6 +118,9 @@ public:
     // Rows that come back with the line states they had in the list, one per row.
     void insert(qsizetype index, QList<Paragraph> &&rows, const std::vector<LineState> &states);
     void append(const Paragraph &row) { insert(size(), row); }
+    // Room for this many rows in all, so that several insertions grow the list and its id sets
+    // once.
+    void reserve(qsizetype rows);
     void remove(qsizetype index, qsizetype count = 1);
     // Stretches of rows given as (index, count), in ascending order and apart.
     using Stretches = std::vector<std::pair<qsizetype, qsizetype>>;
