@@ -221,7 +221,8 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
                 takenIn[size_t(piece.section - sections.size())] = true;
         }
     }
-    const auto fill = [&](const auto &self, qsizetype a, QList<Paragraph> &into, QHash<QUuid, qsizetype> &counts) -> void {
+    const auto fill
+        = [&](const auto &self, qsizetype a, QList<Paragraph> &into, QHash<QUuid, qsizetype> &counts) -> void {
         for (const Piece &piece : pieces[size_t(a)]) {
             if (piece.row >= 0) {
                 Paragraph &row = *takenRow[size_t(piece.row)];
