@@ -198,38 +198,33 @@ private:
             m_spanCount -= qsizetype(m_blocks[size_t(block)].spans.size());
         m_spanCount += count;
 
+        // The spans spread evenly over newCount blocks; a block keeps what storage it has.
+        const auto fill = [&](Block &target, qsizetype block) {
+            const qsizetype first = block * count / newCount;
+            const qsizetype last = (block + 1) * count / newCount;
+            target.spans.clear();
+            target.spans.reserve(size_t(last - first));
+            target.length = 0;
+            for (qsizetype i = first; i < last; ++i) {
+                target.length += Traits::length(spans[size_t(i)]);
+                target.spans.push_back(std::move(spans[size_t(i)]));
+            }
+        };
         if (newCount == oldCount) {
-            // The blocks stay where they are and keep their storage: most edits change a block's
-            // fill, not the number of blocks, and then allocate nothing here.
+            // The blocks stay where they are: most edits change a block's fill, not the number
+            // of blocks, and then allocate nothing here.
             for (qsizetype block = 0; block < newCount; ++block) {
                 Block &target = m_blocks[size_t(low + block)];
-                const qsizetype first = block * count / newCount;
-                const qsizetype last = (block + 1) * count / newCount;
-                target.spans.clear();
-                target.spans.reserve(size_t(last - first));
-                qsizetype length = 0;
-                for (qsizetype i = first; i < last; ++i) {
-                    length += Traits::length(spans[size_t(i)]);
-                    target.spans.push_back(std::move(spans[size_t(i)]));
-                }
-                const qsizetype delta = length - target.length;
-                target.length = length;
-                addToIndex(low + block, delta);
+                const qsizetype before = target.length;
+                fill(target, block);
+                addToIndex(low + block, target.length - before);
             }
             return;
         }
 
         std::vector<Block> blocks(static_cast<size_t>(newCount));
-        for (qsizetype block = 0; block < newCount; ++block) {
-            Block &target = blocks[size_t(block)];
-            const qsizetype first = block * count / newCount;
-            const qsizetype last = (block + 1) * count / newCount;
-            target.spans.reserve(size_t(last - first));
-            for (qsizetype i = first; i < last; ++i) {
-                target.length += Traits::length(spans[size_t(i)]);
-                target.spans.push_back(std::move(spans[size_t(i)]));
-            }
-        }
+        for (qsizetype block = 0; block < newCount; ++block)
+            fill(blocks[size_t(block)], block);
         m_blocks.erase(m_blocks.begin() + low, m_blocks.begin() + low + oldCount);
         m_blocks.insert(
             m_blocks.begin() + low, std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));

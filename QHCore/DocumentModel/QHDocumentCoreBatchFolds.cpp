@@ -114,12 +114,11 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         = [&](qsizetype j) { return hiddenThrough[size_t(j)] >= 0 ? hiddenThrough[size_t(j)] + 1 : j + 1; };
 
     const QHTextMutator &storage = text();
-    const auto characterAt = [&storage](qsizetype at) { return storage.characterAt(at); };
     // Whether the fold of a row whose line ends in a bare carriage return would bring a line feed
     // right after it (QHFoldRules::wouldJoinLineEnds): the rows it would hide are found as below,
     // without taking any.
     const auto joinsLineEnds = [&](qsizetype i, const Paragraph &owner, qsizetype most, bool exact) {
-        if (owner.range.length < 1 || characterAt(owner.range.end() - 1) != u'\r')
+        if (owner.range.length < 1 || storage.characterAt(owner.range.end() - 1) != u'\r')
             return false;
         QHFoldRules probe = QHFoldRules::forFold(owner);
         qsizetype taken = 0;
@@ -132,7 +131,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
                 taken += rowCountOf(*section);
         }
         return through >= 0 && through + 1 < count
-            && QHFoldRules::wouldJoinLineEnds(u'\r', characterAt(rows[through + 1].range.location));
+            && QHFoldRules::wouldJoinLineEnds(u'\r', storage.characterAt(rows[through + 1].range.location));
     };
 
     // The last row never folds, and folding a row moves none of the rows before it.

@@ -54,8 +54,7 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
         const qsizetype ownerEnd = m_paragraphs.rangeAt(from).end();
         const qsizetype next = m_paragraphs.rangeAt(last + 1).location;
         if (ownerEnd > 0 && next < text().length()
-            && QHFoldRules::wouldJoinLineEnds(
-                text().substring({ ownerEnd - 1, 1 }).front(), text().substring({ next, 1 }).front()))
+            && QHFoldRules::wouldJoinLineEnds(text().characterAt(ownerEnd - 1), text().characterAt(next)))
             return 0;
     }
 

@@ -131,11 +131,8 @@ std::optional<QList<Paragraph>> QHDocumentCore::paragraphsForUnfold(qsizetype se
     // The rows go in after their row, before what follows it.
     QChar following;
     if (const std::optional<QUuid> owner = m_foldedSections[section].id) {
-        if (const std::optional<qsizetype> index = indexOfRow(*owner)) {
-            const qsizetype end = m_paragraphs.rangeAt(*index).end();
-            if (end < text().length())
-                following = text().substring({ end, 1 }).front();
-        }
+        if (const std::optional<qsizetype> index = indexOfRow(*owner))
+            following = text().characterAt(m_paragraphs.rangeAt(*index).end());
     }
     OpenedSection opened
         = openSection(m_foldedSections[section].paragraphs(), m_foldedSections[section].nestedCounts, following);
