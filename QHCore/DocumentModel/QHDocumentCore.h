@@ -775,9 +775,9 @@ private:
     // Where the row stands with every fold open; -1 when it is nowhere.
     qsizetype openedIndexOfRow(const QUuid &id) const;
     // The row a fold undo step changes: the row with its id while it stands at place with every
-    // fold open, else the shown row standing there when it can be folded (folding) or opened,
-    // else the row with its id.
-    std::optional<QUuid> foldReplayRow(const QUuid &id, qsizetype place, bool folding) const;
+    // fold open, else the shown row standing there when it can be folded (folding, by most rows
+    // when most >= 0) or opened, else the row with its id.
+    std::optional<QUuid> foldReplayRow(const QUuid &id, qsizetype place, bool folding, qsizetype most) const;
     // Renumbers the item at index and the list it left, one level away by neighbourLevel.
     void arrangeListAfterLevelChange(qsizetype index, int neighbourLevel);
     // The rows before the typing keys read them: rebuilt when the cache is not valid.

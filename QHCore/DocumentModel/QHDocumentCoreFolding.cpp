@@ -193,8 +193,9 @@ void QHDocumentCore::registerFoldUndo(
         if (!core)
             return;
         core->m_foldAddedLineBreak = std::nullopt;
-        const std::optional<QUuid> row = core->foldReplayRow(id, place, !folded);
-        if (!row || !core->runFoldReplay(*row, !folded, folded ? -1 : shownRows))
+        const qsizetype most = folded ? -1 : shownRows;
+        const std::optional<QUuid> row = core->foldReplayRow(id, place, !folded, most);
+        if (!row || !core->runFoldReplay(*row, !folded, most))
             return;
         if (folded && addedLineBreak)
             core->dropAddedLineBreak(*addedLineBreak);
@@ -216,7 +217,7 @@ qsizetype QHDocumentCore::openedIndexOfRow(const QUuid &id) const
     return indices.value(id, -1);
 }
 
-std::optional<QUuid> QHDocumentCore::foldReplayRow(const QUuid &id, qsizetype place, bool folding) const
+std::optional<QUuid> QHDocumentCore::foldReplayRow(const QUuid &id, qsizetype place, bool folding, qsizetype most) const
 {
     const bool shown = m_paragraphs.containsID(id);
     if (shown && (place < 0 || openedIndexOfRow(id) == place))
@@ -228,9 +229,12 @@ std::optional<QUuid> QHDocumentCore::foldReplayRow(const QUuid &id, qsizetype pl
         if (place < opened.size()) {
             const QUuid found = opened[place].id;
             if (const std::optional<qsizetype> index = indexOfRow(found)) {
-                // Only a shown row that can take the step.
+                // Only a shown row that can take the step. Folding by a count of rows, a row can
+                // own them without children of its own (a closing fence that folded as an opener).
                 const Paragraph &row = m_paragraphs.at(*index);
-                if (folding ? row.hasChildren && !row.childrenAreFolded : row.childrenAreFolded)
+                const bool canFold
+                    = !row.childrenAreFolded && (row.hasChildren || (most >= 0 && QHFoldRules::canOwnRows(row)));
+                if (folding ? canFold : row.childrenAreFolded)
                     return found;
             }
         }

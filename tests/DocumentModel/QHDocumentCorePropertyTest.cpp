@@ -225,6 +225,16 @@ TEST(DocumentCoreProperty, UndoingAnUnfoldNeverFoldsARowThatIsFoldedAlready)
     EXPECT_EQ(runSteps(notes()[6].text, 29738, 150), QString());
 }
 
+// Seed 36345 on the mixed-dialect note: a closing fence that had folded as an opener was
+// unfolded, so it stood with no children of its own; undone edits then handed its identity to
+// another fence line. Undoing the unfold passed over the row at the recorded place, since it had
+// no children, and folded the other line by its identity: the note's later steps then ran on
+// other folds, and a redone deletion took out a folded row without its hidden rows.
+TEST(DocumentCoreProperty, UndoingAnUnfoldFoldsTheRowAtItsPlaceThoughItHasNoChildren)
+{
+    EXPECT_EQ(runSteps(notes()[2].text, 36345, 150), QString());
+}
+
 TEST(DocumentCoreProperty, RandomEditsKeepTheCacheEqualToAFullBuild)
 {
     quint64 seed = 1;
