@@ -176,12 +176,14 @@ ParagraphType QHParagraphGrouping::typeBeforeComments(qsizetype index) const
 
 // A fence opens and closes a code block; a folded fence takes no part. A comment opens at an
 // opening line and closes at the next closing line; markers inside a code block are no markers.
+// A folded comment opener takes no part either: its closing line is in its section, and the
+// rows after it are no comment.
 bool QHParagraphGrouping::starts(Region region, qsizetype index) const
 {
     if (region == Region::code)
         return m_rows.lineState(index).lexedType == ParagraphType::codeBlockFence()
             && !m_rows.at(index).childrenAreFolded;
-    return typeBeforeComments(index) == ParagraphType::htmlCommentOpen();
+    return typeBeforeComments(index) == ParagraphType::htmlCommentOpen() && !m_rows.at(index).childrenAreFolded;
 }
 
 bool QHParagraphGrouping::ends(Region region, qsizetype index) const

@@ -48,6 +48,28 @@ TEST(Folding, EachKindOfRowHidesItsOwnRows)
     }
 }
 
+// A folded comment opener has its closing line in its section: the rows after it are read as
+// they are, not as a comment running on to the next comment's closing line.
+TEST(Folding, AFoldedCommentLeavesTheRowsAfterItOutOfTheComment)
+{
+    Editor editor(QStringLiteral("<!--\nhidden\n-->\n# After\ntask\n<!--\nb\n-->\nend\n"));
+    ASSERT_EQ(editor.core().fold(0), 2);
+    const QList<Paragraph> rows = editor.core().paragraphs().toList();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[1].type, ParagraphType::heading(1));
+    EXPECT_FALSE(rows[1].inComment);
+    EXPECT_TRUE(rows[1].hasChildren);
+    EXPECT_EQ(rows[3].type, ParagraphType::htmlCommentOpen());
+    EXPECT_TRUE(rows[3].hasChildren);
+    EXPECT_TRUE(rows[4].inComment);
+    EXPECT_FALSE(rows[6].inComment);
+    EXPECT_EQ(editor.difference(), QString());
+    editor.core().unfold(0);
+    EXPECT_EQ(editor.text(), QStringLiteral("<!--\nhidden\n-->\n# After\ntask\n<!--\nb\n-->\nend\n"));
+    EXPECT_TRUE(editor.core().paragraphs().at(1).inComment);
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 TEST(Folding, RowsThatHideNothingStayAsTheyAre)
 {
     Editor editor(QStringLiteral("# A\n# B\nplain\nlast\n"));
@@ -80,6 +102,7 @@ TEST(Folding, NestedFoldsAreFlattenedAndComeBackFolded)
     Editor editor(QStringLiteral("# H\n- a\n\t- b\n\t\t- c\n- d\n# I\n"));
     editor.core().fold(editor.indexOf(QStringLiteral("- a")));
     editor.core().fold(0);
+    std::printf("TEXT %s\n", qPrintable(editor.text().replace(u'\n', u'|')));
     ASSERT_EQ(editor.core().foldedSections().size(), 1);
     EXPECT_EQ(editor.core().foldedSections().first().paragraphs().size(), 4);
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n# I\n"));
@@ -150,6 +173,7 @@ TEST(Folding, UndoStepsOfACoreThatIsGoneDoNothing)
 {
     Editor editor(QStringLiteral("# H\nbody\n# I\n"));
     editor.core().fold(0);
+    std::printf("TEXT %s\n", qPrintable(editor.text().replace(u'\n', u'|')));
     editor.mutator.setCore(std::make_unique<QHDocumentCore>());
     editor.undo();
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n# I\n"));
@@ -174,6 +198,7 @@ TEST(Folding, ReturningRowsWithoutStyledTextInsertTheirPlainText)
 {
     Editor editor(QStringLiteral("# H\nbody\nmore\n# I\n"));
     editor.core().fold(0);
+    std::printf("TEXT %s\n", qPrintable(editor.text().replace(u'\n', u'|')));
     editor.core().modifyFoldedSections([](QList<FoldedSection> &sections) {
         sections.first().updateParagraphs([](QList<Paragraph> &rows) { rows.first().attrText = nullptr; });
     });
