@@ -9,6 +9,7 @@
 #include "QHCore/DocumentModel/QHFoldRules.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -103,6 +104,8 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     QList<FoldedSection> added;
     std::vector<std::vector<Piece>> pieces;
     std::vector<qsizetype> addedRowCount;
+    // The row each added section belongs to.
+    std::vector<qsizetype> addedOwner;
     const auto sectionAt = [&](qsizetype s) -> FoldedSection & {
         return s < sections.size() ? sections[s] : added[s - sections.size()];
     };
@@ -183,6 +186,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         added.append(std::move(section));
         pieces.push_back(std::move(hidden));
         addedRowCount.push_back(hiddenRows);
+        addedOwner.push_back(i);
         deletions.append({ start, length });
     }
     if (deletions.isEmpty())
@@ -250,13 +254,54 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
                 counts.insert(*inner.id, held);
         }
     };
+    // Whether a section made in this pass holds exactly the rows from next on, in their order,
+    // and the sections it takes in only those made in this pass for the rows before them (then
+    // its rows are the stretch taken out after its row); gathers the counts of its folds as
+    // fill() does.
+    const auto inOrder = [&](const auto &self, qsizetype a, qsizetype &next, QHash<QUuid, qsizetype> &counts) -> bool {
+        for (const Piece &piece : pieces[size_t(a)]) {
+            if (piece.row >= 0) {
+                if (piece.row != next)
+                    return false;
+                ++next;
+                continue;
+            }
+            const qsizetype inner = piece.section - sections.size();
+            if (inner < 0 || addedOwner[size_t(inner)] != next - 1 || !self(self, inner, next, counts))
+                return false;
+            if (const std::optional<QUuid> &id = added[inner].id)
+                counts.insert(*id, addedRowCount[size_t(inner)]);
+        }
+        return true;
+    };
     for (qsizetype a = 0; a < added.size(); ++a) {
         if (takenIn[size_t(a)])
             continue;
         QList<Paragraph> hidden;
-        hidden.reserve(addedRowCount[size_t(a)]);
         QHash<QUuid, qsizetype> counts;
-        fill(fill, a, hidden, counts);
+        // Made of rows of the list alone, the section's rows are the stretch taken out after its
+        // row: the stretch becomes the section as it is.
+        const qsizetype first = addedOwner[size_t(a)] + 1;
+        const auto stretch = std::lower_bound(removals.cbegin(), removals.cend(), first,
+            [](const std::pair<qsizetype, qsizetype> &removal, qsizetype at) { return removal.first < at; });
+        const size_t k = size_t(stretch - removals.cbegin());
+        qsizetype next = first;
+        if (stretch != removals.cend() && stretch->first == first && inOrder(inOrder, a, next, counts)
+            && next - first == taken[k].rows.size()) {
+            hidden = std::move(taken[k].rows);
+            for (qsizetype r = 0; r < hidden.size(); ++r) {
+                Paragraph &row = hidden[r];
+                readStyledText(row, styled, characters, 0);
+                if (foldedNow[size_t(first + r)]) {
+                    row.childrenAreFolded = true;
+                    row.hasChildren = true;
+                }
+            }
+        } else {
+            counts.clear();
+            hidden.reserve(addedRowCount[size_t(a)]);
+            fill(fill, a, hidden, counts);
+        }
         Paragraph &tail = hidden.last();
         if (tail.text && !tail.text->isEmpty() && !QHLineSeparators::isTerminator(tail.text->back()))
             appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
