@@ -747,6 +747,9 @@ private:
     // The same in place: the row takes its characters and attributes from styled.
     static void readStyledText(
         Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset);
+    // The same for each of the rows, in order.
+    static void readStyledText(
+        QList<Paragraph> &rows, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset);
     // Rows going into the cache: rows that come back from a code block or a comment have their
     // own type read again, so that the groupings can be decided anew.
     void insertRows(qsizetype index, const QList<Paragraph> &rows);

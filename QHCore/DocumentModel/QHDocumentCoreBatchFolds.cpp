@@ -289,12 +289,11 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         if (stretch != removals.cend() && stretch->first == first && inOrder(inOrder, a, next, counts)
             && next - first == taken[k].rows.size()) {
             hidden = std::move(taken[k].rows);
+            readStyledText(hidden, styled, characters, 0);
             for (qsizetype r = 0; r < hidden.size(); ++r) {
-                Paragraph &row = hidden[r];
-                readStyledText(row, styled, characters, 0);
                 if (foldedNow[size_t(first + r)]) {
-                    row.childrenAreFolded = true;
-                    row.hasChildren = true;
+                    hidden[r].childrenAreFolded = true;
+                    hidden[r].hasChildren = true;
                 }
             }
         } else {

@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace {
 
 const QString kEditorTag = rawValue(ParagraphArrayType::editor);
@@ -168,6 +167,27 @@ QHMutableAttributedString QHDocumentCore::styledText(const Paragraph &row)
     return QHMutableAttributedString(row.text.value_or(QString()));
 }
 
+namespace {
+
+// The styled text of each row is an allocation of its own, its characters and runs more: a walk
+// over many rows asks for those of the rows a few places ahead while it reads this one's.
+void readStyledTextAhead(const QList<Paragraph> &rows, qsizetype k)
+{
+    if (k + 4 < rows.size()) {
+        const Paragraph &ahead = rows[k + 4];
+        if (ahead.attrText)
+            __builtin_prefetch(ahead.attrText.get());
+        if (ahead.text)
+            __builtin_prefetch(ahead.text->constData());
+    }
+    if (k + 2 < rows.size() && rows[k + 2].attrText) {
+        __builtin_prefetch(rows[k + 2].attrText->string().constData());
+        __builtin_prefetch(rows[k + 2].attrText->runs().constData());
+    }
+}
+
+} // namespace
+
 QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph> &rows)
 {
     // One string and one list of runs, so that joining many rows builds the styled text once.
@@ -187,14 +207,7 @@ QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph
         runs.append({ range, attributes });
     };
     for (qsizetype k = 0; k < rows.size(); ++k) {
-        // The styled text of each row is an allocation of its own: the next ones are asked for
-        // while this one is copied.
-        if (k + 4 < rows.size() && rows[k + 4].attrText)
-            __builtin_prefetch(rows[k + 4].attrText.get());
-        if (k + 2 < rows.size() && rows[k + 2].attrText) {
-            __builtin_prefetch(rows[k + 2].attrText->string().constData());
-            __builtin_prefetch(rows[k + 2].attrText->runs().constData());
-        }
+        readStyledTextAhead(rows, k);
         const Paragraph &row = rows[k];
         const qsizetype at = string.size();
         if (row.attrText) {
@@ -363,6 +376,15 @@ void QHDocumentCore::readStyledText(
     });
     row.text = line;
     row.attrText = std::make_shared<const QHAttributedString>(line, std::move(runs));
+}
+
+void QHDocumentCore::readStyledText(
+    QList<Paragraph> &rows, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset)
+{
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        readStyledTextAhead(rows, k);
+        readStyledText(rows[k], styled, characters, offset);
+    }
 }
 
 void QHDocumentCore::clearCaches(bool changedParagraphStack)
@@ -722,7 +744,8 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
     const auto stillEndsLine = [&](qsizetype rowStart) {
         if (location <= rowStart)
             return false;
-        const QString around = text().substring({ location - 1, std::min<qsizetype>(2, text().length() - location + 1) });
+        const QString around
+            = text().substring({ location - 1, std::min<qsizetype>(2, text().length() - location + 1) });
         if (around.isEmpty() || !QHLineSeparators::isTerminator(around.at(0)))
             return false;
         return !(around.at(0) == u'\r' && around.size() > 1 && around.at(1) == u'\n');
@@ -769,7 +792,9 @@ QHRange QHDocumentCore::removeTextFromCache(qsizetype location, qsizetype length
         } else if (stillEndsLine(firstRange.location)) {
             // Both rows keep what is left of them, each its own line.
             m_paragraphs.update(first, [&](Paragraph &row) { row.range.length = location - firstRange.location; });
-            m_paragraphs.update(first + 1, [&](Paragraph &row) { row.range = { location, lastRange.length - inLast }; });
+            m_paragraphs.update(first + 1, [&](Paragraph &row) {
+                row.range = { location, lastRange.length - inLast };
+            });
             m_paragraphs.shiftLocations(first + 2, -length);
             return m_paragraphs.rangeAt(first);
         } else {

@@ -336,8 +336,8 @@ QSet<QUuid> QHDocumentCore::stashRowsAround(
     QSet<QUuid> withSections;
     const QString characters = styled.string();
     for (QHParagraphList::TakenRows &part : taken) {
-        for (Paragraph &row : part.rows) {
-            readStyledText(row, styled, characters, 0);
+        readStyledText(part.rows, styled, characters, 0);
+        for (const Paragraph &row : std::as_const(part.rows)) {
             if (hasSectionWithID(row.id))
                 withSections.insert(row.id);
         }
