@@ -462,8 +462,10 @@ QString QHHTMLToMarkdown::convert(const QString &html)
         { QStringLiteral("del"), QStringLiteral("~~") },
         { QStringLiteral("code"), QStringLiteral("`") },
     };
-    for (const auto &[name, mark] : inlineStyles)
-        text = replacePairs(text, name, [&mark](const QString &content) { return mark + content + mark; });
+    for (const auto &style : inlineStyles) {
+        const QString &mark = style.second;
+        text = replacePairs(text, style.first, [&mark](const QString &content) { return mark + content + mark; });
+    }
     if (text.contains(QStringLiteral("<a"), Qt::CaseInsensitive))
         text = link.replace(text, QStringLiteral("[$2]($1)"));
     text = replacePairs(text, QStringLiteral("mark"),
