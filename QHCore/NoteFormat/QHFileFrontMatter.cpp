@@ -385,7 +385,7 @@ bool isControl(QChar c)
 }
 
 // A title or key the writer puts on one line: line breaks would start entries of their own, and
-// other control characters have no place in a name. The reader trims names, so the writer does.
+// other control characters have no place in a name. The reader reads names so, and trims them.
 QString writableName(const QString &text)
 {
     QString out = text;
@@ -524,7 +524,9 @@ QList<SpannedEntry> splitSpannedEntries(const QStringList &lines)
         const qsizetype colon = text.indexOf(u':');
         if (colon < 0)
             continue;
-        open = SpannedEntry { { trimmed(text.first(colon)), trimmed(text.sliced(colon + 1)), { line } }, i };
+        // The name as the writer writes it, so that a save gives it back unchanged.
+        open = SpannedEntry { { writableName(text.first(colon).toString()), trimmed(text.sliced(colon + 1)), { line } },
+            i };
     }
     close();
     return entries;

@@ -645,3 +645,22 @@ TEST(FrontMatterFormat, FullFixtureReadsAsWritten)
     EXPECT_TRUE(written.contains(QStringLiteral("\nsummary: First line\n  continues here\n\n  and here\n")));
     EXPECT_TRUE(written.contains(QStringLiteral("\ntags:\n  - planning\n  - \"q: two\"\n  - yes\n")));
 }
+
+// A key another application wrote with a control character in it reads as the writer writes it:
+// saving over the note keeps each property under the name it read with.
+TEST(FrontMatterReader, KeysWithControlCharactersReadAsTheyAreWritten)
+{
+    const QString text = QStringLiteral("---\nqh-hash:\n\x03-:\nbell\x07: ring\n---\nBody\n");
+    const QUuid placeID(QStringLiteral("{0c1d2e3f-0000-5000-8000-000000000001}"));
+    const auto note = QHFileFrontMatter::readNote(text, placeID);
+    ASSERT_TRUE(note.hasBlock());
+    const QMap<QString, QString> expected { { QStringLiteral("-"), QString() },
+        { QStringLiteral("bell"), QStringLiteral("ring") } };
+    EXPECT_EQ(note.frontMatter.userProperties, expected);
+    QHFileFrontMatter frontMatter = note.frontMatter;
+    frontMatter.created = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    const QString saved = frontMatter.serializeOver(text, note.body, QHCollectionMode::quillhive);
+    const auto again = QHFileFrontMatter::readNote(saved, placeID);
+    EXPECT_EQ(again.frontMatter.userProperties, expected);
+    EXPECT_EQ(again.body, note.body);
+}
