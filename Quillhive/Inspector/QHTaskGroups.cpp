@@ -59,8 +59,9 @@ QList<QHTaskGroup> QHTaskGroups::byStatus(const QList<TaskDisplayInfo> &tasks)
     QList<QHTaskGroup> groups;
     for (const auto &[status, name] : statuses) {
         QList<TaskDisplayInfo> members;
+        const TaskStatus wanted = status;
         std::copy_if(tasks.begin(), tasks.end(), std::back_inserter(members),
-            [status](const TaskDisplayInfo &task) { return task.status == status; });
+            [wanted](const TaskDisplayInfo &task) { return task.status == wanted; });
         if (members.isEmpty())
             continue;
         sortByDueDate(members);
