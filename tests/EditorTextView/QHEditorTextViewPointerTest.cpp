@@ -35,7 +35,7 @@ public slots:
 struct OutlineEditor : OpenEditor {
     explicit OutlineEditor(bool showMarkdown = true)
         : OpenEditor((QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), showMarkdown),
-              QHTest::readFixture(QStringLiteral("EditorTextView/outline.md"))))
+            QHTest::readFixture(QStringLiteral("EditorTextView/outline.md"))))
     {
         view.layoutManager().setDataSource(model);
         view.setSelectedRange({ 0, 0 });
@@ -49,8 +49,7 @@ struct OutlineEditor : OpenEditor {
     {
         const QList<QRectF> rects = view.editorLayout().rectsForRange({ index, 1 });
         EXPECT_FALSE(rects.isEmpty()) << "no rect for character " << index;
-        return (rects.value(0).center() + view.textContainerOrigin()
-            - QPointF(0, view.verticalScrollBar()->value()))
+        return (rects.value(0).center() + view.textContainerOrigin() - QPointF(0, view.verticalScrollBar()->value()))
             .toPoint();
     }
     QPoint pointAt(const QString &text, qsizetype offset = 0) { return pointAt(this->text().indexOf(text) + offset); }
@@ -83,7 +82,8 @@ TEST(QHEditorTextViewPointer, TriangleClicksFoldAndUnfoldAsTheCoreDoes)
         OutlineEditor twin;
         const qsizetype start = editor.rowStart(c.row);
         const QPoint line = editor.pointAt(start + (c.onLeadingTab ? 0 : 1));
-        const QPoint triangle = c.onLeadingTab ? line : QPoint(int(editor.view.textContainerOrigin().x()) + 3, line.y());
+        const QPoint triangle
+            = c.onLeadingTab ? line : QPoint(int(editor.view.textContainerOrigin().x()) + 3, line.y());
         const QHRange row = editor.core().paragraphs().at(c.row).range;
 
         editor.click(triangle);
@@ -384,7 +384,8 @@ TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
         + uuid + QStringLiteral("]]\n"));
     editor.view.setSelectedRange({ 0, 0 });
     const auto point = [&](const QString &text, qsizetype offset) {
-        const QRectF rect = editor.view.editorLayout().rectsForRange({ editor.text().indexOf(text) + offset, 1 }).value(0);
+        const QRectF rect
+            = editor.view.editorLayout().rectsForRange({ editor.text().indexOf(text) + offset, 1 }).value(0);
         return (rect.center() + editor.view.textContainerOrigin()).toPoint();
     };
     const auto menuAt = [&](const QString &text, qsizetype offset, Qt::KeyboardModifiers modifiers = {}) {
@@ -401,8 +402,8 @@ TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
 
     std::unique_ptr<QMenu> image = menuAt(QStringLiteral("example.com/p"), 2);
     EXPECT_EQ(titles(image.get()),
-        (QStringList { "Edit Markdown Link…", "-", "Open in Browser", "Copy Image Address", "-", "Cut", "Copy",
-            "Paste" }));
+        (QStringList {
+            "Edit Markdown Link…", "-", "Open in Browser", "Copy Image Address", "-", "Cut", "Copy", "Paste" }));
     EXPECT_EQ(image->actions().at(2)->data().toString(), QStringLiteral("https://example.com/p.png"));
 
     // A picture whose file is missing: the text's own menu with the Markdown item on top.
@@ -423,6 +424,11 @@ TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
     EXPECT_EQ(editor.delegate.linkTargets.first().targetNoteTitle, QStringLiteral("Plan & Co"));
     EXPECT_FALSE(editor.view.contextMenuBacklink());
 
+    // The link's identity comes with its check, which runs off the main thread.
+    QTRY_VERIFY([&] {
+        menuAt(uuid, 3);
+        return editor.view.contextMenuBacklink() && editor.view.contextMenuBacklink()->target.targetNoteID;
+    }());
     std::unique_ptr<QMenu> byID = menuAt(uuid, 3);
     EXPECT_EQ(titles(byID.get()).first(), QStringLiteral("Open “") + uuid + QStringLiteral("”"));
     byID->actions().at(1)->trigger();
