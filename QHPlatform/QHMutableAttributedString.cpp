@@ -1,38 +1,48 @@
 #include "QHMutableAttributedString.h"
 
+#include <optional>
+
 QHMutableAttributedString::QHMutableAttributedString(const QString &text, const QVariantMap &attributes)
     : m_runs(text.size(), attributes)
 {
     m_text.replace(0, 0, pieces(text));
 }
 
-QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &attributedString)
+namespace {
+
+// Runs in text order and apart, as a styled string keeps them, as lengths one after another, the
+// stretches between them unstyled; none when they overlap or go back.
+std::optional<std::vector<QHAttributeRuns::Run>> runsInOrder(const QHAttributedString &attributedString)
 {
-    const QString &text = attributedString.string();
-    m_text.replace(0, 0, pieces(text));
-    // Runs in text order and apart, as a styled string keeps them, go in as they stand in one
-    // change, the stretches between them unstyled; others are laid over one another in turn.
+    const qsizetype length = attributedString.length();
     std::vector<QHAttributeRuns::Run> runs;
     runs.reserve(size_t(attributedString.runs().size()) * 2 + 1);
     qsizetype at = 0;
-    bool inOrder = true;
     for (const QHAttributedString::Run &run : attributedString.runs()) {
-        const QHRange range = qhRangeWithin(run.range, text.size());
+        const QHRange range = qhRangeWithin(run.range, length);
         if (range.length <= 0)
             continue;
-        if (range.location < at) {
-            inOrder = false;
-            break;
-        }
+        if (range.location < at)
+            return std::nullopt;
         if (range.location > at)
             runs.push_back({ range.location - at, {} });
         runs.push_back({ range.length, run.attributes });
         at = range.end();
     }
-    if (inOrder) {
-        if (at < text.size())
-            runs.push_back({ text.size() - at, {} });
-        m_runs.replace({ 0, 0 }, std::move(runs));
+    if (at < length)
+        runs.push_back({ length - at, {} });
+    return runs;
+}
+
+} // namespace
+
+QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &attributedString)
+{
+    const QString &text = attributedString.string();
+    m_text.replace(0, 0, pieces(text));
+    // Runs in order go in as they stand in one change; others are laid over one another in turn.
+    if (std::optional<std::vector<QHAttributeRuns::Run>> runs = runsInOrder(attributedString)) {
+        m_runs.replace({ 0, 0 }, std::move(*runs));
         return;
     }
     m_runs = QHAttributeRuns(text.size());
@@ -42,6 +52,9 @@ QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &a
 
 std::vector<QString> QHMutableAttributedString::pieces(const QString &text)
 {
+    // A deletion brings no pieces (and allocates none).
+    if (text.isEmpty())
+        return {};
     if (text.size() <= TextTraits::kMaxPieceLength)
         return { text };
     std::vector<QString> out;
@@ -95,6 +108,66 @@ void QHMutableAttributedString::replaceCharacters(QHRange range, const QHMutable
     std::vector<QHAttributeRuns::Run> runs = attributedString.m_runs.slice({ 0, inserted });
     m_text.replace(range.location, range.end(), std::move(text));
     m_runs.replace(range, std::move(runs));
+}
+
+void QHMutableAttributedString::replaceCharacters(QHRange range, const QHAttributedString &attributedString)
+{
+    std::optional<std::vector<QHAttributeRuns::Run>> runs = runsInOrder(attributedString);
+    if (!runs) {
+        replaceCharacters(range, QHMutableAttributedString(attributedString));
+        return;
+    }
+    range = qhRangeWithin(range, length());
+    m_text.replace(range.location, range.end(), pieces(attributedString.string()));
+    m_runs.replace(range, std::move(*runs));
+}
+
+void QHMutableAttributedString::CharacterReader::seek(qsizetype location)
+{
+    if (m_placed && location >= m_at.start) {
+        if (location < m_text.end(m_at))
+            return;
+        QHSpanList<TextTraits>::Position next = m_at;
+        if (m_text.next(next) && location < m_text.end(next)) {
+            m_at = next;
+            return;
+        }
+    }
+    m_at = m_text.find(location);
+    m_placed = true;
+}
+
+template <typename Visit> bool QHMutableAttributedString::CharacterReader::forEachPart(QHRange range, Visit visit)
+{
+    for (qsizetype at = range.location; at < range.end();) {
+        seek(at);
+        const QString &piece = m_text.at(m_at);
+        const qsizetype from = at - m_at.start;
+        const qsizetype length = std::min(piece.size() - from, range.end() - at);
+        if (!visit(QStringView(piece).sliced(from, length), at - range.location))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+bool QHMutableAttributedString::CharacterReader::matches(QHRange range, QStringView expected)
+{
+    if (range.length != expected.size())
+        return false;
+    return forEachPart(
+        range, [&](QStringView part, qsizetype offset) { return part == expected.sliced(offset, part.size()); });
+}
+
+QString QHMutableAttributedString::CharacterReader::read(QHRange range)
+{
+    QString out;
+    out.reserve(range.length);
+    forEachPart(range, [&](QStringView part, qsizetype) {
+        out.append(part);
+        return true;
+    });
+    return out;
 }
 
 void QHMutableAttributedString::append(const QHMutableAttributedString &attributedString)

@@ -33,6 +33,9 @@ public:
     // before, else (at the start) of the one after; styled text brings its own.
     void replaceCharacters(QHRange range, const QString &string);
     void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString);
+    // The same for styled text kept whole (one string and its runs), without building its pieces
+    // and index first.
+    void replaceCharacters(QHRange range, const QHAttributedString &attributedString);
     void deleteCharacters(QHRange range) { replaceCharacters(range, QString()); }
     void append(const QHMutableAttributedString &attributedString);
 
@@ -79,6 +82,8 @@ public:
 
     friend bool operator==(const QHMutableAttributedString &a, const QHMutableAttributedString &b);
 
+    class CharacterReader;
+
 private:
     struct TextTraits {
         using Span = QString;
@@ -99,4 +104,30 @@ private:
 
     QHSpanList<TextTraits> m_text;
     QHAttributeRuns m_runs;
+};
+
+// Reads the characters of stretches of a styled string piece by piece, without putting its whole
+// text together. Stretches read in text order cost least: each read starts from the piece the
+// last one ended in. Valid while the string is not changed.
+class QHMutableAttributedString::CharacterReader {
+public:
+    explicit CharacterReader(const QHMutableAttributedString &text)
+        : m_text(text.m_text)
+    {
+    }
+
+    // Whether the characters in range are expected; range lies within the text.
+    bool matches(QHRange range, QStringView expected);
+    // The characters in range; range lies within the text.
+    QString read(QHRange range);
+
+private:
+    // Visits the parts of range piece by piece until visit answers false; false then.
+    template <typename Visit> bool forEachPart(QHRange range, Visit visit);
+    // The piece at location, from the last one read when it lies there or just after it.
+    void seek(qsizetype location);
+
+    const QHSpanList<TextTraits> &m_text;
+    QHSpanList<TextTraits>::Position m_at;
+    bool m_placed = false;
 };

@@ -78,6 +78,16 @@ void QHTextStorage::replaceCharacters(QHRange range, const QString &string)
 
 void QHTextStorage::replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString)
 {
+    replaceStyledCharacters(range, attributedString);
+}
+
+void QHTextStorage::replaceCharacters(QHRange range, const QHAttributedString &attributedString)
+{
+    replaceStyledCharacters(range, attributedString);
+}
+
+template <typename Styled> void QHTextStorage::replaceStyledCharacters(QHRange range, const Styled &attributedString)
+{
     range = qhRangeWithin(range, length());
     const qsizetype inserted = attributedString.length();
     if (range.length == 0 && inserted == 0)

@@ -57,6 +57,7 @@ public:
     // attributes (styled text), or attributes.
     void replaceCharacters(QHRange range, const QString &string);
     void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString);
+    void replaceCharacters(QHRange range, const QHAttributedString &attributedString);
     void deleteCharacters(QHRange range) { replaceCharacters(range, QString()); }
     void setAttributes(const QVariantMap &attributes, QHRange range);
     void addAttribute(const QString &name, const QVariant &value, QHRange range);
@@ -91,6 +92,7 @@ private:
 
     void changeAttributes(QHRange range, const std::function<void(QHMutableAttributedString &, QHRange)> &change);
     void charactersReplaced(QHRange range, qsizetype length);
+    template <typename Styled> void replaceStyledCharacters(QHRange range, const Styled &attributedString);
     void processEditing();
 
     QHTextStorageDelegate *m_delegate = nullptr;

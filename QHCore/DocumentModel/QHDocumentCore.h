@@ -110,7 +110,7 @@ public:
         qsizetype location = 0;
         qsizetype cacheIndex = 0;
         QList<Paragraph> paragraphs;
-        QHMutableAttributedString attrString;
+        QHAttributedString attrString;
     };
 
     // Where a search of the whole note landed: the row and the offset in it.
@@ -388,7 +388,7 @@ public:
     // into the storage is as long as the cache takes the row to be.
     static QHMutableAttributedString styledText(const Paragraph &row);
     // The styled texts of the rows one after another.
-    static QHMutableAttributedString joinedStyledText(const QList<Paragraph> &rows);
+    static QHAttributedString joinedStyledText(const QList<Paragraph> &rows);
 
     // Queries over the folded sections.
     virtual QList<QUuid> orderedTaskUUIDs() const;
@@ -741,15 +741,17 @@ private:
     // The first visible row with the id; hint is tried first.
     std::optional<qsizetype> indexOfRow(const QUuid &id, qsizetype hint = -1) const;
     // A copy of the row with its characters and attributes as styled shows them (styled holds
-    // the storage's text from offset on; characters is its string).
+    // the storage's text from offset on; characters reads its characters, rows in text order
+    // reading them fastest).
+    using CharacterReader = QHMutableAttributedString::CharacterReader;
     static Paragraph stashedCopy(
-        const Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset);
+        const Paragraph &row, const QHMutableAttributedString &styled, CharacterReader &characters, qsizetype offset);
     // The same in place: the row takes its characters and attributes from styled.
     static void readStyledText(
-        Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset);
+        Paragraph &row, const QHMutableAttributedString &styled, CharacterReader &characters, qsizetype offset);
     // The same for each of the rows, in order.
     static void readStyledText(
-        QList<Paragraph> &rows, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset);
+        QList<Paragraph> &rows, const QHMutableAttributedString &styled, CharacterReader &characters, qsizetype offset);
     // Rows going into the cache: rows that come back from a code block or a comment have their
     // own type read again, so that the groupings can be decided anew.
     void insertRows(qsizetype index, const QList<Paragraph> &rows);

@@ -10,6 +10,7 @@
 #include "QHCore/Lexer/QHLineSeparators.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -96,13 +97,19 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     std::vector<qsizetype> hiddenLength(size_t(count), 0);
     // The sections this pass adds are filled once the walk is done: each is recorded as the rows
     // it hides (a row's index, or a section whose rows it takes in, in order), so that the rows
-    // move out of the list rather than being copied.
+    // move out of the list rather than being copied. The pieces of all sections lie in one list,
+    // each section's from where its own start.
     struct Piece {
         qsizetype row = -1;
         qsizetype section = -1;
     };
     QList<FoldedSection> added;
-    std::vector<std::vector<Piece>> pieces;
+    std::vector<Piece> pieces;
+    std::vector<std::pair<size_t, size_t>> pieceSpans;
+    const auto piecesOf = [&](qsizetype a) {
+        const auto [first, end] = pieceSpans[size_t(a)];
+        return std::span<const Piece>(pieces.data() + first, end - first);
+    };
     std::vector<qsizetype> addedRowCount;
     // The row each added section belongs to.
     std::vector<qsizetype> addedOwner;
@@ -147,14 +154,14 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         if (joinsLineEnds(i, owner, most, exact))
             continue;
         QHFoldRules rules = QHFoldRules::forFold(owner);
-        std::vector<Piece> hidden;
+        const size_t firstPiece = pieces.size();
         qsizetype hiddenRows = 0;
         qsizetype through = -1;
         qsizetype nestedDeleted = 0;
         for (qsizetype j = i + 1; j < count && (most < 0 || hiddenRows < most) && (exact || rules.take(rows[j]));
              j = nextShown(j)) {
             const Paragraph &row = rows[j];
-            hidden.push_back({ j, -1 });
+            pieces.push_back({ j, -1 });
             ++hiddenRows;
             through = j;
             if (hiddenThrough[size_t(j)] >= 0) {
@@ -168,12 +175,12 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             // is taken.
             if (const std::optional<qsizetype> section = byID.first(row.id)) {
                 const qsizetype held = rowCountOf(*section);
-                hidden.push_back({ -1, *section });
+                pieces.push_back({ -1, *section });
                 hiddenRows += held;
                 byID.use(*section);
             }
         }
-        if (hidden.empty())
+        if (pieces.size() == firstPiece)
             continue;
         FoldedSection section(owner.id);
         // The text of the folds inside left the storage before this row's.
@@ -184,7 +191,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         hiddenLength[size_t(i)] = length + nestedDeleted;
         byID.add(section, sections.size() + added.size());
         added.append(std::move(section));
-        pieces.push_back(std::move(hidden));
+        pieceSpans.emplace_back(firstPiece, pieces.size());
         addedRowCount.push_back(hiddenRows);
         addedOwner.push_back(i);
         deletions.append({ start, length });
@@ -216,17 +223,15 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     // with the pass, so its rows move once, straight into the outermost one, with the counts of
     // the folds they hold.
     const QHMutableAttributedString styled = text().attributedString();
-    const QString characters = styled.string();
+    CharacterReader characters(styled);
     std::vector<bool> takenIn(size_t(added.size()), false);
-    for (const std::vector<Piece> &hidden : pieces) {
-        for (const Piece &piece : hidden) {
-            if (piece.section >= sections.size())
-                takenIn[size_t(piece.section - sections.size())] = true;
-        }
+    for (const Piece &piece : pieces) {
+        if (piece.section >= sections.size())
+            takenIn[size_t(piece.section - sections.size())] = true;
     }
     const auto fill
         = [&](const auto &self, qsizetype a, QList<Paragraph> &into, QHash<QUuid, qsizetype> &counts) -> void {
-        for (const Piece &piece : pieces[size_t(a)]) {
+        for (const Piece &piece : piecesOf(a)) {
             if (piece.row >= 0) {
                 Paragraph &row = *takenRow[size_t(piece.row)];
                 readStyledText(row, styled, characters, 0);
@@ -259,7 +264,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     // its rows are the stretch taken out after its row); gathers the counts of its folds as
     // fill() does.
     const auto inOrder = [&](const auto &self, qsizetype a, qsizetype &next, QHash<QUuid, qsizetype> &counts) -> bool {
-        for (const Piece &piece : pieces[size_t(a)]) {
+        for (const Piece &piece : piecesOf(a)) {
             if (piece.row >= 0) {
                 if (piece.row != next)
                     return false;
@@ -367,6 +372,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     SectionsByID byID(sections);
     QList<Insertion> insertions;
     bool opened = false;
+    qsizetype firstOpened = count;
     for (qsizetype i = count - 1; i >= 0; --i) {
         // Only a folded row has a section to open; the others are passed over unread.
         if (!rows.isFoldedAt(i))
@@ -379,6 +385,9 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
             continue;
         opened = true;
         openedNow[size_t(i)] = true;
+        firstOpened = i;
+        // Marked open while the walk holds the row, rather than in a walk of its own.
+        m_paragraphs.update(i, [](Paragraph &opening) { opening.childrenAreFolded = false; });
         QList<Paragraph> hiddenRows;
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
         const qsizetype end = row.range.end();
@@ -408,13 +417,6 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     // The returning rows go in where they stand, from the end of the note (the insertions are
     // in that order), so that the rows already shown are not moved or copied; then the rows are
     // laid out again once, from the first opened row on.
-    qsizetype firstOpened = count;
-    for (qsizetype i = count - 1; i >= 0; --i) {
-        if (!openedNow[size_t(i)])
-            continue;
-        m_paragraphs.update(i, [](Paragraph &row) { row.childrenAreFolded = false; });
-        firstOpened = i;
-    }
     // How many rows come back after each opened row, by its index before the pass.
     std::vector<qsizetype> shownAfter(size_t(count), 0);
     for (Insertion &insertion : insertions) {

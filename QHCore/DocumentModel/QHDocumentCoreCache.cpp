@@ -188,7 +188,7 @@ void readStyledTextAhead(const QList<Paragraph> &rows, qsizetype k)
 
 } // namespace
 
-QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph> &rows)
+QHAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph> &rows)
 {
     // One string and one list of runs, so that joining many rows builds the styled text once.
     QString string;
@@ -220,7 +220,7 @@ QHMutableAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph
             string += row.text.value_or(QString());
         }
     }
-    return QHMutableAttributedString(QHAttributedString(string, runs));
+    return QHAttributedString(string, std::move(runs));
 }
 
 void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
@@ -345,7 +345,7 @@ bool sameCharacters(const QString &a, const QString &b)
 } // namespace
 
 Paragraph QHDocumentCore::stashedCopy(
-    const Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset)
+    const Paragraph &row, const QHMutableAttributedString &styled, CharacterReader &characters, qsizetype offset)
 {
     Paragraph copy = row;
     readStyledText(copy, styled, characters, offset);
@@ -353,19 +353,19 @@ Paragraph QHDocumentCore::stashedCopy(
 }
 
 void QHDocumentCore::readStyledText(
-    Paragraph &row, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset)
+    Paragraph &row, const QHMutableAttributedString &styled, CharacterReader &characters, qsizetype offset)
 {
     const QHRange range { row.range.location - offset, row.range.length };
-    if (range.location < 0 || range.end() > styled.length() || range.end() > characters.size())
+    if (range.location < 0 || range.end() > styled.length())
         return;
     // A row usually keeps the characters and rendering styled shows: they stay shared, so that
     // stashing many rows makes no new strings.
     if (row.text && row.attrText && sameCharacters(row.attrText->string(), *row.text)
-        && characters.mid(range.location, range.length) == *row.text && hasRunsOf(*row.attrText, styled, range))
+        && characters.matches(range, *row.text) && hasRunsOf(*row.attrText, styled, range))
         return;
     // The line's text and runs read straight from the styled text, as attributedSubstring()
     // would give them but without building a styled string per line.
-    const QString line = characters.mid(range.location, range.length).toString();
+    const QString line = characters.read(range);
     QList<QHAttributedString::Run> runs;
     styled.enumerateAttributes(range, [&](const QVariantMap &attributes, QHRange stretch, bool &) {
         if (!runs.isEmpty() && runs.last().attributes == attributes) {
@@ -379,7 +379,7 @@ void QHDocumentCore::readStyledText(
 }
 
 void QHDocumentCore::readStyledText(
-    QList<Paragraph> &rows, const QHMutableAttributedString &styled, QStringView characters, qsizetype offset)
+    QList<Paragraph> &rows, const QHMutableAttributedString &styled, CharacterReader &characters, qsizetype offset)
 {
     for (qsizetype k = 0; k < rows.size(); ++k) {
         readStyledTextAhead(rows, k);
@@ -574,7 +574,7 @@ void QHDocumentCore::insertUnfoldedText(qsizetype location)
 {
     if (!m_newParagraphs)
         return;
-    const QHMutableAttributedString joined = joinedStyledText(*m_newParagraphs);
+    const QHAttributedString joined = joinedStyledText(*m_newParagraphs);
     QHTextMutator &mutator = text();
     mutator.beginEditing();
     mutator.replaceCharacters({ location, 0 }, joined);

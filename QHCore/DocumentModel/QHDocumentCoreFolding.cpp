@@ -61,7 +61,7 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
     const qsizetype start = m_paragraphs.rangeAt(from + 1).location;
     const qsizetype end = m_paragraphs.rangeAt(last).end();
     const QHMutableAttributedString styled = text().attributedSubstring({ start, end - start });
-    const QString styledCharacters = styled.string();
+    CharacterReader styledCharacters(styled);
     QList<Paragraph> hidden;
     QHash<QUuid, qsizetype> nested;
     QList<qsizetype> merged;

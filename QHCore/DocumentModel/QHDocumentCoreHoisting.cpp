@@ -97,8 +97,8 @@ void QHDocumentCore::unhoistTopLevel(const std::optional<QString> &actionName, b
     const bool headingGone = !m_paragraphs.containsID(state.rootID);
     m_lastUnhoistKeptSelection = headingGone;
 
-    const QHMutableAttributedString prefix = joinedStyledText(state.prefixParagraphs);
-    const QHMutableAttributedString suffix = joinedStyledText(state.suffixParagraphs);
+    const QHAttributedString prefix = joinedStyledText(state.prefixParagraphs);
+    const QHAttributedString suffix = joinedStyledText(state.suffixParagraphs);
     const qsizetype length = mutator.length();
     // The text below the section starts on a line of its own.
     const bool addedLineBreak = suffix.length() > 0 && length > 0
@@ -334,7 +334,7 @@ QSet<QUuid> QHDocumentCore::stashRowsAround(
     std::vector<QHParagraphList::TakenRows> taken
         = m_paragraphs.take({ { 0, first }, { last + 1, m_paragraphs.size() - last - 1 } });
     QSet<QUuid> withSections;
-    const QString characters = styled.string();
+    CharacterReader characters(styled);
     for (QHParagraphList::TakenRows &part : taken) {
         readStyledText(part.rows, styled, characters, 0);
         for (const Paragraph &row : std::as_const(part.rows)) {

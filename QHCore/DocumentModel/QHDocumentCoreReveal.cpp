@@ -8,6 +8,8 @@
 
 #include "QHPlatform/QHUnicode.h"
 
+#include <algorithm>
+
 namespace {
 
 bool hasRow(const QList<Paragraph> &rows, const QUuid &id)
@@ -22,6 +24,11 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
 {
     // The rows are moved on, not copied: a section that is opened is used up.
     OpenedSection opened;
+    // Without folded rows the section comes back whole, as the list it is.
+    if (std::none_of(rows.cbegin(), rows.cend(), [](const Paragraph &row) { return row.childrenAreFolded; })) {
+        opened.rows = std::move(rows);
+        return opened;
+    }
     opened.rows.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size();) {
         Paragraph &row = rows[i++];

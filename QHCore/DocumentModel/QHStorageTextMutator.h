@@ -16,6 +16,10 @@ public:
     {
         m_text.replaceCharacters(range, attributedString);
     }
+    void replaceCharacters(QHRange range, const QHAttributedString &attributedString) override
+    {
+        m_text.replaceCharacters(range, attributedString);
+    }
     void deleteCharacters(QHRange range) override { m_text.deleteCharacters(range); }
     void setAttributes(const QVariantMap &attributes, QHRange range) override
     {

@@ -26,6 +26,11 @@ public:
     // Register no undo.
     virtual void replaceCharacters(QHRange range, const QString &string) = 0;
     virtual void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString) = 0;
+    // Styled text kept whole: a storage takes it without building its pieces first.
+    virtual void replaceCharacters(QHRange range, const QHAttributedString &attributedString)
+    {
+        replaceCharacters(range, QHMutableAttributedString(attributedString));
+    }
     virtual void deleteCharacters(QHRange range) = 0;
     virtual void setAttributes(const QVariantMap &attributes, QHRange range) = 0;
     virtual void addAttributes(const QVariantMap &attributes, QHRange range) = 0;

@@ -203,6 +203,81 @@ TEST(QHMutableAttributedString, EditsAtRunEdgesTakeTheirNeighboursAttributes)
     });
 }
 
+// Styled text kept whole goes in as the same text made editable first would: runs apart leave
+// their gaps unstyled, runs that overlap are laid over one another, and runs past the end are cut.
+TEST(QHMutableAttributedString, StyledTextKeptWholeGoesInAsItsEditableFormWould)
+{
+    const QVariantMap bold = attributes("b=1");
+    const QVariantMap italic = attributes("i=1");
+    using Run = QHAttributedString::Run;
+    const QString longText = QString(3000, u'x') + u'\n';
+    struct Case {
+        const char *name;
+        QHRange range;
+        QHAttributedString inserted;
+        QString after;
+    };
+    const std::vector<Case> cases {
+        { "runs in order, a gap between", { 2, 0 },
+            QHAttributedString(QStringLiteral("XYZ"), QList<Run> { { { 0, 1 }, bold }, { { 2, 1 }, italic } }),
+            "[abX|b=1][Y|][Zcd|i=1]" },
+        { "overlapping runs", { 1, 2 },
+            QHAttributedString(QStringLiteral("XYZ"), QList<Run> { { { 0, 3 }, bold }, { { 1, 1 }, italic } }),
+            "[aX|b=1][Y|i=1][Z|b=1][d|i=1]" },
+        { "a run past the end", { 4, 0 }, QHAttributedString(QStringLiteral("XY"), QList<Run> { { { 1, 5 }, italic } }),
+            "[ab|b=1][cd|i=1][X|][Y|i=1]" },
+        { "nothing in place of a range", { 1, 2 }, QHAttributedString(), "[a|b=1][d|i=1]" },
+        { "a text of several pieces", { 0, 4 }, QHAttributedString(longText, bold), "[" + longText + "|b=1]" },
+    };
+    for (const Case &c : cases) {
+        QHMutableAttributedString whole = parse(QStringLiteral("[ab|b=1][cd|i=1]"));
+        QHMutableAttributedString editable = whole;
+        whole.replaceCharacters(c.range, c.inserted);
+        editable.replaceCharacters(c.range, QHMutableAttributedString(c.inserted));
+        EXPECT_EQ(describe(whole), describe(editable)) << c.name;
+        EXPECT_EQ(describe(whole), c.after) << c.name;
+        EXPECT_EQ(whole.string(), editable.string()) << c.name;
+    }
+}
+
+// The reader gives the characters of any stretch of a text kept in many pieces, read in text
+// order, backwards or at random, as the whole string would.
+TEST(QHMutableAttributedString, TheCharacterReaderReadsStretchesAcrossPieces)
+{
+    QRandomGenerator random(11);
+    QHMutableAttributedString text;
+    QString model;
+    // Uneven pieces: long insertions cut into kilobytes, then short edits among them.
+    for (int step = 0; step < 60; ++step) {
+        const qsizetype at = random.bounded(int(model.size() + 1));
+        QString inserted(random.bounded(step < 10 ? 3000 : 40) + 1, QChar(u'a' + step % 26));
+        text.replaceCharacters({ at, 0 }, inserted);
+        model.insert(at, inserted);
+    }
+    ASSERT_GT(model.size(), 4000);
+    QHMutableAttributedString::CharacterReader reader(text);
+    const auto check = [&](QHRange range) {
+        const QString expected = model.mid(range.location, range.length);
+        EXPECT_EQ(reader.read(range), expected) << range.location << " " << range.length;
+        EXPECT_TRUE(reader.matches(range, expected));
+        if (!expected.isEmpty()) {
+            QString other = expected;
+            other[other.size() - 1] = u'#';
+            EXPECT_FALSE(reader.matches(range, other));
+        }
+        EXPECT_FALSE(reader.matches(range, expected + u'x'));
+    };
+    for (qsizetype at = 0; at < model.size(); at += 97)
+        check({ at, std::min<qsizetype>(1500, model.size() - at) });
+    for (qsizetype at = model.size(); at > 0; at -= 331)
+        check({ at - 1, 1 });
+    for (int k = 0; k < 200; ++k) {
+        const qsizetype at = random.bounded(int(model.size()));
+        check({ at, random.bounded(int(model.size() - at)) + 1 });
+    }
+    check({ model.size(), 0 });
+}
+
 TEST(QHMutableAttributedString, LongestEffectiveRangeSpansRunsWithTheSameValue)
 {
     const QHMutableAttributedString text = parse("[ab|b=1][cd|b=1,i=1][ef|i=1][gh|]");
