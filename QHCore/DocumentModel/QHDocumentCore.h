@@ -766,15 +766,14 @@ private:
     ParagraphType relexedType(const Paragraph &row) const;
     // Decides the groupings again from rows first..last on, as far as a change reaches.
     void regroupRows(qsizetype first, qsizetype last);
-    // addedLineBreak: the fold gave the row with this identity, the last of the note, the line
-    // break it lacked; undoing the fold takes it away again.
+    // addedLineBreak: the fold gave the last row of the note the line break it lacked; undoing
+    // the fold takes it away again.
     // shownRows: for the undo of an unfold, how many rows came out (the fold again hides no more).
-    void registerFoldUndo(
-        const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak, qsizetype shownRows = -1);
+    void registerFoldUndo(const QUuid &id, bool folded, bool addedLineBreak, qsizetype shownRows = -1);
     // A fold that hides the rows its rules take, or, given most (an undone unfold or a redone
     // fold, whose text is as the step left it), exactly that many rows as far as the note goes.
     int foldAtMost(qsizetype from, qsizetype most);
-    void dropAddedLineBreak(const QUuid &id);
+    void dropAddedLineBreak();
     // Folds or unfolds the row through the editor's replay hook; false when the row is gone.
     bool runFoldReplay(const QUuid &id, bool folding, qsizetype most = -1);
     // Where the row stands with every fold open; -1 when it is nowhere.
@@ -899,8 +898,8 @@ private:
     UptimeClock m_uptimeClock;
     bool m_foldJustOccurred = false;
     bool m_unfoldJustOccurred = false;
-    // The row the last fold gave a final line break, if it did.
-    std::optional<QUuid> m_foldAddedLineBreak;
+    // Whether the last fold gave the note's last row the line break it lacked.
+    bool m_foldAddedLineBreak = false;
     // How many rows the last unfold showed.
     qsizetype m_lastUnfoldedRowCount = 0;
     std::optional<QList<Paragraph>> m_newParagraphs;

@@ -84,10 +84,10 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
     }
     // Every stored row ends its line, also the last row of a note without a final line break.
     Paragraph &tail = hidden.last();
-    m_foldAddedLineBreak = std::nullopt;
+    m_foldAddedLineBreak = false;
     if (tail.text && !tail.text->isEmpty() && !endsWithLineBreak(*tail.text)) {
         appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
-        m_foldAddedLineBreak = tail.id;
+        m_foldAddedLineBreak = true;
     }
     qsizetype characters = 0;
     for (const Paragraph &row : std::as_const(hidden))
@@ -171,7 +171,7 @@ void QHDocumentCore::unfold(qsizetype to)
     modifyFoldedSections([&](QList<FoldedSection> &sections) { sections.removeAt(*section); });
     moveCaretToRow(row.id);
     if (registering) {
-        registerFoldUndo(row.id, false, std::nullopt, m_lastUnfoldedRowCount);
+        registerFoldUndo(row.id, false, false, m_lastUnfoldedRowCount);
         mutator.endUndoGrouping();
     }
 }
@@ -182,8 +182,7 @@ void QHDocumentCore::unfold(qsizetype to)
 // undoing what came before the fold gives the note back as it was. Folding again hides no more
 // than the rows that came out: a row that came to stand after them since stays in sight, where
 // the steps before expect it.
-void QHDocumentCore::registerFoldUndo(
-    const QUuid &id, bool folded, const std::optional<QUuid> &addedLineBreak, qsizetype shownRows)
+void QHDocumentCore::registerFoldUndo(const QUuid &id, bool folded, bool addedLineBreak, qsizetype shownRows)
 {
     QPointer<QHDocumentCore> core(this);
     // Where the row stands with every fold open: an undone edit can hand its line another
@@ -192,15 +191,15 @@ void QHDocumentCore::registerFoldUndo(
     text().registerUndoAction([core, id, folded, addedLineBreak, place, shownRows] {
         if (!core)
             return;
-        core->m_foldAddedLineBreak = std::nullopt;
+        core->m_foldAddedLineBreak = false;
         const qsizetype most = folded ? -1 : shownRows;
         const std::optional<QUuid> row = core->foldReplayRow(id, place, !folded, most);
         if (!row || !core->runFoldReplay(*row, !folded, most))
             return;
         if (folded && addedLineBreak)
-            core->dropAddedLineBreak(*addedLineBreak);
-        core->registerFoldUndo(*row, !folded, folded ? std::nullopt : core->m_foldAddedLineBreak,
-            folded ? core->m_lastUnfoldedRowCount : -1);
+            core->dropAddedLineBreak();
+        core->registerFoldUndo(
+            *row, !folded, !folded && core->m_foldAddedLineBreak, folded ? core->m_lastUnfoldedRowCount : -1);
     });
 }
 
@@ -242,15 +241,15 @@ std::optional<QUuid> QHDocumentCore::foldReplayRow(const QUuid &id, qsizetype pl
     return shown ? std::optional<QUuid>(id) : std::nullopt;
 }
 
-void QHDocumentCore::dropAddedLineBreak(const QUuid &id)
+void QHDocumentCore::dropAddedLineBreak()
 {
-    // The line break ends the note, as it did when the fold added it; an undone edit since can
-    // have given the last line another identity, and then the last row is still the one.
-    const std::optional<qsizetype> index
-        = m_paragraphs.containsID(id) ? indexOfRow(id) : std::optional<qsizetype>(m_paragraphs.size() - 1);
-    if (!index || *index < 0 || *index != m_paragraphs.size() - 1)
+    // The line break ends the note, as it did when the fold added it: the steps undone before
+    // this one gave the text back as the fold left it. It is looked for there and not by the
+    // identity of the row it was added to, which an undone edit since can have handed to another
+    // line (the row folded, even).
+    if (m_paragraphs.isEmpty())
         return;
-    const QHRange range = m_paragraphs.rangeAt(*index);
+    const QHRange range = m_paragraphs.rangeAt(m_paragraphs.size() - 1);
     QHTextMutator &mutator = text();
     if (range.length < 2 || range.end() != mutator.length() || mutator.string().back() != u'\n')
         return;

@@ -223,6 +223,29 @@ TEST(EditGuards, UndoingAFoldAfterAnUndoneGuardedDeletionTakesItsLineBreakAway)
     EXPECT_EQ(editor.difference(), QString());
 }
 
+// The same with a code block after a line typed above it: undoing the deletion hands the folded
+// fence the identity of the closing fence, the line the fold gave its line break, so that the row
+// with that identity is not the last one any more. Undoing the fold must take the line break away
+// all the same: the note comes back without it.
+TEST(EditGuards, UndoingAFoldTakesItsLineBreakAwayWhenAnotherRowHasTheIdentityOfTheLineItEnded)
+{
+    const QString note = QStringLiteral("```\ncode\n```");
+    Editor editor(note);
+    editor.mutator.undoManager().removeAllActions();
+    editor.core().fold(0);
+    ASSERT_EQ(editor.text(), QStringLiteral("```\n"));
+    editor.insertAt(0, QStringLiteral("\n"));
+    QHGuardedEdit::apply(editor.mutator, { 4, 1 }, QString(), QStringLiteral("Delete"));
+    editor.undo();
+    editor.undo();
+    ASSERT_EQ(editor.text(), QStringLiteral("```\n"));
+    editor.undo();
+    EXPECT_EQ(editor.text(), note);
+    EXPECT_EQ(editor.core().savableState(std::nullopt).body, note);
+    EXPECT_EQ(QHEditScript::foldProblems(editor.core()), QString());
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 // Two headings with the same line, both folded. The second is deleted with its rows; then the
 // first loses its "#", which opens it, and undoing that hands the first the identity of the
 // deleted one, whose line it has again. Undoing the deletion must fold both again where they
