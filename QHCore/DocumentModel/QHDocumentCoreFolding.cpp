@@ -251,7 +251,7 @@ void QHDocumentCore::dropAddedLineBreak()
         return;
     const QHRange range = m_paragraphs.rangeAt(m_paragraphs.size() - 1);
     QHTextMutator &mutator = text();
-    if (range.length < 2 || range.end() != mutator.length() || mutator.string().back() != u'\n')
+    if (range.length < 2 || range.end() != mutator.length() || mutator.characterAt(range.end() - 1) != u'\n')
         return;
     mutator.beginEditing();
     mutator.deleteCharacters({ range.end() - 1, 1 });
