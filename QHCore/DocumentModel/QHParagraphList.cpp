@@ -214,6 +214,8 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
         // asked for ahead.
         if (m_spareRows.size() > size_t(kReadAhead))
             readAhead(m_spareRows[m_spareRows.size() - 1 - size_t(kReadAhead)].get());
+        if (i + kReadAhead < count)
+            m_idCounts.prefetch(std::as_const(rows)[i + kReadAhead].id);
         std::unique_ptr<Row> row = newRow();
         if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)
             row->paragraph = rows[i];
@@ -295,10 +297,14 @@ void QHParagraphList::removeRows(qsizetype index, qsizetype count, bool forgetti
             m_shiftStart = index;
     }
     moveGap(index);
+    const qsizetype first = m_gapStart + m_gapLength;
     for (qsizetype i = 0; i < count; ++i) {
-        if (i + kReadAhead < count)
-            readAhead(m_slots[size_t(m_gapStart + m_gapLength + i + kReadAhead)].row.get());
-        Cell &held = m_slots[size_t(m_gapStart + m_gapLength + i)];
+        // The rows further ahead, and the counts of the ids of those whose memory came already.
+        if (i + 2 * kReadAhead < count)
+            readAhead(m_slots[size_t(first + i + 2 * kReadAhead)].row.get());
+        if (forgetting && i + kReadAhead < count)
+            m_idCounts.prefetch(m_slots[size_t(first + i + kReadAhead)].row->paragraph.id);
+        Cell &held = m_slots[size_t(first + i)];
         std::unique_ptr<Row> &row = held.row;
         if (forgetting)
             forget(row->paragraph.id, row->paragraph.childrenAreFolded);
@@ -329,8 +335,13 @@ void QHParagraphList::recountIDs()
     m_foldedIDCounts.clear();
     m_foldedCount = 0;
     m_idCounts.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (i + 2 * kReadAhead < size())
+            readAhead(&slot(i + 2 * kReadAhead));
+        if (i + kReadAhead < size())
+            m_idCounts.prefetch(slot(i + kReadAhead).paragraph.id);
         remember(slot(i).paragraph);
+    }
 }
 
 std::unique_ptr<QHParagraphList::Row> QHParagraphList::newRow()
@@ -374,6 +385,8 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
     m_foldedCount = 0;
     m_idCounts.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
+        if (i + kReadAhead < count)
+            m_idCounts.prefetch(std::as_const(rows)[i + kReadAhead].id);
         Cell &held = m_slots[size_t(i)];
         std::unique_ptr<Row> &row = held.row;
         if (row) {
@@ -413,9 +426,9 @@ QList<Paragraph> QHParagraphList::toList() const
 
 void QHParagraphList::remember(const Paragraph &row)
 {
-    ++m_idCounts[row.id];
+    m_idCounts.add(row.id);
     if (row.childrenAreFolded) {
-        ++m_foldedIDCounts[row.id];
+        m_foldedIDCounts.add(row.id);
         ++m_foldedCount;
     }
 }
@@ -423,22 +436,19 @@ void QHParagraphList::remember(const Paragraph &row)
 void QHParagraphList::foldChanged(const QUuid &id, bool wasFolded)
 {
     if (wasFolded) {
-        if (auto it = m_foldedIDCounts.find(id); it != m_foldedIDCounts.end() && --it.value() == 0)
-            m_foldedIDCounts.erase(it);
+        m_foldedIDCounts.remove(id);
         --m_foldedCount;
     } else {
-        ++m_foldedIDCounts[id];
+        m_foldedIDCounts.add(id);
         ++m_foldedCount;
     }
 }
 
 void QHParagraphList::forget(const QUuid &id, bool folded)
 {
-    if (auto it = m_idCounts.find(id); it != m_idCounts.end() && --it.value() == 0)
-        m_idCounts.erase(it);
+    m_idCounts.remove(id);
     if (folded) {
-        if (auto it = m_foldedIDCounts.find(id); it != m_foldedIDCounts.end() && --it.value() == 0)
-            m_foldedIDCounts.erase(it);
+        m_foldedIDCounts.remove(id);
         --m_foldedCount;
     }
 }

@@ -12,6 +12,7 @@
 // References handed out stay valid until the list is changed. Main thread only (reads apply
 // pending shifts).
 
+#include "QHCore/DocumentModel/QHIDCounts.h"
 #include "QHCore/Lexer/Paragraph.h"
 
 #include <QHash>
@@ -248,7 +249,7 @@ private:
     mutable qsizetype m_shiftDelta = 0;
     // The row read last, which tells which way a walk goes.
     mutable qsizetype m_lastRead = 0;
-    QHash<QUuid, int> m_idCounts;
-    QHash<QUuid, int> m_foldedIDCounts;
+    QHIDCounts m_idCounts;
+    QHIDCounts m_foldedIDCounts;
     qsizetype m_foldedCount = 0;
 };
