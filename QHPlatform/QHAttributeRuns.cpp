@@ -51,10 +51,8 @@ std::vector<QHAttributeRuns::Run> QHAttributeRuns::slice(QHRange range) const
 void QHAttributeRuns::replace(QHRange range, qsizetype length, const QVariantMap &attributes)
 {
     range = qhRangeWithin(range, this->length());
-    std::vector<Run> runs;
-    if (length > 0)
-        runs.push_back({ length, withoutInvalidValues(attributes) });
-    m_runs.replace(range.location, range.end(), std::move(runs));
+    Run run { length, length > 0 ? withoutInvalidValues(attributes) : QVariantMap() };
+    m_runs.replace(range.location, range.end(), &run, &run + (length > 0 ? 1 : 0));
 }
 
 void QHAttributeRuns::replace(QHRange range, std::vector<Run> runs)
@@ -77,8 +75,10 @@ QVariantMap QHAttributeRuns::attributesForReplacing(QHRange range) const
 void QHAttributeRuns::setAttributes(const QVariantMap &attributes, QHRange range)
 {
     range = qhRangeWithin(range, length());
-    if (range.length > 0)
-        m_runs.replace(range.location, range.end(), { Run { range.length, withoutInvalidValues(attributes) } });
+    if (range.length > 0) {
+        Run run { range.length, withoutInvalidValues(attributes) };
+        m_runs.replace(range.location, range.end(), &run, &run + 1);
+    }
 }
 
 void QHAttributeRuns::addAttribute(const QString &name, const QVariant &value, QHRange range)

@@ -5,7 +5,7 @@
 QHMutableAttributedString::QHMutableAttributedString(const QString &text, const QVariantMap &attributes)
     : m_runs(text.size(), attributes)
 {
-    m_text.replace(0, 0, pieces(text));
+    replaceText(0, 0, text);
 }
 
 namespace {
@@ -39,7 +39,7 @@ std::optional<std::vector<QHAttributeRuns::Run>> runsInOrder(const QHAttributedS
 QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &attributedString)
 {
     const QString &text = attributedString.string();
-    m_text.replace(0, 0, pieces(text));
+    replaceText(0, 0, text);
     // Runs in order go in as they stand in one change; others are laid over one another in turn.
     if (std::optional<std::vector<QHAttributeRuns::Run>> runs = runsInOrder(attributedString)) {
         m_runs.replace({ 0, 0 }, std::move(*runs));
@@ -50,18 +50,19 @@ QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &a
         m_runs.setAttributes(run.attributes, qhRangeWithin(run.range, length()));
 }
 
-std::vector<QString> QHMutableAttributedString::pieces(const QString &text)
+void QHMutableAttributedString::replaceText(qsizetype from, qsizetype to, const QString &text)
 {
-    // A deletion brings no pieces (and allocates none).
-    if (text.isEmpty())
-        return {};
-    if (text.size() <= TextTraits::kMaxPieceLength)
-        return { text };
-    std::vector<QString> out;
-    out.reserve(size_t(text.size() / TextTraits::kMaxPieceLength + 1));
+    // A deletion and a text of one piece allocate no list of pieces.
+    if (text.size() <= TextTraits::kMaxPieceLength) {
+        QString piece = text;
+        m_text.replace(from, to, &piece, &piece + (piece.isEmpty() ? 0 : 1));
+        return;
+    }
+    std::vector<QString> pieces;
+    pieces.reserve(size_t(text.size() / TextTraits::kMaxPieceLength + 1));
     for (qsizetype at = 0; at < text.size(); at += TextTraits::kMaxPieceLength)
-        out.push_back(text.mid(at, TextTraits::kMaxPieceLength));
-    return out;
+        pieces.push_back(text.mid(at, TextTraits::kMaxPieceLength));
+    m_text.replace(from, to, std::move(pieces));
 }
 
 QString QHMutableAttributedString::string() const
@@ -95,7 +96,7 @@ void QHMutableAttributedString::replaceCharacters(QHRange range, const QString &
 {
     range = qhRangeWithin(range, length());
     const QVariantMap attributes = m_runs.attributesForReplacing(range);
-    m_text.replace(range.location, range.end(), pieces(string));
+    replaceText(range.location, range.end(), string);
     m_runs.replace(range, string.size(), attributes);
 }
 
@@ -118,7 +119,7 @@ void QHMutableAttributedString::replaceCharacters(QHRange range, const QHAttribu
         return;
     }
     range = qhRangeWithin(range, length());
-    m_text.replace(range.location, range.end(), pieces(attributedString.string()));
+    replaceText(range.location, range.end(), attributedString.string());
     m_runs.replace(range, std::move(*runs));
 }
 

@@ -100,7 +100,8 @@ private:
         }
     };
 
-    static std::vector<QString> pieces(const QString &text);
+    // Puts text in place of the characters in [from, to), in pieces of at most kMaxPieceLength.
+    void replaceText(qsizetype from, qsizetype to, const QString &text);
 
     QHSpanList<TextTraits> m_text;
     QHAttributeRuns m_runs;

@@ -108,13 +108,22 @@ public:
     // neighbour pair that Traits::join accepts where the new spans meet the old ones.
     void replace(qsizetype from, qsizetype to, std::vector<Span> spans)
     {
+        replace(from, to, spans.data(), spans.data() + spans.size());
+    }
+    // The same with the spans in [first, last), which are moved from: a caller with one or two
+    // spans keeps them on its stack.
+    void replace(qsizetype from, qsizetype to, Span *first, Span *last)
+    {
         Q_ASSERT(0 <= from && from <= to && to <= m_length);
+        const size_t spanCount = size_t(last - first);
         qsizetype inserted = 0;
         // The blocks that hold the span before `from` and the span at `to`: their neighbours of the
         // new spans are the only ones that may join them. The blocks between lie wholly in [from, to).
         qsizetype low = 0;
         qsizetype high = -1;
-        std::vector<Span> out;
+        // The list's own scratch, so that an edit allocates nothing here once it has room.
+        std::vector<Span> &out = m_scratch;
+        out.clear();
         if (!m_blocks.empty()) {
             qsizetype offset = std::max<qsizetype>(from - 1, 0);
             low = blockAt(offset);
@@ -122,7 +131,7 @@ public:
             high = blockAt(offset);
             const qsizetype lowStart = blockStart(low);
             const qsizetype highStart = low == high ? lowStart : blockStart(high);
-            out.reserve(m_blocks[size_t(low)].spans.size() + spans.size() + m_blocks[size_t(high)].spans.size());
+            out.reserve(m_blocks[size_t(low)].spans.size() + spanCount + m_blocks[size_t(high)].spans.size());
 
             // Work out the cuts before moving anything: with low == high one span may feed both edges.
             std::vector<Span> &lowSpans = m_blocks[size_t(low)].spans;
@@ -142,8 +151,8 @@ public:
                 append(out, std::move(lowSpans[i]));
             if (leftKeep > 0)
                 append(out, Traits::cut(lowSpans[leftIndex], 0, leftKeep));
-            for (Span &span : spans)
-                inserted += append(out, std::move(span));
+            for (Span *span = first; span != last; ++span)
+                inserted += append(out, std::move(*span));
             if (rightIndex < highSpans.size()) {
                 Span &span = highSpans[rightIndex];
                 const qsizetype spanLength = Traits::length(span);
@@ -155,15 +164,20 @@ public:
                     append(out, std::move(highSpans[i]));
             }
         } else {
-            for (Span &span : spans)
-                inserted += append(out, std::move(span));
+            for (Span *span = first; span != last; ++span)
+                inserted += append(out, std::move(*span));
         }
         m_length += inserted - (to - from);
-        rewriteBlocks(low, high, std::move(out));
+        rewriteBlocks(low, high, out);
+        // What a large edit needed is not kept.
+        out.clear();
+        if (out.capacity() > size_t(kMostScratchSpans))
+            std::vector<Span>().swap(out);
     }
 
 private:
     static constexpr qsizetype kMinSpansPerBlock = Traits::kMaxSpansPerBlock / 4;
+    static constexpr qsizetype kMostScratchSpans = 16 * Traits::kMaxSpansPerBlock;
 
     struct Block {
         std::vector<Span> spans;
@@ -184,7 +198,7 @@ private:
     // Puts spans in place of blocks low..high (none when high < low), keeping the number of blocks
     // while their fill stays between a quarter and all of kMaxSpansPerBlock, so that an edit near a
     // block edge does not split and merge blocks back and forth.
-    void rewriteBlocks(qsizetype low, qsizetype high, std::vector<Span> spans)
+    void rewriteBlocks(qsizetype low, qsizetype high, std::vector<Span> &spans)
     {
         const qsizetype oldCount = high - low + 1;
         const qsizetype count = qsizetype(spans.size());
@@ -295,4 +309,6 @@ private:
     qsizetype m_highestStep = 0;
     qsizetype m_length = 0;
     qsizetype m_spanCount = 0;
+    // Where replace() gathers the spans of the blocks it rewrites; empty between edits.
+    std::vector<Span> m_scratch;
 };
