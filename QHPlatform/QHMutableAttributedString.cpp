@@ -52,6 +52,21 @@ QHMutableAttributedString::QHMutableAttributedString(const QHAttributedString &a
 
 void QHMutableAttributedString::replaceText(qsizetype from, qsizetype to, const QString &text)
 {
+    // An edit inside one piece that leaves it no longer than a piece may be makes that piece
+    // again as one string, rather than cutting it at both edges and joining the parts.
+    if (from < m_text.length()) {
+        const QHSpanList<TextTraits>::Position at = m_text.find(from);
+        const QStringView piece = m_text.at(at);
+        const qsizetype pieceEnd = m_text.end(at);
+        const qsizetype madeLength = piece.size() - (to - from) + text.size();
+        if (to <= pieceEnd && madeLength <= TextTraits::kMaxPieceLength) {
+            QString made;
+            made.reserve(madeLength);
+            made.append(piece.first(from - at.start)).append(text).append(piece.sliced(to - at.start));
+            m_text.replace(at.start, pieceEnd, &made, &made + (made.isEmpty() ? 0 : 1));
+            return;
+        }
+    }
     // A deletion and a text of one piece allocate no list of pieces.
     if (text.size() <= TextTraits::kMaxPieceLength) {
         QString piece = text;

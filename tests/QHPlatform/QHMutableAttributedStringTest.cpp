@@ -388,3 +388,43 @@ TEST(QHMutableAttributedString, LongTextsReadBackAsPlainStrings)
     text.deleteCharacters({ 0, text.length() });
     EXPECT_EQ(copy.string(), model) << "copies are independent";
 }
+
+TEST(QHMutableAttributedString, SmallEditsInsideAndAcrossPiecesReadBackAsPlainStrings)
+{
+    // Short insertions, deletions and replacements land inside one piece, at its edges, and
+    // across several, in a text kept in many pieces; each kind of styled replacement too.
+    QRandomGenerator random(11);
+    QString model;
+    for (int line = 0; line < 400; ++line)
+        model += QStringLiteral("line %1 of the note\n").arg(line);
+    QHMutableAttributedString text(model);
+    for (int step = 0; step < 3000; ++step) {
+        const qsizetype from = random.bounded(int(model.size() + 1));
+        const qsizetype longest = step % 300 == 0 ? 600 : 12;
+        const qsizetype length = random.bounded(int(std::min<qsizetype>(model.size() - from, longest) + 1));
+        const QString inserted = QString(random.bounded(step % 7 == 0 ? 0 : 20), QChar(u'a' + step % 26));
+        switch (step % 3) {
+        case 0:
+            text.replaceCharacters({ from, length }, inserted);
+            break;
+        case 1:
+            text.replaceCharacters({ from, length },
+                QHAttributedString(inserted,
+                    QList<QHAttributedString::Run> {
+                        { QHRange { 0, inserted.size() }, QVariantMap { { "step", step } } } }));
+            break;
+        default:
+            text.replaceCharacters({ from, length }, QHMutableAttributedString(inserted));
+            break;
+        }
+        model.replace(from, length, inserted);
+        ASSERT_EQ(text.length(), model.size()) << "step " << step;
+        const qsizetype probe = model.isEmpty() ? 0 : random.bounded(int(model.size()));
+        ASSERT_EQ(text.substring({ probe, std::min<qsizetype>(80, model.size() - probe) }), model.mid(probe, 80))
+            << "step " << step;
+        if (step % 100 == 0)
+            ASSERT_EQ(text.string(), model) << "step " << step;
+    }
+    EXPECT_EQ(text.string(), model);
+    EXPECT_GT(model.size(), 2048) << "the text stayed longer than one piece";
+}
