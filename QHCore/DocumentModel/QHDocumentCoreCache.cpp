@@ -173,16 +173,16 @@ namespace {
 // over many rows asks for those of the rows a few places ahead while it reads this one's.
 void readStyledTextAhead(const QList<Paragraph> &rows, qsizetype k)
 {
-    if (k + 4 < rows.size()) {
-        const Paragraph &ahead = rows[k + 4];
+    if (k + 8 < rows.size()) {
+        const Paragraph &ahead = rows[k + 8];
         if (ahead.attrText)
             __builtin_prefetch(ahead.attrText.get());
         if (ahead.text)
             __builtin_prefetch(ahead.text->constData());
     }
-    if (k + 2 < rows.size() && rows[k + 2].attrText) {
-        __builtin_prefetch(rows[k + 2].attrText->string().constData());
-        __builtin_prefetch(rows[k + 2].attrText->runs().constData());
+    if (k + 4 < rows.size() && rows[k + 4].attrText) {
+        __builtin_prefetch(rows[k + 4].attrText->string().constData());
+        __builtin_prefetch(rows[k + 4].attrText->runs().constData());
     }
 }
 

@@ -33,7 +33,7 @@ public:
     void prefetch(const QUuid &id) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[home(id)]);
+            __builtin_prefetch(&m_slots[home(id)], 1);
     }
 
     // The ids, in no particular order.

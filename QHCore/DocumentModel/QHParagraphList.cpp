@@ -20,6 +20,16 @@ void readAhead(const void *row)
     __builtin_prefetch(at + 128);
 }
 
+// Asks for a row's memory ahead of writing it.
+void writeAhead(void *row)
+{
+    char *at = static_cast<char *>(row);
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + 64, 1);
+    __builtin_prefetch(at + 128, 1);
+    __builtin_prefetch(at + 192, 1);
+}
+
 // The most rows kept for reuse: a fold of a whole long note gives back about this many.
 constexpr size_t kMostSpareRows = 1 << 16;
 
@@ -212,8 +222,8 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
     for (qsizetype i = 0; i < count; ++i) {
         // The rows reused are scattered where earlier rows lay: the ones the next rows take are
         // asked for ahead.
-        if (m_spareRows.size() > size_t(kReadAhead))
-            readAhead(m_spareRows[m_spareRows.size() - 1 - size_t(kReadAhead)].get());
+        if (m_spareRows.size() > size_t(2 * kReadAhead))
+            writeAhead(m_spareRows[m_spareRows.size() - 1 - size_t(2 * kReadAhead)].get());
         if (i + kReadAhead < count)
             m_idCounts.prefetch(std::as_const(rows)[i + kReadAhead].id);
         std::unique_ptr<Row> row = newRow();
