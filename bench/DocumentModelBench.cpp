@@ -5,11 +5,12 @@
 // what it costs in the note of 1,000; BM_KeystrokeLongAgainstShort times both in the same run and
 // reports the ratios.
 //
-// Folding: every foldable row folded in one pass and opened again pass by pass, and a heading in
-// the middle hoisted and unhoisted, in notes of 5,000 and 50,000 lines. Each pass is one storage
-// batch; BM_ViewChangesLongAgainstShort times both sizes in the same run and reports the ratios,
-// which must stay at most 12. The fold commands likewise: fold to level 2 then unfold all, and a
-// deletion that opens the folds it covers (see BM_FoldCommandsLongAgainstShort).
+// Folding: Fold All then Unfold All, the commands, each one storage batch and one undo step, and a
+// heading in the middle hoisted and unhoisted, in notes of 5,000 and 50,000 lines;
+// BM_ViewChangesLongAgainstShort times both sizes in the same run and reports the ratios, which
+// must stay at most 12. Opening the note level by level instead (one pass of the unfold engine per
+// level, as the guards do) is timed alone by BM_ViewChange. The fold commands likewise: fold to level 2 then unfold
+// all, and a deletion that opens the folds it covers (see BM_FoldCommandsLongAgainstShort).
 //
 // Also the line alignment that keeps identities across a rebuild: at its cap (2,000 lines reversed
 // against 2,000, a full edit script) it must cost more than past it (2,000 against 2,001 and
@@ -130,8 +131,16 @@ void BM_KeystrokeLongAgainstShort(benchmark::State &state)
 }
 BENCHMARK(BM_KeystrokeLongAgainstShort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Folds everything, then opens it all again.
+// Folds everything, then opens it all again, with the commands.
 void foldAllThenUnfoldAll(QHHeadlessTextMutator &editor)
+{
+    editor.core().foldAll();
+    editor.core().unfoldAll();
+    editor.undoManager().removeAllActions();
+}
+
+// Folds everything, then opens it level by level, one pass of the unfold engine each.
+void foldAllThenUnfoldLevelByLevel(QHHeadlessTextMutator &editor)
 {
     editor.core().foldAllRows();
     for (int pass = 0; pass < 100 && editor.core().paragraphs().foldedRowCount() > 0; ++pass)
@@ -153,19 +162,19 @@ void hoistAndUnhoist(QHHeadlessTextMutator &editor)
 void BM_ViewChange(benchmark::State &state)
 {
     QHHeadlessTextMutator editor(noteOfLines(int(state.range(0))));
-    const bool folding = state.range(1) == 0;
+    const int change = int(state.range(1));
     for (auto _ : state) {
-        if (folding)
+        if (change == 0)
             foldAllThenUnfoldAll(editor);
-        else
+        else if (change == 1)
             hoistAndUnhoist(editor);
+        else
+            foldAllThenUnfoldLevelByLevel(editor);
     }
-    state.SetLabel(QStringLiteral("%1 lines, %2")
-                       .arg(state.range(0))
-                       .arg(folding ? "fold all, unfold all" : "hoist, unhoist")
-                       .toStdString());
+    const char *labels[] = { "fold all, unfold all", "hoist, unhoist", "fold all, unfold level by level" };
+    state.SetLabel(QStringLiteral("%1 lines, %2").arg(state.range(0)).arg(labels[change]).toStdString());
 }
-BENCHMARK(BM_ViewChange)->ArgsProduct({ { 5000, 50000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewChange)->ArgsProduct({ { 5000, 50000 }, { 0, 1, 2 } })->Unit(benchmark::kMillisecond);
 
 void BM_ViewChangesLongAgainstShort(benchmark::State &state)
 {

@@ -280,6 +280,16 @@ TEST(Folding, FoldAllAndUnfoldAllAreOneStorageBatchEach)
     }
     EXPECT_EQ(editor.mutator.characterEditRounds(), rounds + 1 + passes);
     EXPECT_EQ(editor.difference(), QString());
+
+    // The commands: Unfold All opens every level in one batch.
+    editor.core().foldAll();
+    EXPECT_EQ(editor.mutator.characterEditRounds(), rounds + 2 + passes);
+    ASSERT_GT(passes, 1) << "the outline nests folds";
+    editor.core().unfoldAll();
+    EXPECT_EQ(editor.mutator.characterEditRounds(), rounds + 3 + passes);
+    EXPECT_EQ(editor.rows().foldedRowCount(), 0);
+    EXPECT_EQ(editor.text(), text);
+    EXPECT_EQ(editor.difference(), QString());
 }
 
 TEST(Folding, EveryFixtureNoteFoldsAndUnfoldsToItsOwnBytes)
