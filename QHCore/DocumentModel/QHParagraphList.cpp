@@ -97,7 +97,10 @@ QHParagraphList::Row &QHParagraphList::rowAt(qsizetype index) const
     if (ahead >= 0 && ahead < size())
         readAhead(cell(ahead).row.get());
     m_lastRead = index;
-    held.row->paragraph.range = held.range;
+    // Written only when it moved: a walk that reads many rows leaves their memory clean.
+    QHRange &range = held.row->paragraph.range;
+    if (range != held.range)
+        range = held.range;
     return *held.row;
 }
 
