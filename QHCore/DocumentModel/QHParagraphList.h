@@ -15,7 +15,6 @@
 #include "QHCore/DocumentModel/QHIDCounts.h"
 #include "QHCore/Lexer/Paragraph.h"
 
-#include <QHash>
 #include <QList>
 #include <QUuid>
 
