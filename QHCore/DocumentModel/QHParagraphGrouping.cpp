@@ -387,7 +387,10 @@ QHRowSpan QHParagraphGrouping::groupTables(qsizetype first, qsizetype last, cons
             ++i;
             continue;
         }
-        const QUuid table = keepingIDs.value(i, QUuid::createUuid());
+        // A new table's id is drawn only when it has none to keep: drawing one costs a call for
+        // random bytes.
+        const auto kept = keepingIDs.constFind(i);
+        const QUuid table = kept != keepingIDs.cend() ? *kept : QUuid::createUuid();
         setRole(i, TableRole::header, table);
         setRole(i + 1, TableRole::separator, table);
         i += 2;
