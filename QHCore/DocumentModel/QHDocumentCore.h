@@ -840,6 +840,9 @@ private:
         bool endedOpen = false;
     };
     FoldStateSnapshot foldStateSnapshot() const;
+    // The same, shared with the last one taken while nothing it reads has changed since: the
+    // state after one fold command is the state before the next.
+    std::shared_ptr<const FoldStateSnapshot> sharedFoldStateSnapshot();
     // Where the rows with these ids stand in virtualUnfoldAll(), counted without building it;
     // false (indices untouched) where only building it tells.
     bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const;
@@ -939,6 +942,15 @@ private:
     TimeSource m_clock;
     // How many sections carry each id.
     QHash<QUuid, int> m_sectionIDCounts;
+    // Counts every change of the text and of the folded sections, for the snapshot kept below.
+    quint64 m_foldStateChanges = 0;
+    struct KeptFoldState {
+        std::shared_ptr<const FoldStateSnapshot> snapshot;
+        quint64 changes = 0;
+        quint64 rowStamp = 0;
+        qsizetype hoistDepth = 0;
+    };
+    KeptFoldState m_keptFoldState;
     // Code colouring and restyling.
     CodeLineMemo codeLineMemo(qsizetype index);
     QString paragraphText(qsizetype index) const;

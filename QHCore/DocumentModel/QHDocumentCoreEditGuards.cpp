@@ -85,10 +85,10 @@ QList<QHRange> QHDocumentCore::unfoldRecordingFoldState(const RowPredicate &acce
     const bool recording = !m_suppressUndoRegistration && !mutator.isUndoing() && !mutator.isRedoing();
     std::shared_ptr<const FoldStateSnapshot> before;
     if (recording)
-        before = std::make_shared<const FoldStateSnapshot>(foldStateSnapshot());
+        before = sharedFoldStateSnapshot();
     const QList<QHRange> inserted = unfoldRows(accepts);
     if (recording) {
-        registerFoldStateUndo(before, std::make_shared<const FoldStateSnapshot>(foldStateSnapshot()));
+        registerFoldStateUndo(before, sharedFoldStateSnapshot());
     }
     return inserted;
 }

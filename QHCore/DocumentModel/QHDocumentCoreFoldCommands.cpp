@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -263,6 +265,23 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
     return snapshot;
 }
 
+std::shared_ptr<const QHDocumentCore::FoldStateSnapshot> QHDocumentCore::sharedFoldStateSnapshot()
+{
+    KeptFoldState &kept = m_keptFoldState;
+    const QHRange selection = text().selectedRange();
+    if (!kept.snapshot || kept.changes != m_foldStateChanges || kept.rowStamp != m_paragraphs.stamp()
+        || kept.hoistDepth != m_hoistStack.size()) {
+        kept = { std::make_shared<const FoldStateSnapshot>(foldStateSnapshot()), m_foldStateChanges,
+            m_paragraphs.stamp(), m_hoistStack.size() };
+    } else if (kept.snapshot->selection != selection) {
+        // The selection is read anew each time; the sets stay shared.
+        FoldStateSnapshot moved = *kept.snapshot;
+        moved.selection = selection;
+        kept.snapshot = std::make_shared<const FoldStateSnapshot>(std::move(moved));
+    }
+    return kept.snapshot;
+}
+
 bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const
 {
     // The rows of virtualUnfoldAll() counted in its order (every section opened at the first row
@@ -296,7 +315,15 @@ bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizet
         qsizetype next;
     };
     std::vector<Frame> stack;
+    // When every shown row that carries one of the ids is folded (ids repeat only in damaged or
+    // pasted notes), the shown rows that are not folded count without being read.
+    const bool onlyFoldedCarryIDs = std::all_of(ids.cbegin(), ids.cend(),
+        [this](const QUuid &id) { return m_paragraphs.countOfID(id) == m_paragraphs.foldedCountOfID(id); });
     for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
+        if (onlyFoldedCarryIDs && !m_paragraphs.isFoldedAt(i)) {
+            ++index;
+            continue;
+        }
         if (const QList<Paragraph> *section = visit(m_paragraphs.at(i)))
             stack.push_back({ section, 0 });
         while (!stack.empty()) {
@@ -383,10 +410,10 @@ void QHDocumentCore::performFoldChange(const QString &name, bool registeringUndo
         body();
         return;
     }
-    auto before = std::make_shared<const FoldStateSnapshot>(foldStateSnapshot());
+    std::shared_ptr<const FoldStateSnapshot> before = sharedFoldStateSnapshot();
     mutator.beginUndoGrouping(name);
     body();
-    auto after = std::make_shared<const FoldStateSnapshot>(foldStateSnapshot());
+    std::shared_ptr<const FoldStateSnapshot> after = sharedFoldStateSnapshot();
     registerFoldStateUndo(before, after);
     mutator.endUndoGrouping();
 }

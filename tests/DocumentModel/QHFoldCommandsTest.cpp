@@ -152,6 +152,40 @@ TEST(FoldCommands, EachCommandFoldsItsRowsAndUndoesAsOneStep)
     }
 }
 
+// A command's state before is the last one's after while nothing changes in between; a fold
+// opened without a step, a typed character and a moved caret between them are each part of what
+// undoing the second command gives back.
+TEST(FoldCommands, ConsecutiveCommandsUndoToWhatEachFound)
+{
+    const QList<std::pair<const char *, std::function<void(Editor &)>>> between {
+        { "nothing", [](Editor &) {} },
+        { "a fold opened without a step",
+            [](Editor &editor) { editor.core().unfold(editor.indexOf(QStringLiteral("# A"))); } },
+        { "a character typed", [](Editor &editor) { editor.insertAt(3, QStringLiteral("z")); } },
+        { "the caret moved",
+            [](Editor &editor) {
+                editor.mutator.setSelectedRange({ 2, 1 });
+            } },
+    };
+    for (const auto &[name, change] : between) {
+        SCOPED_TRACE(name);
+        Editor editor(kOutline);
+        editor.mutator.setSelectedRange({ 0, 0 });
+        editor.core().foldAll();
+        change(editor);
+        const QStringList folded = foldedLines(editor);
+        const QString shown = editor.text();
+        const QHRange selection = editor.mutator.selectedRange();
+        editor.core().unfoldAll();
+        ASSERT_EQ(foldedLines(editor), QStringList());
+        editor.undo();
+        EXPECT_EQ(foldedLines(editor), folded);
+        EXPECT_EQ(editor.text(), shown);
+        EXPECT_EQ(editor.mutator.selectedRange(), selection);
+        EXPECT_EQ(editor.difference(), QString());
+    }
+}
+
 TEST(FoldCommands, CommandsWithNothingToDoRecordNoStep)
 {
     Editor editor(kOutline);
@@ -239,7 +273,9 @@ TEST(FoldCommands, OpeningNestedFoldsGroupsTheReturningRowsWithTheirNeighbours)
 TEST(FoldCommands, ANestedFoldKeepsTheRowsItHidLast)
 {
     Editor editor(QStringLiteral("# A\n- b\n\t- c\n\t\t- d\n- e\n"));
-    const auto caretAt = [&](const QString &line) { return QHRange { editor.rows().rangeAt(editor.indexOf(line)).location, 0 }; };
+    const auto caretAt = [&](const QString &line) {
+        return QHRange { editor.rows().rangeAt(editor.indexOf(line)).location, 0 };
+    };
     editor.core().foldAll();
     editor.core().toggleFold(caretAt(QStringLiteral("# A")));
     editor.core().toggleFold(caretAt(QStringLiteral("- b")));
@@ -256,7 +292,8 @@ TEST(FoldCommands, ANestedFoldKeepsTheRowsItHidLast)
     editor.undo();
     editor.undo();
     EXPECT_EQ(editor.text(), shown);
-    EXPECT_EQ(editor.core().savableState(std::nullopt).body, QStringLiteral("# A\n- b\n\t- c\n\t\t- d\n\t\t- z\n- e\n"));
+    EXPECT_EQ(
+        editor.core().savableState(std::nullopt).body, QStringLiteral("# A\n- b\n\t- c\n\t\t- d\n\t\t- z\n- e\n"));
 }
 
 TEST(FoldCommands, SnapshotsNameNestedFoldsAndClampTheSelection)
