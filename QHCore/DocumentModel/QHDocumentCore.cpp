@@ -58,7 +58,6 @@ void QHDocumentCore::setFoldedSections(QList<FoldedSection> sections)
 
 void QHDocumentCore::indexFoldedSections()
 {
-    ++m_foldStateChanges;
     m_sectionIDCounts.clear();
     for (const FoldedSection &section : std::as_const(m_foldedSections)) {
         if (section.id)
@@ -92,7 +91,6 @@ QHDocumentCore::EditHandling QHDocumentCore::handleStorageEdit(
 {
     if (!charactersEdited)
         return EditHandling::ignored;
-    ++m_foldStateChanges;
     // A structural operation of the core caused this edit: its rows are in place already, or
     // staged to be spliced in; the text is not read again.
     if (m_foldJustOccurred) {

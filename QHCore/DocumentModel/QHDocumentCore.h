@@ -840,9 +840,6 @@ private:
         bool endedOpen = false;
     };
     FoldStateSnapshot foldStateSnapshot() const;
-    // The same, shared with the last one taken while nothing it reads has changed since: the
-    // state after one fold command is the state before the next.
-    std::shared_ptr<const FoldStateSnapshot> sharedFoldStateSnapshot();
     // Where the rows with these ids stand in virtualUnfoldAll(), counted without building it;
     // false (indices untouched) where only building it tells.
     bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const;
@@ -852,9 +849,9 @@ private:
     // With hiddenCounts, a row named in it hides at most that many rows; with exactCounts too, it
     // hides exactly that many, whatever the rules take (undo puts back the folds it recorded).
     void foldRows(const RowFilter &filter, const QHash<QUuid, qsizetype> *hiddenCounts, bool exactCounts = false);
-    // The fold-state undo step: puts restore back and registers the step that puts other back.
-    void registerFoldStateUndo(
-        std::shared_ptr<const FoldStateSnapshot> restore, std::shared_ptr<const FoldStateSnapshot> other);
+    // The fold-state undo step: puts restore back and registers the step that puts back the state
+    // it found.
+    void registerFoldStateUndo(std::shared_ptr<const FoldStateSnapshot> restore);
     // The guards' common rule: opens the accepted folded rows in one pass, as a fold-state undo
     // step when one may be recorded.
     QList<QHRange> unfoldRecordingFoldState(const RowPredicate &accepts);
@@ -942,15 +939,6 @@ private:
     TimeSource m_clock;
     // How many sections carry each id.
     QHash<QUuid, int> m_sectionIDCounts;
-    // Counts every change of the text and of the folded sections, for the snapshot kept below.
-    quint64 m_foldStateChanges = 0;
-    struct KeptFoldState {
-        std::shared_ptr<const FoldStateSnapshot> snapshot;
-        quint64 changes = 0;
-        quint64 rowStamp = 0;
-        qsizetype hoistDepth = 0;
-    };
-    KeptFoldState m_keptFoldState;
     // Code colouring and restyling.
     CodeLineMemo codeLineMemo(qsizetype index);
     QString paragraphText(qsizetype index) const;

@@ -85,11 +85,10 @@ QList<QHRange> QHDocumentCore::unfoldRecordingFoldState(const RowPredicate &acce
     const bool recording = !m_suppressUndoRegistration && !mutator.isUndoing() && !mutator.isRedoing();
     std::shared_ptr<const FoldStateSnapshot> before;
     if (recording)
-        before = sharedFoldStateSnapshot();
+        before = std::make_shared<const FoldStateSnapshot>(foldStateSnapshot());
     const QList<QHRange> inserted = unfoldRows(accepts);
-    if (recording) {
-        registerFoldStateUndo(before, sharedFoldStateSnapshot());
-    }
+    if (recording)
+        registerFoldStateUndo(before);
     return inserted;
 }
 

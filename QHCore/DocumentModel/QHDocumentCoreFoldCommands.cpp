@@ -265,23 +265,6 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
     return snapshot;
 }
 
-std::shared_ptr<const QHDocumentCore::FoldStateSnapshot> QHDocumentCore::sharedFoldStateSnapshot()
-{
-    KeptFoldState &kept = m_keptFoldState;
-    const QHRange selection = text().selectedRange();
-    if (!kept.snapshot || kept.changes != m_foldStateChanges || kept.rowStamp != m_paragraphs.stamp()
-        || kept.hoistDepth != m_hoistStack.size()) {
-        kept = { std::make_shared<const FoldStateSnapshot>(foldStateSnapshot()), m_foldStateChanges,
-            m_paragraphs.stamp(), m_hoistStack.size() };
-    } else if (kept.snapshot->selection != selection) {
-        // The selection is read anew each time; the sets stay shared.
-        FoldStateSnapshot moved = *kept.snapshot;
-        moved.selection = selection;
-        kept.snapshot = std::make_shared<const FoldStateSnapshot>(std::move(moved));
-    }
-    return kept.snapshot;
-}
-
 bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const
 {
     // The rows of virtualUnfoldAll() counted in its order (every section opened at the first row
@@ -316,9 +299,12 @@ bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizet
     };
     std::vector<Frame> stack;
     // When every shown row that carries one of the ids is folded (ids repeat only in damaged or
-    // pasted notes), the shown rows that are not folded count without being read.
-    const bool onlyFoldedCarryIDs = std::all_of(ids.cbegin(), ids.cend(),
-        [this](const QUuid &id) { return m_paragraphs.countOfID(id) == m_paragraphs.foldedCountOfID(id); });
+    // pasted notes), the shown rows that are not folded count without being read; asked only
+    // when those rows outnumber the lookups the answer takes.
+    const qsizetype unfolded = m_paragraphs.size() - m_paragraphs.foldedRowCount();
+    const bool onlyFoldedCarryIDs = unfolded > 2 * ids.size()
+        && std::all_of(ids.cbegin(), ids.cend(),
+            [this](const QUuid &id) { return m_paragraphs.countOfID(id) == m_paragraphs.foldedCountOfID(id); });
     for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
         if (onlyFoldedCarryIDs && !m_paragraphs.isFoldedAt(i)) {
             ++index;
@@ -410,23 +396,23 @@ void QHDocumentCore::performFoldChange(const QString &name, bool registeringUndo
         body();
         return;
     }
-    std::shared_ptr<const FoldStateSnapshot> before = sharedFoldStateSnapshot();
+    auto before = std::make_shared<const FoldStateSnapshot>(foldStateSnapshot());
     mutator.beginUndoGrouping(name);
     body();
-    std::shared_ptr<const FoldStateSnapshot> after = sharedFoldStateSnapshot();
-    registerFoldStateUndo(before, after);
+    registerFoldStateUndo(before);
     mutator.endUndoGrouping();
 }
 
-void QHDocumentCore::registerFoldStateUndo(
-    std::shared_ptr<const FoldStateSnapshot> restore, std::shared_ptr<const FoldStateSnapshot> other)
+void QHDocumentCore::registerFoldStateUndo(std::shared_ptr<const FoldStateSnapshot> restore)
 {
     QPointer<QHDocumentCore> core(this);
-    text().registerUndoAction([core, restore, other] {
+    text().registerUndoAction([core, restore] {
         if (!core)
             return;
+        // The state the step takes away is read as it runs: it is what redo gives back.
+        auto now = std::make_shared<const FoldStateSnapshot>(core->foldStateSnapshot());
         core->applyFoldState(*restore);
-        core->registerFoldStateUndo(other, restore);
+        core->registerFoldStateUndo(std::move(now));
     });
 }
 

@@ -1,7 +1,6 @@
 #include "QHCore/DocumentModel/QHParagraphList.h"
 
 #include <algorithm>
-#include <atomic>
 #include <type_traits>
 
 namespace {
@@ -43,12 +42,6 @@ QHParagraphList::QHParagraphList(const QList<Paragraph> &rows)
         slot(i).state.lexedType = slot(i).paragraph.type;
 }
 
-quint64 QHParagraphList::Stamp::draw()
-{
-    static std::atomic<quint64> drawn { 0 };
-    return drawn.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 QHParagraphList::QHParagraphList(const QHParagraphList &other)
 {
     *this = other;
@@ -72,7 +65,6 @@ QHParagraphList &QHParagraphList::operator=(const QHParagraphList &other)
     m_idCounts = other.m_idCounts;
     m_foldedIDCounts = other.m_foldedIDCounts;
     m_foldedCount = other.m_foldedCount;
-    m_stamp.renew();
     return *this;
 }
 
@@ -227,7 +219,6 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
         m_shiftStart = size() + count;
     }
     openGap(index, count);
-    m_stamp.renew();
     // Many rows at once (a whole note) grow the id set once.
     if (count > 1)
         m_idCounts.reserve(m_idCounts.size() + count);
@@ -319,7 +310,6 @@ void QHParagraphList::removeRows(qsizetype index, qsizetype count, bool forgetti
             m_shiftStart = index;
     }
     moveGap(index);
-    m_stamp.renew();
     const qsizetype first = m_gapStart + m_gapLength;
     for (qsizetype i = 0; i < count; ++i) {
         // The rows further ahead, and the counts of the ids of those whose memory came already.
@@ -354,7 +344,6 @@ bool QHParagraphList::recountsAfterRemoving(qsizetype leaving) const
 
 void QHParagraphList::recountIDs()
 {
-    m_stamp.renew();
     m_idCounts.clear();
     m_foldedIDCounts.clear();
     m_foldedCount = 0;
@@ -395,7 +384,6 @@ void QHParagraphList::clear()
     m_idCounts.clear();
     m_foldedIDCounts.clear();
     m_foldedCount = 0;
-    m_stamp.renew();
 }
 
 void QHParagraphList::assign(QList<Paragraph> &&rows)
@@ -408,7 +396,6 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
     m_idCounts.clear();
     m_foldedIDCounts.clear();
     m_foldedCount = 0;
-    m_stamp.renew();
     m_idCounts.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         if (i + kReadAhead < count)

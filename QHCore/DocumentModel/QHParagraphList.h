@@ -150,11 +150,9 @@ public:
         if (row.paragraph.id != oldID) {
             forget(oldID, wasFolded);
             remember(row.paragraph);
-            m_stamp.renew();
         } else if (row.paragraph.childrenAreFolded != wasFolded) {
             // Only the fold changed: the set of all ids stays as it is.
             foldChanged(oldID, wasFolded);
-            m_stamp.renew();
         }
     }
     // Moves the location of every row from index on by delta.
@@ -200,35 +198,7 @@ public:
 
     QList<Paragraph> toList() const;
 
-    // A value that changes whenever rows come, go or move, or a row's id or fold changes, and that
-    // no other list shares: what was worked out from the rows at one stamp holds while it stays.
-    quint64 stamp() const { return m_stamp.value; }
-
 private:
-    // Drawn from one count for every list; a list copied, or emptied by a move, gets a new one.
-    struct Stamp {
-        Stamp() = default;
-        Stamp(const Stamp &) { }
-        Stamp(Stamp &&other) noexcept
-            : value(std::exchange(other.value, draw()))
-        {
-        }
-        Stamp &operator=(const Stamp &)
-        {
-            renew();
-            return *this;
-        }
-        Stamp &operator=(Stamp &&other) noexcept
-        {
-            value = std::exchange(other.value, draw());
-            return *this;
-        }
-        void renew() { value = draw(); }
-        static quint64 draw();
-
-        quint64 value = draw();
-    };
-
     // The line state first, next to the paragraph's own flags and type, which the groupings read
     // together on every walk over the rows.
     struct Row {
@@ -284,5 +254,4 @@ private:
     QHIDCounts m_idCounts;
     QHIDCounts m_foldedIDCounts;
     qsizetype m_foldedCount = 0;
-    Stamp m_stamp;
 };

@@ -152,37 +152,71 @@ TEST(FoldCommands, EachCommandFoldsItsRowsAndUndoesAsOneStep)
     }
 }
 
-// A command's state before is the last one's after while nothing changes in between; a fold
-// opened without a step, a typed character and a moved caret between them are each part of what
-// undoing the second command gives back.
-TEST(FoldCommands, ConsecutiveCommandsUndoToWhatEachFound)
+// Undoing a command gives back the state it found, and redoing it the state the undo took away:
+// a fold opened, a typed character or a moved caret after the command before is part of the one,
+// and a moved caret after the command itself part of the other.
+TEST(FoldCommands, UndoAndRedoGiveBackTheStatesTheyFound)
 {
-    const QList<std::pair<const char *, std::function<void(Editor &)>>> between {
-        { "nothing", [](Editor &) {} },
-        { "a fold opened without a step",
-            [](Editor &editor) { editor.core().unfold(editor.indexOf(QStringLiteral("# A"))); } },
-        { "a character typed", [](Editor &editor) { editor.insertAt(3, QStringLiteral("z")); } },
+    struct FoldState {
+        QStringList folded;
+        QString shown;
+        QHRange selection;
+    };
+    const auto stateOf = [](Editor &editor) {
+        return FoldState { foldedLines(editor), editor.text(), editor.mutator.selectedRange() };
+    };
+    const auto expectState = [](Editor &editor, const FoldState &state) {
+        EXPECT_EQ(foldedLines(editor), state.folded);
+        EXPECT_EQ(editor.text(), state.shown);
+        EXPECT_EQ(editor.mutator.selectedRange(), state.selection);
+        EXPECT_EQ(editor.difference(), QString());
+    };
+    struct Change {
+        const char *name;
+        std::function<void(Editor &)> apply;
+        // Whether the change is an undo step of its own.
+        bool recorded;
+    };
+    const QList<Change> changes {
+        { "nothing", [](Editor &) {}, false },
+        { "a fold opened", [](Editor &editor) { editor.core().unfold(editor.indexOf(QStringLiteral("# A"))); }, true },
+        { "a character typed", [](Editor &editor) { editor.insertAt(3, QStringLiteral("z")); }, true },
         { "the caret moved",
             [](Editor &editor) {
                 editor.mutator.setSelectedRange({ 2, 1 });
-            } },
+            },
+            false },
     };
-    for (const auto &[name, change] : between) {
-        SCOPED_TRACE(name);
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        {
+            Editor editor(kOutline);
+            editor.mutator.setSelectedRange({ 0, 0 });
+            editor.core().foldAll();
+            change.apply(editor);
+            const FoldState found = stateOf(editor);
+            editor.core().unfoldAll();
+            const FoldState opened = stateOf(editor);
+            ASSERT_EQ(opened.folded, QStringList());
+            editor.undo();
+            expectState(editor, found);
+            editor.redo();
+            expectState(editor, opened);
+            editor.undo();
+            expectState(editor, found);
+        }
+        if (change.recorded)
+            continue;
         Editor editor(kOutline);
         editor.mutator.setSelectedRange({ 0, 0 });
+        const FoldState before = stateOf(editor);
         editor.core().foldAll();
-        change(editor);
-        const QStringList folded = foldedLines(editor);
-        const QString shown = editor.text();
-        const QHRange selection = editor.mutator.selectedRange();
-        editor.core().unfoldAll();
-        ASSERT_EQ(foldedLines(editor), QStringList());
+        change.apply(editor);
+        const FoldState changed = stateOf(editor);
         editor.undo();
-        EXPECT_EQ(foldedLines(editor), folded);
-        EXPECT_EQ(editor.text(), shown);
-        EXPECT_EQ(editor.mutator.selectedRange(), selection);
-        EXPECT_EQ(editor.difference(), QString());
+        expectState(editor, before);
+        editor.redo();
+        expectState(editor, changed);
     }
 }
 
