@@ -9,8 +9,9 @@
 // heading in the middle hoisted and unhoisted, in notes of 5,000 and 50,000 lines;
 // BM_ViewChangesLongAgainstShort times both sizes in the same run and reports the ratios, which
 // must stay at most 12. Opening the note level by level instead (one pass of the unfold engine per
-// level, as the guards do) is timed alone by BM_ViewChange. The fold commands likewise: fold to level 2 then unfold
-// all, and a deletion that opens the folds it covers (see BM_FoldCommandsLongAgainstShort).
+// level, as the guards do) is timed alone by BM_ViewChange. The fold commands likewise: fold to
+// level 2 then unfold all, and a deletion that opens the folds it covers (see
+// BM_FoldCommandsLongAgainstShort).
 //
 // Also the line alignment that keeps identities across a rebuild: at its cap (2,000 lines reversed
 // against 2,000, a full edit script) it must cost more than past it (2,000 against 2,001 and

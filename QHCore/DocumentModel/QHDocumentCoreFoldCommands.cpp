@@ -10,7 +10,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -297,18 +296,7 @@ bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizet
         qsizetype next;
     };
     std::vector<Frame> stack;
-    // When every shown row that carries one of the ids is folded (ids repeat only in damaged or
-    // pasted notes), the shown rows that are not folded count without being read; asked only
-    // when those rows outnumber the lookups the answer takes.
-    const qsizetype unfolded = m_paragraphs.size() - m_paragraphs.foldedRowCount();
-    const bool onlyFoldedCarryIDs = unfolded > 2 * ids.size()
-        && std::all_of(ids.cbegin(), ids.cend(),
-            [this](const QUuid &id) { return m_paragraphs.countOfID(id) == m_paragraphs.foldedCountOfID(id); });
     for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
-        if (onlyFoldedCarryIDs && !m_paragraphs.isFoldedAt(i)) {
-            ++index;
-            continue;
-        }
         if (const QList<Paragraph> *section = visit(m_paragraphs.at(i)))
             stack.push_back({ section, 0 });
         while (!stack.empty()) {

@@ -188,9 +188,6 @@ public:
     bool isFoldedAt(qsizetype index) const { return cell(index).folded; }
 
     bool containsID(const QUuid &id) const { return m_idCounts.contains(id); }
-    // How many rows carry the id, and how many of them are folded.
-    int countOfID(const QUuid &id) const { return m_idCounts.count(id); }
-    int foldedCountOfID(const QUuid &id) const { return m_foldedIDCounts.count(id); }
     // Rows whose children are folded.
     qsizetype foldedRowCount() const { return m_foldedCount; }
     bool hasFoldedRowWithID(const QUuid &id) const { return m_foldedIDCounts.contains(id); }
