@@ -102,7 +102,6 @@ TEST(Folding, NestedFoldsAreFlattenedAndComeBackFolded)
     Editor editor(QStringLiteral("# H\n- a\n\t- b\n\t\t- c\n- d\n# I\n"));
     editor.core().fold(editor.indexOf(QStringLiteral("- a")));
     editor.core().fold(0);
-    std::printf("TEXT %s\n", qPrintable(editor.text().replace(u'\n', u'|')));
     ASSERT_EQ(editor.core().foldedSections().size(), 1);
     EXPECT_EQ(editor.core().foldedSections().first().paragraphs().size(), 4);
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n# I\n"));
@@ -173,7 +172,6 @@ TEST(Folding, UndoStepsOfACoreThatIsGoneDoNothing)
 {
     Editor editor(QStringLiteral("# H\nbody\n# I\n"));
     editor.core().fold(0);
-    std::printf("TEXT %s\n", qPrintable(editor.text().replace(u'\n', u'|')));
     editor.mutator.setCore(std::make_unique<QHDocumentCore>());
     editor.undo();
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n# I\n"));
@@ -198,7 +196,6 @@ TEST(Folding, ReturningRowsWithoutStyledTextInsertTheirPlainText)
 {
     Editor editor(QStringLiteral("# H\nbody\nmore\n# I\n"));
     editor.core().fold(0);
-    std::printf("TEXT %s\n", qPrintable(editor.text().replace(u'\n', u'|')));
     editor.core().modifyFoldedSections([](QList<FoldedSection> &sections) {
         sections.first().updateParagraphs([](QList<Paragraph> &rows) { rows.first().attrText = nullptr; });
     });
