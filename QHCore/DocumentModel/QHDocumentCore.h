@@ -693,9 +693,8 @@ protected:
     static OpenedSection openSection(
         QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following = QChar());
     // The same with the folds nested in it opened too, as opening its rows level by level would
-    // open them; the sections left are those of folded rows it could not open.
-    static OpenedSection openSectionCompletely(
-        QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following = QChar());
+    // open them: no section is left.
+    static OpenedSection openSectionCompletely(QList<Paragraph> rows);
 
     // The one primitive through which the core's editing operations change the text; the cache
     // follows through the storage's hook.

@@ -390,11 +390,9 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
         m_paragraphs.update(i, [](Paragraph &opening) { opening.childrenAreFolded = false; });
         QList<Paragraph> hiddenRows;
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
-        const qsizetype end = row.range.end();
-        const QChar following = text().characterAt(end);
-        const QHash<QUuid, qsizetype> &counts = sections[*section].nestedCounts;
-        OpenedSection shown = nestedToo ? openSectionCompletely(std::move(hiddenRows), counts, following)
-                                        : openSection(std::move(hiddenRows), counts, following);
+        OpenedSection shown = nestedToo
+            ? openSectionCompletely(std::move(hiddenRows))
+            : openSection(std::move(hiddenRows), sections[*section].nestedCounts, text().characterAt(row.range.end()));
         byID.use(*section);
         for (const FoldedSection &nested : std::as_const(shown.sections)) {
             byID.add(nested, sections.size());

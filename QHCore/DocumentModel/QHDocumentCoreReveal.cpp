@@ -9,6 +9,7 @@
 #include "QHPlatform/QHUnicode.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,8 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
         return opened;
     }
     opened.rows.reserve(rows.size());
+    // Where the row of each section stands among the rows shown.
+    std::vector<qsizetype> owners;
     for (qsizetype i = 0; i < rows.size();) {
         Paragraph &row = rows[i++];
         if (!row.childrenAreFolded) {
@@ -74,58 +77,31 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
         if (most >= 0)
             section.nestedCounts = std::move(counts);
         opened.sections.append(section);
+        owners.push_back(opened.rows.size() - 1);
     }
-    // A folded row whose hidden rows are not here comes back open.
+    // A folded row whose hidden rows are not here comes back open: that row itself, as another
+    // row may carry its id.
     for (qsizetype k = opened.sections.size() - 1; k >= 0; --k) {
         if (!opened.sections[k].paragraphs().isEmpty())
             continue;
-        const QUuid id = *opened.sections[k].id;
         opened.sections.removeAt(k);
-        for (Paragraph &row : opened.rows) {
-            if (row.id == id) {
-                row.childrenAreFolded = false;
-                break;
-            }
-        }
+        opened.rows[owners[size_t(k)]].childrenAreFolded = false;
     }
     return opened;
 }
 
-QHDocumentCore::OpenedSection QHDocumentCore::openSectionCompletely(
-    QList<Paragraph> rows, const QHash<QUuid, qsizetype> &nestedCounts, QChar following)
+QHDocumentCore::OpenedSection QHDocumentCore::openSectionCompletely(QList<Paragraph> rows)
 {
-    OpenedSection level = openSection(std::move(rows), nestedCounts, following);
-    if (level.sections.isEmpty())
-        return level;
-    // Each section belongs to the next folded row with its id, in the order of the rows; opened
-    // there, its rows stand before the character the next row starts with.
+    // A section holds the rows of the folds nested in it right after their rows, in the order of
+    // the text, and opening a level puts each fold's rows back in place or shows the row open
+    // with its rows after it: opened level by level, the rows come back as they stand, every
+    // one of them open. The rows are moved on once, not once per level.
     OpenedSection opened;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < level.rows.size(); ++i) {
-        Paragraph &row = level.rows[i];
-        const bool owns = next < level.sections.size() && row.childrenAreFolded && level.sections[next].id == row.id;
-        if (!owns) {
-            opened.rows.append(std::move(row));
-            continue;
-        }
-        QChar after = following;
-        if (i + 1 < level.rows.size()) {
-            const Paragraph &below = level.rows[i + 1];
-            const QString &belowText = below.attrText ? below.attrText->string() : below.text.value_or(QString());
-            if (!belowText.isEmpty())
-                after = belowText.front();
-        }
-        FoldedSection &section = level.sections[next++];
-        QList<Paragraph> hidden;
-        section.updateParagraphs([&](QList<Paragraph> &held) { hidden = std::move(held); });
-        OpenedSection inner = openSectionCompletely(std::move(hidden), section.nestedCounts, after);
-        row.childrenAreFolded = false;
-        opened.rows.append(std::move(row));
-        opened.rows.append(std::move(inner.rows));
-        opened.sections.append(std::move(inner.sections));
+    opened.rows = std::move(rows);
+    for (Paragraph &row : opened.rows) {
+        if (row.childrenAreFolded)
+            row.childrenAreFolded = false;
     }
-    for (; next < level.sections.size(); ++next)
-        opened.sections.append(std::move(level.sections[next]));
     return opened;
 }
 

@@ -24,6 +24,9 @@ public:
     using QHDocumentCore::appendLineBreak;
     using QHDocumentCore::cacheValid;
     using QHDocumentCore::lastIndexFound;
+    using QHDocumentCore::OpenedSection;
+    using QHDocumentCore::openSection;
+    using QHDocumentCore::openSectionCompletely;
     using QHDocumentCore::parCopy;
     using QHDocumentCore::QHDocumentCore;
     using QHDocumentCore::recentlyDeletedParagraphs;

@@ -114,6 +114,33 @@ TEST(Folding, NestedFoldsAreFlattenedAndComeBackFolded)
     EXPECT_EQ(editor.text(), QStringLiteral("# H\n- a\n\t- b\n\t\t- c\n- d\n# I\n"));
 }
 
+// Two rows with one id, both folded, the second hiding nothing: opening their section opens that
+// second row and keeps the first one's fold, and opening it completely gives the rows back in
+// their order.
+TEST(Folding, OpeningASectionWithARepeatedIDKeepsTheRowsInOrder)
+{
+    Editor editor(QStringLiteral("## A\na1\n## B\n## C\n"));
+    QList<Paragraph> rows = editor.rows().toList();
+    rows[0].childrenAreFolded = true;
+    rows[2].childrenAreFolded = true;
+    rows[2].id = rows[0].id;
+    const auto textsOf = [](const QList<Paragraph> &list) {
+        QStringList texts;
+        for (const Paragraph &row : list)
+            texts.append(row.text.value_or(QString()).trimmed() + (row.childrenAreFolded ? "+" : ""));
+        return texts;
+    };
+
+    const OpenCore::OpenedSection level = OpenCore::openSection(rows, {});
+    EXPECT_EQ(textsOf(level.rows), (QStringList { "## A+", "## B", "## C" }));
+    ASSERT_EQ(level.sections.size(), 1);
+    EXPECT_EQ(textsOf(level.sections.first().paragraphs()), QStringList { "a1" });
+
+    const OpenCore::OpenedSection all = OpenCore::openSectionCompletely(rows);
+    EXPECT_EQ(textsOf(all.rows), (QStringList { "## A", "a1", "## B", "## C" }));
+    EXPECT_TRUE(all.sections.isEmpty());
+}
+
 // A nested folded row whose line ends in a bare carriage return, last in its parent's fold, with a
 // line feed typed after the parent since: folded again, its line would meet the line feed as one
 // "\r\n". It comes back open instead, by one unfold or by a pass.
