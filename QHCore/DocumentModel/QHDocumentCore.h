@@ -762,6 +762,9 @@ private:
     void regroupAllRowsInPlace();
     // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
     void relexHiddenTypes(qsizetype from, qsizetype to);
+    // The same for rows not yet in the list, while they lie side by side: the place among them
+    // and the type of each code and comment row.
+    std::vector<std::pair<qsizetype, ParagraphType>> relexedHiddenTypes(const QList<Paragraph> &rows) const;
     ParagraphType relexedType(const Paragraph &row) const;
     // Decides the groupings again from rows first..last on, as far as a change reaches.
     void regroupRows(qsizetype first, qsizetype last);

@@ -371,6 +371,10 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     QList<FoldedSection> sections = std::exchange(m_foldedSections, {});
     SectionsByID byID(sections);
     QList<Insertion> insertions;
+    // The code and comment rows among the returning ones, lexed again while they lie side by
+    // side, before they move into the list: after which opened row each comes back, and where
+    // among its rows.
+    std::vector<std::pair<qsizetype, std::vector<std::pair<qsizetype, ParagraphType>>>> relexed;
     bool opened = false;
     qsizetype firstOpened = count;
     for (qsizetype i = count - 1; i >= 0; --i) {
@@ -400,6 +404,8 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
         }
         if (shown.rows.isEmpty())
             continue;
+        if (std::vector<std::pair<qsizetype, ParagraphType>> types = relexedHiddenTypes(shown.rows); !types.empty())
+            relexed.emplace_back(i, std::move(types));
         Insertion insertion;
         insertion.location = row.range.end();
         insertion.cacheIndex = i + 1;
@@ -433,13 +439,20 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
             if (!openedNow[size_t(i)])
                 continue;
             const qsizetype shown = shownAfter[size_t(i)];
-            visit(i + shift + 1, shown);
+            visit(i, i + shift + 1, shown);
             shift += shown;
         }
     };
-    forEachOpened([&](qsizetype at, qsizetype shown) { relexHiddenTypes(at, at + shown); });
+    // The rows were lexed from the end of the note, and are placed from its start.
+    size_t next = relexed.size();
+    forEachOpened([&](qsizetype i, qsizetype at, qsizetype) {
+        if (next == 0 || relexed[next - 1].first != i)
+            return;
+        for (const auto &[offset, type] : relexed[--next].second)
+            m_paragraphs.lineState(at + offset).lexedType = type;
+    });
     QHParagraphGrouping regrouping = grouping(m_paragraphs);
-    forEachOpened([&](qsizetype at, qsizetype shown) { regrouping.regroup(at - 1, at + shown); });
+    forEachOpened([&](qsizetype, qsizetype at, qsizetype shown) { regrouping.regroup(at - 1, at + shown); });
     QList<FoldedSection> kept;
     kept.reserve(sections.size());
     for (qsizetype s = 0; s < sections.size(); ++s) {

@@ -257,16 +257,22 @@ void QHDocumentCore::adoptRows(const QList<Paragraph> &rows)
     adoptRows(QList<Paragraph>(rows));
 }
 
-void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
+std::vector<std::pair<qsizetype, ParagraphType>> QHDocumentCore::relexedHiddenTypes(const QList<Paragraph> &rows) const
 {
-    // The code and comment rows are lexed again (as relexHiddenTypes does) while they still lie
-    // side by side, before they move into the list.
     std::vector<std::pair<qsizetype, ParagraphType>> relexed;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Paragraph &row = std::as_const(rows)[i];
+        const Paragraph &row = rows[i];
         if (row.inCodeBlock || row.inComment)
             relexed.emplace_back(i, relexedType(row));
     }
+    return relexed;
+}
+
+void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
+{
+    // The code and comment rows are lexed again while they still lie side by side, before they
+    // move into the list.
+    const std::vector<std::pair<qsizetype, ParagraphType>> relexed = relexedHiddenTypes(rows);
     m_paragraphs.assign(std::move(rows));
     for (const auto &[index, type] : relexed)
         m_paragraphs.lineState(index).lexedType = type;
