@@ -98,10 +98,8 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSectionCompletely(QList<Paragr
     // one of them open. The rows are moved on once, not once per level.
     OpenedSection opened;
     opened.rows = std::move(rows);
-    for (Paragraph &row : opened.rows) {
-        if (row.childrenAreFolded)
-            row.childrenAreFolded = false;
-    }
+    for (Paragraph &row : opened.rows)
+        row.childrenAreFolded = false;
     return opened;
 }
 
