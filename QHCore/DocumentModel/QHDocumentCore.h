@@ -842,9 +842,10 @@ private:
         bool endedOpen = false;
     };
     FoldStateSnapshot foldStateSnapshot() const;
-    // Where the rows with these ids stand in virtualUnfoldAll(), counted without building it;
-    // false (indices untouched) where only building it tells.
-    bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const;
+    // Where the rows with these ids stand in virtualUnfoldAll() (with foldedRowsOnly, the folded
+    // rows with them), counted without building it; false (indices untouched) where only
+    // building it tells.
+    bool openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices, bool foldedRowsOnly) const;
     void applyFoldState(const FoldStateSnapshot &snapshot);
     // Takes away the final "\n" a fold gave a note that had none, once every fold is open.
     void dropLineBreakAddedByFold();

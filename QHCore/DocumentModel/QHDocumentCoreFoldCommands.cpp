@@ -221,10 +221,8 @@ QSet<QUuid> QHDocumentCore::foldedRowIDs() const
         if (!section.id)
             continue;
         ids.insert(*section.id);
-        for (const Paragraph &row : section.paragraphs()) {
-            if (row.childrenAreFolded)
-                ids.insert(row.id);
-        }
+        for (const qsizetype at : section.foldedPositions())
+            ids.insert(section.paragraphs()[at].id);
     }
     return ids;
 }
@@ -253,21 +251,23 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
             QHFoldRules::countHiddenRows(section, snapshot.hiddenCounts);
         }
     }
-    if (!snapshot.ids.isEmpty() && !openedIndicesOf(snapshot.ids, snapshot.openedIndices)) {
+    if (!snapshot.ids.isEmpty() && !openedIndicesOf(snapshot.ids, snapshot.openedIndices, true)) {
         const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
         for (qsizetype i = 0; i < opened.size(); ++i) {
-            if (snapshot.ids.contains(opened[i].id))
+            if (opened[i].childrenAreFolded && snapshot.ids.contains(opened[i].id))
                 snapshot.openedIndices.insert(opened[i].id, i);
         }
     }
     return snapshot;
 }
 
-bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices) const
+bool QHDocumentCore::openedIndicesOf(
+    const QSet<QUuid> &ids, QHash<QUuid, qsizetype> &indices, bool foldedRowsOnly) const
 {
     // The rows of virtualUnfoldAll() counted in its order (every section opened at the first row
-    // with its id, depth first) without copying them. A section no row opens would add its rows
-    // at the end: that rare case is left to virtualUnfoldAll() itself.
+    // with its id, depth first) without copying them; looking for folded rows only, the rows
+    // between them are only counted, not read. A section no row opens would add its rows at the
+    // end: that rare case is left to virtualUnfoldAll() itself.
     if (m_paragraphs.isEmpty())
         return false;
     QHash<QUuid, QList<qsizetype>> byID;
@@ -278,35 +278,60 @@ bool QHDocumentCore::openedIndicesOf(const QSet<QUuid> &ids, QHash<QUuid, qsizet
     QHash<QUuid, qsizetype> found;
     qsizetype index = 0;
     qsizetype opened = 0;
-    // The section a row opens, if any.
-    const auto visit = [&](const Paragraph &row) -> const QList<Paragraph> * {
+    const auto note = [&](const Paragraph &row) {
         const qsizetype at = index++;
         if (ids.contains(row.id))
             found.insert(row.id, at);
-        if (!row.childrenAreFolded)
-            return nullptr;
+    };
+    // Passes over rows that are not folded.
+    const auto pass = [&](const QList<Paragraph> &rows, qsizetype from, qsizetype to) {
+        if (foldedRowsOnly) {
+            index += to - from;
+            return;
+        }
+        for (qsizetype i = from; i < to; ++i)
+            note(rows[i]);
+    };
+    // The section the folded row at index opens, if any.
+    const auto visit = [&](const Paragraph &row) -> const FoldedSection * {
+        note(row);
         const auto it = byID.find(row.id);
         if (it == byID.end() || it->isEmpty())
             return nullptr;
         ++opened;
-        return &m_foldedSections[it->takeFirst()].paragraphs();
+        return &m_foldedSections[it->takeFirst()];
     };
     struct Frame {
-        const QList<Paragraph> *rows;
+        const FoldedSection *section;
+        // The next of its folded positions, and the first of its rows not counted yet.
         qsizetype next;
+        qsizetype counted;
     };
     std::vector<Frame> stack;
     for (qsizetype i = 0; i < m_paragraphs.size(); ++i) {
-        if (const QList<Paragraph> *section = visit(m_paragraphs.at(i)))
-            stack.push_back({ section, 0 });
+        if (!m_paragraphs.isFoldedAt(i)) {
+            if (foldedRowsOnly)
+                ++index;
+            else
+                note(m_paragraphs.at(i));
+            continue;
+        }
+        if (const FoldedSection *section = visit(m_paragraphs.at(i)))
+            stack.push_back({ section, 0, 0 });
         while (!stack.empty()) {
             Frame &frame = stack.back();
-            if (frame.next >= frame.rows->size()) {
+            const QList<qsizetype> &folded = frame.section->foldedPositions();
+            const QList<Paragraph> &rows = frame.section->paragraphs();
+            if (frame.next >= folded.size()) {
+                pass(rows, frame.counted, rows.size());
                 stack.pop_back();
                 continue;
             }
-            if (const QList<Paragraph> *section = visit((*frame.rows)[frame.next++]))
-                stack.push_back({ section, 0 });
+            const qsizetype at = folded[frame.next++];
+            pass(rows, frame.counted, at);
+            frame.counted = at + 1;
+            if (const FoldedSection *section = visit(rows[at]))
+                stack.push_back({ section, 0, 0 });
         }
     }
     if (opened != m_foldedSections.size())

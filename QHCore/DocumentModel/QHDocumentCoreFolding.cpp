@@ -206,7 +206,7 @@ void QHDocumentCore::registerFoldUndo(const QUuid &id, bool folded, bool addedLi
 qsizetype QHDocumentCore::openedIndexOfRow(const QUuid &id) const
 {
     QHash<QUuid, qsizetype> indices;
-    if (!openedIndicesOf({ id }, indices)) {
+    if (!openedIndicesOf({ id }, indices, false)) {
         const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
         for (qsizetype i = 0; i < opened.size(); ++i) {
             if (opened[i].id == id)

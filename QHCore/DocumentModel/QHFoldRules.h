@@ -63,7 +63,8 @@ public:
             if (!counts.contains(it.key()))
                 counts.insert(it.key(), it.value());
         }
-        countHiddenRows(section.paragraphs(), 0, section.paragraphs().size(), counts);
+        const QList<Paragraph> &rows = section.paragraphs();
+        countHiddenRows(rows, section.foldedPositions(), 0, rows.size(), counts);
     }
 
     // A row's children for counting what lies under it: a heading's rows up to the next heading
@@ -75,21 +76,27 @@ public:
 
     Kind kind() const { return m_kind; }
 
-    static void countHiddenRows(const QList<Paragraph> &rows, qsizetype from, qsizetype to, QHash<QUuid, qsizetype> &counts)
+    // Counts the folded rows of rows named in folded from its entry k on that stand before to,
+    // and the ones nested in them; gives the entry after them. Only the folded rows are read,
+    // and the rows after a folded row whose count is not known yet.
+    static qsizetype countHiddenRows(const QList<Paragraph> &rows, const QList<qsizetype> &folded, qsizetype k,
+        qsizetype to, QHash<QUuid, qsizetype> &counts)
     {
-        for (qsizetype i = from; i < to;) {
-            const Paragraph &row = rows[i++];
-            if (!row.childrenAreFolded)
-                continue;
-            QHFoldRules rules = forSection(row, i < to ? &rows[i] : nullptr);
-            const qsizetype first = i;
-            const qsizetype known = counts.value(row.id, -1);
-            while (i < to && (known >= 0 ? i - first < known : rules.take(rows[i])))
-                ++i;
-            if (known < 0)
+        while (k < folded.size() && folded[k] < to) {
+            const Paragraph &row = rows[folded[k]];
+            const qsizetype first = folded[k++] + 1;
+            qsizetype i = first;
+            if (const qsizetype known = counts.value(row.id, -1); known >= 0) {
+                i = std::min(to, first + known);
+            } else {
+                QHFoldRules rules = forSection(row, i < to ? &rows[i] : nullptr);
+                while (i < to && rules.take(rows[i]))
+                    ++i;
                 counts.insert(row.id, i - first);
-            countHiddenRows(rows, first, i, counts);
+            }
+            k = countHiddenRows(rows, folded, k, i, counts);
         }
+        return k;
     }
 
     bool take(const Paragraph &row)

@@ -423,28 +423,43 @@ void FoldedSection::applyRunningCount()
         characters += m_paragraphs.constLast().range.length;
 }
 
+void FoldedSection::findFoldedPositions(qsizetype from)
+{
+    if (from == 0)
+        m_foldedPositions.clear();
+    for (qsizetype i = from; i < m_paragraphs.size(); ++i) {
+        if (m_paragraphs[i].childrenAreFolded)
+            m_foldedPositions.append(i);
+    }
+}
+
 void FoldedSection::setParagraphs(QList<Paragraph> paragraphs)
 {
     m_paragraphs = std::move(paragraphs);
+    findFoldedPositions();
     applyRunningCount();
 }
 
 void FoldedSection::appendParagraph(const Paragraph &paragraph)
 {
     m_paragraphs.append(paragraph);
+    findFoldedPositions(m_paragraphs.size() - 1);
     applyRunningCount();
 }
 
 void FoldedSection::appendParagraphs(const QList<Paragraph> &paragraphs)
 {
     // One change of the list, as appending a sequence is: the rule applies once.
+    const qsizetype from = m_paragraphs.size();
     m_paragraphs.append(paragraphs);
+    findFoldedPositions(from);
     applyRunningCount();
 }
 
 void FoldedSection::insertParagraph(qsizetype position, const Paragraph &paragraph)
 {
     m_paragraphs.insert(std::clamp<qsizetype>(position, 0, m_paragraphs.size()), paragraph);
+    findFoldedPositions();
     applyRunningCount();
 }
 
@@ -453,6 +468,7 @@ void FoldedSection::replaceParagraph(qsizetype position, const Paragraph &paragr
     if (position < 0 || position >= m_paragraphs.size())
         return;
     m_paragraphs[position] = paragraph;
+    findFoldedPositions();
     applyRunningCount();
 }
 
@@ -461,6 +477,7 @@ void FoldedSection::removeParagraphAt(qsizetype position)
     if (position < 0 || position >= m_paragraphs.size())
         return;
     m_paragraphs.removeAt(position);
+    findFoldedPositions();
     applyRunningCount();
 }
 
@@ -469,12 +486,15 @@ void FoldedSection::removeLastParagraph()
     if (m_paragraphs.isEmpty())
         return;
     m_paragraphs.removeLast();
+    if (!m_foldedPositions.isEmpty() && m_foldedPositions.constLast() == m_paragraphs.size())
+        m_foldedPositions.removeLast();
     applyRunningCount();
 }
 
 void FoldedSection::clearParagraphs()
 {
     m_paragraphs.clear();
+    m_foldedPositions.clear();
     applyRunningCount();
 }
 

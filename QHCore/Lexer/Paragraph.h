@@ -266,6 +266,9 @@ public:
     explicit FoldedSection(const QUuid &id);
 
     const QList<Paragraph> &paragraphs() const { return m_paragraphs; }
+    // Where the paragraphs whose own children are folded stand in the list, in order, so that a
+    // walk looking for folds steps from one to the next instead of reading every hidden row.
+    const QList<qsizetype> &foldedPositions() const { return m_foldedPositions; }
 
     // Assigns the whole list.
     void setParagraphs(QList<Paragraph> paragraphs);
@@ -283,6 +286,7 @@ public:
     void updateParagraphs(Edit &&edit)
     {
         std::forward<Edit>(edit)(m_paragraphs);
+        findFoldedPositions();
         applyRunningCount();
     }
 
@@ -296,8 +300,11 @@ public:
 
 private:
     void applyRunningCount();
+    // Reads the folded positions from the paragraphs from position on.
+    void findFoldedPositions(qsizetype from = 0);
 
     QList<Paragraph> m_paragraphs;
+    QList<qsizetype> m_foldedPositions;
 };
 
 // What is set aside while one row is hoisted (shown alone); one per hoist level.

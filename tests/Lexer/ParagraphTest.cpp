@@ -517,40 +517,54 @@ TEST(FoldedSection, AppendingOneAtATimeSumsTheLengths)
     EXPECT_EQ(section.id, owner);
     EXPECT_EQ(section.characters, 0);
     EXPECT_TRUE(section.paragraphs().isEmpty());
-    for (const qsizetype length : {5, 1, 7})
-        section.appendParagraph(paragraphOfLength(0, length));
+    for (const qsizetype length : {5, 1, 7}) {
+        Paragraph paragraph = paragraphOfLength(0, length);
+        paragraph.childrenAreFolded = length == 1;
+        section.appendParagraph(paragraph);
+    }
     EXPECT_EQ(section.characters, 13);
     EXPECT_EQ(section.paragraphs().size(), 3);
+    EXPECT_EQ(section.foldedPositions(), QList<qsizetype>({1}));
 }
 
+// Each change also keeps the places of the paragraphs whose own children are folded (here the
+// paragraphs of length 10, and the first one after the change in place).
 TEST(FoldedSection, EveryChangeAddsTheLengthOfTheLastParagraph)
 {
     struct Step {
         const char *name;
         std::function<void(FoldedSection &)> change;
         qsizetype charactersAfter;
+        QList<qsizetype> foldedAfter;
     };
     const Paragraph p2 = paragraphOfLength(0, 2);
     const Paragraph p3 = paragraphOfLength(2, 3);
-    const Paragraph p10 = paragraphOfLength(5, 10);
+    Paragraph p10 = paragraphOfLength(5, 10);
+    p10.childrenAreFolded = true;
     const Step steps[] = {
         // Assigning a list of three adds only the last one's length.
-        {"assign", [&](FoldedSection &s) { s.setParagraphs({p2, p3, p10}); }, 10},
+        {"assign", [&](FoldedSection &s) { s.setParagraphs({p2, p3, p10}); }, 10, {2}},
         // Removing the last adds the new last one's length.
-        {"remove last", [](FoldedSection &s) { s.removeLastParagraph(); }, 13},
-        {"insert at the front", [&](FoldedSection &s) { s.insertParagraph(0, p10); }, 16},
-        {"replace the last", [&](FoldedSection &s) { s.replaceParagraph(2, p10); }, 26},
-        {"remove the first", [](FoldedSection &s) { s.removeParagraphAt(0); }, 36},
-        {"append a list", [&](FoldedSection &s) { s.appendParagraphs({p10, p2}); }, 38},
-        {"change in place", [](FoldedSection &s) { s.updateParagraphs([](QList<Paragraph> &list) { list.last().range.length = 4; }); }, 42},
-        {"clear", [](FoldedSection &s) { s.clearParagraphs(); }, 42},
-        {"assign empty", [](FoldedSection &s) { s.setParagraphs({}); }, 42},
-        {"nothing at the position", [&](FoldedSection &s) { s.replaceParagraph(3, p10); }, 42},
+        {"remove last", [](FoldedSection &s) { s.removeLastParagraph(); }, 13, {}},
+        {"insert at the front", [&](FoldedSection &s) { s.insertParagraph(0, p10); }, 16, {0}},
+        {"replace the last", [&](FoldedSection &s) { s.replaceParagraph(2, p10); }, 26, {0, 2}},
+        {"remove the first", [](FoldedSection &s) { s.removeParagraphAt(0); }, 36, {1}},
+        {"append a list", [&](FoldedSection &s) { s.appendParagraphs({p10, p2}); }, 38, {1, 2}},
+        {"change in place", [](FoldedSection &s) {
+             s.updateParagraphs([](QList<Paragraph> &list) {
+                 list.last().range.length = 4;
+                 list.first().childrenAreFolded = true;
+             });
+         }, 42, {0, 1, 2}},
+        {"clear", [](FoldedSection &s) { s.clearParagraphs(); }, 42, {}},
+        {"assign empty", [](FoldedSection &s) { s.setParagraphs({}); }, 42, {}},
+        {"nothing at the position", [&](FoldedSection &s) { s.replaceParagraph(3, p10); }, 42, {}},
     };
     FoldedSection section(QUuid::createUuid());
     for (const Step &step : steps) {
         step.change(section);
         EXPECT_EQ(section.characters, step.charactersAfter) << step.name;
+        EXPECT_EQ(section.foldedPositions(), step.foldedAfter) << step.name;
     }
 }
 
