@@ -426,6 +426,8 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     for (Insertion &insertion : insertions) {
         shownAfter[size_t(insertion.cacheIndex - 1)] = insertion.paragraphs.size();
         m_paragraphs.insert(insertion.cacheIndex, std::move(insertion.paragraphs));
+        // What the rows leave behind goes while its memory is at hand.
+        insertion.paragraphs = QList<Paragraph>();
     }
     m_paragraphs.layOutFrom(firstOpened);
     // Each opened row and the rows it showed are classified again where they now stand, from the
