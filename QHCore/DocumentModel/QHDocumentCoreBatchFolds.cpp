@@ -423,12 +423,14 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     // laid out again once, from the first opened row on.
     // How many rows come back after each opened row, by its index before the pass.
     std::vector<qsizetype> shownAfter(size_t(count), 0);
+    m_paragraphs.deferIDCounts();
     for (Insertion &insertion : insertions) {
         shownAfter[size_t(insertion.cacheIndex - 1)] = insertion.paragraphs.size();
         m_paragraphs.insert(insertion.cacheIndex, std::move(insertion.paragraphs));
         // What the rows leave behind goes while its memory is at hand.
         insertion.paragraphs = QList<Paragraph>();
     }
+    m_paragraphs.countDeferredIDs();
     m_paragraphs.layOutFrom(firstOpened);
     // Each opened row and the rows it showed are classified again where they now stand, from the
     // start of the note, as one unfold does it; the groupings reach past them as far as they

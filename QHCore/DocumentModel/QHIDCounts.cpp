@@ -2,12 +2,17 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr size_t kSmallestCapacity = 16;
+// Fewer ids than this are counted as they come.
+constexpr size_t kSortedCount = 512;
+// The table's parts ids are sorted into before they are counted.
+constexpr int kPartBits = 12;
 
 } // namespace
 
@@ -30,9 +35,8 @@ size_t QHIDCounts::home(const QUuid &id) const
     return size_t(h >> m_shift);
 }
 
-size_t QHIDCounts::find(const QUuid &id) const
+size_t QHIDCounts::find(const QUuid &id, size_t at) const
 {
-    size_t at = home(id);
     while (m_slots[at].count != 0 && m_slots[at].id != id)
         at = (at + 1) & m_mask;
     return at;
@@ -53,12 +57,44 @@ void QHIDCounts::add(const QUuid &id)
     // At most half the slots in use keeps the runs of occupied slots short.
     if (size_t(m_size + 1) * 2 > m_slots.size())
         grow(std::max(kSmallestCapacity, m_slots.size() * 2));
-    Slot &slot = m_slots[find(id)];
+    countAt(id, find(id));
+}
+
+void QHIDCounts::countAt(const QUuid &id, size_t at)
+{
+    Slot &slot = m_slots[at];
     if (slot.count == 0) {
         slot.id = id;
         ++m_size;
     }
     ++slot.count;
+}
+
+void QHIDCounts::addAll(const std::vector<QUuid> &ids)
+{
+    if (ids.size() < kSortedCount) {
+        for (const QUuid &id : ids)
+            add(id);
+        return;
+    }
+    reserve(m_size + qsizetype(ids.size()));
+    // The ids sorted by the part of the table their home slots lie in (one pass of a radix
+    // sort): within a part they are counted as they come, and the parts follow in order.
+    const int tableBits = 64 - m_shift;
+    const int partShift = std::max(0, tableBits - kPartBits);
+    std::vector<quint32> homes(ids.size());
+    std::vector<quint32> starts((size_t(1) << std::min(tableBits, kPartBits)) + 1, 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        homes[i] = quint32(home(ids[i]));
+        ++starts[(homes[i] >> partShift) + 1];
+    }
+    for (size_t part = 1; part < starts.size(); ++part)
+        starts[part] += starts[part - 1];
+    std::vector<quint32> order(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        order[starts[homes[i] >> partShift]++] = quint32(i);
+    for (const quint32 i : order)
+        countAt(ids[i], find(ids[i], homes[i]));
 }
 
 void QHIDCounts::remove(const QUuid &id)

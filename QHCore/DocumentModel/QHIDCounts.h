@@ -23,6 +23,10 @@ public:
 
     // One more row carries id.
     void add(const QUuid &id);
+    // One more row carries each of ids. Many are counted in the order of their places in the
+    // table, so that counting them goes through it from its start to its end instead of reading
+    // a place anywhere in it for each.
+    void addAll(const std::vector<QUuid> &ids);
     // One row fewer carries id; an id no row carries is left out.
     void remove(const QUuid &id);
     // Keeps the table's room, so that counting the rows again allocates nothing.
@@ -47,8 +51,11 @@ private:
     };
 
     size_t home(const QUuid &id) const;
-    // The slot holding id, or the free slot where it would go.
-    size_t find(const QUuid &id) const;
+    // The slot holding id, or the free slot where it would go; from its home slot at.
+    size_t find(const QUuid &id) const { return find(id, home(id)); }
+    size_t find(const QUuid &id, size_t at) const;
+    // Counts id in its slot; the table has room.
+    void countAt(const QUuid &id, size_t slot);
     void grow(size_t capacity);
 
     std::vector<Slot> m_slots;

@@ -227,7 +227,7 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
         // asked for ahead.
         if (m_spareRows.size() > size_t(2 * kReadAhead))
             writeAhead(m_spareRows[m_spareRows.size() - 1 - size_t(2 * kReadAhead)].get());
-        if (i + kReadAhead < count)
+        if (!m_deferringIDs && i + kReadAhead < count)
             m_idCounts.prefetch(std::as_const(rows)[i + kReadAhead].id);
         std::unique_ptr<Row> row = newRow();
         if constexpr (std::is_const_v<std::remove_reference_t<Rows>>)
@@ -348,13 +348,13 @@ void QHParagraphList::recountIDs()
     m_foldedIDCounts.clear();
     m_foldedCount = 0;
     m_idCounts.reserve(size());
+    deferIDCounts();
     for (qsizetype i = 0; i < size(); ++i) {
         if (i + 2 * kReadAhead < size())
             readAhead(&slot(i + 2 * kReadAhead));
-        if (i + kReadAhead < size())
-            m_idCounts.prefetch(slot(i + kReadAhead).paragraph.id);
         remember(slot(i).paragraph);
     }
+    countDeferredIDs();
 }
 
 std::unique_ptr<QHParagraphList::Row> QHParagraphList::newRow()
@@ -397,9 +397,8 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
     m_foldedIDCounts.clear();
     m_foldedCount = 0;
     m_idCounts.reserve(count);
+    deferIDCounts();
     for (qsizetype i = 0; i < count; ++i) {
-        if (i + kReadAhead < count)
-            m_idCounts.prefetch(std::as_const(rows)[i + kReadAhead].id);
         Cell &held = m_slots[size_t(i)];
         std::unique_ptr<Row> &row = held.row;
         if (row) {
@@ -413,6 +412,7 @@ void QHParagraphList::assign(QList<Paragraph> &&rows)
         held.folded = row->paragraph.childrenAreFolded;
         remember(row->paragraph);
     }
+    countDeferredIDs();
     // Rows past the new end keep nothing alive.
     for (qsizetype i = count; i < live; ++i)
         m_slots[size_t(i)].row.reset();
@@ -437,9 +437,19 @@ QList<Paragraph> QHParagraphList::toList() const
     return rows;
 }
 
+void QHParagraphList::countDeferredIDs()
+{
+    m_deferringIDs = false;
+    m_idCounts.addAll(m_deferredIDs);
+    m_deferredIDs.clear();
+}
+
 void QHParagraphList::remember(const Paragraph &row)
 {
-    m_idCounts.add(row.id);
+    if (m_deferringIDs)
+        m_deferredIDs.push_back(row.id);
+    else
+        m_idCounts.add(row.id);
     if (row.childrenAreFolded) {
         m_foldedIDCounts.add(row.id);
         ++m_foldedCount;
@@ -459,6 +469,7 @@ void QHParagraphList::foldChanged(const QUuid &id, bool wasFolded)
 
 void QHParagraphList::forget(const QUuid &id, bool folded)
 {
+    Q_ASSERT(!m_deferringIDs);
     m_idCounts.remove(id);
     if (folded) {
         m_foldedIDCounts.remove(id);

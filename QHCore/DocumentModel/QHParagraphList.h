@@ -118,6 +118,11 @@ public:
     // Rows that come back with the line states they had in the list, one per row.
     void insert(qsizetype index, QList<Paragraph> &&rows, const std::vector<LineState> &states);
     void append(const Paragraph &row) { insert(size(), row); }
+    // The rows inserted from here on have their ids counted only at countDeferredIDs(), all
+    // together: many stretches coming back at once then go through the id table once, in its
+    // order. Only insertions may come in between.
+    void deferIDCounts() { m_deferringIDs = true; }
+    void countDeferredIDs();
     // Room for this many rows in all, so that several insertions grow the list and its id sets
     // once.
     void reserve(qsizetype rows);
@@ -187,7 +192,11 @@ public:
     // folded rows over a long note touch only the list's own array.
     bool isFoldedAt(qsizetype index) const { return cell(index).folded; }
 
-    bool containsID(const QUuid &id) const { return m_idCounts.contains(id); }
+    bool containsID(const QUuid &id) const
+    {
+        Q_ASSERT(!m_deferringIDs);
+        return m_idCounts.contains(id);
+    }
     // Rows whose children are folded.
     qsizetype foldedRowCount() const { return m_foldedCount; }
     bool hasFoldedRowWithID(const QUuid &id) const { return m_foldedIDCounts.contains(id); }
@@ -249,6 +258,8 @@ private:
     // The row read last, which tells which way a walk goes.
     mutable qsizetype m_lastRead = 0;
     QHIDCounts m_idCounts;
+    bool m_deferringIDs = false;
+    std::vector<QUuid> m_deferredIDs;
     QHIDCounts m_foldedIDCounts;
     qsizetype m_foldedCount = 0;
 };

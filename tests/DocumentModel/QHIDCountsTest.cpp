@@ -1,6 +1,6 @@
 // The id counts of the row list answer as a plain map from id to count would, through growth,
 // removals that close up runs of the table (also where a run wraps past its end), removals of ids
-// no row carries, and clearing.
+// no row carries, many ids counted at once (sorted by their places or not), and clearing.
 
 #include "QHCore/DocumentModel/QHIDCounts.h"
 
@@ -56,10 +56,18 @@ TEST(IDCounts, RandomAddsAndRemovesMatchAPlainMap)
                 if (action < 55) {
                     counts.add(id);
                     ++model[id];
-                } else if (action < 98) {
+                } else if (action < 97) {
                     counts.remove(id);
                     if (auto it = model.find(id); it != model.end() && --it->second == 0)
                         model.erase(it);
+                } else if (action == 97) {
+                    // Below and above the size from which the ids are sorted first, with repeats.
+                    std::vector<QUuid> batch(random() % 1500);
+                    for (QUuid &each : batch) {
+                        each = pool[random() % pool.size()];
+                        ++model[each];
+                    }
+                    counts.addAll(batch);
                 } else if (action == 98) {
                     counts.clear();
                     model.clear();
