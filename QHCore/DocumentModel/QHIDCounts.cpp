@@ -90,11 +90,15 @@ void QHIDCounts::addAll(const std::vector<QUuid> &ids)
     }
     for (size_t part = 1; part < starts.size(); ++part)
         starts[part] += starts[part - 1];
-    std::vector<quint32> order(ids.size());
+    struct Placed {
+        QUuid id;
+        quint32 home;
+    };
+    std::vector<Placed> sorted(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
-        order[starts[homes[i] >> partShift]++] = quint32(i);
-    for (const quint32 i : order)
-        countAt(ids[i], find(ids[i], homes[i]));
+        sorted[starts[homes[i] >> partShift]++] = { ids[i], homes[i] };
+    for (const Placed &placed : sorted)
+        countAt(placed.id, find(placed.id, placed.home));
 }
 
 void QHIDCounts::remove(const QUuid &id)
