@@ -9,8 +9,6 @@
 namespace {
 
 constexpr size_t kSmallestCapacity = 16;
-// Fewer ids than this are counted as they come.
-constexpr size_t kSortedCount = 512;
 // The table's parts ids are sorted into before they are counted.
 constexpr int kPartBits = 12;
 
@@ -72,7 +70,7 @@ void QHIDCounts::countAt(const QUuid &id, size_t at)
 
 void QHIDCounts::addAll(const std::vector<QUuid> &ids)
 {
-    if (ids.size() < kSortedCount) {
+    if (qsizetype(ids.size()) < kSortedCount) {
         for (const QUuid &id : ids)
             add(id);
         return;

@@ -13,6 +13,9 @@
 
 class QHIDCounts {
 public:
+    // addAll() counts fewer ids than this as they come.
+    static constexpr qsizetype kSortedCount = 512;
+
     QHIDCounts();
 
     qsizetype size() const { return m_size; }
@@ -23,9 +26,9 @@ public:
 
     // One more row carries id.
     void add(const QUuid &id);
-    // One more row carries each of ids. Many are counted in the order of their places in the
-    // table, so that counting them goes through it from its start to its end instead of reading
-    // a place anywhere in it for each.
+    // One more row carries each of ids. Many (kSortedCount or more) are counted in the order of
+    // their places in the table, so that counting them goes through it from its start to its end
+    // instead of reading a place anywhere in it for each.
     void addAll(const std::vector<QUuid> &ids);
     // One row fewer carries id; an id no row carries is left out.
     void remove(const QUuid &id);

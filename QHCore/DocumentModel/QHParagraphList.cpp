@@ -219,9 +219,12 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
         m_shiftStart = size() + count;
     }
     openGap(index, count);
-    // Many rows at once (a whole note) grow the id set once.
+    // Many rows at once (a whole note) grow the id set once, and count their ids together.
     if (count > 1)
         m_idCounts.reserve(m_idCounts.size() + count);
+    const bool countingAtEnd = !m_deferringIDs && count >= QHIDCounts::kSortedCount;
+    if (countingAtEnd)
+        deferIDCounts();
     for (qsizetype i = 0; i < count; ++i) {
         // The rows reused are scattered where earlier rows lay: the ones the next rows take are
         // asked for ahead.
@@ -245,6 +248,8 @@ void QHParagraphList::insertRows(qsizetype index, Rows &&rows, const std::vector
         held.folded = row->paragraph.childrenAreFolded;
         held.row = std::move(row);
     }
+    if (countingAtEnd)
+        countDeferredIDs();
     m_gapStart += count;
     m_gapLength -= count;
 }
