@@ -7,73 +7,12 @@
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldRules.h"
+#include "QHCore/DocumentModel/QHSectionsByID.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
 
 #include <algorithm>
 #include <span>
 #include <vector>
-
-namespace {
-
-// The sections of a pass found by the id of their row: the first one not yet used, in order.
-// Sections with one id are chained by index, so that indexing many sections makes no list each.
-class SectionsByID {
-public:
-    explicit SectionsByID(const QList<FoldedSection> &sections)
-    {
-        m_chains.reserve(sections.size());
-        for (qsizetype i = 0; i < sections.size(); ++i)
-            add(sections[i], i);
-    }
-
-    void add(const FoldedSection &section, qsizetype index)
-    {
-        const std::optional<QUuid> &id = section.id;
-        if (size_t(index) >= m_next.size()) {
-            m_next.resize(size_t(index) + 1, -1);
-            m_used.resize(size_t(index) + 1, false);
-        }
-        if (!id)
-            return;
-        const auto it = m_chains.find(*id);
-        if (it == m_chains.end()) {
-            m_chains.insert(*id, { index, index });
-            return;
-        }
-        if (it->first < 0)
-            it->first = index;
-        else
-            m_next[size_t(it->last)] = index;
-        it->last = index;
-    }
-
-    std::optional<qsizetype> first(const QUuid &id)
-    {
-        const auto it = m_chains.find(id);
-        if (it == m_chains.end())
-            return std::nullopt;
-        while (it->first >= 0 && m_used[size_t(it->first)])
-            it->first = m_next[size_t(it->first)];
-        if (it->first < 0)
-            return std::nullopt;
-        return it->first;
-    }
-
-    void use(qsizetype index) { m_used[size_t(index)] = true; }
-    bool isUsed(qsizetype index) const { return m_used[size_t(index)]; }
-
-private:
-    // The first section with the id not known to be used, and the last one.
-    struct Chain {
-        qsizetype first = -1;
-        qsizetype last = -1;
-    };
-    QHash<QUuid, Chain> m_chains;
-    std::vector<qsizetype> m_next;
-    std::vector<bool> m_used;
-};
-
-} // namespace
 
 void QHDocumentCore::foldRows(const RowFilter &filter)
 {
@@ -90,7 +29,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
     std::vector<bool> foldedNow(size_t(count), false);
     const auto isFolded = [&](qsizetype j) { return foldedNow[size_t(j)] || rows[j].childrenAreFolded; };
     QList<FoldedSection> sections = m_foldedSections;
-    SectionsByID byID(sections);
+    QHSectionsByID byID(sections);
     // For each row folded in this pass: the last row it hides, and the length of all the text
     // under it, the text of the folds inside it included.
     std::vector<qsizetype> hiddenThrough(size_t(count), -1);
@@ -369,7 +308,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     std::vector<bool> openedNow(size_t(count), false);
     // Taken for the pass, so that the rows of the sections it opens can move on.
     QList<FoldedSection> sections = std::exchange(m_foldedSections, {});
-    SectionsByID byID(sections);
+    QHSectionsByID byID(sections);
     QList<Insertion> insertions;
     // The code and comment rows among the returning ones, lexed again while they lie side by
     // side, before they move into the list: after which opened row each comes back, and where

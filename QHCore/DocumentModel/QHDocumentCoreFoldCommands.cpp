@@ -6,6 +6,7 @@
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldRules.h"
+#include "QHCore/DocumentModel/QHSectionsByID.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
 
 #include <QPointer>
@@ -217,6 +218,10 @@ void QHDocumentCore::unfoldEverything()
 QSet<QUuid> QHDocumentCore::foldedRowIDs() const
 {
     QSet<QUuid> ids;
+    qsizetype count = 0;
+    for (const FoldedSection &section : m_foldedSections)
+        count += 1 + section.foldedPositions().size();
+    ids.reserve(count);
     for (const FoldedSection &section : m_foldedSections) {
         if (!section.id)
             continue;
@@ -245,6 +250,7 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
     const QHTextMutator &mutator = text();
     const qsizetype length = mutator.length();
     snapshot.endedOpen = length > 0 && !QHLineSeparators::isTerminator(mutator.substring({ length - 1, 1 }).at(0));
+    snapshot.hiddenCounts.reserve(snapshot.ids.size());
     for (const FoldedSection &section : m_foldedSections) {
         if (section.id && m_paragraphs.hasFoldedRowWithID(*section.id)) {
             snapshot.hiddenCounts.insert(*section.id, section.paragraphs().size());
@@ -270,12 +276,9 @@ bool QHDocumentCore::openedIndicesOf(
     // end: that rare case is left to virtualUnfoldAll() itself.
     if (m_paragraphs.isEmpty())
         return false;
-    QHash<QUuid, QList<qsizetype>> byID;
-    for (qsizetype i = 0; i < m_foldedSections.size(); ++i) {
-        if (m_foldedSections[i].id)
-            byID[*m_foldedSections[i].id].append(i);
-    }
+    QHSectionsByID byID(m_foldedSections);
     QHash<QUuid, qsizetype> found;
+    found.reserve(ids.size());
     qsizetype index = 0;
     qsizetype opened = 0;
     const auto note = [&](const Paragraph &row) {
@@ -295,11 +298,12 @@ bool QHDocumentCore::openedIndicesOf(
     // The section the folded row at index opens, if any.
     const auto visit = [&](const Paragraph &row) -> const FoldedSection * {
         note(row);
-        const auto it = byID.find(row.id);
-        if (it == byID.end() || it->isEmpty())
+        const std::optional<qsizetype> section = byID.first(row.id);
+        if (!section)
             return nullptr;
+        byID.use(*section);
         ++opened;
-        return &m_foldedSections[it->takeFirst()];
+        return &m_foldedSections[*section];
     };
     struct Frame {
         const FoldedSection *section;
