@@ -93,7 +93,7 @@ int QHDocumentCore::foldAtMost(qsizetype from, qsizetype most)
     for (const Paragraph &row : std::as_const(hidden))
         characters += row.range.length;
     FoldedSection section(owner.id);
-    section.setParagraphs(hidden);
+    section.setParagraphs(std::move(hidden));
     section.characters = characters;
     section.nestedCounts = std::move(nested);
     modifyFoldedSections([&](QList<FoldedSection> &sections) {

@@ -72,11 +72,11 @@ QHDocumentCore::OpenedSection QHDocumentCore::openSection(
             hidden.append(std::move(rows[i]));
         }
         FoldedSection section(id);
-        section.setParagraphs(hidden);
+        section.setParagraphs(std::move(hidden));
         section.characters = characters;
         if (most >= 0)
             section.nestedCounts = std::move(counts);
-        opened.sections.append(section);
+        opened.sections.append(std::move(section));
         owners.push_back(opened.rows.size() - 1);
     }
     // A folded row whose hidden rows are not here comes back open: that row itself, as another

@@ -427,8 +427,9 @@ void FoldedSection::findFoldedPositions(qsizetype from)
 {
     if (from == 0)
         m_foldedPositions.clear();
+    // Read without detaching: the list may share its rows with the caller's.
     for (qsizetype i = from; i < m_paragraphs.size(); ++i) {
-        if (m_paragraphs[i].childrenAreFolded)
+        if (m_paragraphs.at(i).childrenAreFolded)
             m_foldedPositions.append(i);
     }
 }
