@@ -258,9 +258,10 @@ QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
         }
     }
     if (!snapshot.ids.isEmpty() && !openedIndicesOf(snapshot.ids, snapshot.openedIndices, true)) {
+        // Opening clears the rows' fold flags: every row with one of the ids counts here.
         const QList<Paragraph> opened = virtualUnfoldAll().value_or(QList<Paragraph>());
         for (qsizetype i = 0; i < opened.size(); ++i) {
-            if (opened[i].childrenAreFolded && snapshot.ids.contains(opened[i].id))
+            if (snapshot.ids.contains(opened[i].id))
                 snapshot.openedIndices.insert(opened[i].id, i);
         }
     }
