@@ -3,6 +3,7 @@
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldIntegrityLog.h"
+#include "QHCore/DocumentModel/QHSectionsByID.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
 
 #include "QHPlatform/QHUuidText.h"
@@ -18,12 +19,7 @@ namespace {
 QList<Paragraph> expandFolds(
     const QList<Paragraph> &rows, const QList<FoldedSection> &sections, QList<FoldedSection> &leftOver)
 {
-    QHash<QUuid, QList<qsizetype>> byID;
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (sections[i].id)
-            byID[*sections[i].id].append(i);
-    }
-    std::vector<bool> used(size_t(sections.size()), false);
+    QHSectionsByID byID(sections);
     QList<Paragraph> out;
     out.reserve(rows.size());
     struct Frame {
@@ -41,16 +37,15 @@ QList<Paragraph> expandFolds(
         out.append(row);
         if (!row.childrenAreFolded)
             continue;
-        const auto it = byID.find(row.id);
-        if (it == byID.end() || it->isEmpty())
+        const std::optional<qsizetype> section = byID.first(row.id);
+        if (!section)
             continue;
-        const qsizetype section = it->takeFirst();
-        used[size_t(section)] = true;
+        byID.use(*section);
         out.last().childrenAreFolded = false;
-        stack.push_back({ &sections[section].paragraphs(), 0 });
+        stack.push_back({ &sections[*section].paragraphs(), 0 });
     }
     for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (!used[size_t(i)])
+        if (!byID.isUsed(i))
             leftOver.append(sections[i]);
     }
     return out;
