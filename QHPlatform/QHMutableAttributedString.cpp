@@ -63,6 +63,12 @@ void QHMutableAttributedString::replaceText(qsizetype from, qsizetype to, const 
             QString made;
             made.reserve(madeLength);
             made.append(piece.first(from - at.start)).append(text).append(piece.sliced(to - at.start));
+            // A piece that grows can join a neighbour only where the piece it replaces could have:
+            // it takes that one's place alone, and the rest of its block stays as it is.
+            if (madeLength >= piece.size()) {
+                m_text.replaceAt(at, std::move(made));
+                return;
+            }
             m_text.replace(at.start, pieceEnd, &made, &made + (made.isEmpty() ? 0 : 1));
             return;
         }

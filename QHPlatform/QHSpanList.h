@@ -175,6 +175,21 @@ public:
             std::vector<Span>().swap(out);
     }
 
+    // Puts span, which must not be empty, in place of the one at position, without joining it to
+    // its neighbours: for a caller that knows neither could join it. Touches no other span, so an
+    // edit inside a span costs the same in a long list as in a short one; the position stays valid.
+    void replaceAt(const Position &position, Span span)
+    {
+        Q_ASSERT(Traits::length(span) > 0);
+        Block &block = m_blocks[size_t(position.block)];
+        Span &old = block.spans[size_t(position.index)];
+        const qsizetype delta = Traits::length(span) - Traits::length(old);
+        old = std::move(span);
+        block.length += delta;
+        m_length += delta;
+        addToIndex(position.block, delta);
+    }
+
 private:
     static constexpr qsizetype kMinSpansPerBlock = Traits::kMaxSpansPerBlock / 4;
     static constexpr qsizetype kMostScratchSpans = 16 * Traits::kMaxSpansPerBlock;

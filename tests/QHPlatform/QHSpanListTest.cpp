@@ -37,11 +37,29 @@ std::vector<int> characters(const QHSpanList<SmallBlocks> &list)
     return out;
 }
 
+// One random replacement of up to eight characters by up to three spans, in the list and the model.
+void replaceRandomly(QHSpanList<SmallBlocks> &list, std::vector<int> &model, QRandomGenerator &random)
+{
+    const qsizetype size = qsizetype(model.size());
+    const qsizetype from = random.bounded(int(size + 1));
+    const qsizetype to = from + random.bounded(int(std::min<qsizetype>(size - from, 8) + 1));
+    std::vector<Colour> spans;
+    std::vector<int> inserted;
+    for (int i = random.bounded(4); i > 0; --i) {
+        const Colour span { random.bounded(1, 6), random.bounded(3) };
+        spans.push_back(span);
+        inserted.insert(inserted.end(), size_t(span.length), span.colour);
+    }
+    list.replace(from, to, spans);
+    model.erase(model.begin() + from, model.begin() + to);
+    model.insert(model.begin() + from, inserted.begin(), inserted.end());
+}
+
 } // namespace
 
-// Random replacements against a plain vector of colours: every lookup, walk and slice agrees with
-// it, and spans stay joined, so the block bookkeeping and the Fenwick index hold across splits
-// and merges of blocks.
+// Random replacements, and spans put in place of others, against a plain vector of colours: every
+// lookup, walk and slice agrees with it, and spans stay joined, so the block bookkeeping and the
+// Fenwick index hold across splits and merges of blocks.
 TEST(QHSpanList, RandomReplacementsAgreeWithOneColourPerCharacter)
 {
     for (quint32 seed = 1; seed <= 20; ++seed) {
@@ -51,18 +69,16 @@ TEST(QHSpanList, RandomReplacementsAgreeWithOneColourPerCharacter)
         qsizetype mostSpans = 0;
         for (int step = 0; step < 400; ++step) {
             const qsizetype size = qsizetype(model.size());
-            const qsizetype from = random.bounded(int(size + 1));
-            const qsizetype to = from + random.bounded(int(std::min<qsizetype>(size - from, 8) + 1));
-            std::vector<Colour> spans;
-            std::vector<int> inserted;
-            for (int i = random.bounded(4); i > 0; --i) {
-                const Colour span { random.bounded(1, 6), random.bounded(3) };
-                spans.push_back(span);
-                inserted.insert(inserted.end(), size_t(span.length), span.colour);
+            if (size > 0 && random.bounded(4) == 0) {
+                // A span of the same colour in place of one, as long or longer: it joins no neighbour.
+                const auto at = list.find(random.bounded(int(size)));
+                const Colour span { list.at(at).length + random.bounded(3), list.at(at).colour };
+                model.erase(model.begin() + at.start, model.begin() + list.end(at));
+                model.insert(model.begin() + at.start, size_t(span.length), span.colour);
+                list.replaceAt(at, span);
+            } else {
+                replaceRandomly(list, model, random);
             }
-            list.replace(from, to, spans);
-            model.erase(model.begin() + from, model.begin() + to);
-            model.insert(model.begin() + from, inserted.begin(), inserted.end());
 
             ASSERT_EQ(list.length(), qsizetype(model.size())) << "seed " << seed << " step " << step;
             ASSERT_EQ(characters(list), model) << "seed " << seed << " step " << step;
