@@ -79,6 +79,11 @@ TEST(Folding, RowsThatHideNothingStayAsTheyAre)
     EXPECT_EQ(editor.text(), QStringLiteral("# A\n# B\nplain\nlast\n"));
     EXPECT_TRUE(editor.core().foldedSections().isEmpty());
     EXPECT_FALSE(editor.mutator.undoManager().canUndo());
+    // A fence without a closing fence opens no code block: no row lies under it.
+    Editor fence(QStringLiteral("text\n```\ncode\nmore\n"));
+    EXPECT_EQ(fence.core().fold(1), 0);
+    EXPECT_EQ(fence.text(), QStringLiteral("text\n```\ncode\nmore\n"));
+    EXPECT_TRUE(fence.core().foldedSections().isEmpty());
 }
 
 TEST(Folding, AFoldAtTheEndOfANoteWithoutALineBreakEndsItsLastRow)
