@@ -760,11 +760,12 @@ private:
     // After rows were removed or inserted in many places of the list: what adoptRows() does with
     // the rows the list now holds, without moving them.
     void regroupAllRowsInPlace();
-    // Reads the lexed type of the code and comment rows from..to (exclusive) from their text.
-    void relexHiddenTypes(qsizetype from, qsizetype to);
-    // The same for rows not yet in the list, while they lie side by side: the place among them
-    // and the type of each code and comment row.
-    std::vector<std::pair<qsizetype, ParagraphType>> relexedHiddenTypes(const QList<Paragraph> &rows) const;
+    // Code and comment lines carry no type of their own: the type each one's text gives, read
+    // while the rows lie side by side before they go into the list, by place among them.
+    using LexedTypes = std::vector<std::pair<qsizetype, ParagraphType>>;
+    LexedTypes relexedHiddenTypes(const QList<Paragraph> &rows) const;
+    // Gives the rows from index from on the types read for them.
+    void setLexedTypes(qsizetype from, const LexedTypes &types);
     ParagraphType relexedType(const Paragraph &row) const;
     // Decides the groupings again from rows first..last on, as far as a change reaches.
     void regroupRows(qsizetype first, qsizetype last);

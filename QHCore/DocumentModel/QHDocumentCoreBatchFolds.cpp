@@ -313,7 +313,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     // The code and comment rows among the returning ones, lexed again while they lie side by
     // side, before they move into the list: after which opened row each comes back, and where
     // among its rows.
-    std::vector<std::pair<qsizetype, std::vector<std::pair<qsizetype, ParagraphType>>>> relexed;
+    std::vector<std::pair<qsizetype, LexedTypes>> relexed;
     bool opened = false;
     qsizetype firstOpened = count;
     for (qsizetype i = count - 1; i >= 0; --i) {
@@ -343,7 +343,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
         }
         if (shown.rows.isEmpty())
             continue;
-        if (std::vector<std::pair<qsizetype, ParagraphType>> types = relexedHiddenTypes(shown.rows); !types.empty())
+        if (LexedTypes types = relexedHiddenTypes(shown.rows); !types.empty())
             relexed.emplace_back(i, std::move(types));
         Insertion insertion;
         insertion.location = row.range.end();
@@ -389,10 +389,8 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     // The rows were lexed from the end of the note, and are placed from its start.
     size_t next = relexed.size();
     forEachOpened([&](qsizetype i, qsizetype at, qsizetype) {
-        if (next == 0 || relexed[next - 1].first != i)
-            return;
-        for (const auto &[offset, type] : relexed[--next].second)
-            m_paragraphs.lineState(at + offset).lexedType = type;
+        if (next > 0 && relexed[next - 1].first == i)
+            setLexedTypes(at, relexed[--next].second);
     });
     QHParagraphGrouping regrouping = grouping(m_paragraphs);
     forEachOpened([&](qsizetype, qsizetype at, qsizetype shown) { regrouping.regroup(at - 1, at + shown); });

@@ -225,15 +225,16 @@ QHAttributedString QHDocumentCore::joinedStyledText(const QList<Paragraph> &rows
 
 void QHDocumentCore::insertRows(qsizetype index, const QList<Paragraph> &rows)
 {
+    const LexedTypes types = relexedHiddenTypes(rows);
     m_paragraphs.insert(index, rows);
-    relexHiddenTypes(index, index + rows.size());
+    setLexedTypes(index, types);
 }
 
 void QHDocumentCore::insertRows(qsizetype index, QList<Paragraph> &&rows)
 {
-    const qsizetype count = rows.size();
+    const LexedTypes types = relexedHiddenTypes(rows);
     m_paragraphs.insert(index, std::move(rows));
-    relexHiddenTypes(index, index + count);
+    setLexedTypes(index, types);
 }
 
 ParagraphType QHDocumentCore::relexedType(const Paragraph &row) const
@@ -242,40 +243,33 @@ ParagraphType QHDocumentCore::relexedType(const Paragraph &row) const
     return kindOfLine(text).type;
 }
 
-void QHDocumentCore::relexHiddenTypes(qsizetype from, qsizetype to)
-{
-    // Code and comment lines carry no type of their own any more: read it from their text again.
-    for (qsizetype i = from; i < to; ++i) {
-        const Paragraph &row = m_paragraphs.at(i);
-        if (row.inCodeBlock || row.inComment)
-            m_paragraphs.lineState(i).lexedType = relexedType(row);
-    }
-}
-
 void QHDocumentCore::adoptRows(const QList<Paragraph> &rows)
 {
     adoptRows(QList<Paragraph>(rows));
 }
 
-std::vector<std::pair<qsizetype, ParagraphType>> QHDocumentCore::relexedHiddenTypes(const QList<Paragraph> &rows) const
+QHDocumentCore::LexedTypes QHDocumentCore::relexedHiddenTypes(const QList<Paragraph> &rows) const
 {
-    std::vector<std::pair<qsizetype, ParagraphType>> relexed;
+    LexedTypes types;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Paragraph &row = rows[i];
         if (row.inCodeBlock || row.inComment)
-            relexed.emplace_back(i, relexedType(row));
+            types.emplace_back(i, relexedType(row));
     }
-    return relexed;
+    return types;
+}
+
+void QHDocumentCore::setLexedTypes(qsizetype from, const LexedTypes &types)
+{
+    for (const auto &[offset, type] : types)
+        m_paragraphs.lineState(from + offset).lexedType = type;
 }
 
 void QHDocumentCore::adoptRows(QList<Paragraph> &&rows)
 {
-    // The code and comment rows are lexed again while they still lie side by side, before they
-    // move into the list.
-    const std::vector<std::pair<qsizetype, ParagraphType>> relexed = relexedHiddenTypes(rows);
+    const LexedTypes types = relexedHiddenTypes(rows);
     m_paragraphs.assign(std::move(rows));
-    for (const auto &[index, type] : relexed)
-        m_paragraphs.lineState(index).lexedType = type;
+    setLexedTypes(0, types);
     grouping(m_paragraphs).regroup(0, m_paragraphs.size() - 1);
 }
 
