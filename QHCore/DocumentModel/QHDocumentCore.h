@@ -110,7 +110,10 @@ public:
         qsizetype location = 0;
         qsizetype cacheIndex = 0;
         QList<Paragraph> paragraphs;
+        // The text to put in: the section's kept text when it has one, else the rows' joined.
         QHAttributedString attrString;
+        std::shared_ptr<const QHMutableAttributedString> keptText;
+        qsizetype length() const { return keptText ? keptText->length() : attrString.length(); }
     };
 
     // Where a search of the whole note landed: the row and the offset in it.

@@ -3,7 +3,8 @@
 // itself and their hidden rows join its section. The cache is laid out again once per pass, so a
 // pass costs what the note's length costs however many rows it folds or opens; an unfold pass
 // then classifies again only the rows it opened and as far as their groupings reach. Neither
-// engine registers undo; the commands around them do.
+// engine registers undo; the commands around them do. A section made of one stretch of the text
+// keeps that text, so that opening it whole puts it back without joining its rows' copies.
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/DocumentModel/QHFoldRules.h"
@@ -13,6 +14,13 @@
 #include <algorithm>
 #include <span>
 #include <vector>
+
+namespace {
+
+// How many rows a section made in one stretch holds at least for it to keep its text.
+constexpr qsizetype kRowsWorthKeepingText = 8;
+
+} // namespace
 
 void QHDocumentCore::foldRows(const RowFilter &filter)
 {
@@ -230,8 +238,10 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             [](const std::pair<qsizetype, qsizetype> &removal, qsizetype at) { return removal.first < at; });
         const size_t k = size_t(stretch - removals.cbegin());
         qsizetype next = first;
+        bool whole = false;
         if (stretch != removals.cend() && stretch->first == first && inOrder(inOrder, a, next, counts)
             && next - first == taken[k].rows.size()) {
+            whole = true;
             hidden = std::move(taken[k].rows);
             readStyledText(hidden, styled, characters, 0);
             for (qsizetype r = 0; r < hidden.size(); ++r) {
@@ -246,12 +256,22 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
             fill(fill, a, hidden, counts);
         }
         Paragraph &tail = hidden.last();
-        if (tail.text && !tail.text->isEmpty() && !QHLineSeparators::isTerminator(tail.text->back()))
+        const QHRange span { hidden.constFirst().range.location,
+            tail.range.end() - hidden.constFirst().range.location };
+        if (tail.text && !tail.text->isEmpty() && !QHLineSeparators::isTerminator(tail.text->back())) {
             appendLineBreak(QHAttributedString(QStringLiteral("\n")), tail);
+            whole = false;
+        }
         const qsizetype length = qhLengthOf(hidden);
         added[a].setParagraphs(std::move(hidden));
         added[a].characters = length;
         added[a].nestedCounts = std::move(counts);
+        // A stretch read from the text as it stands is that text: the section keeps it, to give
+        // it back as it was when it opens whole. A few rows are joined again for less than
+        // keeping their text costs.
+        if (whole && added[a].paragraphs().size() >= kRowsWorthKeepingText && span.location >= 0
+            && span.length == length && span.end() <= styled.length())
+            added[a].keepText(std::make_shared<const QHMutableAttributedString>(styled.attributedSubstring(span)));
     }
     regroupAllRowsInPlace();
     QList<FoldedSection> kept;
@@ -332,6 +352,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
         // Marked open while the walk holds the row, rather than in a walk of its own.
         m_paragraphs.update(i, [](Paragraph &opening) { opening.childrenAreFolded = false; });
         QList<Paragraph> hiddenRows;
+        std::shared_ptr<const QHMutableAttributedString> kept = nestedToo ? sections[*section].keptText() : nullptr;
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
         OpenedSection shown = nestedToo
             ? openSectionCompletely(std::move(hiddenRows))
@@ -348,7 +369,11 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
         Insertion insertion;
         insertion.location = row.range.end();
         insertion.cacheIndex = i + 1;
-        insertion.attrString = joinedStyledText(shown.rows);
+        // Opened whole, the rows are the ones the section's text was read with.
+        if (nestedToo && kept && kept->length() == qhLengthOf(shown.rows))
+            insertion.keptText = std::move(kept);
+        else
+            insertion.attrString = joinedStyledText(shown.rows);
         insertion.paragraphs = std::move(shown.rows);
         insertions.append(std::move(insertion));
     }
@@ -410,8 +435,11 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     QHTextMutator &mutator = text();
     mutator.beginEditing();
     for (const Insertion &insertion : std::as_const(insertions)) {
-        mutator.replaceCharacters({ insertion.location, 0 }, insertion.attrString);
-        ranges.append({ insertion.location, insertion.attrString.length() });
+        if (insertion.keptText)
+            mutator.replaceCharacters({ insertion.location, 0 }, *insertion.keptText);
+        else
+            mutator.replaceCharacters({ insertion.location, 0 }, insertion.attrString);
+        ranges.append({ insertion.location, insertion.length() });
     }
     mutator.endEditing();
     return ranges;

@@ -419,6 +419,7 @@ FoldedSection::FoldedSection(const QUuid &id)
 
 void FoldedSection::applyRunningCount()
 {
+    m_keptText.reset();
     if (!m_paragraphs.isEmpty())
         characters += m_paragraphs.constLast().range.length;
 }

@@ -21,6 +21,8 @@
 #include <optional>
 #include <utility>
 
+class QHMutableAttributedString;
+
 // The block kind of a line. Two cases carry an integer: heading (the level, 1 to 6) and ordered
 // (the list number as written).
 struct ParagraphType {
@@ -298,13 +300,21 @@ public:
     // kept when a fold around it took its section in, so that opening gives back the same split.
     QHash<QUuid, qsizetype> nestedCounts;
 
+    // The styled text the paragraphs had in the note as they left it, while they are the ones it
+    // was read with: every change of the list forgets it. Opening the section whole puts it back
+    // as it was instead of joining the paragraphs' own copies again. Null when there is none.
+    const std::shared_ptr<const QHMutableAttributedString> &keptText() const { return m_keptText; }
+    void keepText(std::shared_ptr<const QHMutableAttributedString> text) { m_keptText = std::move(text); }
+
 private:
+    // Applies the running rule and forgets the kept text, after any change of the list.
     void applyRunningCount();
     // Reads the folded positions from the paragraphs from position on.
     void findFoldedPositions(qsizetype from = 0);
 
     QList<Paragraph> m_paragraphs;
     QList<qsizetype> m_foldedPositions;
+    std::shared_ptr<const QHMutableAttributedString> m_keptText;
 };
 
 // What is set aside while one row is hoisted (shown alone); one per hoist level.

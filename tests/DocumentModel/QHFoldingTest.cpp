@@ -321,6 +321,58 @@ TEST(Folding, FoldAllAndUnfoldAllAreOneStorageBatchEach)
     EXPECT_EQ(editor.difference(), QString());
 }
 
+// A section opened whole puts back the styled text its rows left; once its rows change while
+// folded (rendered again, or edited), the rows' own text comes back instead.
+TEST(Folding, ASectionOpenedWholeGivesBackTheTextItsRowsHold)
+{
+    const QString sub = QStringLiteral("## Sub\nmore\nmore\nmore\nmore\nmore\nmore\n");
+    const QString note = QStringLiteral("# H\nbody\n") + sub + QStringLiteral("# I\n");
+    const QHRange body { 4, 5 };
+    const QVariantMap italic { { QStringLiteral("italic"), true } };
+    const QVariantMap bold { { QStringLiteral("bold"), true } };
+    struct Case {
+        const char *name;
+        std::function<void(Editor &)> whileFolded;
+        QString text;
+        QVariantMap bodyAttributes;
+        QVariantMap afterBody;
+    };
+    const QList<Case> cases {
+        { "unchanged", [](Editor &) {}, note, italic, {} },
+        { "rendered again",
+            [&](Editor &editor) {
+                editor.core().refreshStashedAttrText([&](const Paragraph &row) {
+                    return std::make_shared<const QHAttributedString>(row.text.value_or(QString()), bold);
+                });
+            },
+            note, bold, bold },
+        { "edited",
+            [&](Editor &editor) {
+                editor.core().modifyFoldedSections([&](QList<FoldedSection> &sections) {
+                    sections.first().updateParagraphs([&](QList<Paragraph> &rows) {
+                        rows.first().text = QStringLiteral("BODY\n");
+                        rows.first().attrText = std::make_shared<const QHAttributedString>(*rows.first().text, italic);
+                    });
+                });
+            },
+            QStringLiteral("# H\nBODY\n") + sub + QStringLiteral("# I\n"), italic, {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor(note);
+        editor.mutator.setAttributes(italic, body);
+        editor.core().foldAllRows();
+        ASSERT_EQ(editor.core().foldedSections().size(), 1);
+        EXPECT_TRUE(editor.core().foldedSections().first().keptText());
+        c.whileFolded(editor);
+        editor.core().unfoldAll();
+        EXPECT_EQ(editor.text(), c.text);
+        EXPECT_EQ(editor.mutator.attributes(body.location), c.bodyAttributes);
+        EXPECT_EQ(editor.mutator.attributes(body.end()), c.afterBody);
+        EXPECT_EQ(editor.difference(), QString());
+    }
+}
+
 TEST(Folding, EveryFixtureNoteFoldsAndUnfoldsToItsOwnBytes)
 {
     const QStringList notes = { QStringLiteral("DocumentModel/outline.md"),
