@@ -9,8 +9,11 @@
 #include "QHPlatform/QHUnicode.h"
 
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -63,8 +66,15 @@ QList<Paragraph> rowsInParallel(qsizetype count, const RowMaker &makeRows)
     std::vector<QList<Paragraph>> parts(size_t((count + kRowsPerTask - 1) / kRowsPerTask));
     std::vector<qsizetype> tasks(parts.size());
     std::iota(tasks.begin(), tasks.end(), qsizetype(0));
-    // The calling thread takes tasks too, so a caller on a pool thread cannot wait on itself.
-    QtConcurrent::blockingMap(tasks, [&](qsizetype task) {
+    // A pool of our own, whose tasks wait on nothing: a caller that is itself a thread of the
+    // global pool (a note styled in the background) would otherwise wait for tasks queued behind
+    // it, for ever once every thread of that pool waits so.
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return threads;
+    }();
+    QtConcurrent::blockingMap(pool, tasks, [&](qsizetype task) {
         QList<Paragraph> &part = parts[size_t(task)];
         const qsizetype from = task * kRowsPerTask;
         const qsizetype to = std::min(count, from + kRowsPerTask);

@@ -3,7 +3,14 @@
 
 #include "QHDocumentModelTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +286,30 @@ TEST(ParagraphCache, ALongNoteBuildsEachRowFromItsOwnLine)
         location = row.range.end();
     }
     EXPECT_EQ(ids.size(), 1000 * period);
+}
+
+// A long note read on a thread of the global pool while that pool has no other thread (a
+// machine of one processor, a note styled in the background): its rows are made all the same.
+TEST(ParagraphCache, ALongNoteReadOnTheOnlyThreadOfTheGlobalPoolIsBuilt)
+{
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int threads = global->maxThreadCount();
+    global->setMaxThreadCount(1);
+    const QString text = QStringLiteral("line\n").repeated(9000);
+    QFuture<qsizetype> built = QtConcurrent::run([&text] {
+        QHHeadlessTextMutator editor(text);
+        return editor.core().paragraphs().size();
+    });
+    QDeadlineTimer deadline(30000);
+    while (!built.isFinished() && !deadline.hasExpired())
+        QThread::msleep(10);
+    global->setMaxThreadCount(threads);
+    if (!built.isFinished()) {
+        ADD_FAILURE() << "the rows were not made within 30 seconds: the build waits on itself";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    EXPECT_EQ(built.result(), 9000);
 }
 
 // Runs that cross line ends, and the lines where the rows of a long note are split into parts
