@@ -401,6 +401,7 @@ void QHEditorStatusBar::editorSelectionDidChange()
         return;
     QHEditorTextView *view = m_editor->textView();
     QHDocumentCore *core = m_editor->documentModel() ? m_editor->documentModel()->core() : nullptr;
+    const QString text = view->string();
     ParagraphType type;
     bool inComment = false;
     if (core) {
@@ -408,10 +409,10 @@ void QHEditorStatusBar::editorSelectionDidChange()
             index && *index >= 0 && *index < core->paragraphs().size()) {
             const Paragraph &paragraph = core->paragraphs().at(*index);
             type = paragraph.type;
-            inComment = QHEditorViewController::isCommentParagraph(paragraph, view->string());
+            inComment = QHEditorViewController::isCommentParagraph(paragraph, text);
         }
     }
     updateHeadingPicker(type);
     m_buttons.value(QStringLiteral("task"))->setEnabled(!inComment);
-    scheduleWordCount(view->string());
+    scheduleWordCount(text);
 }

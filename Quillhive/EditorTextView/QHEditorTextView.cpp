@@ -293,9 +293,20 @@ void QHEditorTextView::processEditing(
         const qsizetype start = follow(m_selection.location);
         const qsizetype end = std::max(start, follow(m_selection.end()));
         m_anchor = std::clamp<qsizetype>(follow(m_anchor), 0, storage.length());
+        const QHRange selectionBefore = m_selection;
         m_selection = qhRangeWithin(
             { std::min(start, storage.length()), std::min(end, storage.length()) - std::min(start, storage.length()) },
             storage.length());
+        // The caret moved with the text: told as any other move, once the edit is over.
+        if (m_selection != selectionBefore && !std::exchange(m_selectionMovedByEdit, true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (std::exchange(m_selectionMovedByEdit, false))
+                        emit selectionChanged();
+                },
+                Qt::QueuedConnection);
+        }
         if (m_spelling)
             m_spelling->textChanged(editedRange);
         // The round's range also covers the attributes restyled around the edit: the characters
@@ -546,6 +557,7 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
         QHEditorTextViewAccessible::send(cursor);
         QAccessibleTextSelectionEvent selection(this, int(range.location), int(range.end()));
         QHEditorTextViewAccessible::send(selection);
+        m_selectionMovedByEdit = false;
         emit selectionChanged();
     }
     if (QInputMethod *method = QGuiApplication::inputMethod(); method && hasFocus())

@@ -424,6 +424,8 @@ public:
     void setBikeAttachmentMode(QHBikeAttachmentMode mode, const QString &source, const QUuid &rowID);
 
 signals:
+    // Every change of the selection, a caret an edit carried along included: that one is told
+    // once the edit is over, when the text, its rows and the caret agree.
     void selectionChanged();
     // A beep: a refusal of the view.
     void beeped();
@@ -527,6 +529,8 @@ private:
     bool m_editable = true;
 
     QHRange m_selection;
+    // An edit moved the selection and the listeners have not been told yet.
+    bool m_selectionMovedByEdit = false;
     // The end of the selection that stays put while the selection is extended.
     qsizetype m_anchor = 0;
     Affinity m_affinity = Affinity::downstream;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,32 @@ TEST(EditorStatusBar, WordsAreCountedAfterThePause)
         EXPECT_TRUE(QHEventWait::until([&] { return bar.wordCountLabel()->text() == expected; }, 3000))
             << bar.wordCountLabel()->text().toStdString();
     }
+    QLocale::setDefault(QLocale::system());
+}
+
+// Typing carries the caret along with the text: the bar hears of it as of any other move, so the
+// count and the heading picker follow what is typed.
+TEST(EditorStatusBar, TheCountAndTheHeadingFollowTyping)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    BarEditor e;
+    e.show(QStringLiteral("one two\n"));
+    e.view()->setSelectedRange({ 8, 0 });
+    EXPECT_TRUE(
+        QHEventWait::until([&] { return e.bar()->wordCountLabel()->text() == QStringLiteral("2 words"); }, 3000))
+        << e.bar()->wordCountLabel()->text().toStdString();
+    int told = 0;
+    QObject::connect(e.view(), &QHEditorTextView::selectionChanged, [&] { ++told; });
+    QTest::keyClicks(e.view(), QStringLiteral("three"));
+    EXPECT_EQ(e.view()->selectedRange(), (QHRange { 13, 0 }));
+    EXPECT_TRUE(
+        QHEventWait::until([&] { return e.bar()->wordCountLabel()->text() == QStringLiteral("3 words"); }, 3000))
+        << e.bar()->wordCountLabel()->text().toStdString();
+    EXPECT_GE(told, 1);
+    e.view()->setSelectedRange({ 0, 0 });
+    QTest::keyClicks(e.view(), QStringLiteral("## "));
+    EXPECT_TRUE(QHEventWait::until([&] { return e.bar()->headingPicker()->text() == QStringLiteral("H2"); }, 3000))
+        << e.bar()->headingPicker()->text().toStdString();
     QLocale::setDefault(QLocale::system());
 }
 
