@@ -494,14 +494,7 @@ void QHEditorTextView::scrollContentsBy(int, int)
 
 void QHEditorTextView::ensureCaretVisible()
 {
-    const QRectF caret = m_layout->caretRect(m_selection.location).translated(textContainerOrigin());
-    QScrollBar *bar = verticalScrollBar();
-    const int top = bar->value();
-    const int height = viewport()->height();
-    if (caret.top() < top)
-        bar->setValue(int(caret.top() - m_inset.top()));
-    else if (caret.bottom() > top + height)
-        bar->setValue(int(std::ceil(caret.bottom() + m_inset.bottom() - height)));
+    scrollToShow(m_selection.location);
 }
 
 void QHEditorTextView::scrollRangeToVisible(QHRange range)
@@ -511,12 +504,38 @@ void QHEditorTextView::scrollRangeToVisible(QHRange range)
         focus->scrollToTypewriterPosition();
         return;
     }
-    const QRectF rect = m_layout->caretRect(range.location).translated(textContainerOrigin());
+    scrollToShow(range.location);
+}
+
+void QHEditorTextView::scrollToShow(qsizetype location)
+{
     QScrollBar *bar = verticalScrollBar();
-    if (rect.top() < bar->value())
-        bar->setValue(int(rect.top() - m_inset.top()));
-    else if (rect.bottom() > bar->value() + viewport()->height())
-        bar->setValue(int(std::ceil(rect.bottom() + m_inset.bottom() - viewport()->height())));
+    const auto caret = [&] { return m_layout->caretRect(location).translated(textContainerOrigin()); };
+    // Where the view goes to show rect, if it must move.
+    const auto place = [&](const QRectF &rect) -> std::optional<int> {
+        if (rect.top() < bar->value())
+            return int(rect.top() - m_inset.top());
+        if (rect.bottom() > bar->value() + viewport()->height())
+            return int(std::ceil(rect.bottom() + m_inset.bottom() - viewport()->height()));
+        return std::nullopt;
+    };
+    // Lines not yet shown have reckoned heights: the ones that will show are laid out before the
+    // place is settled, as lines above the caret taking their real heights move it.
+    QRectF rect = caret();
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::optional<int> target = place(rect);
+        if (!target)
+            return;
+        m_layout->ensureLayout(
+            QRectF(0, *target - textContainerOrigin().y(), viewport()->width(), viewport()->height()));
+        const QRectF moved = caret();
+        if (moved == rect)
+            break;
+        rect = moved;
+    }
+    updateScrollBars();
+    if (const std::optional<int> target = place(rect))
+        bar->setValue(*target);
 }
 
 void QHEditorTextView::keepCaretAtTypewriterPosition()

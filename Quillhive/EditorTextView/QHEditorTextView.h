@@ -509,6 +509,9 @@ private:
     // Geometry.
     QPointF contentOffset() const;
     QRectF caretRectInView(qsizetype index) const;
+    // Scrolls as little as shows the caret's place at location, once the lines that will show
+    // are laid out.
+    void scrollToShow(qsizetype location);
     qsizetype indexAtViewPoint(QPointF point) const;
     void updateScrollBars();
     void selectFromDrag(qsizetype index);

@@ -34,6 +34,8 @@ public:
     virtual qreal documentHeight() = 0;
     // The caret's rectangle before the character at index (at the end of the text after the last).
     virtual QRectF caretRect(qsizetype index) = 0;
+    // Lays out the lines that meet rect, so that they and the text's height stop being reckoned.
+    virtual void ensureLayout(const QRectF &rect) { Q_UNUSED(rect) }
     // The rectangles covering the characters of range, one per visual line.
     virtual QList<QRectF> rectsForRange(QHRange range) = 0;
     // The caret position nearest to the point.

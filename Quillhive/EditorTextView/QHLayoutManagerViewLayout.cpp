@@ -49,6 +49,11 @@ QRectF QHLayoutManagerViewLayout::caretRect(qsizetype index)
     return m_manager.caretRect(index).translated(-origin());
 }
 
+void QHLayoutManagerViewLayout::ensureLayout(const QRectF &rect)
+{
+    m_manager.ensureLayout(rect.translated(origin()));
+}
+
 QList<QRectF> QHLayoutManagerViewLayout::rectsForRange(QHRange range)
 {
     QList<QRectF> rects = m_manager.rectsForCharacterRange(range);

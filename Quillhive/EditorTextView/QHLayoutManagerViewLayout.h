@@ -22,6 +22,7 @@ public:
     void setTopAccessoryHeight(qreal height) override;
     qreal documentHeight() override;
     QRectF caretRect(qsizetype index) override;
+    void ensureLayout(const QRectF &rect) override;
     QList<QRectF> rectsForRange(QHRange range) override;
     qsizetype hitTest(QPointF point) override;
     QHRange lineRange(qsizetype index) override;

@@ -11,6 +11,7 @@
 #include "Quillhive/Settings/QHEditorSettings.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -255,6 +256,33 @@ TEST(QHEditorTextView, TypewriterScrollingReplacesScrollingToARange)
     editor.view.scrollRangeToVisible({ 0, 0 });
     editor.view.keepCaretAtTypewriterPosition();
     EXPECT_EQ(focus.typewriterScrolls, 2);
+}
+
+// Lines far below what was shown have only reckoned heights until they are laid out: scrolling to
+// the end of a note of wrapping lines lays out what will show first, so the caret is on screen.
+TEST(QHEditorTextView, ScrollingToTheEndOfALongNoteShowsTheCaret)
+{
+    const QString line = QStringLiteral("words that wrap ").repeated(16) + u'\n';
+    for (const bool byKey : { false, true }) {
+        SCOPED_TRACE(byKey ? "Ctrl+End" : "scrolled to the range");
+        OpenEditor editor(line.repeated(600));
+        editor.view.setSelectedRange({ 0, 0 });
+        editor.view.verticalScrollBar()->setValue(0);
+        drainEvents();
+        const qsizetype end = editor.text().size();
+        if (byKey) {
+            QTest::keyClick(&editor.view, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            editor.view.setSelectedRange({ end, 0 });
+            editor.view.scrollRangeToVisible({ end, 0 });
+        }
+        drainEvents();
+        ASSERT_EQ(editor.view.selectedRange(), (QHRange { end, 0 }));
+        // The caret as input methods are told of it, in the view's own coordinates.
+        const QRect caret = editor.view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect shown(editor.view.viewport()->mapTo(&editor.view, QPoint(0, 0)), editor.view.viewport()->size());
+        EXPECT_TRUE(shown.contains(caret)) << caret.y() << " not within " << shown.y() << "+" << shown.height();
+    }
 }
 
 TEST(QHEditorTextView, RevealingATextCanSkipLabels)
