@@ -121,7 +121,15 @@ void QHDocumentCore::unfoldIfNeeded(QHRange range)
 {
     if (range.length < 1 || !(uptime() > m_lastFoldTime + kUnfoldDelayAfterFold))
         return;
-    unfoldFoldsOverlapping(range);
+    const QList<QHRange> inserted = unfoldRecordingFoldState(overlapping(range));
+    if (inserted.isEmpty())
+        return;
+    // The selection keeps the characters it held, with the rows that came back among them: a
+    // copy, cut or deletion of it then takes what was selected, never the start of a hidden row.
+    // Rows that came back after its end stay out of it, as for a deletion.
+    const qsizetype start = range.location + insertedUpTo(inserted, range.location);
+    const qsizetype end = range.end() + insertedUpTo(inserted, range.end());
+    text().setSelectedRange({ start, end - start });
 }
 
 bool QHDocumentCore::unfoldFoldsOverlapping(QHRange range)

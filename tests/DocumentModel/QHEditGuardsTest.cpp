@@ -121,6 +121,30 @@ TEST(EditGuards, ASelectionOverAFoldedRowOpensItOnlyAfterHalfASecond)
     EXPECT_EQ(editor.text(), QStringLiteral("intro\n# H\n# I\n"));
 }
 
+// A selection from one folded row's line into the next opens both; it still holds what was
+// selected, the first row's hidden rows now among it, so that cutting it takes no hidden text.
+TEST(EditGuards, ASelectionThatOpensFoldsKeepsWhatItHeld)
+{
+    Editor editor(QStringLiteral("intro\n# H\nbody\n# I\nmore\n# J\n"));
+    double now = 1000;
+    editor.core().setUptimeClock([&now] { return now; });
+    editor.core().fold(editor.indexOf(QStringLiteral("# I")));
+    editor.core().fold(editor.indexOf(QStringLiteral("# H")));
+    ASSERT_EQ(editor.text(), QStringLiteral("intro\n# H\n# I\n# J\n"));
+    now += 1;
+    editor.mutator.setSelectedRange({ 8, 4 });
+    editor.core().unfoldIfNeeded({ 8, 4 });
+    ASSERT_EQ(editor.text(), QStringLiteral("intro\n# H\nbody\n# I\nmore\n# J\n"));
+    const QHRange selection = editor.mutator.selectedRange();
+    EXPECT_EQ(editor.text().mid(selection.location, selection.length), QStringLiteral("H\nbody\n# "));
+    // The deletion a cut makes, in the host's order of calls.
+    editor.core().unfoldRowJoined(selection, QString());
+    const QHRange deleted = editor.core().unfoldFoldsForDeletion(selection);
+    editor.mutator.edit(deleted, QString());
+    EXPECT_EQ(editor.text(), QStringLiteral("intro\n# I\nmore\n# J\n"));
+    EXPECT_EQ(editor.difference(), QString());
+}
+
 TEST(EditGuards, WhileUndoIsSuppressedRowsStillOpenWithoutAStep)
 {
     Editor editor(kNote);
