@@ -1,6 +1,7 @@
 #include "QHCore/DocumentModel/QHParagraphList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 namespace {
@@ -11,23 +12,25 @@ constexpr qsizetype kMinimumGap = 16;
 // How far ahead of a row being read the next ones are fetched.
 constexpr qsizetype kReadAhead = 4;
 
-// Asks for a row's memory ahead of reading it.
-void readAhead(const void *row)
+// Asks for every cache line a row lies on ahead of reading it, or of writing it: a row shell
+// starts wherever the allocator put it, so its last line is often one past what its size alone
+// would give, and a walk that moves the whole row reads that one too.
+template <int ForWriting, typename Row> void fetchAhead(const Row *row)
 {
-    const char *at = static_cast<const char *>(row);
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
-    __builtin_prefetch(at + 128);
+    constexpr std::uintptr_t kLine = 64;
+    const auto start = reinterpret_cast<std::uintptr_t>(row);
+    for (std::uintptr_t line = start & ~(kLine - 1); line < start + sizeof(Row); line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void *>(line), ForWriting);
 }
 
-// Asks for a row's memory ahead of writing it.
-void writeAhead(void *row)
+template <typename Row> void readAhead(const Row *row)
 {
-    char *at = static_cast<char *>(row);
-    __builtin_prefetch(at, 1);
-    __builtin_prefetch(at + 64, 1);
-    __builtin_prefetch(at + 128, 1);
-    __builtin_prefetch(at + 192, 1);
+    fetchAhead<0>(row);
+}
+
+template <typename Row> void writeAhead(const Row *row)
+{
+    fetchAhead<1>(row);
 }
 
 // The most rows kept for reuse: a fold of a whole long note gives back about this many.
