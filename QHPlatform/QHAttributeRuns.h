@@ -36,6 +36,8 @@ public:
     // In text order, covering the whole length.
     QList<QHAttributedString::Run> runs() const;
     std::vector<Run> slice(QHRange range) const;
+    // Every run in order, moved out: the runs are left empty.
+    std::vector<Run> takeAll() { return m_runs.takeAll(); }
 
     // The characters of range are replaced by `length` characters carrying attributes.
     void replace(QHRange range, qsizetype length, const QVariantMap &attributes);

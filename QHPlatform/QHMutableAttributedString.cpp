@@ -132,6 +132,17 @@ void QHMutableAttributedString::replaceCharacters(QHRange range, const QHMutable
     m_runs.replace(range, std::move(runs));
 }
 
+void QHMutableAttributedString::replaceCharacters(QHRange range, QHMutableAttributedString &&attributedString)
+{
+    if (&attributedString == this) {
+        replaceCharacters(range, std::as_const(attributedString));
+        return;
+    }
+    range = qhRangeWithin(range, length());
+    m_text.replace(range.location, range.end(), attributedString.m_text.takeAll());
+    m_runs.replace(range, attributedString.m_runs.takeAll());
+}
+
 void QHMutableAttributedString::replaceCharacters(QHRange range, const QHAttributedString &attributedString)
 {
     std::optional<std::vector<QHAttributeRuns::Run>> runs = runsInOrder(attributedString);

@@ -33,6 +33,9 @@ public:
     // before, else (at the start) of the one after; styled text brings its own.
     void replaceCharacters(QHRange range, const QString &string);
     void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString);
+    // The same, taking the pieces and runs of a styled text no one else needs instead of copying
+    // them: nothing of it is read on the way in but where it meets the text around it.
+    void replaceCharacters(QHRange range, QHMutableAttributedString &&attributedString);
     // The same for styled text kept whole (one string and its runs), without building its pieces
     // and index first.
     void replaceCharacters(QHRange range, const QHAttributedString &attributedString);

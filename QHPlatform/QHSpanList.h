@@ -97,6 +97,19 @@ public:
         }
     }
 
+    // Every span in order, moved out: the list is left empty.
+    std::vector<Span> takeAll()
+    {
+        std::vector<Span> out;
+        out.reserve(size_t(m_spanCount));
+        for (Block &block : m_blocks) {
+            for (Span &span : block.spans)
+                out.push_back(std::move(span));
+        }
+        *this = QHSpanList();
+        return out;
+    }
+
     template <typename Visit> void forEach(Visit visit) const
     {
         for (const Block &block : m_blocks)

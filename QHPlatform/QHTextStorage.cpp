@@ -81,18 +81,23 @@ void QHTextStorage::replaceCharacters(QHRange range, const QHMutableAttributedSt
     replaceStyledCharacters(range, attributedString);
 }
 
+void QHTextStorage::replaceCharacters(QHRange range, QHMutableAttributedString &&attributedString)
+{
+    replaceStyledCharacters(range, std::move(attributedString));
+}
+
 void QHTextStorage::replaceCharacters(QHRange range, const QHAttributedString &attributedString)
 {
     replaceStyledCharacters(range, attributedString);
 }
 
-template <typename Styled> void QHTextStorage::replaceStyledCharacters(QHRange range, const Styled &attributedString)
+template <typename Styled> void QHTextStorage::replaceStyledCharacters(QHRange range, Styled &&attributedString)
 {
     range = qhRangeWithin(range, length());
     const qsizetype inserted = attributedString.length();
     if (range.length == 0 && inserted == 0)
         return;
-    QHMutableAttributedString::replaceCharacters(range, attributedString);
+    QHMutableAttributedString::replaceCharacters(range, std::forward<Styled>(attributedString));
     charactersReplaced(range, inserted);
     edited(editedCharacters | editedAttributes, range, inserted - range.length);
 }

@@ -57,6 +57,8 @@ public:
     // attributes (styled text), or attributes.
     void replaceCharacters(QHRange range, const QString &string);
     void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString);
+    // Takes the pieces and runs of a styled text no one else needs.
+    void replaceCharacters(QHRange range, QHMutableAttributedString &&attributedString);
     void replaceCharacters(QHRange range, const QHAttributedString &attributedString);
     void deleteCharacters(QHRange range) { replaceCharacters(range, QString()); }
     void setAttributes(const QVariantMap &attributes, QHRange range);
@@ -92,7 +94,7 @@ private:
 
     void changeAttributes(QHRange range, const std::function<void(QHMutableAttributedString &, QHRange)> &change);
     void charactersReplaced(QHRange range, qsizetype length);
-    template <typename Styled> void replaceStyledCharacters(QHRange range, const Styled &attributedString);
+    template <typename Styled> void replaceStyledCharacters(QHRange range, Styled &&attributedString);
     void processEditing();
 
     QHTextStorageDelegate *m_delegate = nullptr;

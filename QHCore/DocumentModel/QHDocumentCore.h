@@ -112,7 +112,7 @@ public:
         QList<Paragraph> paragraphs;
         // The text to put in: the section's kept text when it has one, else the rows' joined.
         QHAttributedString attrString;
-        std::shared_ptr<const QHMutableAttributedString> keptText;
+        std::shared_ptr<QHMutableAttributedString> keptText;
         qsizetype length() const { return keptText ? keptText->length() : attrString.length(); }
     };
 

@@ -271,7 +271,7 @@ void QHDocumentCore::foldRows(const RowFilter &filter, const QHash<QUuid, qsizet
         // keeping their text costs.
         if (whole && added[a].paragraphs().size() >= kRowsWorthKeepingText && span.location >= 0
             && span.length == length && span.end() <= styled.length())
-            added[a].keepText(std::make_shared<const QHMutableAttributedString>(styled.attributedSubstring(span)));
+            added[a].keepText(std::make_shared<QHMutableAttributedString>(styled.attributedSubstring(span)));
     }
     regroupAllRowsInPlace();
     QList<FoldedSection> kept;
@@ -352,7 +352,7 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
         // Marked open while the walk holds the row, rather than in a walk of its own.
         m_paragraphs.update(i, [](Paragraph &opening) { opening.childrenAreFolded = false; });
         QList<Paragraph> hiddenRows;
-        std::shared_ptr<const QHMutableAttributedString> kept = nestedToo ? sections[*section].keptText() : nullptr;
+        std::shared_ptr<QHMutableAttributedString> kept = nestedToo ? sections[*section].takeKeptText() : nullptr;
         sections[*section].updateParagraphs([&](QList<Paragraph> &held) { hiddenRows = std::move(held); });
         OpenedSection shown = nestedToo
             ? openSectionCompletely(std::move(hiddenRows))
@@ -434,12 +434,15 @@ QList<QHRange> QHDocumentCore::unfoldRows(const RowPredicate &predicate, bool ne
     QList<QHRange> ranges;
     QHTextMutator &mutator = text();
     mutator.beginEditing();
-    for (const Insertion &insertion : std::as_const(insertions)) {
-        if (insertion.keptText)
-            mutator.replaceCharacters({ insertion.location, 0 }, *insertion.keptText);
+    for (Insertion &insertion : insertions) {
+        ranges.append({ insertion.location, insertion.length() });
+        // A kept text no copy of its section shares any more goes into the note as it is.
+        if (insertion.keptText && insertion.keptText.use_count() == 1)
+            mutator.replaceCharacters({ insertion.location, 0 }, std::move(*insertion.keptText));
+        else if (insertion.keptText)
+            mutator.replaceCharacters({ insertion.location, 0 }, std::as_const(*insertion.keptText));
         else
             mutator.replaceCharacters({ insertion.location, 0 }, insertion.attrString);
-        ranges.append({ insertion.location, insertion.length() });
     }
     mutator.endEditing();
     return ranges;

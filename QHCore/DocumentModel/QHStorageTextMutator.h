@@ -16,6 +16,10 @@ public:
     {
         m_text.replaceCharacters(range, attributedString);
     }
+    void replaceCharacters(QHRange range, QHMutableAttributedString &&attributedString) override
+    {
+        m_text.replaceCharacters(range, std::move(attributedString));
+    }
     void replaceCharacters(QHRange range, const QHAttributedString &attributedString) override
     {
         m_text.replaceCharacters(range, attributedString);

@@ -26,6 +26,12 @@ public:
     // Register no undo.
     virtual void replaceCharacters(QHRange range, const QString &string) = 0;
     virtual void replaceCharacters(QHRange range, const QHMutableAttributedString &attributedString) = 0;
+    // The same, taking the pieces and runs of a styled text no one else needs instead of copying
+    // them; a mutator without such a way copies it.
+    virtual void replaceCharacters(QHRange range, QHMutableAttributedString &&attributedString)
+    {
+        replaceCharacters(range, std::as_const(attributedString));
+    }
     // Styled text kept whole: a storage takes it without building its pieces first.
     virtual void replaceCharacters(QHRange range, const QHAttributedString &attributedString)
     {

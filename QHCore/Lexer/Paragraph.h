@@ -303,8 +303,11 @@ public:
     // The styled text the paragraphs had in the note as they left it, while they are the ones it
     // was read with: every change of the list forgets it. Opening the section whole puts it back
     // as it was instead of joining the paragraphs' own copies again. Null when there is none.
-    const std::shared_ptr<const QHMutableAttributedString> &keptText() const { return m_keptText; }
-    void keepText(std::shared_ptr<const QHMutableAttributedString> text) { m_keptText = std::move(text); }
+    std::shared_ptr<const QHMutableAttributedString> keptText() const { return m_keptText; }
+    void keepText(std::shared_ptr<QHMutableAttributedString> text) { m_keptText = std::move(text); }
+    // The kept text moved out, for the opening that puts it back: copies of the section share it,
+    // so the one that takes it may use it up only when no copy holds it any more.
+    std::shared_ptr<QHMutableAttributedString> takeKeptText() { return std::exchange(m_keptText, nullptr); }
 
 private:
     // Applies the running rule and forgets the kept text, after any change of the list.
@@ -314,7 +317,7 @@ private:
 
     QList<Paragraph> m_paragraphs;
     QList<qsizetype> m_foldedPositions;
-    std::shared_ptr<const QHMutableAttributedString> m_keptText;
+    std::shared_ptr<QHMutableAttributedString> m_keptText;
 };
 
 // What is set aside while one row is hoisted (shown alone); one per hoist level.

@@ -330,6 +330,7 @@ TEST(Folding, ASectionOpenedWholeGivesBackTheTextItsRowsHold)
     const QHRange body { 4, 5 };
     const QVariantMap italic { { QStringLiteral("italic"), true } };
     const QVariantMap bold { { QStringLiteral("bold"), true } };
+    QList<FoldedSection> held;
     struct Case {
         const char *name;
         std::function<void(Editor &)> whileFolded;
@@ -339,6 +340,8 @@ TEST(Folding, ASectionOpenedWholeGivesBackTheTextItsRowsHold)
     };
     const QList<Case> cases {
         { "unchanged", [](Editor &) {}, note, italic, {} },
+        // The copy keeps its own text: the opening must not use it up.
+        { "held in a copy", [&](Editor &editor) { held = editor.core().foldedSections(); }, note, italic, {} },
         { "rendered again",
             [&](Editor &editor) {
                 editor.core().refreshStashedAttrText([&](const Paragraph &row) {
@@ -370,6 +373,12 @@ TEST(Folding, ASectionOpenedWholeGivesBackTheTextItsRowsHold)
         EXPECT_EQ(editor.mutator.attributes(body.location), c.bodyAttributes);
         EXPECT_EQ(editor.mutator.attributes(body.end()), c.afterBody);
         EXPECT_EQ(editor.difference(), QString());
+        if (!held.isEmpty()) {
+            ASSERT_TRUE(held.first().keptText());
+            EXPECT_EQ(held.first().keptText()->string(), note.mid(body.location, note.size() - 8));
+            EXPECT_EQ(held.first().keptText()->attributes(0), italic);
+            held.clear();
+        }
     }
 }
 

@@ -240,6 +240,45 @@ TEST(QHMutableAttributedString, StyledTextKeptWholeGoesInAsItsEditableFormWould)
     }
 }
 
+// A styled text handed over to be used up gives the text a copy of it would, joined to its
+// neighbours where their attributes or pieces meet, and is left empty.
+TEST(QHMutableAttributedString, StyledTextMovedInGoesInAsACopyWould)
+{
+    const QString longText = QString(3000, u'x') + u'\n';
+    struct Case {
+        const char *name;
+        QString before;
+        QHRange range;
+        QString inserted;
+        QString after;
+    };
+    const std::vector<Case> cases {
+        { "between runs it joins", "[ab|b=1][cd|i=1]", { 2, 0 }, "[X|b=1][Y|i=1]", "[abX|b=1][Ycd|i=1]" },
+        { "over a range", "[ab|b=1][cd|i=1]", { 1, 2 }, "[XY|]", "[a|b=1][XY|][d|i=1]" },
+        { "at the start", "[ab|b=1]", { 0, 0 }, "[X|b=1]", "[Xab|b=1]" },
+        { "at the end", "[ab|b=1]", { 2, 0 }, "[X|i=1]", "[ab|b=1][X|i=1]" },
+        { "into nothing", "", { 0, 0 }, "[XY|i=1]", "[XY|i=1]" },
+        { "nothing in place of a range", "[ab|b=1][cd|i=1]", { 1, 2 }, "", "[a|b=1][d|i=1]" },
+        { "several pieces", "[ab|b=1]", { 1, 0 }, "[" + longText + "|i=1]", "[a|b=1][" + longText + "|i=1][b|b=1]" },
+    };
+    for (const Case &c : cases) {
+        QHMutableAttributedString copied = parse(c.before);
+        QHMutableAttributedString moved = copied;
+        QHMutableAttributedString inserted = parse(c.inserted);
+        copied.replaceCharacters(c.range, std::as_const(inserted));
+        moved.replaceCharacters(c.range, std::move(inserted));
+        EXPECT_EQ(describe(moved), c.after) << c.name;
+        EXPECT_EQ(describe(moved), describe(copied)) << c.name;
+        EXPECT_EQ(moved.string(), copied.string()) << c.name;
+        EXPECT_EQ(inserted.length(), 0) << c.name;
+        EXPECT_EQ(inserted.string(), QString()) << c.name;
+    }
+    // Into itself it goes as a copy.
+    QHMutableAttributedString text = parse(QStringLiteral("[ab|b=1][cd|i=1]"));
+    text.replaceCharacters({ 1, 0 }, std::move(text));
+    EXPECT_EQ(describe(text), QStringLiteral("[aab|b=1][cd|i=1][b|b=1][cd|i=1]"));
+}
+
 // The reader gives the characters of any stretch of a text kept in many pieces, read in text
 // order, backwards or at random, as the whole string would.
 TEST(QHMutableAttributedString, TheCharacterReaderReadsStretchesAcrossPieces)
