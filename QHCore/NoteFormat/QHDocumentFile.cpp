@@ -96,9 +96,6 @@ QHDocumentFile QHDocumentFile::parse(const QString &path, const std::optional<QU
             throw QHSyncError::readFailed(path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, undecodable));
         const QHFileFrontMatter::NoteText note
             = QHFileFrontMatter::readNote(*text, pathID.value_or(QHFileFrontMatter::pathID(QString(), path)));
-        // Text without any block is given one when the collection is scanned, not when it is read.
-        if (note.kind == QHFileFrontMatter::NoteText::Kind::plain)
-            throw QHSyncError::readFailed(path, QHSyncError::invalidFrontMatter(QStringLiteral("unknown")));
 
         struct stat status { };
         if (stat(QFile::encodeName(accessPath).constData(), &status) != 0)

@@ -258,4 +258,8 @@ struct QHFileFrontMatter::NoteText {
     bool hasCreated = false;
 
     bool hasBlock() const { return kind == Kind::own || kind == Kind::foreign; }
+    // A block of ours: our id and created, and the body digest ("qh-hash") that only this
+    // application writes. A block without the digest is hand-made or another application's,
+    // whatever keys it has, and is no damage when it lacks ours.
+    bool isWrittenHere() const { return kind == Kind::own && frontMatter.contentHash.has_value(); }
 };

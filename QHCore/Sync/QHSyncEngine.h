@@ -9,6 +9,7 @@
 
 #include "QHCore/NoteFormat/QHDocumentFile.h"
 #include "QHCore/NoteFormat/QHDocumentReference.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHNoteFileRead.h"
 #include "QHCore/Sync/QHFileSystemMonitor.h"
 #include "QHCore/Sync/QHSyncChange.h"
@@ -89,9 +90,9 @@ public:
     bool waitForInitialGather(int timeoutMs = -1);
 
     // Filling the cache: from references the caller has, or by scanning the folder (which
-    // repairs shared ids and gives plain Markdown files a front matter; files whose block another
-    // application wrote, or whose block never closes, are listed under the id of their place and
-    // never written). Throws QHSyncError::containerNotFound without a folder. `listed`, when
+    // repairs shared ids; files without a block of ours, whether another application wrote their
+    // block, it never closes or there is none, are listed under the id of their place and never
+    // written). Throws QHSyncError::containerNotFound without a folder. `listed`, when
     // given, receives every note file the scan found, listed or not.
     void seedReferences(const QList<QHDocumentReference> &references);
     QList<QHDocumentReference> discoverDocuments(QStringList *listed = nullptr);
@@ -102,11 +103,11 @@ public:
     void reconcile();
 
     // One note file's reference. parseDocumentReference reads our own block only;
-    // discoverDocumentReference reads any note file as the scan does, a plain Markdown file given
-    // a front matter first.
+    // discoverDocumentReference reads any note file as the scan does.
     static QHDocumentReference parseDocumentReference(const QString &path);
-    // The same from a read of the file that was made already.
-    static QHDocumentReference parseDocumentReference(const QString &path, const QHNoteFileRead &read);
+    // The reference of a note file that was read and read as a note already, of any kind.
+    static QHDocumentReference reference(
+        const QString &path, const QHNoteFileRead &read, const QHFileFrontMatter::NoteText &note);
     QHDocumentReference discoverDocumentReference(const QString &path);
     // The note at the path shares its id with another file: it gets a new id written into its
     // block, or, when another application wrote the block, the id of its place (in the index
@@ -137,10 +138,6 @@ private:
     QUuid pathID(const QString &path, const UrlMap &known, const QHash<QUuid, QHDocumentReference> &byID) const;
     QHDocumentReference discoverDocumentReference(const QString &path, const UrlMap &known);
     void repairDuplicateIDs(QList<QHDocumentReference> &references);
-    // digestRead: the raw digest of the bytes the text came from; a file changed since is left
-    // alone.
-    std::optional<QHDocumentReference> adoptPlainMarkdown(const QString &path, const QString &text,
-        const QString &digestRead, const QDateTime &modifiedDate, qint64 fileSize);
     bool rewriteID(const QString &path, const QUuid &oldID, const QUuid &newID);
     bool isContentCurrent(const QString &path) const;
 

@@ -1,5 +1,5 @@
-// The engine's knowledge of the folder: seeding, the full scan with its id repair and the
-// adoption of plain Markdown files, and the reference of one note file.
+// The engine's knowledge of the folder: seeding, the full scan with its id repair, and the
+// reference of one note file.
 
 #include "QHSyncEngine.h"
 
@@ -10,7 +10,6 @@
 #include "QHCore/NoteFormat/QHNoteFileRead.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
-#include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHPlatform/QHUuidText.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
@@ -75,25 +74,41 @@ std::optional<qint64> sizeOf(const QString &path)
     return info.size();
 }
 
-// A note file read during the scan: its reference, or the text without any block that the
-// engine gives a front matter of its own.
-struct ScannedFile {
-    QString path;
-    std::optional<QHDocumentReference> reference;
-    std::optional<QString> plainText;
-    QDateTime modifiedDate;
-    qint64 fileSize = 0;
-    QString digest;
+// A note file's bytes with the date and size its reference records; a file that is gone or
+// cannot be read fails with its path.
+struct ReadFile {
+    QByteArray data;
+    QDateTime modified;
+    qint64 size = 0;
 };
 
-std::optional<ScannedFile> scanFile(const QString &path, const std::function<QUuid(const QString &)> &pathID)
+ReadFile readForReference(const QString &path)
 {
-    ScannedFile scanned { path, {}, {}, {}, 0, {} };
-    scanned.modifiedDate = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
+    ReadFile read;
+    read.modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw QHSyncError::readFailed(path, QHSystemError::fromErrno(ENOENT));
+    read.size = info.size();
+    QHNoteFileRead::counted();
+    try {
+        read.data = QHRegularFile::readAll(path);
+    } catch (const QHSystemError &error) {
+        throw QHSyncError::readFailed(path, error);
+    }
+    return read;
+}
+
+// A note file read during the scan, listed as it is: notes without a block of ours (other
+// applications' blocks, blocks that never close, no block at all) take the id of their place and
+// get our front matter only with their first change, so discovery writes no file.
+std::optional<QHDocumentReference> scanFile(
+    const QString &path, const std::function<QUuid(const QString &)> &pathID)
+{
+    const QDateTime modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
     const auto size = sizeOf(path);
     if (!size)
         return std::nullopt;
-    scanned.fileSize = *size;
     QString reason;
     const auto data = readNoteFile(path, &reason);
     const auto text = data ? decodeUtf8(*data, &reason) : std::nullopt;
@@ -101,17 +116,9 @@ std::optional<ScannedFile> scanFile(const QString &path, const std::function<QUu
         logLeftOut(path, reason);
         return std::nullopt;
     }
-    scanned.digest = QHFileFrontMatter::computeRawDigest(*data);
     const QHFileFrontMatter::NoteText note = QHFileFrontMatter::readNote(*text, pathID(path));
-    if (note.kind == QHFileFrontMatter::NoteText::Kind::plain) {
-        scanned.plainText = *text;
-        return scanned;
-    }
-    // Blocks another application wrote, and blocks that never close, are listed as they are:
-    // discovery writes no such file.
-    scanned.reference = QHDocumentReference { note.frontMatter.id, titleOf(path), path, scanned.modifiedDate,
-        scanned.fileSize, snippetOf(note.body), scanned.digest };
-    return scanned;
+    return QHDocumentReference { note.frontMatter.id, titleOf(path), path, modified, *size, snippetOf(note.body),
+        QHFileFrontMatter::computeRawDigest(*data) };
 }
 
 // Whether the file's block is the application's own (so that rewriting its id line is ours to do).
@@ -169,7 +176,7 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments(QStringList *listed)
 
         // Reading and hashing dominate the scan; they share no state, so they run side by side
         // while the engine's state stays readable.
-        std::vector<std::optional<ScannedFile>> scanned(paths.size());
+        std::vector<std::optional<QHDocumentReference>> scanned(paths.size());
         const int workers = std::max(1, std::min<int>(QThread::idealThreadCount(), int(paths.size() / 64) + 1));
         std::vector<std::thread> threads;
         for (int w = 0; w < workers; ++w) {
@@ -183,14 +190,8 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments(QStringList *listed)
 
         references.reserve(paths.size());
         for (auto &file : scanned) {
-            if (!file)
-                continue;
-            if (file->reference) {
-                references.append(*file->reference);
-            } else if (const auto adopted = adoptPlainMarkdown(
-                           file->path, *file->plainText, file->digest, file->modifiedDate, file->fileSize)) {
-                references.append(*adopted);
-            }
+            if (file)
+                references.append(std::move(*file));
         }
         repairDuplicateIDs(references);
         buildCache(references);
@@ -310,69 +311,24 @@ bool QHSyncEngine::rewriteID(const QString &path, const QUuid &oldID, const QUui
     return true;
 }
 
-std::optional<QHDocumentReference> QHSyncEngine::adoptPlainMarkdown(
-    const QString &path, const QString &text, const QString &digestRead, const QDateTime &modifiedDate, qint64 fileSize)
-{
-    const QString title = titleOf(path);
-    // Text that opens like a block is never given a second one.
-    if (QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(QStringLiteral("---")))
-        return std::nullopt;
-
-    const QString body = QHFileFrontMatter::spacesToTabs(text);
-    QHFileFrontMatter frontMatter;
-    frontMatter.id = QUuid::createUuid();
-    const QDateTime born = QFileInfo(path).birthTime();
-    frontMatter.created = born.isValid() ? born.toUTC() : QDateTime::currentDateTimeUtc();
-    frontMatter.title = title;
-    for (const QHTagExtractor::TaskInfo &task : QHTagExtractor::extract(body, QString()).tasks)
-        frontMatter.taskEntries.append({ task.paragraphIndex, QUuid::createUuid(), std::nullopt });
-    try {
-        // Never through a link to a file elsewhere, and never over an edit made since the read.
-        QHFileWrite::ensureLandsInside(path, containerRootURL());
-        QHFileWrite::atomicallyIfUnchanged(
-            frontMatter.serialize(body, QHCollectionMode::quillhive).toUtf8(), path, digestRead);
-    } catch (const std::exception &error) {
-        qCWarning(qhSyncLog, "Failed to adopt %s: %s", qPrintable(QFileInfo(path).fileName()), error.what());
-        return std::nullopt;
-    }
-    qCInfo(qhSyncLog, "Adopted plain .md: %s → %s", qPrintable(QFileInfo(path).fileName()),
-        qPrintable(QHUuidText::canonical(frontMatter.id)));
-    return QHDocumentReference { frontMatter.id, title, path, modifiedDate, fileSize, snippetOf(body), QString() };
-}
-
 QHDocumentReference QHSyncEngine::parseDocumentReference(const QString &path)
 {
-    const QDateTime modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw QHSyncError::readFailed(path, QHSystemError::fromErrno(ENOENT));
-    const qint64 size = info.size();
-    QByteArray data;
-    QHNoteFileRead::counted();
-    try {
-        data = QHRegularFile::readAll(path);
-    } catch (const QHSystemError &error) {
-        throw QHSyncError::readFailed(path, error);
-    }
-    const QString text = decodeUtf8(data).value_or(QString());
+    const ReadFile read = readForReference(path);
+    const QString text = decodeUtf8(read.data).value_or(QString());
     try {
         const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
-        return QHDocumentReference { document.frontMatter.id, titleOf(path), path, modified, size,
-            snippetOf(document.body), QHFileFrontMatter::computeRawDigest(data) };
+        return QHDocumentReference { document.frontMatter.id, titleOf(path), path, read.modified, read.size,
+            snippetOf(document.body), QHFileFrontMatter::computeRawDigest(read.data) };
     } catch (const QHSyncError &) {
         throw QHSyncError::invalidFrontMatter(path);
     }
 }
 
-QHDocumentReference QHSyncEngine::parseDocumentReference(const QString &path, const QHNoteFileRead &read)
+QHDocumentReference QHSyncEngine::reference(
+    const QString &path, const QHNoteFileRead &read, const QHFileFrontMatter::NoteText &note)
 {
-    try {
-        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(read.text);
-        return QHDocumentReference { document.frontMatter.id, titleOf(path), path, read.time.toDateTime(), read.size,
-            snippetOf(document.body), read.digest };
-    } catch (const QHSyncError &) {
-        throw QHSyncError::invalidFrontMatter(path);
-    }
+    return QHDocumentReference { note.frontMatter.id, titleOf(path), path, read.time.toDateTime(), read.size,
+        snippetOf(note.body), read.digest };
 }
 
 bool QHSyncEngine::isContentCurrent(const QString &path) const
@@ -386,39 +342,28 @@ bool QHSyncEngine::isContentCurrent(const QString &path) const
 
 QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path)
 {
-    // What the folder's listing leaves out (a pipe, a link out of the collection) is no note here
-    // either.
-    if (const QString root = containerRootURL(); !root.isEmpty()) {
-        if (const auto reason = QHFileIndex::leftOutBecause(root, path))
-            throw QHSyncError::readFailed(path, QHSystemError(QStringLiteral("POSIX"), EINVAL, *reason));
-    }
     std::lock_guard locker(m_lock);
     return discoverDocumentReference(path, urlMap());
 }
 
 QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path, const UrlMap &known)
 {
-    try {
-        return parseDocumentReference(path);
-    } catch (const QHSyncError &failure) {
-        if (failure.errorCase() != QHSyncError::Case::invalidFrontMatter || !isContentCurrent(path))
-            throw;
-        const auto data = readNoteFile(path);
-        if (!data)
-            throw;
-        const auto text = decodeUtf8(*data);
-        if (!text)
-            throw;
-        const QDateTime modified = qhContentModificationDate(path).value_or(QDateTime::currentDateTimeUtc());
-        const qint64 size = sizeOf(path).value_or(data->size());
-        const QString digest = QHFileFrontMatter::computeRawDigest(*data);
-        const QHFileFrontMatter::NoteText note
-            = QHFileFrontMatter::readNote(*text, pathID(path, known, m_cachedReferences));
-        if (note.kind != QHFileFrontMatter::NoteText::Kind::plain)
-            return QHDocumentReference { note.frontMatter.id, titleOf(path), path, modified, size, snippetOf(note.body),
-                digest };
-        if (const auto adopted = adoptPlainMarkdown(path, *text, digest, modified, size))
-            return *adopted;
-        throw;
+    // What the folder's listing leaves out (a pipe, a link out of the collection) is no note here
+    // either, however the file was found.
+    if (const QString root = containerRootURL(); !root.isEmpty()) {
+        if (const auto reason = QHFileIndex::leftOutBecause(root, path))
+            throw QHSyncError::readFailed(path, QHSystemError(QStringLiteral("POSIX"), EINVAL, *reason));
     }
+    // One read serves every kind of note file.
+    const ReadFile read = readForReference(path);
+    const auto text = decodeUtf8(read.data);
+    if (!text)
+        throw QHSyncError::invalidFrontMatter(path);
+    const QHFileFrontMatter::NoteText note
+        = QHFileFrontMatter::readNote(*text, pathID(path, known, m_cachedReferences));
+    // A file still arriving may hold only the start of its block.
+    if (note.kind != QHFileFrontMatter::NoteText::Kind::own && !isContentCurrent(path))
+        throw QHSyncError::invalidFrontMatter(path);
+    return QHDocumentReference { note.frontMatter.id, titleOf(path), path, read.modified, read.size,
+        snippetOf(note.body), QHFileFrontMatter::computeRawDigest(read.data) };
 }

@@ -174,9 +174,10 @@ void QHDocument::readNote(const QString &path, QString text, const std::optional
         createdDate = note.frontMatter.created;
         break;
     case QHFileFrontMatter::NoteText::Kind::foreign:
-        // A block with the application's keys that lost its id or date is ours and damaged;
-        // without them it is another application's, which is no damage.
-        if (QHFileFrontMatter::hasQuillhiveFrontMatterKey(text)) {
+        // A block with our body digest that lost its id or date is ours and damaged; without the
+        // digest it is hand-made or another application's, which is no damage, whatever of our
+        // keys (an id, task ids) it holds.
+        if (note.frontMatter.contentHash) {
             salvage(path, text, prior);
             return;
         }

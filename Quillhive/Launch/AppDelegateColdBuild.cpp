@@ -74,28 +74,17 @@ struct ColdItem {
     QHNoteFileParse parsed;
 };
 
-// Reads and parses one file; a file without our own block is read as the engine's scan reads it
-// (which may give it a block first) and parsed again.
-void readItem(ColdItem &item, QHSyncEngine &engine, const QString &attachments)
+// Reads and parses one file. A file without our own block is read as the engine's scan reads it,
+// under the id of its place.
+void readItem(ColdItem &item, const QString &root, const QString &attachments)
 {
     if (!QHFileAvailability::isSafeToReadNow(item.url)) {
         item.dataless = true;
         return;
     }
-    item.parsed = QHNoteRowFill::parse(item.url, item.rowID, attachments);
-    if (item.parsed.read) {
-        try {
-            item.reference = QHSyncEngine::parseDocumentReference(item.url, *item.parsed.read);
-            return;
-        } catch (const QHError &) {
-        }
-    }
-    try {
-        item.reference = engine.discoverDocumentReference(item.url);
-    } catch (const QHError &) {
-        return;
-    }
-    item.parsed = QHNoteRowFill::parse(item.url, item.reference->id, attachments, item.reference->snippet);
+    item.parsed = QHNoteRowFill::parse(item.url, QHFileFrontMatter::pathID(root, item.url), attachments);
+    if (item.parsed.read)
+        item.reference = QHSyncEngine::reference(item.url, *item.parsed.read, item.parsed.note);
 }
 
 // Links resolved to a row while it was a skeleton follow the row to the id of its note.
@@ -283,6 +272,7 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
             QThreadPool pool;
             pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
 
+            const QString root = engine->containerRootURL();
             const auto startBatch = [&](qsizetype start) {
                 auto batch = std::make_shared<QList<ColdItem>>();
                 for (qsizetype i = start; i < std::min(rows.size(), start + batchSize); ++i) {
@@ -290,7 +280,7 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
                         batch->append({ QUuid::fromString(rows[i][0]), rows[i][1], false, std::nullopt, {} });
                 }
                 for (qsizetype i = 0; i < batch->size(); ++i)
-                    pool.start([batch, i, engine, attachments] { readItem((*batch)[i], *engine, attachments); });
+                    pool.start([batch, i, root, attachments] { readItem((*batch)[i], root, attachments); });
                 return batch;
             };
 

@@ -89,30 +89,20 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
         }
     }
 
-    // Task lines the block does not know yet get their ids written into the file later; blocks
-    // other applications wrote, and blocks that never close, are never written by indexing.
+    // Task lines the block does not know yet get their ids written into the file later, in notes
+    // this application wrote; a note without such a block (another application's, a hand-made
+    // one, none at all) is never written by indexing: it gets our front matter with its first
+    // change.
     QSet<QUuid> known;
     for (const auto &entry : existing)
         known.insert(entry.id);
     const bool allKnown
         = std::all_of(derived.cbegin(), derived.cend(), [&](const auto &entry) { return known.contains(entry.id); });
-    const auto kind = parsed.note.kind;
-    const bool ours
-        = kind == QHFileFrontMatter::NoteText::Kind::own || kind == QHFileFrontMatter::NoteText::Kind::plain;
-    if (!allKnown && !derived.isEmpty() && parsed.read && ours) {
+    if (!allKnown && !derived.isEmpty() && parsed.read && parsed.note.isWrittenHere()) {
         const QString baseName = QFileInfo(reference.fileURL).completeBaseName();
         const QString title = QHNoteFilename::isUUIDBasename(baseName) ? QStringLiteral("Untitled") : baseName;
-        QHFileFrontMatter frontMatter;
-        QString body = parsed.note.body;
-        if (kind == QHFileFrontMatter::NoteText::Kind::own) {
-            frontMatter = parsed.note.frontMatter;
-        } else {
-            frontMatter.id = note->id();
-            frontMatter.created = note->creationDate();
-            frontMatter.isBook = note->isBook();
-            frontMatter.tagRanks = note->tagRanks();
-            body = parsed.text;
-        }
+        QHFileFrontMatter frontMatter = parsed.note.frontMatter;
+        const QString &body = parsed.note.body;
         frontMatter.title = title;
         frontMatter.taskEntries = derived;
         try {

@@ -64,10 +64,6 @@ QList<Result> inChunks(const QList<Item> &items, const std::function<QList<Resul
 std::optional<QHDocumentReference> readReference(const QString &path, QHSyncEngine &engine)
 {
     try {
-        return QHSyncEngine::parseDocumentReference(path);
-    } catch (const QHError &) {
-    }
-    try {
         return engine.discoverDocumentReference(path);
     } catch (const QHError &) {
     }

@@ -7,6 +7,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
+#include "QHPlatform/QHUuidText.h"
 #include "Quillhive/Documents/QHDocumentError.h"
 
 using namespace QHDocumentTest;
@@ -160,6 +161,51 @@ TEST(QHDocumentRead, AnotherApplicationsBlockIsNoDamage)
     const QUuid indexed = QUuid::createUuid();
     collection.addRow(indexed, QStringLiteral("foreign.md"));
     EXPECT_EQ(open(path)->noteID, indexed);
+}
+
+// Hand-made notes and other tools write an id, even task ids, but never our body digest: such a
+// block is no damage, even when the index knows the file under another body.
+TEST(QHDocumentRead, ABlockWithOurIdButNoBodyDigestOpensQuietlyWithItsTaskIds)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("0B5E4C1A-7D3F-4A2B-9C8E-1F2A3B4C5D6E"));
+    const QUuid task = QUuid::fromString(QStringLiteral("9A8B7C6D-5E4F-4321-8765-0FEDCBA98765"));
+    const QString tasks = QStringLiteral("qh-tasks: 2:%1\n").arg(QHUuidText::canonical(task));
+    const QString body = QStringLiteral("# Errands\n\n- [ ] Post the letter\n");
+    struct Case {
+        const char *name;
+        QString block;
+    };
+    const QList<Case> cases = {
+        { "id and task ids only", QStringLiteral("id: ") + QHUuidText::canonical(id) + u'\n' + tasks },
+        { "with a created date",
+            QStringLiteral("id: ") + QHUuidText::canonical(id) + QStringLiteral("\ncreated: 2024-02-03T04:05:06Z\n")
+                + tasks },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QHTestCollection collection;
+        const QByteArray bytes = (QStringLiteral("---\n") + test.block + QStringLiteral("---\n") + body).toUtf8();
+        collection.write(QStringLiteral("errands.md"), bytes);
+        // The index saw another body, as after any outside edit.
+        {
+            auto context = collection.context();
+            auto row = QHNote::create(QStringLiteral("errands"), QStringLiteral("# Errands\n"));
+            row->setId(id);
+            row->setFileURL(collection.path(QStringLiteral("errands.md")));
+            row->setContentHash(QHFileFrontMatter::computeContentHash(QStringLiteral("# Errands\n")));
+            context->insert(row);
+            context->save();
+        }
+        const auto document = open(collection.path(QStringLiteral("errands.md")));
+        EXPECT_EQ(document->frontMatterRecoveryLevel, Level::none);
+        EXPECT_EQ(document->noteID, id);
+        ASSERT_EQ(document->taskEntries.size(), 1);
+        EXPECT_EQ(document->taskEntries.first().id, task);
+        EXPECT_EQ(document->taskEntries.first().paragraphIndex, 2);
+        EXPECT_EQ(document->documentText, body);
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_EQ(collection.bytes(QStringLiteral("errands.md")), bytes);
+    }
 }
 
 TEST(QHDocumentRead, FilesThatAreNoNotesDoNotOpen)

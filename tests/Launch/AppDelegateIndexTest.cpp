@@ -216,12 +216,12 @@ TEST_F(AppDelegateIndex, RefreshWritesTheIdsOfNewTasksBackAndTheRowKeepsThem)
 {
     writeNote(QStringLiteral("Tasks.md"),
         QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\n"
-                       "created: 2026-01-01T00:00:00Z\n---\nNo tasks yet\n"));
+                       "created: 2026-01-01T00:00:00Z\nqh-hash: 0000000000000000\n---\nNo tasks yet\n"));
     QHSyncEngine engine(root);
     delegate.rebuildCache(engine);
     writeNote(QStringLiteral("Tasks.md"),
         QStringLiteral("---\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\n"
-                       "created: 2026-01-01T00:00:00Z\n---\nNow one\n- [ ] call\n"));
+                       "created: 2026-01-01T00:00:00Z\nqh-hash: 0000000000000000\n---\nNow one\n- [ ] call\n"));
     delegate.refreshIndexFromFiles(engine, delegate.seedWarmRows(engine));
     EXPECT_TRUE(delegate.pendingFrontmatterWrites.isEmpty());
 

@@ -7,12 +7,16 @@
 #include "Quillhive/Launch/AppDelegate.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -210,4 +214,67 @@ TEST(LaunchPipeline, AnEmptyCollectionGetsAStarterNoteAndAnArchivedOneIsNeverRep
     }
     EXPECT_EQ(QHTest::readFile(welcome), kept);
     EXPECT_EQ(QHDocumentFile::parse(folder + QStringLiteral("/Welcome 2.md")).text, AppDelegate::starterNoteText());
+}
+
+// A vault that other applications wrote: blocks of theirs, hand-made blocks with our id and task
+// ids but no body digest, notes without any block in sub-folders, nested lists under two and four
+// spaces, callouts, CR LF and mixed line ends, a last line without its end. Started cold, started
+// warm and every note opened in the running window: not one byte and not one modification time of
+// any file changes.
+TEST(LaunchPipeline, AVaultOtherApplicationsWroteIsIndexedAndOpenedWithoutAWrite)
+{
+    const QString folder = collectionFolder();
+    QDir().mkpath(folder);
+    const QString fixture = QHTest::fixturePath(QStringLiteral("Launch/foreign-vault"));
+    QStringList notes;
+    for (QDirIterator it(fixture, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString source = it.next();
+        const QString relative = QDir(fixture).relativeFilePath(source);
+        QHTest::writeFile(folder + u'/' + relative, QHTest::readFile(source));
+        setModified(folder + u'/' + relative, 1'600'000'000);
+        notes.append(folder + u'/' + relative);
+    }
+    notes.sort();
+    ASSERT_EQ(notes.size(), 7);
+    // Every note file of the folder, hidden ones too, with a digest of its bytes and its time.
+    const auto state = [&] {
+        QStringList files;
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            if (!path.endsWith(QStringLiteral(".md")))
+                continue;
+            files.append(QDir(folder).relativeFilePath(path) + u' '
+                + QString::fromLatin1(
+                    QCryptographicHash::hash(QHTest::readFile(path), QCryptographicHash::Sha256).toHex().left(16))
+                + u' ' + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch()));
+        }
+        files.sort();
+        return files.join(u'\n').toStdString();
+    };
+    const auto before = state();
+
+    {
+        AppRun cold;
+        ASSERT_TRUE(cold.waitFor(QStringLiteral("Phase 3: enriched 7 of 7 — cold build complete")))
+            << cold.log.toStdString();
+        ASSERT_TRUE(cold.waitFor(QStringLiteral("cold: gather done"))) << cold.log.toStdString();
+        cold.stop();
+    }
+    EXPECT_EQ(state(), before) << "the cold start wrote a note";
+
+    AppRun warm;
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("warm: ROW seed end — 7 refs seeded"))) << warm.log.toStdString();
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("launch hygiene — reconcile done"))) << warm.log.toStdString();
+    for (const QString &note : std::as_const(notes)) {
+        // A second copy hands the file over to the running one and exits.
+        QProcess opener;
+        opener.start(QStringLiteral(QH_APP_EXE), { note });
+        ASSERT_TRUE(opener.waitForFinished(30000));
+        ASSERT_TRUE(warm.waitFor(QStringLiteral("attachDocumentToEditor — ") + QFileInfo(note).completeBaseName()))
+            << warm.log.toStdString();
+    }
+    // Longer than the autosave's wait after an edit.
+    QThread::msleep(3000);
+    warm.stop();
+    EXPECT_EQ(state(), before) << "opening the notes wrote one";
 }

@@ -18,6 +18,7 @@
 #include "Quillhive/Launch/QHNoteActions.h"
 #include "tests/Documents/QHDocumentIndexSupport.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,9 +34,10 @@ namespace {
 const QUuid alphaID(QStringLiteral("5a5a5a5a-0000-4000-8000-000000000001"));
 const QUuid betaID(QStringLiteral("5a5a5a5a-0000-4000-8000-000000000002"));
 
+// A note as this application writes it: its block always holds the body digest line.
 QString noteText(const QUuid &id, const QString &title, const QString &body)
 {
-    return QStringLiteral("---\nid: %1\ncreated: 2024-02-01T00:00:00Z\ntitle: %2\n---\n\n%3\n")
+    return QStringLiteral("---\nid: %1\ncreated: 2024-02-01T00:00:00Z\ntitle: %2\nqh-hash: 0000000000000000\n---\n\n%3\n")
         .arg(id.toString(QUuid::WithoutBraces).toUpper(), title, body);
 }
 
@@ -261,6 +263,21 @@ TEST_F(SyncChanges, EveryNoteOfALongBurstGetsItsTaskIDs)
         return true;
     };
     EXPECT_TRUE(QHEventWait::until(settled, 30000));
+}
+
+// A block without our body digest was written by hand or by another tool: its new task gets a row
+// and an id in the index, and the file stays as its writer left it.
+TEST_F(SyncChanges, ANewTaskInAHandMadeNoteIsIndexedWithoutWritingTheFile)
+{
+    const QString path = QDir(root).filePath(QStringLiteral("Alpha.md"));
+    shell(root,
+        QStringLiteral("printf -- '---\\nid: %1\\ncreated: 2024-02-01T00:00:00Z\\n---\\n# Alpha\\n- [ ] by hand\\n' > Alpha.md")
+            .arg(alphaID.toString(QUuid::WithoutBraces).toUpper()));
+    ASSERT_TRUE(QHEventWait::until([&] { return rowTaskIDs(alphaID).size() == 1; }, 5000));
+    QHEventWait::wait(1500);
+    EXPECT_EQ(QString::fromUtf8(QHTest::readFile(path)),
+        QStringLiteral("---\nid: %1\ncreated: 2024-02-01T00:00:00Z\n---\n# Alpha\n- [ ] by hand\n")
+            .arg(alphaID.toString(QUuid::WithoutBraces).toUpper()));
 }
 
 TEST_F(SyncChanges, AnEditToANoteWhoseBlockLacksItsCreatedDateReachesTheIndex)

@@ -97,7 +97,7 @@ TEST(DocumentFile, ReadTakesTheTitleFromTheFileName)
     EXPECT_EQ(QHDocumentFile::parse(uuidNamed).title, QStringLiteral("Untitled"));
 }
 
-TEST(DocumentFile, ReadFailuresNameTheFile)
+TEST(DocumentFile, ReadFailuresNameTheFileAndPlainTextIsANote)
 {
     QTemporaryDir folder;
     const QString missing = folder.filePath(QStringLiteral("Missing.md"));
@@ -105,24 +105,14 @@ TEST(DocumentFile, ReadFailuresNameTheFile)
     EXPECT_EQ(error.errorCase(), QHSyncError::Case::readFailed);
     EXPECT_EQ(error.errorDescription(), QStringLiteral("Failed to read Missing.md: No such file or directory"));
 
-    const struct {
-        const char *name;
-        QByteArray bytes;
-    } damaged[] = {
-        { "Plain.md", "# Just Markdown\n" },
-    };
-    for (const auto &d : damaged) {
-        const QString path = folder.filePath(QLatin1String(d.name));
-        put(path, d.bytes);
-        error = readError(path);
-        EXPECT_EQ(error.errorCase(), QHSyncError::Case::readFailed);
-        ASSERT_NE(dynamic_cast<const QHSyncError *>(error.underlying()), nullptr);
-        EXPECT_EQ(
-            static_cast<const QHSyncError *>(error.underlying())->errorCase(), QHSyncError::Case::invalidFrontMatter);
-        EXPECT_EQ(error.errorDescription(),
-            QStringLiteral("Failed to read ") + QLatin1String(d.name)
-                + QStringLiteral(": Invalid front matter in unknown. File may be corrupted."));
-    }
+    // Text without any block is a note under the id of its place, read as it stands.
+    const QString plain = folder.filePath(QStringLiteral("Plain.md"));
+    put(plain, "# Just Markdown\n");
+    const QUuid placeID = QHFileFrontMatter::pathID(folder.path(), plain);
+    const QHDocumentFile read = QHDocumentFile::parse(plain, placeID);
+    EXPECT_EQ(read.id, placeID);
+    EXPECT_EQ(read.text, QStringLiteral("# Just Markdown\n"));
+    EXPECT_EQ(contents(plain), "# Just Markdown\n");
 
     // Bytes that are not UTF-8 are refused as such, never read as an empty or damaged note.
     const QString latin1 = folder.filePath(QStringLiteral("Latin1.md"));

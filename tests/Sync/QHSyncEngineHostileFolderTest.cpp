@@ -74,8 +74,8 @@ TEST(SyncEngineHostileFolder, ScansListTheNotesOnlyLeaveOutsideFilesAloneAndLogE
     for (auto it = folder.leftOut.cbegin(); it != folder.leftOut.cend(); ++it)
         EXPECT_EQ(log.countMentioning({ it.key(), it.value() }), 3) << qPrintable(it.key()) << "\n"
                                                                     << qPrintable(log.lines().join(u'\n'));
-    // Files without front matter inside the collection are adopted as before, where they are.
-    EXPECT_TRUE(QHTest::readFile(folder.root + QStringLiteral("/Line\nBreak.md")).startsWith("---\nid: "));
+    // Files without front matter inside the collection are listed where they are and left as they are.
+    EXPECT_FALSE(QHTest::readFile(folder.root + QStringLiteral("/Line\nBreak.md")).startsWith("---\n"));
 }
 
 TEST(SyncEngineHostileFolder, AWatchedFolderIgnoresNewPipesAndLinksOutOfIt)

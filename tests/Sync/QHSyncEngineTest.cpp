@@ -78,18 +78,11 @@ TEST(SyncEngineDiscovery, AVaultThatOtherApplicationsWroteIsListedWhole)
     for (const QString &path : golden.keys()) {
         const QJsonObject expected = golden.value(path).toObject();
         EXPECT_EQ(listed.value(path).title, expected.value("title").toString()) << qPrintable(path);
-        if (path != u"Plain note.md") {
-            EXPECT_EQ(QHUuidText::canonical(listed.value(path).id), expected.value("id").toString())
-                << qPrintable(path);
-        }
+        EXPECT_EQ(QHUuidText::canonical(listed.value(path).id), expected.value("id").toString()) << qPrintable(path);
     }
-    // The note without any block got one of its own, as before.
-    const auto plain = QHFileFrontMatter::readNote(QString::fromUtf8(QHTest::readFile(root + "/Plain note.md")), {});
-    EXPECT_EQ(plain.kind, QHFileFrontMatter::NoteText::Kind::own);
-    EXPECT_EQ(plain.frontMatter.id, listed.value("Plain note.md").id);
 }
 
-TEST(SyncEngineDiscovery, NothingWithAForeignBlockIsWrittenByIndexingDiscoveryOrOpening)
+TEST(SyncEngineDiscovery, NoFileIsWrittenByIndexingDiscoveryOrOpening)
 {
     const QString root = copyFixtureFolder(QStringLiteral("NoteFiles/vault"), QStringLiteral("untouched"));
     const auto run = [](const QStringList &arguments) {
@@ -114,30 +107,30 @@ TEST(SyncEngineDiscovery, NothingWithAForeignBlockIsWrittenByIndexingDiscoveryOr
     for (const auto &reference : engine.discoverDocuments())
         EXPECT_EQ(engine.readDocument(reference.fileURL).id, reference.id) << qPrintable(reference.fileURL);
 
-    EXPECT_EQ(run({ "find", root, "-type", "f", "-newer", stamp }).trimmed(), root + "/Plain note.md");
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!it.key().endsWith(u"/Plain note.md")) {
-            EXPECT_EQ(QHTest::readFile(it.key()), it.value()) << qPrintable(it.key());
-        }
-    }
+    // A single file found again (as a watcher's change reports it) is read the same way.
+    for (const QString &name : { QStringLiteral("Plain note.md"), QStringLiteral("Unclosed.md") })
+        engine.discoverDocumentReference(root + u'/' + name);
+
+    EXPECT_EQ(run({ "find", root, "-type", "f", "-newer", stamp }).trimmed(), QString());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(QHTest::readFile(it.key()), it.value()) << qPrintable(it.key());
 }
 
-TEST(SyncEngineDiscovery, PlainMarkdownGetsAFrontMatterWithTasksAndKeepsCodeIndentation)
+TEST(SyncEngineDiscovery, PlainMarkdownIsListedUnderTheIdOfItsPlaceAndLeftAsItIs)
 {
     const QString root = copyFixtureFolder(QStringLiteral("Sync/folder-engine"), QStringLiteral("plain"));
+    const QByteArray before = QHTest::readFile(root + "/Plain.md");
     QHSyncEngine engine(root);
     const auto references = engine.discoverDocuments();
 
     const auto plain
         = std::find_if(references.begin(), references.end(), [](const auto &r) { return r.title == "Plain"; });
     ASSERT_NE(plain, references.end());
-    EXPECT_TRUE(plain->contentDigest.isEmpty());
-    const auto document = QHFileFrontMatter::parseDocument(QString::fromUtf8(QHTest::readFile(root + "/Plain.md")));
-    EXPECT_EQ(document.frontMatter.id, plain->id);
-    EXPECT_EQ(document.frontMatter.title, "Plain");
-    EXPECT_EQ(document.frontMatter.taskEntries.size(), 2);
-    EXPECT_TRUE(document.body.contains("\t- [ ] indented task"));
-    EXPECT_TRUE(document.body.contains("\n    code stays\n"));
+    EXPECT_EQ(plain->id, QHFileFrontMatter::pathID(root, root + "/Plain.md"));
+    EXPECT_EQ(plain->contentDigest, QHFileFrontMatter::computeRawDigest(before));
+    EXPECT_EQ(QHTest::readFile(root + "/Plain.md"), before);
+    // Found again on its own, it keeps the id the scan gave it.
+    EXPECT_EQ(engine.discoverDocumentReference(root + "/Plain.md").id, plain->id);
 }
 
 TEST(SyncEngineDiscovery, SharedIdsEndDistinctAndOnlyTheFrontMatterLineChanges)
