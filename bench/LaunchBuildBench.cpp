@@ -6,7 +6,9 @@
 // - cost_10k_to_1k: the cold build of 10,000 notes, with an observer that recounts the rows each
 //   time the list is told, against that of 1,000; at most 12;
 // - max_stall_ms: the longest the main thread was kept from its events during the cold build; at
-//   most 16.
+//   most 16;
+// - plain_to_ours: the cold build of a folder where a fifth of the notes have no front matter
+//   against the same folder with ours everywhere; at most 1.1, and no note written.
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHMainThreadStall.h"
@@ -26,7 +28,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -38,7 +44,7 @@ struct Collection {
     QTemporaryDir folder;
     QString root;
 
-    explicit Collection(int notes)
+    explicit Collection(int notes, int plainPercent = 0)
     {
         root = QDir(folder.path()).canonicalPath();
         const QByteArray given = qgetenv("QH_BENCH_FOLDER");
@@ -46,10 +52,10 @@ struct Collection {
             QHCorpus::copyCollection(QFile::decodeName(given), root);
         } else {
             QString error;
-            if (!QHCorpus::writeCollection(root, { notes, kSeed }, &error))
+            if (!QHCorpus::writeCollection(root, { notes, kSeed, 0, plainPercent }, &error))
                 qFatal("corpus: %s", qPrintable(error));
         }
-        // As after any first launch: every note has its front matter.
+        // As after any first launch (which writes no note).
         QHSyncEngine(root).discoverDocuments();
     }
 };
@@ -147,6 +153,56 @@ void BM_LaunchBuild(benchmark::State &state)
 }
 
 BENCHMARK(BM_LaunchBuild)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Every note file's path and bytes.
+QMap<QString, QByteArray> contentsOf(const QString &root)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &path : QHFileIndex::noteFiles(root)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(path, file.readAll());
+    }
+    return contents;
+}
+
+// The cold build of a folder where a fifth of the notes have no front matter at all, beside the
+// same folder with our block everywhere: it writes no note and costs at most 1.1 times the other.
+// Alternating, the best of each, so that a busy moment of the machine weighs on neither.
+void BM_ColdBuildWithoutFrontMatter(benchmark::State &state)
+{
+    static Collection ours(10'000);
+    static Collection plain(10'000, 20);
+    AppDelegate delegate;
+    const auto oursEngine = std::make_shared<QHSyncEngine>(ours.root);
+    const auto plainEngine = std::make_shared<QHSyncEngine>(plain.root);
+    const QMap<QString, QByteArray> before = contentsOf(plain.root);
+    double oursBest = std::numeric_limits<double>::max();
+    double plainBest = std::numeric_limits<double>::max();
+    for (auto _ : state) {
+        for (int round = 0; round < 2; ++round) {
+            clearIndex();
+            oursBest = std::min(oursBest, coldBuild(delegate, oursEngine).seconds);
+            clearIndex();
+            plainBest = std::min(plainBest, coldBuild(delegate, plainEngine).seconds);
+        }
+    }
+    const QMap<QString, QByteArray> after = contentsOf(plain.root);
+    qsizetype changed = 0;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        changed += after.value(it.key()) != it.value() ? 1 : 0;
+    const double ratio = plainBest / oursBest;
+    state.counters["ours_s"] = oursBest;
+    state.counters["plain_s"] = plainBest;
+    state.counters["plain_to_ours"] = ratio;
+    state.counters["notes_written"] = double(changed);
+    if (changed > 0)
+        state.SkipWithError("the cold build wrote notes that had no front matter");
+    else if (ratio > 1.1)
+        state.SkipWithError("the cold build of notes without front matter costs more than 1.1 times our own");
+}
+
+BENCHMARK(BM_ColdBuildWithoutFrontMatter)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -167,11 +167,12 @@ constexpr quint64 kForeignStream = 0x4F7468657241ull;
 
 class NoteWriter {
 public:
-    NoteWriter(quint64 seed, int index, bool foreign)
+    NoteWriter(quint64 seed, int index, bool foreign, bool plain)
         : m_random(seed, static_cast<quint64>(index))
         , m_foreignRandom(seed ^ kForeignStream, static_cast<quint64>(index))
         , m_index(index)
         , m_foreign(foreign)
+        , m_plain(plain)
     {
     }
 
@@ -245,6 +246,7 @@ private:
     Random m_foreignRandom;
     int m_index;
     bool m_foreign;
+    bool m_plain;
     QString m_body;
     int m_footnotes = 0;
     QList<int> m_taskLines;
@@ -649,6 +651,8 @@ Note NoteWriter::write()
     if (m_foreign) {
         indentWithSpaces();
         foreignFrontMatter(title, daily);
+    } else if (m_plain) {
+        indentWithSpaces();
     } else {
         frontMatter(title, daily);
     }
@@ -661,10 +665,12 @@ Note NoteWriter::write()
 
 } // namespace
 
-Note generateNote(quint64 seed, int index, int foreignPercent)
+Note generateNote(quint64 seed, int index, int foreignPercent, int plainPercent)
 {
-    const bool foreign = Random(seed ^ kForeignStream, ~static_cast<quint64>(index)).below(100) < foreignPercent;
-    return NoteWriter(seed, index, foreign).write();
+    const int draw = Random(seed ^ kForeignStream, ~static_cast<quint64>(index)).below(100);
+    const bool foreign = draw < foreignPercent;
+    const bool plain = !foreign && draw < foreignPercent + plainPercent;
+    return NoteWriter(seed, index, foreign, plain).write();
 }
 
 QList<Note> generate(const Options &options)
@@ -672,7 +678,7 @@ QList<Note> generate(const Options &options)
     QList<Note> notes;
     notes.reserve(options.noteCount);
     for (int i = 0; i < options.noteCount; ++i)
-        notes.append(generateNote(options.seed, i, options.foreignPercent));
+        notes.append(generateNote(options.seed, i, options.foreignPercent, options.plainPercent));
     return notes;
 }
 

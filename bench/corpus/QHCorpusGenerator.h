@@ -20,11 +20,14 @@ struct Options {
     // block of their own keys (tags, aliases, dates, a quoted title; no id or creation date of
     // ours) and lists indented with spaces. Their bodies read as those of the same notes would.
     int foreignPercent = 0;
+    // The share of notes, in percent, written without any front matter block, their lists
+    // indented with spaces, as plain Markdown editors leave them.
+    int plainPercent = 0;
 };
 
 // One note, determined by the seed and its index (and whether it is written by another
 // application, which leaves what it says the same).
-Note generateNote(quint64 seed, int index, int foreignPercent = 0);
+Note generateNote(quint64 seed, int index, int foreignPercent = 0, int plainPercent = 0);
 QList<Note> generate(const Options &options);
 // One long note: the lines of notes generated from the seed, one after another, up to the count
 // of lines, each with its line feed.
