@@ -15,6 +15,12 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Whether packages can be installed from here: as root, or through sudo (which may ask for the
+# password).
+can_install() {
+    [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1
+}
+
 install_deps() {
     local wanted missing=()
     wanted=$(grep -v '^\s*#' "$root/scripts/debian-packages.txt" | grep -v '^\s*$')
@@ -28,6 +34,12 @@ install_deps() {
         missing+=(nodejs npm)
     fi
     if [ ${#missing[@]} -gt 0 ]; then
+        if ! can_install; then
+            echo "These Debian packages are missing: ${missing[*]}" >&2
+            echo "sudo is not installed; install them as root, then run this again:" >&2
+            echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+            exit 1
+        fi
         echo "Installing: ${missing[*]}"
         as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -64,9 +76,19 @@ case "$cmd" in
     bench)
         install_deps
         configure_and_build
+        # Every benchmark program, one after another (only programs: the build keeps folders of
+        # the same names beside them); the run fails when one of them does.
+        programs=()
         for b in "$build_dir"/bench/bench_*; do
-            [ -x "$b" ] && "$b" "${@:2}"
+            [ -f "$b" ] && [ -x "$b" ] && programs+=("$b")
         done
+        failed=()
+        for b in "${programs[@]}"; do
+            echo "== $(basename "$b")"
+            "$b" "${@:2}" || failed+=("$(basename "$b")")
+        done
+        echo "Ran ${#programs[@]} benchmark programs; ${#failed[@]} failed${failed:+: ${failed[*]}}"
+        [ ${#failed[@]} -eq 0 ]
         ;;
     *)
         sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'

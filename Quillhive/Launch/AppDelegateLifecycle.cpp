@@ -322,11 +322,13 @@ void AppDelegate::applicationDidFinishLaunching()
     // waiting for writes) left the flag false: this run rebuilds the index and looks for a crash
     // report. A first start takes the same branch.
     QHUserDefaults &defaults = QHUserDefaults::standard();
+    const bool firstStart = !defaults.hasStoredValue(cleanShutdownKey);
     const bool previousRunEndedCleanly = defaults.boolForKey(cleanShutdownKey);
     defaults.setBool(cleanShutdownKey, false);
     pipeLog(QStringLiteral("CLEAN-SHUTDOWN check"),
-        previousRunEndedCleanly ? QStringLiteral("previous run ended cleanly")
-                                : QStringLiteral("previous run did not end cleanly; forcing index rebuild"));
+        firstStart                ? QStringLiteral("first start; building the index")
+            : previousRunEndedCleanly ? QStringLiteral("previous run ended cleanly")
+                                      : QStringLiteral("previous run did not end cleanly; forcing index rebuild"));
     if (!previousRunEndedCleanly) {
         runStep(QStringLiteral("forceIndexRebuild"), hooks.forceIndexRebuild);
         runStep(QStringLiteral("runCrashCheck"), hooks.runCrashCheck);

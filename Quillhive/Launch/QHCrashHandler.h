@@ -9,7 +9,7 @@
 
 class QHCrashHandler {
 public:
-    // Installs the handlers, writing into the folder (made with mode 0700 when missing). Call
-    // first thing in main(); a later call moves the reports to the new folder.
+    // Installs the handlers, writing into the folder (made with mode 0700 when missing). Called
+    // once the event loop runs; a later call moves the reports to the new folder.
     static void install(const QString &folder);
 };

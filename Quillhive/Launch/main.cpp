@@ -26,10 +26,13 @@
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
+#include "QHPlatform/QHDisplayCheck.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -185,8 +188,11 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
 
 int main(int argc, char **argv)
 {
-    // First of all, so that a crash anywhere after this leaves a report.
-    QHCrashHandler::install(QHCrashReporter::crashesDirectory());
+    // Where no window can open (a session without a display), say so rather than abort.
+    if (const std::optional<QString> missing = qhMissingDisplay(QStringLiteral("Quillhive"))) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(*missing));
+        return 1;
+    }
     // Web pages can only use the scheme when it is known before the application object exists.
     QHAttachmentSchemeHandler::registerScheme();
     // The web engine's sandbox refuses to start for root and its pages would end the program:
@@ -208,8 +214,13 @@ int main(int argc, char **argv)
     // Links the editor hands over reach the application's link router.
     QHEditorViewController::setDeepLinkRouter([&delegate](const QUrl &link) { delegate.route(link); });
     delegate.applicationWillFinishLaunching();
-    // The rest of the start-up runs in the first turn of the event loop.
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    // The rest of the start-up runs in the first turn of the event loop. A crash from there on
+    // leaves a report; what fails before the loop runs (no platform, a library that will not
+    // load) is a start that did not happen, which the next start does not offer as a crash.
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        QHCrashHandler::install(QHCrashReporter::crashesDirectory());
+        delegate.applicationDidFinishLaunching();
+    });
     const int status = app.exec();
     // A later copy that handed over ends without the last moment: the running copy owns the flag
     // and the collection.

@@ -195,13 +195,14 @@ TEST(SingleInstance, UnansweredHandoverFailsTheDuplicate)
         << "the duplicate touched the collection";
 }
 
-// The clean-shutdown flag across real runs: a first start and a start after a kill take the
-// unclean branch; a start after a terminated run finds the flag set.
+// The clean-shutdown flag across real runs: a first start says it is the first, a start after a
+// kill takes the unclean branch; a start after a terminated run finds the flag set.
 TEST(CleanShutdown, KilledRunMakesNextStartUnclean)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QProcessEnvironment environment = childEnvironment(root.path());
+    const QByteArray first = "CLEAN-SHUTDOWN check \xE2\x80\x94 first start; building the index";
     const QByteArray unclean = "CLEAN-SHUTDOWN check \xE2\x80\x94 previous run did not end cleanly";
     const QByteArray clean = "CLEAN-SHUTDOWN check \xE2\x80\x94 previous run ended cleanly";
 
@@ -220,10 +221,44 @@ TEST(CleanShutdown, KilledRunMakesNextStartUnclean)
         if (signal == SIGTERM)
             EXPECT_EQ(process.exitCode(), 0) << (output + process.readAll()).toStdString();
     };
-    run(unclean, SIGTERM);
+    run(first, SIGTERM);
     run(clean, SIGKILL);
     run(unclean, SIGTERM);
     run(clean, SIGTERM);
+}
+
+// Started where there is no display (over a remote shell): one line that says so, status 1, and
+// nothing the next start would offer as a crash: the start after it, with a display, is a first start.
+TEST(CleanShutdown, WithoutADisplayTheProgramSaysSoAndLeavesNoCrash)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcessEnvironment environment = childEnvironment(root.path());
+    for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+        environment.remove(QString::fromLatin1(name));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QH_APP_EXE), {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError(),
+        "Quillhive needs a graphical desktop: no display was found (DISPLAY and WAYLAND_DISPLAY are not set).\n");
+    const QString crashes = environment.value("XDG_DATA_HOME") + "/Quillhive/crashes";
+    EXPECT_TRUE(QDir(crashes).isEmpty(QDir::Files | QDir::Hidden)) << qPrintable(crashes);
+
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(QStringLiteral(QH_APP_EXE), {});
+    ASSERT_TRUE(next.waitForStarted(30000));
+    QByteArray output;
+    EXPECT_TRUE(waitForOutput(next, output, "CLEAN-SHUTDOWN check \xE2\x80\x94 first start", 30000))
+        << output.toStdString();
+    ::kill(pid_t(next.processId()), SIGTERM);
+    EXPECT_TRUE(next.waitForFinished(30000));
+    EXPECT_TRUE(QDir(crashes).isEmpty(QDir::Files | QDir::Hidden));
 }
 
 // A developer's tool asks the running copy to quit: refused unless the user opted in; once opted

@@ -72,6 +72,8 @@ TEST(LinkHandoff, LinksFromACommandLineAndTheDesktopOpenTheNoteInTheRunningCopy)
                   environment, &answer),
         0)
         << answer.toStdString();
+    // The entry passes the desktop entry validator without a remark.
+    EXPECT_FALSE(answer.contains("quillhive.desktop:")) << answer.toStdString();
     ASSERT_EQ(
         run(QStringLiteral("xdg-mime"), { "query", "default", "x-scheme-handler/quillhive" }, environment, &answer), 0);
     EXPECT_EQ(answer.trimmed(), "quillhive.desktop");
