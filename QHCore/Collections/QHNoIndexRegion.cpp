@@ -1,5 +1,7 @@
 #include "QHNoIndexRegion.h"
 
+#include "QHCore/Lexer/QHWikiLink.h"
+
 #include <algorithm>
 
 namespace {
@@ -73,11 +75,12 @@ bool QHNoIndexRegion::isOnlyGenerated(const QString &linkTitle, const QString &t
     const QList<QHRange> regions = ranges(text);
     if (regions.isEmpty())
         return false;
-    const QString link = QStringLiteral("[[") + linkTitle + QStringLiteral("]]");
     bool found = false;
-    for (qsizetype at = text.indexOf(link, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(link, at + link.size(), Qt::CaseInsensitive)) {
+    for (const QHWikiLink::Found &link : QHWikiLink::findAll(text)) {
+        if (link.link.target.compare(linkTitle, Qt::CaseInsensitive) != 0)
+            continue;
         found = true;
+        const qsizetype at = link.range.location;
         const bool generated = std::any_of(
             regions.cbegin(), regions.cend(), [at](const QHRange &region) { return region.contains(at); });
         if (!generated)

@@ -1,5 +1,6 @@
 #include "QHLinkRows.h"
 
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QStringList>
@@ -7,16 +8,16 @@
 QHash<QString, QHLinkRows::ContextLine> QHLinkRows::contextLines(const QSet<QString> &titles, const QString &body)
 {
     QHash<QString, ContextLine> result;
-    if (titles.isEmpty())
+    if (titles.isEmpty() || !body.contains(QStringLiteral("[[")))
         return result;
+    QSet<QString> pending = titles;
     const QStringList lines = body.split(u'\n');
-    for (const QString &title : titles) {
-        const QString needle = QStringLiteral("[[") + title + QStringLiteral("]]");
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lines[i].contains(needle)) {
-                result.insert(title, { QHUnicode::trimmedWhitespace(lines[i]), i });
-                break;
-            }
+    for (qsizetype i = 0; i < lines.size() && !pending.isEmpty(); ++i) {
+        if (!lines[i].contains(QStringLiteral("[[")))
+            continue;
+        for (const QHWikiLink::Found &found : QHWikiLink::findAll(lines[i])) {
+            if (pending.remove(found.link.target))
+                result.insert(found.link.target, { QHUnicode::trimmedWhitespace(lines[i]), i });
         }
     }
     return result;

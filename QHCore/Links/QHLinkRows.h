@@ -19,8 +19,9 @@ public:
         qint64 paragraphIndex = 0;
         friend bool operator==(const ContextLine &, const ContextLine &) = default;
     };
-    // Per title, the first line of the body that holds "[[title]]" (case-sensitive), trimmed of
-    // spaces and tabs, and its index among the body's lines; titles no line holds are left out.
+    // Per title, the first line of the body that holds a link to it ("[[title]]", "[[title|…]]",
+    // "[[title#…]]"; the target compared case-sensitively), trimmed of spaces and tabs, and its
+    // index among the body's lines; titles no line holds are left out.
     static QHash<QString, ContextLine> contextLines(const QSet<QString> &titles, const QString &body);
 
     // What a sync changed: nothing; only the line text or number of kept rows; or a row made,

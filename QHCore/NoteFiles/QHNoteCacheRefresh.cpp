@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
@@ -122,10 +123,9 @@ bool QHNoteCacheRefresh::afterOwnWrite(QHNote &note, const QString &fileURL, QHM
     if (linksCurrent && !titleLinks.isEmpty()) {
         const QStringList lines = body.split(u'\n');
         for (const auto &link : std::as_const(titleLinks)) {
-            const QString needle = QStringLiteral("[[") + link->targetNoteReference() + QStringLiteral("]]");
             QString source;
             for (const QString &line : lines) {
-                if (line.contains(needle)) {
+                if (QHWikiLink::firstLinkTo(line, link->targetNoteReference())) {
                     source = QHUnicode::trimmedWhitespace(line);
                     break;
                 }

@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Index/QHTaskCacheSync.h"
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QFileInfo>
@@ -168,30 +169,16 @@ QHNoteRowFill::OwnedRows QHNoteRowFill::ownedRows(
     return rows;
 }
 
-namespace {
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
-
 QString QHNoteRowFill::linkContext(const QString &title, const QString &text)
 {
-    // A line holds the link where the text first does, unless a line break stands inside it.
-    const QString needle = QStringLiteral("[[") + title + QStringLiteral("]]");
-    if (std::any_of(needle.cbegin(), needle.cend(), isLineBreak))
+    const std::optional<QHWikiLink::Found> link = QHWikiLink::firstLinkTo(text, title);
+    if (!link)
         return {};
-    const qsizetype at = text.indexOf(needle);
-    if (at < 0)
-        return {};
-    qsizetype start = at;
-    while (start > 0 && !isLineBreak(text[start - 1]))
+    qsizetype start = link->range.location;
+    while (start > 0 && !QHUnicode::isNewline(text[start - 1].unicode()))
         --start;
-    qsizetype end = at + needle.size();
-    while (end < text.size() && !isLineBreak(text[end]))
+    qsizetype end = link->range.end();
+    while (end < text.size() && !QHUnicode::isNewline(text[end].unicode()))
         ++end;
     return QHUnicode::trimmedWhitespace(text.sliced(start, end - start));
 }

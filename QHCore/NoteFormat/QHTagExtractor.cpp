@@ -4,6 +4,7 @@
 #include "QHCore/Days/QHCalendar.h"
 #include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/Lexer/Lexer.h"
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/Properties/QHMultiSelectValue.h"
 #include "QHCore/Properties/QHProjectTerms.h"
 #include "QHCore/Tasks/QHTaskDue.h"
@@ -152,11 +153,14 @@ private:
             appendToTask(token);
             break;
         }
-        case Kind::backLink:
-            if (!token.text.isEmpty())
-                result.backlinks.insert(token.text);
+        case Kind::backLink: {
+            // A link names its note by the target alone: "[[Plan#Goals|the goals]]" links to Plan.
+            const QString target = QHWikiLink::parse(token.text).target;
+            if (!target.isEmpty())
+                result.backlinks.insert(target);
             appendToTask(token);
             break;
+        }
         case Kind::image:
             appendToTask(token);
             m_afterImage = true;

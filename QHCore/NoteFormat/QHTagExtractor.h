@@ -44,6 +44,7 @@ public:
         QSet<QString> dateRefs;
         QList<TaskInfo> tasks;
         QStringList imageAttachments;
+        // The notes the wiki links name, by their targets.
         QSet<QString> backlinks;
     };
 

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHXdgFolders.h"
 
@@ -57,10 +58,9 @@ QList<std::pair<QString, std::optional<QString>>> AppDelegate::linkContexts(
 {
     QList<std::pair<QString, std::optional<QString>>> result;
     for (const QString &title : titles) {
-        const QString needle = QStringLiteral("[[") + title + QStringLiteral("]]");
         std::optional<QString> context;
         for (const QString &line : lines) {
-            if (line.contains(needle)) {
+            if (QHWikiLink::firstLinkTo(line, title)) {
                 qsizetype start = 0;
                 qsizetype end = line.size();
                 const auto horizontal = [](QChar c) { return c == u' ' || c == u'\t'; };

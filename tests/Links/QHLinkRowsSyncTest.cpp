@@ -5,6 +5,7 @@
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Links/QHLinkRows.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "tests/Index/QHIndexTestStore.h"
 
 #include <algorithm>
@@ -88,6 +89,43 @@ TEST(QHLinkRowsSync, NewLinksResolveInAnyLetterCaseAndCarryTheirFirstLine)
 
     // The same text again touches nothing.
     EXPECT_EQ(test.sync(body, {}, { QStringLiteral("plan"), QStringLiteral("Nowhere") }).change, Change::none);
+}
+
+// A link names its note by the text before "|" and "#"; the rows come from the note's text as a
+// saved note's do, through the extractor.
+TEST(QHLinkRowsSync, AliasedAndHeadingLinksRowTheNoteTheyName)
+{
+    LinkRowsTest test;
+    const auto plan = test.addNote(QStringLiteral("Plan"));
+    const auto ideas = test.addNote(QStringLiteral("Ideas"));
+    const QString body = QStringLiteral(
+        "Intro\nSee [[Plan|the plan]] first\nand [[Ideas#Goals]], [[#Local]]\n[[Missing#Dates|later]]\n[[ Plan ]]");
+    const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body);
+    EXPECT_EQ(extracted.backlinks,
+        (QSet<QString> { QStringLiteral("Plan"), QStringLiteral("Ideas"), QStringLiteral("Missing") }));
+    const QHLinkRows::Outcome outcome = test.sync(body, extracted.dateRefs, extracted.backlinks);
+    EXPECT_EQ(outcome.change, Change::links);
+    EXPECT_EQ(outcome.targets, (QSet<QUuid> { plan->id(), ideas->id() }));
+
+    const struct {
+        QString reference;
+        std::optional<QUuid> target;
+        QString line;
+        qint64 index;
+    } expected[] = {
+        { QStringLiteral("Plan"), plan->id(), QStringLiteral("See [[Plan|the plan]] first"), 1 },
+        { QStringLiteral("Ideas"), ideas->id(), QStringLiteral("and [[Ideas#Goals]], [[#Local]]"), 2 },
+        { QStringLiteral("Missing"), std::nullopt, QStringLiteral("[[Missing#Dates|later]]"), 3 },
+    };
+    for (const auto &row : expected) {
+        SCOPED_TRACE(row.reference.toStdString());
+        const auto rows = test.rows(row.reference);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0]->targetNoteID(), row.target);
+        EXPECT_EQ(rows[0]->sourceParagraph(), row.line);
+        EXPECT_EQ(rows[0]->sourceParagraphIndex(), row.index);
+    }
+    EXPECT_EQ(test.rowCount(), 3) << "a link to a heading of the note itself names no note";
 }
 
 TEST(QHLinkRowsSync, ADateAndLinkReferenceGetsTwoRowsOnlyTheFirstWithLineAndTarget)

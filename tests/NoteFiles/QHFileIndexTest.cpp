@@ -208,6 +208,9 @@ TEST(QHNoteRowFill, LinkContextIsTheFirstLineHoldingTheLink)
         { "other breaks", QStringLiteral("a\u2028b [[Plan]]\rc\u0085d"), QStringLiteral("b [[Plan]]") },
         { "CR LF", QStringLiteral("a\r\n[[Plan]]\r\n"), QStringLiteral("[[Plan]]") },
         { "case matters", QStringLiteral("[[plan]]"), QString() },
+        { "aliased", QStringLiteral("a\nsee [[Plan|the plan]]\n"), QStringLiteral("see [[Plan|the plan]]") },
+        { "to a heading", QStringLiteral("[[Planning]]\n[[ Plan #Goals]] x"), QStringLiteral("[[ Plan #Goals]] x") },
+        { "other target, same alias", QStringLiteral("[[Other|Plan]]"), QString() },
         { "split by a break", QStringLiteral("[[Pl\nan]]"), QString() },
         { "absent", QString(), QString() },
     };
