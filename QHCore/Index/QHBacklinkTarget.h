@@ -35,6 +35,8 @@ struct QHBlTarget {
     // The note the link resolves to; none unless verified.
     std::optional<QUuid> targetNoteID;
     QString targetNoteTitle;
+    // The heading of the target a click lands on; empty for the top of the note.
+    QString heading;
     // The paragraph holding the link.
     QUuid sourceParagraphID;
     QString sourceText;

@@ -71,7 +71,8 @@ qsizetype mapThrough(qsizetype offset, const ChangedRegion &region)
 bool NotePresentation::isJump() const
 {
     return std::holds_alternative<Task>(m_case) || std::holds_alternative<BikeRow>(m_case)
-        || std::holds_alternative<Paragraph>(m_case) || std::holds_alternative<TextMatch>(m_case);
+        || std::holds_alternative<Paragraph>(m_case) || std::holds_alternative<TextMatch>(m_case)
+        || std::holds_alternative<Heading>(m_case);
 }
 
 bool NotePresentation::wantsFindBar() const
@@ -131,6 +132,11 @@ std::optional<qsizetype> NotePresentation::estimatedAnchor(const QHAnchorContext
                 if (!context.fullText || match.text.isEmpty())
                     return std::nullopt;
                 return clamp(firstMatch(match, *context.fullText));
+            },
+            [&](const Heading &heading) -> std::optional<qsizetype> {
+                if (heading.text.isEmpty())
+                    return std::nullopt;
+                return clamp(ask(context.offsetForHeading, heading.text));
             },
             [&](const Cursor &cursor) -> std::optional<qsizetype> { return clamped(cursor.at, length); },
             [&](const Preserve &preserve) -> std::optional<qsizetype> {

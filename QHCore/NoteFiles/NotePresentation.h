@@ -35,6 +35,7 @@ struct QHAnchorContext {
     Lookup<QString> offsetForParagraphText;
     Lookup<qsizetype> offsetForParagraphIndex;
     Lookup<QString> offsetForBikeRowID;
+    Lookup<QString> offsetForHeading;
 };
 
 class NotePresentation {
@@ -64,6 +65,10 @@ public:
 
         bool usesPattern() const { return isRegex && !isFromLink; }
     };
+    // The heading a link to it names, by its words ("[[Plan#Goals]]" lands on "## Goals").
+    struct Heading {
+        QString text;
+    };
     struct Cursor {
         qsizetype at = 0;
     };
@@ -72,7 +77,7 @@ public:
     };
     struct Top { };
 
-    using Case = std::variant<RestoreLastPosition, Task, BikeRow, Paragraph, TextMatch, Cursor, Preserve, Top>;
+    using Case = std::variant<RestoreLastPosition, Task, BikeRow, Paragraph, TextMatch, Heading, Cursor, Preserve, Top>;
 
     NotePresentation(Case value)
         : m_case(std::move(value))
@@ -102,13 +107,14 @@ public:
     }
     // A search asked for by a link from outside: always plain text.
     static NotePresentation textMatchFromLink(const QString &text) { return Case { TextMatch { text, false, true } }; }
+    static NotePresentation heading(const QString &text) { return Case { Heading { text } }; }
     static NotePresentation cursor(qsizetype at) { return Case { Cursor { at } }; }
     static NotePresentation preserve(const QHEditorPosition &position) { return Case { Preserve { position } }; }
     static NotePresentation top() { return Case { Top {} }; }
 
     const Case &value() const { return m_case; }
 
-    // task, bikeRow, paragraph and textMatch.
+    // task, bikeRow, paragraph, textMatch and heading.
     bool isJump() const;
     // A plain-text search, which the editor shows in its find bar.
     bool wantsFindBar() const;

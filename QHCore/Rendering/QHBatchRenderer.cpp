@@ -2,6 +2,7 @@
 
 #include "QHCore/Lexer/Lexer.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/Rendering/QHAutolinkDetector.h"
 #include "QHCore/Rendering/QHCodeHighlighter.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
@@ -56,13 +57,17 @@ QColor withAlpha(const QColor &color, qreal alpha)
     return changed;
 }
 
-QUrl noteLink(const QString &name)
+// The address of the note a wiki link names, with the heading it lands on when it names one.
+QUrl noteLink(const QHWikiLink &link)
 {
     QUrl url;
     url.setScheme(QStringLiteral("quillhive"));
     url.setHost(QStringLiteral("open"));
     QUrlQuery query;
+    const QString &name = link.target;
     query.addQueryItem(QHUuidText::parse(name) ? QStringLiteral("uuid") : QStringLiteral("title"), name);
+    if (!link.heading.isEmpty())
+        query.addQueryItem(QStringLiteral("heading"), link.heading);
     url.setQuery(query);
     return url;
 }
@@ -356,17 +361,29 @@ private:
             m_pendingLink.reset();
             break;
         case Kind::backLink: {
+            // What the link shows is its name; "Target|" before an alias is syntax, like the brackets.
+            const QHWikiLink link = QHWikiLink::parse(token.text);
+            QVariantMap syntax = delimiter();
+            QVariantMap name;
             if (m_preview) {
-                const QVariantMap name = with({ { A::foregroundColor(), m_c.linkColor } });
-                lay(source, { { 2, delimiter() }, { token.text.size(), name }, { 2, delimiter() } }, 1);
-                break;
+                name = with({ { A::foregroundColor(), m_c.linkColor } });
+            } else {
+                const QUrl url = noteLink(link);
+                name = with({ { K::qhBacklink(), url } });
+                addLinkAttributes(name);
+                if (url.isValid())
+                    name.insert(A::link(), url);
+                syntax.insert(K::qhBacklink(), url);
             }
-            const QUrl url = noteLink(token.text);
-            QVariantMap name = with({ { K::qhBacklink(), url } });
-            addLinkAttributes(name);
-            if (url.isValid())
-                name.insert(A::link(), url);
-            lay(source, { { 2, delimiter() }, { token.text.size(), name }, { 2, delimiter() } }, 1);
+            QList<Piece> pieces { { 2, delimiter() } };
+            if (link.shownRange.location > 0)
+                pieces.append({ link.shownRange.location, syntax });
+            pieces.append({ link.shownRange.length, name });
+            const qsizetype mainPiece = pieces.size() - 1;
+            if (const qsizetype after = token.text.size() - link.shownRange.end(); after > 0)
+                pieces.append({ after, syntax });
+            pieces.append({ 2, delimiter() });
+            lay(source, pieces, mainPiece);
             break;
         }
         case Kind::footnoteRef: {

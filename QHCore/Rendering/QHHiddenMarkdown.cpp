@@ -1,5 +1,6 @@
 #include "QHHiddenMarkdown.h"
 
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/Rendering/QHInlineImage.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -160,7 +161,7 @@ public:
         }
     }
 
-    // "[[" and "]]" around a linked note's name.
+    // "[[" and "]]" around a linked note's name, and the "Target|" before an alias.
     void noteLinks()
     {
         for (const QHRange &run : runsOf(m_string, QHInlineKeys::qhBacklink())) {
@@ -169,8 +170,9 @@ public:
                 continue;
             if (QStringView(m_text).mid(run.location - 2, 2) != u"[[" || QStringView(m_text).mid(end, 2) != u"]]")
                 continue;
-            hide({ run.location - 2, 2 });
-            hide({ end, 2 });
+            const QHRange shown = QHWikiLink::parse(QStringView(m_text).mid(run.location, run.length)).shownRange;
+            hide({ run.location - 2, 2 + shown.location });
+            hide({ run.location + shown.end(), run.length - shown.end() + 2 });
             m_spans.push_back({ run.location - 2, run.length + 4 });
         }
     }

@@ -64,7 +64,8 @@ inline QString qhURL()
 {
     return QStringLiteral("qhURL");
 }
-// QUrl: the normalised address of a linked note ("quillhive://open?uuid=…" or "?title=…").
+// QUrl, on the text between a wiki link's brackets: the normalised address of the note it names
+// ("quillhive://open?uuid=…" or "?title=…", with "&heading=…" for a link to a heading).
 inline QString qhBacklink()
 {
     return QStringLiteral("qhBacklink");

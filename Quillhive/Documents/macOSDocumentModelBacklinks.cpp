@@ -118,6 +118,9 @@ void macOSDocumentModel::verifyNextBacklink(const std::shared_ptr<BacklinkTask> 
         const std::optional<QUuid> id = uuidText ? QHUuidText::parse(*uuidText) : std::nullopt;
         const QString title
             = firstQueryItem(link.components, QStringLiteral("title")).value_or(uuidText.value_or(QString()));
+        // A link to a heading of this very note ("[[#Goals]]") names no note to look up.
+        if (!id && title.isEmpty())
+            continue;
         std::shared_ptr<macOSBacklinkVerifier> verifier = task->verifier;
         qhOffMain(
             m_backlinkContext.get(),
@@ -168,6 +171,7 @@ void macOSDocumentModel::recordBacklink(const std::shared_ptr<BacklinkTask> &tas
     target.targetNoteID = targetID;
     target.targetNoteTitle
         = title.value_or(firstQueryItem(link.components, QStringLiteral("uuid")).value_or(QString()));
+    target.heading = firstQueryItem(link.components, QStringLiteral("heading")).value_or(QString());
     target.sourceParagraphID = task->paragraphIDs.at(task->next).value_or(QUuid::createUuid());
     target.state = state;
     m_storage.addAttribute(QHInlineKeys::qhBacklink(), QVariant::fromValue(target), link.range);

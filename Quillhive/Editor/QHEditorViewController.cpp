@@ -8,6 +8,7 @@
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Lexer/QHHeadingWords.h"
 #include "QHCore/Rendering/QHHiddenMarkdown.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
@@ -373,6 +374,20 @@ QHAnchorContext QHEditorViewController::makeAnchorContext(macOSDocumentModel &mo
         return core->paragraphs().at(index).range.location;
     };
     context.offsetForBikeRowID = [](const QString &) -> std::optional<qsizetype> { return std::nullopt; };
+    // The first heading with these words, in any letter case, outside code.
+    context.offsetForHeading
+        = [firstRow, text = *context.fullText](const QString &heading) -> std::optional<qsizetype> {
+        const QString wanted = heading.trimmed();
+        if (wanted.isEmpty())
+            return std::nullopt;
+        return firstRow([&](const Paragraph &paragraph) {
+            if (!paragraph.type.isHeading() || paragraph.inCodeBlock)
+                return false;
+            const QString line
+                = paragraph.text ? *paragraph.text : text.mid(paragraph.range.location, paragraph.range.length);
+            return qhHeadingWords(line).compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+    };
     return context;
 }
 
@@ -425,6 +440,8 @@ void QHEditorViewController::applyPresentation(const NotePresentation &presentat
                 revealParagraph(value.id, value.textHint, value.fallbackIndex);
             } else if constexpr (std::is_same_v<Case, NotePresentation::TextMatch>) {
                 revealTextMatch(value.text, value.usesPattern());
+            } else if constexpr (std::is_same_v<Case, NotePresentation::Heading>) {
+                revealAnchor(NotePresentation::heading(value.text));
             }
         },
         presentation.value());
@@ -584,13 +601,28 @@ void QHEditorViewController::revealParagraph(
         return;
     QHDocumentCore *core = m_documentModel->core();
     const bool found = core && id && core->revealRow(*id).has_value();
-    if (core && !found) {
+    if (found) {
+        landOnAnchor(NotePresentation::paragraph(id, textHint, fallbackIndex));
+        return;
+    }
+    revealAnchor(NotePresentation::paragraph(id, textHint, fallbackIndex));
+}
+
+void QHEditorViewController::revealAnchor(const NotePresentation &presentation)
+{
+    if (!m_documentModel)
+        return;
+    if (QHDocumentCore *core = m_documentModel->core()) {
         if (core->isHoisted())
             core->unhoistAll();
         core->unfoldAll();
     }
-    const std::optional<qsizetype> anchor
-        = NotePresentation::paragraph(id, textHint, fallbackIndex).estimatedAnchor(makeAnchorContext(*m_documentModel));
+    landOnAnchor(presentation);
+}
+
+void QHEditorViewController::landOnAnchor(const NotePresentation &presentation)
+{
+    const std::optional<qsizetype> anchor = presentation.estimatedAnchor(makeAnchorContext(*m_documentModel));
     if (!anchor)
         return;
     QPointer<QHEditorViewController> self(this);

@@ -98,6 +98,8 @@ public:
     static QHAnchorContext makeAnchorContext(macOSDocumentModel &model);
     void revealParagraph(const std::optional<QUuid> &id, const std::optional<QString> &textHint = std::nullopt,
         std::optional<qsizetype> fallbackIndex = std::nullopt);
+    // Every fold opened and the hoist left, then the caret put where the presentation lands.
+    void revealAnchor(const NotePresentation &presentation);
     void revealAndHighlightRange(QHRange range);
     void revealAndHighlightRangeLater(QHRange range);
     // The yellow mark of a revealed or restored line, while it shows.
@@ -180,8 +182,8 @@ public:
     // A [[title]] link the user follows: opens its note, asks for the note to be made, offers
     // the candidates in a menu at the pointer in view, or says why nothing opens.
     void followBacklink(const QHBlTarget &target, QWidget *view);
-    // A candidate chosen in the menu.
-    void openNoteFromMenu(const QUuid &noteID);
+    // A candidate chosen in the menu, opened where the link lands.
+    void openNoteFromMenu(const QUuid &noteID, const NotePresentation &presentation = NotePresentation::top());
     // The text view's link clicks: followBacklink anchored in the text view, and openDeepLink.
     void openLinkTarget(const QHBlTarget &target) override;
     void openNoteTarget(const QHDeepLinkTarget &target, const QUrl &url) override;
@@ -456,6 +458,8 @@ private:
     void selectClamped(qsizetype location, qsizetype length);
     void restorePosition(const QHEditorPosition &position);
     void flashRestoredLine(qsizetype location);
+    // The caret put, after this turn, where the presentation lands; nothing when it cannot be placed.
+    void landOnAnchor(const NotePresentation &presentation);
     void markRange(QHRange range, const QColor &colour, int milliseconds);
     void scrollToTask(const QUuid &taskID, std::optional<qsizetype> fallback, int attempt);
     void scrollToTaskAtParagraphIndex(qsizetype index);

@@ -74,10 +74,20 @@ void QHEditorViewController::postOpenNoteRequest(const QUuid &noteID, const Note
 
 void QHEditorViewController::followBacklink(const QHBlTarget &target, QWidget *view)
 {
+    // A link without a target names a heading of this note ("[[#Goals]]").
+    if (target.targetNoteTitle.trimmed().isEmpty() && !target.targetNoteID) {
+        if (!target.heading.isEmpty())
+            revealAnchor(NotePresentation::heading(target.heading));
+        else
+            showNoteNotFound();
+        return;
+    }
+    const NotePresentation landing
+        = target.heading.isEmpty() ? NotePresentation::top() : NotePresentation::heading(target.heading);
     using Kind = QHBacklinkState::Kind;
     switch (target.state.kind) {
     case Kind::verified:
-        postOpenNoteRequest(target.state.noteID, NotePresentation::top());
+        postOpenNoteRequest(target.state.noteID, landing);
         return;
     case Kind::noTarget: {
         // A link that stands only in the generated blocks of the note leads nowhere to make.
@@ -118,9 +128,9 @@ void QHEditorViewController::followBacklink(const QHBlTarget &target, QWidget *v
             const QUuid id = notes[i]->id();
             QAction *item = menu->addAction(notes[i]->title());
             item->setData(QVariant(id));
-            connect(item, &QAction::triggered, this, [self = QPointer<QHEditorViewController>(this), id] {
+            connect(item, &QAction::triggered, this, [self = QPointer<QHEditorViewController>(this), id, landing] {
                 if (self)
-                    self->openNoteFromMenu(id);
+                    self->openNoteFromMenu(id, landing);
             });
         }
         menu->popup(QCursor::pos());
@@ -142,13 +152,14 @@ void QHEditorViewController::followBacklink(const QHBlTarget &target, QWidget *v
             return;
         const QList<std::shared_ptr<QHNote>> notes = matches->exact + matches->withExtension;
         if (notes.size() == 1) {
-            postOpenNoteRequest(notes.first()->id(), NotePresentation::top());
+            postOpenNoteRequest(notes.first()->id(), landing);
             return;
         }
         QHBlTarget resolved;
         resolved.backlinkID = target.backlinkID;
         resolved.sourceParagraphID = target.sourceParagraphID;
         resolved.targetNoteTitle = target.targetNoteTitle;
+        resolved.heading = target.heading;
         resolved.state = notes.isEmpty() ? QHBacklinkState::noTarget() : QHBacklinkState::multipleTargets();
         followBacklink(resolved, view);
         return;
@@ -166,10 +177,10 @@ void QHEditorViewController::openNoteTarget(const QHDeepLinkTarget &target, cons
     openDeepLink(target, url);
 }
 
-void QHEditorViewController::openNoteFromMenu(const QUuid &noteID)
+void QHEditorViewController::openNoteFromMenu(const QUuid &noteID, const NotePresentation &presentation)
 {
     if (!noteID.isNull())
-        postOpenNoteRequest(noteID, NotePresentation::top());
+        postOpenNoteRequest(noteID, presentation);
 }
 
 void QHEditorViewController::setDeepLinkRouter(DeepLinkRouter router)

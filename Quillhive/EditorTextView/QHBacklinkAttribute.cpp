@@ -13,6 +13,7 @@ std::optional<Address> address(const QVariant &value)
     Address result;
     result.title = query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded);
     result.idText = query.queryItemValue(QStringLiteral("uuid"), QUrl::FullyDecoded);
+    result.heading = query.queryItemValue(QStringLiteral("heading"), QUrl::FullyDecoded);
     if (const QUuid id(result.idText); !id.isNull())
         result.id = id;
     return result;
@@ -31,6 +32,7 @@ QHBlTarget target(const Address &address, const QString &title)
     result.backlinkID = QUuid::createUuid();
     result.targetNoteID = address.id;
     result.targetNoteTitle = title;
+    result.heading = address.heading;
     result.sourceParagraphID = QUuid::createUuid();
     result.state = address.id ? QHBacklinkState::verified(*address.id) : QHBacklinkState::unknown();
     return result;

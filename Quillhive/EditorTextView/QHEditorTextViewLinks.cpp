@@ -71,7 +71,10 @@ void QHEditorTextView::clickedOnLink(const QVariant &link, qsizetype index)
         }
         const bool onTitleLink = hasBacklink(index);
         const std::optional<QHDeepLinkTarget> target = QHDeepLinkTarget::fromUrl(url);
-        if (!target || (target->kind == QHDeepLinkTarget::Kind::title && onTitleLink)) {
+        // A wiki link to a heading of this note names no note: it reads as no link of the scheme.
+        const bool titleLinkTarget = target
+            && (target->kind == QHDeepLinkTarget::Kind::title || target->kind == QHDeepLinkTarget::Kind::unreadable);
+        if (!target || (titleLinkTarget && onTitleLink)) {
             if (host == QStringLiteral("open"))
                 openTitleLink(index);
             else

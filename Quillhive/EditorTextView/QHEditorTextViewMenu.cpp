@@ -13,6 +13,7 @@
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/Rendering/QHNeatTableSelection.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHPlatform/QHUnicode.h"
@@ -321,6 +322,8 @@ void QHEditorTextView::removeBacklink()
         text.remove(0, 2);
     if (text.endsWith(QStringLiteral("]]")))
         text.chop(2);
+    // What the link showed stays: "[[Plan|the plan]]" leaves "the plan".
+    text = QHWikiLink::parse(text).shown;
     m_contextMenuBacklink.reset();
     guardedReplace(range, text);
 }

@@ -1,6 +1,7 @@
 #include "QHOutlineViewController.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Lexer/QHHeadingWords.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -51,22 +52,9 @@ QString rawText(const Paragraph &paragraph, const QString &storageText)
     return {};
 }
 
-QString trimmedLineBreaks(QString text)
-{
-    while (!text.isEmpty() && (text.front() == QLatin1Char('\n') || text.front() == QLatin1Char('\r')))
-        text.remove(0, 1);
-    while (!text.isEmpty() && (text.back() == QLatin1Char('\n') || text.back() == QLatin1Char('\r')))
-        text.chop(1);
-    return text;
-}
-
 QString headingTitle(const QString &raw)
 {
-    qsizetype start = 0;
-    while (start < raw.size()
-        && (raw[start] == QLatin1Char('#') || raw[start] == QLatin1Char(' ') || raw[start] == QLatin1Char('\t')))
-        ++start;
-    const QString title = trimmedLineBreaks(raw.mid(start));
+    const QString title = qhHeadingWords(raw);
     return title.isEmpty() ? QStringLiteral("(empty heading)") : title;
 }
 

@@ -9,6 +9,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFiles/QHDeepLink.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHTextAttributes.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -268,4 +269,67 @@ TEST(EditorLinks, AppLinksOpenIndexedNotesAndLeaveTheRestToTheRouter)
     QHEditorViewController::openDeepLink(QHDeepLinkTarget::unreadable(), url);
     EXPECT_EQ(e.alerts.size(), 1);
     EXPECT_TRUE(routed.isEmpty());
+}
+
+// The links as the editor renders them: an aliased link to a heading opens its note there, an
+// unresolved aliased link offers to make the note it names, and a link to a heading of the note
+// itself moves the caret to that heading.
+TEST(EditorLinks, AliasedAndHeadingLinksFollowTheirTargetAndLandOnTheHeading)
+{
+    LinkEditor e;
+    QHEditorSettings::shared().setAutoCreateBacklinkNotes(false);
+    const QUuid plan = e.add(QStringLiteral("Plan"));
+    e.collection.write(QStringLiteral("Links.md"),
+        QHTestCollection::note(QUuid::createUuid(),
+            QStringLiteral(
+                "# Links\nSee [[Plan#Goals|the goals]] and [[Missing|later]].\n## Dates\nBack to [[#dates]]\n")));
+    e.collection.write(QStringLiteral("Plan.md"),
+        QHTestCollection::note(plan, QStringLiteral("# Plan\nIntro\n```\n## Goals\n```\n## Goals\nWords\n")));
+    QHDocument links;
+    links.initWithContentsOfURL(e.collection.path(QStringLiteral("Links.md")), QHDocumentTypes::markdown);
+    e.editor.attachDocument(&links, NotePresentation::top());
+    QHEditorTextView *view = e.editor.textView();
+    ASSERT_TRUE(QHEventWait::until([&] { return view->string().contains(QStringLiteral("Back to")); }, 3000));
+    const auto click = [&](const QString &words) {
+        const qsizetype at = view->string().indexOf(words);
+        view->clickedOnLink(view->textStorage()->attribute(QHTextAttributes::link(), at), at);
+    };
+    const auto caretComesTo = [&](qsizetype at) {
+        return QHEventWait::until([&] { return view->selectedRange() == QHRange { at, 0 }; }, 2000);
+    };
+
+    click(QStringLiteral("the goals"));
+    ASSERT_EQ(e.openedID(), plan);
+    const NotePresentation landing = presentationOf(e.posted[0]);
+    ASSERT_TRUE(std::holds_alternative<NotePresentation::Heading>(landing.value()));
+    EXPECT_EQ(std::get<NotePresentation::Heading>(landing.value()).text, QStringLiteral("Goals"));
+
+    e.posted.clear();
+    e.answer = 1;
+    click(QStringLiteral("later"));
+    EXPECT_EQ(e.alerts,
+        QStringList {
+            QStringLiteral("Create Note? | No note named \u201CMissing\u201D exists. Would you like to create it?") });
+    EXPECT_TRUE(e.posted.isEmpty());
+
+    e.alerts.clear();
+    view->setSelectedRange({ 0, 0 });
+    click(QStringLiteral("#dates"));
+    const qsizetype dates = view->string().indexOf(QStringLiteral("## Dates"));
+    EXPECT_TRUE(caretComesTo(dates)) << view->selectedRange().location;
+    EXPECT_TRUE(e.posted.isEmpty());
+    EXPECT_TRUE(e.alerts.isEmpty());
+
+    // The note opened with the landing: the caret on its heading, not on the same words in code.
+    QHDocument target;
+    target.initWithContentsOfURL(e.collection.path(QStringLiteral("Plan.md")), QHDocumentTypes::markdown);
+    e.editor.attachDocument(&target, landing);
+    ASSERT_TRUE(QHEventWait::until([&] { return view->string().contains(QStringLiteral("Words")); }, 3000));
+    const qsizetype goals = view->string().lastIndexOf(QStringLiteral("## Goals"));
+    EXPECT_TRUE(caretComesTo(goals)) << view->selectedRange().location;
+
+    e.editor.detach();
+    for (QHDocument *document : { &links, &target })
+        if (auto model = std::dynamic_pointer_cast<macOSDocumentModel>(document->editorModel))
+            model->detachFromDocument();
 }

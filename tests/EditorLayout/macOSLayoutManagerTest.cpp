@@ -83,6 +83,27 @@ TEST(macOSLayoutManager, HiddenSyntaxTakesNoRoomAndARevealedSpanGetsItsWidthBack
     EXPECT_GT(layout.caretRect(2).x(), layout.caretRect(8).x() + 1);
 }
 
+// An aliased link shows its alias: "[[Plan#Goals|" and "]]" take no room, so the alias stands where
+// the same words stand on a plain line; revealed, the whole source takes its room again.
+TEST(macOSLayoutManager, AnAliasedLinkShowsOnlyItsAlias)
+{
+    const QString text = QStringLiteral("[[Plan#Goals|the goals]] x\nthe goals x\n");
+    QHLayoutTestNote note(text);
+    macOSLayoutManager &layout = note.layout;
+    const qsizetype alias = text.indexOf(QStringLiteral("the goals"));
+    const qsizetype plain = text.indexOf(u'\n') + 1;
+    for (const qsizetype offset : { 0, 4, 9, 11 }) {
+        SCOPED_TRACE(offset);
+        const qsizetype at = offset < 9 ? alias + offset : alias + 2 + offset;
+        EXPECT_NEAR(layout.caretRect(at).x(), layout.caretRect(plain + offset).x(), 0.01);
+    }
+    EXPECT_NEAR(layout.caretRect(0).x(), layout.caretRect(alias).x(), 0.01);
+
+    layout.setRevealedMarkdown({ 0, alias + 11 });
+    layout.invalidateGlyphs({ 0, alias + 11 });
+    EXPECT_GT(layout.caretRect(alias).x(), layout.caretRect(plain).x() + 1);
+}
+
 TEST(macOSLayoutManager, AClickOnHiddenSyntaxGivesTheCharacterAfterIt)
 {
     QHLayoutTestNote note(QStringLiteral("**b** x\n"));

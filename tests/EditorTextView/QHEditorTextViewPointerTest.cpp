@@ -33,9 +33,9 @@ public slots:
 };
 
 struct OutlineEditor : OpenEditor {
-    explicit OutlineEditor(bool showMarkdown = true)
+    explicit OutlineEditor(bool showMarkdown = true, const std::optional<QString> &text = std::nullopt)
         : OpenEditor((QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), showMarkdown),
-            QHTest::readFixture(QStringLiteral("EditorTextView/outline.md"))))
+            text.value_or(QHTest::readFixture(QStringLiteral("EditorTextView/outline.md")))))
     {
         view.layoutManager().setDataSource(model);
         view.setSelectedRange({ 0, 0 });
@@ -343,6 +343,22 @@ TEST(QHEditorTextViewPointer, LinkClicksGoToTheDelegateTheDesktopOrNowhere)
     EXPECT_EQ(editor.view.selectedRange(), before);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// The shown words of an aliased link name the note before "#" and the heading after it.
+TEST(QHEditorTextViewPointer, AClickOnAnAliasedLinkNamesItsNoteAndHeading)
+{
+    OutlineEditor editor(true, QStringLiteral("See [[Plan#Goals|the goals]] and [[Missing|later]].\n"));
+    editor.click(editor.pointAt(QStringLiteral("the goals"), 4));
+    editor.click(editor.pointAt(QStringLiteral("later"), 2));
+    ASSERT_EQ(editor.delegate.linkTargets.size(), 2);
+    EXPECT_EQ(editor.delegate.linkTargets[0].targetNoteTitle, QStringLiteral("Plan"));
+    EXPECT_EQ(editor.delegate.linkTargets[0].heading, QStringLiteral("Goals"));
+    EXPECT_EQ(editor.delegate.linkTargets[1].targetNoteTitle, QStringLiteral("Missing"));
+    EXPECT_TRUE(editor.delegate.linkTargets[1].heading.isEmpty());
+    // "Plan#Goals|" is the link's syntax, like its brackets: a click there follows nothing.
+    editor.click(editor.pointAt(QStringLiteral("Goals|"), 1));
+    EXPECT_EQ(editor.delegate.linkTargets.size(), 2);
 }
 
 TEST(QHEditorTextViewPointer, RightClickOnAGridSelectsTheTableAndOffersItsCommands)

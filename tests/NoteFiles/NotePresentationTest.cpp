@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Paragraph 0 answers 0, task T answers 40, text "Plan" answers 70; nothing else is found.
+// Paragraph 0 answers 0, task T answers 40, text "Plan" answers 70, heading "Goals" answers 90;
+// nothing else is found.
 QHAnchorContext context(qsizetype length, std::optional<QString> text = std::nullopt)
 {
     QHAnchorContext c;
@@ -16,6 +17,8 @@ QHAnchorContext context(qsizetype length, std::optional<QString> text = std::nul
         = [](const QString &text) { return text == u"Plan" ? std::optional<qsizetype>(70) : std::nullopt; };
     c.offsetForParagraphIndex = [](qsizetype index) { return std::optional<qsizetype>(index * 10); };
     c.offsetForBikeRowID = [](const QString &) { return std::nullopt; };
+    c.offsetForHeading
+        = [](const QString &text) { return text == u"Goals" ? std::optional<qsizetype>(90) : std::nullopt; };
     return c;
 }
 } // namespace
@@ -64,6 +67,10 @@ TEST(NotePresentation, EstimatedAnchors)
             std::nullopt },
         // From a link the text is searched literally, never compiled.
         { "link search is literal", P::textMatchFromLink(QStringLiteral("(again")), context(text.size(), text), 22 },
+        { "heading", P::heading(QStringLiteral("Goals")), context(100), 90 },
+        { "heading, clamped", P::heading(QStringLiteral("Goals")), context(60), 60 },
+        { "heading not found", P::heading(QStringLiteral("Dates")), context(100), std::nullopt },
+        { "empty heading", P::heading(QString()), context(100), std::nullopt },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.presentation.estimatedAnchor(c.context), c.expected) << c.name;
@@ -74,6 +81,8 @@ TEST(NotePresentation, Classification)
     using P = NotePresentation;
     EXPECT_TRUE(P::task(QUuid::createUuid()).isJump());
     EXPECT_TRUE(P::textMatch(QStringLiteral("x"), true).isJump());
+    EXPECT_TRUE(P::heading(QStringLiteral("Goals")).isJump());
+    EXPECT_FALSE(P::heading(QStringLiteral("Goals")).wantsFindBar());
     EXPECT_FALSE(P::cursor(3).isJump());
     EXPECT_FALSE(P::preserve({}).isJump());
     EXPECT_TRUE(P::textMatch(QStringLiteral("x"), false).wantsFindBar());

@@ -285,15 +285,32 @@ TEST_F(Render, LinksLinkTheirTextAndMarkTheirTargets)
 
 TEST_F(Render, NoteLinksAndFootnotesLinkIntoTheApplication)
 {
-    const QHMutableAttributedString titled = render("see [[Plans & Ideas #2]]");
+    const QHMutableAttributedString titled = render("see [[Plans & Ideas=2]]");
     const QUrl url = urlAt(titled, 6, A::link());
     EXPECT_EQ(url.scheme(), "quillhive");
     EXPECT_EQ(url.host(), "open");
     EXPECT_EQ(QUrlQuery(url).queryItems(QUrl::FullyDecoded),
-        (QList<std::pair<QString, QString>> { { "title", "Plans & Ideas #2" } }));
+        (QList<std::pair<QString, QString>> { { "title", "Plans & Ideas=2" } }));
     EXPECT_EQ(urlAt(titled, 6, K::qhBacklink()), url);
     EXPECT_EQ(at(titled, 4, A::foregroundColor()), "delimiter");
     EXPECT_EQ(at(titled, 6, A::foregroundColor()), "link");
+
+    // An aliased link to a heading: the address names the note and the heading, the alias is the
+    // link's text, and "Plan & Co#Goals|" is syntax that still belongs to the link.
+    const QHMutableAttributedString aliased = render("see [[Plan & Co#Goals|the goals]]");
+    const qsizetype shown = aliased.string().indexOf(QStringLiteral("the goals"));
+    const QUrl headed = urlAt(aliased, shown, A::link());
+    EXPECT_EQ(QUrlQuery(headed).queryItems(QUrl::FullyDecoded),
+        (QList<std::pair<QString, QString>> { { "title", "Plan & Co" }, { "heading", "Goals" } }));
+    EXPECT_EQ(at(aliased, shown, A::foregroundColor()), "link");
+    EXPECT_EQ(at(aliased, shown + 8, A::foregroundColor()), "link");
+    for (const qsizetype syntax : { qsizetype(6), shown - 1 }) {
+        SCOPED_TRACE(syntax);
+        EXPECT_EQ(at(aliased, syntax, A::foregroundColor()), "delimiter");
+        EXPECT_EQ(at(aliased, syntax, A::link()), "-");
+        EXPECT_EQ(urlAt(aliased, syntax, K::qhBacklink()), headed);
+    }
+    EXPECT_EQ(at(aliased, shown + 9, K::qhBacklink()), "-");
 
     const QString id = QStringLiteral("0f4c1d7e-8a2b-4c3d-9e5f-6a7b8c9d0e1f");
     EXPECT_EQ(urlAt(render("[[" + id + "]]"), 2, A::link()), QUrl("quillhive://open?uuid=" + id));

@@ -181,6 +181,10 @@ TEST(QHHiddenMarkdown, RenderedParagraphsCarryTheirMarks)
         "[22,32) picture=false span=1; [33,34) marker span=2; [34,35) span=2; [35,36) marker span=2; "
         "[37,39) marker span=3; [39,40) span=3; [40,42) marker span=3");
     EXPECT_EQ(render("- [x] done", ParagraphType::doneTask()), "[0,6) task=2");
+    // An aliased link shows its alias alone: "Plan#Goals|" is hidden with the brackets.
+    EXPECT_EQ(render("a [[Plan#Goals|the goals]] b"), "[2,15) marker span=0; [15,24) span=0; [24,26) marker span=0");
+    EXPECT_EQ(render("[[Plan#Goals]]"), "[0,2) marker span=0; [2,12) span=0; [12,14) marker span=0");
+    EXPECT_EQ(render("[[Plan| ]]"), "[0,2) marker span=0; [2,8) span=0; [8,10) marker span=0");
 }
 
 TEST(QHHiddenMarkdown, QuoteMarksAndTheirLastLevel)
