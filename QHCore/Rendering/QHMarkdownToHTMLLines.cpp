@@ -4,6 +4,7 @@
 
 #include "QHMarkdownToHTML.h"
 
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/Rendering/QHCommentStripper.h"
 #include "QHCore/Rendering/QHHTMLPasses.h"
 #include "QHPlatform/QHRegex.h"
@@ -48,16 +49,16 @@ QString withTaskID(const QString &line, const QUuid &id)
     return out;
 }
 
-// A wiki link's target text: found in Markdown, or in markup already escaped.
-QString targetText(const QString &captured)
+// What a wiki link's inner text names: found in Markdown, or in markup already escaped.
+QHWikiLink wikiLink(const QString &captured)
 {
-    return unescaped(captured);
+    return QHWikiLink::parse(unescaped(captured));
 }
 
-QString linkByTitle(const QString &target)
+QString linkByTitle(const QHWikiLink &link)
 {
-    return QStringLiteral("<a class=\"backlink\" href=\"quillhive://open?title=") + percentEncoded(target)
-        + QStringLiteral("\">") + escaped(target) + QStringLiteral("</a>");
+    return QStringLiteral("<a class=\"backlink\" href=\"quillhive://open?title=") + percentEncoded(link.target)
+        + QStringLiteral("\">") + escaped(link.shown) + QStringLiteral("</a>");
 }
 
 struct Footnote {
@@ -149,7 +150,7 @@ QString QHMarkdownToHTML::renderLines(
 
 QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingOptions &options)
 {
-    static const QHRegex wikiLink(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
+    static const QHRegex wikiLinkPattern(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
     static const QHRegex tag(QStringLiteral("(?<=\\s|^)#([a-zA-Z][\\w/\\-]*)"));
     static const QHRegex dateRef(QStringLiteral("(?<=\\s|^)@(\\d{8})"));
     static const QHRegex taskMeta(QStringLiteral("(?<=\\s)(due|done|priority|id):(\\S+)"));
@@ -159,15 +160,16 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
     QString out = line;
     if (out.contains(QStringLiteral("[["))) {
         if (options.flattenBacklinks) {
-            out = replaceEach(wikiLink, out, [&](const QHRegex::Match &m) { return escaped(m.captured(out, 1)); });
+            out = replaceEach(wikiLinkPattern, out,
+                [&](const QHRegex::Match &m) { return escaped(wikiLink(m.captured(out, 1)).shown); });
         } else if (options.backlinkResolver) {
             out = resolveWikiLinks(out, options.backlinkResolver);
         } else if (options.backlinkClickable) {
-            out = replaceEach(
-                wikiLink, out, [&](const QHRegex::Match &m) { return linkByTitle(targetText(m.captured(out, 1))); });
+            out = replaceEach(wikiLinkPattern, out,
+                [&](const QHRegex::Match &m) { return linkByTitle(wikiLink(m.captured(out, 1))); });
         } else {
-            out = replaceEach(wikiLink, out, [&](const QHRegex::Match &m) {
-                return QStringLiteral("<span class=\"backlink\">") + escaped(m.captured(out, 1))
+            out = replaceEach(wikiLinkPattern, out, [&](const QHRegex::Match &m) {
+                return QStringLiteral("<span class=\"backlink\">") + escaped(wikiLink(m.captured(out, 1)).shown)
                     + QStringLiteral("</span>");
             });
         }
@@ -206,14 +208,14 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
 QString QHMarkdownToHTML::resolveWikiLinks(
     const QString &line, const std::function<std::optional<QString>(const QString &)> &resolver)
 {
-    static const QHRegex wikiLink(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
-    return replaceEach(wikiLink, line, [&](const QHRegex::Match &m) {
-        const QString target = targetText(m.captured(line, 1));
-        const std::optional<QString> id = resolver ? resolver(target) : std::nullopt;
+    static const QHRegex wikiLinkPattern(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
+    return replaceEach(wikiLinkPattern, line, [&](const QHRegex::Match &m) {
+        const QHWikiLink link = wikiLink(m.captured(line, 1));
+        const std::optional<QString> id = resolver && !link.target.isEmpty() ? resolver(link.target) : std::nullopt;
         if (!id)
-            return escaped(target);
+            return escaped(link.shown);
         return QStringLiteral("<a class=\"backlink\" href=\"quillhive://open?id=") + percentEncoded(*id)
-            + QStringLiteral("\">") + escaped(target) + QStringLiteral("</a>");
+            + QStringLiteral("\">") + escaped(link.shown) + QStringLiteral("</a>");
     });
 }
 
@@ -256,7 +258,7 @@ QHash<int, QUuid> QHMarkdownToHTML::taskIDsByLine(const QList<Paragraph> &paragr
 
 QSet<QString> QHMarkdownToHTML::wikiLinkTargets(const QString &markdown, const SharingOptions &options)
 {
-    static const QHRegex wikiLink(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
+    static const QHRegex wikiLinkPattern(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
     QString text = stripFrontMatter(markdown);
     if (options.stripComments)
         text = QHCommentStripper::stripWriterComments(text);
@@ -265,8 +267,10 @@ QSet<QString> QHMarkdownToHTML::wikiLinkTargets(const QString &markdown, const S
     for (const QString &line : text.split(u'\n')) {
         if (!line.contains(QStringLiteral("[[")))
             continue;
-        for (const QHRegex::Match &m : wikiLink.allMatches(line))
-            targets.insert(m.captured(line, 1));
+        for (const QHRegex::Match &m : wikiLinkPattern.allMatches(line)) {
+            if (const QString target = wikiLink(m.captured(line, 1)).target; !target.isEmpty())
+                targets.insert(target);
+        }
     }
     return targets;
 }

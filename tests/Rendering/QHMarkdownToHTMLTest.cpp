@@ -87,6 +87,11 @@ TEST(QHMarkdownToHTML, InlineSyntax)
     };
     const QList<Case> preview {
         { "see [[Plan A]]", "see <a class=\"backlink\" href=\"quillhive://open?title=Plan%20A\">Plan A</a>" },
+        // The anchor points at the note the link names and shows its alias.
+        { "[[Plan A|the plan]]", "<a class=\"backlink\" href=\"quillhive://open?title=Plan%20A\">the plan</a>" },
+        { "[[Plan A#Goals]]", "<a class=\"backlink\" href=\"quillhive://open?title=Plan%20A\">Plan A#Goals</a>" },
+        { "[[ Plan \"A\" #Goals|<b>]]",
+            "<a class=\"backlink\" href=\"quillhive://open?title=Plan%20%22A%22\">&lt;b&gt;</a>" },
         { "#work and #a/b-c", "<span class=\"qh-tag\">#work</span> and <span class=\"qh-tag\">#a/b-c</span>" },
         { "# heading, a#b, #1", "# heading, a#b, #1" },
         { "on @20240105", "on <span class=\"qh-dateref\">@20240105</span>" },
@@ -114,8 +119,14 @@ TEST(QHMarkdownToHTML, InlineSyntax)
     };
     EXPECT_EQ(QHMarkdownToHTML::renderInlineSyntax("[[Known]] [[Unknown]]", resolving),
         "<a class=\"backlink\" href=\"quillhive://open?id=ID-1\">Known</a> Unknown");
+    EXPECT_EQ(
+        QHMarkdownToHTML::renderInlineSyntax("[[Known#Goals|known]] [[Unknown|not yet]] [[#Known|here]]", resolving),
+        "<a class=\"backlink\" href=\"quillhive://open?id=ID-1\">known</a> not yet here");
+    EXPECT_EQ(
+        QHMarkdownToHTML::renderInlineSyntax("[[Plan|the plan]]", spans), "<span class=\"backlink\">the plan</span>");
     resolving.flattenBacklinks = true;
     EXPECT_EQ(QHMarkdownToHTML::renderInlineSyntax("[[Known]]", resolving), "Known");
+    EXPECT_EQ(QHMarkdownToHTML::renderInlineSyntax("[[Known|known]]", resolving), "known");
 }
 
 TEST(QHMarkdownToHTML, TaskLinesAndIdentities)
@@ -176,7 +187,7 @@ TEST(QHMarkdownToHTML, TaskIDsByLineAndWikiTargets)
 
     Options stripping = Options::preview();
     stripping.stripComments = true;
-    const QString note = QStringLiteral("[[A]] and [[A]]\n<!-- [[Hidden]] -->\n```\n[[Code]]\n```");
+    const QString note = QStringLiteral("[[A]] and [[A|a]] [[ A#b]] [[#c]]\n<!-- [[Hidden]] -->\n```\n[[Code]]\n```");
     EXPECT_EQ(QHMarkdownToHTML::wikiLinkTargets(note, Options::preview()), (QSet<QString> { "A", "Hidden", "Code" }));
     EXPECT_EQ(QHMarkdownToHTML::wikiLinkTargets(note, stripping), (QSet<QString> { "A", "Code" }));
 }
