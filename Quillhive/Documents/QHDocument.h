@@ -120,13 +120,15 @@ public:
     static std::optional<QByteArray> documentData(const QString &path);
 
     // ---- Links after a rename ----
-    // Rewrites "[[old title]]" across the active collection: the whiteboards, the open notes' editors
+    // Rewrites the target of every link to the old title ("[[old title]]", "[[old title|…]]",
+    // "[[old title#…]]") across the active collection: the whiteboards, the open notes' editors
     // (one undoable step each), the other linking notes' files off the main thread, the index's
     // link rows. Main thread; returns once the file pass has started.
     static void propagateRename(const QString &oldTitle, const QString &newTitle, const QUuid &noteID);
     // The file pass the last propagateRename started.
     static QFuture<void> renamePass();
-    // The ranges of "[[title]]" in the text, found literally and ignoring case, without overlaps.
+    // The ranges of the targets of the text's links to the title (in any letter case), in order:
+    // in "[[Plan#Goals|the goals]]" the range of "Plan".
     static QList<QHRange> wikiLinkRanges(const QString &text, const QString &title);
     // The id in a note's front matter (its "id:" line within the first 500 characters).
     static std::optional<QUuid> noteIDInFrontMatterOf(const QString &text);

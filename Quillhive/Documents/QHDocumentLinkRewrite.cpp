@@ -1,5 +1,6 @@
 // The links to a note follow its new title: "[[old title]]" becomes "[[new title]]" in the open
-// notes' editors, in the other notes' files and in the index's link rows.
+// notes' editors, in the other notes' files and in the index's link rows; a link's heading and
+// alias stay ("[[old title#Goals|the goals]]" becomes "[[new title#Goals|the goals]]").
 
 #include "QHDocument.h"
 
@@ -8,6 +9,7 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
+#include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHPlatform/QHFileCoordinator.h"
@@ -32,11 +34,6 @@
 
 namespace {
 
-QString linkText(const QString &title)
-{
-    return QStringLiteral("[[") + title + QStringLiteral("]]");
-}
-
 // Where the body of a note text begins: behind the line that closes a front matter opened by the
 // first line, the line breaks being LF or CR LF; 0 when there is none.
 qsizetype bodyStart(const QString &text)
@@ -59,14 +56,19 @@ qsizetype bodyStart(const QString &text)
     return 0;
 }
 
-// Whether a note's bytes hold the link, ignoring case: only where a link opens is a piece decoded
-// and compared, so that the scan of a folder neither decodes nor case-folds whole notes. Three
-// bytes at most make one UTF-16 unit, so the piece always covers the link's length.
-bool containsLink(const QByteArray &bytes, const QString &link)
+// Whether a note's bytes may hold a link to the title, ignoring case: only where a link opens is
+// a piece decoded and its start compared, after the spaces a target may begin with, so that the
+// scan of a folder neither decodes nor case-folds whole notes. Three bytes at most make one UTF-16
+// unit, so the piece always covers the title's length; the rewrite then reads the links exactly.
+bool mayLinkTo(const QByteArray &bytes, const QString &title)
 {
     for (qsizetype at = bytes.indexOf("[["); at >= 0; at = bytes.indexOf("[[", at + 1)) {
-        const QString piece = QString::fromUtf8(bytes.constData() + at, std::min(3 * link.size(), bytes.size() - at));
-        if (QStringView(piece).left(link.size()).compare(link, Qt::CaseInsensitive) == 0)
+        qsizetype start = at + 2;
+        while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t'))
+            ++start;
+        const QString piece
+            = QString::fromUtf8(bytes.constData() + start, std::min(3 * title.size(), bytes.size() - start));
+        if (QStringView(piece).left(title.size()).compare(title, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -88,12 +90,14 @@ QFuture<void> &lastRenamePass()
 
 QList<QHRange> QHDocument::wikiLinkRanges(const QString &text, const QString &title)
 {
-    // A literal search: a title is never a pattern, whatever characters it holds.
-    const QString link = linkText(title);
+    // The targets are compared as texts: a title is never a pattern, whatever characters it holds.
     QList<QHRange> ranges;
-    for (qsizetype at = text.indexOf(link, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(link, at + link.size(), Qt::CaseInsensitive))
-        ranges.append(QHRange { at, link.size() });
+    if (title.isEmpty() || !text.contains(QStringLiteral("[[")))
+        return ranges;
+    for (const QHWikiLink::Found &found : QHWikiLink::findAll(text)) {
+        if (found.link.target.compare(title, Qt::CaseInsensitive) == 0)
+            ranges.append(found.targetInText());
+    }
     return ranges;
 }
 
@@ -143,11 +147,10 @@ bool QHDocument::rewriteLinksInOpenDocument(
     QHEditorModelView *view = document.editorModel ? document.editorModel->firstTextView() : nullptr;
     if (view)
         view->breakUndoCoalescing();
-    const QString replacement = linkText(newTitle);
-    const bool registered = canChangeText(view, ranges, replacement);
+    const bool registered = canChangeText(view, ranges, newTitle);
     storage.beginEditing();
     for (auto range = ranges.crbegin(); range != ranges.crend(); ++range)
-        storage.replaceCharacters(*range, replacement);
+        storage.replaceCharacters(*range, newTitle);
     storage.endEditing();
     if (registered)
         view->didChangeText();
@@ -173,9 +176,8 @@ void QHDocument::rewriteLinksInFile(const QString &path, const QString &oldTitle
         const QList<QHRange> ranges = wikiLinkRanges(body, oldTitle);
         if (ranges.isEmpty())
             return;
-        const QString replacement = linkText(newTitle);
         for (auto range = ranges.crbegin(); range != ranges.crend(); ++range)
-            body.replace(range->location, range->length, replacement);
+            body.replace(range->location, range->length, newTitle);
         writeTextAtomically(text->left(start) + body, writePath);
     });
 }
@@ -271,7 +273,6 @@ void QHDocument::propagateRename(const QString &oldTitle, const QString &newTitl
             if (QHFileWrite::landsInside(file, collectionFolder))
                 rewriteLinksInFile(file, oldTitle, newTitle);
         }
-        const QString link = linkText(oldTitle);
         for (const QString &file : markdownFiles(folder)) {
             if (done.contains(QHPath::standardized(file)))
                 continue;
@@ -281,7 +282,7 @@ void QHDocument::propagateRename(const QString &oldTitle, const QString &newTitl
             } catch (const QHSystemError &) {
                 continue;
             }
-            if (!containsLink(bytes, link))
+            if (!mayLinkTo(bytes, oldTitle))
                 continue;
             const std::optional<QString> text = QHNoteFileText::decode(bytes);
             if (!text)

@@ -15,7 +15,8 @@ namespace {
 
 QString links(const QString &title)
 {
-    return QStringLiteral("See [[%1]], [[%2]], [[%1#x]], [[%1ning]] and %1.\n").arg(title, title.toLower());
+    return QStringLiteral("See [[%1]], [[%2]], [[%1#x]], [[%1|the %2]], [[ %2 #y|z]], [[%1ning]] and %1.\n")
+        .arg(title, title.toLower());
 }
 
 void waitForThePass()
@@ -44,12 +45,15 @@ TEST(QHDocumentLinkRewrite, ARenameRewritesTheLinksEverywhereButLeavesEverything
                                      .toUtf8();
     collection.write(QStringLiteral("Lf.md"), lfFront + links(QStringLiteral("Plan")).toUtf8());
     collection.write(QStringLiteral("CrLf.md"), crlfFront + links(QStringLiteral("Plan")).toUtf8());
+    // Found by the folder's scan although no "[[Plan" stands in it.
+    collection.write(QStringLiteral("Spaced.md"), "Only [[ \tplan #Goals|g]]\n");
     collection.write(QStringLiteral("sub/Linked.md"), QHTestCollection::note(linked, links(QStringLiteral("Plan"))));
     collection.addRow(linked, QStringLiteral("sub/Linked.md"));
     QHDocument::updateLinkRows(linked, links(QStringLiteral("Plan")));
     const QByteArray unlinkedBytes = QHTestCollection::note(unlinked, links(QStringLiteral("Plan")));
     collection.write(QStringLiteral("sub/Unlinked.md"), unlinkedBytes);
-    const QByteArray openedBytes = QHTestCollection::note(opened, QStringLiteral("Open [[plan]] now\n"));
+    const QByteArray openedBytes
+        = QHTestCollection::note(opened, QStringLiteral("Open [[plan|the plan]] at [[Plan#Goals]] now\n"));
     collection.write(QStringLiteral("Opened.md"), openedBytes);
 
     QHDocument *open = qobject_cast<QHDocument *>(
@@ -64,19 +68,22 @@ TEST(QHDocumentLinkRewrite, ARenameRewritesTheLinksEverywhereButLeavesEverything
     moved->moveToURL(collection.path(QStringLiteral("Ideas")));
     waitForThePass();
 
-    const QString rewritten = QStringLiteral("See [[Ideas]], [[Ideas]], [[Plan#x]], [[Planning]] and Plan.\n");
+    // Whatever follows the target stays: a heading, an alias, the spaces around the target.
+    const QString rewritten = QStringLiteral(
+        "See [[Ideas]], [[Ideas]], [[Ideas#x]], [[Ideas|the plan]], [[ Ideas #y|z]], [[Planning]] and Plan.\n");
     EXPECT_EQ(collection.bytes(QStringLiteral("Lf.md")), lfFront + rewritten.toUtf8());
     EXPECT_EQ(collection.bytes(QStringLiteral("CrLf.md")), crlfFront + rewritten.toUtf8());
+    EXPECT_EQ(collection.bytes(QStringLiteral("Spaced.md")), QByteArray("Only [[ \tIdeas #Goals|g]]\n"));
     EXPECT_TRUE(collection.bytes(QStringLiteral("sub/Linked.md")).endsWith(rewritten.toUtf8()));
     EXPECT_EQ(collection.bytes(QStringLiteral("sub/Unlinked.md")), unlinkedBytes) << "no row links it";
 
     // The open note changes in its editor, as one undo step, and its file waits for its save.
-    EXPECT_EQ(model->storage.string(), QStringLiteral("Open [[Ideas]] now\n"));
+    EXPECT_EQ(model->storage.string(), QStringLiteral("Open [[Ideas|the plan]] at [[Ideas#Goals]] now\n"));
     EXPECT_EQ(collection.bytes(QStringLiteral("Opened.md")), openedBytes);
     EXPECT_TRUE(open->isDocumentEdited());
     EXPECT_EQ(model->view.breaks, 1);
     open->undoManager()->undo();
-    EXPECT_EQ(model->storage.string(), QStringLiteral("Open [[plan]] now\n"));
+    EXPECT_EQ(model->storage.string(), QStringLiteral("Open [[plan|the plan]] at [[Plan#Goals]] now\n"));
     EXPECT_FALSE(open->undoManager()->canUndo());
 
     QStringList references;
