@@ -88,6 +88,7 @@ const QSet<QString> &allowedAttributes()
         QStringLiteral("colspan"),
         QStringLiteral("data-qh-attachment"),
         QStringLiteral("data-qh-line"),
+        QStringLiteral("data-qh-wiki"),
         QStringLiteral("data-task-id"),
         QStringLiteral("datetime"),
         QStringLiteral("disabled"),

@@ -396,6 +396,10 @@ QString QHHTMLToMarkdown::convert(const QString &html)
 
     // 2. The application's own inline markup.
     static const QHRegex tagSpan(QStringLiteral("<span\\s+class=\"qh-tag\">(#[^<]+)</span>"), QHRegex::CaseInsensitive);
+    // A link that showed an alias or a heading carries its whole inner text.
+    static const QHRegex sourcedLink(
+        QStringLiteral("<a\\s+class=\"backlink\"\\s+data-qh-wiki=\"([^\"]+)\"[^>]*>[^<]*</a>"),
+        QHRegex::CaseInsensitive);
     static const QHRegex backlink(
         QStringLiteral("<a\\s+class=\"backlink\"[^>]*>([^<]+)</a>"), QHRegex::CaseInsensitive);
     static const QHRegex dateSpan(
@@ -404,6 +408,7 @@ QString QHHTMLToMarkdown::convert(const QString &html)
         QStringLiteral("<span\\s+class=\"qh-taskmeta\">([^<]+)</span>"), QHRegex::CaseInsensitive);
     if (text.contains(QStringLiteral("class="), Qt::CaseInsensitive)) {
         text = tagSpan.replace(text, QStringLiteral("$1"));
+        text = sourcedLink.replace(text, QStringLiteral("[[$1]]"));
         text = backlink.replace(text, QStringLiteral("[[$1]]"));
         text = dateSpan.replace(text, QStringLiteral("$1"));
         text = metaSpan.replace(text, QStringLiteral("$1"));

@@ -55,10 +55,28 @@ QHWikiLink wikiLink(const QString &captured)
     return QHWikiLink::parse(unescaped(captured));
 }
 
-QString linkByTitle(const QHWikiLink &link)
+// A link that shows other words than its target (an alias, a heading) keeps its whole inner text
+// in the markup, so that the page's text pasted back as Markdown is the same link again.
+QString wikiSource(const QString &captured, const QHWikiLink &link)
 {
-    return QStringLiteral("<a class=\"backlink\" href=\"quillhive://open?title=") + percentEncoded(link.target)
-        + QStringLiteral("\">") + escaped(link.shown) + QStringLiteral("</a>");
+    if (link.shown == unescaped(captured))
+        return {};
+    // The passes after this one read tags, dates, task fields and highlights in the line: their
+    // marks are written as character references, which no pass reads and every reader decodes.
+    QString source = escaped(captured);
+    source.replace(u'#', QStringLiteral("&#35;"));
+    source.replace(u'@', QStringLiteral("&#64;"));
+    source.replace(u':', QStringLiteral("&#58;"));
+    source.replace(u'=', QStringLiteral("&#61;"));
+    return QStringLiteral(" data-qh-wiki=\"") + source + u'"';
+}
+
+QString linkByTitle(const QString &captured)
+{
+    const QHWikiLink link = wikiLink(captured);
+    return QStringLiteral("<a class=\"backlink\"") + wikiSource(captured, link)
+        + QStringLiteral(" href=\"quillhive://open?title=") + percentEncoded(link.target) + QStringLiteral("\">")
+        + escaped(link.shown) + QStringLiteral("</a>");
 }
 
 struct Footnote {
@@ -165,12 +183,14 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
         } else if (options.backlinkResolver) {
             out = resolveWikiLinks(out, options.backlinkResolver);
         } else if (options.backlinkClickable) {
-            out = replaceEach(wikiLinkPattern, out,
-                [&](const QHRegex::Match &m) { return linkByTitle(wikiLink(m.captured(out, 1))); });
+            out = replaceEach(
+                wikiLinkPattern, out, [&](const QHRegex::Match &m) { return linkByTitle(m.captured(out, 1)); });
         } else {
             out = replaceEach(wikiLinkPattern, out, [&](const QHRegex::Match &m) {
-                return QStringLiteral("<span class=\"backlink\">") + escaped(wikiLink(m.captured(out, 1)).shown)
-                    + QStringLiteral("</span>");
+                const QString captured = m.captured(out, 1);
+                const QHWikiLink link = wikiLink(captured);
+                return QStringLiteral("<span class=\"backlink\"") + wikiSource(captured, link) + u'>'
+                    + escaped(link.shown) + QStringLiteral("</span>");
             });
         }
     }
@@ -210,12 +230,14 @@ QString QHMarkdownToHTML::resolveWikiLinks(
 {
     static const QHRegex wikiLinkPattern(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
     return replaceEach(wikiLinkPattern, line, [&](const QHRegex::Match &m) {
-        const QHWikiLink link = wikiLink(m.captured(line, 1));
+        const QString captured = m.captured(line, 1);
+        const QHWikiLink link = wikiLink(captured);
         const std::optional<QString> id = resolver && !link.target.isEmpty() ? resolver(link.target) : std::nullopt;
         if (!id)
             return escaped(link.shown);
-        return QStringLiteral("<a class=\"backlink\" href=\"quillhive://open?id=") + percentEncoded(*id)
-            + QStringLiteral("\">") + escaped(link.shown) + QStringLiteral("</a>");
+        return QStringLiteral("<a class=\"backlink\"") + wikiSource(captured, link)
+            + QStringLiteral(" href=\"quillhive://open?id=") + percentEncoded(*id) + QStringLiteral("\">")
+            + escaped(link.shown) + QStringLiteral("</a>");
     });
 }
 

@@ -109,11 +109,13 @@ TEST(QHHTMLToMarkdown, RealClipboardHTML)
 
 TEST(QHHTMLToMarkdown, ReadsBackTheApplicationsOwnPreview)
 {
-    const QString note = QStringLiteral("# Plan\nSee [[Roadmap]] and #work on @20240105.\n- [ ] write due:2024-01-10\n"
+    const QString note = QStringLiteral("# Plan\nSee [[Roadmap]], [[Roadmap|the road]] and [[Roadmap#Q1]] and #work on "
+                                        "@20240105.\n- [ ] write due:2024-01-10\n"
                                         "- [x] read\n> [!NOTE] Remember\n> the milk");
     const QString html = QHMarkdownToHTML::htmlBody(note, QHMarkdownToHTML::SharingOptions::preview());
     EXPECT_EQ(QHHTMLToMarkdown::convert(html),
-        "# Plan\n\nSee [[Roadmap]] and #work on @20240105.\n\n- [ ] write due:2024-01-10\n\n- [x] read\n\n"
+        "# Plan\n\nSee [[Roadmap]], [[Roadmap|the road]] and [[Roadmap#Q1]] and #work on @20240105.\n\n- [ ] write "
+        "due:2024-01-10\n\n- [x] read\n\n"
         "> [!NOTE]\n> Remember\n> the milk");
 }
 
@@ -141,6 +143,8 @@ QString byExpressions(const QString &html)
              "<meta[^>]*/?>", "<style[^>]*>[\\s\\S]*?</style>" })
         t = expression(QString::fromLatin1(p), ci).replace(t, QString());
     t = expression(QStringLiteral("<span\\s+class=\"qh-tag\">(#[^<]+)</span>"), ci).replace(t, QStringLiteral("$1"));
+    t = expression(QStringLiteral("<a\\s+class=\"backlink\"\\s+data-qh-wiki=\"([^\"]+)\"[^>]*>[^<]*</a>"), ci)
+            .replace(t, QStringLiteral("[[$1]]"));
     t = expression(QStringLiteral("<a\\s+class=\"backlink\"[^>]*>([^<]+)</a>"), ci)
             .replace(t, QStringLiteral("[[$1]]"));
     t = expression(QStringLiteral("<span\\s+class=\"qh-dateref\">([^<]+)</span>"), ci).replace(t, QStringLiteral("$1"));
@@ -226,7 +230,7 @@ TEST(QHHTMLToMarkdown, GivesWhatTheExpressionsGive)
         "<img src=\"s\" alt=\"a\">", "<input type=\"checkbox\" checked>", "<head>", "</head>", "<style>", "</style>",
         "<!--", "-->", "<div class=\"qh-admonition qh-admonition-tip\">", "<div class=\"qh-admonition-title\">T</div>",
         "<div class=\"qh-admonition-body\">", "</div>", "<span class=\"qh-tag\">#t</span>",
-        "<a class=\"backlink\" href=\"x\">L</a>", "text", " ", "\n", "<", ">", "&lt;", "&amp;", "<strong>", "</strong>",
+        "<a class=\"backlink\" href=\"x\">L</a>", "<a class=\"backlink\" data-qh-wiki=\"P|s\" href=\"x\">s</a>", "text", " ", "\n", "<", ">", "&lt;", "&amp;", "<strong>", "</strong>",
         "<hr/>", "<body>", "<html>" };
     QRandomGenerator random(11);
     for (int round = 0; round < 3000; ++round) {

@@ -88,10 +88,13 @@ TEST(QHMarkdownToHTML, InlineSyntax)
     const QList<Case> preview {
         { "see [[Plan A]]", "see <a class=\"backlink\" href=\"quillhive://open?title=Plan%20A\">Plan A</a>" },
         // The anchor points at the note the link names and shows its alias.
-        { "[[Plan A|the plan]]", "<a class=\"backlink\" href=\"quillhive://open?title=Plan%20A\">the plan</a>" },
+        { "[[Plan A|the plan]]",
+            "<a class=\"backlink\" data-qh-wiki=\"Plan A|the plan\" href=\"quillhive://open?title=Plan%20A\">the "
+            "plan</a>" },
         { "[[Plan A#Goals]]", "<a class=\"backlink\" href=\"quillhive://open?title=Plan%20A\">Plan A#Goals</a>" },
         { "[[ Plan \"A\" #Goals|<b>]]",
-            "<a class=\"backlink\" href=\"quillhive://open?title=Plan%20%22A%22\">&lt;b&gt;</a>" },
+            "<a class=\"backlink\" data-qh-wiki=\" Plan &quot;A&quot; &#35;Goals|&lt;b&gt;\" "
+            "href=\"quillhive://open?title=Plan%20%22A%22\">&lt;b&gt;</a>" },
         { "#work and #a/b-c", "<span class=\"qh-tag\">#work</span> and <span class=\"qh-tag\">#a/b-c</span>" },
         { "# heading, a#b, #1", "# heading, a#b, #1" },
         { "on @20240105", "on <span class=\"qh-dateref\">@20240105</span>" },
@@ -121,9 +124,11 @@ TEST(QHMarkdownToHTML, InlineSyntax)
         "<a class=\"backlink\" href=\"quillhive://open?id=ID-1\">Known</a> Unknown");
     EXPECT_EQ(
         QHMarkdownToHTML::renderInlineSyntax("[[Known#Goals|known]] [[Unknown|not yet]] [[#Known|here]]", resolving),
-        "<a class=\"backlink\" href=\"quillhive://open?id=ID-1\">known</a> not yet here");
+        "<a class=\"backlink\" data-qh-wiki=\"Known&#35;Goals|known\" href=\"quillhive://open?id=ID-1\">known</a> "
+        "not yet here");
     EXPECT_EQ(
-        QHMarkdownToHTML::renderInlineSyntax("[[Plan|the plan]]", spans), "<span class=\"backlink\">the plan</span>");
+        QHMarkdownToHTML::renderInlineSyntax("[[Plan|the plan]]", spans),
+        "<span class=\"backlink\" data-qh-wiki=\"Plan|the plan\">the plan</span>");
     resolving.flattenBacklinks = true;
     EXPECT_EQ(QHMarkdownToHTML::renderInlineSyntax("[[Known]]", resolving), "Known");
     EXPECT_EQ(QHMarkdownToHTML::renderInlineSyntax("[[Known|known]]", resolving), "known");
