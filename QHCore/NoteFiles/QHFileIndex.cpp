@@ -39,9 +39,17 @@ namespace {
 const QSet<QString> allowedHiddenFolders
     = { QStringLiteral(".daily"), QStringLiteral(".trash"), QStringLiteral(".templates") };
 
+const QStringList noteExtensions { QStringLiteral("md") };
+
+bool hasListedExtension(QStringView name, const QStringList &extensions)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && extensions.contains(name.sliced(dot + 1), Qt::CaseInsensitive);
+}
+
 // Whether a file at this place, relative to the collection's real folder, is one the listing
 // takes by its name and folders.
-bool isListedPlace(const QString &relative)
+bool isListedPlace(const QString &relative, const QStringList &extensions)
 {
     const QStringList components = relative.split(u'/', Qt::SkipEmptyParts);
     if (components.isEmpty())
@@ -53,11 +61,10 @@ bool isListedPlace(const QString &relative)
             return false;
     }
     const QString &name = components.last();
-    return !name.startsWith(u'.') && QFileInfo(name).suffix().toLower() == QStringLiteral("md")
-        && !QHFileVersions::isConflictCopyName(name);
+    return !name.startsWith(u'.') && hasListedExtension(name, extensions) && !QHFileVersions::isConflictCopyName(name);
 }
 
-std::optional<QString> reasonLeftOut(const QString &realRoot, const QString &path)
+std::optional<QString> reasonLeftOut(const QString &realRoot, const QString &path, const QStringList &extensions)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat status { };
@@ -74,8 +81,8 @@ std::optional<QString> reasonLeftOut(const QString &realRoot, const QString &pat
     const QString real = QFileInfo(path).canonicalFilePath();
     if (real.isEmpty() || !QHPath::isSameOrInside(real, realRoot))
         return QStringLiteral("a link to a file outside the collection, which is not read");
-    if (isListedPlace(real.mid(realRoot.size())))
-        return QStringLiteral("a link to a note listed at its own place");
+    if (isListedPlace(real.mid(realRoot.size()), extensions))
+        return QStringLiteral("a link to a file listed at its own place");
     return std::nullopt;
 }
 
@@ -89,10 +96,15 @@ struct DeferredLinks {
 
 std::optional<QString> QHFileIndex::leftOutBecause(const QString &collection, const QString &file)
 {
-    return reasonLeftOut(QHPath::resolvingSymlinks(collection), file);
+    return reasonLeftOut(QHPath::resolvingSymlinks(collection), file, noteExtensions);
 }
 
 QStringList QHFileIndex::noteFiles(const QString &folder)
+{
+    return listedFiles(folder, noteExtensions);
+}
+
+QStringList QHFileIndex::listedFiles(const QString &folder, const QStringList &extensions)
 {
     namespace fs = std::filesystem;
     QStringList result;
@@ -119,14 +131,14 @@ QStringList QHFileIndex::noteFiles(const QString &folder)
         }
         if (name.startsWith(u'.'))
             continue;
-        if (!name.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive))
+        if (!hasListedExtension(name, extensions))
             continue;
         // Copies that sync tools leave beside a note are its conflict versions, not notes.
         if (QHFileVersions::isConflictCopyName(name))
             continue;
         std::error_code statusError;
         if (!fs::is_regular_file(entry.symlink_status(statusError))) {
-            if (const auto reason = reasonLeftOut(realRoot, path)) {
+            if (const auto reason = reasonLeftOut(realRoot, path, extensions)) {
                 qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(*reason));
                 continue;
             }

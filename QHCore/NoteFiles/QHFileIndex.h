@@ -21,6 +21,9 @@ public:
     // ".templates"; hidden files are left out, and so is every item leftOutBecause names, with a
     // log line. Links to folders are not followed.
     static QStringList noteFiles(const QString &folder);
+    // The files of the folder that listing takes, by the same rules, with one of the extensions
+    // (without the dot, in any letter case) in place of ".md": noteFiles is the listing of "md".
+    static QStringList listedFiles(const QString &folder, const QStringList &extensions);
     // Why a file the listing takes by its name and place is left out all the same, or none when
     // it is a note file: it is no plain file (a named pipe, a socket, a device), a symbolic link
     // loop, or a link to nothing, to a file outside the collection (which no write of ours may
