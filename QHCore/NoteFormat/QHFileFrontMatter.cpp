@@ -814,6 +814,60 @@ bool QHFileFrontMatter::hasQuillhiveFrontMatterKey(const QString &text)
     return false;
 }
 
+QString QHFileFrontMatter::removingApplicationEntries(const QString &text)
+{
+    const std::optional<Block> block = findBlock(text);
+    if (!block)
+        return text;
+    const QStringList blockLines = block->lines.mid(1, block->closing - 1);
+    const QList<SpannedEntry> entries = splitSpannedEntries(blockLines);
+    // Our own block carries the body digest; in another application's block the title is its
+    // own, and so are an id or a date that are none of ours.
+    const bool ownBlock = std::any_of(
+        entries.cbegin(), entries.cend(), [](const SpannedEntry &e) { return e.entry.key == u"qh-hash"; });
+    const auto isApplicationEntry = [ownBlock](const Entry &entry) {
+        if (entry.key.startsWith(u"qh-"))
+            return true;
+        if (entry.key == u"id")
+            return ownBlock || QHUuidText::parse(entry.value).has_value();
+        if (entry.key == u"created")
+            return ownBlock || parseCreated(entry.value).has_value();
+        return ownBlock && entry.key == u"title";
+    };
+    QList<bool> removed(blockLines.size(), false);
+    bool removesAny = false;
+    for (const SpannedEntry &spanned : entries) {
+        if (!isApplicationEntry(spanned.entry))
+            continue;
+        std::fill_n(removed.begin() + spanned.first, spanned.entry.lines.size(), true);
+        removesAny = true;
+    }
+    if (!removesAny)
+        return text;
+    bool keepsAny = false;
+    for (qsizetype i = 0; i < blockLines.size() && !keepsAny; ++i)
+        keepsAny = !removed[i] && !isBlank(blockLines[i]);
+    if (!keepsAny) {
+        qsizetype body = 0;
+        while (body < block->rest.size() && isLineBreak(block->rest[body]))
+            ++body;
+        return block->rest.sliced(body).toString();
+    }
+    // The kept lines with the breaks they had, so that the user's lines stay as they were written.
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    bool more = true;
+    QStringView line;
+    for (qsizetype index = 0; index <= block->closing && nextLine(text, pos, more, line); ++index) {
+        const qsizetype start = line.data() - text.constData();
+        if (index == 0 || index == block->closing || !removed[index - 1])
+            out += QStringView(text).sliced(start, pos - start);
+    }
+    out += QStringView(text).sliced(pos);
+    return out;
+}
+
 // ---- Writing ----
 
 namespace {

@@ -151,6 +151,11 @@ struct QHFileFrontMatter {
     static std::optional<Salvage> extractSalvageableFields(const QString &text);
     static ForeignStrip stripForeignFrontMatter(const QString &text);
     static bool hasQuillhiveFrontMatterKey(const QString &text);
+    // The text without the application's own entries of its block: every "qh-" entry, an id or a
+    // created date that reads as ours, and in our own block (one with a "qh-hash" line) the id,
+    // created and title whatever they hold. Every other line stays as it stood, its line break
+    // included; a block left with nothing but blank lines goes whole, with the line breaks after it.
+    static QString removingApplicationEntries(const QString &text);
     static QList<Entry> splitEntries(const QStringList &lines);
     static SalvagedFields readFields(const QList<Entry> &entries);
 

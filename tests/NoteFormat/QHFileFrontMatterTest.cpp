@@ -572,6 +572,55 @@ TEST(FrontMatterFormat, ForeignFrontMatterAndOwnKeys)
     EXPECT_FALSE(QHFileFrontMatter::hasQuillhiveFrontMatterKey(QStringLiteral("text\n---\nqh-cursor: 1\n---\n")));
 }
 
+// What an exported copy keeps of a block: the user's lines as they stood, without ours.
+TEST(FrontMatterFormat, RemovingOurEntriesKeepsTheUsersLinesAsTheyStood)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        // Our own block: the id, created and title go with every "qh-" entry, however many lines.
+        { "---\nid: 3F2504E0-4F89-41D3-9A0C-0305E82C3301\ncreated: 2024-05-01T09:30:00Z\ntitle: Plan\nqh-cursor: 3\n"
+          "qh-hash: 0123456789abcdef\nqh-tag-rank:\n  work: 1\n  home: 2\nstatus:   draft  \nreviewers:\n  - Ann\n"
+          "  - Bo\n---\n\nBody\n",
+            "---\nstatus:   draft  \nreviewers:\n  - Ann\n  - Bo\n---\n\nBody\n" },
+        // Nothing of the user's left: the block goes with the breaks after it.
+        { "---\nid: 3F2504E0-4F89-41D3-9A0C-0305E82C3301\ncreated: 2024-05-01T09:30:00Z\n\nqh-hash: 0123456789abcdef\n"
+          "---\n\n\nBody\n",
+            "Body\n" },
+        { "---\nqh-cursor: 1\n---\n", "" },
+        // Another application's block: its title, and an id or a date that are none of ours, stay.
+        { "---\nid: 3F2504E0-4F89-41D3-9A0C-0305E82C3301\ntitle: Project plan\nid: 20240301\ncreated: 2024-03-01\n"
+          "created: 2024-05-01T09:30:00Z\naliases: [Plan, \"The plan\"]\nsummary: >\n  two\n  lines\nqh-cursor: 4\n"
+          "---\nBody",
+            "---\ntitle: Project plan\nid: 20240301\ncreated: 2024-03-01\naliases: [Plan, \"The plan\"]\nsummary: >\n"
+            "  two\n  lines\n---\nBody" },
+        { "---\ntitle: A\ntags:\n- x\n---\nB", "---\ntitle: A\ntags:\n- x\n---\nB" },
+        // Line breaks, indentation and lines that are no entry stay as they were.
+        { "---\r\nqh-cursor: 1\r\ntags: [a]\r\n# kept\r\n---\r\nOne\r\nTwo",
+            "---\r\ntags: [a]\r\n# kept\r\n---\r\nOne\r\nTwo" },
+        { " ---\n\ttitle: x\n\tqh-hash: 1\n\tkey: v\n --- \nB", " ---\n\tkey: v\n --- \nB" },
+        { "---\u2028qh-cursor: 1\u2028k: v\u2028---\u2029Body", "---\u2028k: v\u2028---\u2029Body" },
+        // No block: nothing changes.
+        { "---\nqh-cursor: 1\nnever closed", "---\nqh-cursor: 1\nnever closed" },
+        { "\n---\nqh-cursor: 1\n---\nB", "\n---\nqh-cursor: 1\n---\nB" },
+        { "Plain", "Plain" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            QHFileFrontMatter::removingApplicationEntries(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
+            << c.text;
+
+    // A note as the writer writes it keeps its user properties alone.
+    const QHFileFrontMatter fm = minimal().with({ .title = QStringLiteral("Plan"),
+        .cursorIndex = 7,
+        .userProperties = QMap<QString, QString> { { QStringLiteral("status"), QStringLiteral("draft") } },
+        .isFavourite = true });
+    EXPECT_EQ(QHFileFrontMatter::removingApplicationEntries(
+                  fm.serialize(QStringLiteral("Body\n"), QHCollectionMode::quillhive)),
+        QStringLiteral("---\nstatus: draft\n---\nBody\n"));
+}
+
 TEST(FrontMatterFormat, KeyClasses)
 {
     EXPECT_TRUE(QHFileFrontMatter::isProtectedKey(QStringLiteral("title")));
