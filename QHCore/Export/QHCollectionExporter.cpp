@@ -1,10 +1,15 @@
 #include "QHCollectionExporter.h"
 
 #include "QHCore/Days/QHDateOnly.h"
+#include "QHCore/NoteFiles/QHFileIndex.h"
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHNoteFileText.h"
+#include "QHPlatform/QHRegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUuid>
@@ -33,6 +38,8 @@ struct ExportableFile {
     QString path;
     // Where the file goes below its collection's folder in the archive, "/" between components.
     QString relativePath;
+    // Where it lies below the collection's folder, to name it in a message.
+    QString place;
 };
 
 struct GatheredCollection {
@@ -40,44 +47,72 @@ struct GatheredCollection {
     QSet<QString> attachmentNames;
 };
 
-const QDir::Filters visibleItems = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System;
-const QDir::Filters allItems = visibleItems | QDir::Hidden;
+const QDir::Filters allItems = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
 
-QFileInfoList listing(const QString &folder, QDir::Filters filters)
+[[noreturn]] void throwFileError(const QString &name, const QString &what)
 {
-    return QDir(folder).entryInfoList(filters, QDir::Name);
+    const int error = errno != 0 ? errno : EIO;
+    throw QHSystemError(QStringLiteral("POSIX"), error,
+        what + QStringLiteral(" \u201c") + name + QStringLiteral("\u201d: ")
+            + QString::fromLocal8Bit(std::strerror(error)));
 }
 
-void walkAttachments(const QString &folder, const QString &prefix, QList<ExportableFile> &files)
+bool isMarkdown(const QString &path)
 {
-    for (const QFileInfo &item : listing(folder, allItems)) {
+    return QFileInfo(path).suffix().toLower() == QLatin1String("md");
+}
+
+void walkAttachments(const QString &folder, const QString &prefix, const QString &place, QList<ExportableFile> &files)
+{
+    for (const QFileInfo &item : QDir(folder).entryInfoList(allItems, QDir::Name)) {
         const QString name = item.fileName();
         if (name == QLatin1String(".trash") || name == QLatin1String(".views") || name == QLatin1String(".Trash"))
             continue;
         if (item.isDir())
-            walkAttachments(item.filePath(), prefix + QLatin1Char('/') + name, files);
+            walkAttachments(item.filePath(), prefix + QLatin1Char('/') + name, place + QLatin1Char('/') + name, files);
         else
-            files.append({ item.filePath(), prefix + QLatin1Char('/') + name });
+            files.append({ item.filePath(), prefix + QLatin1Char('/') + name, place + QLatin1Char('/') + name });
     }
 }
 
+// The notes and whiteboards the collection lists, at their folders' paths; the daily notes below
+// "daily"; the attachments below "attachments". The trash, the templates and every other hidden
+// folder stay out.
 GatheredCollection gather(const QString &collectionFolder, const QHExportOptions &options)
 {
     GatheredCollection gathered;
-    for (const QFileInfo &item : listing(collectionFolder, visibleItems)) {
-        const QString extension = item.suffix().toLower();
-        if (extension == QLatin1String("md") || extension == QLatin1String("canvas"))
-            gathered.files.append({ item.filePath(), item.fileName() });
-    }
     const QDir collection(collectionFolder);
-    if (options.includeDailyNotes && QFileInfo(collection.filePath(QStringLiteral(".daily"))).isDir()) {
-        for (const QFileInfo &item : listing(collection.filePath(QStringLiteral(".daily")), allItems)) {
-            if (item.suffix().toLower() == QLatin1String("md"))
-                gathered.files.append({ item.filePath(), QStringLiteral("daily/") + item.fileName() });
-        }
+    QList<ExportableFile> dailyNotes;
+    for (const QString &path :
+        QHFileIndex::listedFiles(collectionFolder, { QStringLiteral("md"), QStringLiteral("canvas") })) {
+        const QString place = collection.relativeFilePath(path);
+        QStringList folders = place.split(QLatin1Char('/'));
+        folders.removeLast();
+        const bool daily = !folders.isEmpty() && folders.first() == QLatin1String(".daily");
+        if (daily)
+            folders.removeFirst();
+        if (std::any_of(folders.cbegin(), folders.cend(), [](const QString &f) { return f.startsWith(u'.'); }))
+            continue;
+        if (!daily)
+            gathered.files.append({ path, place, place });
+        else if (options.includeDailyNotes && isMarkdown(path))
+            dailyNotes.append({ path, QStringLiteral("daily") + place.mid(place.indexOf(QLatin1Char('/'))), place });
     }
+    gathered.files.append(dailyNotes);
     if (options.includeAttachments && QFileInfo(collection.filePath(QStringLiteral(".attachments"))).isDir())
-        walkAttachments(collection.filePath(QStringLiteral(".attachments")), QStringLiteral("attachments"), gathered.files);
+        walkAttachments(collection.filePath(QStringLiteral(".attachments")), QStringLiteral("attachments"),
+            QStringLiteral(".attachments"), gathered.files);
+
+    // A folder of the user's named "daily" or "attachments" could meet ours in the archive, where
+    // one file would take the other's place.
+    QHash<QString, QString> placeOfEntry;
+    for (const ExportableFile &file : std::as_const(gathered.files)) {
+        if (const auto taken = placeOfEntry.constFind(file.relativePath); taken != placeOfEntry.cend())
+            throw QHSystemError(QStringLiteral("POSIX"), EEXIST,
+                QStringLiteral("Couldn\u2019t export \u201c") + file.place + QStringLiteral("\u201d: \u201c") + *taken
+                    + QStringLiteral("\u201d goes to the same place in the archive."));
+        placeOfEntry.insert(file.relativePath, file.place);
+    }
     const QLatin1String attachmentsPrefix("attachments/");
     for (const ExportableFile &file : std::as_const(gathered.files)) {
         if (file.relativePath.startsWith(attachmentsPrefix))
@@ -90,14 +125,6 @@ GatheredCollection gather(const QString &collectionFolder, const QHExportOptions
 {
     zip_error_t *error = zip_get_error(archive);
     throw QHSystemError(QStringLiteral("libzip"), zip_error_code_zip(error), QString::fromUtf8(zip_error_strerror(error)));
-}
-
-[[noreturn]] void throwFileError(const QString &path, const QString &what)
-{
-    const int error = errno != 0 ? errno : EIO;
-    throw QHSystemError(QStringLiteral("POSIX"), error,
-        what + QStringLiteral(" \u201c") + QFileInfo(path).fileName() + QStringLiteral("\u201d: ")
-            + QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // The archive being written under a hidden name beside its destination; discarded and removed
@@ -153,12 +180,12 @@ public:
     }
 
     // A byte copy of the file, read when the archive is written; two files of one name fail.
-    void addFile(const QString &entry, const QString &path)
+    void addFile(const QString &entry, const QString &path, const QString &shown)
     {
         QFile probe(path);
         errno = 0;
         if (!probe.open(QIODevice::ReadOnly))
-            throwFileError(path, QStringLiteral("Couldn\u2019t read"));
+            throwFileError(shown, QStringLiteral("Couldn\u2019t read"));
         probe.close();
         zip_source_t *source = zip_source_file(m_archive, QFile::encodeName(path).constData(), 0, -1);
         if (!source)
@@ -177,10 +204,10 @@ public:
             errno = 0;
             if (!empty.open(QIODevice::WriteOnly) || empty.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) != 22
                 || !empty.flush())
-                throwFileError(m_destination, QStringLiteral("Couldn\u2019t write"));
+                throwFileError(QFileInfo(m_destination).fileName(), QStringLiteral("Couldn\u2019t write"));
         }
         if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_destination).constData()) != 0)
-            throwFileError(m_destination, QStringLiteral("Couldn\u2019t write"));
+            throwFileError(QFileInfo(m_destination).fileName(), QStringLiteral("Couldn\u2019t write"));
         m_committed = true;
     }
 
@@ -199,61 +226,36 @@ private:
     bool m_committed = false;
 };
 
-// Adds one gathered file below the prefix ("" or "<collection>/"): Markdown processed, anything
-// else (a whiteboard folder with its contents) copied.
+// Adds one gathered file below the prefix ("" or "<collection>/"): Markdown without our entries
+// of its front matter and with its attachment links rewritten, anything else copied. A file that
+// cannot be read stops the export, named by its place in the collection.
 void addFile(ArchiveWriter &writer, const QString &prefix, const ExportableFile &file, const QSet<QString> &names)
 {
     const QString entry = prefix + file.relativePath;
-    const QFileInfo info(file.path);
-    if (info.suffix().toLower() != QLatin1String("md")) {
-        if (info.isDir()) {
-            for (const QFileInfo &item : listing(file.path, allItems))
-                addFile(writer, prefix, { item.filePath(), file.relativePath + QLatin1Char('/') + item.fileName() }, names);
-            return;
-        }
-        writer.addFile(entry, file.path);
+    const QString shown = prefix + file.place;
+    if (!isMarkdown(file.path)) {
+        writer.addFile(entry, file.path, shown);
         return;
     }
-    QFile source(file.path);
-    errno = 0;
-    if (info.isDir() || !source.open(QIODevice::ReadOnly)) {
-        if (info.isDir())
-            errno = EISDIR;
-        throwFileError(file.path, QStringLiteral("Couldn\u2019t read"));
+    QByteArray bytes;
+    try {
+        bytes = QHRegularFile::readAll(file.path);
+    } catch (const QHSystemError &error) {
+        throw QHSystemError(error.domain(), error.code(),
+            QStringLiteral("Couldn\u2019t read \u201c") + shown + QStringLiteral("\u201d: ")
+                + error.errorDescription());
     }
-    const QByteArray bytes = source.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        errno = EILSEQ;
-        throwFileError(file.path, QStringLiteral("Couldn\u2019t read the text of"));
-    }
+    QString reason;
+    const std::optional<QString> text = QHNoteFileText::decode(bytes, &reason);
+    if (!text)
+        throw QHSystemError(QStringLiteral("POSIX"), EILSEQ,
+            QStringLiteral("Couldn\u2019t read the text of \u201c") + shown + QStringLiteral("\u201d: it is ") + reason
+                + u'.');
     const int depth = int(file.relativePath.count(QLatin1Char('/')));
     writer.addText(entry,
-        QHCollectionExporter::rewritingAttachmentLinks(QHCollectionExporter::removingFrontMatter(text), names, depth)
+        QHCollectionExporter::rewritingAttachmentLinks(
+            QHFileFrontMatter::removingApplicationEntries(*text), names, depth)
             .toUtf8());
-}
-
-bool isNewline(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-// The start of each line and the end of its text (before its newline).
-struct Line {
-    qsizetype start;
-    qsizetype end;
-};
-
-bool isFence(QStringView line)
-{
-    qsizetype from = 0, to = line.size();
-    while (from < to && (line[from] == u' ' || line[from] == u'\t'))
-        ++from;
-    while (to > from && (line[to - 1] == u' ' || line[to - 1] == u'\t'))
-        --to;
-    return line.sliced(from, to - from) == u"---";
 }
 
 std::optional<QString> percentDecoded(const QString &text)
@@ -286,41 +288,6 @@ QString QHCollectionExporter::defaultExportName(const std::optional<QString> &co
     if (collectionName)
         return *collectionName + QStringLiteral(" Export ") + stamp;
     return QStringLiteral("Quillhive Export ") + stamp;
-}
-
-QString QHCollectionExporter::removingFrontMatter(const QString &text)
-{
-    // Lines, with a carriage return and line feed pair ending one line, so that the body keeps
-    // its own line endings.
-    qsizetype position = 0;
-    const auto nextLine = [&]() -> std::optional<Line> {
-        if (position > text.size() || (position == text.size() && position > 0 && !isNewline(text[position - 1])))
-            return std::nullopt;
-        const qsizetype start = position;
-        while (position < text.size() && !isNewline(text[position]))
-            ++position;
-        const qsizetype end = position;
-        if (position < text.size()) {
-            if (text[position] == u'\r' && position + 1 < text.size() && text[position + 1] == u'\n')
-                ++position;
-            ++position;
-        } else {
-            ++position;
-        }
-        return Line { start, end };
-    };
-    const std::optional<Line> first = nextLine();
-    if (!first || !isFence(QStringView(text).sliced(first->start, first->end - first->start)))
-        return text;
-    while (const std::optional<Line> line = nextLine()) {
-        if (!isFence(QStringView(text).sliced(line->start, line->end - line->start)))
-            continue;
-        qsizetype body = line->end;
-        while (body < text.size() && isNewline(text[body]))
-            ++body;
-        return text.mid(body);
-    }
-    return text;
 }
 
 QString QHCollectionExporter::rewritingAttachmentLinks(const QString &text, const QSet<QString> &attachmentNames, int depth)

@@ -1,7 +1,8 @@
 #pragma once
-// Writes the notes of one or several collections into one ZIP archive of clean Markdown: front
-// matter removed, links to the collection's attachments pointed into the archive's "attachments"
-// folder, with the daily notes and the attachment files beside them.
+// Writes the notes of one or several collections into one ZIP archive of clean Markdown: every
+// note and whiteboard at its folder's path, the application's own front-matter entries removed
+// and the user's kept, links to the collection's attachments pointed into the archive's
+// "attachments" folder, with the daily notes and the attachment files beside them.
 
 #include "QHPlatform/QHError.h"
 
@@ -71,16 +72,14 @@ QString defaultExportName(const std::optional<QString> &collectionName, const QD
 // Writes the collection in the folder to an archive at the destination and returns the
 // destination. The archive is assembled beside the destination under a hidden name and renamed
 // into place only when complete: a failure leaves no partial archive and an earlier file at the
-// destination untouched. Throws QHSystemError (or the error of the file that stopped it).
+// destination untouched. Throws QHSystemError; a file that cannot be read stops the export with
+// an error that names it by its place in the collection.
 QString exportCollection(const QString &collectionFolder, const QString &destination, const QHExportOptions &options,
     const ProgressHandler &onProgress = {});
 
 // Every listed collection in one archive, each in a folder of the archive named after it.
 QString exportAllCollections(const QList<Collection> &collections, const QString &destination,
     const QHExportOptions &options, const ProgressHandler &onProgress = {});
-
-// The text with a leading front-matter block removed, and the newlines that followed it.
-QString removingFrontMatter(const QString &text);
 
 // Links whose target names one of the attachments (after an "attachments/", ".attachments/" or
 // "./attachments/" prefix, or percent-decoded) point at "attachments/<name>" below the archive's

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,25 +63,6 @@ TEST(ExportName, CollectionNameOrTheApplicationsBeforeTheLocalStamp)
     EXPECT_EQ(QHCollectionExporter::defaultExportName(QString(), at), QStringLiteral(" Export 2025-03-07 1405"));
 }
 
-TEST(ExportFrontMatter, OnlyAClosedLeadingBlockIsRemoved)
-{
-    const struct {
-        const char *text;
-        const char *expected;
-    } cases[] = {
-        { "---\ntitle: A\n---\n\nBody\nmore", "Body\nmore" },
-        { " --- \ntitle: A\n\t---\nBody", "Body" },
-        { "---\ntitle: A\nBody", "---\ntitle: A\nBody" },
-        { "\n---\ntitle: A\n---\nBody", "\n---\ntitle: A\n---\nBody" },
-        { "---\ntitle: A\n---\n", "" },
-        { "---\r\ntitle: A\r\n---\r\n\r\nOne\r\nTwo", "One\r\nTwo" },
-        { "---\u2028a\u2028---\u2029Body", "Body" },
-        { "No front matter", "No front matter" },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QHCollectionExporter::removingFrontMatter(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-}
-
 TEST(ExportLinks, AttachmentTargetsPointIntoTheArchive)
 {
     const QSet<QString> names { QStringLiteral("photo.png"), QStringLiteral("spec.pdf"), QStringLiteral("My Photo.png"),
@@ -109,22 +90,46 @@ TEST(ExportLinks, AttachmentTargetsPointIntoTheArchive)
         QStringLiteral("![x](photo.png)"));
 }
 
-TEST_F(CollectionExport, ArchiveHoldsCleanNotesDailyNotesAndAttachments)
+// A collection another application wrote and ours touched: every note the collection lists
+// travels at its folder's path, each with the front matter the user wrote and none of ours.
+TEST_F(CollectionExport, EveryListedNoteTravelsAtItsPathWithTheUsersFrontMatter)
 {
-    write(QStringLiteral("Plan.md"), "---\ntitle: Plan\n---\n\nSee ![p](.attachments/photo.png)\n");
+    const QByteArray ownNote = "---\nid: 3F2504E0-4F89-41D3-9A0C-0305E82C3301\ncreated: 2024-05-01T09:30:00Z\n"
+                               "title: Plan\nqh-cursor: 12\nqh-hash: 0123456789abcdef\nqh-tag-rank:\n  work: 1\n"
+                               "status: draft\nreviewers:\n  - Ann\n  - Bo\n---\n\nSee ![p](.attachments/photo.png)\n";
+    const QByteArray foreignNote = "---\nid: 5C3A1E2B-7D4F-4A6B-9C8D-1E2F3A4B5C6D\ntitle: Project plan\ntags:\n"
+                                   "  - work\n  - planning\naliases: [Plan, \"The plan\"]\ndate: 2024-03-01\n"
+                                   "created: 2024-03-01\nsummary: >\n  A long summary\n  on two lines\n"
+                                   "qh-cursor: 4\n---\nBody of ![p](photo.png)\n";
+    write(QStringLiteral("Plan.md"), ownNote);
+    write(QStringLiteral("Only ours.md"),
+        "---\nid: 6F9619FF-8B86-4011-B42D-00C04FC964FF\ncreated: 2024-05-01T09:30:00Z\nqh-hash: 0123456789abcdef\n"
+        "---\n\nJust the body\n");
     write(QStringLiteral("Board.canvas"), "{}");
-    write(QStringLiteral("picture.jpg"), "jpg");
-    write(QStringLiteral("Sub/Inner.md"), "inner");
-    write(QStringLiteral(".hidden.md"), "hidden");
-    write(QStringLiteral(".trash/Gone.md"), "gone");
-    write(QStringLiteral(".daily/2025-03-07.MD"), "![p](.attachments/photo.png)");
-    write(QStringLiteral(".daily/list.txt"), "text");
-    write(QStringLiteral(".daily/board.canvas"), "{}");
+    write(QStringLiteral("Work/Project.md"), foreignNote);
+    write(QStringLiteral("Work/Boards/Roadmap.canvas"), "{\"nodes\":[]}");
+    write(QStringLiteral("Work/Deep/Deeper/Leaf.md"), "Leaf ![p](.attachments/photo.png)\n");
+    write(QStringLiteral(".daily/2025-03-07.MD"),
+        "---\nid: 1B4E28BA-2FA1-4D2B-883F-0016D3CCA427\n"
+        "created: 2025-03-07T08:00:00Z\nqh-daily: 2025-03-07\n"
+        "mood: calm\n---\n![p](.attachments/photo.png)");
     write(QStringLiteral(".attachments/photo.png"), "png");
     write(QStringLiteral(".attachments/.DS_Store"), "ds");
     write(QStringLiteral(".attachments/sub/scan.pdf"), "pdf");
     write(QStringLiteral(".attachments/.trash/old.png"), "old");
     write(QStringLiteral(".attachments/.views/v.json"), "{}");
+    // Not the collection's notes: hidden files and folders, the trash, the templates, packages,
+    // conflict copies, other kinds of files, and whiteboards among the daily notes.
+    write(QStringLiteral(".hidden.md"), "hidden");
+    write(QStringLiteral(".trash/Gone.md"), "gone");
+    write(QStringLiteral("Work/.trash/Gone too.md"), "gone");
+    write(QStringLiteral(".templates/Meeting.md"), "template");
+    write(QStringLiteral("Work/.obsidian/notes.md"), "settings");
+    write(QStringLiteral("Bundle.textbundle/text.md"), "bundle");
+    write(QStringLiteral("Work/Project.sync-conflict-20240301-101010-ABCDEFG.md"), "conflict");
+    write(QStringLiteral("picture.jpg"), "jpg");
+    write(QStringLiteral(".daily/list.txt"), "text");
+    write(QStringLiteral(".daily/board.canvas"), "{}");
 
     QList<QHExportProgress> reports;
     const QString archive = output(QStringLiteral("Notes.zip"));
@@ -133,21 +138,43 @@ TEST_F(CollectionExport, ArchiveHoldsCleanNotesDailyNotesAndAttachments)
         archive);
 
     run(QStringLiteral("unzip"), { QStringLiteral("-tq"), archive });
-    run(QStringLiteral("python3"),
-        { QStringLiteral("-c"), QStringLiteral("import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)"),
-            archive });
-    EXPECT_EQ(entries(archive),
-        (QStringList { QStringLiteral("Board.canvas"), QStringLiteral("Plan.md"), QStringLiteral("attachments/.DS_Store"),
-            QStringLiteral("attachments/photo.png"), QStringLiteral("attachments/sub/scan.pdf"),
-            QStringLiteral("daily/2025-03-07.MD") }));
-    EXPECT_EQ(entryText(archive, QStringLiteral("Plan.md")), QStringLiteral("See ![p](attachments/photo.png)\n"));
-    EXPECT_EQ(entryText(archive, QStringLiteral("daily/2025-03-07.MD")), QStringLiteral("![p](../attachments/photo.png)"));
+    // The archive as another reader of the format lists it.
+    QStringList listed = run(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"),
+            archive })
+                             .split(u'\n', Qt::SkipEmptyParts);
+    listed.sort();
+    const QStringList expected { QStringLiteral("Board.canvas"), QStringLiteral("Only ours.md"),
+        QStringLiteral("Plan.md"), QStringLiteral("Work/Boards/Roadmap.canvas"),
+        QStringLiteral("Work/Deep/Deeper/Leaf.md"), QStringLiteral("Work/Project.md"),
+        QStringLiteral("attachments/.DS_Store"), QStringLiteral("attachments/photo.png"),
+        QStringLiteral("attachments/sub/scan.pdf"), QStringLiteral("daily/2025-03-07.MD") };
+    EXPECT_EQ(listed, expected);
+
+    EXPECT_EQ(entryText(archive, QStringLiteral("Plan.md")),
+        QStringLiteral("---\nstatus: draft\nreviewers:\n  - Ann\n  - Bo\n---\n\nSee ![p](attachments/photo.png)\n"));
+    EXPECT_EQ(entryText(archive, QStringLiteral("Only ours.md")), QStringLiteral("Just the body\n"));
+    EXPECT_EQ(entryText(archive, QStringLiteral("Work/Project.md")),
+        QStringLiteral("---\ntitle: Project plan\ntags:\n  - work\n  - planning\naliases: [Plan, \"The plan\"]\n"
+                       "date: 2024-03-01\ncreated: 2024-03-01\nsummary: >\n  A long summary\n  on two lines\n---\n"
+                       "Body of ![p](../attachments/photo.png)\n"));
+    EXPECT_EQ(entryText(archive, QStringLiteral("Work/Deep/Deeper/Leaf.md")),
+        QStringLiteral("Leaf ![p](../../../attachments/photo.png)\n"));
+    EXPECT_EQ(entryText(archive, QStringLiteral("daily/2025-03-07.MD")),
+        QStringLiteral("---\nmood: calm\n---\n![p](../attachments/photo.png)"));
+    EXPECT_EQ(entryText(archive, QStringLiteral("Work/Boards/Roadmap.canvas")), QStringLiteral("{\"nodes\":[]}"));
     EXPECT_EQ(entryText(archive, QStringLiteral("attachments/sub/scan.pdf")), QStringLiteral("pdf"));
 
-    ASSERT_EQ(reports.size(), 6);
-    EXPECT_EQ(reports.last().filesProcessed, 6);
-    EXPECT_EQ(reports.last().totalFiles, 6);
-    EXPECT_DOUBLE_EQ(reports.first().fraction(), 1.0 / 6.0);
+    ASSERT_EQ(reports.size(), expected.size());
+    QStringList reported;
+    for (const QHExportProgress &report : std::as_const(reports))
+        reported.append(report.currentFile);
+    reported.sort();
+    EXPECT_EQ(reported, expected);
+    EXPECT_EQ(reports.last().filesProcessed, expected.size());
+    EXPECT_EQ(reports.last().totalFiles, expected.size());
+    EXPECT_DOUBLE_EQ(reports.first().fraction(), 1.0 / double(expected.size()));
     EXPECT_DOUBLE_EQ(reports.last().fraction(), 1.0);
     EXPECT_DOUBLE_EQ(QHExportProgress().fraction(), 0.0);
 }
@@ -182,27 +209,98 @@ TEST_F(CollectionExport, SeveralCollectionsEachInAFolderOfItsName)
     EXPECT_EQ(entryText(archive, QStringLiteral("Work/Plan.md")), QStringLiteral("![p](attachments/photo.png)"));
 }
 
-TEST_F(CollectionExport, AFailureMidwayLeavesNoArchiveAndKeepsTheEarlierOne)
+// A note the collection lists whose bytes are no text stops the export, naming it: the earlier
+// archive stays and nothing of the new one is left beside it.
+TEST_F(CollectionExport, ANoteThatIsNoTextStopsTheExportWithItsName)
 {
-    write(QStringLiteral("A.md"), "a");
-    write(QStringLiteral("B.md"), "b\xff\xfe not text");
-    const QString archive = output(QStringLiteral("Notes.zip"));
-    QHTest::writeFile(archive, "earlier");
-    EXPECT_THROW(QHCollectionExporter::exportCollection(collection(), archive, everything), QHError);
-    EXPECT_EQ(QHTest::readFile(archive), QByteArray("earlier"));
-    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Notes.zip") });
+    const struct {
+        const char *note;
+        QByteArray bytes;
+        const char *message;
+    } cases[] = {
+        { "Work/Old/Latin1.md", "caf\xe9",
+            "Couldn\u2019t read the text of \u201cWork/Old/Latin1.md\u201d: it is not UTF-8 text." },
+        { "Work/Binary.md", QByteArray("a\0b", 3),
+            "Couldn\u2019t read the text of \u201cWork/Binary.md\u201d: it is a binary file." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        QTemporaryDir folder;
+        const QString root = folder.filePath(QStringLiteral("Notes"));
+        QHTest::writeFile(root + QStringLiteral("/A.md"), "a");
+        QHTest::writeFile(root + u'/' + QString::fromUtf8(c.note), c.bytes);
+        const QString archive = output(QStringLiteral("Notes.zip"));
+        QHTest::writeFile(archive, "earlier");
+        try {
+            QHCollectionExporter::exportCollection(root, archive, everything);
+            ADD_FAILURE() << "exported";
+        } catch (const QHError &error) {
+            EXPECT_EQ(error.errorDescription(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(QHTest::readFile(archive), QByteArray("earlier"));
+        EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList { QStringLiteral("Notes.zip") });
+    }
 }
 
+// A listed note that cannot be read once its turn comes (here it became a link that leads back to
+// itself, which no rights read) stops the export the same way.
+TEST_F(CollectionExport, ANoteThatCannotBeReadStopsTheExportWithItsName)
+{
+    const QStringList notes { QStringLiteral("A.md"), QStringLiteral("Work/Deep/B.md") };
+    for (const QString &note : notes)
+        write(note, "text");
+    QString takenAway;
+    const auto takeAway = [&](const QHExportProgress &report) {
+        if (!takenAway.isEmpty())
+            return;
+        takenAway = notes[report.currentFile == notes[0] ? 1 : 0];
+        const QByteArray path = QFile::encodeName(collection(takenAway));
+        ASSERT_TRUE(QFile::remove(collection(takenAway)));
+        ASSERT_EQ(::symlink(path.constData(), path.constData()), 0);
+    };
+    const QString archive = output(QStringLiteral("Notes.zip"));
+    try {
+        QHCollectionExporter::exportCollection(collection(), archive, everything, takeAway);
+        ADD_FAILURE() << "exported";
+    } catch (const QHError &error) {
+        EXPECT_EQ(error.errorDescription(),
+            QStringLiteral("Couldn\u2019t read \u201c") + takenAway + QStringLiteral("\u201d: ")
+                + QHSystemError::fromErrno(ELOOP).errorDescription());
+    }
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+// An attachment that is a link leading back to itself cannot be read, whatever the rights.
 TEST_F(CollectionExport, AnUnreadableAttachmentStopsTheExportTheSameWay)
 {
     write(QStringLiteral("B.md"), "b");
+    write(QStringLiteral(".attachments/photo.png"), "png");
+    const QString locked = collection(QStringLiteral(".attachments/locked.png"));
+    ASSERT_EQ(::symlink(QFile::encodeName(locked).constData(), QFile::encodeName(locked).constData()), 0);
     const QString archive = output(QStringLiteral("Notes.zip"));
-    write(QStringLiteral(".attachments/locked.png"), "png");
-    ASSERT_EQ(::chmod(QFile::encodeName(collection(QStringLiteral(".attachments/locked.png"))).constData(), 0), 0);
-    if (QFile(collection(QStringLiteral(".attachments/locked.png"))).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
+    try {
+        QHCollectionExporter::exportCollection(collection(), archive, everything);
+        ADD_FAILURE() << "exported";
+    } catch (const QHError &error) {
+        EXPECT_TRUE(error.errorDescription().startsWith(
+            QStringLiteral("Couldn\u2019t read \u201c.attachments/locked.png\u201d: ")))
+            << error.errorDescription().toStdString();
+    }
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+// A folder of the user's named "daily" would put its notes where the daily notes go: the export
+// stops rather than let one replace the other.
+TEST_F(CollectionExport, ANoteThatWouldTakeADailyNotesPlaceStopsTheExport)
+{
+    write(QStringLiteral("daily/2025-03-07.md"), "mine");
+    write(QStringLiteral(".daily/2025-03-07.md"), "the day's");
+    const QString archive = output(QStringLiteral("Notes.zip"));
     EXPECT_THROW(QHCollectionExporter::exportCollection(collection(), archive, everything), QHError);
-    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Notes.zip") });
+    EXPECT_FALSE(QFile::exists(archive));
+    QHCollectionExporter::exportCollection(collection(), archive, QHExportOptions(true, false));
+    EXPECT_EQ(entryText(archive, QStringLiteral("daily/2025-03-07.md")), QStringLiteral("mine"));
 }
 
 TEST_F(CollectionExport, AMissingCollectionFolderGivesAnEmptyArchive)

@@ -87,13 +87,13 @@ TEST_F(Exporting, AllCollectionsWithOneTakesTheSingleCollectionPath)
     EXPECT_EQ(entries(*answer), QStringList { QStringLiteral("Plan.md") });
 }
 
-// The active collection's export asks with its name; a note that cannot be read stops the export
-// midway with the exporter's error, no archive and no "Export Complete".
+// The active collection's export asks with its name; a note of a sub-folder that cannot be read
+// stops the export midway with the exporter's error naming it, no archive and no "Export Complete".
 TEST_F(Exporting, CollectionExportFailureShowsTheErrorAndLeavesNoArchive)
 {
     ActiveCollection collection;
     collection.write(QStringLiteral("A.md"), "first\n");
-    ASSERT_TRUE(QDir(collection.folder.path()).mkdir(QStringLiteral("B.md")));
+    collection.write(QStringLiteral("Work/B.md"), "caf\xe9\n");
     collection.write(QStringLiteral("C.md"), "last\n");
     delegate.exportCollectionCommand();
     ASSERT_EQ(asks.size(), 1);
@@ -103,7 +103,8 @@ TEST_F(Exporting, CollectionExportFailureShowsTheErrorAndLeavesNoArchive)
     EXPECT_TRUE(asks[0].name.startsWith(QStringLiteral("Test Export "))) << asks[0].name.toStdString();
     ASSERT_TRUE(waitForAlert());
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_NE(alerts.alerts[0].messageText, QStringLiteral("Export Complete"));
+    EXPECT_EQ(alerts.alerts[0].messageText,
+        QStringLiteral("Couldn\u2019t read the text of \u201cWork/B.md\u201d: it is not UTF-8 text."));
     EXPECT_EQ(alerts.alerts[0].style, QHAlert::Style::warning);
     QHEventWait::wait(100);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
