@@ -4,6 +4,7 @@
 #include "QHCore/NoteFormat/QHDecimalInteger.h"
 #include "QHCore/NoteFormat/QHFrontMatterError.h"
 #include "QHCore/NoteFormat/QHIndentationReading.h"
+#include "QHCore/NoteFormat/QHLineEnds.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHPlatform/QHUuidText.h"
@@ -296,18 +297,27 @@ QString withLineFeeds(QStringView text)
     return out;
 }
 
+// The break that ended the line just read by nextLine, which left `pos` past it.
+QStringView breakAfter(QStringView text, QStringView line, qsizetype pos)
+{
+    const qsizetype end = line.data() - text.data() + line.size();
+    return text.sliced(end, pos - end);
+}
+
 // The front-matter block at the start of a text: its lines from the opening delimiter to the
 // closing one, and the text after them. The body after the block is never cut into lines, so a
 // large note costs little more than its block.
 struct Block {
     QStringList lines;
+    // The break after each line as the file has it; none after a closing line that ends the text.
+    QList<QStringView> ends;
     qsizetype closing = -1; // index of the closing delimiter line
     QStringView rest; // what follows the closing line's break
     bool hasRest = false; // whether a break ends the closing line
 
-    // The blank lines between the block and the body, and where the body's first line starts in
-    // `rest` (-1 when only blank lines follow).
-    qsizetype bodyStart(QStringList *blanks = nullptr) const
+    // The blank lines between the block and the body, each with its break, and where the body's
+    // first line starts in `rest` (-1 when only blank lines follow).
+    qsizetype bodyStart(QString *blanks = nullptr) const
     {
         qsizetype pos = 0;
         bool more = hasRest;
@@ -317,7 +327,7 @@ struct Block {
             if (!isBlank(line))
                 return start;
             if (blanks)
-                blanks->append(line.toString());
+                blanks->append(rest.sliced(start, pos - start));
             start = pos;
         }
         return -1;
@@ -334,8 +344,10 @@ std::optional<Block> findBlock(const QString &text)
     if (trimmedView(line) != kDelimiter)
         return std::nullopt;
     block.lines.append(line.toString());
+    block.ends.append(breakAfter(text, line, pos));
     while (nextLine(text, pos, more, line)) {
         block.lines.append(line.toString());
+        block.ends.append(breakAfter(text, line, pos));
         if (trimmedView(line) == kDelimiter) {
             block.closing = block.lines.size() - 1;
             block.hasRest = more;
@@ -754,6 +766,15 @@ std::optional<QHFileFrontMatter::Salvage> QHFileFrontMatter::extractSalvageableF
     return Salvage { bodyOf(*block), readFields(entriesOf(*block)) };
 }
 
+QString QHFileFrontMatter::fileBody(const QString &text)
+{
+    const auto block = findBlock(text);
+    if (!block)
+        return text;
+    const qsizetype first = block->bodyStart();
+    return first < 0 ? QString() : block->rest.sliced(first).toString();
+}
+
 QHFileFrontMatter::ForeignStrip QHFileFrontMatter::stripForeignFrontMatter(const QString &text)
 {
     const QStringList lines = text.split(u'\n');
@@ -965,7 +986,13 @@ KeyedLines applicationEntries(const QHFileFrontMatter &fm, const std::optional<Q
 
 } // namespace
 
-QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) const
+QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode mode) const
+{
+    return serialize(body, mode, QStringLiteral("\n"), std::nullopt);
+}
+
+QString QHFileFrontMatter::serialize(
+    const QString &body, QHCollectionMode, const QString &lineBreak, const std::optional<QString> &bodyDigest) const
 {
     // Names are checked first, so that a refused one leaves nothing half written.
     QMap<QString, QString> properties;
@@ -986,7 +1013,8 @@ QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) cons
         if (!line.isEmpty())
             lines.append(QStringLiteral("title: ") + line);
     }
-    for (const auto &[key, entryLines] : applicationEntries(*this, computeContentHash(body), true, properties))
+    for (const auto &[key, entryLines] :
+        applicationEntries(*this, bodyDigest.value_or(computeContentHash(body)), true, properties))
         lines.append(entryLines);
     QList<QString> unknownKeys;
     for (auto it = preservedProperties.cbegin(); it != preservedProperties.cend(); ++it) {
@@ -1004,22 +1032,24 @@ QString QHFileFrontMatter::serialize(const QString &body, QHCollectionMode) cons
     }
     lines.append(kDelimiter);
 
-    QString text = lines.join(u'\n');
-    text.reserve(text.size() + 1 + body.size());
-    text += u'\n';
+    QString text = lines.join(lineBreak);
+    text.reserve(text.size() + lineBreak.size() + body.size());
+    text += lineBreak;
     text += body;
     return text;
 }
 
-QString QHFileFrontMatter::serializeOver(const QString &existingText, const QString &body, QHCollectionMode mode) const
+QString QHFileFrontMatter::serializeOver(const QString &existingText, const QString &body, QHCollectionMode mode,
+    const std::optional<QString> &bodyDigest) const
 {
+    const QString lineBreak = QHLineEnds::mostCommon(existingText);
     const auto block = findBlock(existingText);
     if (!block)
-        return serialize(body, mode);
+        return serialize(body, mode, lineBreak, bodyDigest);
     const QStringList blockLines = block->lines.mid(1, block->closing - 1);
     const QList<SpannedEntry> entries = splitSpannedEntries(blockLines);
     if (std::any_of(entries.cbegin(), entries.cend(), [](const SpannedEntry &e) { return e.entry.key == u"qh-hash"; }))
-        return serialize(body, mode);
+        return serialize(body, mode, lineBreak, bodyDigest);
 
     QList<Entry> plainEntries;
     QSet<QString> blockKeys;
@@ -1056,13 +1086,17 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
     const QString createdLine = QStringLiteral("created: ") + QHInternetDateTime::format(created);
     bool bookKept = false;
 
-    // The block's lines as they will stand, and where each entry is meant to begin and how many
-    // lines it holds.
+    // The block's lines as they will stand, the break each kept line had (none for a line
+    // written anew), and where each entry is meant to begin and how many lines it holds.
     QStringList out;
+    QList<QStringView> outEnds;
     QList<std::pair<qsizetype, qsizetype>> intended;
-    const auto addEntry = [&](const QStringList &lines) {
+    // `from` is the index in blockLines of a kept entry's first line.
+    const auto addEntry = [&](const QStringList &lines, qsizetype from = -1) {
         intended.append({ out.size(), lines.size() });
         out.append(lines);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            outEnds.append(from < 0 ? QStringView() : block->ends[1 + from + i]);
     };
     if (!blockKeys.contains(QStringLiteral("id")))
         addEntry({ indent + idLine });
@@ -1081,12 +1115,15 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
     qsizetype next = 0;
     for (qsizetype line = 0; line < blockLines.size();) {
         if (next >= entries.size() || entries[next].first != line) {
-            out.append(blockLines[line++]);
+            out.append(blockLines[line]);
+            outEnds.append(block->ends[1 + line]);
+            ++line;
             continue;
         }
         const Entry &entry = entries[next].entry;
         const QStringList &kept = entry.lines;
         const bool last = lastOccurrence.value(entry.key) == next;
+        const qsizetype from = line;
         line += kept.size();
         ++next;
         const QString &key = entry.key;
@@ -1098,23 +1135,26 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
             const bool same = key == u"id" ? QHUuidText::parse(entry.value) == std::optional<QUuid>(id)
                                            : parseCreated(entry.value) == std::optional<QDateTime>(created);
             if (!reads || same)
-                addEntry(kept);
+                addEntry(kept, from);
             else if (last)
                 addEntry({ indent + (key == u"id" ? idLine : createdLine) });
         } else if (key == u"title" || key.isEmpty()) {
-            addEntry(kept);
+            addEntry(kept, from);
         } else if (knownApplicationKeys().contains(key) || reservedFrontMatterKeys().contains(key)) {
             const auto mine = ownLines.constFind(key);
             if (mine == ownLines.cend() || written.contains(key))
                 continue;
             written.insert(key);
-            addEntry(sameLines(kept, *mine) ? kept : *mine);
+            if (sameLines(kept, *mine))
+                addEntry(kept, from);
+            else
+                addEntry(*mine);
         } else if (isProtectedKey(key)) {
-            addEntry(kept);
+            addEntry(kept, from);
         } else if (key == u"manuscript-role"
             && (entry.value.toLower() == u"book" || entry.value.toLower() == u"chapters")) {
             if (isBook) {
-                addEntry(kept);
+                addEntry(kept, from);
                 bookKept = true;
             }
         } else {
@@ -1122,7 +1162,7 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
             if (value == userProperties.cend())
                 continue;
             if (*value == existing.userProperties.value(key)) {
-                addEntry(kept);
+                addEntry(kept, from);
             } else if (last) {
                 const QString name = writablePropertyName(key);
                 const auto preserved = existing.preservedProperties.constFind(key);
@@ -1158,18 +1198,21 @@ QString QHFileFrontMatter::serializeOver(const QString &existingText, const QStr
     for (const SpannedEntry &spanned : splitSpannedEntries(out))
         grouped.append({ spanned.first, spanned.entry.lines.size() });
     if (grouped != intended)
-        return serialize(body, mode);
+        return serialize(body, mode, lineBreak, bodyDigest);
     out.prepend(block->lines.first());
+    outEnds.prepend(block->ends.first());
     out.append(block->lines[block->closing]);
+    outEnds.append(block->ends[block->closing]);
 
     // The blank lines between the block and the body stay, as everything else that was not changed.
-    QString text = out.join(u'\n');
-    text += u'\n';
-    QStringList blanks;
-    if (block->bodyStart(&blanks) >= 0) {
-        for (const QString &blank : std::as_const(blanks))
-            text += blank + u'\n';
+    QString text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        text += out[i];
+        text += outEnds[i].isEmpty() ? QStringView(lineBreak) : outEnds[i];
     }
+    QString blanks;
+    if (block->bodyStart(&blanks) >= 0)
+        text += blanks;
     text += body;
     return text;
 }

@@ -172,13 +172,23 @@ struct QHFileFrontMatter {
     // Writing: the whole file text. Throws QHFrontMatterError for a property name that cannot be
     // written without changing the block's entries; the mode changes nothing in the text.
     QString serialize(const QString &body, QHCollectionMode mode) const;
+    // The same with the block's lines ended by `lineBreak`; a body written with the lines a file
+    // had (QHKeptLines) rather than as it reads back is given the digest of how it reads back.
+    QString serialize(const QString &body, QHCollectionMode mode, const QString &lineBreak,
+        const std::optional<QString> &bodyDigest) const;
     // The whole file text to replace `existingText` with. A block that another application wrote
     // (one without our "qh-hash" line) keeps every line whose entry did not change, in its order,
-    // its title included, and the blank lines after it; our id and created lines are added when it
-    // has no such entries, and our other fields follow its lines, each only when it is set. Any
-    // other existing text, or a block whose lines would group otherwise once an entry is taken
-    // out, is replaced by serialize().
-    QString serializeOver(const QString &existingText, const QString &body, QHCollectionMode mode) const;
+    // its title included, and the blank lines after it, each with its own line break; our id and
+    // created lines are added when it has no such entries, and our other fields follow its lines,
+    // each only when it is set. Any other existing text, or a block whose lines would group
+    // otherwise once an entry is taken out, is replaced by serialize(). Lines written anew end
+    // with the existing text's most common break; `bodyDigest` as for serialize().
+    QString serializeOver(const QString &existingText, const QString &body, QHCollectionMode mode,
+        const std::optional<QString> &bodyDigest = std::nullopt) const;
+    // The body as a note file's text holds it: what follows the block's closing line and the blank
+    // lines after it, all of the text when no block closes; its line breaks and indentation as
+    // they stand there. The readers give the same lines with line feeds and tabs.
+    static QString fileBody(const QString &text);
 
     // Digests: 16 lower-case hexadecimal digits of SHA-256, over the body's UTF-8 or the bytes.
     static QString computeContentHash(const QString &text);

@@ -379,7 +379,9 @@ TEST(FrontMatterWriter, BlankLinesAfterAnotherApplicationsBlockStay)
     QHFileFrontMatter fm = minimal();
     fm.title = QStringLiteral("Plan");
     const QString written = fm.serializeOver(existing, QStringLiteral("New body\n"), QHCollectionMode::quillhive);
-    EXPECT_TRUE(written.endsWith(QStringLiteral("---\n\n  \nNew body\n"))) << qPrintable(written);
+    // With the line breaks they had, as the block's own lines.
+    EXPECT_TRUE(written.endsWith(QStringLiteral("\r\ntitle: Plan\r\n---\r\n\r\n  \r\nNew body\n")))
+        << qPrintable(written);
     EXPECT_EQ(QHFileFrontMatter::parseDocument(written).body, QStringLiteral("New body\n"));
 }
 

@@ -198,3 +198,43 @@ TEST(ForeignFrontMatter, AnotherApplicationsIdOrDateStaysAndOursIsNotAddedTwice)
     EXPECT_EQ(own.serializeOver(QStringLiteral("plain"), QStringLiteral("B2"), QHCollectionMode::quillhive),
         own.serialize(QStringLiteral("B2"), QHCollectionMode::quillhive));
 }
+
+TEST(ForeignFrontMatter, TheBlocksLinesKeepTheirLineBreaksAndOursTakeTheFilesMostCommon)
+{
+    const QString ours = QStringLiteral("id: 0C1D2E3F-0000-5000-8000-000000000001%1created: 2023-06-01T08:00:00Z%1");
+    const struct {
+        const char *name;
+        QString text;
+        QString written;
+    } cases[] = {
+        { "CR LF", QStringLiteral("---\r\ntags: [a]\r\n---\r\n\r\nB\r\n"),
+            QStringLiteral("---\r\n") + ours.arg(QStringLiteral("\r\n"))
+                + QStringLiteral("tags: [a]\r\n---\r\n\r\nB\r\n") },
+        { "CR", QStringLiteral("---\rtags: a\r---\rB"),
+            QStringLiteral("---\r") + ours.arg(QStringLiteral("\r")) + QStringLiteral("tags: a\r---\rB") },
+        { "mixed", QStringLiteral("---\r\ntags: a\nkind: b\r\n---\r\nB\r\nC\r\n"),
+            QStringLiteral("---\r\n") + ours.arg(QStringLiteral("\r\n"))
+                + QStringLiteral("tags: a\nkind: b\r\n---\r\nB\r\nC\r\n") },
+        { "a closing line that ends the file", QStringLiteral("---\r\ntags: a\r\n---"),
+            QStringLiteral("---\r\n") + ours.arg(QStringLiteral("\r\n")) + QStringLiteral("tags: a\r\n---\r\n") },
+    };
+    for (const auto &c : cases) {
+        QHFileFrontMatter fm = QHFileFrontMatter::readNote(c.text, kPathID).frontMatter;
+        fm.created = utc(2023, 6, 1, 8);
+        EXPECT_EQ(fm.serializeOver(c.text, QHFileFrontMatter::fileBody(c.text), QHCollectionMode::quillhive), c.written)
+            << c.name;
+    }
+
+    // A block of ours, or one put before a note without any, is written with the file's break and
+    // the digest of the body as it reads back.
+    QHFileFrontMatter own { .id = kBlockID, .created = utc(2024, 1, 1) };
+    const QString plain = QStringLiteral("- a\r\n  - b\r\n");
+    const QString digest = QHFileFrontMatter::computeContentHash(QStringLiteral("- a\n\t- b\n"));
+    for (const QString &text :
+        { plain, own.serialize(plain, QHCollectionMode::quillhive, QStringLiteral("\r\n"), std::nullopt) }) {
+        const QString written = own.serializeOver(text, plain, QHCollectionMode::quillhive, digest);
+        EXPECT_EQ(written.count(QStringLiteral("\r\n")), written.count(u'\n')) << qPrintable(written);
+        EXPECT_TRUE(written.contains(QStringLiteral("\r\nqh-hash: ") + digest + QStringLiteral("\r\n")));
+        EXPECT_TRUE(written.endsWith(QStringLiteral("\r\n---\r\n") + plain));
+    }
+}
