@@ -155,9 +155,9 @@ void QHDocument::readPlain(const QString &path, const QString &text, const std::
 {
     isExternalPlain = true;
     noteID = prior.value_or(QUuid::createUuid());
-    QHExternalIndentation::Opening opening = QHExternalIndentation::opening(text);
+    QHKeptLines::Opening opening = QHKeptLines::opening(text);
     documentText = std::move(opening.editorText);
-    externalIndentation = std::move(opening.memory);
+    externalLines = std::move(opening.memory);
     noteTitle = QHNoteFilename::stem(path);
     frontMatterRecoveryLevel = FrontMatterRecoveryLevel::none;
 }

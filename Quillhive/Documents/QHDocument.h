@@ -7,10 +7,10 @@
 // Its state is touched on the main thread only; the fields are plain members, as the editor, the
 // front-matter router and the save read and change them in place.
 
+#include "QHCore/Diff/QHKeptLines.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
-#include "QHCore/NoteFiles/QHExternalFile.h"
 #include "QHPlatform/QHRange.h"
 #include "Quillhive/Documents/QHBaseDocument.h"
 
@@ -82,7 +82,7 @@ public:
     std::optional<QList<QUuid>> externalLineIDs;
     std::optional<QList<qint64>> externalLineLengths;
     bool isExternalPlain = false;
-    std::optional<QHExternalIndentation> externalIndentation;
+    std::optional<QHKeptLines> externalLines;
     // The destination of the safe write that is running.
     std::optional<QString> saveDestinationURL;
     bool isReverting = false;

@@ -186,18 +186,18 @@ QHDocumentWrite QHDocument::writeNote(const QString &path, QHCollectionMode mode
 QHDocumentWrite QHDocument::writePlain()
 {
     const QString text = documentText;
-    const std::optional<QHExternalIndentation> memory = externalIndentation;
+    const std::optional<QHKeptLines> memory = externalLines;
     // Nothing that was not written is reported saved: an autosave of an empty text writes
     // nothing and leaves the document edited; an explicit save writes it.
     const std::optional<SaveOperation> operation = runningSaveOperation();
     const bool writesEmpty = !operation || !isAutosave(*operation);
-    auto newMemory = std::make_shared<std::optional<QHExternalIndentation>>();
+    auto newMemory = std::make_shared<std::optional<QHKeptLines>>();
 
     QHDocumentWrite write;
     write.perform = [text, memory, writesEmpty, newMemory](QHSafeWrite &safe) {
         QString fileText;
         if (memory) {
-            QHExternalIndentation::Saving saving = memory->saving(text);
+            QHKeptLines::Saving saving = memory->saving(text, QHKeptLines::NewLines::fileIndentation);
             fileText = std::move(saving.fileText);
             *newMemory = std::move(saving.memory);
         } else {
@@ -212,7 +212,7 @@ QHDocumentWrite QHDocument::writePlain()
     };
     write.didWrite = [this, newMemory](const QString &) {
         if (*newMemory)
-            externalIndentation = std::move(*newMemory);
+            externalLines = std::move(*newMemory);
     };
     return write;
 }

@@ -66,7 +66,7 @@ TEST(QHDocumentRead, OutsideEveryCollectionAFileIsPlainUnlessItIsOneOfOurNotes)
     const auto plain = open(place(outside.path(), QStringLiteral("two-space-lists.md")));
     EXPECT_TRUE(plain->isExternalPlain);
     EXPECT_TRUE(plain->noteID.has_value());
-    EXPECT_TRUE(plain->externalIndentation.has_value());
+    EXPECT_TRUE(plain->externalLines.has_value());
     EXPECT_TRUE(plain->documentText.contains(QStringLiteral("\n\t- Shirts\n\t- Socks\n\t\t- Wool\n")));
 
     // With our keys and a block that parses: a note, unless opened as a file of its own.
