@@ -1,5 +1,6 @@
 // The note document's write: its fields turned into the bytes of a note file (front matter and
-// body), of an outline, or of an outside Markdown file with its own indentation.
+// body), of an outline, or of an outside Markdown file, each keeping the bytes of the lines the
+// user did not change.
 
 #include "QHDocument.h"
 
@@ -8,6 +9,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHCore/NoteFormat/QHLineEnds.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
@@ -20,6 +22,8 @@
 #include "Quillhive/Documents/QHOutlineFiles.h"
 
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -63,6 +67,8 @@ struct NoteSnapshot {
     // Every field but the flags, which the write looks up.
     QHFileFrontMatter frontMatter;
     QString body;
+    // The body as the document last read or wrote it: the editor's form of the file's body then.
+    std::optional<QString> bodyReadOrWritten;
     QHCollectionMode mode = QHCollectionMode::quillhive;
     // The block was salvaged: it is written anew rather than over the lines in the file.
     bool writesAnew = false;
@@ -71,16 +77,33 @@ struct NoteSnapshot {
     std::optional<QString> file;
 };
 
+// The body to write over the file's: every line the user did not change as the file has it, line
+// break included. The file's lines stand for the editor's only while the file still reads as the
+// body the document last read or wrote; `onDisk` reads it when that is not plain from the bytes.
+QString keptBody(const NoteSnapshot &note, const QString &existingText,
+    const std::function<const QHFileFrontMatter::NoteText &()> &onDisk)
+{
+    const std::optional<QString> &then = note.bodyReadOrWritten;
+    if (!then || (QHFileFrontMatter::fileBody(existingText) != *then && onDisk().body != *then))
+        return note.body;
+    return QHKeptLines::noteBody(existingText, *then, note.body);
+}
+
 // The write of a note file, off the main thread.
 bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
 {
     const std::optional<QString> existingText = textOf(safe.currentContents());
-    // The front matter being replaced, read only when it is needed.
-    std::optional<std::optional<QHFileFrontMatter::NoteText>> parsed;
-    const auto replaced = [&]() -> const std::optional<QHFileFrontMatter::NoteText> & {
+    // The file being replaced as a note, read only when it is needed.
+    std::optional<QHFileFrontMatter::NoteText> parsed;
+    const auto onDisk = [&]() -> const QHFileFrontMatter::NoteText & {
         if (!parsed)
-            parsed = noteText(existingText);
+            parsed = QHFileFrontMatter::readNote(*existingText, QUuid());
         return *parsed;
+    };
+    const auto replaced = [&]() -> std::optional<QHFileFrontMatter::NoteText> {
+        if (!existingText || !onDisk().hasBlock())
+            return std::nullopt;
+        return onDisk();
     };
 
     // The flags are the index's; without a row, those of the front matter being replaced.
@@ -95,8 +118,15 @@ bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
     fm.isBook = flags.isBook;
 
     // A block another application wrote keeps its lines; a salvaged block is written anew.
-    const QString text = !note.writesAnew && existingText ? fm.serializeOver(*existingText, note.body, note.mode)
-                                                          : fm.serialize(note.body, note.mode);
+    QString text;
+    if (existingText) {
+        const QString body = keptBody(note, *existingText, onDisk);
+        const QString digest = QHFileFrontMatter::computeContentHash(note.body);
+        text = note.writesAnew ? fm.serialize(body, note.mode, QHLineEnds::mostCommon(*existingText), digest)
+                               : fm.serializeOver(*existingText, body, note.mode, digest);
+    } else {
+        text = fm.serialize(note.body, note.mode);
+    }
     // A lone surrogate has no UTF-8 form; a replacement character in its place would change the
     // note.
     if (!QStringView(text).isValidUtf16())
@@ -108,16 +138,16 @@ bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
     const bool writesItsFile = note.file && QHPath::standardized(*note.file) == QHPath::standardized(safe.path());
     std::optional<QHFileTime> keptTime;
     if (note.propertiesOnDisk && note.file) {
-        std::optional<QHFileFrontMatter::NoteText> onDisk;
+        std::optional<QHFileFrontMatter::NoteText> before;
         if (writesItsFile) {
-            onDisk = replaced();
+            before = replaced();
         } else {
             try {
-                onDisk = noteText(QHNoteFileText::decode(QHRegularFile::readAll(*note.file)));
+                before = noteText(QHNoteFileText::decode(QHRegularFile::readAll(*note.file)));
             } catch (const QHSystemError &) {
             }
         }
-        if (onDisk && onDisk->body == note.body)
+        if (before && before->body == note.body)
             keptTime = qhContentModificationTime(*note.file);
     }
 
@@ -175,7 +205,7 @@ QHDocumentWrite QHDocument::writeNote(const QString &path, QHCollectionMode mode
         fm.preservedProperties.insert(key, PreservedProperty { *days, { key + QStringLiteral(": ") + *days }, {} });
     }
 
-    NoteSnapshot note { std::move(fm), documentText, mode, m_writesFrontMatterAnew,
+    NoteSnapshot note { std::move(fm), documentText, m_textLastReadOrWritten, mode, m_writesFrontMatterAnew,
         userPropertyEdits == userPropertyEditsSaved, fileURL() };
     QHDocumentWrite write;
     write.perform = [note = std::move(note)](QHSafeWrite &safe) { return writeNoteFile(note, safe); };

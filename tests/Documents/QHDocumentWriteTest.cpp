@@ -166,6 +166,39 @@ TEST(QHDocumentWrite, AnotherApplicationsBlockKeepsItsLinesAndGainsOnlyOurIdAndC
     EXPECT_EQ(reread->documentText, document->documentText);
 }
 
+// Other programs, sync tools and version control see only the lines the user changed.
+TEST(QHDocumentWrite, ANoteAnotherApplicationWroteKeepsTheBytesOfEveryLineTheUserDidNotChange)
+{
+    for (const QString lineBreak : { QStringLiteral("\n"), QStringLiteral("\r\n") }) {
+        SCOPED_TRACE(lineBreak == u"\n" ? "LF" : "CR LF");
+        QHTestCollection collection;
+        const QString original = QStringLiteral("---%1tags: [a]%1---%1- item%1  - nested%1").arg(lineBreak);
+        const QString path = collection.path(QStringLiteral("note.md"));
+        QHTest::writeFile(path, original.toUtf8());
+        const auto document = open(path);
+        ASSERT_EQ(document->documentText, QStringLiteral("- item\n\t- nested\n"));
+        edit(*document, QStringLiteral("- item typed\n\t- nested\n"));
+        ASSERT_EQ(save(*document), nullptr);
+
+        const QByteArray written = collection.bytes(QStringLiteral("note.md"));
+        QStringList lines = QString::fromUtf8(written).split(lineBreak);
+        EXPECT_EQ(lines.value(1), QStringLiteral("id: ") + document->noteID->toString(QUuid::WithoutBraces).toUpper());
+        EXPECT_TRUE(lines.value(2).startsWith(QStringLiteral("created: ")));
+        lines.remove(1, 2);
+        EXPECT_EQ(
+            lines.join(lineBreak), QString(original).replace(QStringLiteral("- item"), QStringLiteral("- item typed")));
+
+        // Saved again, nothing more changes; read again, it is the same note.
+        ASSERT_EQ(save(*document), nullptr);
+        EXPECT_EQ(collection.bytes(QStringLiteral("note.md")), written);
+        const auto reread = open(path);
+        EXPECT_EQ(reread->documentText, document->documentText);
+        edit(*reread, reread->documentText + QStringLiteral("- more\n"));
+        ASSERT_EQ(save(*reread), nullptr);
+        EXPECT_EQ(collection.bytes(QStringLiteral("note.md")), written + "- more" + lineBreak.toUtf8());
+    }
+}
+
 TEST(QHDocumentWrite, AnOutsideFileKeepsItsOwnIndentation)
 {
     QTemporaryDir outside;
