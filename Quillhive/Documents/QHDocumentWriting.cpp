@@ -89,7 +89,9 @@ QString keptBody(const NoteSnapshot &note, const QString &existingText,
     return QHKeptLines::noteBody(existingText, *then, note.body);
 }
 
-// The write of a note file, off the main thread.
+// The write of a note file, off the main thread. False when there is nothing to write: a file
+// without front matter of ours, whose body and properties the user has not changed, is left as
+// it is; the first real change gives it our block.
 bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
 {
     const std::optional<QString> existingText = textOf(safe.currentContents());
@@ -105,6 +107,9 @@ bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
             return std::nullopt;
         return onDisk();
     };
+    if (existingText && !note.writesAnew && note.propertiesOnDisk
+        && onDisk().kind != QHFileFrontMatter::NoteText::Kind::own && onDisk().body == note.body)
+        return false;
 
     // The flags are the index's; without a row, those of the front matter being replaced.
     QHFileFrontMatter fm = note.frontMatter;

@@ -199,6 +199,52 @@ TEST(QHDocumentWrite, ANoteAnotherApplicationWroteKeepsTheBytesOfEveryLineTheUse
     }
 }
 
+// A note without front matter of ours is the other application's until the user changes it.
+TEST(QHDocumentWrite, AnUnchangedForeignOrPlainNoteIsNotWritten)
+{
+    const auto typed = [](QHDocument &document) { edit(document, document.documentText + QStringLiteral("- c\n")); };
+    const auto propertySet = [](QHDocument &document) {
+        document.userProperties.insert(QStringLiteral("status"), QStringLiteral("done"));
+        ++document.userPropertyEdits;
+        document.updateChangeCount(QHBaseDocument::ChangeType::done);
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        std::function<void(QHDocument &)> firstChange;
+        QByteArray writtenEnd;
+    } cases[] = {
+        { "foreign", "---\ntags: [a]\n---\n- a\n  - b\n", typed, "\n---\n- a\n  - b\n- c\n" },
+        { "plain", "- a\r\n  - b\r\n", propertySet, "\r\nstatus: done\r\n---\r\n- a\r\n  - b\r\n" },
+    };
+    const QDateTime old = QDateTime(QDate(2022, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QHTestCollection collection;
+        const QString path = collection.path(QStringLiteral("note.md"));
+        QHTest::writeFile(path, c.bytes, old);
+        const auto document = open(path);
+        int saved = 0;
+        QObject::connect(document.get(), &QHBaseDocument::documentSaved, [&] { ++saved; });
+
+        EXPECT_EQ(save(*document), nullptr);
+        // The cursor and the folds are no change of the note's.
+        document->cursorIndex = 3;
+        document->updateChangeCount(QHBaseDocument::ChangeType::done);
+        EXPECT_EQ(autosave(*document), nullptr);
+        EXPECT_EQ(collection.bytes(QStringLiteral("note.md")), c.bytes);
+        EXPECT_EQ(qhContentModificationDate(path), old);
+        EXPECT_EQ(saved, 0);
+
+        c.firstChange(*document);
+        ASSERT_EQ(save(*document), nullptr);
+        const QByteArray written = collection.bytes(QStringLiteral("note.md"));
+        EXPECT_TRUE(written.contains("id: ")) << written.constData();
+        EXPECT_TRUE(written.endsWith(c.writtenEnd)) << written.constData();
+        EXPECT_EQ(saved, 1);
+    }
+}
+
 TEST(QHDocumentWrite, AnOutsideFileKeepsItsOwnIndentation)
 {
     QTemporaryDir outside;
