@@ -1,10 +1,12 @@
 #include "QHDailyNoteService.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Diff/QHKeptLines.h"
 #include "QHPlatform/QHDateTemplate.h"
 #include "QHCore/NoteFormat/QHFileCreate.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHLineEnds.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/Index/QHTaskCacheSync.h"
@@ -256,16 +258,17 @@ bool QHDailyNoteService::updateBody(const QString &url, const BodyTransform &tra
     QHTaskCreatedDates dates;
     throwIfFailed(QHFileCoordinator::coordinateWriting(url, [&](const QString &path) {
         QString digest;
-        const QHFileFrontMatter::Document document
-            = QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, &digest));
+        const QString text = QHNoteFileService::readNoteText(path, &digest);
+        const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
         const std::optional<QString> transformed = transform(document.body);
         if (!transformed)
             return;
         newBody = *transformed;
         entries = QHFileFrontMatter::deriveTaskEntries(newBody, document.frontMatter.taskEntries);
         stamped = document.frontMatter.stampingNewTasks(entries, now());
-        QHFileWrite::atomicallyIfUnchanged(
-            encodedUtf8(stamped.serialize(newBody, QHCollectionMode::quillhive)), path, digest);
+        const QString fileText = stamped.serialize(QHKeptLines::noteBody(text, document.body, newBody),
+            QHCollectionMode::quillhive, QHLineEnds::mostCommon(text), QHFileFrontMatter::computeContentHash(newBody));
+        QHFileWrite::atomicallyIfUnchanged(encodedUtf8(fileText), path, digest);
         written = true;
         const auto kept = stamped.preservedProperties.constFind(QHTaskCreatedDates::frontMatterKey());
         dates.learn(kept == stamped.preservedProperties.cend() ? std::nullopt : std::optional(kept->value),

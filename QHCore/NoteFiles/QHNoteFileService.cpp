@@ -3,6 +3,7 @@
 #include "QHCore/NoteFiles/QHDailyNoteService.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Diff/QHKeptLines.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFormat/QHFileCreate.h"
@@ -81,6 +82,15 @@ QHFileFrontMatter::Document readDocument(const QString &path, QString *digest, Q
             throw QHSyncError::invalidFrontMatter(path);
         throw;
     }
+}
+
+// The file text that replaces `fileText` for the front matter and the body: every body line that
+// stayed as the reader gave it (`read`) keeps the file's own bytes, its line break included.
+QString rewritten(const QHFileFrontMatter &frontMatter, const QString &fileText, const QString &read,
+    const QString &body, QHCollectionMode mode)
+{
+    return frontMatter.serializeOver(
+        fileText, QHKeptLines::noteBody(fileText, read, body), mode, QHFileFrontMatter::computeContentHash(body));
 }
 
 // The front-matter title follows the file's current name.
@@ -300,8 +310,9 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
         QString digest;
         QString fileText;
         const QHFileFrontMatter::Document document = readDocument(u, &digest, &fileText);
-        QString body = bodyTransform ? bodyTransform(document.body) : document.body;
-        body = normaliseIndentation(body);
+        // The read body in the same form as the new one, so that the lines it keeps compare equal.
+        const QString read = normaliseIndentation(document.body);
+        const QString body = bodyTransform ? normaliseIndentation(bodyTransform(document.body)) : read;
         QMap<QString, QString> properties = document.frontMatter.userProperties;
         for (auto it = propertyUpdates.cbegin(); it != propertyUpdates.cend(); ++it) {
             if (it.value())
@@ -317,7 +328,7 @@ void QHNoteFileService::updateNote(const QString &url, const BodyTransform &body
             frontMatter.isFavourite = *isFavourite;
         if (isArchived)
             frontMatter.isArchived = *isArchived;
-        QHFileWrite::atomicallyIfUnchanged(encode(frontMatter.serializeOver(fileText, body, modeFor(u))), u, digest);
+        QHFileWrite::atomicallyIfUnchanged(encode(rewritten(frontMatter, fileText, read, body, modeFor(u))), u, digest);
         written = frontMatter;
         writtenBody = body;
     });
@@ -339,7 +350,7 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
         written = transform(document.frontMatter);
         const std::optional<QHFileTime> modified
             = preserveMtime ? qhContentModificationTime(u) : std::optional<QHFileTime>();
-        const QString text = written.serializeOver(fileText, document.body, modeFor(u));
+        const QString text = rewritten(written, fileText, document.body, document.body, modeFor(u));
         try {
             data = encode(text);
         } catch (const QHNoteFileError &) {
@@ -390,7 +401,7 @@ void QHNoteFileService::lockName(const QString &url)
             return;
         document.frontMatter.nameLocked = true;
         QHFileWrite::atomicallyIfUnchanged(
-            encode(document.frontMatter.serializeOver(fileText, document.body, modeFor(u))), u, digest);
+            encode(rewritten(document.frontMatter, fileText, document.body, document.body, modeFor(u))), u, digest);
     });
 }
 
@@ -412,7 +423,8 @@ void QHNoteFileService::writeTagRank(const QString &coordinatedURL, const QStrin
     QHFileFrontMatter frontMatter = document.frontMatter;
     frontMatter.title = titleFromFileName(noteURL);
     frontMatter.tagRanks = ranks;
-    const QByteArray data = encode(frontMatter.serializeOver(fileText, document.body, modeFor(coordinatedURL)));
+    const QByteArray data
+        = encode(rewritten(frontMatter, fileText, document.body, document.body, modeFor(coordinatedURL)));
     QHFileWrite::atomicallyIfUnchanged(data, coordinatedURL, digest);
     if (modified)
         qhSetContentModificationTime(coordinatedURL, *modified);

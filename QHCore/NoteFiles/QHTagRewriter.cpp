@@ -1,5 +1,6 @@
 #include "QHTagRewriter.h"
 
+#include "QHCore/Diff/QHKeptLines.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
@@ -7,6 +8,7 @@
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHLineEnds.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
@@ -186,7 +188,8 @@ std::optional<QString> QHTagRewriter::rewriteFile(const QString &path, const QHR
         frontMatter.contentHash = hash;
         QString serialized;
         try {
-            serialized = frontMatter.serialize(newBody, QHCollectionMode::quillhive);
+            serialized = frontMatter.serialize(QHKeptLines::noteBody(text, document.body, newBody),
+                QHCollectionMode::quillhive, QHLineEnds::mostCommon(text), hash);
         } catch (const std::exception &) {
             qCCritical(qhWriteDiag(), "QHTagRewriter: serialize failed for %s", qUtf8Printable(path));
             return;

@@ -13,6 +13,7 @@
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFiles/QHTaskIDWriteBack.h"
 #include "QHCore/NoteFormat/QHCollectionMode.h"
+#include "QHCore/NoteFormat/QHLineEnds.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 
 #include <QDir>
@@ -102,11 +103,14 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
         const QString baseName = QFileInfo(reference.fileURL).completeBaseName();
         const QString title = QHNoteFilename::isUUIDBasename(baseName) ? QStringLiteral("Untitled") : baseName;
         QHFileFrontMatter frontMatter = parsed.note.frontMatter;
-        const QString &body = parsed.note.body;
         frontMatter.title = title;
         frontMatter.taskEntries = derived;
         try {
-            const QByteArray data = frontMatter.serialize(body, QHCollectionMode::quillhive).toUtf8();
+            // Only the block changes: the body keeps the file's bytes, and the block its line breaks.
+            const QString text
+                = frontMatter.serialize(QHFileFrontMatter::fileBody(parsed.text), QHCollectionMode::quillhive,
+                    QHLineEnds::mostCommon(parsed.text), QHFileFrontMatter::computeContentHash(parsed.note.body));
+            const QByteArray data = text.toUtf8();
             pendingFrontmatterWrites.append(
                 { reference.fileURL, data, QHTaskIDWriteBack::fingerprint(parsed.read->text) });
             // The row already describes the file as the write-back leaves it (which keeps its date).

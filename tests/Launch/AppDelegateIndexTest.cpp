@@ -238,3 +238,22 @@ TEST_F(AppDelegateIndex, RefreshWritesTheIdsOfNewTasksBackAndTheRowKeepsThem)
     delegate.refreshIndexFromFiles(engine, delegate.seedWarmRows(engine));
     EXPECT_EQ(QHNoteFileRead::count(), 0);
 }
+
+// Only the block changes: a note another program wrote with CR LF and two-space lists keeps the
+// bytes of its body and its line breaks.
+TEST_F(AppDelegateIndex, TheIdsOfNewTasksAreWrittenBackKeepingTheFilesLinesAndBreaks)
+{
+    const QString block = QStringLiteral("---\r\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\r\n"
+                                         "created: 2026-01-01T00:00:00Z\r\n---\r\n");
+    const QString body = QStringLiteral("- [ ] call\r\n  - Mei\r\n");
+    writeNote(QStringLiteral("Tasks.md"), block + QStringLiteral("No tasks yet\r\n"));
+    QHSyncEngine engine(root);
+    delegate.rebuildCache(engine);
+    writeNote(QStringLiteral("Tasks.md"), block + body);
+    delegate.refreshIndexFromFiles(engine, delegate.seedWarmRows(engine));
+
+    const QString text = QString::fromUtf8(QHTest::readFile(QDir(root).filePath(QStringLiteral("Tasks.md"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nqh-tasks: 0:"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n---\r\n") + body)) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), text.count(u'\n'));
+}

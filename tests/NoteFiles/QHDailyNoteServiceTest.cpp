@@ -383,3 +383,19 @@ TEST(DailyNoteChild, DISABLED_AppendsFromAnotherProcess)
         QHDailyNoteService::appendText(QStringLiteral("child %1").arg(d), date, root, std::nullopt, false);
     }
 }
+
+// A note another program left with CR LF and two-space lists keeps the bytes of its lines.
+TEST_F(DailyNoteFiles, AnAppendKeepsTheLinesBeforeItAsTheyWere)
+{
+    const QString url = QHDailyNoteService::createIfNeeded(day, root);
+    const QByteArray before = readNote(url)
+                                  .frontMatter
+                                  .serialize(QStringLiteral("- a\r\n  - b\r\n"), QHCollectionMode::quillhive,
+                                      QStringLiteral("\r\n"), std::nullopt)
+                                  .toUtf8();
+    writeBytes(url, before);
+    QHDailyNoteService::appendText("Buy milk", day, root, std::nullopt, false);
+    const QByteArray written = readBytes(url);
+    EXPECT_TRUE(written.endsWith("\r\n---\r\n- a\r\n  - b\r\nBuy milk\r\n")) << written.constData();
+    EXPECT_EQ(written.count("\r\n"), written.count('\n'));
+}

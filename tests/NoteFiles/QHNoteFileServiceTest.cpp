@@ -438,3 +438,37 @@ TEST(QHNoteFileServiceUpdate, ABlockAnotherApplicationWroteKeepsItsLines)
     expected.replace("status: draft\n", "status: done\nqh-favourite: true\n");
     EXPECT_EQ(c.bytes(QStringLiteral("Release.md")), expected);
 }
+
+// A note another application wrote with CR LF, saved once by us: a task ticked through the service
+// changes that line, and adds only our own block lines, with the file's line breaks.
+TEST(QHNoteFileServiceUpdate, ATaskTickedInACRLFNoteChangesOnlyItsLine)
+{
+    QHTestCollection c;
+    const QByteArray text = "---\r\n"
+                            "id: 3F2504E0-4F89-41D3-9A0C-0305E82C3301\r\n"
+                            "created: 2023-06-01T08:00:00Z\r\n"
+                            "tags: [shop]\r\n"
+                            "---\r\n"
+                            "- [ ] Milk\r\n"
+                            "  - two litres\r\n"
+                            "- [ ] Eggs\r\n";
+    c.write(QStringLiteral("Shop.md"), text);
+    QHNoteFileService::updateNote(
+        c.path(QStringLiteral("Shop.md")),
+        [](QString body) { return body.replace(QStringLiteral("- [ ] Eggs"), QStringLiteral("- [x] Eggs")); }, {},
+        std::nullopt, std::nullopt);
+
+    const QByteArray written = c.bytes(QStringLiteral("Shop.md"));
+    EXPECT_EQ(written.count("\r\n"), written.count('\n')) << written.constData();
+    const qsizetype closing = written.indexOf("\r\n---\r\n");
+    ASSERT_GT(closing, 0);
+    EXPECT_EQ(written.mid(closing), "\r\n---\r\n- [ ] Milk\r\n  - two litres\r\n- [x] Eggs\r\n");
+    // Every line of the block stays; what the write adds is ours.
+    QList<QByteArray> added = written.left(closing).split('\n');
+    for (QByteArray &line : added)
+        line = line.trimmed();
+    for (const QByteArray &line : text.left(text.indexOf("\r\n---\r\n")).split('\n'))
+        EXPECT_TRUE(added.removeOne(line.trimmed())) << line.constData();
+    for (const QByteArray &line : added)
+        EXPECT_TRUE(line.startsWith("qh-")) << line.constData();
+}

@@ -135,3 +135,21 @@ TEST(TagRewriter, RenameInFilesReportsOnlyRewrittenFiles)
     EXPECT_EQ(hashes.keys(), QStringList { tagged });
     EXPECT_EQ(hashes.value(tagged), QHFileFrontMatter::computeContentHash(QStringLiteral("#b")));
 }
+
+TEST(TagRewriter, ARenameChangesOnlyTheLinesWithTheTag)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Plan.md"));
+    QHFileFrontMatter frontMatter;
+    frontMatter.id = QUuid::createUuid();
+    frontMatter.created = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const QString body = QStringLiteral("- plan #a\r\n  - nested\r\n- other\r\n");
+    writeAll(
+        path, frontMatter.serialize(body, QHCollectionMode::quillhive, QStringLiteral("\r\n"), std::nullopt).toUtf8());
+
+    const auto rename = QHTagRewriter::renamePattern(QStringLiteral("a"), QStringLiteral("b"), true);
+    ASSERT_TRUE(QHTagRewriter::rewriteFile(path, QHRegex(rename.pattern), rename.replacementTemplate, {}));
+    const QByteArray written = readAll(path);
+    EXPECT_TRUE(written.endsWith("\r\n---\r\n- plan #b\r\n  - nested\r\n- other\r\n")) << written.constData();
+    EXPECT_EQ(written.count("\r\n"), written.count('\n'));
+}
