@@ -77,6 +77,12 @@ QString QHSafeWrite::replace(const QByteArray &bytes)
     return digest;
 }
 
+void QHSafeWrite::keep()
+{
+    check(m_path);
+    m_kept = true;
+}
+
 QString QHSafeWrite::replaceUsing(
     const QByteArray &bytes, const QString &checkedFile, const std::function<void()> &write)
 {
@@ -93,6 +99,8 @@ QString QHSafeWrite::replaceUsing(
 
 struct QHBaseDocument::Outcome {
     bool wrote = false;
+    // The file already held what the document holds: saved without a write.
+    bool kept = false;
     std::optional<QString> digest;
     std::shared_ptr<const QHError> error;
 };
@@ -366,6 +374,7 @@ void QHBaseDocument::startWrite(
             });
             try {
                 outcome.wrote = perform ? perform(write) : false;
+                outcome.kept = !outcome.wrote && write.kept();
                 outcome.digest = write.writtenDigest();
             } catch (...) {
                 outcome.error = QHDocumentError::capture(std::current_exception());
@@ -439,6 +448,12 @@ void QHBaseDocument::finishWrite(Running &finished, const Outcome &outcome)
         setEditedFrom(wasEdited);
         m_lastShownAutosaveError.clear();
         emit documentSaved(operation);
+    } else if (outcome.kept && operation != SaveOperation::saveTo && operation != SaveOperation::autosaveElsewhere) {
+        // Nothing was written and nothing is told, but the document is what its file holds.
+        const bool wasEdited = isDocumentEdited();
+        m_savedState = running->state;
+        m_autosavedGeneration = std::max(m_autosavedGeneration, running->generation);
+        setEditedFrom(wasEdited);
     }
     if (running->completion)
         running->completion(outcome.error);

@@ -56,6 +56,11 @@ public:
     // check is made on `checkedFile`, then `write` runs.
     QString replaceUsing(const QByteArray &bytes, const QString &checkedFile, const std::function<void()> &write);
 
+    // Leaves the file as it is because it holds what the document holds already: the save then
+    // counts as done without a write. Throws QHSyncError::changedOnDisk as replace() does.
+    void keep();
+    bool kept() const { return m_kept; }
+
     // The digest of what was written; none until something was.
     const std::optional<QString> &writtenDigest() const { return m_writtenDigest; }
 
@@ -67,12 +72,14 @@ private:
     std::function<void(const QString &)> m_announce;
     std::optional<std::optional<QByteArray>> m_current;
     std::optional<QString> m_writtenDigest;
+    bool m_kept = false;
 };
 
 // One save's work, made on the main thread by the document's write.
 struct QHDocumentWrite {
     // Off the main thread: makes the bytes and writes them through the safe write; false when
-    // there was nothing to write (the file keeps its contents and the document stays edited).
+    // there was nothing to write (the file keeps its contents and the document stays edited,
+    // unless the write kept the file as the document's own).
     std::function<bool(QHSafeWrite &write)> perform;
     // On the main thread once perform has written.
     std::function<void(const QString &digest)> didWrite;

@@ -90,8 +90,8 @@ QString keptBody(const NoteSnapshot &note, const QString &existingText,
 }
 
 // The write of a note file, off the main thread. False when there is nothing to write: a file
-// without front matter of ours, whose body and properties the user has not changed, is left as
-// it is; the first real change gives it our block.
+// without front matter of ours, whose body and properties the user has not changed, is kept as
+// it is (the document counts as saved); the first real change gives it our block.
 bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
 {
     const std::optional<QString> existingText = textOf(safe.currentContents());
@@ -108,8 +108,10 @@ bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
         return onDisk();
     };
     if (existingText && !note.writesAnew && note.propertiesOnDisk
-        && onDisk().kind != QHFileFrontMatter::NoteText::Kind::own && onDisk().body == note.body)
+        && onDisk().kind != QHFileFrontMatter::NoteText::Kind::own && onDisk().body == note.body) {
+        safe.keep();
         return false;
+    }
 
     // The flags are the index's; without a row, those of the front matter being replaced.
     QHFileFrontMatter fm = note.frontMatter;

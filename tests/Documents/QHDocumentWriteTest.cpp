@@ -235,6 +235,7 @@ TEST(QHDocumentWrite, AnUnchangedForeignOrPlainNoteIsNotWritten)
         EXPECT_EQ(collection.bytes(QStringLiteral("note.md")), c.bytes);
         EXPECT_EQ(qhContentModificationDate(path), old);
         EXPECT_EQ(saved, 0);
+        EXPECT_FALSE(document->isDocumentEdited()) << "the file holds the note as it stands";
 
         c.firstChange(*document);
         ASSERT_EQ(save(*document), nullptr);
