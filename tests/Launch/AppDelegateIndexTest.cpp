@@ -244,7 +244,7 @@ TEST_F(AppDelegateIndex, RefreshWritesTheIdsOfNewTasksBackAndTheRowKeepsThem)
 TEST_F(AppDelegateIndex, TheIdsOfNewTasksAreWrittenBackKeepingTheFilesLinesAndBreaks)
 {
     const QString block = QStringLiteral("---\r\nid: 0B3D5E6F-1111-4A2B-9C3D-0000000000EE\r\n"
-                                         "created: 2026-01-01T00:00:00Z\r\n---\r\n");
+                                         "created: 2026-01-01T00:00:00Z\r\nqh-hash: 0000000000000000\r\n---\r\n");
     const QString body = QStringLiteral("- [ ] call\r\n  - Mei\r\n");
     writeNote(QStringLiteral("Tasks.md"), block + QStringLiteral("No tasks yet\r\n"));
     QHSyncEngine engine(root);
