@@ -257,18 +257,36 @@ bool QHCommandRouter::sendAction(QAction *item, QWidget *window)
     return true;
 }
 
+namespace {
+
+// The handler that would run the action sent without an item, when its validation lets it.
+std::optional<QHCommandRouter::Handler> enabledHandler(const QString &action, QWidget *window)
+{
+    QObject *responder = QHCommandRouter::targetForAction(action, window);
+    if (!responder)
+        return std::nullopt;
+    QAction item;
+    QHCommandRouter::setAction(&item, action);
+    const QHCommandRouter::Handler handler = *handlerOf(responder, action);
+    if (handler.validate && !handler.validate(&item))
+        return std::nullopt;
+    return handler;
+}
+
+} // namespace
+
+bool QHCommandRouter::isEnabled(const QString &action, QWidget *window)
+{
+    return enabledHandler(action, window).has_value();
+}
+
 bool QHCommandRouter::sendAction(const QString &action, QWidget *window)
 {
-    QAction item;
-    setAction(&item, action);
-    QObject *responder = targetForAction(action, window);
-    if (!responder)
+    const std::optional<Handler> handler = enabledHandler(action, window);
+    if (!handler)
         return false;
-    const Handler handler = *handlerOf(responder, action);
-    if (handler.validate && !handler.validate(&item))
-        return false;
-    if (handler.perform)
-        handler.perform(nullptr);
+    if (handler->perform)
+        handler->perform(nullptr);
     return true;
 }
 

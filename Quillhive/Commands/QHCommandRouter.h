@@ -79,6 +79,8 @@ public:
     static bool sendAction(QAction *item, QWidget *window);
     // Sends a command without an item (a toolbar button, a key, a test).
     static bool sendAction(const QString &action, QWidget *window);
+    // Whether a command sent without an item would run now.
+    static bool isEnabled(const QString &action, QWidget *window);
 
     // ---- Menus ----
     // The menu's items are validated before it shows and enabled again after it hides, so that

@@ -113,6 +113,22 @@ bool QHCommandCatalogue::isAvailable(const QHCommandItem &item, const QHEditorCa
     return true;
 }
 
+QString QHCommandCatalogue::menuAction(const QHCommandItem &item)
+{
+    switch (item.action.kind) {
+    case Kind::saveSnapshot:
+        return QStringLiteral("saveSnapshot:");
+    case Kind::showVersionHistory:
+        return QStringLiteral("showVersionHistory:");
+    case Kind::addProperty:
+        return QStringLiteral("addPropertyFromPalette:");
+    case Kind::toggleProperties:
+        return QStringLiteral("toggleNoteProperties:");
+    default:
+        return QString();
+    }
+}
+
 bool QHCommandCatalogue::hasAvailableCommands(QHCommandContext context, const QHEditorCapabilities &capabilities)
 {
     for (const QHCommandItem &item : allCommands()) {

@@ -15,6 +15,9 @@ const QList<QHCommandItem> &allCommands();
 bool isAvailable(const QHCommandItem &item, const QHEditorCapabilities &capabilities);
 // Whether any command of the context is available.
 bool hasAvailableCommands(QHCommandContext context, const QHEditorCapabilities &capabilities);
+// The menu command (an action name such as "saveSnapshot:") that the item sends through the
+// window's commands; empty for the commands the text view carries out itself.
+QString menuAction(const QHCommandItem &item);
 // The available commands of the context, in catalogue order, that have a word of their label
 // beginning with the filter (any case); all of them for an empty filter.
 QList<QHCommandItem> listing(const QString &filter, QHCommandContext context, const QHEditorCapabilities &capabilities);

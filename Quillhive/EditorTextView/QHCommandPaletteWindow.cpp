@@ -53,6 +53,9 @@ bool QHCommandPaletteWindow::hasCommands(QHCommandContext context, const QHEdito
 void QHCommandPaletteWindow::applyFilter(const QString &filter)
 {
     m_filtered = QHCommandCatalogue::listing(filter, m_context, m_capabilities);
+    if (paletteDelegate) {
+        m_filtered.removeIf([this](const QHCommandItem &item) { return !paletteDelegate->commandPaletteCanRun(item); });
+    }
     m_filterLabel->setVisible(!filter.isEmpty());
     m_filterLabel->setText(m_filtered.isEmpty() ? filter + QStringLiteral("  ·  No matching commands") : filter);
     m_list->clear();

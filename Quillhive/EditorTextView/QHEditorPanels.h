@@ -127,6 +127,8 @@ public:
     virtual void commandPaletteDidSelect(const QHCommandItem &item) = 0;
     // Every close of the palette, whoever closes it.
     virtual void commandPaletteDidDismiss() = 0;
+    // Whether the command would run now; the palette lists only those that would.
+    virtual bool commandPaletteCanRun(const QHCommandItem &item) const { return true; }
 };
 
 class QHProjectPickerDelegate {
@@ -237,9 +239,6 @@ struct QHEditorPanelMakers {
     std::function<std::optional<QString>(const QString &path)> outlineRootID;
     // Opens the attribute popover of the row at a character index of the view (given as a widget).
     std::function<void(QWidget *view, qsizetype at)> showBikeRowAttributes;
-    // Sends an action by selector ("saveSnapshot:") to the first target that takes it, the view
-    // being the sender.
-    std::function<void(QWidget *sender, const QString &selector)> sendAction;
 
     static QHEditorPanelMakers &installed();
 };

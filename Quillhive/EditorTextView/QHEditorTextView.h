@@ -408,6 +408,8 @@ public:
 
     // ---- Palette commands and snippets ----
     void commandPaletteDidSelect(const QHCommandItem &item) override;
+    // The commands the palette sends to the window run when their menu items are enabled.
+    bool commandPaletteCanRun(const QHCommandItem &item) const override;
     void insertSnippet(const QString &text, qsizetype caretOffset, bool caretAtEnd);
     void applyLinePrefix(const QString &prefix);
     void insertCommentBlock();

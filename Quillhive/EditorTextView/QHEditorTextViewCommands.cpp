@@ -4,6 +4,7 @@
 
 #include "QHEditorTextViewPanels.h"
 
+#include "QHCommandCatalogue.h"
 #include "QHEditorTextView.h"
 
 #include "QHCore/Days/QHCalendar.h"
@@ -15,6 +16,7 @@
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "QHPlatform/QHUnicode.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 
 #include <QDateTime>
 
@@ -68,10 +70,6 @@ void QHEditorTextView::commandPaletteDidSelect(const QHCommandItem &item)
     auto openDatePicker = [&](const QString &key) {
         state.datePickerFromCommandPalette = true;
         state.datePickerMetadataKey = key;
-    };
-    auto send = [&](const QString &selector) {
-        if (QHEditorPanelMakers::installed().sendAction)
-            QHEditorPanelMakers::installed().sendAction(this, selector);
     };
     switch (action.kind) {
     case Kind::insertMetadata:
@@ -148,20 +146,15 @@ void QHEditorTextView::commandPaletteDidSelect(const QHCommandItem &item)
         }
         break;
     case Kind::saveSnapshot:
-        send(QStringLiteral("saveSnapshot:"));
-        break;
     case Kind::showVersionHistory:
-        send(QStringLiteral("showVersionHistory:"));
+    case Kind::addProperty:
+    case Kind::toggleProperties:
+        // As their menu items do: through the window's commands, from the focused text.
+        QHCommandRouter::sendAction(QHCommandCatalogue::menuAction(item), window());
         break;
     case Kind::openBikeRowAttributes:
         if (QHEditorPanelMakers::installed().showBikeRowAttributes)
             QHEditorPanelMakers::installed().showBikeRowAttributes(this, m_selection.location);
-        break;
-    case Kind::addProperty:
-        send(QStringLiteral("addPropertyFromPalette:"));
-        break;
-    case Kind::toggleProperties:
-        send(QStringLiteral("toggleNoteProperties:"));
         break;
     }
 
@@ -171,6 +164,12 @@ void QHEditorTextView::commandPaletteDidSelect(const QHCommandItem &item)
 
     if (QHCommandPalettePanel *palette = state.madeCommandPalette(); palette && palette->isVisible())
         state.commandPaletteChainingMode = true;
+}
+
+bool QHEditorTextView::commandPaletteCanRun(const QHCommandItem &item) const
+{
+    const QString action = QHCommandCatalogue::menuAction(item);
+    return action.isEmpty() || QHCommandRouter::isEnabled(action, window());
 }
 
 void QHEditorTextView::insertSnippet(const QString &text, qsizetype caretOffset, bool caretAtEnd)

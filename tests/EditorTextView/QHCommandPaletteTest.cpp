@@ -3,6 +3,7 @@
 
 #include "QHEditorTextViewTestSupport.h"
 
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/EditorTextView/QHCommandCatalogue.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
 #include "Quillhive/EditorTextView/QHEditorTextViewPanels.h"
@@ -137,6 +138,62 @@ TEST(QHCommandPaletteWindow, TypedInTheEditorItNarrowsAndItsChoiceRewritesTheLin
         QTest::keyClick(&editor.view, Qt::Key_Return);
         EXPECT_EQ(editor.text(), QStringLiteral("## Title "));
         EXPECT_FALSE(palette->isVisible());
+    }
+    QHEditorPanelMakers::installed() = {};
+}
+
+TEST(QHCommandPaletteWindow, ItsWindowCommandsRunAsTheirMenuItemsAndOnlyEnabledOnesAreListed)
+{
+    using namespace QHEditorTextViewTest;
+    QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
+    {
+        OpenEditor editor(QStringLiteral("Title "));
+        QStringList sent;
+        bool snapshotsEnabled = true;
+        const auto recording = [&sent](const QString &action) {
+            return QHCommandRouter::Handler { [&sent, action](QAction *) { sent.append(action); }, {} };
+        };
+        QHCommandRouter::registerHandlers(&editor.view,
+            {
+                { QStringLiteral("saveSnapshot:"),
+                    { [&sent](QAction *) { sent.append(QStringLiteral("saveSnapshot:")); },
+                        [&snapshotsEnabled](QAction *) { return snapshotsEnabled; } } },
+                { QStringLiteral("showVersionHistory:"), recording(QStringLiteral("showVersionHistory:")) },
+                { QStringLiteral("addPropertyFromPalette:"), recording(QStringLiteral("addPropertyFromPalette:")) },
+                { QStringLiteral("toggleNoteProperties:"), recording(QStringLiteral("toggleNoteProperties:")) },
+            });
+        const struct {
+            QString typed;
+            QString label;
+            QString action;
+        } commands[] = {
+            { QStringLiteral("/save"), QStringLiteral("Save Snapshot"), QStringLiteral("saveSnapshot:") },
+            { QStringLiteral("/version"), QStringLiteral("Version History"), QStringLiteral("showVersionHistory:") },
+            { QStringLiteral("/add"), QStringLiteral("Add Property"), QStringLiteral("addPropertyFromPalette:") },
+            { QStringLiteral("/hide"), QStringLiteral("Show or Hide Properties"),
+                QStringLiteral("toggleNoteProperties:") },
+        };
+        for (const auto &command : commands) {
+            QTest::keyClicks(&editor.view, command.typed);
+            auto *palette = dynamic_cast<QHCommandPaletteWindow *>(editor.view.panelState().madeCommandPalette());
+            ASSERT_TRUE(palette);
+            QTRY_VERIFY(palette->isVisible());
+            EXPECT_EQ(palette->listedLabels(), QStringList { command.label });
+            QTest::keyClick(&editor.view, Qt::Key_Return);
+            EXPECT_EQ(sent, QStringList { command.action }) << command.label.toStdString();
+            EXPECT_EQ(editor.text(), QStringLiteral("Title ")) << "the typed command goes";
+            sent.clear();
+        }
+
+        // A command whose menu item is disabled is not offered.
+        snapshotsEnabled = false;
+        QTest::keyClicks(&editor.view, QStringLiteral("/s"));
+        auto *palette = dynamic_cast<QHCommandPaletteWindow *>(editor.view.panelState().madeCommandPalette());
+        QTRY_VERIFY(palette->isVisible());
+        EXPECT_FALSE(palette->listedLabels().contains(QStringLiteral("Save Snapshot")));
+        EXPECT_TRUE(palette->listedLabels().contains(QStringLiteral("Show or Hide Properties")));
+        QTest::keyClick(&editor.view, Qt::Key_Escape);
+        EXPECT_TRUE(sent.isEmpty());
     }
     QHEditorPanelMakers::installed() = {};
 }
