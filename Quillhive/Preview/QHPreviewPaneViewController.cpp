@@ -328,8 +328,7 @@ QHPreviewPaneViewController::~QHPreviewPaneViewController()
     // The pages go before their profile.
     delete m_webView;
     m_webView = nullptr;
-    delete m_pdfView;
-    m_pdfView = nullptr;
+    delete m_pdfPage;
     m_pdfPage = nullptr;
 }
 
@@ -653,20 +652,15 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
     const QHEditorSettings &settings = QHEditorSettings::shared();
 
     QString body;
-    if (display) {
-        const QHash<int, QUuid> byLine = taskIDsByLine ? *taskIDsByLine : QHMarkdownToHTML::taskIDsByLine(paragraphs);
+    const QHash<int, QUuid> byLine = taskIDsByLine ? *taskIDsByLine : QHMarkdownToHTML::taskIDsByLine(paragraphs);
+    if (display || variant == Variant::pdf) {
+        // Paper shows what the page shows: tags, task dates and all.
         body = liveBodyHTML(markdown, taskIDs, byLine, !settings.showExternalImages(), bike, linkResolver(markdown));
     } else {
         QHMarkdownToHTML::SharingOptions options = exportSharingOptions();
         options.attachmentsMayBeAnyType = bike;
-        const bool pdf = variant == Variant::pdf;
-        const QHash<int, QUuid> byLine = pdf ? QHash<int, QUuid>()
-            : taskIDsByLine                  ? *taskIDsByLine
-                                             : QHMarkdownToHTML::taskIDsByLine(paragraphs);
-        body = QHMarkdownToHTML::htmlBody(markdown, options, pdf ? QList<QUuid>() : taskIDs, byLine, false, true);
-        if (pdf)
-            body = QHAssetPageHandler::rewriteImageSources(body);
-        body = QHPreviewCSS::markingTaskItems(body);
+        body = QHPreviewCSS::markingTaskItems(
+            QHMarkdownToHTML::htmlBody(markdown, options, taskIDs, byLine, false, true));
     }
 
     const bool isDark = display && themeIsDark();
@@ -1075,12 +1069,8 @@ void QHPreviewPaneViewController::enableSwipeNavigation(std::function<void(bool)
 void QHPreviewPaneViewController::printPdfPage(std::function<void()> whenLaidOut)
 {
     if (!m_pdfPage) {
-        m_pdfView = new QWebEngineView();
-        m_pdfView->setAttribute(Qt::WA_DontShowOnScreen);
-        m_pdfPage = new QHPreviewWebPage(m_profile, this, m_pdfView);
-        m_pdfView->setPage(m_pdfPage);
-        m_pdfView->resize(pdfPageSize);
-        m_pdfView->show();
+        // A page without a view: printing opens no window, not even one kept off the screen.
+        m_pdfPage = new QHPreviewWebPage(m_profile, this, this);
         connect(m_pdfPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
             const PdfAction action = m_pendingPdfAction;
             m_pendingPdfAction = PdfAction::none;
@@ -1135,26 +1125,39 @@ void QHPreviewPaneViewController::printToPdf(const QString &filePath, std::funct
     });
 }
 
+QHPreviewPaneViewController::PrintDialog &QHPreviewPaneViewController::printDialog()
+{
+    static PrintDialog dialog = [](QPrinter &printer, QWidget *parent) {
+        QPrintDialog panel(&printer, parent);
+        return panel.exec() == QDialog::Accepted;
+    };
+    return dialog;
+}
+
 void QHPreviewPaneViewController::printPage()
 {
     QPointer<QHPreviewPaneViewController> self(this);
     printPdfPage([self] {
-        if (!self || !self->window())
+        if (!self)
             return;
-        auto *printer = new QPrinter(QPrinter::HighResolution);
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setDocName(self->m_currentTitle);
-        QPrintDialog dialog(printer, self->window());
-        if (dialog.exec() != QDialog::Accepted) {
-            delete printer;
+        printer->setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+        if (!printDialog()(*printer, self->window()) || !self)
+            return;
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+            // A PDF file is the page's own PDF, its text kept as text.
+            self->m_pdfPage->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
             return;
         }
-        QMetaObject::Connection *finished = new QMetaObject::Connection;
-        *finished = connect(self->m_pdfView, &QWebEngineView::printFinished, self, [finished, printer](bool) {
-            QObject::disconnect(*finished);
-            delete finished;
-            delete printer;
-        });
-        self->m_pdfView->print(printer);
+        // A printer takes pictures of the pages, which the engine paints from a view; the view is
+        // never shown, so it makes no window, and it goes when the printing is done.
+        auto *painter = new QWebEngineView;
+        painter->setPage(self->m_pdfPage);
+        connect(
+            painter, &QWebEngineView::printFinished, painter, [painter, printer](bool) { painter->deleteLater(); },
+            Qt::SingleShotConnection);
+        painter->print(printer.get());
     });
 }
 

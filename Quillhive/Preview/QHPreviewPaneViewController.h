@@ -34,6 +34,7 @@ class QTimer;
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineProfile;
+class QPrinter;
 class QWebEngineView;
 
 class QHPreviewPaneViewController : public QWidget {
@@ -74,7 +75,6 @@ public:
 
     static constexpr int liveUpdateDelayMS = 400;
     static constexpr int tasksChangedDelayMS = 300;
-    static constexpr QSize pdfPageSize { 595, 842 };
     static constexpr int diagramWaitTries = 25;
 
     // Attachments come from the folder the source gives; by default the active collection's.
@@ -189,8 +189,12 @@ public:
     static const QString &swipeScript();
 
     // ---- Printing ----
-    // Lays the page out for paper in the hidden page and hands it to the print dialog.
+    // Lays the page out for paper in the hidden page and hands it to the print dialog: a PDF
+    // file gets the page's PDF with its text, a printer pictures of its pages.
     void printPage();
+    // Asks for the printer and its settings; false when the user cancels.
+    using PrintDialog = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    static PrintDialog &printDialog();
     // The same page written to a PDF file; done tells whether it was written.
     void printToPdf(const QString &filePath, std::function<void(bool)> done);
 
@@ -223,7 +227,6 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     QHAssetPageHandler *m_pageHandler = nullptr;
     QHPreviewWebView *m_webView = nullptr;
-    QWebEngineView *m_pdfView = nullptr;
     QWebEnginePage *m_pdfPage = nullptr;
     QWebChannel *m_channel = nullptr;
     QString m_pageName;

@@ -26,12 +26,16 @@
 #include "tests/support/QHTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QPdfDocument>
+#include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +43,7 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -386,6 +391,79 @@ TEST(Preview, WindowDetachAndPrinting)
     previewWindow->close();
     EXPECT_FALSE(previewWindow->pane()->followsLiveText());
     EXPECT_EQ(controller->activePreviewPane(), nullptr);
+}
+
+// The visible windows of the application, by their objects.
+QSet<QObject *> visibleTopLevels()
+{
+    QSet<QObject *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            shown.insert(widget);
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible())
+            shown.insert(window);
+    return shown;
+}
+
+TEST(Preview, PrintingToAPdfFileKeepsThePagesTextAndLeavesNoWindow)
+{
+    DockedEditor docked;
+    docked.open(QStringLiteral("Trip.md"),
+        QStringLiteral("# Trip\n\nPack the tent for the #camping weekend.\n\n- [ ] book the ferry due:2031-05-14\n\n")
+            + longNote());
+    docked.controller()->showPreview();
+    QHNotePreviewWindowController *previewWindow = docked.controller()->previewWindowController();
+    ASSERT_TRUE(previewWindow);
+    ASSERT_TRUE(DockedEditor::waitForPage(previewWindow->pane()));
+    drain();
+    const QSet<QObject *> windowsBefore = visibleTopLevels();
+
+    // File > Print..., printed to a PDF file in the dialog.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("Trip.pdf"));
+    int dialogs = 0;
+    const QHPreviewPaneViewController::PrintDialog realDialog = QHPreviewPaneViewController::printDialog();
+    QHPreviewPaneViewController::printDialog() = [&](QPrinter &printer, QWidget *) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    QAction *print
+        = QHCommandRouter::makeItem(QStringLiteral("Print…"), QStringLiteral("printPreview:"), &docked.window);
+    QHCommandRouter::setTarget(print, docked.editor);
+    EXPECT_TRUE(QHCommandRouter::sendAction(print, &docked.window));
+    // The page laid out for paper is the pane's other page.
+    std::optional<bool> written;
+    for (QWebEnginePage *page : previewWindow->pane()->findChildren<QWebEnginePage *>()) {
+        if (page != previewWindow->pane()->page())
+            QObject::connect(
+                page, &QWebEnginePage::pdfPrintingFinished, page, [&](const QString &, bool ok) { written = ok; });
+    }
+    const bool finished = QHEventWait::until([&] { return written.has_value(); }, 60000);
+    QHPreviewPaneViewController::printDialog() = realDialog;
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(*written);
+    EXPECT_EQ(dialogs, 1);
+    QPdfDocument reader;
+    ASSERT_EQ(reader.load(pdf), QPdfDocument::Error::None);
+    ASSERT_GT(reader.pageCount(), 1);
+
+    // Its text is text, with the tags and task dates the page shows.
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) runs";
+    ASSERT_EQ(pdftotext.exitCode(), 0);
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    for (const char *shown :
+        { "Pack the tent for the", "#camping", "book the ferry", "2031-05-14", "Paragraph 39.5 with enough words" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_LT(QFileInfo(pdf).size() / reader.pageCount(), 200 * 1024) << "pages of text, not pictures";
+
+    // Nothing the print made stays on the screen.
+    drain();
+    EXPECT_EQ(visibleTopLevels(), windowsBefore);
 }
 
 TEST(Preview, LinksSwipesMenuAndThePlaceholder)
