@@ -385,6 +385,8 @@ void QHEditorPreviewController::showPreview()
 {
     if (isDockedPreviewShown())
         detachDockedPreview();
+    else if (m_previewWindowController && m_previewWindowController->isVisible())
+        m_previewWindowController->close();
     else
         showPreviewWindow(true, true);
 }

@@ -71,6 +71,7 @@ public:
     QHNotePreviewWindowController *previewWindowController() const;
     // "Detach Preview" while the dock shows the preview, else "Preview".
     QString showPreviewTitle() const;
+    // Detaches the docked preview, else closes the preview window when it shows, else opens it.
     void showPreview();
     void detachDockedPreview();
     void showPreviewWindow(bool bringToFront, bool applyingContentDefaults);

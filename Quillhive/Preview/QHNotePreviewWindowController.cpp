@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShortcut>
 
 QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
     : QMainWindow(parent)
@@ -18,6 +19,12 @@ QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
     resize(defaultSize);
     setMinimumSize(minimumSize);
     setCentralWidget(m_pane);
+    // The window has no menu bar of its own: its Close and Escape are its own keys.
+    for (const QKeySequence &keys :
+        QKeySequence::keyBindings(QKeySequence::Close) + QList { QKeySequence(Qt::Key_Escape) }) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     QPointer<QHNotePreviewWindowController> self(this);
     m_pane->titleDidChange = [self](const QString &title) {
         if (self)

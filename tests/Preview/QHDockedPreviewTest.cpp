@@ -466,6 +466,48 @@ TEST(Preview, PrintingToAPdfFileKeepsThePagesTextAndLeavesNoWindow)
     EXPECT_EQ(visibleTopLevels(), windowsBefore);
 }
 
+TEST(Preview, TheWindowClosesWithCloseEscapeAndThePreviewCommand)
+{
+    DockedEditor docked;
+    docked.open(QStringLiteral("Plain.md"), QStringLiteral("# Plain\n\nText\n"));
+    QHEditorPreviewController *controller = docked.controller();
+    QAction *preview
+        = QHCommandRouter::makeItem(QStringLiteral("Preview"), QStringLiteral("showPreview:"), &docked.window);
+    QHCommandRouter::setTarget(preview, docked.editor);
+    const auto shown = [&]() -> QHNotePreviewWindowController * {
+        QHNotePreviewWindowController *window = controller->previewWindowController();
+        return window && window->isVisible() ? window : nullptr;
+    };
+
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = { { "Ctrl+W", Qt::Key_W, Qt::ControlModifier }, { "Escape", Qt::Key_Escape, Qt::NoModifier } };
+    for (const auto &key : keys) {
+        controller->showPreview();
+        QHNotePreviewWindowController *window = shown();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(DockedEditor::waitForPage(window->pane()));
+        window->activateWindow();
+        drain();
+        // Keys go where the page takes them.
+        QWebEngineView *view = window->pane()->webView();
+        QTest::keyClick(view->focusProxy() ? view->focusProxy() : view, key.key, key.modifiers);
+        drain();
+        EXPECT_FALSE(shown()) << key.name;
+        EXPECT_FALSE(window->pane()->followsLiveText()) << key.name << " stops the pane as a close does";
+    }
+
+    // The command that opened it closes it.
+    EXPECT_TRUE(QHCommandRouter::sendAction(preview, &docked.window));
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(QHCommandRouter::sendAction(preview, &docked.window));
+    EXPECT_FALSE(shown());
+    // The windows each new one replaced go now, before their pages' profiles.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(Preview, LinksSwipesMenuAndThePlaceholder)
 {
     DockedEditor docked;
