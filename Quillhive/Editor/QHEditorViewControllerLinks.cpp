@@ -14,6 +14,7 @@
 #include "QHCore/NoteFiles/QHDeepLink.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -126,7 +127,7 @@ void QHEditorViewController::followBacklink(const QHBlTarget &target, QWidget *v
         menu->setObjectName(QStringLiteral("linkCandidatesMenu"));
         for (qsizetype i = 0; i < std::min<qsizetype>(notes.size(), candidatesMenuLimit); ++i) {
             const QUuid id = notes[i]->id();
-            QAction *item = menu->addAction(notes[i]->title());
+            QAction *item = menu->addAction(QHMenuText::escaped(notes[i]->title()));
             item->setData(QVariant(id));
             connect(item, &QAction::triggered, this, [self = QPointer<QHEditorViewController>(this), id, landing] {
                 if (self)

@@ -4,6 +4,7 @@
 
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -28,13 +29,6 @@ namespace {
 
 constexpr Qt::KeyboardModifiers kMenuModifiers
     = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-
-// A title or file name as a menu item's text: "&" would be read as a mnemonic.
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    return escaped.replace(u'&', QStringLiteral("&&"));
-}
 
 bool isWebReference(const QString &reference)
 {
@@ -107,7 +101,7 @@ void QHEditorTextView::addSpellingSuggestions(QMenu *menu, qsizetype index)
     QAction *first = menu->actions().value(0);
     const QStringList guesses = m_spelling->suggestions(candidate).mid(0, 6);
     for (const QString &guess : guesses) {
-        auto *action = new QAction(QString(guess).replace(u'&', QStringLiteral("&&")), menu);
+        auto *action = new QAction(QHMenuText::escaped(guess), menu);
         connect(action, &QAction::triggered, this, [this, word, candidate, guess] {
             // Only while the word is still where the menu found it.
             if (textStorage() && textStorage()->string().mid(word.location, word.length) == candidate)
@@ -272,7 +266,7 @@ QMenu *QHEditorTextView::backlinkMenu(qsizetype index)
         action->setObjectName(selector);
         connect(action, &QAction::triggered, this, run);
     };
-    add(QStringLiteral("Open “") + menuText(target->targetNoteTitle) + QStringLiteral("”"),
+    add(QStringLiteral("Open “") + QHMenuText::escaped(target->targetNoteTitle) + QStringLiteral("”"),
         QStringLiteral("openBacklinkNote:"), &QHEditorTextView::openBacklinkNote);
     add(QStringLiteral("Copy Link"), QStringLiteral("copyBacklinkURL:"), &QHEditorTextView::copyBacklinkURL);
     menu->addSeparator();

@@ -4,6 +4,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/DocList/QHDocListFilter.h"
 #include "Quillhive/Editor/QHPartsOfSpeechController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -741,7 +742,8 @@ void QHMainMenu::fillPreviewThemeMenu(QMenu *menu)
         { QStringLiteral("github"), QStringLiteral("GitHub") }, { QStringLiteral("swiss"), QStringLiteral("Swiss") },
         { QStringLiteral("editorial"), QStringLiteral("Editorial") } };
     for (const auto &[id, name] : themes) {
-        QAction *item = QHCommandRouter::makeItem(name, QStringLiteral("selectPreviewThemeFromMenu:"), menu);
+        QAction *item
+            = QHCommandRouter::makeItem(QHMenuText::escaped(name), QStringLiteral("selectPreviewThemeFromMenu:"), menu);
         QHCommandRouter::setTargetsApplicationDelegate(item);
         item->setData(id);
         item->setCheckable(true);

@@ -3,6 +3,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Editor/QHEditorColors.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
@@ -671,7 +672,7 @@ QList<QHMacThemeName> QHMainToolbar::themeChoices() const
 void QHMainToolbar::addThemeItems(QMenu *menu, QHMacThemeName current)
 {
     for (QHMacThemeName name : themeChoices()) {
-        QAction *item = menu->addAction(QHMacThemeNames::rawValue(name));
+        QAction *item = menu->addAction(QHMenuText::escaped(QHMacThemeNames::rawValue(name)));
         item->setCheckable(true);
         item->setChecked(name == current);
         item->setProperty(themeProperty, QHMacThemeNames::rawValue(name));
@@ -710,8 +711,9 @@ void QHMainToolbar::menuNeedsUpdate(QMenu *menu)
             menu->addSeparator();
             menu->addAction(QStringLiteral("Your pick becomes your %1 theme").arg(dark ? u"dark" : u"light"))
                 ->setEnabled(false);
-            QAction *settings = QHCommandRouter::makeItem(
-                QStringLiteral("Set Light & Dark Themes…"), QStringLiteral("showPreferences:"), menu);
+            QAction *settings
+                = QHCommandRouter::makeItem(QHMenuText::escaped(QStringLiteral("Set Light & Dark Themes…")),
+                    QStringLiteral("showPreferences:"), menu);
             menu->addAction(settings);
             QHCommandRouter::connectItem(settings, m_window);
             if (m_window)

@@ -9,6 +9,7 @@
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUnicode.h"
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/Sidebar/RuleRowView.h"
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -455,7 +456,7 @@ void QHQueryBuilderViewController::reloadLoadQueryMenu()
     for (const QHSavedQuery &query : QHQueryStore::shared().loadAll()) {
         if (QHQueryStore::isBuiltIn(query.id) || query.name == QStringLiteral("Ad Hoc Query"))
             continue;
-        QAction *item = m_loadQueryMenu->addAction(query.name);
+        QAction *item = m_loadQueryMenu->addAction(QHMenuText::escaped(query.name));
         item->setData(query.id);
         connect(item, &QAction::triggered, this, [this, item] { loadQuerySelected(item); });
         any = true;

@@ -6,6 +6,7 @@
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHPlatform/QHFileManager.h"
 #include "QHPlatform/QHUnicode.h"
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
@@ -101,7 +102,8 @@ void QHCollectionActions::fillMenu(QMenu &menu, QWidget *window)
     const QList<QHCollectionRecord> collections = store.collections();
     const std::optional<QUuid> activeID = store.activeCollectionID();
     for (const QHCollectionRecord &record : collections) {
-        QAction *item = menu.addAction(record.name + QStringLiteral(" \u2014 ") + locationKind(record).first);
+        QAction *item = menu.addAction(
+            QHMenuText::escaped(record.name + QStringLiteral(" \u2014 ") + locationKind(record).first));
         item->setCheckable(true);
         item->setChecked(activeID && *activeID == record.id);
         item->setData(record.id);
@@ -127,13 +129,16 @@ void QHCollectionActions::fillMenu(QMenu &menu, QWidget *window)
     if (!active || active->isDefault)
         return;
     menu.addSeparator();
-    QAction *show = menu.addAction(QStringLiteral("Show ") + quoted(active->name) + QStringLiteral(" in File Manager"));
+    QAction *show = menu.addAction(
+        QStringLiteral("Show ") + quoted(QHMenuText::escaped(active->name)) + QStringLiteral(" in File Manager"));
     show->setToolTip(abbreviatedPath(active->path));
     const QString path = active->path;
     QObject::connect(show, &QAction::triggered, show, [path] { QHFileManager::showItems({ path }); });
-    QObject::connect(menu.addAction(QStringLiteral("Disconnect ") + quoted(active->name) + QStringLiteral("\u2026")),
+    QObject::connect(menu.addAction(QStringLiteral("Disconnect ") + quoted(QHMenuText::escaped(active->name))
+                         + QStringLiteral("\u2026")),
         &QAction::triggered, &menu, [window] { disconnectActiveCollection(window); });
-    QObject::connect(menu.addAction(QStringLiteral("Delete ") + quoted(active->name) + QStringLiteral("\u2026")),
+    QObject::connect(menu.addAction(QStringLiteral("Delete ") + quoted(QHMenuText::escaped(active->name))
+                         + QStringLiteral("\u2026")),
         &QAction::triggered, &menu, [window] { deleteActiveCollection(window); });
 }
 

@@ -12,6 +12,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUnicode.h"
 #include "QHPlatform/QHXdgFolders.h"
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHCollectionActions.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
@@ -210,7 +211,7 @@ void QHSidebarContextMenus::fill(QMenu &menu, const SidebarItem &item, QHContain
             menu.addSeparator();
             continue;
         }
-        QAction *action = menu.addAction(entries[i]);
+        QAction *action = menu.addAction(QHMenuText::escaped(entries[i]));
         std::function<void()> work;
         const QString &title = entries[i];
         switch (item.kind()) {

@@ -28,12 +28,24 @@ struct Store {
     QHUserDefaults defaults { dir.filePath(QStringLiteral("settings.json")) };
 };
 
+// An item's text as the menu shows it: "&&" is an ampersand, a single "&" marks the mnemonic.
+QString shownText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && i + 1 < text.size())
+            ++i;
+        shown.append(text.at(i));
+    }
+    return shown;
+}
+
 QStringList visibleTitles(QMenu *menu)
 {
     QStringList titles;
     for (QAction *item : menu->actions()) {
         if (item->isVisible())
-            titles.append(item->isSeparator() ? QStringLiteral("---") : item->text());
+            titles.append(item->isSeparator() ? QStringLiteral("---") : shownText(item->text()));
     }
     return titles;
 }
