@@ -210,8 +210,10 @@ void QHUpdateManager::checkForUpdates(QObject *)
         m_updater->checkForUpdates();
         return;
     }
+    // Without a source nothing was looked at, so nothing can be said about being up to date.
     QHAlert {
-        QStringLiteral("No Updates Available"), QStringLiteral("Quillhive is up to date."),
+        QStringLiteral("No Update Source Set"),
+        QStringLiteral("Quillhive has no update source set, so it did not check for a newer version."),
         QHAlert::Style::informational, {}
     }.runModal();
 }

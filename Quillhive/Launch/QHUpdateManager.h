@@ -60,7 +60,7 @@ public:
     void setLastCheckedAt(const QDateTime &moment) { m_lastCheckedAt = moment; }
     bool probeShowsPill() const { return m_probeShowsPill; }
 
-    // The user's request: a user-initiated check, or the "No Updates Available" alert without a feed.
+    // The user's request: a user-initiated check, or without a feed the alert that nothing was checked.
     void checkForUpdates(QObject *sender = nullptr);
     // The periodic check's turn: a silent check when one is due.
     void lookWhileOpen();

@@ -263,8 +263,9 @@ TEST_F(UpdateSettings, WithoutAFeedNothingIsCheckedAndTheUserIsToldSo)
     QHEventWait::wait(QHUpdateManager::launchProbeDelayMS + 300);
     EXPECT_EQ(managed.updater->silentChecks + managed.updater->userChecks, 0);
     ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("No Updates Available"));
-    EXPECT_EQ(alerts.alerts.first().informativeText, QStringLiteral("Quillhive is up to date."));
+    EXPECT_EQ(alerts.alerts.first().messageText, QStringLiteral("No Update Source Set"));
+    EXPECT_EQ(alerts.alerts.first().informativeText,
+        QStringLiteral("Quillhive has no update source set, so it did not check for a newer version."));
     EXPECT_EQ(log.messages(),
         QStringList { QStringLiteral("Updates: feed address configured=false, automatic checks=true.") });
 }
