@@ -444,7 +444,7 @@ public:
     // Writes a scheduled archive into the folder: on this thread when quitting, else in the
     // background (one at a time).
     void runScheduledExport(const QString &folder, bool quitting);
-    // The export, rebuild and reindex commands, answered by the application's commands object.
+    // The export, rebuild, reindex and collection-move commands, answered by the application's commands object.
     void registerCollectionCommands(QObject *commands);
     void exportCollectionCommand();
     std::optional<QString> askForArchive(const QString &title, const QString &message, const QString &name);
@@ -549,7 +549,8 @@ public:
     // Copies the local default collection into "Quillhive" in a folder the user picks, registers
     // that as the default collection and switches to it.
     void moveDefaultCollectionToDocuments(Done done = {});
-    static bool canMoveDefaultCollectionToDocuments() { return isDefaultCollectionLocal(); }
+    // The local default collection moves, unless it already is "Quillhive" in the documents folder.
+    static bool canMoveDefaultCollectionToDocuments();
     // Asks for the folder; none when cancelled. Tests put their own in place of the dialog.
     using FolderChooser = std::function<std::optional<QString>(QWidget *parent, const QString &startFolder)>;
     static void setFolderChooser(FolderChooser chooser);

@@ -323,6 +323,9 @@ void AppDelegate::registerCollectionCommands(QObject *commands)
                 { [this](QAction *) { QTimer::singleShot(0, this, [this] { reindexSearchIndex(); }); }, {} } },
             // Reached only when no window in front makes the note itself.
             { QStringLiteral("newNote:"), { [this](QAction *) { newNote(); }, {} } },
+            { QStringLiteral("moveDefaultCollectionToDocuments:"),
+                { [this](QAction *) { QTimer::singleShot(0, this, [this] { moveDefaultCollectionToDocuments(); }); },
+                    [](QAction *) { return canMoveDefaultCollectionToDocuments(); } } },
         });
 }
 

@@ -118,6 +118,14 @@ void AppDelegate::setFolderChooser(FolderChooser chooser)
     folderChooser() = std::move(chooser);
 }
 
+bool AppDelegate::canMoveDefaultCollectionToDocuments()
+{
+    if (!isDefaultCollectionLocal())
+        return false;
+    const QString documentsFolder = QDir(QHXdgFolders::documentsDirectory()).filePath(QStringLiteral("Quillhive"));
+    return resolvedPath(QHCollectionStore::shared().activeCollection()->path) != resolvedPath(documentsFolder);
+}
+
 void AppDelegate::moveDefaultCollectionToDocuments(Done done)
 {
     auto finish = [done] {

@@ -176,11 +176,6 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                      QTimer::singleShot(0, &delegate, [&delegate] { delegate.openCollectionAction(); });
                  },
                     {} } },
-            { QStringLiteral("moveDefaultCollectionToDocuments:"),
-                { [&delegate](QAction *) {
-                     QTimer::singleShot(0, &delegate, [&delegate] { delegate.moveDefaultCollectionToDocuments(); });
-                 },
-                    {} } },
         });
 }
 

@@ -7,6 +7,8 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "QHPlatform/QHXdgFolders.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHBaseDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/AppDelegate.h"
@@ -16,6 +18,7 @@
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -398,6 +401,33 @@ TEST_F(CollectionSwitch, OnlyTheLocalDefaultCollectionMoves)
     EXPECT_TRUE(ended);
     EXPECT_FALSE(asked);
     EXPECT_EQ(QHCollectionStore::shared().collections().size(), 2);
+}
+
+TEST_F(CollectionSwitch, TheMoveIsOfferedOnlyWhileTheDefaultCollectionIsNotInDocumentsYet)
+{
+    QObject commands;
+    delegate.registerCollectionCommands(&commands);
+    QAction move;
+    QHCommandRouter::setAction(&move, QStringLiteral("moveDefaultCollectionToDocuments:"));
+    QHCommandRouter::setTarget(&move, &commands);
+    QHCollectionStore::shared().setActive(oldRecord.id);
+    EXPECT_TRUE(QHCommandRouter::validate(&move, nullptr)) << "a default collection outside Documents";
+
+    const QString documents = QHXdgFolders::documentsDirectory() + QStringLiteral("/Quillhive");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QHCollectionRecord there = QHCollectionStore::shared().registerCollection(QStringLiteral("Quillhive"),
+        std::nullopt, documents, false, QHCollectionMode::quillhive, std::nullopt, false, true);
+    QHCollectionStore::shared().setActive(there.id);
+    EXPECT_FALSE(QHCommandRouter::validate(&move, nullptr));
+    bool asked = false;
+    AppDelegate::setFolderChooser([&asked](QWidget *, const QString &) {
+        asked = true;
+        return std::optional<QString>();
+    });
+    bool ended = false;
+    delegate.moveDefaultCollectionToDocuments([&ended] { ended = true; });
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(asked) << "nothing to move";
 }
 
 namespace {
