@@ -8,11 +8,13 @@
 // it is at most 1.2.
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Days/QHCalendar.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
 #include "bench/corpus/QHCorpusGenerator.h"
@@ -45,6 +47,26 @@ const QTemporaryDir &home()
     return *made;
 }
 
+// The day of December 2026 the task of that number is due.
+int dueDay(int task)
+{
+    return 1 + task % 28;
+}
+
+// Stops the run unless every task line of the body reads as an open task due on its day: a body
+// whose due dates do not read would measure saves without due tasks.
+void checkTaskLines(const QString &body)
+{
+    const QList<QHTagExtractor::TaskInfo> tasks = QHTagExtractor::extract(body).tasks;
+    if (tasks.size() != kTasks)
+        qFatal("the note body holds %d task lines, not %d", int(tasks.size()), kTasks);
+    for (int task = 0; task < kTasks; ++task) {
+        const std::optional<QDateTime> &due = tasks.at(task).dueDate;
+        if (tasks.at(task).isComplete || !due || QHCalendar::current().day(*due) != QDate(2026, 12, dueDay(task)))
+            qFatal("task %d of the note body does not read as open and due on 2026-12-%02d", task, dueDay(task));
+    }
+}
+
 // The body of the saved note: headings and prose, every tenth line a task, every 25th a link.
 QString largeBody()
 {
@@ -52,9 +74,12 @@ QString largeBody()
     int tasks = 0;
     int links = 0;
     for (int line = 0; line < kLines; ++line) {
-        if (line % 10 == 5 && tasks < kTasks)
-            body += QStringLiteral("- [ ] Task %1 @due(2026-12-%2) #plan\n").arg(tasks++).arg(1 + tasks % 28, 2, 10, u'0');
-        else if (line % 25 == 3 && links < kLinks)
+        if (line % 10 == 5 && tasks < kTasks) {
+            body += QStringLiteral("- [ ] Task %1 due:2026-12-%2 #plan\n")
+                        .arg(tasks)
+                        .arg(dueDay(tasks), 2, 10, QLatin1Char('0'));
+            ++tasks;
+        } else if (line % 25 == 3 && links < kLinks)
             body += QStringLiteral("See [[Note %1]] for the details of part %2.\n").arg(links++).arg(line);
         else if (line % 100 == 0)
             body += QStringLiteral("## Section %1\n").arg(line / 100);
@@ -107,6 +132,7 @@ Collection makeCollection(int notes)
     fm.id = QUuid::createUuid();
     fm.created = now;
     const QString body = largeBody();
+    checkTaskLines(body);
     // The task lines carry their identities, as the editor gives them.
     fm.taskEntries = QHFileFrontMatter::deriveTaskEntries(body, {});
     made.notePath = folder + QStringLiteral("/Large.md");
