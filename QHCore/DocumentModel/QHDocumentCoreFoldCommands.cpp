@@ -241,12 +241,12 @@ void QHDocumentCore::refoldRows(const QSet<QUuid> &ids)
 
 void QHDocumentCore::restoreFoldedRows(const QSet<QUuid> &ids, QHRange selection)
 {
-    applyFoldState(FoldStateSnapshot { ids, selection, {} });
+    applyFoldState(FoldStateSnapshot { ids, selection, {}, {} });
 }
 
 QHDocumentCore::FoldStateSnapshot QHDocumentCore::foldStateSnapshot() const
 {
-    FoldStateSnapshot snapshot { foldedRowIDs(), text().selectedRange(), {} };
+    FoldStateSnapshot snapshot { foldedRowIDs(), text().selectedRange(), {}, {} };
     const QHTextMutator &mutator = text();
     const qsizetype length = mutator.length();
     snapshot.endedOpen = length > 0 && !QHLineSeparators::isTerminator(mutator.substring({ length - 1, 1 }).at(0));

@@ -27,9 +27,9 @@ constexpr qsizetype filesPerRound = 128;
 struct Step {
     const QHTaskIDWriteBack::Write *write = nullptr;
     QHTaskIDWriteBack::Outcome outcome = QHTaskIDWriteBack::Outcome::failed;
-    std::optional<QHFileWrite::Replacement> replacement;
-    QString digestRead;
-    std::optional<QHFileTime> modified;
+    std::optional<QHFileWrite::Replacement> replacement {};
+    QString digestRead {};
+    std::optional<QHFileTime> modified {};
 };
 
 void logFailure(const QString &path, const QHError &error)

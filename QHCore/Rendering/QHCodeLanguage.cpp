@@ -32,17 +32,17 @@ QSet<QString> words(const char *list, bool lowerCase)
 struct Description {
     const char *id;
     Family family = Family::code;
-    QList<QString> lineComments;
-    QList<std::pair<QString, QString>> blockComments;
+    QList<QString> lineComments {};
+    QList<std::pair<QString, QString>> blockComments {};
     bool hashCommentsAtWordStart = false;
     bool nestsComments = false;
-    QList<Quote> quotes;
+    QList<Quote> quotes {};
     const char *keywords = "";
     const char *types = "";
     const char *literals = "";
     bool ignoresCase = false;
     const char *prefixes = "";
-    std::optional<Kind> atWords;
+    std::optional<Kind> atWords {};
     bool preprocessor = false;
     bool rustAttributes = false;
     bool capitalisedTypes = false;

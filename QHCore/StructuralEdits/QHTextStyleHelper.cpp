@@ -207,11 +207,6 @@ KeyPair pairedKey(const QString &key)
 
 namespace {
 
-bool carries(const QHMutableAttributedString &text, qsizetype index, const QString &key)
-{
-    return text.attribute(key, index).isValid();
-}
-
 // The first stretch of range (from its end when backwards) that carries the key.
 std::optional<QHRange> firstStretchWith(
     const QHMutableAttributedString &text, const QString &key, QHRange range, bool backwards)

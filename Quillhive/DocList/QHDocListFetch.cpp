@@ -333,8 +333,8 @@ QStringList firstThree(const QStringList &list)
 struct DateTexts {
     QDateTime now;
     // Start of a local day (ms since 1970) → the end of that day and its text.
-    std::map<qint64, std::pair<qint64, QString>> days;
-    std::optional<QDate> today;
+    std::map<qint64, std::pair<qint64, QString>> days {};
+    std::optional<QDate> today {};
 
     QString text(qint64 ms)
     {
@@ -445,7 +445,7 @@ QHDocListRows fetchRows(const QHDocListFetchParams &params, const std::shared_pt
         QHDocListRows result;
         result.ids.reserve(rows.size());
         result.cells.reserve(rows.size());
-        DateTexts dates { now, {} };
+        DateTexts dates { now };
         for (const QuickRow &row : rows) {
             result.ids.append(row.id);
             result.cells.insert(row.id, quickCellData(row, params.sort, dates));
@@ -486,7 +486,7 @@ QHash<QUuid, QHNoteCellData> fetchCellDetails(const QList<QUuid> &ids, const std
     } catch (const std::exception &) {
         return details;
     }
-    DateTexts dates { now, {} };
+    DateTexts dates { now };
     // Notes with open tasks: their overdue counts come from their task rows.
     QVariantList withTasks;
     for (qsizetype start = 0; start < ids.size(); start += detailBatchSize) {

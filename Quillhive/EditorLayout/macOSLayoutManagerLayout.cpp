@@ -140,10 +140,10 @@ void macOSLayoutManager::layOutBlock(qsizetype blockIndex)
     qsizetype taskTab = -1;
     // A row of a neat table shows none of its text: its line takes the grid row's height, and
     // the grid is drawn into it.
-    const std::optional<qreal> gridRow = m_hidesMarkdown && block.length > 0
-        ? neatTableRowHeight(
-            block.start, m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0)).width())
-        : std::nullopt;
+    std::optional<qreal> gridRow;
+    if (m_hidesMarkdown && block.length > 0)
+        gridRow = neatTableRowHeight(
+            block.start, m_container.lineFragmentRect(QRectF(0, 0, m_container.size().width(), 0)).width());
     if (m_storage && block.length > 0 && !gridRow) {
         const QHMutableAttributedString &storage = m_storage->attributedString();
         const QVariantMap first = storage.attributes(block.start);

@@ -136,8 +136,9 @@ TEST(EditorVersions, TheRecoveryAlertTellsWhatWasLostOncePerReading)
         QList<QString> opened;
         QHVersionHistory::setOpener([&](const QHVersionHistoryRequest &request) { opened.append(request.fileURL); });
         QHDocument *document = fixture.open(QStringLiteral("Damaged.md"), QStringLiteral("Body\n"));
-        if (c.olderVersion)
+        if (c.olderVersion) {
             ASSERT_TRUE(QHFileVersions::addSnapshot(*document->fileURL(), QString()));
+        }
         document->frontMatterRecoveryLevel = c.level;
         fixture.attach(document);
 
@@ -212,12 +213,14 @@ TEST(EditorVersions, ASnapshotKeepsTheTextAsAVersionUnderItsTrimmedName)
             EXPECT_TRUE(kept.startsWith("---\n"));
             const QDateTime modified = *versions.first().modificationDate;
             EXPECT_EQ(QHSnapshotNames::shared().name(path, modified), c.name);
-            if (c.name)
+            if (c.name) {
                 EXPECT_EQ(names->toObject().keys(),
                     QStringList { path + QStringLiteral("::") + QString::number(modified.toSecsSinceEpoch()) });
+            }
         }
-        if (!c.name)
+        if (!c.name) {
             EXPECT_TRUE(!names || names->toObject().isEmpty());
+        }
         // The note's own file is not saved by a snapshot.
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

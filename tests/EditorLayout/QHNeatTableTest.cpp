@@ -84,8 +84,9 @@ TEST(QHNeatTable, CellFontFollowsTheEditorFontSetting)
         const QFont font = macOSLayoutManager::neatTableCellFont();
         return font.pixelSize() > 0 ? qreal(font.pixelSize()) : font.pointSizeF();
     };
-    if (!defaults.object(QStringLiteral("editorFontSize")))
+    if (!defaults.object(QStringLiteral("editorFontSize"))) {
         EXPECT_EQ(sizeWith(std::nullopt), 15);
+    }
     EXPECT_EQ(sizeWith(7.5), 15);
     EXPECT_EQ(sizeWith(8), 8);
     EXPECT_EQ(sizeWith(20), 20);

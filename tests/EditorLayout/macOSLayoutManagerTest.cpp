@@ -496,7 +496,7 @@ TEST(macOSLayoutManager, InlinePicturesGetRoomBelowTheirParagraphAndAreDrawnAfte
                                           return std::nullopt;
                                       return 120;
                                   },
-        [&](QPainter &, QHRange characters) { drawn.append(characters); } });
+        [&](QPainter &, QHRange characters) { drawn.append(characters); }, {} });
     const macOSLayoutManager::LineFragment after = layout.lineFragment(picture);
     // The pictures' height and 2 points more below the text, the line's own spacing included.
     EXPECT_NEAR(after.rect.height(), after.usedRect.height() + 122, 0.01);

@@ -311,14 +311,19 @@ TEST(QHEditorTextViewPointer, LinkClicksGoToTheDelegateTheDesktopOrNowhere)
     // The model checks the note's links in the background; the click follows what the text holds.
     const qsizetype missing = editor.text().indexOf(QStringLiteral("Missing"));
     const auto stored = [&] { return editor.view.textStorage()->attribute(QStringLiteral("qhBacklink"), missing); };
-    QTest::qWaitFor([&] { return stored().metaType() == QMetaType::fromType<QHBlTarget>(); }, 3000);
-    const QVariant storedTarget = stored();
+    QVariant storedTarget;
+    const bool checked = QTest::qWaitFor(
+        [&] {
+            storedTarget = stored();
+            return storedTarget.metaType() == QMetaType::fromType<QHBlTarget>();
+        },
+        3000);
     editor.click(editor.pointAt(missing + 2));
     ASSERT_EQ(editor.delegate.linkTargets.size(), 1);
     EXPECT_EQ(editor.delegate.linkTargets.first().targetNoteTitle, QStringLiteral("Missing"));
     // Unverified, the link's address gives the state unknown; once the model checked the link, its
     // stored target goes as it is.
-    if (storedTarget.metaType() == QMetaType::fromType<QHBlTarget>())
+    if (checked)
         EXPECT_EQ(editor.delegate.linkTargets.first(), storedTarget.value<QHBlTarget>());
     else
         EXPECT_EQ(editor.delegate.linkTargets.first().state, QHBacklinkState::unknown());

@@ -218,8 +218,9 @@ TEST(CleanShutdown, KilledRunMakesNextStartUnclean)
         QThread::msleep(500);
         ::kill(pid_t(process.processId()), signal);
         EXPECT_TRUE(process.waitForFinished(30000));
-        if (signal == SIGTERM)
+        if (signal == SIGTERM) {
             EXPECT_EQ(process.exitCode(), 0) << (output + process.readAll()).toStdString();
+        }
     };
     run(first, SIGTERM);
     run(clean, SIGKILL);

@@ -173,8 +173,9 @@ TEST(QHOwnFileMoves, RecordsMatchOnceWithinASecondAndTenMinutes)
             << c.name;
         // Matched, consumed by a date too far off, or expired: a second echo of the note is
         // foreign. Another note's check leaves the record (below).
-        if (!c.otherID)
+        if (!c.otherID) {
             EXPECT_FALSE(QHOwnFileMoves::isOwnMove(path, id, modified)) << c.name;
+        }
     }
     // Another note's check leaves the record for the right note.
     QHOwnFileMoves::reset();

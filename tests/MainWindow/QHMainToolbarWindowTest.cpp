@@ -206,8 +206,9 @@ TEST(QHMainToolbar, TheSortMenuOffersWhatTheListCanShow)
         for (QAction *item : items) {
             if (item->isChecked())
                 ticked.append(item->text());
-            if (item->text() == QStringLiteral("Due Date"))
+            if (item->text() == QStringLiteral("Due Date")) {
                 EXPECT_EQ(item->isEnabled(), test.dueDateEnabled);
+            }
         }
         EXPECT_EQ(ticked, QStringList { test.ticked });
     }

@@ -73,8 +73,9 @@ TEST(QHMainWindowHistory, VisitScriptsLeaveTheirEntries)
         EXPECT_EQ(stackNumbers(history), c.stack);
         EXPECT_EQ(history.navigationIndex(), c.index);
         EXPECT_EQ(history.pendingEntry().has_value(), c.pending.has_value());
-        if (c.pending && history.pendingEntry())
+        if (c.pending && history.pendingEntry()) {
             EXPECT_EQ(history.pendingEntry()->noteID, note(*c.pending));
+        }
         EXPECT_EQ(history.canNavigateBack(false), c.back);
         EXPECT_EQ(history.canNavigateForward(false), c.forward);
     }

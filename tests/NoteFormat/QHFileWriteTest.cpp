@@ -213,8 +213,9 @@ TEST(FileWrite, ReplacementsSyncedTogetherKeepWhatEachWriteKeeps)
     EXPECT_EQ(contents(paths[3]), "new 3");
     EXPECT_EQ(contents(paths[4]), "read 4");
     EXPECT_TRUE(hidden().isEmpty());
-    if (attributes)
+    if (attributes) {
         EXPECT_EQ(attribute(paths[0], "user.xdg.comment"), "kept");
+    }
     struct stat status { };
     ASSERT_EQ(stat(QFile::encodeName(paths[1]).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);

@@ -150,8 +150,9 @@ TEST(IndentationParts, LineBreaksAreFoundAnywhere)
             const QHLineBreaks breaks = qhLineBreaks(text);
             EXPECT_EQ(breaks.carriageReturnOrNul, c.carriageReturnOrNul) << int(c.character) << " at " << at;
             EXPECT_EQ(breaks.others, c.others) << int(c.character) << " at " << at;
-            if (!c.carriageReturnOrNul)
+            if (!c.carriageReturnOrNul) {
                 EXPECT_EQ(breaks.lineFeeds, 18) << int(c.character) << " at " << at;
+            }
         }
     }
     const QString feeds = QStringLiteral("a\n\n").repeated(150001);

@@ -45,7 +45,7 @@ IncludeGraph readIncludes(const QString &root)
         QRegularExpression::MultilineOption);
     IncludeGraph graph;
     const QDir rootDir(root);
-    for (const QString top : { QStringLiteral("QHPlatform"), QStringLiteral("QHCore"), QStringLiteral("Quillhive") }) {
+    for (const QString &top : { QStringLiteral("QHPlatform"), QStringLiteral("QHCore"), QStringLiteral("Quillhive") }) {
         QDirIterator it(rootDir.filePath(top), { QStringLiteral("*.h"), QStringLiteral("*.cpp") }, QDir::Files,
             QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -417,8 +417,9 @@ TEST(QHMutableAttributedString, LongTextsReadBackAsPlainStrings)
         model.replace(from, length, inserted);
         ASSERT_EQ(text.length(), model.size());
         const qsizetype probe = model.isEmpty() ? 0 : random.bounded(int(model.size()));
-        if (!model.isEmpty())
+        if (!model.isEmpty()) {
             ASSERT_EQ(text.characterAt(probe), model.at(probe));
+        }
         ASSERT_EQ(text.substring({ probe, std::min<qsizetype>(5000, model.size() - probe) }), model.mid(probe, 5000));
     }
     EXPECT_EQ(text.string(), model);
@@ -461,8 +462,9 @@ TEST(QHMutableAttributedString, SmallEditsInsideAndAcrossPiecesReadBackAsPlainSt
         const qsizetype probe = model.isEmpty() ? 0 : random.bounded(int(model.size()));
         ASSERT_EQ(text.substring({ probe, std::min<qsizetype>(80, model.size() - probe) }), model.mid(probe, 80))
             << "step " << step;
-        if (step % 100 == 0)
+        if (step % 100 == 0) {
             ASSERT_EQ(text.string(), model) << "step " << step;
+        }
     }
     EXPECT_EQ(text.string(), model);
     EXPECT_GT(model.size(), 2048) << "the text stayed longer than one piece";

@@ -60,9 +60,10 @@ void check(const QList<Case> &cases)
         const QString language = QString::fromLatin1(c.language);
         EXPECT_EQ(tokens(c.line, language, c.start).toStdString(), c.expected.toStdString())
             << c.language << ": " << c.line.toStdString();
-        if (c.end)
+        if (c.end) {
             EXPECT_TRUE(QHCodeHighlighter::endState(c.line, language, c.start) == *c.end)
                 << c.language << ": " << c.line.toStdString();
+        }
     }
 }
 

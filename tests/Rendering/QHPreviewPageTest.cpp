@@ -330,8 +330,9 @@ TEST(QHPreviewPage, NoteCodeNeverRuns)
     LoadedPage::wait(500);
     // Our scripts ran; nothing of the note's did.
     EXPECT_TRUE(page.run("typeof window.qhRowPlace === 'function'").toBool());
-    if (!QHHighlightJS::script().isEmpty())
+    if (!QHHighlightJS::script().isEmpty()) {
         EXPECT_TRUE(page.run("typeof hljs === 'object'").toBool());
+    }
     EXPECT_TRUE(page.run("typeof window.qhProbe === 'undefined'").toBool());
     for (const QString &message : page.page->console)
         EXPECT_FALSE(message.contains(QStringLiteral("qhProbe"))) << message.toStdString();

@@ -282,8 +282,9 @@ TEST(QHExternalFolderListing, NamesAndPlaceholders)
     EXPECT_EQ(relativePaths(level), QStringList({ "README.MD", "Untitled 3.md", "Untitled notes.bike", "x.biked" }));
     for (const QHExternalFileEntry &entry : level) {
         EXPECT_EQ(entry.folderID, id);
-        if (entry.name == u"README.MD")
+        if (entry.name == u"README.MD") {
             EXPECT_EQ(entry.ext, QStringLiteral("md"));
+        }
         EXPECT_GT(entry.modified, QHExternalFoldersStore::distantPast());
     }
     EXPECT_EQ(relativePaths(QHExternalFoldersStore::listFiles(dir.path(), id, QString(), true)),
