@@ -54,10 +54,12 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 # With QH_LIBFUZZER the project instruments every library the targets link, not only the targets.
+# Warnings stay warnings here: the build kept free of them is GCC's, and clang warns of other things.
 cmake -S "$root" -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ \
-    -DQH_LIBFUZZER=ON -DQH_BUILD_TESTS=OFF -DQH_BUILD_BENCH=OFF -DQH_BUILD_FUZZ_REPLAY=OFF >/dev/null
+    -DQH_LIBFUZZER=ON -DQH_BUILD_TESTS=OFF -DQH_BUILD_BENCH=OFF -DQH_BUILD_FUZZ_REPLAY=OFF \
+    -DQH_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target "fuzz_$name"
 
 run_dir="$build_dir/runs/$name-$(date +%Y%m%d-%H%M%S)"
