@@ -169,7 +169,7 @@ TEST(QHDocumentWrite, AnotherApplicationsBlockKeepsItsLinesAndGainsOnlyOurIdAndC
 // Other programs, sync tools and version control see only the lines the user changed.
 TEST(QHDocumentWrite, ANoteAnotherApplicationWroteKeepsTheBytesOfEveryLineTheUserDidNotChange)
 {
-    for (const QString lineBreak : { QStringLiteral("\n"), QStringLiteral("\r\n") }) {
+    for (const QString &lineBreak : { QStringLiteral("\n"), QStringLiteral("\r\n") }) {
         SCOPED_TRACE(lineBreak == u"\n" ? "LF" : "CR LF");
         QHTestCollection collection;
         const QString original = QStringLiteral("---%1tags: [a]%1---%1- item%1  - nested%1").arg(lineBreak);
