@@ -253,6 +253,11 @@ void QHRootSplitViewController::attachDocument(
         else
             m_editor->attachDocument(document);
         m_editor->setEditable(!readOnly);
+        // The window is named after the note it shows.
+        if (QWidget *top = window(); top != this) {
+            const QString name = document->displayName();
+            top->setWindowTitle(name.isEmpty() ? QStringLiteral("Untitled") : name);
+        }
         pipeLog(QStringLiteral("attachDocumentToEditor"), document->displayName());
         if (document->noteID)
             m_inspector->setCurrentNote(*document->noteID);

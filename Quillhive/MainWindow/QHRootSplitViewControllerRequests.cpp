@@ -195,6 +195,8 @@ void QHRootSplitViewController::showEmptyEditorWithAction(const QString &message
         m_editor->showClickableEmptyState(message, std::move(onClick));
     else
         m_editor->showEmptyState(message);
+    if (QWidget *top = window(); top != this)
+        top->setWindowTitle(QStringLiteral("Quillhive"));
     m_inspector->refreshCurrentTab();
 }
 

@@ -15,6 +15,7 @@
 #include "Quillhive/MainWindow/QHToolbarModel.h"
 #include "tests/Launch/QHAlertRecorder.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/MainWindow/QHMainWindowFixture.h"
 #include "tests/MainWindow/QHShownMainWindow.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHImageColours.h"
@@ -274,4 +275,17 @@ TEST(QHMainToolbar, ACustomisedLayoutIsBackAfterARestart)
     toolbar.resetToDefaultItems();
     EXPECT_EQ(QHUserDefaults(dir.filePath(QStringLiteral("settings.json"))).stringListForKey(ids::toolbar),
         std::optional<QStringList>(ids::defaultList()));
+}
+
+TEST(QHMainToolbar, TheWindowIsNamedAfterTheNoteItShows)
+{
+    QHMainWindowFixture window;
+    for (const QString &name :
+        { QStringLiteral("Groceries"), QStringLiteral("Reading list"), QStringLiteral("Plan") }) {
+        ASSERT_TRUE(window.open(window.writeNote(name + QStringLiteral(".md"), QStringLiteral("Some text\n")), false));
+        EXPECT_EQ(window.window->windowTitle().toStdString(), name.toStdString());
+        EXPECT_EQ(window.window->editorToolbar()->titleButton()->text().toStdString(), name.toStdString());
+    }
+    window.root().showEmptyEditor(QStringLiteral("Start typing to create a note"));
+    EXPECT_EQ(window.window->windowTitle().toStdString(), "Quillhive");
 }
