@@ -281,20 +281,30 @@ QAction *QHMainToolbar::makeTrackingSeparator(const QString &identifier, int han
 
 void QHMainToolbar::updateTrackingSeparators()
 {
-    // A tracking separator stretches so that the item after it starts at its splitter handle.
+    // A tracking separator stands at its splitter handle. Before a flexible space the items keep
+    // their place as it widens, so it stretches until the item after it starts at the handle;
+    // after one they keep their end, so it starts at the handle. Measured the other way round,
+    // each update would widen it by what the last one moved it.
+    bool afterFlexibleSpace = false;
     for (QAction *item : std::as_const(m_actions)) {
         auto *widgetItem = qobject_cast<QWidgetAction *>(item);
         QWidget *spacer = widgetItem ? widgetItem->defaultWidget() : nullptr;
-        if (!spacer || !spacer->property("qhSplitterHandle").isValid())
+        if (!spacer || !spacer->isVisible())
             continue;
+        if (!spacer->property("qhSplitterHandle").isValid()) {
+            afterFlexibleSpace = afterFlexibleSpace
+                || ((spacer->sizePolicy().expandingDirections() & Qt::Horizontal)
+                    && spacer->minimumWidth() != spacer->maximumWidth());
+            continue;
+        }
         const int handle = spacer->property("qhSplitterHandle").toInt();
         QSplitter *splitter = trackedSplitter(spacer->objectName());
         QSplitterHandle *splitterHandle = splitter ? splitter->handle(handle) : nullptr;
-        if (!splitterHandle || !spacer->isVisible())
+        if (!splitterHandle)
             continue;
         const int handleX = splitterHandle->mapTo(m_window, QPoint(0, 0)).x();
         const int spacerX = spacer->mapTo(m_window, QPoint(0, 0)).x();
-        spacer->setFixedWidth(std::max(1, handleX - spacerX));
+        spacer->setFixedWidth(std::max(1, afterFlexibleSpace ? spacerX + spacer->width() - handleX : handleX - spacerX));
     }
     updateTitleCentring();
 }

@@ -289,3 +289,20 @@ TEST(QHMainToolbar, TheWindowIsNamedAfterTheNoteItShows)
     window.root().showEmptyEditor(QStringLiteral("Start typing to create a note"));
     EXPECT_EQ(window.window->windowTitle().toStdString(), "Quillhive");
 }
+
+TEST(QHMainToolbar, OpeningNotesLeavesTheItemsOnTheRightInPlace)
+{
+    QHMainWindowFixture window;
+    QHMainToolbar &toolbar = *window.window->editorToolbar();
+    const auto rightGroupX = [&] {
+        QHEventWait::wait(20);
+        return toolbar.inspectorButton()->mapTo(window.window.get(), QPoint(0, 0)).x();
+    };
+    ASSERT_TRUE(window.open(window.writeNote(QStringLiteral("Note 0.md"), QStringLiteral("Text 0\n")), false));
+    const int first = rightGroupX();
+    for (int i = 1; i <= 20; ++i) {
+        const QString name = QStringLiteral("Note %1").arg(i);
+        ASSERT_TRUE(window.open(window.writeNote(name + QStringLiteral(".md"), QStringLiteral("Text\n")), false));
+        ASSERT_EQ(rightGroupX(), first) << "after " << i << " notes";
+    }
+}
