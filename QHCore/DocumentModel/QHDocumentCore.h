@@ -465,6 +465,11 @@ public:
         qsizetype index = -1;
         QHRenderContext context;
     };
+    // The memo of a code line that follows the line of memo above in its block, or without one,
+    // of the first line of a block that fenceLine opens; and the context a memo gives its line.
+    // Pure: rows styled away from a core (at a load) colour their code as the core does.
+    static CodeLineMemo nextCodeLineMemo(const QString &line, const CodeLineMemo *above, const QString &fenceLine);
+    static QHRenderContext codeLineContext(const CodeLineMemo &memo);
     // Memos by row id; lines that no longer exist keep theirs.
     virtual const QHash<QUuid, CodeLineMemo> &codeLineMemos() const { return m_codeLineMemos; }
     virtual QHRenderContext codeBlockContext(const Paragraph &paragraph);

@@ -12,14 +12,6 @@ bool isCodeLine(const Paragraph &row)
     return row.inCodeBlock;
 }
 
-QHRenderContext codeLineContext(const QHDocumentCore::CodeLineMemo &memo)
-{
-    QHRenderContext context = QHRenderContext::codeBlockContent();
-    context.codeLanguage = memo.language;
-    context.codeLineState = memo.start;
-    return context;
-}
-
 QString describe(QHRange range)
 {
     return QStringLiteral("{%1, %2}").arg(range.location).arg(range.length);
@@ -51,35 +43,47 @@ QString QHDocumentCore::paragraphText(qsizetype index) const
     return text().substring(range);
 }
 
+QHDocumentCore::CodeLineMemo QHDocumentCore::nextCodeLineMemo(
+    const QString &line, const CodeLineMemo *above, const QString &fenceLine)
+{
+    const std::optional<QString> language = above ? above->language : QHCodeHighlighter::languageID(fenceLine);
+    const QHCodeLineState start = above ? above->end : QHCodeLineState::start();
+    return { qHash(line), language, start, QHCodeHighlighter::endState(line, language, start) };
+}
+
+QHRenderContext QHDocumentCore::codeLineContext(const CodeLineMemo &memo)
+{
+    QHRenderContext context = QHRenderContext::codeBlockContent();
+    context.codeLanguage = memo.language;
+    context.codeLineState = memo.start;
+    return context;
+}
+
 QHDocumentCore::CodeLineMemo QHDocumentCore::codeLineMemo(qsizetype index)
 {
     const QString line = paragraphText(index);
-    std::optional<QString> language;
-    QHCodeLineState start = QHCodeLineState::start();
+    std::optional<CodeLineMemo> above;
+    QString fence;
     if (index == 0 || !isCodeLine(m_paragraphs.at(index - 1))) {
         if (index > 0)
-            language = QHCodeHighlighter::languageID(paragraphText(index - 1));
+            fence = paragraphText(index - 1);
     } else {
-        const auto above = m_codeLineMemos.constFind(m_paragraphs.at(index - 1).id);
-        if (above != m_codeLineMemos.cend() && qHash(paragraphText(index - 1)) == above->textHash) {
-            language = above->language;
-            start = above->end;
+        const auto found = m_codeLineMemos.constFind(m_paragraphs.at(index - 1).id);
+        if (found != m_codeLineMemos.cend() && qHash(paragraphText(index - 1)) == found->textHash) {
+            above = *found;
         } else {
             // The line above was never coloured or changed since: the block from its top.
             qsizetype first = index - 1;
             while (first > 0 && isCodeLine(m_paragraphs.at(first - 1)))
                 --first;
-            if (first > 0)
-                language = QHCodeHighlighter::languageID(paragraphText(first - 1));
+            const QString opening = first > 0 ? paragraphText(first - 1) : QString();
             for (qsizetype c = first; c < index; ++c) {
-                const QString text = paragraphText(c);
-                const QHCodeLineState end = QHCodeHighlighter::endState(text, language, start);
-                m_codeLineMemos.insert(m_paragraphs.at(c).id, { qHash(text), language, start, end });
-                start = end;
+                above = nextCodeLineMemo(paragraphText(c), above ? &*above : nullptr, opening);
+                m_codeLineMemos.insert(m_paragraphs.at(c).id, *above);
             }
         }
     }
-    const CodeLineMemo memo { qHash(line), language, start, QHCodeHighlighter::endState(line, language, start) };
+    const CodeLineMemo memo = nextCodeLineMemo(line, above ? &*above : nullptr, fence);
     m_codeLineMemos.insert(m_paragraphs.at(index).id, memo);
     return memo;
 }

@@ -409,14 +409,24 @@ QList<QHBatchRenderInput> renderInputsOf(const QHParagraphList &rows, const QStr
     QList<QHBatchRenderInput> inputs;
     const qsizetype length = string.size();
     inputs.reserve(rows.size());
+    // The memo of the code line before, carried down its block as the core carries it.
+    std::optional<QHDocumentCore::CodeLineMemo> codeAbove;
     for (qsizetype index = 0; index < rows.size(); ++index) {
         const Paragraph &row = rows.at(index);
         if (row.range.length == 0 || row.range.end() > length)
             continue;
+        // A row's cached text shares its characters when it is the storage's, as it is after a
+        // load: no copy per row.
+        const QStringView line = QStringView(string).mid(row.range.location, row.range.length);
+        QString text = row.text && *row.text == line ? *row.text : line.toString();
         QHRenderContext context;
-        if (row.inCodeBlock)
-            context = QHRenderContext::codeBlockContent();
-        else if (row.type == ParagraphType::codeBlockFence())
+        if (row.inCodeBlock) {
+            const bool opens = index == 0 || !rows.at(index - 1).inCodeBlock || !codeAbove;
+            const QHRange above = index > 0 ? rows.at(index - 1).range : QHRange {};
+            const QString fence = opens ? string.mid(above.location, above.length) : QString();
+            codeAbove = QHDocumentCore::nextCodeLineMemo(text, opens ? nullptr : &*codeAbove, fence);
+            context = QHDocumentCore::codeLineContext(*codeAbove);
+        } else if (row.type == ParagraphType::codeBlockFence())
             context
                 = row.isUnpairedFence ? QHRenderContext::codeBlockFenceUnpaired() : QHRenderContext::codeBlockFence();
         else if (row.inTable)
@@ -426,11 +436,7 @@ QList<QHBatchRenderInput> renderInputsOf(const QHParagraphList &rows, const QStr
         else if (row.inComment || row.type == ParagraphType::htmlCommentOpen()
             || row.type == ParagraphType::htmlCommentClose())
             context = QHRenderContext::htmlComment();
-        // A row's cached text shares its characters when it is the storage's, as it is after a
-        // load: no copy per row.
-        const QStringView line = QStringView(string).mid(row.range.location, row.range.length);
-        inputs.append({ row.text && *row.text == line ? *row.text : line.toString(), row.type, row.tabLevel,
-            row.range, context });
+        inputs.append({ std::move(text), row.type, row.tabLevel, row.range, context });
     }
     return inputs;
 }

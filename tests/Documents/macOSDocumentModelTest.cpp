@@ -614,28 +614,66 @@ TEST(macOSDocumentModel, StructuralEditsHoldFocusStillAndAskForAFullRedisplay)
 
 }
 
+namespace {
+
+QVariant colourAt(macOSDocumentModel &model, qsizetype location)
+{
+    return model.attributes(location).value(QHTextAttributes::foregroundColor());
+}
+
+} // namespace
+
+TEST(macOSDocumentModel, CodeLinesAreColouredInTheirBlocksLanguageAsTheNoteOpens)
+{
+    // "let" is a keyword, the space after it plain code; both blocks of the long note are
+    // coloured, the one in the first window and the one styled after it.
+    const QString block = QStringLiteral("```swift\nlet a = 1\n```\n");
+    for (const QString &text : { QStringLiteral("intro\n") + block, block + numberedLines(400) + block }) {
+        QHDocument document;
+        document.documentText = text;
+        HeadlessView view(document.undoManager());
+        auto model = std::make_shared<macOSDocumentModel>();
+        model->registerTextView(&view);
+        model->attachToDocument(&document);
+        const qsizetype first = text.indexOf(QStringLiteral("let"));
+        EXPECT_NE(colourAt(*model, first), colourAt(*model, first + 3)) << text.size();
+        ASSERT_TRUE(waitForPresentation(*model));
+        const qsizetype last = text.lastIndexOf(QStringLiteral("let"));
+        EXPECT_NE(colourAt(*model, last), colourAt(*model, last + 3)) << text.size();
+        EXPECT_EQ(colourAt(*model, last), colourAt(*model, first)) << text.size();
+        model->unregisterTextView(&view);
+        model->detachFromDocument();
+    }
+}
+
 TEST(macOSDocumentModel, CodeLinesAreColouredAgainFromTheLineWhoseStateChanged)
 {
     OpenNote note(QStringLiteral("intro\n```swift\nlet a = 1\nlet b = 2\nlet c = 3\n```\nafter\n"));
     macOSDocumentModel &model = *note.model;
     drainEvents();
-    const qsizetype lineB = model.string().indexOf(QStringLiteral("let b"));
-    const qsizetype lineC = model.string().indexOf(QStringLiteral("let c"));
-    const QVariant keywordColour = model.attributes(lineB).value(QHTextAttributes::foregroundColor());
+    // The colours of the keyword starting a line and of the space after it, as the text now is.
+    const auto keyword = [&](const QString &line) { return colourAt(model, model.string().indexOf(line)); };
+    const auto space = [&](const QString &line) { return colourAt(model, model.string().indexOf(line) + 3); };
+    const QVariant keywordColour = keyword(QStringLiteral("let c"));
+    const QVariant codeColour = space(QStringLiteral("let c"));
+    ASSERT_NE(keywordColour, codeColour);
 
     // Opening a block comment on the first code line colours the lines after it as comment.
     const qsizetype lineA = model.string().indexOf(QStringLiteral("let a"));
     model.storage().replaceCharacters({ lineA, 0 }, QStringLiteral("/* "));
     drainEvents();
-    const QVariant commentB = model.attributes(lineB + 3).value(QHTextAttributes::foregroundColor());
-    EXPECT_NE(commentB, keywordColour);
-    EXPECT_EQ(model.attributes(lineC + 3).value(QHTextAttributes::foregroundColor()), commentB);
+    const QVariant commentColour = keyword(QStringLiteral("let b"));
+    EXPECT_NE(commentColour, keywordColour);
+    EXPECT_NE(commentColour, codeColour);
+    EXPECT_EQ(keyword(QStringLiteral("let c")), commentColour);
+    EXPECT_EQ(space(QStringLiteral("let c")), commentColour);
 
     // Closing it gives the later lines their own colours back.
     const qsizetype endA = model.string().indexOf(QStringLiteral("\n"), lineA);
     model.storage().replaceCharacters({ endA, 0 }, QStringLiteral(" */"));
     drainEvents();
-    EXPECT_EQ(model.attributes(lineC + 3).value(QHTextAttributes::foregroundColor()), keywordColour);
+    EXPECT_EQ(keyword(QStringLiteral("let c")), keywordColour);
+    EXPECT_EQ(space(QStringLiteral("let c")), codeColour);
     EXPECT_EQ(QHEditScript::differenceFromFreshBuild(*model.core()), QString());
 }
 
