@@ -5,6 +5,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
@@ -88,6 +89,33 @@ bool isSymbol(char32_t c)
     if (c < 128)
         return kAscii[c] & Symbol;
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_S_MASK) != 0;
+}
+
+QList<int> scriptsOfLanguage(const QString &language)
+{
+    std::array<UScriptCode, 8> codes {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count = uscript_getCode(language.toUtf8().constData(), codes.data(), int32_t(codes.size()), &status);
+    QList<int> scripts;
+    if (U_FAILURE(status))
+        return scripts;
+    for (int32_t i = 0; i < count; ++i)
+        scripts.append(codes[size_t(i)]);
+    return scripts;
+}
+
+bool isWrittenIn(QStringView text, const QList<int> &scripts)
+{
+    for (const char32_t c : toScalars(text)) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(UChar32(c), &status);
+        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
+            continue;
+        if (std::none_of(scripts.begin(), scripts.end(),
+                [c](int code) { return uscript_hasScript(UChar32(c), UScriptCode(code)); }))
+            return false;
+    }
+    return true;
 }
 
 std::u32string toScalars(QStringView text)

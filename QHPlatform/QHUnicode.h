@@ -35,6 +35,13 @@ bool isNumber(char32_t c);
 // Symbols (general category S).
 bool isSymbol(char32_t c);
 
+// The scripts a language is written in, as ICU tells them for a locale name ("en_US": Latin;
+// "ja": Katakana, Hiragana and Han), in ICU's script codes; none for a name that is no locale.
+QList<int> scriptsOfLanguage(const QString &language);
+// Whether every character of the text belongs to one of the scripts or is shared by all of them
+// (digits, punctuation, combining marks).
+bool isWrittenIn(QStringView text, const QList<int> &scripts);
+
 std::u32string toScalars(const QString &text);
 std::u32string toScalars(QStringView text);
 QString fromScalars(std::u32string_view scalars);

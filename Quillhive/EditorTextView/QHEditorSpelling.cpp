@@ -96,6 +96,8 @@ bool QHEditorSpelling::loadDictionary(const QString &path)
     m_handle = std::move(handle);
     const QByteArray encoding = QByteArray(Hunspell_get_dic_encoding(m_handle.get())).toUpper();
     m_utf8 = encoding == "UTF-8" || encoding == "UTF8";
+    // Dictionaries are named after their locale ("en_US", "de_CH_frami").
+    m_scripts = QHUnicode::scriptsOfLanguage(QFileInfo(path).fileName());
     textReset();
     return true;
 }
@@ -118,6 +120,9 @@ QStringList QHEditorSpelling::suggestions(const QString &word) const
 bool QHEditorSpelling::isCorrect(const QString &word) const
 {
     if (!m_handle || word.isEmpty())
+        return true;
+    // The dictionary knows no word of another script: such a word is not its to judge.
+    if (!m_scripts.isEmpty() && !QHUnicode::isWrittenIn(word, m_scripts))
         return true;
     QByteArray encoded;
     if (m_utf8) {

@@ -2,7 +2,8 @@
 // Continuous spelling for the editor's text view: Hunspell with the system's dictionaries, checked
 // a few lines at a time while the view is idle; each misspelt word is offered to the view's
 // spelling gate, which leaves code, tables, links, tags and picture references unmarked. Without
-// a dictionary for the language (or English) nothing is checked. Main thread only.
+// a dictionary for the language (or English) nothing is checked, and words in a script that the
+// dictionary's language is not written in are never marked. Main thread only.
 
 #include "QHPlatform/QHRange.h"
 
@@ -53,6 +54,8 @@ private:
     QHEditorTextView &m_view;
     std::shared_ptr<Hunhandle> m_handle;
     bool m_utf8 = true;
+    // The scripts of the dictionary's language (ICU codes); none when its name tells none.
+    QList<int> m_scripts;
     bool m_enabled = true;
     // The stretch of text still to be checked; empty when none.
     std::optional<QHRange> m_pending;

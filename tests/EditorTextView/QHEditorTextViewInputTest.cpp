@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace QHEditorTextViewTest;
@@ -153,6 +154,30 @@ TEST(QHEditorTextViewInput, HunspellMarksMisspeltWordsWhenADictionaryIsInstalled
     EXPECT_FALSE(marked(4));
     editor.view.setContinuousSpellCheckingEnabled(false);
     EXPECT_FALSE(marked(10));
+}
+
+TEST(QHEditorTextViewInput, SpellingChecksOnlyTheWordsOfTheDictionarysScript)
+{
+    // An English word list of its own, so the test needs no installed dictionary.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("en_US"));
+    QHTest::writeFile(path + QStringLiteral(".aff"), "SET UTF-8\n");
+    QHTest::writeFile(path + QStringLiteral(".dic"), "3\nthe\nquick\nfox\n");
+    const QString text = QStringLiteral("The quick brwn fox 你好世界 สวัสดีครับ こんにちは 안녕하세요\n");
+    OpenEditor editor(text);
+    QHEditorSpelling &spelling = *editor.view.spelling();
+    ASSERT_TRUE(spelling.loadDictionary(path));
+    spelling.checkPending();
+    const auto marked = [&](const QString &word) {
+        return editor.view.temporaryAttributes()
+                   .attribute(QHEditorTextView::spellingStateKey(), text.indexOf(word))
+                   .toInt()
+            != 0;
+    };
+    EXPECT_TRUE(marked(QStringLiteral("brwn")));
+    for (const QString &word : { QStringLiteral("quick"), QStringLiteral("你好"), QStringLiteral("สวัสดี"),
+             QStringLiteral("こんにちは"), QStringLiteral("안녕하세요") })
+        EXPECT_FALSE(marked(word)) << word.toStdString();
 }
 
 TEST(QHEditorTextViewInput, TheMenuOverAMisspeltWordOffersHunspellsGuessesAndReplacesIt)

@@ -66,3 +66,30 @@ TEST(Unicode, CanonicalFormsMatchQtsNormalisation)
     const QString already = QStringLiteral("déjà vu");
     EXPECT_TRUE(canonical(already).isSharedWith(already));
 }
+
+TEST(Unicode, WordsAreWrittenInTheScriptsOfALanguage)
+{
+    struct Case {
+        const char *language;
+        QString word;
+        bool written;
+    };
+    const Case cases[] = {
+        { "en_US", QStringLiteral("don't"), true },
+        { "en_US", QStringLiteral("café2"), true },
+        { "en_US", QStringLiteral("你好"), false },
+        { "en_US", QStringLiteral("สวัสดี"), false },
+        { "en_US", QStringLiteral("Москва"), false },
+        { "en_US", QStringLiteral("Tokyo東京"), false },
+        { "ru_RU", QStringLiteral("Москва"), true },
+        // Japanese is written in both kana and kanji, and the long vowel mark serves both kana.
+        { "ja", QStringLiteral("東京へ"), true },
+        { "ja", QStringLiteral("コーヒー"), true },
+        { "ko_KR", QStringLiteral("안녕하세요"), true },
+        { "th_TH", QStringLiteral("สวัสดี"), true },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isWrittenIn(c.word, scriptsOfLanguage(QString::fromLatin1(c.language))), c.written)
+            << c.language << " " << c.word.toStdString();
+    EXPECT_TRUE(scriptsOfLanguage(QStringLiteral("no such language")).isEmpty());
+}
