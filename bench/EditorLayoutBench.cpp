@@ -6,8 +6,10 @@
 // per page ("laid_per_page") and "only_new" (1 when a page lays out no more than the paragraphs
 // it brings into view). BM_EditRelaysOneParagraph: a character typed in a shown paragraph of the
 // long note; reports the paragraphs laid out per edit ("relaid", 1).
-// BM_NeatTableMeasureColdAgainstCached: a 20-column, 200-row table measured at a new width against
-// measured again from the cache; reports the ratio. BM_NeatTableScreenfulLargeAgainstSmall: the
+// BM_NeatTableFirstMeasureAndSlices: a 20-column, 200-row table measured at a new width: the main
+// thread's time before the first answer ("first_ms", a screenful of rows), the longest turn of the
+// event loop that measures the rest ("longest_slice_ms", at most a frame), the whole ("whole_ms")
+// and the table measured at once ("at_once_ms"). BM_NeatTableScreenfulLargeAgainstSmall: the
 // first screenful of a note holding a 2,000-row table drawn against one holding a 20-row table;
 // reports the ratio (near 1 when only the rows shown are drawn).
 
@@ -16,6 +18,7 @@
 #include "bench/corpus/QHCorpusGenerator.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/EditorLayout/QHNeatTableMeasurement.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 
 #include <QCoreApplication>
@@ -223,7 +226,7 @@ std::optional<QList<QHNeatTableLayout::Row>> tableRows(OpenNote &note)
     return note.layout.neatTableRows(note.model->storage().string().indexOf(u'|'));
 }
 
-void BM_NeatTableMeasureColdAgainstCached(benchmark::State &state)
+void BM_NeatTableFirstMeasureAndSlices(benchmark::State &state)
 {
     OpenNote note(tableOf(200, 20));
     const QList<QHNeatTableLayout::Row> rows = tableRows(note).value_or(QList<QHNeatTableLayout::Row> {});
@@ -231,27 +234,45 @@ void BM_NeatTableMeasureColdAgainstCached(benchmark::State &state)
         state.SkipWithError("no table rows");
         return;
     }
-    double coldMS = 0;
-    double cachedMS = 0;
+    double firstMS = 0;
+    double longestSliceMS = 0;
+    double wholeMS = 0;
+    double atOnceMS = 0;
     qreal width = 400;
     for (auto _ : state) {
         // A width not measured before misses the cache.
         width += 1;
+        // Nothing else waits in the event loop: its turns measure the table alone.
+        QCoreApplication::processEvents();
+        const qsizetype cached = note.layout.neatTableCacheSize();
         QElapsedTimer timer;
         timer.start();
         benchmark::DoNotOptimize(note.layout.neatTableLayout(rows, width));
-        const double cold = double(timer.nsecsElapsed()) / 1e6;
+        const double first = double(timer.nsecsElapsed()) / 1e6;
+        double whole = first;
+        while (note.layout.neatTableCacheSize() == cached) {
+            timer.restart();
+            QCoreApplication::processEvents();
+            const double slice = double(timer.nsecsElapsed()) / 1e6;
+            longestSliceMS = std::max(longestSliceMS, slice);
+            whole += slice;
+        }
         timer.restart();
-        benchmark::DoNotOptimize(note.layout.neatTableLayout(rows, width));
-        cachedMS += double(timer.nsecsElapsed()) / 1e6;
-        coldMS += cold;
-        state.SetIterationTime(cold / 1000.0);
+        QHNeatTableMeasurement atOnce(rows, note.model->storage().attributedString(),
+            macOSLayoutManager::neatTableCellFont(), width - 2 * note.layout.textContainer().lineFragmentPadding());
+        atOnce.measureAll();
+        atOnceMS += double(timer.nsecsElapsed()) / 1e6;
+        firstMS += first;
+        wholeMS += whole;
+        state.SetIterationTime(first / 1000.0);
     }
-    state.counters["ratio"] = cachedMS > 0 ? coldMS / cachedMS : 0;
-    state.counters["cold_ms"] = coldMS / double(state.iterations());
-    state.counters["cached_ms"] = cachedMS / double(state.iterations());
+    const double iterations = double(state.iterations());
+    state.counters["first_ms"] = firstMS / iterations;
+    state.counters["longest_slice_ms"] = longestSliceMS;
+    state.counters["whole_ms"] = wholeMS / iterations;
+    state.counters["at_once_ms"] = atOnceMS / iterations;
 }
-BENCHMARK(BM_NeatTableMeasureColdAgainstCached)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_NeatTableFirstMeasureAndSlices)->UseManualTime()->Iterations(5);
 
 void BM_NeatTableScreenfulLargeAgainstSmall(benchmark::State &state)
 {

@@ -35,6 +35,8 @@ struct QHNeatTableLayout {
     // The columns are wider than available: the table scrolls sideways.
     bool scrolls = false;
 
+    friend bool operator==(const QHNeatTableLayout &, const QHNeatTableLayout &) = default;
+
     qreal tableWidth() const
     {
         qreal sum = 0;

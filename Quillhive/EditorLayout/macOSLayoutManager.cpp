@@ -24,6 +24,10 @@ macOSLayoutManager::macOSLayoutManager(QObject *parent)
     readDrawingDefaults();
     rebuildBlocks();
     installObservers();
+    m_neatTableSlices = new QTimer(this);
+    m_neatTableSlices->setSingleShot(true);
+    m_neatTableSlices->setInterval(0);
+    connect(m_neatTableSlices, &QTimer::timeout, this, &macOSLayoutManager::measureNeatTableSlice);
 }
 
 macOSLayoutManager::~macOSLayoutManager() = default;
@@ -121,6 +125,7 @@ void macOSLayoutManager::setTextStorage(QHTextStorage *storage)
     m_storage = storage;
     if (m_storage)
         m_storage->addLayout(this);
+    m_pendingNeatTables.clear();
     rebuildBlocks();
     emit layoutChanged();
     emitDisplayFrom(0, true);
@@ -432,6 +437,8 @@ void macOSLayoutManager::processEditing(
         shiftRevealed(m_revealedMarkdown, editedRange, changeInLength);
         shiftRevealed(m_revealedTable, editedRange, changeInLength);
     }
+    if (mask.testFlag(QHTextStorage::editedCharacters))
+        followNeatTableMeasurements(editedRange, changeInLength);
 
     qsizetype first = 0;
     bool heightsChanged = false;

@@ -49,6 +49,8 @@
 #include <vector>
 
 class QPainter;
+class QTimer;
+class QHNeatTableMeasurement;
 class QHTheme;
 
 class macOSLayoutManager : public QObject, public QHTextStorageLayout {
@@ -250,8 +252,13 @@ public:
     std::optional<QList<QHNeatTableLayout::Row>> neatTableRows(qsizetype characterIndex) const;
     // The rows, only while Markdown is hidden and the table is not revealed for editing.
     std::optional<QList<QHNeatTableLayout::Row>> hiddenNeatTableRows(qsizetype characterIndex) const;
-    // The table measured for a line width (cached).
-    std::optional<QHNeatTableLayout> neatTableLayout(const QList<QHNeatTableLayout::Row> &rows, qreal available);
+    // The table measured for a line width (cached). A table of more rows than a screen shows is
+    // measured from the row shown first (shownRow, an index into rows) for a screenful, and
+    // answers with those rows measured and the others one line each; the rest is measured in
+    // slices of at most one frame on later turns of the event loop, and the table's rows are laid
+    // out again once it is all measured.
+    std::optional<QHNeatTableLayout> neatTableLayout(
+        const QList<QHNeatTableLayout::Row> &rows, qreal available, qsizetype shownRow = 0);
     // The table under the point when it scrolls sideways.
     struct ScrollingNeatTable {
         QList<QHNeatTableLayout::Row> rows;
@@ -286,6 +293,8 @@ public:
     void setFocusTest(std::function<bool()> test) { m_focusTest = std::move(test); }
     bool textViewIsFocused() const { return m_focusTest && m_focusTest(); }
     qsizetype neatTableCacheSize() const { return qsizetype(m_neatTableCache.size()); }
+    // Rows of tables measured since the layout was made (tests and benchmarks).
+    qint64 neatTableRowsMeasured() const { return m_neatTableRowsMeasured; }
 
     // ---- Inline pictures ----
     // What the picture code tells the layout: the height of the pictures shown below a paragraph
@@ -345,6 +354,11 @@ private:
     bool inRevealed(qsizetype characterIndex) const;
     // Lays out again the rows of the neat table holding the block's start.
     void invalidateNeatTableAt(qsizetype blockIndex);
+    void cacheNeatTableLayout(const QString &key, const QHNeatTableLayout &layout);
+    // Measures the first table still being measured for at most a frame.
+    void measureNeatTableSlice();
+    // Moves the places of the tables being measured over an edit; a table the edit met is let go.
+    void followNeatTableMeasurements(QHRange editedRange, qsizetype changeInLength);
     const QHCanvasPreviewColors &previewColors() const;
     // Whether the current theme is a dark one (by its name, as the preview palette is chosen).
     bool themeIsDark() const;
@@ -418,6 +432,17 @@ private:
     QHash<QUuid, qreal> m_neatTableOffsets;
     std::optional<QHRange> m_selectedNeatTable;
     QHash<QString, QHNeatTableLayout> m_neatTableCache;
+    // Tables measured a slice at a time, by the id of their first row: the cache key they will be
+    // stored under, where the table is, and the layout answered until then.
+    struct PendingNeatTable {
+        QString key;
+        QHRange table;
+        std::shared_ptr<QHNeatTableMeasurement> measurement;
+        QHNeatTableLayout shown;
+    };
+    QHash<QUuid, PendingNeatTable> m_pendingNeatTables;
+    QTimer *m_neatTableSlices = nullptr;
+    qint64 m_neatTableRowsMeasured = 0;
     std::function<bool()> m_focusTest;
     // The rect being drawn, while a frame is drawn: grids draw only the rows meeting it.
     std::optional<QRectF> m_frameDirtyRect;

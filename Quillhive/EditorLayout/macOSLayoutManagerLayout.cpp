@@ -18,8 +18,6 @@ namespace A = QHTextAttributes;
 
 namespace {
 
-// Room laid out beyond what is shown, above and below, so a short scroll finds it ready.
-constexpr qreal kLayoutMargin = 256;
 // How many paragraphs are laid out between two sweeps of the layouts far from the shown ones.
 constexpr qint64 kSweepEvery = 2000;
 

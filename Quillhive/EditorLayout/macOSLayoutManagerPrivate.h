@@ -48,6 +48,9 @@ inline QHLabelColours qhLabelColours(bool dark)
     return { QColor::fromRgbF(0, 0, 0, 0.5f), 0.26 };
 }
 
+// Room laid out beyond what is shown, above and below, so a short scroll finds it ready.
+constexpr qreal kLayoutMargin = 256;
+
 // The character format of a run of styled text: font, colours and strikethrough.
 QTextCharFormat qhLayoutTextFormat(const QVariantMap &attributes);
 // Draws a neat table's cell text wrapped into rect, clipped to it.

@@ -1,6 +1,6 @@
 // Neat tables: finding a table's rows in the paragraph model, cutting rows into cells, making the
-// cells' display texts, measuring the grid (cached) and the range and hit-test questions the text
-// view asks about tables.
+// cells' display texts, measuring the grid (cached; a long table a slice at a time) and the range
+// and hit-test questions the text view asks about tables.
 
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorLayout/macOSLayoutManagerPrivate.h"
@@ -10,12 +10,15 @@
 #include "QHCore/Rendering/QHTableColumns.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/EditorLayout/QHNeatTableMeasurement.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 
-#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -23,8 +26,6 @@ namespace A = QHTextAttributes;
 
 namespace {
 
-// Cells hold this much padding in all: 8 points either side.
-constexpr qreal kCellPadding = 16;
 // The cache is emptied whole when it holds this many tables.
 constexpr qsizetype kCacheLimit = 65;
 
@@ -46,16 +47,6 @@ QHRange unionOf(const QList<QHNeatTableLayout::Row> &rows)
 qreal pointSizeOf(const QFont &font)
 {
     return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-}
-
-Qt::Alignment alignmentOf(const QString &cell)
-{
-    const QString t = cell.trimmed();
-    if (t.size() > 1 && t.startsWith(u':') && t.endsWith(u':'))
-        return Qt::AlignHCenter;
-    if (t.endsWith(u':'))
-        return Qt::AlignRight;
-    return Qt::AlignLeft;
 }
 
 } // namespace
@@ -258,69 +249,22 @@ bool macOSLayoutManager::isInNeatTableSeparator(qsizetype characterIndex) const
 
 namespace {
 
-// A cell's text set in a QTextLayout: one line without a width, else wrapped at width.
-void layOutCell(QTextLayout &layout, const QHMutableAttributedString &cell, const QFont &font, qreal width,
-    Qt::Alignment alignment = Qt::AlignLeft)
-{
-    QList<QTextLayout::FormatRange> formats;
-    for (const QHAttributedString::Run &run : cell.runs())
-        if (run.range.length > 0)
-            formats.append({ int(run.range.location), int(run.range.length), qhLayoutTextFormat(run.attributes) });
-    QTextOption option;
-    option.setWrapMode(width > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setAlignment(alignment);
-    layout.setText(cell.string());
-    layout.setFont(font);
-    layout.setTextOption(option);
-    layout.setFormats(formats);
-    layout.beginLayout();
-    qreal y = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLeadingIncluded(true);
-        line.setLineWidth(width > 0 ? width : 1e6);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-}
+// One frame: a slice of a table's measurement takes no longer.
+constexpr qint64 kSliceMS = 16;
 
-qreal naturalWidth(const QHMutableAttributedString &cell, const QFont &font)
+// The rows of a table a screen can show below the first row laid out, which lies at most the
+// layout's margin above what shows.
+qsizetype rowsOnAScreen(const QHNeatTableMeasurement &measurement)
 {
-    if (cell.length() == 0)
-        return 0;
-    QTextLayout layout;
-    layOutCell(layout, cell, font, 0);
-    qreal width = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        width = std::max(width, layout.lineAt(i).naturalTextWidth());
-    return width;
-}
-
-qreal wrappedHeight(const QHMutableAttributedString &cell, const QFont &font, qreal width)
-{
-    QTextLayout layout;
-    layOutCell(layout, cell, font, width);
-    return layout.boundingRect().height();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal height = (screen ? screen->size().height() : 1080) + kLayoutMargin;
+    return qsizetype(std::ceil(height / measurement.oneLineRowHeight()));
 }
 
 } // namespace
 
-void qhDrawNeatTableCell(QPainter &painter, const QHMutableAttributedString &cell, const QFont &font,
-    const QRectF &rect, Qt::Alignment align)
-{
-    QTextLayout layout;
-    layOutCell(layout, cell, font, rect.width(), align);
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    layout.draw(&painter, rect.topLeft());
-    painter.restore();
-}
-
 std::optional<QHNeatTableLayout> macOSLayoutManager::neatTableLayout(
-    const QList<QHNeatTableLayout::Row> &rows, qreal available)
+    const QList<QHNeatTableLayout::Row> &rows, qreal available, qsizetype shownRow)
 {
     if (rows.isEmpty() || !m_storage)
         return std::nullopt;
@@ -339,63 +283,74 @@ std::optional<QHNeatTableLayout> macOSLayoutManager::neatTableLayout(
               .join(u'|');
     if (const auto it = m_neatTableCache.constFind(key); it != m_neatTableCache.cend())
         return *it;
+    if (const auto it = m_pendingNeatTables.constFind(rows.first().id);
+        it != m_pendingNeatTables.cend() && it->key == key)
+        return it->shown;
 
-    QHNeatTableLayout layout;
-    const QString text = m_storage->string();
-    qsizetype columns = 0;
-    for (const QHNeatTableLayout::Row &row : rows) {
-        const QList<QHRange> ranges = neatTableCellRanges(row.range, text);
-        QList<QHMutableAttributedString> cells;
-        if (row.role == TableRole::separator) {
-            layout.alignments.clear();
-            for (const QHRange &r : ranges)
-                layout.alignments.append(alignmentOf(text.mid(r.location, r.length)));
-        } else {
-            for (const QHRange &r : ranges)
-                cells.append(neatTableCellText(storage.attributedSubstring(r), font));
-        }
-        columns = std::max(columns, cells.size());
-        layout.cells.append(cells);
+    auto measurement = std::make_shared<QHNeatTableMeasurement>(
+        rows, storage, font, available - 2 * m_container.lineFragmentPadding());
+    const qsizetype screenful = rowsOnAScreen(*measurement);
+    if (rows.size() <= screenful) {
+        measurement->measureAll();
+        m_neatTableRowsMeasured += measurement->rowsRead();
+        const std::optional<QHNeatTableLayout> layout = measurement->layout();
+        if (layout)
+            cacheNeatTableLayout(key, *layout);
+        return layout;
     }
-    columns = std::max(columns, layout.alignments.size());
-    if (columns == 0)
+    // A long table: what a screen shows from the row shown first now, the rest in slices.
+    measurement->readRows(shownRow, shownRow + screenful);
+    m_neatTableRowsMeasured += measurement->rowsRead();
+    const std::optional<QHNeatTableLayout> shown = measurement->layout();
+    if (!shown)
         return std::nullopt;
+    m_pendingNeatTables.insert(rows.first().id, { key, table, std::move(measurement), *shown });
+    if (!m_neatTableSlices->isActive())
+        m_neatTableSlices->start();
+    return shown;
+}
 
-    QList<qreal> minimum(columns, kCellPadding);
-    QList<qreal> natural(columns, kCellPadding);
-    for (const QList<QHMutableAttributedString> &cells : std::as_const(layout.cells)) {
-        for (qsizetype k = 0; k < cells.size() && k < columns; ++k) {
-            const QHMutableAttributedString &cell = cells.at(k);
-            natural[k] = std::max(natural[k], std::ceil(naturalWidth(cell, font)) + kCellPadding);
-            for (const QHRange &word : QHTableColumns::wordRanges(cell.string()))
-                minimum[k] = std::max(
-                    minimum[k], std::ceil(naturalWidth(cell.attributedSubstring(word), font)) + kCellPadding);
-        }
-    }
-    const qreal inner = available - 2 * m_container.lineFragmentPadding();
-    const QHTableColumns::Fit fit = QHTableColumns::fit(minimum, natural, inner);
-    const QFontMetricsF metrics(font);
-    const qreal lineHeight = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).role == TableRole::separator) {
-            layout.rowHeights.append(0);
-            continue;
-        }
-        qreal height = lineHeight;
-        const QList<QHMutableAttributedString> &cells = layout.cells.at(i);
-        for (qsizetype k = 0; k < cells.size() && k < fit.widths.size(); ++k)
-            if (cells.at(k).length() > 0)
-                height = std::max(height,
-                    std::ceil(wrappedHeight(cells.at(k), font, std::max<qreal>(1, fit.widths.at(k) - kCellPadding))));
-        layout.rowHeights.append(8 + height);
-    }
-    layout.columnWidths = fit.widths;
-    layout.available = std::max<qreal>(0, inner);
-    layout.scrolls = fit.scrolls;
+void macOSLayoutManager::cacheNeatTableLayout(const QString &key, const QHNeatTableLayout &layout)
+{
     if (m_neatTableCache.size() >= kCacheLimit)
         m_neatTableCache.clear();
     m_neatTableCache.insert(key, layout);
-    return layout;
+}
+
+void macOSLayoutManager::measureNeatTableSlice()
+{
+    if (m_pendingNeatTables.isEmpty())
+        return;
+    const auto it = m_pendingNeatTables.begin();
+    QHNeatTableMeasurement &measurement = *it->measurement;
+    const qsizetype read = measurement.rowsRead();
+    const bool done = measurement.measureFor(kSliceMS);
+    m_neatTableRowsMeasured += measurement.rowsRead() - read;
+    if (done) {
+        const PendingNeatTable finished = *it;
+        m_pendingNeatTables.erase(it);
+        if (const std::optional<QHNeatTableLayout> layout = finished.measurement->layout())
+            cacheNeatTableLayout(finished.key, *layout);
+        // The rows take their measured heights.
+        if (m_storage && finished.table.end() <= m_storage->length() && !m_blocks.empty())
+            invalidateNeatTableAt(blockIndexAt(finished.table.location));
+    }
+    if (!m_pendingNeatTables.isEmpty())
+        m_neatTableSlices->start();
+}
+
+void macOSLayoutManager::followNeatTableMeasurements(QHRange editedRange, qsizetype changeInLength)
+{
+    const qsizetype oldEnd = editedRange.end() - changeInLength;
+    m_pendingNeatTables.removeIf([&](QHash<QUuid, PendingNeatTable>::iterator it) {
+        QHRange &table = it->table;
+        if (oldEnd < table.location) {
+            table.location += changeInLength;
+            return false;
+        }
+        // An edit in the table changed what it measures; one after it leaves it be.
+        return editedRange.location < table.end();
+    });
 }
 
 std::optional<qreal> macOSLayoutManager::neatTableRowHeight(qsizetype characterIndex, qreal width)
@@ -408,7 +363,7 @@ std::optional<qreal> macOSLayoutManager::neatTableRowHeight(qsizetype characterI
         ++i;
     if (i == rows->size())
         return std::nullopt;
-    const std::optional<QHNeatTableLayout> layout = neatTableLayout(*rows, width);
+    const std::optional<QHNeatTableLayout> layout = neatTableLayout(*rows, width, i);
     if (!layout || layout->rowHeights.size() != rows->size())
         return std::nullopt;
     qreal height = layout->rowHeights.at(i);

@@ -1,7 +1,7 @@
 // Markdown tables drawn as aligned grids: cutting rows into cells, the cells' display texts,
-// measurement and its cache, row heights and the hit tests beside a table, and the grid drawn
-// offscreen from tests/fixtures/EditorLayout/tables.md (kept beside the test program as
-// EditorLayout-tables.png).
+// measurement and its cache, a long table measured a slice at a time, row heights and the hit
+// tests beside a table, and the grid drawn offscreen from tests/fixtures/EditorLayout/tables.md
+// (kept beside the test program as EditorLayout-tables.png).
 
 #include "tests/EditorLayout/QHEditorLayoutTestSupport.h"
 
@@ -9,7 +9,9 @@
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHPlatform/QHTextAttributes.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/EditorLayout/QHNeatTableMeasurement.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>
@@ -307,4 +309,45 @@ TEST(QHNeatTable, ARowAddedAtTheEndLaysOutTheRowsAboveAgain)
     note.layout.ensureLayout(QRectF(0, 0, 600, 10000));
     EXPECT_EQ(note.layout.lineFragment(oldLast).rect.height(), before - 8);
     EXPECT_EQ(note.layout.lineFragment(oldLast).rect.height(), note.layout.neatTableRowHeight(oldLast, width));
+}
+
+TEST(QHNeatTable, ALongTableIsMeasuredFromTheRowsShownAndTheRestOnLaterTurns)
+{
+    // Far more rows than a screen shows; a row out of sight widens the first column, so the
+    // second one wraps once the whole table is measured.
+    QString text = QStringLiteral("Above the table\n\n| n | words |\n| - | - |\n");
+    for (int r = 0; r < 200; ++r)
+        text += QStringLiteral("| %1 | some words for row %2 |\n")
+                    .arg(r == 150 ? QStringLiteral("wide ").repeated(60) : QString::number(r))
+                    .arg(r);
+    text += QStringLiteral("\nBelow the table\n");
+    QHLayoutTestNote note(text);
+    int redraws = 0;
+    QObject::connect(&note.layout, &macOSLayoutManager::needsDisplay, [&](const QRectF &) { ++redraws; });
+
+    note.layout.ensureLayout(QRectF(0, 0, 600, 600));
+    const qint64 measuredFirst = note.layout.neatTableRowsMeasured();
+    EXPECT_GT(measuredFirst, 10);
+    EXPECT_LT(measuredFirst, 100) << "only about a screenful of the 202 rows is measured at first";
+    const qsizetype fifth = text.indexOf(QStringLiteral("| 5 |"));
+    const qreal oneLine = note.layout.lineFragment(fifth).rect.height();
+    // An edit above the table while it is measured moves it.
+    note.storage().replaceCharacters({ 0, 0 }, QStringLiteral("Just "));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note.layout.neatTableCacheSize(), 0) << "the rest comes on later turns of the event loop";
+
+    ASSERT_TRUE(QHEventWait::until([&] { return note.layout.neatTableCacheSize() == 1; }, 20000));
+    EXPECT_EQ(note.layout.neatTableRowsMeasured(), 202);
+    EXPECT_GT(redraws, 0);
+    const QList<QHNeatTableLayout::Row> rows = rowsAt(note.layout, note.storage().string(), QStringLiteral("| n"));
+    const qreal width = note.layout.lineFragment(0).rect.width();
+    const std::optional<QHNeatTableLayout> measured = note.layout.neatTableLayout(rows, width);
+    ASSERT_TRUE(measured);
+    QHNeatTableMeasurement atOnce(rows, note.storage().attributedString(), macOSLayoutManager::neatTableCellFont(),
+        width - 2 * note.layout.textContainer().lineFragmentPadding());
+    atOnce.measureAll();
+    EXPECT_TRUE(measured == atOnce.layout());
+    // The rows shown were laid out again at their measured heights.
+    EXPECT_GT(measured->rowHeights.at(7), oneLine);
+    EXPECT_EQ(note.layout.lineFragment(fifth + 5).rect.height(), measured->rowHeights.at(7));
 }
