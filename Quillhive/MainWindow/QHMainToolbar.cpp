@@ -623,7 +623,7 @@ void QHMainToolbar::refreshTitleButton()
                                      .arg(colour.name(), m_showingTasks ? u"center" : u"left"));
     const QString text = m_showingTasks ? QStringLiteral("Tasks") : m_noteTitle;
     const QFontMetrics metrics(m_titleButton->font());
-    m_titleButton->setText(metrics.elidedText(text, Qt::ElideRight, 170));
+    m_titleButton->setText(QHMenuText::escaped(metrics.elidedText(text, Qt::ElideRight, 170)));
     m_titleButton->setToolTip(text);
 }
 

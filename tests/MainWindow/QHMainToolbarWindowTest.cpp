@@ -7,6 +7,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHEditorPane.h"
 #include "Quillhive/MainWindow/QHMainToolbar.h"
@@ -281,10 +282,12 @@ TEST(QHMainToolbar, TheWindowIsNamedAfterTheNoteItShows)
 {
     QHMainWindowFixture window;
     for (const QString &name :
-        { QStringLiteral("Groceries"), QStringLiteral("Reading list"), QStringLiteral("Plan") }) {
+        { QStringLiteral("Groceries"), QStringLiteral("Reading list"), QStringLiteral("Plan & budget") }) {
         ASSERT_TRUE(window.open(window.writeNote(name + QStringLiteral(".md"), QStringLiteral("Some text\n")), false));
         EXPECT_EQ(window.window->windowTitle().toStdString(), name.toStdString());
-        EXPECT_EQ(window.window->editorToolbar()->titleButton()->text().toStdString(), name.toStdString());
+        // The button shows an "&" of the title as itself, never as a mnemonic's mark.
+        EXPECT_EQ(window.window->editorToolbar()->titleButton()->text().toStdString(),
+            QHMenuText::escaped(name).toStdString());
     }
     window.root().showEmptyEditor(QStringLiteral("Start typing to create a note"));
     EXPECT_EQ(window.window->windowTitle().toStdString(), "Quillhive");
