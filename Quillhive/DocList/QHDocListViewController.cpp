@@ -296,6 +296,13 @@ void QHDocListViewController::requestAutoSelectFirst()
     m_pendingAutoSelectFirst = true;
 }
 
+void QHDocListViewController::selectOpenedNote(const QUuid &id)
+{
+    if (std::exchange(m_pendingAutoSelectFirst, false))
+        m_pendingSelectNoteID = id;
+    selectNoteOrDeselect(id, true);
+}
+
 void QHDocListViewController::setActiveNoteID(const std::optional<QUuid> &id)
 {
     m_activeNoteID = id;

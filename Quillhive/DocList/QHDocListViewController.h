@@ -102,6 +102,9 @@ public:
     void selectNoteOrDeselect(const QUuid &id, bool scroll);
     // The next applied rows select and open the first row (or show the empty editor).
     void requestAutoSelectFirst();
+    // The note the editor has just opened: its row is selected, and a first row that the next
+    // applied rows were to open gives way to it, so that a list still loading never replaces it.
+    void selectOpenedNote(const QUuid &id);
 
     std::optional<QUuid> activeNoteID() const { return m_activeNoteID; }
     // The note open in the editor; its row carries the active mark.

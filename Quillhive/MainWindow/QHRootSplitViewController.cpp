@@ -276,7 +276,7 @@ void QHRootSplitViewController::attachDocument(
     if (document->noteID) {
         QHEditorSettings::setLastOpenedNoteID(*document->noteID);
         m_docList->setActiveNoteID(*document->noteID);
-        m_docList->selectNoteOrDeselect(*document->noteID, true);
+        m_docList->selectOpenedNote(*document->noteID);
     }
     if (takeFocus)
         m_editor->focusText();
