@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <vector>
 
 QHExternalSearchText::QHExternalSearchText(QString text)
     : text(std::move(text))
@@ -20,28 +21,35 @@ QHExternalSearchText::QHExternalSearchText(QString text)
 {
 }
 
-std::optional<QHExternalSearchText> QHExternalSearchTextCache::text(const QString &url, const QDateTime &modified) const
+std::optional<QHExternalSearchText> QHExternalSearchTextCache::text(const QString &url, const QDateTime &modified)
 {
     const QMutexLocker locker(&m_lock);
-    const auto found = m_entries.constFind(url);
-    if (found == m_entries.cend() || found->mod != modified)
+    const auto found = m_byURL.constFind(url);
+    if (found == m_byURL.cend() || (*found)->mod != modified)
         return std::nullopt;
-    return found->text;
+    m_entries.splice(m_entries.begin(), m_entries, *found);
+    return m_entries.front().text;
 }
 
 void QHExternalSearchTextCache::store(const QHExternalSearchText &text, const QString &url, const QDateTime &modified)
 {
     const QMutexLocker locker(&m_lock);
-    // No order of use is kept: a full cache simply starts over.
-    if (m_entries.size() >= maxEntries)
-        m_entries.clear();
-    m_entries.insert(url, { modified, text });
+    if (const auto found = m_byURL.constFind(url); found != m_byURL.cend()) {
+        m_entries.erase(*found);
+        m_byURL.erase(found);
+    }
+    while (qsizetype(m_entries.size()) >= maxEntries) {
+        m_byURL.remove(m_entries.back().url);
+        m_entries.pop_back();
+    }
+    m_entries.push_front({ url, modified, text });
+    m_byURL.insert(url, m_entries.begin());
 }
 
 qsizetype QHExternalSearchTextCache::count() const
 {
     const QMutexLocker locker(&m_lock);
-    return m_entries.size();
+    return qsizetype(m_entries.size());
 }
 
 QHExternalFilesSearchRunner &QHExternalFilesSearchRunner::shared()
@@ -96,7 +104,7 @@ QHExternalFilesSearchRunner::Gathered QHExternalFilesSearchRunner::candidates(co
 }
 
 std::optional<QHExternalSearchText> QHExternalFilesSearchRunner::loadText(
-    const Candidate &candidate, QHExternalSearchTextCache &cache)
+    const Candidate &candidate, QHExternalSearchTextCache &cache, bool cachedOnly)
 {
     const std::optional<QHBikeContainer> container = QHBikeContainers::of(candidate.ext);
     const QString dated = container ? QHBikeContainers::textPath(candidate.url).value_or(candidate.url) : candidate.url;
@@ -104,6 +112,8 @@ std::optional<QHExternalSearchText> QHExternalFilesSearchRunner::loadText(
     modified = modified.isValid() ? modified.toUTC() : QHExternalFoldersStore::distantPast();
     if (std::optional<QHExternalSearchText> cached = cache.text(candidate.url, modified))
         return cached;
+    if (cachedOnly)
+        return std::nullopt;
 
     QFile file(dated);
     if (!file.open(QIODevice::ReadOnly))
@@ -149,16 +159,33 @@ void QHExternalFilesSearchRunner::search(const QString &query, int regexOptions,
             mode = query;
         }
         if (mode) {
-            for (const Candidate &candidate : std::as_const(candidates)) {
-                const std::optional<QHExternalSearchText> text = loadText(candidate, *cache);
-                if (!text)
-                    continue;
+            // The texts the cache holds are searched first: the files read afterwards then push out
+            // texts this search is done with, never ones it has yet to use, so a scope with more
+            // files than the cache keeps finds as many of them warm at every search.
+            std::vector<std::optional<FileMatch>> found(candidates.size());
+            QList<qsizetype> unread;
+            const auto match = [&](qsizetype index, const QHExternalSearchText &text) {
                 QHExternalFilesSearch::FileResult result
-                    = QHExternalFilesSearch::searchText(text->text, *mode, maxHitsPerFile, &text->folded);
+                    = QHExternalFilesSearch::searchText(text.text, *mode, maxHitsPerFile, &text.folded);
                 if (!result.hasMatch())
-                    continue;
-                matches.append({ QUuid::createUuid(), candidate.folderID, candidate.folderName, candidate.relativePath,
-                    candidate.displayName, candidate.ext, candidate.url, std::move(result) });
+                    return;
+                const Candidate &candidate = candidates.at(index);
+                found[size_t(index)] = FileMatch { QUuid::createUuid(), candidate.folderID, candidate.folderName,
+                    candidate.relativePath, candidate.displayName, candidate.ext, candidate.url, std::move(result) };
+            };
+            for (qsizetype index = 0; index < candidates.size(); ++index) {
+                if (const std::optional<QHExternalSearchText> text = loadText(candidates.at(index), *cache, true))
+                    match(index, *text);
+                else
+                    unread.append(index);
+            }
+            for (const qsizetype index : std::as_const(unread)) {
+                if (const std::optional<QHExternalSearchText> text = loadText(candidates.at(index), *cache))
+                    match(index, *text);
+            }
+            for (std::optional<FileMatch> &fileMatch : found) {
+                if (fileMatch)
+                    matches.append(std::move(*fileMatch));
             }
         }
 

@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -29,24 +30,27 @@ struct QHExternalSearchText {
     friend bool operator==(const QHExternalSearchText &, const QHExternalSearchText &) = default;
 };
 
-// The searchable texts of files already read, by path; emptied whole when it grows to maxEntries.
-// Any thread.
+// The searchable texts of files already read, by path, at most maxEntries of them: storing one
+// more lets go of the text used least recently. Any thread.
 class QHExternalSearchTextCache {
 public:
     static constexpr qsizetype maxEntries = 600;
 
-    // The text stored for the path at exactly that modification date.
-    std::optional<QHExternalSearchText> text(const QString &url, const QDateTime &modified) const;
+    // The text stored for the path at exactly that modification date; finding it counts as a use.
+    std::optional<QHExternalSearchText> text(const QString &url, const QDateTime &modified);
     void store(const QHExternalSearchText &text, const QString &url, const QDateTime &modified);
     qsizetype count() const;
 
 private:
     struct Entry {
+        QString url;
         QDateTime mod;
         QHExternalSearchText text;
     };
     mutable QMutex m_lock;
-    QHash<QString, Entry> m_entries;
+    // The most recently used first.
+    std::list<Entry> m_entries;
+    QHash<QString, std::list<Entry>::iterator> m_byURL;
 };
 
 class QHExternalFilesSearchRunner {
@@ -108,8 +112,10 @@ public:
     // it), across folders in the store's order, stopping at maxCandidateFiles. Main thread.
     Gathered candidates(const Scope &scope);
     // The candidate's text: a plain file decoded as UTF-8, an outline as its Markdown; none when it
-    // cannot be read. Read once per modification date while the cache keeps it. Any thread.
-    static std::optional<QHExternalSearchText> loadText(const Candidate &candidate, QHExternalSearchTextCache &cache);
+    // cannot be read, or, when only cached texts are asked for, when the cache has none for the
+    // file as it is now. Read once per modification date while the cache keeps it. Any thread.
+    static std::optional<QHExternalSearchText> loadText(
+        const Candidate &candidate, QHExternalSearchTextCache &cache, bool cachedOnly = false);
 
     QHExternalSearchTextCache &cache() { return *m_cache; }
 

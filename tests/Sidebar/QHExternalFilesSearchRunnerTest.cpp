@@ -206,15 +206,52 @@ TEST(QHExternalFilesSearchRunner, OutlinesAreSearchedAsMarkdownOnceAReaderExists
     EXPECT_EQ(result.matches.at(0).result.hits.value(0).lineNumber, 2);
 }
 
-TEST(QHExternalSearchTextCache, StartsOverWhenFull)
+TEST(QHExternalSearchTextCache, AFullCacheLetsGoOfTheTextUsedLeastRecently)
 {
     QHExternalSearchTextCache cache;
     const QDateTime date = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const auto name = [](int i) { return QStringLiteral("/f%1").arg(i); };
     for (int i = 0; i < QHExternalSearchTextCache::maxEntries; ++i)
-        cache.store(QHExternalSearchText(QStringLiteral("t")), QStringLiteral("/f%1").arg(i), date);
+        cache.store(QHExternalSearchText(name(i)), name(i), date);
     EXPECT_EQ(cache.count(), 600);
-    EXPECT_FALSE(cache.text(QStringLiteral("/f1"), date.addSecs(1)).has_value());
+    EXPECT_FALSE(cache.text(name(1), date.addSecs(1)).has_value()) << "another date is another text";
+    // The oldest entry was just used: the next oldest goes in its place.
+    ASSERT_TRUE(cache.text(name(0), date).has_value());
     cache.store(QHExternalSearchText(QStringLiteral("last")), QStringLiteral("/last"), date);
-    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(cache.count(), 600);
+    EXPECT_EQ(cache.text(name(0), date), QHExternalSearchText(name(0)));
+    EXPECT_FALSE(cache.text(name(1), date).has_value());
+    EXPECT_EQ(cache.text(name(2), date), QHExternalSearchText(name(2)));
     EXPECT_EQ(cache.text(QStringLiteral("/last"), date), QHExternalSearchText(QStringLiteral("last")));
+    // A new text for a path replaces the old one without pushing anything out.
+    cache.store(QHExternalSearchText(QStringLiteral("again")), name(2), date.addSecs(5));
+    EXPECT_EQ(cache.count(), 600);
+    EXPECT_EQ(cache.text(name(2), date.addSecs(5)), QHExternalSearchText(QStringLiteral("again")));
+    EXPECT_EQ(cache.text(name(3), date), QHExternalSearchText(name(3)));
+}
+
+// A folder with more files than the cache holds: the second search finds as many texts warm as the
+// cache keeps. The files are rewritten under their old dates, so a text the search took from the
+// cache still says "before".
+TEST(QHExternalFilesSearchRunner, AFolderLargerThanTheCacheSearchesMostlyWarm)
+{
+    QTemporaryDir folder;
+    const int files = int(QHExternalSearchTextCache::maxEntries) + 50;
+    const auto path = [&](int i) { return folder.filePath(QStringLiteral("note %1.md").arg(i, 4, 10, QChar(u'0'))); };
+    for (int i = 0; i < files; ++i) {
+        QHTest::writeFile(path(i), "before");
+        setModified(path(i), 1'700'000'000);
+    }
+    Searching s;
+    ASSERT_TRUE(s.store.addFolder(folder.path()));
+    ASSERT_EQ(s.search(QStringLiteral("before")).matches.size(), files);
+
+    for (int i = 0; i < files; ++i) {
+        QHTest::writeFile(path(i), "after_");
+        setModified(path(i), 1'700'000'000);
+    }
+    const Runner::Result second = s.search(QStringLiteral("before"));
+    EXPECT_EQ(second.matches.size(), QHExternalSearchTextCache::maxEntries);
+    EXPECT_EQ(s.search(QStringLiteral("before")).matches.size(), QHExternalSearchTextCache::maxEntries - 50)
+        << "each search reads the files the cache lost, and keeps the texts it used";
 }
