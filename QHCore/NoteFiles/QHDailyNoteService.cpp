@@ -136,6 +136,11 @@ QString QHDailyNoteService::headingText(const QDateTime &date)
     return QStringLiteral("# ") + formatWallClock(QStringLiteral("EEEE d MMMM yyyy"), date, QHCalendar::current());
 }
 
+qsizetype QHDailyNoteService::cursorAfterHeading(const QDateTime &date)
+{
+    return headingText(date).size() + 1;
+}
+
 QDateTime QHDailyNoteService::normalisedDailyDate(const QDateTime &date, const QHCalendar &calendar)
 {
     const QDate day = calendar.day(date);
@@ -218,6 +223,8 @@ QString QHDailyNoteService::createIfNeeded(
     frontMatter.created = now();
     frontMatter.title = compactTitle(date);
     frontMatter.dailyDate = normalisedDailyDate(date, QHCalendar::current());
+    if (body.startsWith(headingText(date) + u'\n'))
+        frontMatter.cursorIndex = cursorAfterHeading(date);
     const QByteArray bytes = encodedUtf8(frontMatter.serialize(body, QHCollectionMode::quillhive));
 
     // Created under the writer's hold and without replacing: a note another writer made in the

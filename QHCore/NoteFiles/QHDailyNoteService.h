@@ -51,6 +51,8 @@ public:
     static QString compactTitle(const QDateTime &date);
     // "# " and the day as "EEEE d MMMM yyyy" in the user's language, calendar and time zone.
     static QString headingText(const QDateTime &date);
+    // Right after the heading line: where the caret of a new daily note starts.
+    static qsizetype cursorAfterHeading(const QDateTime &date);
     // Midnight UTC of the date's day in the calendar: how a daily note stores its day, so that
     // the day stays the same wherever the note is read.
     static QDateTime normalisedDailyDate(const QDateTime &date, const QHCalendar &calendar);
@@ -65,7 +67,8 @@ public:
     // File operations. Each refuses a read-only collection before it writes; file, coordination
     // and front-matter errors pass through unchanged.
     //
-    // The day's note, created when missing. Two writers (this process and another of ours) may
+    // The day's note, created when missing, its caret after the heading when the body starts with
+    // it. Two writers (this process and another of ours) may
     // create the same day at once: the note is created without ever replacing a file, and the
     // one that finds it made meanwhile takes it as it is.
     static QString createIfNeeded(

@@ -104,7 +104,7 @@ void QHRootSplitViewController::observeNoteRequests()
         [this](const QHNotification &notification) { createAndOpenNoteRequested(notification); });
     center.addObserver(qhOpenDailyNote, this, delivery, [this](const QHNotification &notification) {
         const QVariant date = notification.userInfo.value(QStringLiteral("date"));
-        if (date.typeId() == QMetaType::QDateTime && window() && window()->isActiveWindow())
+        if (date.typeId() == QMetaType::QDateTime)
             openDailyNote(date.toDateTime());
     });
     // The menu's note-making commands, enabled as validateNoteCommand says.
@@ -419,7 +419,7 @@ void QHRootSplitViewController::openDailyNote(const QDateTime &date)
     } catch (const QHError &) {
     }
     const QString body = QHDailyNoteService::startingBody(date, seed, tasks, notes, QStringLiteral("\n"));
-    const qsizetype cursor = QHDailyNoteService::headingText(date).size() + 1;
+    const qsizetype cursor = QHDailyNoteService::cursorAfterHeading(date);
     QString path;
     try {
         path = QHDailyNoteService::createIfNeeded(date, root, body);

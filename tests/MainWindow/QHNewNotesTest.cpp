@@ -17,6 +17,7 @@
 #include "Quillhive/Editor/QHNoteRequests.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHEditorPane.h"
+#include "Quillhive/SidebarOutline/QHCalendarViewController.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
@@ -244,6 +245,28 @@ TEST(NewNotes, TheDailyNoteIsTheLocalDaysAndAnUnindexedFileIsAdopted)
     ASSERT_TRUE(w.row(id));
     EXPECT_EQ(w.row(id)->title(), QStringLiteral("20260315"));
     EXPECT_EQ(w.collection.bytes(QStringLiteral(".daily/20260315.md")), adopted);
+}
+
+// The calendar of any window asks for a day: every main window shows that day's one note, the
+// windows in the background too.
+TEST(NewNotes, EveryMainWindowAnswersTheCalendarsDay)
+{
+    NewNotesWindow w;
+    QHDocumentWindowController other;
+    other.show();
+    NewNotesWindow::activate(*w.window);
+    ASSERT_FALSE(other.isActiveWindow());
+    const QDateTime noon(QDate(2026, 3, 14), QTime(12, 0));
+    QHNotificationCenter::defaultCenter().post(qhOpenDailyNote, nullptr, { { QStringLiteral("date"), noon } });
+    const auto shows = [](const QHDocumentWindowController &window) {
+        const QHDocument *shown = window.rootSplitView()->attachedDocument();
+        return shown && shown->fileURL() && QFileInfo(*shown->fileURL()).fileName() == QStringLiteral("20260314.md");
+    };
+    EXPECT_TRUE(QHEventWait::until([&] { return shows(*w.window) && shows(other); }, 5000))
+        << "active window: " << shows(*w.window) << ", the other: " << shows(other);
+    EXPECT_EQ(QDir(w.collection.path(QStringLiteral(".daily"))).entryList(QDir::Files),
+        QStringList { QStringLiteral("20260314.md") });
+    EXPECT_TRUE(w.alerts.isEmpty());
 }
 
 TEST(NewNotes, TemplateTitlesGiveSafeUniqueFileNames)

@@ -158,6 +158,8 @@ TEST_F(DailyNoteFiles, CreatedNoteUnderTwoTimeZones)
         EXPECT_EQ(url, place + QStringLiteral("/.daily/20250105.md"));
         const auto note = readNote(url);
         EXPECT_EQ(note.body, QStringLiteral("# Sunday 5 January 2025\n")) << zone;
+        // Opened before anyone typed in it, the note puts its caret after the heading.
+        EXPECT_EQ(note.frontMatter.cursorIndex, QStringLiteral("# Sunday 5 January 2025\n").size()) << zone;
         EXPECT_EQ(note.frontMatter.dailyDate, utcMidnight(2025, 1, 5)) << zone;
         EXPECT_EQ(note.frontMatter.title, QStringLiteral("20250105")) << zone;
         EXPECT_FALSE(note.frontMatter.id.isNull());
@@ -168,6 +170,7 @@ TEST_F(DailyNoteFiles, CreateKeepsAnExistingNoteAndUsesTheGivenBody)
 {
     const QString url = QHDailyNoteService::createIfNeeded(day, root, QStringLiteral("# Mine\n\nplan\n"));
     EXPECT_EQ(readNote(url).body, QStringLiteral("# Mine\n\nplan\n"));
+    EXPECT_EQ(readNote(url).frontMatter.cursorIndex, 0) << "a body without the day's heading starts at its top";
     const QByteArray before = readBytes(url);
     EXPECT_EQ(QHDailyNoteService::createIfNeeded(day, root, QStringLiteral("other")), url);
     EXPECT_EQ(readBytes(url), before);
