@@ -10,6 +10,7 @@
 #include "QHCore/Sync/QHHiddenDirReconciler.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHInternetDateTime.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 
 #include <QDir>
@@ -210,9 +211,11 @@ void QHQueryStore::remove(const QUuid &id) const
 void QHQueryStore::installDefaultQueries(bool force, bool collectionFullySynced) const
 {
     QHUserDefaults &defaults = QHUserDefaults::standard();
-    if (!force && defaults.integerForKey(defaultQueriesVersionKey) > 0)
-        return;
     const QString documents = QHCollectionPath::activeDocumentsDirectory();
+    // Each collection gets them once, whether it was made here or opened from an existing folder.
+    QStringList installed = defaults.stringListForKey(defaultQueriesFoldersKey).value_or(QStringList());
+    if (!force && installed.contains(documents))
+        return;
     const auto ubiquity = QHUbiquity::shared();
     const bool inCloud = ubiquity && ubiquity->isUbiquitousItem(documents);
     // A cloud folder whose queries have not arrived yet would get second copies of them.
@@ -223,6 +226,7 @@ void QHQueryStore::installDefaultQueries(bool force, bool collectionFullySynced)
         { dueTodayQueryID(), { QStringLiteral("calendar"), QStringLiteral("orange") } },
         { thisWeekQueryID(), { QStringLiteral("calendar.badge.clock"), QStringLiteral("blue") } },
     };
+    bool wrote = false;
     for (const QHSavedQuery &definition : builtInDefinitions()) {
         const QString path = fileURL(definition.id);
         if (!force && (QFileInfo::exists(path) || QFileInfo::exists(QHFileAvailability::placeholderPath(path))))
@@ -233,8 +237,15 @@ void QHQueryStore::installDefaultQueries(bool force, bool collectionFullySynced)
         query.tintColorName = icons.value(definition.id).second;
         try {
             save(query);
+            wrote = true;
         } catch (const QHError &) {
         }
     }
-    defaults.setInteger(defaultQueriesVersionKey, 1);
+    if (!installed.contains(documents)) {
+        installed.append(documents);
+        defaults.setStringList(defaultQueriesFoldersKey, installed);
+    }
+    // The sidebar lists the queries it finds on a change; on a first start it has listed none yet.
+    if (wrote)
+        QHNotificationCenter::defaultCenter().post(qhQueriesChanged);
 }

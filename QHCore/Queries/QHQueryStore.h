@@ -28,8 +28,8 @@ public:
     // "Overdue", "Due Today" and "Due This Week" as they are meant to work, whatever their files say.
     static const QList<QHSavedQuery> &builtInDefinitions();
     static bool isBuiltIn(const QUuid &id);
-    // The settings key that records that the built-in queries were installed once.
-    static inline const QString defaultQueriesVersionKey = QStringLiteral("qhDefaultQueriesVersion");
+    // The settings key that lists the collection folders the built-in queries were installed in.
+    static inline const QString defaultQueriesFoldersKey = QStringLiteral("qhDefaultQueriesFolders");
 
     // ".queries" in the active collection's folder.
     QString directory() const;
@@ -49,9 +49,9 @@ public:
     // Removes the query's file; throws QHSystemError (ENOENT when there is none).
     void remove(const QUuid &id) const;
 
-    // Writes the built-in queries that are missing, once per installation of the application
-    // (every time with force). A collection whose folder may still be arriving from the cloud
-    // waits until it is synced. Never fails.
+    // Writes the built-in queries that are missing, once per collection folder, the first time it
+    // is opened (every time with force), and posts qhQueriesChanged when it wrote any. A collection
+    // whose folder may still be arriving from the cloud waits until it is synced. Never fails.
     void installDefaultQueries(bool force, bool collectionFullySynced) const;
 
     // Pretty-printed JSON with sorted keys.

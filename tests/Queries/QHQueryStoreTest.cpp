@@ -4,6 +4,7 @@
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHStoreForkHealer.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "tests/support/QHSyncFakes.h"
 #include "tests/support/QHTestSupport.h"
@@ -26,12 +27,18 @@ protected:
     void SetUp() override
     {
         QHCollectionPath::setOverrideDocumentsDirectory(root.path());
-        QHUserDefaults::standard().removeObject(QHQueryStore::defaultQueriesVersionKey);
+        QHUserDefaults::standard().removeObject(QHQueryStore::defaultQueriesFoldersKey);
     }
     void TearDown() override
     {
         QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
         QHUbiquity::setShared(nullptr);
+    }
+    static QStringList installedFolders()
+    {
+        return QHUserDefaults::standard()
+            .stringListForKey(QHQueryStore::defaultQueriesFoldersKey)
+            .value_or(QStringList());
     }
     QString queries(const QString &name = {}) const
     {
@@ -143,7 +150,7 @@ TEST_F(QueryFolder, BuiltInQueriesAreInstalledOnceWithFixedIds)
     renamed.name = "Late";
     store.save(renamed);
     store.installDefaultQueries(false, false);
-    EXPECT_EQ(QHUserDefaults::standard().integerForKey(QHQueryStore::defaultQueriesVersionKey), 1);
+    EXPECT_EQ(installedFolders(), QStringList { root.path() });
 
     const QList<QHSavedQuery> all = store.loadAll();
     ASSERT_EQ(all.size(), 3);
@@ -188,13 +195,43 @@ TEST_F(QueryFolder, BuiltInQueriesAreInstalledOnceWithFixedIds)
     EXPECT_FALSE(QHQueryStore::isBuiltIn(QUuid::createUuid()));
 }
 
+// A collection made here and one opened from a folder that exists already both get the three
+// queries the first time they are opened, and the sidebar hears of it.
+TEST_F(QueryFolder, EveryCollectionFolderGetsTheBuiltInQueriesWhenFirstOpened)
+{
+    int changes = 0;
+    QObject observer;
+    QHNotificationCenter::defaultCenter().addObserver(qhQueriesChanged, &observer,
+        QHNotificationCenter::Delivery::postingThread, [&changes](const QHNotification &) { ++changes; });
+    store.installDefaultQueries(false, false);
+    EXPECT_EQ(names(store.loadAll()), (QStringList { "Overdue", "Due Today", "Due This Week" }));
+    EXPECT_EQ(changes, 1);
+
+    QTemporaryDir opened;
+    QHTest::writeFile(opened.filePath("Existing note.md"), "text\n");
+    QHCollectionPath::setOverrideDocumentsDirectory(opened.path());
+    store.installDefaultQueries(false, true);
+    EXPECT_EQ(names(store.loadAll()), (QStringList { "Overdue", "Due Today", "Due This Week" }));
+    EXPECT_EQ(changes, 2);
+
+    // Opened again, neither folder gets them anew, nor is anything announced.
+    store.remove(QHQueryStore::overdueQueryID());
+    store.installDefaultQueries(false, true);
+    QHCollectionPath::setOverrideDocumentsDirectory(root.path());
+    store.installDefaultQueries(false, true);
+    EXPECT_EQ(store.loadAll().size(), 3);
+    QHCollectionPath::setOverrideDocumentsDirectory(opened.path());
+    EXPECT_EQ(store.loadAll().size(), 2);
+    EXPECT_EQ(changes, 2);
+}
+
 TEST_F(QueryFolder, ACloudFolderWaitsForItsQueriesToArrive)
 {
     auto cloud = std::make_shared<FakeUbiquity>(root.path());
     QHUbiquity::setShared(cloud);
     store.installDefaultQueries(false, false);
     EXPECT_FALSE(QFileInfo::exists(queries()));
-    EXPECT_EQ(QHUserDefaults::standard().integerForKey(QHQueryStore::defaultQueriesVersionKey), 0);
+    EXPECT_TRUE(installedFolders().isEmpty());
 
     // A placeholder of a query not yet downloaded counts as the query.
     const QString overdue = store.fileURL(QHQueryStore::overdueQueryID());
