@@ -265,6 +265,19 @@ void QHCollectionStore::update(const QHCollectionRecord &record)
     save();
 }
 
+void QHCollectionStore::setNoteCount(const QUuid &id, qint64 count)
+{
+    {
+        const QMutexLocker locker(&m_lock);
+        const auto it = std::find_if(m_collections.begin(), m_collections.end(),
+            [&](const QHCollectionRecord &existing) { return existing.id == id; });
+        if (it == m_collections.end() || it->noteCount == count)
+            return;
+        it->noteCount = count;
+    }
+    save();
+}
+
 void QHCollectionStore::remove(const QUuid &id)
 {
     {

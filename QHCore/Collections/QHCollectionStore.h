@@ -81,6 +81,8 @@ public:
         const std::optional<QByteArray> &bookmarkData, bool userAcceptedRisk, bool isDefault);
     // Replaces the record with the same id; nothing happens for an unknown id.
     void update(const QHCollectionRecord &record);
+    // Sets the record's note count, saving only when it changed; nothing for an unknown id.
+    void setNoteCount(const QUuid &id, qint64 count);
     // Forgets the collection, moves the active mark to the first remaining one, deletes the
     // collection's index store files and drops its search entries; all of that also for an
     // unknown id. In the intents helper only the in-memory registry changes.

@@ -360,6 +360,9 @@ public:
     void runLaunchHygiene(const std::shared_ptr<QHSyncEngine> &engine,
         const std::optional<QList<QHDocumentReference>> &references, Done done = {});
     void completeLaunchSync();
+    // Writes the number of notes the active collection's index holds into its registry record,
+    // off the main thread.
+    void recordNoteCount();
 
     // The note shown after the index start: the last opened note when it is at its place, else
     // the newest note at its place, else the starter note.

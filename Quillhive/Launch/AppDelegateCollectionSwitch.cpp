@@ -321,6 +321,7 @@ void AppDelegate::finishSwitch(const QHCollectionRecord &target, const std::shar
     const QPointer<QWidget> &mainWindow, bool noteListPrepared, Done done)
 {
     reportNewIndex();
+    recordNoteCount();
     QHQueryStore::shared().installDefaultQueries(false, true);
     QHConfigWatcher::shared().start(QHCollectionPath::activeDocumentsDirectory());
     QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);

@@ -500,8 +500,29 @@ void AppDelegate::runLaunchHygiene(
         });
 }
 
+void AppDelegate::recordNoteCount()
+{
+    const std::optional<QUuid> collection = QHCollectionStore::shared().activeCollectionID();
+    if (!collection)
+        return;
+    qhOffMain(
+        this,
+        [id = *collection] {
+            qint64 count = 0;
+            try {
+                count = QHModelContainer::shared().newContext(id)->fetchCount<QHNote>(
+                    QHPredicate::equal(QStringLiteral("isTrashed"), false));
+            } catch (const QHModelError &) {
+                return;
+            }
+            QHCollectionStore::shared().setNoteCount(id, count);
+        },
+        [] {});
+}
+
 void AppDelegate::completeLaunchSync()
 {
+    recordNoteCount();
     QHConfigWatcher::shared().start(QHCollectionPath::activeDocumentsDirectory());
     QHSyncCatchUp::shared().activity(QDateTime::currentDateTimeUtc());
     launchSyncHasFinished = true;

@@ -162,6 +162,14 @@ protected:
         return QString::fromStdString(testing::internal::GetCapturedStdout());
     }
 
+    static qint64 noteCount(const QUuid &id)
+    {
+        for (const QHCollectionRecord &record : QHCollectionStore::shared().collections())
+            if (record.id == id)
+                return record.noteCount;
+        return -1;
+    }
+
     // The output with the parts that differ between runs masked.
     QString masked(QString text) const
     {
@@ -229,11 +237,20 @@ TEST_F(CollectionSwitch, SwitchPrintsItsDumpsAndTraceAndOpensTheNewestRegularNot
         (QStringList { QStringLiteral("prepare"), QStringLiteral("empty Start typing to create a note"),
             QStringLiteral("detach"), QStringLiteral("reset"), QStringLiteral("finish") }));
 
+    // The registry keeps the number of notes the index holds, those in the trash left out.
+    EXPECT_TRUE(QHEventWait::until([this] { return noteCount(newRecord.id) == 6; }, 10000)) << noteCount(newRecord.id);
+    EXPECT_EQ(noteCount(oldRecord.id), 0) << "not yet counted";
+
     // Back to the first collection: its store opens intact, so it is refreshed, not rebuilt.
     const QString back = switchTo(oldRecord);
     EXPECT_TRUE(back.contains(QStringLiteral("  [SWITCH] needsRebuild: false\n"))) << back.toStdString();
     EXPECT_TRUE(back.contains(QStringLiteral("  [SWITCH] Notes in new cache after sync: 2\n"))) << back.toStdString();
     EXPECT_EQ(windows->opened.last(), oldFolder + QStringLiteral("/Old.md"));
+    EXPECT_TRUE(QHEventWait::until([this] { return noteCount(oldRecord.id) == 2; }, 10000)) << noteCount(oldRecord.id);
+    EXPECT_EQ(noteCount(newRecord.id), 6);
+    const QString registry = QString::fromUtf8(readFile(QHCollectionStore::registryFilePath()));
+    EXPECT_EQ(registry.count(QStringLiteral("\"noteCount\": 6")), 1) << registry.toStdString();
+    EXPECT_EQ(registry.count(QStringLiteral("\"noteCount\": 2")), 1) << registry.toStdString();
 }
 
 // The new collection's store is rebuilt from its files on the pool: the main thread keeps serving
