@@ -23,6 +23,7 @@
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
+#include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -353,6 +354,7 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
             report(handled, outcome.total, false);
             engine->seedReferences(references);
             flushPendingFrontmatterWrites();
+            writeWidgetSnapshot();
             // Not on the main thread: saving the settings waits for the disk.
             if (outcome.dataless == 0)
                 QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
@@ -406,7 +408,7 @@ void AppDelegate::createStarterNote(const std::shared_ptr<QHSyncEngine> &engine,
     }
     qhOffMain(
         this,
-        [engine]() -> std::optional<QString> {
+        [this, engine]() -> std::optional<QString> {
             // The next free name: an existing note is never replaced by the starter note.
             for (int number = 1; number <= 1000; ++number) {
                 const QString title
@@ -436,12 +438,25 @@ void AppDelegate::createStarterNote(const std::shared_ptr<QHSyncEngine> &engine,
                         << QStringLiteral("starter note: cannot write %1: %2").arg(url, error.errorDescription());
                     return std::nullopt;
                 }
+                // Indexed at once: the list, the sidebar's counts and the widgets show the note in
+                // this session already, not from the next start on.
+                try {
+                    refreshIndexFromFiles(*engine, std::nullopt);
+                } catch (const QHError &error) {
+                    qCWarning(launchLog()).noquote()
+                        << QStringLiteral("starter note: not indexed yet: %1").arg(error.errorDescription());
+                } catch (const std::exception &error) {
+                    qCWarning(launchLog()).noquote()
+                        << QStringLiteral("starter note: not indexed yet: %1").arg(QString::fromUtf8(error.what()));
+                }
                 return url;
             }
             qCWarning(launchLog()).noquote() << QStringLiteral("starter note: no free name — none written");
             return std::nullopt;
         },
         [this, done](const std::optional<QString> &url) {
+            if (url)
+                QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
             if (url && !attachNoteToLaunchWindow(*url)) {
                 if (QHDocumentController *controller = QHDocumentController::shared()) {
                     controller->openDocument(*url, true, launchOpenCompletion());

@@ -187,13 +187,13 @@ TEST(LaunchPipeline, AnEmptyCollectionGetsAStarterNoteAndAnArchivedOneIsNeverRep
     EXPECT_EQ(starter.text, QStringLiteral("# Welcome to Quillhive\nStart typing here…\n"));
     EXPECT_EQ(starter.text.toUtf8().size(), 44);
 
-    // The starter note is indexed by the next start, which finds it as the only note file.
+    // The starter note was indexed when it was written: the next start is warm from its row.
     {
         AppRun second;
-        ASSERT_TRUE(second.waitFor(QStringLiteral("Phase 3: enriched 1 of 1 — cold build complete")))
-            << second.log.toStdString();
-        ASSERT_TRUE(second.waitFor(QStringLiteral("cold: gather done"))) << second.log.toStdString();
+        ASSERT_TRUE(second.waitFor(QStringLiteral("warm: ROW seed end — 1 refs seeded"))) << second.log.toStdString();
+        ASSERT_TRUE(second.waitFor(QStringLiteral("launch hygiene — reconcile done"))) << second.log.toStdString();
         second.stop();
+        EXPECT_FALSE(second.log.contains(QStringLiteral("Phase 1:"))) << second.log.toStdString();
     }
 
     // Archived, the only note: the next start shows no note of the collection and writes the
