@@ -39,12 +39,12 @@ QHAppearancePortal::QHAppearancePortal(const QDBusConnection &bus, QObject *pare
     , m_bus(bus)
 {
     if (!m_bus.isConnected()) {
-        qCInfo(qhAppearanceLog) << "no session bus; the appearance stays light";
+        qCDebug(qhAppearanceLog) << "no session bus; the appearance stays light";
         return;
     }
     if (!m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
             QStringLiteral("ssv"), this, SLOT(settingChanged(QDBusMessage))))
-        qCInfo(qhAppearanceLog) << "cannot observe the appearance portal:" << m_bus.lastError().message();
+        qCDebug(qhAppearanceLog) << "cannot observe the appearance portal:" << m_bus.lastError().message();
 
     // Asynchronous, so a slow or missing portal never holds up the start.
     QDBusMessage read
@@ -55,7 +55,7 @@ QHAppearancePortal::QHAppearancePortal(const QDBusConnection &bus, QObject *pare
         call->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *call;
         if (reply.isError()) {
-            qCInfo(qhAppearanceLog) << "no appearance portal; the appearance stays light:" << reply.error().message();
+            qCDebug(qhAppearanceLog) << "no appearance portal; the appearance stays light:" << reply.error().message();
             return;
         }
         takeValue(reply.value().variant());

@@ -80,7 +80,7 @@ void QHCollectionStore::load()
             return;
         }
         path = *container + u'/' + groupMirrorFileName();
-        qCInfo(qhCollectionsLog()).noquote()
+        qCDebug(qhCollectionsLog()).noquote()
             << QStringLiteral("GROUPREAD: extension reading %1 exists=%2")
                    .arg(path, QFileInfo::exists(path) ? QStringLiteral("true") : QStringLiteral("false"));
     } else {
@@ -115,7 +115,7 @@ void QHCollectionStore::load()
         m_fileNeedsKeeping = true;
     }
     if (helper)
-        qCInfo(qhCollectionsLog()).noquote()
+        qCDebug(qhCollectionsLog()).noquote()
             << QStringLiteral("GROUPREAD: decoded %1 collections").arg(decoded.registry.collections.size());
     m_collections = decoded.registry.collections;
     m_activeCollectionID = decoded.registry.activeCollectionID;
@@ -159,7 +159,7 @@ void QHCollectionStore::writeGroupMirror()
         return;
     const std::optional<QString> container = QHSharedContainer::containerURL();
     if (!container) {
-        qCInfo(qhCollectionsLog()) << "GROUPMIRROR: no container URL — nothing written";
+        qCDebug(qhCollectionsLog()) << "GROUPMIRROR: no container URL — nothing written";
         return;
     }
     const QMutexLocker writing(&m_writeLock);
@@ -168,7 +168,7 @@ void QHCollectionStore::writeGroupMirror()
     if (const std::optional<QString> error = writeAtomically(path, registry.encoded()))
         qCWarning(qhCollectionsLog()).noquote() << QStringLiteral("GROUPMIRROR: write FAILED %1").arg(*error);
     else
-        qCInfo(qhCollectionsLog()).noquote()
+        qCDebug(qhCollectionsLog()).noquote()
             << QStringLiteral("GROUPMIRROR: wrote %1 collections to %2").arg(registry.collections.size()).arg(path);
 }
 

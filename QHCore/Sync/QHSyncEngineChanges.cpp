@@ -407,7 +407,7 @@ void QHSyncEngine::checkReferencesAtLaunch(const QSet<QString> &listed)
         if (!listed.contains(standardized(reference.fileURL)) && !QHFileAvailability::isAtItsPlace(reference.fileURL))
             misplaced.append(reference);
     }
-    qCInfo(qhSyncLog, "SYNC-LAUNCH-CHECK %d listed, %d known, %d not at their place", int(listed.size()),
+    qCDebug(qhSyncLog, "SYNC-LAUNCH-CHECK %d listed, %d known, %d not at their place", int(listed.size()),
         int(m_cachedReferences.size()), int(misplaced.size()));
     resolveUnlistedReferences(misplaced, listed);
 }

@@ -148,7 +148,7 @@ void AppDelegate::insertSkeletonRows(const QList<ScannedFile> &files)
         count = 0;
     }
     if (count > 0 && !QHIndexClear::clearAll(*context))
-        qCInfo(launchLog()).noquote() << QStringLiteral("Phase 1: batch clear failed — cleared one by one");
+        qCDebug(launchLog()).noquote() << QStringLiteral("Phase 1: batch clear failed — cleared one by one");
     for (const auto &[url, title, modified] : files) {
         const auto note = QHNote::create(title, QString(), false, std::nullopt);
         note->setFileURL(url);
@@ -183,7 +183,7 @@ void AppDelegate::buildColdSkeleton(
         },
         [this, done](QList<ScannedFile> files) {
             if (files.isEmpty()) {
-                qCInfo(launchLog()).noquote() << QStringLiteral("Phase 1: empty collection — no skeleton rows");
+                qCDebug(launchLog()).noquote() << QStringLiteral("Phase 1: empty collection — no skeleton rows");
                 return done(std::nullopt);
             }
             std::optional<QString> target;
@@ -198,7 +198,7 @@ void AppDelegate::buildColdSkeleton(
                     this, [this, files] { insertSkeletonRows(files); },
                     [files, target, done] {
                         QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
-                        qCInfo(launchLog()).noquote()
+                        qCDebug(launchLog()).noquote()
                             << QStringLiteral("Phase 1: built %1 skeleton rows from filenames").arg(files.size());
                         done(target);
                     });
@@ -373,16 +373,16 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
             }
             hideLaunchBanner();
             if (outcome.dataless > 0) {
-                qCInfo(launchLog()).noquote()
+                qCDebug(launchLog()).noquote()
                     << QStringLiteral("Phase 3: enriched %1 of %2; %3 dataless — downloads requested, streaming via "
                                       "live sync")
                            .arg(outcome.enriched)
                            .arg(outcome.total)
                            .arg(outcome.dataless);
             } else {
-                qCInfo(launchLog()).noquote() << QStringLiteral("Phase 3: enriched %1 of %2 — cold build complete")
-                                                     .arg(outcome.enriched)
-                                                     .arg(outcome.total);
+                qCDebug(launchLog()).noquote() << QStringLiteral("Phase 3: enriched %1 of %2 — cold build complete")
+                                                      .arg(outcome.enriched)
+                                                      .arg(outcome.total);
             }
             if (startMonitoring)
                 return startColdMonitoring(engine, std::nullopt, nullptr, finish);

@@ -190,7 +190,7 @@ void AppDelegate::runPeriodicChecks(const QString &reason)
 {
     if (!launchSyncHasFinished)
         return;
-    qInfo().noquote() << QStringLiteral("[QHChecks] ") + reason
+    qCDebug(launchLog()).noquote() << QStringLiteral("[QHChecks] ") + reason
             + QStringLiteral(": asking the Scheduled Export and the update look");
     checkScheduledExportDue();
     if (QHUpdateManager *manager = QHUpdateManager::current())

@@ -177,7 +177,7 @@ struct RebuildRun {
     {
         const QList<std::shared_ptr<QHNote>> dropped = QHIndexClear::dropCopiesOfNotesCachedMeanwhile(context);
         if (!dropped.isEmpty())
-            qCInfo(launchLog()).noquote()
+            qCDebug(launchLog()).noquote()
                 << QStringLiteral("rebuildCache: %1 note(s) cached meanwhile — kept their own row").arg(dropped.size());
         context.save();
         if (!owned.isEmpty())
@@ -244,7 +244,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     context->removeAll<QHNoteVersion>();
     context->save();
     if (!QHIndexClear::clearAll(*context))
-        qCInfo(launchLog()).noquote() << QStringLiteral("rebuildCache: batch clear failed — cleared one by one");
+        qCDebug(launchLog()).noquote() << QStringLiteral("rebuildCache: batch clear failed — cleared one by one");
     context->letGoOfSavedRows();
 
     const QHModelContext::BulkWrites bulkWrites(*context);

@@ -198,7 +198,7 @@ void AppDelegate::restoreFirstNote()
         return;
     }
     if (last->isDownloaded) {
-        qCInfo(launchLog()).noquote() << QStringLiteral("launch: opening last note directly (") + fileName(last->url)
+        qCDebug(launchLog()).noquote() << QStringLiteral("launch: opening last note directly (") + fileName(last->url)
                 + u')';
         pipeLog(QStringLiteral("restore branch = DIRECT-OPEN (downloaded)"), fileName(last->url));
         const QString url = last->url;
@@ -217,7 +217,7 @@ void AppDelegate::restoreFirstNote()
             });
         return;
     }
-    qCInfo(launchLog()).noquote() << QStringLiteral("launch: last note is a placeholder — untitled now, fetching ")
+    qCDebug(launchLog()).noquote() << QStringLiteral("launch: last note is a placeholder — untitled now, fetching ")
             + fileName(last->url);
     pipeLog(QStringLiteral("restore branch = PLACEHOLDER (untitled now, fetch+attach)"), fileName(last->url));
     openUntitledPlaceholder();
@@ -373,7 +373,7 @@ void AppDelegate::finishLaunchPipeline()
 void AppDelegate::runWarmStart(const std::shared_ptr<QHSyncEngine> &engine, const std::shared_ptr<QHLaunchTask> &task)
 {
     pipeLog(QStringLiteral("warm: ROW seed start"),
-        QStringLiteral("§6-A — refs from cache rows; evicted files = zero content reads"));
+        QStringLiteral("refs from cache rows; evicted files = zero content reads"));
     const auto stopped = [this, engine, task] {
         if (!task->isCancelled())
             return false;
@@ -440,7 +440,7 @@ void AppDelegate::startColdMonitoring(const std::shared_ptr<QHSyncEngine> &engin
         [this, engine, cancelled, finish] {
             if (cancelled())
                 return finish();
-            pipeLog(QStringLiteral("cold: startMonitoring"), QStringLiteral("§6-B — live sync in the FIRST session"));
+            pipeLog(QStringLiteral("cold: startMonitoring"), QStringLiteral("live sync in the FIRST session"));
             qhOffMain(
                 this, [engine] { engine->startMonitoring(); },
                 [this, engine, cancelled, finish] {
@@ -625,7 +625,7 @@ void AppDelegate::awaitLaunchTargetDownload(const QString &url, int checksLeft)
     const std::shared_ptr<QHUbiquity> ubiquity = QHUbiquity::shared();
     const bool local = !ubiquity || !ubiquity->isUbiquitousItem(url);
     if (local || ubiquity->downloadingStatus(url) == QHDownloadingStatus::current) {
-        qCInfo(launchLog()).noquote() << QStringLiteral("launch: last note downloaded — attaching ") + fileName(url);
+        qCDebug(launchLog()).noquote() << QStringLiteral("launch: last note downloaded — attaching ") + fileName(url);
         pipeLog(
             QStringLiteral("requestAndAttachLaunchTarget"), QStringLiteral("downloaded → attach · ") + fileName(url));
         if (!attachNoteToLaunchWindow(url)) {

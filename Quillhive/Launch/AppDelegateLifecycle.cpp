@@ -482,7 +482,7 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed()
         return false;
     if (hasEverPresentedDocumentWindow)
         return !isPerformingLocalOnlyFallback;
-    qCInfo(launchLog()) << "suppressed quit-on-last-window: no document window has appeared yet";
+    qCDebug(launchLog()) << "suppressed quit-on-last-window: no document window has appeared yet";
     return false;
 }
 
@@ -534,7 +534,7 @@ void AppDelegate::restoreWindowOnReopen()
             return;
         }
     }
-    qCInfo(launchLog()) << "reopen with no visible window \u2192 restoring one";
+    qCDebug(launchLog()) << "reopen with no visible window \u2192 restoring one";
     if (const std::shared_ptr<QHSyncEngine> engine = syncEngine) {
         autoLoadMostRecentNote(engine, std::nullopt);
         return;
@@ -545,7 +545,7 @@ void AppDelegate::restoreWindowOnReopen()
 
 void AppDelegate::newNote()
 {
-    qCInfo(launchLog()) << "New Note with no window \u2192 untitled document";
+    qCDebug(launchLog()) << "New Note with no window \u2192 untitled document";
     if (QHDocumentController *controller = QHDocumentController::shared())
         controller->openUntitledDocument(true);
     for (QWidget *window : QApplication::topLevelWidgets()) {

@@ -19,7 +19,7 @@ QString boolText(bool value)
 
 void QHLaunchContext::logLaunch()
 {
-    qCInfo(launchLog()).noquote() << line(currentFacts());
+    qCDebug(launchLog()).noquote() << line(currentFacts());
 }
 
 QHLaunchContext::Facts QHLaunchContext::currentFacts()

@@ -33,13 +33,13 @@ QString hours(double seconds)
 
 void QHUpdateDelegate::didFinishLoadingFeed(const QList<QHUpdateItem> &items)
 {
-    qCInfo(qhUpdatesLog).noquote() << QStringLiteral("Update feed loaded: %1 item(s).").arg(items.size());
+    qCDebug(qhUpdatesLog).noquote() << QStringLiteral("Update feed loaded: %1 item(s).").arg(items.size());
 }
 
 void QHUpdateDelegate::didFindValidUpdate(const QHUpdateItem &item)
 {
     probeFoundUpdate = true;
-    qCInfo(qhUpdatesLog).noquote()
+    qCDebug(qhUpdatesLog).noquote()
         << QStringLiteral("Update FOUND: %1 (build %2).").arg(item.displayVersion, item.build);
     if (onUpdateAvailabilityChanged)
         onUpdateAvailabilityChanged(true);
@@ -48,7 +48,7 @@ void QHUpdateDelegate::didFindValidUpdate(const QHUpdateItem &item)
 void QHUpdateDelegate::didNotFindUpdate()
 {
     probeFoundUpdate = false;
-    qCInfo(qhUpdatesLog).noquote() << "No update available (app already current).";
+    qCDebug(qhUpdatesLog).noquote() << "No update available (app already current).";
     if (onUpdateAvailabilityChanged)
         onUpdateAvailabilityChanged(false);
 }
@@ -58,8 +58,8 @@ void QHUpdateDelegate::didFinishUpdateCycle(Check check, const std::optional<QHU
     if (check != Check::updateInformation)
         return;
     const bool found = std::exchange(probeFoundUpdate, false);
-    qCInfo(qhUpdatesLog).noquote() << (found ? "Silent probe found an update."
-                                             : "Silent probe finished: nothing to present.");
+    qCDebug(qhUpdatesLog).noquote() << (found ? "Silent probe found an update."
+                                              : "Silent probe finished: nothing to present.");
     if (onProbeFinished)
         onProbeFinished(found);
 }
@@ -67,7 +67,7 @@ void QHUpdateDelegate::didFinishUpdateCycle(Check check, const std::optional<QHU
 void QHUpdateDelegate::didAbortWithError(const QHUpdateError &error)
 {
     if (error.isNoUpdate()) {
-        qCInfo(qhUpdatesLog).noquote() << "Check finished without an update (benign).";
+        qCDebug(qhUpdatesLog).noquote() << "Check finished without an update (benign).";
         return;
     }
     qCWarning(qhUpdatesLog).noquote() << QStringLiteral("Check FAILED: %1 code %2 \u2014 %3")
@@ -98,8 +98,8 @@ QHUpdateManager::QHUpdateManager(std::unique_ptr<QHUpdater> updater, QObject *pa
         m_updater->startUpdater();
     currentManager() = this;
     m_updater->setUpdateCheckInterval(scheduledCheckInterval);
-    qCInfo(qhUpdatesLog).noquote() << QStringLiteral("Updates: feed address configured=%1, automatic checks=%2.")
-                                          .arg(yesNo(hasFeed), yesNo(m_updater->automaticallyChecksForUpdates()));
+    qCDebug(qhUpdatesLog).noquote() << QStringLiteral("Updates: feed address configured=%1, automatic checks=%2.")
+                                           .arg(yesNo(hasFeed), yesNo(m_updater->automaticallyChecksForUpdates()));
 
     const QPointer<QHUpdateManager> self(this);
     m_updateDelegate.onProbeFinished = [self](bool found) {
@@ -122,10 +122,10 @@ QHUpdateManager::~QHUpdateManager()
 void QHUpdateManager::runLaunchProbe()
 {
     if (!m_updater->automaticallyChecksForUpdates()) {
-        qCInfo(qhUpdatesLog).noquote() << "Skipping launch probe \u2014 automatic updates turned OFF in Settings.";
+        qCDebug(qhUpdatesLog).noquote() << "Skipping launch probe \u2014 automatic updates turned OFF in Settings.";
         return;
     }
-    qCInfo(qhUpdatesLog).noquote() << "Launch probe (+4 s): starting the silent information check.";
+    qCDebug(qhUpdatesLog).noquote() << "Launch probe (+4 s): starting the silent information check.";
     m_lastCheckedAt = QDateTime::currentDateTimeUtc();
     m_updater->checkForUpdateInformation();
 }
@@ -135,27 +135,27 @@ void QHUpdateManager::lookWhileOpen()
     if (!QHUpdater::hasFeed() || !m_updater->automaticallyChecksForUpdates())
         return;
     if (m_updateIsAvailable) {
-        qCInfo(qhUpdatesLog).noquote() << "Look while open: skipped \u2014 the Update pill is already showing.";
+        qCDebug(qhUpdatesLog).noquote() << "Look while open: skipped \u2014 the Update pill is already showing.";
         return;
     }
     const double elapsed = double(m_lastCheckedAt.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
     const double recheck = QHUserDefaults::standard().doubleForKey(recheckSecondsKey());
     const double interval = recheck >= kMinimumRecheckSeconds ? recheck : kDefaultRecheckSeconds;
     if (elapsed < interval) {
-        qCInfo(qhUpdatesLog).noquote() << QStringLiteral(
+        qCDebug(qhUpdatesLog).noquote() << QStringLiteral(
             "Look while open: not due \u2014 last look %1 h ago; the next after %2 h.")
-                                              .arg(hours(elapsed), hours(interval));
+                                               .arg(hours(elapsed), hours(interval));
         return;
     }
     if (!m_updater->canCheckForUpdates() || m_updater->sessionInProgress()) {
-        qCInfo(qhUpdatesLog).noquote() << "Look while open: skipped \u2014 the updater is busy.";
+        qCDebug(qhUpdatesLog).noquote() << "Look while open: skipped \u2014 the updater is busy.";
         return;
     }
     m_lastCheckedAt = QDateTime::currentDateTimeUtc();
     m_probeShowsPill = true;
-    qCInfo(qhUpdatesLog).noquote() << QStringLiteral(
+    qCDebug(qhUpdatesLog).noquote() << QStringLiteral(
         "Look while open: last look %1 h ago; starting the silent information check.")
-                                          .arg(hours(elapsed));
+                                           .arg(hours(elapsed));
     m_updater->checkForUpdateInformation();
 }
 
@@ -173,10 +173,10 @@ void QHUpdateManager::probeFinished(bool found)
     if (!found)
         return;
     if (lookWhileOpen) {
-        qCInfo(qhUpdatesLog).noquote() << "Look while open found an update \u2014 the Update pill shows; no window.";
+        qCDebug(qhUpdatesLog).noquote() << "Look while open found an update \u2014 the Update pill shows; no window.";
         return;
     }
-    qCInfo(qhUpdatesLog).noquote()
+    qCDebug(qhUpdatesLog).noquote()
         << "Launch probe found an update \u2014 escalating to a user-initiated check to present it.";
     presentFoundUpdate(0);
 }
@@ -186,9 +186,9 @@ void QHUpdateManager::presentFoundUpdate(int attempt)
     const bool canCheck = m_updater->canCheckForUpdates();
     const bool busy = m_updater->sessionInProgress();
     if (canCheck && !busy) {
-        qCInfo(qhUpdatesLog).noquote() << QStringLiteral(
+        qCDebug(qhUpdatesLog).noquote() << QStringLiteral(
             "Presenting the found update through the user-initiated check (attempt %1).")
-                                              .arg(attempt);
+                                               .arg(attempt);
         m_updater->checkForUpdates();
         return;
     }

@@ -97,7 +97,7 @@ void QHUpdater::checkForUpdates()
 void QHUpdater::startCycle(QHUpdaterDelegate::Check check)
 {
     if (!canCheckForUpdates()) {
-        qCInfo(qhUpdatesLog) << "update check not started: the updater is not started or is busy";
+        qCDebug(qhUpdatesLog) << "update check not started: the updater is not started or is busy";
         return;
     }
     m_inSession = true;

@@ -57,8 +57,10 @@ QString launchElapsedText()
 
 void pipeLog(const QString &step, const QHTraceDetail &detail, const char *file, int line)
 {
+    if (!launchTraceLog().isDebugEnabled())
+        return;
     const QString text = message(step, detail);
-    qCInfo(launchTraceLog()).noquote()
+    qCDebug(launchTraceLog()).noquote()
         << QStringLiteral("PIPE %1  %2   \u00B7 %3").arg(launchElapsedText(), text, location(file, line));
 }
 

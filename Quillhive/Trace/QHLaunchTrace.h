@@ -14,9 +14,10 @@
 
 class QWidget;
 
-// The "com.quillhive.launch" category of the trace lines.
+// The "com.quillhive.launch" category of the trace lines; its debug level is off by default.
 const QLoggingCategory &launchTraceLog();
-// The application delegate's plain launch messages: a handle of its own in the same category.
+// The application delegate's plain launch messages: a handle of its own in the same category. Its
+// step-by-step messages are debug-level, like the trace.
 const QLoggingCategory &launchLog();
 
 // A step's detail: a fixed text, or a computation that the trace runs exactly once, when it
@@ -45,8 +46,9 @@ private:
     std::function<QString()> m_compute;
 };
 
-// Writes "PIPE <elapsed>  <step>[ — <detail>]   · <file>:<line>" at the info level; the detail
-// part only when the detail is not empty. File and line default to the caller's (the compilers'
+// Writes "PIPE <elapsed>  <step>[ — <detail>]   · <file>:<line>" at the debug level, which is off
+// unless QT_LOGGING_RULES turns it on ("com.quillhive.launch.debug=true"); the detail part only when
+// the detail is not empty. File and line default to the caller's (the compilers'
 // call-site builtins, which every compiler we build with has).
 void pipeLog(const QString &step, const QHTraceDetail &detail = {}, const char *file = __builtin_FILE(),
     int line = __builtin_LINE());

@@ -5,6 +5,7 @@
 
 #include "QHCore/NoteFormat/QHDocumentFile.h"
 #include "Quillhive/Launch/AppDelegate.h"
+#include "tests/Launch/QHChildCopies.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCryptographicHash>
@@ -88,6 +89,7 @@ class AppRun {
 public:
     AppRun()
     {
+        process.setProcessEnvironment(QHChildCopies::tracedEnvironment());
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(QStringLiteral(QH_APP_EXE), {});
     }

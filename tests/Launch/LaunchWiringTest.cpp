@@ -1,4 +1,5 @@
 #include "WidgetExtension/QHWidgetData.h"
+#include "tests/Launch/QHChildCopies.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +19,7 @@ TEST(LaunchWiring, StartingWritesTheTraceTheCrashFolderAndTheSnapshot)
 {
     const QString data = QHTest::homeDir() + QStringLiteral("/.local/share/Quillhive");
     QProcess app;
+    app.setProcessEnvironment(QHChildCopies::tracedEnvironment());
     app.start(QStringLiteral(QH_APP_EXE), {});
     ASSERT_TRUE(app.waitForStarted(30000));
     const QString snapshot = data + QStringLiteral("/group/widget-data.json");

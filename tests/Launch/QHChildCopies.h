@@ -1,6 +1,6 @@
 #pragma once
-// Copies of the application started by a test: a home and runtime folder of their own, waiting
-// for a line of their output, and stopping them as the desktop would.
+// Copies of the application started by a test: a home and runtime folder of their own, the launch
+// trace turned on, waiting for a line of their output, and stopping them as the desktop would.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +12,21 @@
 #include <unistd.h>
 
 namespace QHChildCopies {
+
+// The launch trace is debug-level, off unless the logging rules turn it on: the copies a test
+// waits on write it.
+inline void turnOnTrace(QProcessEnvironment &environment)
+{
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.quillhive.launch.debug=true"));
+}
+
+// This process's environment for a copy that shares its home, with the trace turned on.
+inline QProcessEnvironment tracedEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    turnOnTrace(environment);
+    return environment;
+}
 
 // A home of its own for the copies a test starts, with its own runtime folder.
 inline QProcessEnvironment childEnvironment(const QString &root)
@@ -30,6 +45,7 @@ inline QProcessEnvironment childEnvironment(const QString &root)
     QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("QH_ALLOW_MULTIPLE_INSTANCES"));
+    turnOnTrace(environment);
     return environment;
 }
 

@@ -85,11 +85,33 @@ TEST(LaunchTrace, LinesCarryStepDetailAndTheWritersFileAndLine)
         EXPECT_EQ(parsed.line, expected[i]);
         EXPECT_GE(parsed.milliseconds, previous) << "elapsed time went back";
         previous = parsed.milliseconds;
-        // Only the error line carries the mark, and only it is written at the warning level.
+        // Only the error line carries the mark, and only it is written at the warning level; the
+        // others are debug lines, written only where the category is turned on.
         const bool error = i == 4;
-        EXPECT_EQ(lines[i].type, error ? QtWarningMsg : QtInfoMsg) << i;
+        EXPECT_EQ(lines[i].type, error ? QtWarningMsg : QtDebugMsg) << i;
         EXPECT_EQ(lines[i].message.contains(QStringLiteral("\u26D4")), error) << i;
     }
+}
+
+// Unless the logging rules turn the trace on, a step writes nothing and computes no detail.
+TEST(LaunchTrace, StepsAreQuietUnlessTurnedOn)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"));
+    QStringList written;
+    static QStringList *sink = nullptr;
+    sink = &written;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { sink->append(message); });
+    int evaluations = 0;
+    pipeLog(QStringLiteral("docList.applySnapshot"), [&] {
+        ++evaluations;
+        return QStringLiteral("notes=3");
+    });
+    pipeLogFlagSet(QStringLiteral("docList.requestAutoSelectFirst"));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(written.isEmpty()) << written.join(u'\n').toStdString();
+    EXPECT_EQ(evaluations, 0);
+    EXPECT_TRUE(launchTraceLog().isInfoEnabled()) << "the category's other levels stay on";
 }
 
 TEST(LaunchTrace, WindowStateOfAView)

@@ -1,6 +1,8 @@
 #pragma once
-// Records what the categories log while the recorder lives, from any thread, in order.
+// Records what the categories log while the recorder lives, from any thread, in order: their
+// debug lines too, which the categories write only when they are turned on.
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -18,11 +20,13 @@ public:
     {
         s_current = this;
         m_previous = qInstallMessageHandler(&QHLogRecorder::handle);
+        s_previousFilter = QLoggingCategory::installFilter(&QHLogRecorder::filter);
     }
     ~QHLogRecorder()
     {
-        qInstallMessageHandler(m_previous);
         s_current = nullptr;
+        QLoggingCategory::installFilter(s_previousFilter);
+        qInstallMessageHandler(m_previous);
     }
     QHLogRecorder(const QHLogRecorder &) = delete;
     QHLogRecorder &operator=(const QHLogRecorder &) = delete;
@@ -51,7 +55,16 @@ private:
         }
     }
 
+    static void filter(QLoggingCategory *category)
+    {
+        if (s_previousFilter)
+            s_previousFilter(category);
+        if (s_current && s_current->m_categories.contains(QString::fromUtf8(category->categoryName())))
+            category->setEnabled(QtDebugMsg, true);
+    }
+
     static inline QHLogRecorder *s_current = nullptr;
+    static inline QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
     QStringList m_categories;
     QtMessageHandler m_previous = nullptr;
     mutable QMutex m_lock;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,8 @@ namespace {
 std::mutex g_logLock;
 QStringList *g_logged = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+bool g_recording = false;
 
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -74,17 +77,31 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }
+
+void turnOnOwnDebugLines(QLoggingCategory *category)
+{
+    if (g_previousFilter)
+        g_previousFilter(category);
+    if (g_recording && QByteArrayView(category->categoryName()).startsWith("com.quillhive."))
+        category->setEnabled(QtDebugMsg, true);
+}
 } // namespace
 
 LoggedLines::LoggedLines()
 {
-    std::lock_guard guard(g_logLock);
-    g_logged = new QStringList;
-    g_previousHandler = qInstallMessageHandler(recordMessage);
+    {
+        std::lock_guard guard(g_logLock);
+        g_logged = new QStringList;
+        g_previousHandler = qInstallMessageHandler(recordMessage);
+    }
+    g_recording = true;
+    g_previousFilter = QLoggingCategory::installFilter(turnOnOwnDebugLines);
 }
 
 LoggedLines::~LoggedLines()
 {
+    g_recording = false;
+    QLoggingCategory::installFilter(g_previousFilter);
     qInstallMessageHandler(g_previousHandler);
     std::lock_guard guard(g_logLock);
     delete g_logged;

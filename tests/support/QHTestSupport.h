@@ -40,8 +40,9 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// Every message logged while it lives, from any thread, as "category: text" lines. Messages still
-// reach the handler that was installed before.
+// Every message logged while it lives, from any thread, as "category: text" lines, the debug lines
+// of the application's own categories included, which they write only when turned on. Messages
+// still reach the handler that was installed before.
 class LoggedLines {
 public:
     LoggedLines();
