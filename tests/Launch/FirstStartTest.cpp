@@ -13,6 +13,7 @@
 #include "Quillhive/Widgets/QHAlert.h"
 #include "WidgetExtension/QHWidgetData.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/MainWindow/QHWindowProbes.h"
 #include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -27,21 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList listedTitles(const QHDocListViewController &list)
-{
-    QStringList titles;
-    const QAbstractItemModel *model = list.tableView()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        titles.append(model->index(row, 0).data(Qt::DisplayRole).toString());
-    return titles;
-}
-
-QString shownFile(const QHRootSplitViewController &root)
-{
-    const QHDocument *document = root.attachedDocument();
-    return document && document->fileURL() ? QFileInfo(*document->fileURL()).completeBaseName() : QString();
-}
 
 QStringList snapshotTitles()
 {

@@ -15,6 +15,7 @@
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/MainWindow/QHWindowProbes.h"
 #include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -49,20 +50,6 @@ QString installCollection()
     return root;
 }
 
-QStringList listedTitles(const QHDocListViewController &list)
-{
-    QStringList titles;
-    const QAbstractItemModel *model = list.tableView()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        titles.append(model->index(row, 0).data(Qt::DisplayRole).toString());
-    return titles;
-}
-
-QString shownFile(const QHRootSplitViewController &root)
-{
-    const QHDocument *document = root.attachedDocument();
-    return document && document->fileURL() ? QFileInfo(*document->fileURL()).completeBaseName() : QString();
-}
 
 // The front matter's lines but those the editor keeps for itself.
 QStringList frontMatterWithoutEditorState(const QByteArray &text)
