@@ -522,7 +522,6 @@ public:
     static QStringList referencePaths(const QHash<QUuid, QHDocumentReference> &references);
     static QStringList nonEmptyStrings(const QStringList &texts);
     static bool isDefaultCollectionLocal();
-    static bool isDefaultCollectionInDocuments();
 
     // ---- Collection switch ----
     // Carries the switch past the close of all documents; resumed at most once.

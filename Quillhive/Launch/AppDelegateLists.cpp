@@ -5,7 +5,6 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
-#include "QHPlatform/QHXdgFolders.h"
 
 #include <QFileInfo>
 
@@ -107,9 +106,3 @@ bool AppDelegate::isDefaultCollectionLocal()
     return active && active->isDefault && !active->isCloudSynced;
 }
 
-bool AppDelegate::isDefaultCollectionInDocuments()
-{
-    if (!isDefaultCollectionLocal())
-        return false;
-    return QHCollectionStore::shared().activeCollection()->path.startsWith(QHXdgFolders::documentsDirectory());
-}
