@@ -2,6 +2,7 @@
 
 #include "QHCore/Collections/QHCollectionStore.h"
 
+#include "QHCore/Index/QHStoreBuild.h"
 #include "QHCore/Index/QHStoreOpener.h"
 #include "QHCore/NoteFormat/QHStorageModeLog.h"
 #include "QHPlatform/QHXdgFolders.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -146,6 +149,22 @@ bool QHModelContainer::switchToCollection(const QUuid &collectionID)
     m_needsFullRebuild = fresh;
     m_activeCollectionID = collectionID;
     return fresh;
+}
+
+void QHModelContainer::install(QHStoreBuild &build)
+{
+    build.install();
+    const QString path = build.livePath();
+    QHStoreOpener::Result opened = QHStoreOpener::open(path, m_busyTimeoutMS);
+    if (!opened.store)
+        throw QHModelError(SQLITE_CANTOPEN, opened.retryError);
+    std::lock_guard guard(m_lock);
+    if (m_active && m_active->path() == path)
+        m_active = opened.store;
+    for (auto &store : m_collectionContainers) {
+        if (store && store->path() == path)
+            store = opened.store;
+    }
 }
 
 std::shared_ptr<QHModelStore> QHModelContainer::container() const

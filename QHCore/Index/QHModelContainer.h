@@ -16,6 +16,8 @@
 #include <mutex>
 #include <optional>
 
+class QHStoreBuild;
+
 class QHModelContainer : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,11 @@ public:
 
     // Opens a fresh store for the collection and makes it active; returns its rebuild flag.
     bool switchToCollection(const QUuid &collectionID);
+
+    // Puts a complete build in place of its live store and makes the contexts made from now on
+    // use it; those made before read the old file until they go. Throws QHModelError, with the
+    // live store left as it was.
+    void install(QHStoreBuild &build);
 
     std::shared_ptr<QHModelStore> container() const;
     std::unique_ptr<QHModelContext> newContext() const;

@@ -23,6 +23,16 @@ std::unique_ptr<SQLite::Database> QHModelStore::connect() const
     // its own around every call.
     auto db = std::make_unique<SQLite::Database>((memory ? m_uri : m_path).toStdString(),
         SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
+    if (m_building) {
+        // Nobody reads a store while it is built, and a build that does not end is thrown away:
+        // it needs neither a journal nor syncs, and its one connection keeps the lock.
+        db->exec("PRAGMA main.journal_mode = OFF");
+        db->exec("PRAGMA main.synchronous = OFF");
+        db->exec("PRAGMA main.locking_mode = EXCLUSIVE");
+        db->exec("PRAGMA temp_store = MEMORY");
+        db->exec("PRAGMA cache_size = -16384");
+        return db;
+    }
     db->exec("PRAGMA foreign_keys = ON");
     // With the write-ahead log this keeps the store consistent through any crash; a power loss
     // may only undo the last commits, which a cache of the note files can afford.

@@ -31,11 +31,15 @@ public:
 
 private:
     friend class QHStoreOpener;
+    friend class QHStoreBuild;
     QHModelStore(QString path, QString uri, int busyTimeoutMS);
 
     QString m_path;
     QString m_uri;
     int m_busyTimeoutMS;
+    // A store being built in a file of its own: written without a journal or syncs, by one
+    // connection that holds it alone.
+    bool m_building = false;
     // Held shared while the store is open, so that no process of ours deletes it meanwhile.
     std::unique_ptr<QHStoreLock> m_lock;
     // Keeps an in-memory database alive between contexts.

@@ -2,6 +2,7 @@
 
 #include "QHCore/Index/QHModelSchema.h"
 #include "QHCore/Index/QHModelStore.h"
+#include "QHCore/Index/QHStoreBuild.h"
 #include "QHCore/Index/QHStoreLock.h"
 
 #include <QDir>
@@ -77,6 +78,8 @@ QHStoreOpener::Result QHStoreOpener::open(const QString &path, int busyTimeoutMS
 {
     Result result;
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Builds killed before they were put in place leave their files beside the store.
+    QHStoreBuild::removeStrays(path);
     auto lock = std::make_unique<QHStoreLock>(path);
     // Waits while another process replaces a damaged store.
     if (lock->isValid() && !lock->lockShared(busyTimeoutMS)) {

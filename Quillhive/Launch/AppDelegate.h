@@ -35,6 +35,8 @@
 #include <variant>
 
 class QEvent;
+class QHModelContext;
+class QHStoreBuild;
 class QHBaseDocument;
 class QHDocumentController;
 class QHSingleInstance;
@@ -478,7 +480,36 @@ public:
     // Returns the number of notes indexed and the messages of the files skipped. Throws the
     // engine's error, QHRebuildError without a folder, or QHModelError. Changes the engine
     // reports meanwhile are handed to the change consumer when it ends.
+    struct RebuildOptions {
+        // Notes this application wrote get the ids of task lines their block does not know
+        // written back (queued for flushPendingFrontmatterWrites), as the cold build does.
+        bool writeBackTaskIDs = false;
+        // Fills the live store where it is, as for a store in memory, rather than a new file.
+        bool inPlace = false;
+        // Told on this thread after each batch: the files handled so far and all of them.
+        std::function<void(qsizetype handled, qsizetype total)> progress;
+    };
+    std::pair<qint64, QStringList> rebuildCache(QHSyncEngine &engine, const RebuildOptions &options);
     std::pair<qint64, QStringList> rebuildCache(QHSyncEngine &engine);
+    // The write that gives a note this application wrote the ids of the task lines its block
+    // does not know (derived: every task line's entry), with the digest and size of the file it
+    // leaves; none when there is nothing to write.
+    struct TaskIDWriteBack {
+        PendingFrontmatterWrite write;
+        QString digest;
+        qint64 size = 0;
+    };
+    static std::optional<TaskIDWriteBack> taskIDWriteBack(const QString &fileURL, const QHNoteFileParse &parsed,
+        const QList<QHFileFrontMatter::TaskEntry> &existing, const QList<QHFileFrontMatter::TaskEntry> &derived);
+    // Where a whole build of the active store writes: a new file that takes the store's place
+    // when complete, or none for a store in memory (or when no file can be made), which is then
+    // emptied and filled where it is.
+    static std::unique_ptr<QHStoreBuild> newStoreBuild(const QHModelContext &live);
+    // After a build: the rows of files that changed after the build read them (seen: the size
+    // and time each showed then), and of files listed now that the build did not know, follow
+    // the files; rows of files gone since go.
+    void followFilesChangedDuringBuild(QHSyncEngine &engine, const QList<QHDocumentReference> &references,
+        const QHash<QString, std::pair<qint64, qint64>> &seen, const QSet<QString> &known);
 
     // Index refresh: brings the active store in step with the note files, reading only the files
     // whose rows do not match. Without references it asks the engine to discover them.

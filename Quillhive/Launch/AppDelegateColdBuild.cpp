@@ -1,7 +1,7 @@
-// The cold index build: one bare row per note file from its name at once, then the rows filled
-// from their files newest first, then the engine seeded with what was read. A pool of threads
-// reads and parses the next batch of files while one writer thread fills and saves the batch
-// before; the main thread only shows the progress, at most twice a second.
+// The cold index build: one bare row per note file from its name at once, so the list shows them,
+// then the index rebuilt from the files (read and parsed on a pool, written by one thread into a
+// new store file that takes the store's place when complete), the engine seeded by its scan. The
+// main thread only shows the progress, at most twice a second.
 
 #include "AppDelegate.h"
 #include "AppDelegateLaunchBanner.h"
@@ -11,6 +11,7 @@
 #include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHStoreBuild.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Links/QHTitleIndex.h"
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
@@ -39,9 +40,6 @@ namespace {
 
 const QString coldBuildCompleteKey = QStringLiteral("qhColdBuildComplete");
 
-// Rows per batch: enough that a save costs little per note, few enough that the first rows are
-// filled at once.
-constexpr qsizetype batchSize = 256;
 // The list and the banner follow the build at most this often.
 constexpr qint64 progressInterval = 500;
 
@@ -66,53 +64,9 @@ std::optional<QDateTime> dailyDateOf(const QString &path)
     return QDateTime(day, QTime(0, 0), QTimeZone::utc());
 }
 
-// One row of the build, as the pool hands it to the writer.
-struct ColdItem {
-    QUuid rowID;
-    QString url;
-    bool dataless = false;
-    std::optional<QHDocumentReference> reference;
-    QHNoteFileParse parsed;
-};
-
-// Reads and parses one file. A file without our own block is read as the engine's scan reads it,
-// under the id of its place.
-void readItem(ColdItem &item, const QString &root, const QString &attachments)
-{
-    if (!QHFileAvailability::isSafeToReadNow(item.url)) {
-        item.dataless = true;
-        return;
-    }
-    item.parsed = QHNoteRowFill::parse(item.url, QHFileFrontMatter::pathID(root, item.url), attachments);
-    if (item.parsed.read)
-        item.reference = QHSyncEngine::reference(item.url, *item.parsed.read, item.parsed.note);
-}
-
-// Links resolved to a row while it was a skeleton follow the row to the id of its note.
-void retargetLinks(QHModelContext &context, const QHash<QUuid, QUuid> &renamed)
-{
-    if (renamed.isEmpty())
-        return;
-    const QList<QUuid> old = renamed.keys();
-    constexpr qsizetype chunk = 500;
-    try {
-        for (qsizetype start = 0; start < old.size(); start += chunk) {
-            QVariantList ids;
-            for (const QUuid &id : old.mid(start, chunk))
-                ids.append(id);
-            for (const auto &link :
-                context.fetch<QHBackLink>({ QHPredicate::in(QStringLiteral("targetNoteID"), ids), {}, {} })) {
-                link->setTargetNoteID(renamed.value(*link->targetNoteID()));
-            }
-        }
-        context.save();
-    } catch (const QHModelError &) {
-        // Those links stay unresolved until their notes are saved again.
-    }
-}
-
 struct ColdOutcome {
     bool noRows = false;
+    bool failed = false;
     qsizetype total = 0;
     qsizetype enriched = 0;
     qsizetype dataless = 0;
@@ -215,21 +169,22 @@ void AppDelegate::buildColdSkeleton(
 
 void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, bool startMonitoring, Done done)
 {
-    const QString attachments
-        = QDir(QHCollectionPath::activeDocumentsDirectory()).filePath(QStringLiteral(".attachments"));
     // Progress the writer reports to the main thread: rows handled so far and rows fetched.
     const QPointer<AppDelegate> self(this);
-    const auto report = [self](qsizetype handled, qsizetype total, bool showBanner) {
+    // The list is told only when its store has new rows: a build in a file of its own has none
+    // before it takes the store's place.
+    const auto report = [self](qsizetype handled, qsizetype total, bool showBanner, bool announce = true) {
         QMetaObject::invokeMethod(
             self,
-            [self, handled, total, showBanner] {
+            [self, handled, total, showBanner, announce] {
                 if (!self)
                     return;
                 if (showBanner) {
                     self->showLaunchBanner(total);
                     return;
                 }
-                QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
+                if (announce)
+                    QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
                 if (self->launchBanner) {
                     self->launchBanner->done = handled;
                     self->launchBanner->total = total;
@@ -241,12 +196,11 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
 
     qhOffMain(
         this,
-        [this, engine, attachments, report] {
+        [this, engine, report] {
             ColdOutcome outcome;
-            const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
             QList<QStringList> rows;
             try {
-                rows = context->query(QStringLiteral("SELECT id, fileURL FROM notes ORDER BY modifiedDate DESC"));
+                rows = QHModelContainer::shared().newContext()->query(QStringLiteral("SELECT fileURL FROM notes"));
             } catch (const QHModelError &) {
                 rows.clear();
             }
@@ -255,108 +209,42 @@ void AppDelegate::enrichColdIndex(const std::shared_ptr<QHSyncEngine> &engine, b
                 QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
                 return outcome;
             }
-            outcome.total = rows.size();
-            report(0, outcome.total, true);
-
-            QHash<QString, std::shared_ptr<QHTag>> tagCache;
-            QHTitleIndex titleIndex(*context);
-            QList<QHDocumentReference> references;
-            // Ids taken in this build, by file: a second file with the same id is repaired.
-            QHash<QUuid, QString> takenIDs;
-            // Skeleton ids that became the notes' own: links made before a note was read point
-            // at its skeleton id until the end.
-            QHash<QUuid, QUuid> renamedIDs;
-            qsizetype handled = 0;
-            QElapsedTimer sinceReport;
-            sinceReport.start();
-            // A few readers outpace the one writer; more only take the processor from it.
-            QThreadPool pool;
-            pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
-
-            const QString root = engine->containerRootURL();
-            const auto startBatch = [&](qsizetype start) {
-                auto batch = std::make_shared<QList<ColdItem>>();
-                for (qsizetype i = start; i < std::min(rows.size(), start + batchSize); ++i) {
-                    if (!rows[i].value(1).isEmpty())
-                        batch->append({ QUuid::fromString(rows[i][0]), rows[i][1], false, std::nullopt, {} });
-                }
-                for (qsizetype i = 0; i < batch->size(); ++i)
-                    pool.start([batch, i, root, attachments] { readItem((*batch)[i], root, attachments); });
-                return batch;
-            };
-
-            const QHModelContext::BulkWrites bulkWrites(*context);
-            std::shared_ptr<QList<ColdItem>> next = startBatch(0);
-            for (qsizetype start = 0; start < rows.size(); start += batchSize) {
-                pool.waitForDone();
-                if (m_stopping)
-                    return outcome;
-                const std::shared_ptr<QList<ColdItem>> batch = next;
-                if (start + batchSize < rows.size())
-                    next = startBatch(start + batchSize);
-                QVariantList ids;
-                for (const ColdItem &item : std::as_const(*batch))
-                    ids.append(item.rowID);
-                QHash<QUuid, std::shared_ptr<QHNote>> notes;
-                try {
-                    for (const auto &note :
-                        context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids), {}, {} }))
-                        notes.insert(note->id(), note);
-                } catch (const QHModelError &) {
-                }
-                for (ColdItem &item : *batch) {
-                    ++handled;
-                    if (item.dataless) {
-                        QHFileAvailability::startDownloading(item.url);
-                        ++outcome.dataless;
-                        continue;
-                    }
-                    const std::shared_ptr<QHNote> note = notes.value(item.rowID);
-                    if (!item.reference || !note)
-                        continue;
-                    QHDocumentReference &reference = *item.reference;
-                    const auto taken = takenIDs.constFind(reference.id);
-                    if (taken != takenIDs.cend() && *taken != reference.fileURL) {
-                        // Two files with one id: the later one gets an id of its own, as the
-                        // engine's scan gives it, and is read again as it is now.
-                        const QUuid repaired = engine->reassignSharedID(reference.fileURL, reference.id);
-                        if (repaired == reference.id || takenIDs.contains(repaired))
-                            continue;
-                        try {
-                            reference = engine->discoverDocumentReference(reference.fileURL);
-                        } catch (const QHError &) {
-                            continue;
-                        }
-                        reference.id = repaired;
-                        item.parsed = QHNoteRowFill::parse(reference.fileURL, repaired, attachments, reference.snippet);
-                    }
-                    takenIDs.insert(reference.id, reference.fileURL);
-                    if (item.rowID != reference.id)
-                        renamedIDs.insert(item.rowID, reference.id);
-                    note->setId(reference.id);
-                    enrichNote(note, reference, item.parsed, *context, tagCache, true, &titleIndex);
-                    references.append(reference);
-                    ++outcome.enriched;
-                }
-                try {
-                    context->save();
-                    // One batch of rows held at a time; the tags stay for the next batch.
-                    context->letGoOfSavedRows({ &QHTag::schemaMetadata() });
-                } catch (const QHModelError &) {
-                    // The batch stays skeleton rows; the live sync fills them as files change.
-                }
-                if (sinceReport.elapsed() >= progressInterval) {
-                    report(handled, outcome.total, false);
-                    sinceReport.restart();
+            report(0, rows.size(), true);
+            // Files not downloaded yet are asked for and not waited for: the live sync fills
+            // their rows when they arrive, and the next launch builds cold again.
+            for (const QStringList &row : std::as_const(rows)) {
+                const QString url = row.value(0);
+                if (!url.isEmpty() && !QHFileAvailability::isSafeToReadNow(url)) {
+                    QHFileAvailability::startDownloading(url);
+                    ++outcome.dataless;
                 }
             }
-            retargetLinks(*context, renamedIDs);
-            report(handled, outcome.total, false);
-            engine->seedReferences(references);
+            // The rows are made from the files in a new store file that takes the store's place
+            // when complete (the list shows the skeleton rows until then); the engine is seeded
+            // with what its scan read.
+            RebuildOptions options;
+            options.writeBackTaskIDs = true;
+            QElapsedTimer sinceReport;
+            sinceReport.start();
+            options.progress = [&](qsizetype handled, qsizetype total) {
+                if (sinceReport.elapsed() < progressInterval)
+                    return;
+                report(handled, total, false, false);
+                sinceReport.restart();
+            };
+            try {
+                const auto [indexed, skipped] = rebuildCache(*engine, options);
+                outcome.total = indexed + skipped.size();
+                outcome.enriched = indexed;
+            } catch (const QHError &error) {
+                qCWarning(launchLog()).noquote()
+                    << QStringLiteral("Phase 2: the index could not be built (%1)").arg(error.errorDescription());
+                outcome.failed = true;
+            }
+            report(outcome.enriched, outcome.total, false);
             flushPendingFrontmatterWrites();
-            writeWidgetSnapshot();
             // Not on the main thread: saving the settings waits for the disk.
-            if (outcome.dataless == 0)
+            if (!outcome.failed && outcome.dataless == 0)
                 QHUserDefaults::standard().setBool(coldBuildCompleteKey, true);
             return outcome;
         },

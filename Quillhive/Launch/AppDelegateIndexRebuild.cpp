@@ -1,5 +1,6 @@
-// The index rebuild: the store emptied and filled again from the note files the engine lists,
-// then the recovery pass over the note files it did not list.
+// The index rebuild: a new store filled from the note files the engine lists, then the recovery
+// pass over the note files it did not list, then put in the live store's place; the rows of files
+// changed meanwhile follow them after. A store in memory is emptied and filled where it is.
 //
 // A pool of threads reads and parses the next batch of files while this thread, the one writer,
 // turns the current batch into rows, saves it and lets the rows go, so no context ever holds
@@ -12,9 +13,11 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHNoteVersion.h"
+#include "QHCore/Index/QHStoreBuild.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Index/QHTaskVersion.h"
+#include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
@@ -28,6 +31,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +49,7 @@ struct Parsed {
     QSet<QString> tags;
     // The size and time of the file as it was read, if it was.
     std::optional<std::pair<qint64, qint64>> read;
+    std::optional<AppDelegate::TaskIDWriteBack> writeBack;
 };
 
 // Lower-cased title to note id; every title is known before the first row is made.
@@ -78,8 +84,10 @@ QHNoteRowFill::Options fillOptions()
     return options;
 }
 
-// Reads a listed file and makes its note row, with its task and link rows, on any thread.
-Parsed makeRows(const QHDocumentReference &reference, const QString &attachments, const Titles &titles)
+// Reads a listed file and makes its note row, with its task and link rows, on any thread. Task
+// lines keep the ids the block gives them, matched by their text; with writeBack, a note written
+// here whose block misses some gets the write that adds them.
+Parsed makeRows(const QHDocumentReference &reference, const QString &attachments, const Titles &titles, bool writeBack)
 {
     Parsed made;
     const QHNoteFileParse parsed
@@ -91,13 +99,18 @@ Parsed makeRows(const QHDocumentReference &reference, const QString &attachments
     made.note->setFileURL(reference.fileURL);
     made.note->setModifiedDate(parsed.read ? parsed.read->time.toDateTime() : reference.modifiedDate);
     made.note->setId(reference.id);
-    QHash<qint64, QUuid> ids;
-    if (parsed.note.hasBlock()) {
-        for (const auto &entry : parsed.note.frontMatter.taskEntries)
-            ids.insert(entry.paragraphIndex, entry.id);
-    }
+    const QList<QHFileFrontMatter::TaskEntry> existing
+        = parsed.note.hasBlock() ? parsed.note.frontMatter.taskEntries : QList<QHFileFrontMatter::TaskEntry>();
+    const QList<QHFileFrontMatter::TaskEntry> derived = QHFileFrontMatter::deriveTaskEntries(parsed.note.body, existing);
     QHNoteRowFill::applyFields(*made.note, parsed, fillOptions());
-    const QHNoteRowFill::OwnedRows owned = QHNoteRowFill::ownedRows(*made.note, parsed, taskIDs(parsed, ids));
+    if (writeBack) {
+        made.writeBack = AppDelegate::taskIDWriteBack(reference.fileURL, parsed, existing, derived);
+        if (made.writeBack) {
+            made.note->setFileDigest(made.writeBack->digest);
+            made.note->setFileSize(made.writeBack->size);
+        }
+    }
+    const QHNoteRowFill::OwnedRows owned = QHNoteRowFill::ownedRows(*made.note, parsed, derived);
     made.owned.reserve(owned.links.size() + owned.tasks.size() + parsed.extracted.backlinks.size());
     for (const auto &link : owned.links)
         made.owned.append(QHModelContext::storedRow(*link));
@@ -119,7 +132,7 @@ struct Batch {
 // note's are skipped with a message) and returns the batch the pool fills; wait for the pool
 // before reading. The titles stay unchanged until the pool is done.
 std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentReference> &references, qsizetype start,
-    const QString &attachments, const Titles &titles, QStringList &skipped)
+    const QString &attachments, const Titles &titles, bool writeBack, QStringList &skipped)
 {
     auto batch = std::make_shared<Batch>();
     batch->end = std::min(references.size(), start + QHNoteRowFill::batchSize);
@@ -133,8 +146,8 @@ std::shared_ptr<Batch> startBatch(QThreadPool &pool, const QList<QHDocumentRefer
     }
     batch->parsed.resize(batch->references.size());
     Parsed *out = batch->parsed.data();
-    QHNoteRowFill::spreadOverPool(pool, batch->parsed.size(), [batch, out, attachments, &titles](qsizetype i) {
-        out[i] = makeRows(*batch->references[i], attachments, titles);
+    QHNoteRowFill::spreadOverPool(pool, batch->parsed.size(), [batch, out, attachments, &titles, writeBack](qsizetype i) {
+        out[i] = makeRows(*batch->references[i], attachments, titles, writeBack);
     });
     return batch;
 }
@@ -144,6 +157,8 @@ struct RebuildRun {
     QString attachments;
     QHash<QString, std::shared_ptr<QHTag>> tagsByText;
     Titles titles;
+    // Other writers save into the store being filled: a row one of them saved wins.
+    bool sharedStore = true;
 
     std::shared_ptr<QHTag> tag(const QString &text)
     {
@@ -175,7 +190,8 @@ struct RebuildRun {
     // the rows the pool made for the batch's notes.
     void commit(const QList<QHModelContext::OwnedRows> &owned = {})
     {
-        const QList<std::shared_ptr<QHNote>> dropped = QHIndexClear::dropCopiesOfNotesCachedMeanwhile(context);
+        const QList<std::shared_ptr<QHNote>> dropped
+            = sharedStore ? QHIndexClear::dropCopiesOfNotesCachedMeanwhile(context) : QList<std::shared_ptr<QHNote>>();
         if (!dropped.isEmpty())
             qCDebug(launchLog()).noquote()
                 << QStringLiteral("rebuildCache: %1 note(s) cached meanwhile — kept their own row").arg(dropped.size());
@@ -188,7 +204,64 @@ struct RebuildRun {
 
 } // namespace
 
+std::unique_ptr<QHStoreBuild> AppDelegate::newStoreBuild(const QHModelContext &live)
+{
+    if (live.store()->isInMemory())
+        return nullptr;
+    try {
+        return std::make_unique<QHStoreBuild>(live.store()->path());
+    } catch (const QHModelError &error) {
+        qCWarning(launchLog()).noquote()
+            << QStringLiteral("index build: no new store file (%1) — built in place").arg(error.errorDescription());
+        return nullptr;
+    }
+}
+
+void AppDelegate::followFilesChangedDuringBuild(QHSyncEngine &engine, const QList<QHDocumentReference> &references,
+    const QHash<QString, std::pair<qint64, qint64>> &seen, const QSet<QString> &known)
+{
+    // One stat of each file tells whether it changed.
+    QList<QHDocumentReference> current;
+    bool changedSince = false;
+    for (const QHDocumentReference &reference : references) {
+        const auto read = seen.constFind(reference.fileURL);
+        struct stat status { };
+        const bool exists = ::stat(QFile::encodeName(reference.fileURL).constData(), &status) == 0;
+        if (read == seen.cend()
+            || (exists && qint64(status.st_size) == read->first
+                && QHFileTime { qint64(status.st_mtim.tv_sec), qint32(status.st_mtim.tv_nsec) }.sinceEpoch()
+                    == read->second)) {
+            current.append(reference);
+            continue;
+        }
+        changedSince = true;
+        try {
+            current.append(engine.discoverDocumentReference(reference.fileURL));
+        } catch (const QHError &) {
+            // Gone or unreadable now: the refresh deletes its row.
+        }
+    }
+    const QString root = engine.containerRootURL();
+    for (const QString &path : root.isEmpty() ? QStringList() : QHFileIndex::noteFiles(root)) {
+        if (known.contains(path))
+            continue;
+        changedSince = true;
+        try {
+            current.append(engine.discoverDocumentReference(path));
+        } catch (const QHError &) {
+            // Unreadable: the live sync takes it when it can be read.
+        }
+    }
+    if (changedSince)
+        refreshIndexFromFiles(engine, current);
+}
+
 std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
+{
+    return rebuildCache(engine, RebuildOptions());
+}
+
+std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, const RebuildOptions &options)
 {
     isRebuildingCache = true;
     struct Lowered {
@@ -196,7 +269,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         ~Lowered() { flag = false; }
     } lowered { isRebuildingCache };
 
-    const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+    std::unique_ptr<QHModelContext> live = QHModelContainer::shared().newContext();
     // The scan's own listing, so the folder is walked once.
     QStringList onDisk;
     const QList<QHDocumentReference> discovered = engine.discoverDocuments(&onDisk);
@@ -231,7 +304,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         QVariantList paths;
         for (const QString &path : std::as_const(unlisted))
             paths.append(path);
-        for (const auto &note : context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("fileURL"), paths), {}, {} })) {
+        for (const auto &note : live->fetch<QHNote>({ QHPredicate::in(QStringLiteral("fileURL"), paths), {}, {} })) {
             RecoveryEntry entry { note->id(), note->creationDate(), note->contentHash(), note->dailyDate(),
                 note->userProperties(), {}, note->lastCursorLocation() };
             for (const auto &task : note->tasks())
@@ -240,16 +313,27 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         }
     }
 
-    context->removeAll<QHTaskVersion>();
-    context->removeAll<QHNoteVersion>();
-    context->save();
-    if (!QHIndexClear::clearAll(*context))
-        qCDebug(launchLog()).noquote() << QStringLiteral("rebuildCache: batch clear failed — cleared one by one");
-    context->letGoOfSavedRows();
-
-    const QHModelContext::BulkWrites bulkWrites(*context);
-    QHModelContext::DeferredIndexes deferredIndexes(*context);
-    RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {} };
+    // The rows go into a new file that takes the store's place when complete; a store in memory
+    // (the files' store could not be opened) is emptied and filled where it is.
+    const std::unique_ptr<QHStoreBuild> build = options.inPlace ? nullptr : newStoreBuild(*live);
+    std::unique_ptr<QHModelContext> context;
+    std::optional<QHModelContext::BulkWrites> bulkWrites;
+    std::optional<QHModelContext::DeferredIndexes> deferredIndexes;
+    if (build) {
+        live.reset();
+        context = std::make_unique<QHModelContext>(build->store());
+    } else {
+        context = std::move(live);
+        context->removeAll<QHTaskVersion>();
+        context->removeAll<QHNoteVersion>();
+        context->save();
+        if (!QHIndexClear::clearAll(*context))
+            qCDebug(launchLog()).noquote() << QStringLiteral("rebuildCache: batch clear failed — cleared one by one");
+        context->letGoOfSavedRows();
+        bulkWrites.emplace(*context);
+        deferredIndexes.emplace(*context);
+    }
+    RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {}, !build };
     for (const QHDocumentReference &reference : std::as_const(references))
         run.titles.insert(reference.title.toLower(), reference.id);
     QStringList skipped;
@@ -263,12 +347,12 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     QThreadPool lettingGo;
     lettingGo.setMaxThreadCount(1);
     std::shared_ptr<Batch> next
-        = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, run.titles, skipped);
+        = references.isEmpty() ? nullptr : startBatch(pool, references, 0, run.attachments, run.titles, options.writeBackTaskIDs, skipped);
     while (next) {
         pool.waitForDone();
         std::shared_ptr<Batch> batch = next;
         next = batch->end < references.size()
-            ? startBatch(pool, references, batch->end, run.attachments, run.titles, skipped)
+            ? startBatch(pool, references, batch->end, run.attachments, run.titles, options.writeBackTaskIDs, skipped)
             : nullptr;
         QList<QHModelContext::OwnedRows> owned;
         owned.reserve(batch->parsed.size());
@@ -278,9 +362,13 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
             run.applyTags(made.note, made.tags);
             if (made.read)
                 seen.insert(batch->references[i]->fileURL, *made.read);
+            if (made.writeBack)
+                pendingFrontmatterWrites.append(made.writeBack->write);
             owned.append({ made.note, std::move(made.owned) });
         }
         run.commit(owned);
+        if (options.progress)
+            options.progress(batch->end, references.size());
         lettingGo.start([batch = std::move(batch), owned = std::move(owned)]() mutable {
             owned.clear();
             batch.reset();
@@ -356,7 +444,14 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
         note->setFileDigest(std::nullopt);
     }
     run.commit();
-    deferredIndexes.restore();
+    if (build) {
+        context.reset();
+        QHModelContainer::shared().install(*build);
+        context = QHModelContainer::shared().newContext();
+    } else {
+        deferredIndexes->restore();
+        bulkWrites.reset();
+    }
 
     quarantinedNoteNames = quarantined;
     writeWidgetSnapshot();
@@ -371,26 +466,10 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine)
     if (const auto registry = QHProjectRegistry::registered(); registry && !projects.isEmpty())
         registry->ensureExists(projects);
 
-    // Files written after the rebuild read them: their rows follow them now.
-    QList<QHDocumentReference> current;
-    bool changedSince = false;
-    for (const QHDocumentReference &reference : std::as_const(references)) {
-        const auto read = seen.constFind(reference.fileURL);
-        const auto time = qhContentModificationTime(reference.fileURL);
-        const qint64 size = QFileInfo(reference.fileURL).size();
-        if (read == seen.cend() || (time && size == read->first && time->sinceEpoch() == read->second)) {
-            current.append(reference);
-            continue;
-        }
-        changedSince = true;
-        try {
-            current.append(engine.discoverDocumentReference(reference.fileURL));
-        } catch (const QHError &) {
-            // Gone or unreadable now: the refresh deletes its row.
-        }
-    }
+    QSet<QString> known = handled;
+    for (const QString &path : std::as_const(unlisted))
+        known.insert(path);
     isRebuildingCache = false;
-    if (changedSince)
-        refreshIndexFromFiles(engine, current);
+    followFilesChangedDuringBuild(engine, references, seen, known);
     return { qint64(references.size()) - skipped.size(), skipped };
 }

@@ -21,6 +21,40 @@
 
 #include <algorithm>
 
+std::optional<AppDelegate::TaskIDWriteBack> AppDelegate::taskIDWriteBack(const QString &fileURL,
+    const QHNoteFileParse &parsed, const QList<QHFileFrontMatter::TaskEntry> &existing,
+    const QList<QHFileFrontMatter::TaskEntry> &derived)
+{
+    // Task lines the block does not know yet get their ids written into the file later, in notes
+    // this application wrote; a note without such a block (another application's, a hand-made
+    // one, none at all) is never written by indexing: it gets our front matter with its first
+    // change.
+    QSet<QUuid> known;
+    for (const auto &entry : existing)
+        known.insert(entry.id);
+    const bool allKnown
+        = std::all_of(derived.cbegin(), derived.cend(), [&](const auto &entry) { return known.contains(entry.id); });
+    if (allKnown || derived.isEmpty() || !parsed.read || !parsed.note.isWrittenHere())
+        return std::nullopt;
+    const QString baseName = QFileInfo(fileURL).completeBaseName();
+    const QString title = QHNoteFilename::isUUIDBasename(baseName) ? QStringLiteral("Untitled") : baseName;
+    QHFileFrontMatter frontMatter = parsed.note.frontMatter;
+    frontMatter.title = title;
+    frontMatter.taskEntries = derived;
+    try {
+        // Only the block changes: the body keeps the file's bytes, and the block its line breaks.
+        const QString text
+            = frontMatter.serialize(QHFileFrontMatter::fileBody(parsed.text), QHCollectionMode::quillhive,
+                QHLineEnds::mostCommon(parsed.text), QHFileFrontMatter::computeContentHash(parsed.note.body));
+        const QByteArray data = text.toUtf8();
+        return TaskIDWriteBack { { fileURL, data, QHTaskIDWriteBack::fingerprint(parsed.read->text) },
+            QHFileFrontMatter::computeRawDigest(data), data.size() };
+    } catch (const std::exception &) {
+        // Nothing queued: the row keeps the digest of the bytes read.
+        return std::nullopt;
+    }
+}
+
 QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDocumentReference &reference,
     QHModelContext &context, QHash<QString, std::shared_ptr<QHTag>> &tagCache, bool tagsComplete,
     QHTitleIndex *titleIndex)
@@ -90,35 +124,11 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
         }
     }
 
-    // Task lines the block does not know yet get their ids written into the file later, in notes
-    // this application wrote; a note without such a block (another application's, a hand-made
-    // one, none at all) is never written by indexing: it gets our front matter with its first
-    // change.
-    QSet<QUuid> known;
-    for (const auto &entry : existing)
-        known.insert(entry.id);
-    const bool allKnown
-        = std::all_of(derived.cbegin(), derived.cend(), [&](const auto &entry) { return known.contains(entry.id); });
-    if (!allKnown && !derived.isEmpty() && parsed.read && parsed.note.isWrittenHere()) {
-        const QString baseName = QFileInfo(reference.fileURL).completeBaseName();
-        const QString title = QHNoteFilename::isUUIDBasename(baseName) ? QStringLiteral("Untitled") : baseName;
-        QHFileFrontMatter frontMatter = parsed.note.frontMatter;
-        frontMatter.title = title;
-        frontMatter.taskEntries = derived;
-        try {
-            // Only the block changes: the body keeps the file's bytes, and the block its line breaks.
-            const QString text
-                = frontMatter.serialize(QHFileFrontMatter::fileBody(parsed.text), QHCollectionMode::quillhive,
-                    QHLineEnds::mostCommon(parsed.text), QHFileFrontMatter::computeContentHash(parsed.note.body));
-            const QByteArray data = text.toUtf8();
-            pendingFrontmatterWrites.append(
-                { reference.fileURL, data, QHTaskIDWriteBack::fingerprint(parsed.read->text) });
-            // The row already describes the file as the write-back leaves it (which keeps its date).
-            note->setFileDigest(QHFileFrontMatter::computeRawDigest(data));
-            note->setFileSize(data.size());
-        } catch (const std::exception &) {
-            // Nothing queued: the row keeps the digest of the bytes read.
-        }
+    if (const auto writeBack = taskIDWriteBack(reference.fileURL, parsed, existing, derived)) {
+        pendingFrontmatterWrites.append(writeBack->write);
+        // The row already describes the file as the write-back leaves it (which keeps its date).
+        note->setFileDigest(writeBack->digest);
+        note->setFileSize(writeBack->size);
     }
     return parsed.text;
 }

@@ -257,3 +257,54 @@ TEST_F(AppDelegateIndex, TheIdsOfNewTasksAreWrittenBackKeepingTheFilesLinesAndBr
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n---\r\n") + body)) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("\r\n")), text.count(u'\n'));
 }
+
+namespace {
+
+// Every row of every table of the active store, in the store's order; what each run makes afresh
+// (the own ids of tags, tasks and links, a tag's date of making) left out.
+QStringList storeRows()
+{
+    const auto context = QHModelContainer::shared().newContext();
+    QStringList rows;
+    for (const QStringList &table : context->query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        const QString name = table.value(0);
+        QStringList columns;
+        for (const QStringList &column : context->query(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(name)))
+            columns.append(column.value(0));
+        QStringList kept;
+        for (const QString &column : std::as_const(columns)) {
+            const bool fresh = (column == QLatin1String("id") && name != QLatin1String("notes"))
+                || (column == QLatin1String("createdDate") && name == QLatin1String("tags"));
+            if (!fresh)
+                kept.append(u'"' + column + u'"');
+        }
+        for (const QStringList &row : context->query(
+                 QStringLiteral("SELECT %1 FROM %2 ORDER BY 1, 2").arg(kept.join(QStringLiteral(", ")), name)))
+            rows.append(name + QStringLiteral(": ") + row.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+} // namespace
+
+// The rebuild into a new store file and the rebuild that fills the store where it is (a store in
+// memory) give the same rows, table by table: foreign notes, tasks, links, tags and properties.
+TEST_F(AppDelegateIndex, ARebuildIntoANewFileHoldsTheRowsOfARebuildInPlace)
+{
+    QHCollectionTest::copyTree(QHTest::fixturePath(QStringLiteral("Launch/rebuild")), root);
+    writeNote(QStringLiteral("Foreign.md"),
+        QStringLiteral("---\ntags: [plan, home]\nstatus: draft\n---\n# Foreign\n- [ ] call [[Other]] #errand\n- [x] done\n"));
+    writeNote(QStringLiteral("Other.md"), QStringLiteral("Links back to [[Foreign]] and [[Nowhere]] #plan\n"));
+    QHSyncEngine engine(root);
+    // The first run settles what it repairs in the files (a shared id).
+    delegate.rebuildCache(engine);
+    AppDelegate::RebuildOptions inPlace;
+    inPlace.inPlace = true;
+    delegate.rebuildCache(engine, inPlace);
+    const QStringList filledInPlace = storeRows();
+    delegate.rebuildCache(engine);
+    const QStringList built = storeRows();
+    EXPECT_GT(built.size(), 20);
+    EXPECT_EQ(built.join(u'\n').toStdString(), filledInPlace.join(u'\n').toStdString());
+}
