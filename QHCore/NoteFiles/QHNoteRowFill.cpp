@@ -41,7 +41,7 @@ QHNoteFileParse QHNoteRowFill::parse(
 
 int QHNoteRowFill::parsingThreads()
 {
-    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 8);
 }
 
 void QHNoteRowFill::spreadOverPool(QThreadPool &pool, qsizetype count, std::function<void(qsizetype)> work)

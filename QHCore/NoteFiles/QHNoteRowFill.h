@@ -63,8 +63,8 @@ public:
     // Notes a writer turns into rows and saves at once: enough that a save costs little per note,
     // few enough to keep memory flat.
     static constexpr qsizetype batchSize = 256;
-    // Threads that parse for one writer: a few parse faster than it writes; more only take the
-    // processor from the writer on a busy machine.
+    // Threads that parse for one writer: writing a store file in bulk, the writer outpaces four
+    // of them, so up to eight, leaving one processor to the writer.
     static int parsingThreads();
     // Starts work(i) for every index below count, the indices shared out among the pool's
     // threads, so that the caller can write meanwhile; all have run once the pool is done.
