@@ -67,6 +67,7 @@ const QHEntityDescription &QHNote::schemaMetadata()
             qhField("fileSize", QHFieldType::int64, qint64(0)),
             qhField("fileModificationTime", QHFieldType::int64, qint64(0)),
             qhField("searchTitle", QHFieldType::string, QString()),
+            qhField("titleKey", QHFieldType::string, QString()),
             qhField("searchText", QHFieldType::string, QString()),
             qhField("textStart", QHFieldType::string, QString()),
             qhToMany("tags", "QHTag", "notes", QHDeleteRule::nullify),
@@ -77,8 +78,9 @@ const QHEntityDescription &QHNote::schemaMetadata()
         // compares every row's file, date and digest: read from an index, not from rows as large
         // as their text.
         // The warm launch lists every note's reference with a snippet: from an index holding all
-        // it reads, so that no page of any text is loaded.
-        d.indexes = { { QStringLiteral("id") }, { QStringLiteral("isTrashed"), QStringLiteral("sortModifiedDate") },
+        // it reads, so that no page of any text is loaded. Links find their notes by title key.
+        d.indexes = { { QStringLiteral("id") }, { QStringLiteral("titleKey") },
+            { QStringLiteral("isTrashed"), QStringLiteral("sortModifiedDate") },
             { QStringLiteral("isTrashed"), QStringLiteral("status") },
             { QStringLiteral("id"), QStringLiteral("fileURL"), QStringLiteral("modifiedDate"),
                 QStringLiteral("fileDigest") },
@@ -114,6 +116,38 @@ void QHNote::setTitle(const QString &v)
 {
     setValue(fTitle, v);
     setValue(fSearchTitle, QHUnicode::searchFolded(v));
+    setValue(fTitleKey, titleKeyOf(v));
+}
+
+QString QHNote::titleKeyOf(const QString &title)
+{
+    return QHUnicode::canonical(title.toLower());
+}
+
+QHPredicate QHNote::titled(const QString &key, TitleMatch match)
+{
+    const QString field = QStringLiteral("titleKey");
+    switch (match) {
+    case TitleMatch::exact:
+        break;
+    case TitleMatch::withExtension:
+        // Keys are compared by their code points, in which "/" follows ".".
+        return QHPredicate::equal(field, key)
+            || (QHPredicate::greaterOrEqual(field, QString(key + u'.'))
+                && QHPredicate::less(field, QString(key + u'/')));
+    case TitleMatch::prefixed: {
+        // Every key that begins with this one lies below the key whose last code point is one
+        // more (those of U+10FFFF dropped first); nothing lies above a key of U+10FFFF alone.
+        std::u32string end = key.toStdU32String();
+        while (!end.empty() && end.back() == 0x10FFFF)
+            end.pop_back();
+        if (end.empty())
+            return QHPredicate::greaterOrEqual(field, key);
+        end.back() = end.back() == 0xD7FF ? 0xE000 : end.back() + 1;
+        return QHPredicate::greaterOrEqual(field, key) && QHPredicate::less(field, QString::fromStdU32String(end));
+    }
+    }
+    return QHPredicate::equal(field, key);
 }
 
 void QHNote::setText(const QString &v)

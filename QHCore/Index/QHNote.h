@@ -3,6 +3,7 @@
 // the note without reading it, with its task, tag and link rows.
 
 #include "QHCore/Index/QHModelRow.h"
+#include "QHCore/Index/QHPredicate.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 
 #include <QMap>
@@ -53,6 +54,7 @@ public:
         fFileSize,
         fFileModificationTime,
         fSearchTitle,
+        fTitleKey,
         fSearchText,
         fTextStart,
         fTags,
@@ -67,7 +69,8 @@ public:
     QUuid id() const { return uuid(fId); }
     void setId(const QUuid &v) { setValue(fId, v); }
     QString title() const { return string(fTitle); }
-    // Title and text also keep their folded forms (searchTitle, searchText), which searches match.
+    // Title and text also keep their folded forms (searchTitle, searchText), which searches match;
+    // the title keeps its key too (titleKey), by which lookups find it.
     void setTitle(const QString &v);
     QString text() const { return string(fText); }
     void setText(const QString &v);
@@ -75,6 +78,18 @@ public:
     // QHUnicode::searchFolded(v) and leadingCharacters(v, textStartLength) give them.
     void setText(const QString &v, const QString &searchFolded, const QString &start);
     QString searchTitle() const { return string(fSearchTitle); }
+    QString titleKey() const { return string(fTitleKey); }
+    // The title key: the title in lower case, then in canonical form, so that titles differing
+    // only in letter case or in how their accents are composed have one key.
+    static QString titleKeyOf(const QString &title);
+    // Which titles a lookup by key takes: those whose key is the key; also those whose key is
+    // the key, "." and an extension ("Plan" finds "Plan.md", not "Planet" or "Plan/x"); or every
+    // key that begins with the key.
+    enum class TitleMatch { exact, withExtension, prefixed };
+    // The notes whose title key matches so, trashed ones included: each match one search of the
+    // titleKey index. A condition on the trash would take the query off that index, so it is the
+    // caller's to apply to the rows found.
+    static QHPredicate titled(const QString &key, TitleMatch match);
     QString searchText() const { return string(fSearchText); }
     // The text's first characters (as SQLite's substr(text, 1, textStartLength) counts them),
     // kept with the text so that a list of snippets reads no whole text.

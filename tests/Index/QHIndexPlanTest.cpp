@@ -1,3 +1,4 @@
+#include "QHCore/Index/QHNote.h"
 #include "tests/Index/QHIndexTestStore.h"
 
 // The lookups that run often must be answered from an index, never by scanning the entity.
@@ -43,4 +44,23 @@ TEST(QHIndexPlan, FrequentLookupsUseIndexes)
                                                  "fileModificationTime, fileDigest, textStart FROM notes"))
         plan += row.last() + "\n";
     EXPECT_TRUE(plan.contains("COVERING INDEX")) << plan.toStdString();
+
+    // Every lookup of a note by title searches the title key index, whatever the title holds and
+    // whichever titles it takes; the sort by stored row may follow it.
+    for (const QString &title : { QStringLiteral("Plan"), QStringLiteral("\u00C4rger caf\u00E9") }) {
+        for (const QHNote::TitleMatch match :
+            { QHNote::TitleMatch::exact, QHNote::TitleMatch::withExtension, QHNote::TitleMatch::prefixed }) {
+            QVariantList bindings;
+            const QString where
+                = QHNote::titled(QHNote::titleKeyOf(title), match).sql(QHNote::schemaMetadata(), bindings);
+            plan.clear();
+            for (const QStringList &row :
+                context->query("EXPLAIN QUERY PLAN SELECT * FROM notes WHERE " + where + " ORDER BY pk ASC", bindings))
+                plan += row.last() + "\n";
+            const std::string shown
+                = title.toStdString() + " " + std::to_string(int(match)) + ": " + plan.toStdString();
+            EXPECT_TRUE(plan.contains("USING INDEX notes_titleKey")) << shown;
+            EXPECT_FALSE(plan.contains("SCAN")) << shown;
+        }
+    }
 }
