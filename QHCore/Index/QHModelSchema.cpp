@@ -145,8 +145,6 @@ QStringList createStatements()
                                      "PRIMARY KEY(note_pk, tag_pk)) WITHOUT ROWID")
                           .arg(QLatin1String(noteTagsTable)));
     statements.append(QStringLiteral("CREATE INDEX note_tags_tag_pk ON %1(tag_pk)").arg(QLatin1String(noteTagsTable)));
-    // A link's title finds its note without reading every title: titles in any ASCII case.
-    statements.append(QStringLiteral("CREATE INDEX notes_title_nocase ON notes(\"title\" COLLATE NOCASE)"));
     return statements;
 }
 

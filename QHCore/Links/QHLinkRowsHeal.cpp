@@ -98,30 +98,24 @@ QSet<QUuid> QHLinkRows::healTargets(const std::shared_ptr<QHNote> &note, const Q
     // Titles are keys in canonical form: equivalent spellings are one title, case counts.
     QHash<QString, QUuid> byTitle;
     if (!open.isEmpty()) {
-        QVariantList spellings;
-        for (const QString &reference : std::as_const(open)) {
-            for (const QString &form : { reference, reference.normalized(QString::NormalizationForm_C),
-                     reference.normalized(QString::NormalizationForm_D) }) {
-                if (!spellings.contains(form))
-                    spellings.append(form);
-            }
-        }
-        try {
-            for (const auto &titled :
-                context.fetch<QHNote>({ QHPredicate::in(QStringLiteral("title"), spellings) && outOfTrash(), {}, {} }))
-                byTitle.insert(QHUnicode::canonical(titled->title()), titled->id());
-        } catch (const QHModelError &) {
-        }
         QStringList unmatched;
         for (const QString &reference : std::as_const(open)) {
-            if (!byTitle.contains(QHUnicode::canonical(reference)))
+            const QString title = QHUnicode::canonical(reference);
+            try {
+                // Of the notes out of the trash titled so in any case, the last in this case.
+                for (const auto &titled : QHTitleIndex::linkMatches(reference, context).exact) {
+                    if (QHUnicode::canonical(titled->title()) == title)
+                        byTitle.insert(title, titled->id());
+                }
+            } catch (const QHModelError &) {
+            }
+            if (!byTitle.contains(title))
                 unmatched.append(reference);
         }
         std::sort(unmatched.begin(), unmatched.end());
         for (qsizetype i = 0; i < unmatched.size() && i < caseFallbackLimit; ++i) {
             const QString &reference = unmatched.at(i);
-            const std::shared_ptr<QHNote> found
-                = QHTitleIndex::noteWithKey(QHTitleIndex::titleKey(reference), context);
+            const std::shared_ptr<QHNote> found = QHTitleIndex::noteWithKey(QHNote::titleKeyOf(reference), context);
             if (found && !found->isTrashed())
                 byTitle.insert(QHUnicode::canonical(reference), found->id());
         }

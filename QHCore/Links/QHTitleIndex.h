@@ -1,6 +1,6 @@
 #pragma once
-// Note rows by their title in lower case, so a pass that makes many link rows resolves every
-// link title without a fetch per note. Later rows of the same title win.
+// Note rows by title. Titles match by their key (QHNote::titleKeyOf: any letter case, composed or
+// decomposed accents), and every lookup here is one search of the store's title key index.
 
 #include <QDateTime>
 #include <QHash>
@@ -16,9 +16,9 @@
 class QHModelContext;
 class QHNote;
 
-// The notes a link text names: those whose title is the text in any case, and those whose title
-// is the text followed by "." and an extension, and, when asked for, those whose title merely
-// begins with the text. Each in the store's order; no note is in two of them.
+// The notes a link text names: those whose title key is the text's, and those whose key is the
+// text's followed by "." and an extension, and, when asked for, those whose key merely begins
+// with the text's. Each in the store's order; no note is in two of them.
 struct QHLinkTitleMatches {
     QList<std::shared_ptr<QHNote>> exact;
     QList<std::shared_ptr<QHNote>> withExtension;
@@ -37,12 +37,15 @@ class QHTitleIndex {
 public:
     explicit QHTitleIndex(QHModelContext &context);
 
-    // Records the row under its current title; the titles of the store load first.
+    // Records the row under its current title, for a pass that makes rows before it saves them.
     void add(const std::shared_ptr<QHNote> &note);
+    // The note with that title: the last recorded here, else the last in the store's order,
+    // trashed notes included; none when none has it or the store cannot be read.
     std::shared_ptr<QHNote> note(const QString &title);
 
-    // The notes with those titles, by title in lower case; a failed fetch finds nothing. The
-    // threshold is the callers' hint; titles match in any case, so one pass over the rows serves.
+    // The notes with those titles, by title in lower case: for each, the last in the store's
+    // order, trashed notes included; a failed fetch finds nothing. The threshold is the callers'
+    // hint; each title is one search of the index, however many there are.
     static QHash<QString, std::shared_ptr<QHNote>> notes(
         const QSet<QString> &titles, QHModelContext &context, int batchThreshold);
 
@@ -58,21 +61,16 @@ public:
     static QList<QHLinkSuggestion> linkSuggestions(const QString &text, const std::optional<QUuid> &excluding,
         int limit, bool requiringFile, QHModelContext &context);
     // The first note out of the trash, in the store's order, whose title key is the text's key or
-    // begins with it followed by "."; none when none has it. A text in ASCII is looked up through
-    // the store's title index; any other reads every title. Throws QHModelError when the store
+    // begins with it followed by "."; none when none has it. Throws QHModelError when the store
     // cannot be read.
     static std::shared_ptr<QHNote> firstLinkMatch(const QString &linkText, QHModelContext &context);
 
-    // The title key: the title in lower case and canonical form.
-    static QString titleKey(const QString &title);
-    // One note whose title key is key: the last in the store's order, trashed notes included;
-    // none when none has it or the store cannot be read.
+    // One note whose title key (QHNote::titleKeyOf) is key: the last in the store's order, trashed
+    // notes included; none when none has it or the store cannot be read.
     static std::shared_ptr<QHNote> noteWithKey(const QString &key, QHModelContext &context);
 
 private:
-    void load();
-
     QHModelContext &m_context;
-    QHash<QString, std::shared_ptr<QHNote>> m_notes;
-    bool m_loaded = false;
+    // The recorded rows by title key.
+    QHash<QString, std::shared_ptr<QHNote>> m_added;
 };

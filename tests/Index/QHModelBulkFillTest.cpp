@@ -41,7 +41,7 @@ TEST(QHModelBulkFill, DeferredIndexesComeBackAsTheSchemaMakesThem)
         EXPECT_TRUE(holds(during, "tasks_id_unique |"));
         EXPECT_TRUE(holds(during, "notes_id |"));
         EXPECT_FALSE(holds(during, "tasks_note_pk |"));
-        EXPECT_FALSE(holds(during, "notes_title_nocase |"));
+        EXPECT_FALSE(holds(during, "notes_titleKey |"));
         deferred.restore();
         EXPECT_EQ(indexes(*context), schema);
     }

@@ -208,3 +208,75 @@ TEST(QHTitleIndexFirstLinkMatch, FirstEqualOrDottedTitleInStoreOrderOutOfTheTras
         EXPECT_EQ(found ? found->id() : QUuid(), c.expected ? c.expected->id() : QUuid()) << c.request.toStdString();
     }
 }
+
+// Every lookup by title takes titles that differ only in letter case or in how their accents are
+// composed for one title; those that ask for an extension take "Plan.md" for "Plan", and never a
+// longer word or a path.
+TEST(QHTitleIndexLookups, CaseAndCompositionAreOneTitleAndAnExtensionIsADotOnly)
+{
+    LinkTargetsTest test;
+    const auto cafe = test.addNote(QStringLiteral("Caf\u00E9"));
+    const auto aerger = test.addNote(QStringLiteral("A\u0308RGER"));
+    const auto greek = test.addNote(QStringLiteral("\u03A3\u039F\u03A6\u0399\u0391"));
+    const auto planet = test.addNote(QStringLiteral("Planet"));
+    const auto path = test.addNote(QStringLiteral("Plan/x"));
+    const auto plan = test.addNote(QStringLiteral("Plan.md"));
+    const auto spaced = test.addNote(QStringLiteral("Plan b"));
+    const auto idOf = [](const std::shared_ptr<QHNote> &note) { return note ? note->id() : QUuid(); };
+    const struct {
+        QString request;
+        // What the lookups of the title itself find, and what those taking an extension find besides.
+        std::shared_ptr<QHNote> exact;
+        std::shared_ptr<QHNote> withExtension;
+    } cases[] = {
+        { QStringLiteral("CAFE\u0301"), cafe, nullptr },
+        { QStringLiteral("caf\u00E9"), cafe, nullptr },
+        { QStringLiteral("\u00E4rger"), aerger, nullptr },
+        { QStringLiteral("\u00C4RGER"), aerger, nullptr },
+        { QStringLiteral("\u03C3\u03BF\u03C6\u03B9\u03B1"), greek, nullptr },
+        { QStringLiteral("Plan"), nullptr, plan },
+        { QStringLiteral("PLAN.MD"), plan, nullptr },
+        { QStringLiteral("plan/X"), path, nullptr },
+        { QStringLiteral("Plane"), nullptr, nullptr },
+        { QStringLiteral("Cafe"), nullptr, nullptr },
+    };
+    for (const auto &c : cases) {
+        const std::string shown = c.request.toStdString();
+        QHTitleIndex index(*test.context);
+        EXPECT_EQ(idOf(index.note(c.request)), idOf(c.exact)) << shown;
+        EXPECT_EQ(idOf(QHTitleIndex::notes({ c.request }, *test.context, 40).value(c.request.toLower())), idOf(c.exact))
+            << shown;
+        EXPECT_EQ(idOf(QHTitleIndex::noteWithKey(QHNote::titleKeyOf(c.request), *test.context)), idOf(c.exact))
+            << shown;
+        const QHLinkTitleMatches matches = QHTitleIndex::linkMatches(c.request, *test.context);
+        EXPECT_EQ(test.titles(matches.exact), c.exact ? QStringList { c.exact->title() } : QStringList()) << shown;
+        EXPECT_EQ(test.titles(matches.withExtension),
+            c.withExtension ? QStringList { c.withExtension->title() } : QStringList())
+            << shown;
+        EXPECT_EQ(
+            idOf(QHTitleIndex::firstLinkMatch(c.request, *test.context)), idOf(c.exact ? c.exact : c.withExtension))
+            << shown;
+    }
+
+    // Asked for, the other titles that begin with the text follow, in the store's order.
+    EXPECT_EQ(test.titles(QHTitleIndex::linkMatches(QStringLiteral("PLAN"), *test.context, true).otherPrefixed),
+        (QStringList { "Planet", "Plan/x", "Plan b" }));
+    EXPECT_EQ(test.titles(QHTitleIndex::linkMatches(QStringLiteral("\u00E4"), *test.context, true).otherPrefixed),
+        (QStringList { "A\u0308RGER" }));
+
+    // A later row of the key wins where one note is found, in the trash too; links take none there.
+    const auto trashed = test.addNote(QStringLiteral("\u00E4rger"), true);
+    const QString request = QStringLiteral("\u00C4rger");
+    EXPECT_EQ(idOf(QHTitleIndex(*test.context).note(request)), trashed->id());
+    EXPECT_EQ(idOf(QHTitleIndex::notes({ request }, *test.context, 40).value(request.toLower())), trashed->id());
+    EXPECT_EQ(idOf(QHTitleIndex::noteWithKey(QHNote::titleKeyOf(request), *test.context)), trashed->id());
+    EXPECT_EQ(test.titles(QHTitleIndex::linkMatches(request, *test.context).exact), QStringList { "A\u0308RGER" });
+    EXPECT_EQ(idOf(QHTitleIndex::firstLinkMatch(request, *test.context)), aerger->id());
+    // A row recorded by a pass wins over the store's.
+    QHTitleIndex index(*test.context);
+    const auto made = QHNote::create(QStringLiteral("a\u0308rger"));
+    index.add(made);
+    EXPECT_EQ(idOf(index.note(request)), made->id());
+    Q_UNUSED(planet)
+    Q_UNUSED(spaced)
+}
