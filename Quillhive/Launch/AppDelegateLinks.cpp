@@ -358,8 +358,11 @@ void AppDelegate::createNoteFromLink()
 
 void AppDelegate::openNoteByTitle(const QString &title)
 {
-    // The title is a bound value compared for equality, never a pattern.
-    const std::shared_ptr<QHNote> row = firstNote(QHPredicate::equal(QStringLiteral("title"), title));
+    // The title is a bound value compared for equality, never a pattern; its key finds the rows
+    // through the title key index.
+    const std::shared_ptr<QHNote> row
+        = firstNote(QHNote::titled(QHNote::titleKeyOf(title), QHNote::TitleMatch::exact)
+            && QHPredicate::equal(QStringLiteral("title"), title));
     if (row) {
         openNote(row->id(), true);
         return;

@@ -565,12 +565,17 @@ std::function<std::optional<QString>(const QString &)> QHPreviewPaneViewControll
         return none;
     QHash<QString, QString> ids;
     try {
-        QVariantList titles;
-        for (const QString &target : targets)
-            titles.append(target);
+        // The notes titled exactly so, found by their title keys, in the store's order.
         auto context = QHModelContainer::shared().newContext();
-        const auto rows = context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("title"), titles), {}, {} });
-        for (const auto &row : rows)
+        QMap<qint64, std::shared_ptr<QHNote>> rows;
+        for (const QString &target : targets) {
+            for (const auto &row : context->fetch<QHNote>(
+                     { QHNote::titled(QHNote::titleKeyOf(target), QHNote::TitleMatch::exact), {}, {} })) {
+                if (targets.contains(row->title()))
+                    rows.insert(row->persistentID(), row);
+            }
+        }
+        for (const auto &row : std::as_const(rows))
             if (!row->isTrashed() && !ids.contains(row->title().toLower()))
                 ids.insert(row->title().toLower(), row->id().toString(QUuid::WithoutBraces).toUpper());
     } catch (const std::exception &) {
