@@ -52,15 +52,15 @@ struct Parsed {
     std::optional<AppDelegate::TaskIDWriteBack> writeBack;
 };
 
-// Lower-cased title to note id; every title is known before the first row is made.
+// Title key to note id; every title is known before the first row is made.
 using Titles = QHash<QString, QUuid>;
 
-// The row's links to titles, resolved by lower-cased title, each with the line that holds it.
+// The row's links to titles, resolved by title key, each with the line that holds it.
 QList<std::shared_ptr<QHBackLink>> titleLinks(const QHNoteFileParse &parsed, const Titles &titles)
 {
     QList<std::shared_ptr<QHBackLink>> links;
     for (const QString &title : parsed.extracted.backlinks) {
-        const auto target = titles.constFind(title.toLower());
+        const auto target = titles.constFind(QHNote::titleKeyOf(title));
         links.append(QHBackLink::create(QHNoteRowFill::linkContext(title, parsed.note.body), 0,
             target == titles.cend() ? std::nullopt : std::optional<QUuid>(*target), title));
     }
@@ -335,7 +335,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, c
     }
     RebuildRun run { *context, QDir(root).filePath(QStringLiteral(".attachments")), {}, {}, !build };
     for (const QHDocumentReference &reference : std::as_const(references))
-        run.titles.insert(reference.title.toLower(), reference.id);
+        run.titles.insert(QHNote::titleKeyOf(reference.title), reference.id);
     QStringList skipped;
     // What each file showed as it was read, to hand files changed since then to a refresh.
     QHash<QString, std::pair<qint64, qint64>> seen;
@@ -438,7 +438,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, c
         }
         body.note.hasCreated = true; // the pass chose the creation date itself
         context->insert(note);
-        run.titles.insert(name.toLower(), note->id());
+        run.titles.insert(QHNote::titleKeyOf(name), note->id());
         run.fill(note, body, ids);
         note->setContentHash(QHFileFrontMatter::computeContentHash(body.note.body));
         note->setFileDigest(std::nullopt);
