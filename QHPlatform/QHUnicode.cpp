@@ -282,6 +282,42 @@ QList<QHRange> wordRanges(const QString &text)
     return words;
 }
 
+qsizetype wordCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    // Opening an iterator loads its rules; each thread keeps one and gives it the next text.
+    struct Iterator {
+        UBreakIterator *breaks = nullptr;
+        ~Iterator()
+        {
+            if (breaks)
+                ubrk_close(breaks);
+        }
+    };
+    thread_local Iterator iterator;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator.breaks) {
+        iterator.breaks = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            iterator.breaks = nullptr;
+            return wordRanges(text).size();
+        }
+    }
+    ubrk_setText(iterator.breaks, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return wordRanges(text).size();
+    qsizetype count = 0;
+    ubrk_first(iterator.breaks);
+    for (int32_t end = ubrk_next(iterator.breaks); end != UBRK_DONE; end = ubrk_next(iterator.breaks)) {
+        if (ubrk_getRuleStatus(iterator.breaks) != UBRK_WORD_NONE)
+            ++count;
+    }
+    // The iterator keeps no pointer into a text that goes.
+    ubrk_setText(iterator.breaks, nullptr, 0, &status);
+    return count;
+}
+
 QString searchFolded(const QString &text)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);

@@ -67,6 +67,8 @@ QString canonical(const QString &text);
 // guess; its dictionaries segment Chinese, Japanese and Thai whatever the locale) whose rule
 // status is not "none", so spaces and punctuation are left out.
 QList<QHRange> wordRanges(const QString &text);
+// The number of those ranges, without making them.
+qsizetype wordCount(const QString &text);
 // The boundary between user-perceived characters (ICU character breaks) nearest before index, and
 // nearest after it; index itself is never answered unless it is the start or end of the text.
 qsizetype graphemeBoundaryBefore(const QString &text, qsizetype index);

@@ -1,5 +1,6 @@
 #include "QHCalendar.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 
 #include <algorithm>
@@ -26,16 +27,26 @@ qint64 wallMilliseconds(QDate day, QTime time)
 
 QHCalendar QHCalendar::current()
 {
-    // Building a zone reads its rules; the zone's name is cheap to ask for and rarely changes.
+    // Building a zone reads its rules, and asking for the zone's name reads the system's settings:
+    // the name is asked again when TZ changes and otherwise at most once a second.
     static QMutex lock;
     static QByteArray knownId;
+    static QByteArray knownTZ;
     static QTimeZone known;
-    const QByteArray id = QTimeZone::systemTimeZoneId();
+    static QElapsedTimer sinceAsked;
+    const QByteArray tz = qgetenv("TZ");
     QMutexLocker locker(&lock);
+    if (known.isValid() && tz == knownTZ && sinceAsked.isValid() && sinceAsked.elapsed() < 1000)
+        return QHCalendar(known);
+    locker.unlock();
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    locker.relock();
     if (id != knownId || !known.isValid()) {
         known = QTimeZone::systemTimeZone();
         knownId = id;
     }
+    knownTZ = tz;
+    sinceAsked.start();
     return QHCalendar(known);
 }
 

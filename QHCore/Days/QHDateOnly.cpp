@@ -71,6 +71,19 @@ std::optional<QDateTime> QHDateOnly::Formatter::date(const QString &text) const
 {
     if (!fitsPattern(text))
         return std::nullopt;
+    // The day pattern of every stored date, read without the formatter; what is no real day goes
+    // to the formatter, which decides.
+    if (m_pattern == QLatin1String("yyyy-MM-dd")) {
+        const auto number = [&](qsizetype from, qsizetype length) {
+            int value = 0;
+            for (qsizetype i = from; i < from + length; ++i)
+                value = value * 10 + (text.at(i).unicode() - u'0');
+            return value;
+        };
+        const QDate day(number(0, 4), number(5, 2), number(8, 2));
+        if (day.isValid() && day.year() > 0)
+            return calendar().moment(day, QTime(0, 0));
+    }
     const std::optional<QDateTime> fields = m_fields.parse(text);
     if (!fields)
         return std::nullopt;

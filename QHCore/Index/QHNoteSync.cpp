@@ -38,7 +38,7 @@ QString uuidText(const QUuid &id)
 qint64 QHNote::wordCount(const QString &text)
 {
     // The root rules, no locale: what the index has always counted.
-    return QHUnicode::wordRanges(text).size();
+    return QHUnicode::wordCount(text);
 }
 
 bool QHNote::updateBodyDerivedCounters(const QString &bodyText)

@@ -130,6 +130,22 @@ QString QHFileFrontMatter::canonicalTaskText(const QString &line, const QStringL
         keys.append(reservedKeys);
     keys.append(projectKeywords);
 
+    // In ASCII text with ASCII keys a token can only be there where a key and its colon are, in
+    // any case: most task lines have none, and the expression costs far more than the look.
+    const auto isAscii = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (isAscii(text) && std::all_of(keys.cbegin(), keys.cend(), isAscii)
+        && std::none_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
+               for (qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive); at >= 0;
+                    at = text.indexOf(key, at + 1, Qt::CaseInsensitive)) {
+                   if (at + key.size() < text.size() && text.at(at + key.size()) == u':')
+                       return true;
+               }
+               return false;
+           }))
+        return QHUnicode::trimmedWhitespaceAndNewlines(text);
+
     const auto regex = cachedRegex(keys, QStringLiteral("\\s*\\b(?:"), QStringLiteral("):\\S+"));
     return QHUnicode::trimmedWhitespaceAndNewlines(regex->replace(text, QString()));
 }
