@@ -1,5 +1,5 @@
-// The index rebuilt from the note files of a collection: the generated 10,000 notes, or a copy of
-// the folder named by QH_BENCH_FOLDER (the build may give plain notes a front matter, so it never
+// The index rebuilt from the note files of a collection: the generated 10,000 notes (or as many as
+// QH_BENCH_NOTES says), or a copy of the folder named by QH_BENCH_FOLDER (the build may give plain notes a front matter, so it never
 // runs on the folder itself). The figures to watch, in one run:
 // - rebuild_to_cmark: a rebuild into an empty store against cmark-gfm (GFM extensions, one
 //   thread, this process) parsing the same files; at most 1.0 (writer_cpu_s: the processor
@@ -57,7 +57,10 @@ struct Collection {
             QHCorpus::copyCollection(QFile::decodeName(given), root);
         } else {
             QString error;
-            if (!QHCorpus::writeCollection(root, { kNotes, kSeed }, &error))
+            // QH_BENCH_NOTES: another number of generated notes, to see how the costs grow.
+            const int notes = qEnvironmentVariableIsSet("QH_BENCH_NOTES") ? qEnvironmentVariableIntValue("QH_BENCH_NOTES")
+                                                                           : kNotes;
+            if (!QHCorpus::writeCollection(root, { notes, kSeed }, &error))
                 qFatal("corpus: %s", qPrintable(error));
         }
     }

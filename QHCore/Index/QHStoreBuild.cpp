@@ -174,6 +174,8 @@ void QHStoreBuild::install()
         SQLite::Database db(m_path.toStdString(), SQLite::OPEN_READWRITE);
         db.exec("PRAGMA cache_size = -16384");
         db.exec("PRAGMA temp_store = MEMORY");
+        // The indexes' sorts share out over a few threads.
+        db.exec("PRAGMA threads = 4");
         db.exec("BEGIN");
         for (const QString &statement : QHModelSchema::createStatements()) {
             if (statement.startsWith(QLatin1String("CREATE INDEX ")))
