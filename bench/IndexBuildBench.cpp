@@ -129,29 +129,29 @@ QStringList column(sqlite3 *db, const QString &sql)
 }
 
 // What SQLite alone takes to write the rows the rebuild wrote: every table of the built store
-// copied into an empty file made with the same tables, in one transaction, with the store's
-// journal and sync settings and the same order of work (the unique indexes first, the others
-// after the rows, then the checkpoint a build ends with).
-double sqliteCopySeconds(const QString &storePath, const QString &copyPath)
+// copied into an empty file made with the same tables, in one transaction, the unique indexes
+// first and the others after the rows. Journalled: with the live store's journal and sync
+// settings, ending with the checkpoint a fill in place ends with. In bulk: as a rebuild writes its
+// new file, no journal, no syncs, the lock kept, 16 KB pages, then one sync of the file.
+double sqliteCopySeconds(const QString &storePath, const QString &copyPath, bool bulk)
 {
-    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+    const QStringList companions = { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") };
+    for (const QString &suffix : companions)
         QFile::remove(copyPath + suffix);
     sqlite3 *db = nullptr;
     if (sqlite3_open(QFile::encodeName(copyPath).constData(), &db) != SQLITE_OK)
         qFatal("sqlite copy: cannot open %s", qPrintable(copyPath));
-    execute(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-    execute(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
-    execute(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    const QStringList settings = bulk
+        ? QStringList { QStringLiteral("PRAGMA page_size = 16384"), QStringLiteral("PRAGMA main.journal_mode = OFF"),
+              QStringLiteral("PRAGMA main.synchronous = OFF"), QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE") }
+        : QStringList { QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = NORMAL"),
+              QStringLiteral("PRAGMA wal_autocheckpoint = 0") };
+    for (const QString &setting : settings)
+        execute(db, setting);
     execute(db, QStringLiteral("PRAGMA cache_size = -16384"));
     execute(db, QStringLiteral("ATTACH DATABASE '%1' AS built").arg(QString(storePath).replace(u'\'', QStringLiteral("''"))));
     const QString schema = QStringLiteral("SELECT sql FROM built.sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' AND type = ");
-    for (const QString &sql : column(db, schema + QStringLiteral("'table'")))
-        execute(db, sql);
     const QStringList indexes = column(db, schema + QStringLiteral("'index'"));
-    for (const QString &sql : indexes) {
-        if (sql.startsWith(QStringLiteral("CREATE UNIQUE")))
-            execute(db, sql);
-    }
     const QStringList tables
         = column(db, QStringLiteral("SELECT name FROM built.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
     if (tables.isEmpty())
@@ -160,42 +160,6 @@ double sqliteCopySeconds(const QString &storePath, const QString &copyPath)
     QElapsedTimer timer;
     timer.start();
     execute(db, QStringLiteral("BEGIN"));
-    for (const QString &table : tables)
-        execute(db, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM built.\"%1\"").arg(table));
-    for (const QString &sql : indexes) {
-        if (!sql.startsWith(QStringLiteral("CREATE UNIQUE")))
-            execute(db, sql);
-    }
-    execute(db, QStringLiteral("COMMIT"));
-    execute(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    sqlite3_close(db);
-    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
-        QFile::remove(copyPath + suffix);
-    return seconds;
-}
-
-// The same rows bulk-loaded as a rebuild writes its new file: no journal, no syncs, the lock kept,
-// 16 KB pages, the unique indexes first and the others after the rows, then one sync of the file.
-double bulkFloorSeconds(const QString &storePath, const QString &copyPath)
-{
-    QFile::remove(copyPath);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(copyPath).constData(), &db) != SQLITE_OK)
-        qFatal("bulk copy: cannot open %s", qPrintable(copyPath));
-    execute(db, QStringLiteral("PRAGMA page_size = 16384"));
-    execute(db, QStringLiteral("PRAGMA main.journal_mode = OFF"));
-    execute(db, QStringLiteral("PRAGMA main.synchronous = OFF"));
-    execute(db, QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"));
-    execute(db, QStringLiteral("PRAGMA cache_size = -16384"));
-    execute(db, QStringLiteral("ATTACH DATABASE '%1' AS built").arg(QString(storePath).replace(u'\'', QStringLiteral("''"))));
-    const QString schema = QStringLiteral("SELECT sql FROM built.sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' AND type = ");
-    const QStringList tables
-        = column(db, QStringLiteral("SELECT name FROM built.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    const QStringList indexes = column(db, schema + QStringLiteral("'index'"));
-    QElapsedTimer timer;
-    timer.start();
-    execute(db, QStringLiteral("BEGIN"));
     for (const QString &sql : column(db, schema + QStringLiteral("'table'")))
         execute(db, sql);
     for (const QString &sql : indexes) {
@@ -209,12 +173,17 @@ double bulkFloorSeconds(const QString &storePath, const QString &copyPath)
             execute(db, sql);
     }
     execute(db, QStringLiteral("COMMIT"));
+    if (!bulk)
+        execute(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     sqlite3_close(db);
-    QFile file(copyPath);
-    if (file.open(QIODevice::ReadWrite))
-        ::fsync(file.handle());
+    if (bulk) {
+        QFile file(copyPath);
+        if (file.open(QIODevice::ReadWrite))
+            ::fsync(file.handle());
+    }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    QFile::remove(copyPath);
+    for (const QString &suffix : companions)
+        QFile::remove(copyPath + suffix);
     return seconds;
 }
 
@@ -263,10 +232,9 @@ void BM_IndexBuild(benchmark::State &state)
         state.PauseTiming();
         peakAddedKB = std::max(peakAddedKB, statusKB("VmHWM:") - before);
         cmark += cmarkSeconds(files);
-        sqliteCopy += sqliteCopySeconds(
-            QHModelContainer::defaultStorePath(), QDir(copyFolder.path()).filePath(QStringLiteral("copy.sqlite")));
-        bulkFloor += bulkFloorSeconds(
-            QHModelContainer::defaultStorePath(), QDir(copyFolder.path()).filePath(QStringLiteral("bulk.sqlite")));
+        const QString copy = QDir(copyFolder.path()).filePath(QStringLiteral("copy.sqlite"));
+        sqliteCopy += sqliteCopySeconds(QHModelContainer::defaultStorePath(), copy, false);
+        bulkFloor += sqliteCopySeconds(QHModelContainer::defaultStorePath(), copy, true);
         stats += statSeconds(files);
         QHNoteFileRead::resetCount();
         timer.restart();

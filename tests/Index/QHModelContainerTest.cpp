@@ -22,20 +22,6 @@ void saveNote(QHModelContainer &container, const QString &title)
     context->save();
 }
 
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    QString result = sqlite3_step(statement) == SQLITE_ROW
-        ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
-        : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return result;
-}
-
 // A second process that opens the store with SQLite alone, starts a transaction given by the
 // statements, says so on a pipe and keeps it open until told to end (it never commits).
 class HoldingProcess {
@@ -169,7 +155,7 @@ TEST(QHModelContainer, DamagedStoresAreReplacedAndFlagged)
         EXPECT_FALSE(container.storeFailure()) << c.what;
         EXPECT_FALSE(container.container()->isInMemory()) << c.what;
         saveNote(container, "after");
-        EXPECT_EQ(integrity(QHModelContainer::storePath(id)), "ok") << c.what;
+        EXPECT_EQ(QHTest::databaseIntegrity(QHModelContainer::storePath(id)), "ok") << c.what;
 
         // Switching to it reports the same.
         const QUuid again = QUuid::createUuid();
@@ -195,7 +181,7 @@ TEST(QHModelContainer, AStoreHeldInAWriteTransactionIsLeftAlone)
         EXPECT_EQ(container.newContext()->fetchCount<QHNote>(), 1);
     }
     writer.end();
-    EXPECT_EQ(integrity(path), "ok");
+    EXPECT_EQ(QHTest::databaseIntegrity(path), "ok");
     QHModelContainer after(id);
     EXPECT_EQ(after.newContext()->fetchCount<QHNote>(), 1);
 }
@@ -224,7 +210,7 @@ TEST(QHModelContainer, ALockedStoreIsNeverDeletedAndTheProcessGoesOnInMemory)
         EXPECT_TRUE(QFileInfo::exists(path));
     }
     locker.end();
-    EXPECT_EQ(integrity(path), "ok");
+    EXPECT_EQ(QHTest::databaseIntegrity(path), "ok");
     QHModelContainer after(id);
     EXPECT_FALSE(after.needsFullRebuild());
     auto context = after.newContext();

@@ -36,20 +36,6 @@ void addNotes(QHModelContext &context, const QStringList &names)
     context.save();
 }
 
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    QString result = sqlite3_step(statement) == SQLITE_ROW
-        ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
-        : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return result;
-}
-
 QStringList buildFiles(const QString &storePath)
 {
     return QFileInfo(storePath).absoluteDir().entryList(
@@ -111,7 +97,7 @@ TEST(StoreBuild, TheBuiltStoreTakesThePlaceOfTheLiveOneWhileOldReadersKeepTheirs
         EXPECT_EQ(titles(*again).size(), 5);
     }
     fresh.reset();
-    EXPECT_EQ(integrity(path), QStringLiteral("ok"));
+    EXPECT_EQ(QHTest::databaseIntegrity(path), QStringLiteral("ok"));
     const QHStoreOpener::Result reopened = QHStoreOpener::open(path);
     ASSERT_TRUE(reopened.store);
     EXPECT_FALSE(reopened.needsRebuild);

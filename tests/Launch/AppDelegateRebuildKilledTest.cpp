@@ -28,20 +28,6 @@
 
 namespace {
 
-QString integrity(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    QString result = sqlite3_step(statement) == SQLITE_ROW
-        ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
-        : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return result;
-}
-
 QMap<QString, QByteArray> contentsOf(const QString &root)
 {
     QMap<QString, QByteArray> contents;
@@ -111,7 +97,7 @@ TEST(RebuildKilled, AKilledRebuildLeavesAWholeStoreAndEveryNoteAsItWas)
         if (childHome.startsWith(QDir::tempPath() + QStringLiteral("/quillhive-test-")))
             QDir(childHome).removeRecursively();
 
-        ASSERT_EQ(integrity(store), QStringLiteral("ok")) << "kill " << kill;
+        ASSERT_EQ(QHTest::databaseIntegrity(store), QStringLiteral("ok")) << "kill " << kill;
         ASSERT_EQ(notesIn(), notes) << "kill " << kill;
     }
     EXPECT_EQ(contentsOf(root), before);

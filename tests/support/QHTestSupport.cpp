@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unicode/timezone.h>
 
 #include <algorithm>
@@ -132,6 +133,20 @@ std::string icuDefaultZone()
     std::string text;
     id.toUTF8String(text);
     return text;
+}
+
+QString databaseIntegrity(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
+    QString result = sqlite3_step(statement) == SQLITE_ROW
+        ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
+        : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result;
 }
 
 } // namespace QHTest

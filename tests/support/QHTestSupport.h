@@ -25,6 +25,9 @@ QString readFixture(const QString &relative);
 void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &modified = {});
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString &path);
+// The first line of SQLite's integrity check of the database file, read-only: "ok" when whole,
+// else what is wrong (or why it could not be opened).
+QString databaseIntegrity(const QString &path);
 
 // Every notification posted on the default center while it lives, in order.
 class PostedNames {
