@@ -7,11 +7,12 @@
 // - rebuild_switch_to_rebuild: the switch that rebuilds against the index rebuild alone on the same
 //   store; the switch's own work is what lies above 1;
 // - intact_to_rebuild_switch: the switch to the intact store against the one that rebuilds; below 1;
-// - max_stall_ms: the longest the main thread was kept from its events during either switch.
+// - max_main_slice_ms: the most processor time the main thread spent on one event during either
+//   switch or the one back to the small collection between them; at most 16.
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHCmarkTiming.h"
-#include "bench/QHMainThreadStall.h"
+#include "bench/QHMainThreadSlices.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/Sync/QHSyncEngine.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -68,28 +70,22 @@ struct Folders {
 
 struct Switch {
     double seconds = 0;
-    // The longest the main thread was kept from its events meanwhile.
-    double maxStallMs = 0;
+    // The most processor time the main thread spent on one event meanwhile.
+    double maxSliceMs = 0;
 };
 
-// The switch from start to end, with a timer ticking every millisecond on the main thread.
+// The switch from start to end, started from the event loop as a menu command starts it.
 Switch timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
 {
     Switch run;
-    bool ended = false;
-    const QHMainThreadStall stall;
+    const QHMainThreadSlices slices;
     QElapsedTimer timer;
     timer.start();
     QEventLoop loop;
-    delegate.switchCollection(record, [&ended, &loop] {
-        ended = true;
-        loop.quit();
-    });
-    // The index is made on the pool; the switch ends in a later turn of the event loop.
-    if (!ended)
-        loop.exec();
+    QTimer::singleShot(0, &loop, [&] { delegate.switchCollection(record, [&loop] { loop.quit(); }); });
+    loop.exec();
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
-    run.maxStallMs = stall.maxMs();
+    run.maxSliceMs = slices.maxMs();
     return run;
 }
 
@@ -119,7 +115,7 @@ void BM_CollectionSwitch(benchmark::State &state)
     AppDelegate delegate;
     double rebuildSwitch = 0;
     double intactSwitch = 0;
-    double maxStallMs = 0;
+    double maxSliceMs = 0;
     double cmark = 0;
     double rebuild = 0;
     for (auto _ : state) {
@@ -130,11 +126,12 @@ void BM_CollectionSwitch(benchmark::State &state)
         const Switch rebuilding = timedSwitch(delegate, big);
         rebuildSwitch += rebuilding.seconds;
         state.PauseTiming();
-        timedSwitch(delegate, small);
+        // Away from the large collection: its engine and references are let go of.
+        const Switch away = timedSwitch(delegate, small);
         state.ResumeTiming();
         const Switch intact = timedSwitch(delegate, big);
         intactSwitch += intact.seconds;
-        maxStallMs = std::max({ maxStallMs, rebuilding.maxStallMs, intact.maxStallMs });
+        maxSliceMs = std::max({ maxSliceMs, rebuilding.maxSliceMs, away.maxSliceMs, intact.maxSliceMs });
         state.PauseTiming();
         cmark += cmarkSeconds(files);
         {
@@ -154,7 +151,7 @@ void BM_CollectionSwitch(benchmark::State &state)
     state.counters["rebuild_switch_to_cmark"] = rebuildSwitch / cmark;
     state.counters["rebuild_switch_to_rebuild"] = rebuildSwitch / rebuild;
     state.counters["intact_to_rebuild_switch"] = intactSwitch / rebuildSwitch;
-    state.counters["max_stall_ms"] = maxStallMs;
+    state.counters["max_main_slice_ms"] = maxSliceMs;
     if (intactSwitch >= rebuildSwitch)
         state.SkipWithError("the switch to an intact store took as long as the one that rebuilt it");
 }
@@ -165,5 +162,5 @@ BENCHMARK(BM_CollectionSwitch)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    return qhRunBenchmarks(argc, argv);
+    return qhRunBenchmarks(argc, argv, {}, QHMainThreadSlices::application());
 }
