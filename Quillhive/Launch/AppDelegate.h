@@ -341,6 +341,8 @@ public:
 
     // Warm start: references from the index rows, live sync, the hygiene, the most recent note.
     void runWarmStart(const std::shared_ptr<QHSyncEngine> &engine, const std::shared_ptr<QHLaunchTask> &task);
+    // Cold start: the index built from the note files, or the starter note in an empty collection.
+    void runColdStart(const std::shared_ptr<QHSyncEngine> &engine, const std::shared_ptr<QHLaunchTask> &task);
     // Cold build, phase 1: one skeleton row per note file; answers the newest untrashed file.
     void buildColdSkeleton(
         const std::shared_ptr<QHSyncEngine> &engine, std::function<void(std::optional<QString>)> done);
@@ -370,6 +372,17 @@ public:
     // the newest note at its place, else the starter note.
     void autoLoadMostRecentNote(const std::shared_ptr<QHSyncEngine> &engine,
         const std::optional<QList<QHDocumentReference>> &references, Done done = {});
+    // That choice among the references, off the main thread: the note, if any, and how many
+    // references were candidates (neither trashed nor archived).
+    struct LaunchNoteChoice {
+        qsizetype candidates = 0;
+        std::optional<QHDocumentReference> chosen;
+    };
+    static LaunchNoteChoice chooseLaunchNote(
+        const QList<QHDocumentReference> &references, const std::optional<QUuid> &lastOpened);
+    // Puts the chosen note into the launch window, or writes the starter note when none was.
+    void showLaunchNote(
+        const std::shared_ptr<QHSyncEngine> &engine, const LaunchNoteChoice &choice, const Done &finish);
     void requestAndAttachLaunchTarget(const QString &url);
     void awaitLaunchTargetDownload(const QString &url, int checksLeft = 60);
     // The launch window that a file the system opens in the first seconds takes over; null when
@@ -531,7 +544,8 @@ public:
     void flushPendingFrontmatterWrites();
     // The same for repairs taken from the queue earlier (the change loop holds those of a burst).
     static void writeFrontmatterWrites(const QList<PendingFrontmatterWrite> &writes);
-    QSet<QUuid> archivedNoteIDs() const;
+    // The ids of the archived notes, found from the store's index of trash and status alone.
+    static QSet<QUuid> archivedNoteIDs();
 
     // Warm launch: one reference per indexed note, made from the row when its file still shows
     // the size and content time the row recorded, plus the note files no row knows.
@@ -546,6 +560,8 @@ public:
     static void newestCreatedFirst(QStringList &files);
     static void newestModifiedFirst(QStringList &files);
     static void referencesNewestFirst(QList<QHDocumentReference> &references);
+    // The order of that list: a before b. Unknown dates come last.
+    static bool isNewer(const QHDocumentReference &a, const QHDocumentReference &b);
     static void scannedFilesNewestFirst(QList<ScannedFile> &files);
     static QList<std::pair<QString, std::optional<QString>>> linkContexts(
         const QList<QString> &titles, const QStringList &lines);
@@ -569,6 +585,10 @@ public:
     // opens. done runs when it ended, also when it was refused (a switch already runs) or stopped
     // (a document would not close; nothing changed then).
     void switchCollection(const QHCollectionRecord &target, Done done = {});
+    // What a switch reads of the new index on the pool, for its report and the note it opens.
+    struct SwitchedIndex;
+    // Lets go of an engine on the pool: freeing what it holds of every note takes a while.
+    void releaseSyncEngine(std::shared_ptr<QHSyncEngine> engine);
     // The state a switch touches, printed to standard output.
     void dumpSwitchDiagnostics(const QString &label, const QString &target) const;
     // Not a daily note, not trashed, not archived.
@@ -613,8 +633,9 @@ private:
 
     void continueSwitch(const QHCollectionRecord &target, bool noteListPrepared, Done done);
     // The switch's end once the new index is ready: the notices, the newest note, the sheet gone.
-    void finishSwitch(const QHCollectionRecord &target, const std::shared_ptr<QHMainWindowAccess> &access,
-        const QPointer<QWidget> &mainWindow, bool noteListPrepared, Done done);
+    void finishSwitch(const QHCollectionRecord &target, const SwitchedIndex &index,
+        const std::shared_ptr<QHMainWindowAccess> &access, const QPointer<QWidget> &mainWindow, bool noteListPrepared,
+        Done done);
 
     // Set when the delegate goes: the launch's work on the pool stops at its next batch.
     std::atomic_bool m_stopping = false;

@@ -32,6 +32,15 @@
 
 #include <cstdio>
 
+struct AppDelegate::SwitchedIndex {
+    bool rebuilt = false;
+    qint64 count = 0;
+    // The first rows' titles and ids.
+    QList<std::pair<QString, QUuid>> sample;
+    // The newest regular note's file.
+    std::optional<QString> newestNote;
+};
+
 namespace {
 
 // One line of the switch's trace on standard output.
@@ -79,57 +88,70 @@ bool rebuildFor(AppDelegate &delegate, QHSyncEngine &engine)
     }
 }
 
-void reportNewIndex()
-{
-    qint64 count = 0;
-    QList<std::shared_ptr<QHNote>> sample;
-    try {
-        const auto context = QHModelContainer::shared().newContext();
-        count = context->fetchCount<QHNote>();
-    } catch (...) {
-        count = 0;
-    }
-    try {
-        const auto context = QHModelContainer::shared().newContext();
-        QHFetchDescriptor<QHNote> descriptor;
-        descriptor.fetchLimit = 5;
-        sample = context->fetch(descriptor);
-    } catch (...) {
-        sample.clear();
-    }
-    printLine(QStringLiteral("  [SWITCH] Notes in new cache after sync: %1").arg(count));
-    for (const std::shared_ptr<QHNote> &note : std::as_const(sample))
-        printLine(QStringLiteral("    - %1 (id: %2)").arg(note->title(), idPrefix(note->id())));
-    if (count > 5)
-        printLine(QStringLiteral("    ... and %1 more").arg(count - 5));
-}
-
-void openNewestNote()
+// The newest regular note is looked for only for a main window to open it in.
+bool showsNotes()
 {
     const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
     QWidget *window = firstMainWindow();
-    if (!access || !window || !access->splitView(window))
+    return access && window && access->splitView(window);
+}
+
+void readNewIndex(AppDelegate::SwitchedIndex &index, bool newestNote)
+{
+    try {
+        const auto context = QHModelContainer::shared().newContext();
+        index.count = context->fetchCount<QHNote>();
+        QHFetchDescriptor<QHNote> descriptor;
+        descriptor.fetchLimit = 5;
+        for (const std::shared_ptr<QHNote> &note : context->fetch(descriptor))
+            index.sample.append({ note->title(), note->id() });
+    } catch (...) {
+        index.count = 0;
+        index.sample.clear();
+    }
+    if (!newestNote)
         return;
-    QList<std::shared_ptr<QHNote>> rows;
     try {
         const auto context = QHModelContainer::shared().newContext();
         QHFetchDescriptor<QHNote> descriptor;
         descriptor.sortBy = { QHSortDescriptor { QStringLiteral("sortModifiedDate"), false } };
         descriptor.fetchLimit = 20;
-        rows = context->fetch(descriptor);
-    } catch (...) {
-        rows.clear();
-    }
-    for (const std::shared_ptr<QHNote> &row : std::as_const(rows)) {
-        const std::optional<QString> url = row->fileURL();
-        if (url && AppDelegate::isOpenableAfterSwitch(*row)) {
-            access->openNote(window, *url);
-            return;
+        for (const std::shared_ptr<QHNote> &row : context->fetch(descriptor)) {
+            const std::optional<QString> url = row->fileURL();
+            if (url && AppDelegate::isOpenableAfterSwitch(*row)) {
+                index.newestNote = url;
+                break;
+            }
         }
+    } catch (...) {
+        index.newestNote.reset();
     }
 }
 
+void reportNewIndex(const AppDelegate::SwitchedIndex &index)
+{
+    printLine(QStringLiteral("  [SWITCH] Notes in new cache after sync: %1").arg(index.count));
+    for (const auto &[title, id] : index.sample)
+        printLine(QStringLiteral("    - %1 (id: %2)").arg(title, idPrefix(id)));
+    if (index.count > 5)
+        printLine(QStringLiteral("    ... and %1 more").arg(index.count - 5));
+}
+
+void openNewestNote(const std::optional<QString> &url)
+{
+    if (url && showsNotes())
+        QHMainWindowAccess::registered()->openNote(firstMainWindow(), *url);
+}
+
 } // namespace
+
+void AppDelegate::releaseSyncEngine(std::shared_ptr<QHSyncEngine> engine)
+{
+    if (!engine)
+        return;
+    qhOffMain(
+        this, [engine = std::move(engine)]() mutable { engine.reset(); }, [] {});
+}
 
 bool AppDelegate::isOpenableAfterSwitch(const QHNote &note)
 {
@@ -236,10 +258,10 @@ void AppDelegate::continueSwitch(const QHCollectionRecord &target, bool noteList
     }
     showCollectionSwitchProgress(target.name, mainWindow);
 
-    if (syncEngine) {
-        syncEngine->stopMonitoring();
-        syncEngine.reset();
-    }
+    // The old engine reports nothing more once stopped; it is let go of on the pool.
+    std::shared_ptr<QHSyncEngine> previous = std::exchange(syncEngine, nullptr);
+    if (previous)
+        previous->stopMonitoring();
     QHCollectionStore &collections = QHCollectionStore::shared();
     collections.stopAccessingCurrentCollection();
     collections.setActive(target.id);
@@ -267,17 +289,19 @@ void AppDelegate::continueSwitch(const QHCollectionRecord &target, bool noteList
         syncEngine = engine;
         propagateSyncEngine(engine);
     }
+    releaseSyncEngine(std::move(previous));
     // The engine's first gathering and the index's rebuild or refresh read every note file: they
-    // run on the pool, one after the other, while the main thread keeps the busy sheet drawn.
-    const auto finish = [this, target, access, mainWindow, noteListPrepared, done](bool clearRebuildFlag) {
-        if (clearRebuildFlag)
+    // run on the pool, one after the other, while the main thread keeps the busy sheet drawn. The
+    // built-in queries are written and the new index read for the report there too.
+    const auto finish = [this, target, access, mainWindow, noteListPrepared, done](const SwitchedIndex &index) {
+        if (index.rebuilt)
             QHModelContainer::shared().clearRebuildFlag();
-        finishSwitch(target, access, mainWindow, noteListPrepared, done);
+        finishSwitch(target, index, access, mainWindow, noteListPrepared, done);
     };
     const auto index = [this, engine, target, needsRebuild, finish] {
         qhOffMain(
             this,
-            [this, engine, target, needsRebuild] {
+            [this, engine, target, needsRebuild, newestNote = showsNotes()] {
                 bool needsFallback = false;
                 bool rebuilt = false;
                 if (engine) {
@@ -299,7 +323,11 @@ void AppDelegate::continueSwitch(const QHCollectionRecord &target, bool noteList
                     QHSyncEngine folderEngine(target.path);
                     rebuilt = rebuildFor(*this, folderEngine);
                 }
-                return rebuilt;
+                QHQueryStore::shared().installDefaultQueries(false, true);
+                SwitchedIndex switched;
+                switched.rebuilt = rebuilt;
+                readNewIndex(switched, newestNote);
+                return switched;
             },
             finish);
     };
@@ -317,17 +345,17 @@ void AppDelegate::continueSwitch(const QHCollectionRecord &target, bool noteList
         });
 }
 
-void AppDelegate::finishSwitch(const QHCollectionRecord &target, const std::shared_ptr<QHMainWindowAccess> &access,
-    const QPointer<QWidget> &mainWindow, bool noteListPrepared, Done done)
+void AppDelegate::finishSwitch(const QHCollectionRecord &target, const SwitchedIndex &index,
+    const std::shared_ptr<QHMainWindowAccess> &access, const QPointer<QWidget> &mainWindow, bool noteListPrepared,
+    Done done)
 {
-    reportNewIndex();
+    reportNewIndex(index);
     recordNoteCount();
-    QHQueryStore::shared().installDefaultQueries(false, true);
     QHConfigWatcher::shared().start(QHCollectionPath::activeDocumentsDirectory());
     QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
     QHDeviceVersionNoteWriter::shared().appSettled();
     QHNotificationCenter::defaultCenter().post(qhCollectionDidSwitch);
-    openNewestNote();
+    openNewestNote(index.newestNote);
     dumpSwitchDiagnostics(QStringLiteral("AFTER SWITCH"), target.name);
     if (QPointer<QWidget> sheet = std::exchange(collectionSwitchProgressWindow, nullptr)) {
         sheet->hide();

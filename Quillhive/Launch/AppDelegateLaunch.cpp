@@ -313,33 +313,49 @@ void AppDelegate::runLaunchPipeline(const std::shared_ptr<QHLaunchTask> &task)
             this, [engine] { engine->stopMonitoring(); }, [] {});
         return;
     }
-    syncEngine = engine;
+    std::shared_ptr<QHSyncEngine> previous = std::exchange(syncEngine, engine);
     propagateSyncEngine(engine);
+    releaseSyncEngine(std::move(previous));
 
-    if (const QString root = engine->containerRootURL(); !root.isEmpty()) {
-        const QHHiddenDirReconciler::Report report = QHHiddenDirReconciler::reconcile(root, false);
-        if (!report.isNoOp())
-            qInfo().noquote() << QStringLiteral("Quillhive: hidden-dir reconcile — moved=%1 dupes=%2 recovered=%3 "
-                                                "forksRemoved=%4 errors=%5")
-                                     .arg(report.movedCount())
-                                     .arg(report.duplicateCount())
-                                     .arg(report.recoveredCount())
-                                     .arg(report.forksRemoved.size())
-                                     .arg(report.errors.size());
-    }
-    QHQueryStore::shared().installDefaultQueries(false, false);
+    // The repair of forked hidden folders lists the collection's folder, the built-in queries are
+    // files and the rows are counted in the store: all on the pool, the choice of a warm start or
+    // a cold build back on the main thread.
+    qhOffMain(
+        this,
+        [engine] {
+            if (const QString root = engine->containerRootURL(); !root.isEmpty()) {
+                const QHHiddenDirReconciler::Report report = QHHiddenDirReconciler::reconcile(root, false);
+                if (!report.isNoOp())
+                    qInfo().noquote() << QStringLiteral(
+                        "Quillhive: hidden-dir reconcile — moved=%1 dupes=%2 recovered=%3 forksRemoved=%4 errors=%5")
+                                             .arg(report.movedCount())
+                                             .arg(report.duplicateCount())
+                                             .arg(report.recoveredCount())
+                                             .arg(report.forksRemoved.size())
+                                             .arg(report.errors.size());
+            }
+            QHQueryStore::shared().installDefaultQueries(false, false);
+            qint64 rows = 0;
+            try {
+                rows = QHModelContainer::shared().newContext()->fetchCount<QHNote>();
+            } catch (const QHModelError &) {
+                rows = 0;
+            }
+            const std::optional<QJsonValue> complete = QHUserDefaults::standard().object(coldBuildCompleteKey);
+            return complete && complete->isBool() && complete->toBool() && rows > 0;
+        },
+        [this, engine, task](bool warm) {
+            // A switch that cancelled the launch meanwhile has stopped the engine and set its own.
+            if (task->isCancelled())
+                return;
+            if (warm)
+                return runWarmStart(engine, task);
+            runColdStart(engine, task);
+        });
+}
 
-    qint64 rows = 0;
-    try {
-        rows = QHModelContainer::shared().newContext()->fetchCount<QHNote>();
-    } catch (const QHModelError &) {
-        rows = 0;
-    }
-    const std::optional<QJsonValue> complete = QHUserDefaults::standard().object(coldBuildCompleteKey);
-    if (complete && complete->isBool() && complete->toBool() && rows > 0) {
-        runWarmStart(engine, task);
-        return;
-    }
+void AppDelegate::runColdStart(const std::shared_ptr<QHSyncEngine> &engine, const std::shared_ptr<QHLaunchTask> &task)
+{
     buildColdSkeleton(engine, [this, engine, task](const std::optional<QString> &target) {
         if (!target) {
             endIndexBuild();
@@ -403,10 +419,13 @@ void AppDelegate::runWarmStart(const std::shared_ptr<QHSyncEngine> &engine, cons
                     pipeLog(QStringLiteral("warm: waitForInitialGather start"),
                         QStringLiteral("waits for the cloud listing's first gathering"));
                     qhOffMain(
-                        this, [engine] { engine->waitForInitialGather(); },
+                        this,
+                        [engine] {
+                            engine->waitForInitialGather();
+                            QHQueryStore::shared().installDefaultQueries(false, true);
+                        },
                         [this, engine, task, stopped, references] {
                             pipeLog(QStringLiteral("warm: waitForInitialGather end"));
-                            QHQueryStore::shared().installDefaultQueries(false, true);
                             if (stopped())
                                 return;
                             QTimer::singleShot(0, this, [this, engine] { observeSyncChanges(engine); });
@@ -558,28 +577,55 @@ void AppDelegate::autoLoadMostRecentNote(
         return;
     }
 
+    // The rows' statuses are read from the store and each candidate's file is looked at: on the pool.
+    qhOffMain(
+        this,
+        [references = *given, last = QHEditorSettings::lastOpenedNoteID()] {
+            return chooseLaunchNote(references, last);
+        },
+        [this, engine, finish](const LaunchNoteChoice &choice) { showLaunchNote(engine, choice, finish); });
+}
+
+AppDelegate::LaunchNoteChoice AppDelegate::chooseLaunchNote(
+    const QList<QHDocumentReference> &references, const std::optional<QUuid> &lastOpened)
+{
     const QSet<QUuid> archived = archivedNoteIDs();
-    QList<QHDocumentReference> candidates;
-    for (const QHDocumentReference &reference : *given) {
+    QList<qsizetype> candidates;
+    candidates.reserve(references.size());
+    for (qsizetype i = 0; i < references.size(); ++i) {
+        const QHDocumentReference &reference = references[i];
         if (!reference.fileURL.contains(QStringLiteral("/.trash/")) && !archived.contains(reference.id))
-            candidates.append(reference);
+            candidates.append(i);
     }
-    std::optional<QHDocumentReference> chosen;
-    if (const std::optional<QUuid> last = QHEditorSettings::lastOpenedNoteID()) {
+    LaunchNoteChoice choice { candidates.size(), std::nullopt };
+    if (lastOpened) {
         const auto found = std::find_if(
-            candidates.cbegin(), candidates.cend(), [&](const QHDocumentReference &r) { return r.id == *last; });
-        if (found != candidates.cend() && QHFileAvailability::isAtItsPlace(found->fileURL))
-            chosen = *found;
+            candidates.cbegin(), candidates.cend(), [&](qsizetype i) { return references[i].id == *lastOpened; });
+        if (found != candidates.cend() && QHFileAvailability::isAtItsPlace(references[*found].fileURL))
+            choice.chosen = references[*found];
     }
-    if (!chosen) {
-        QList<QHDocumentReference> newest = candidates;
-        referencesNewestFirst(newest);
-        const auto found = std::find_if(newest.cbegin(), newest.cend(),
-            [](const QHDocumentReference &r) { return QHFileAvailability::isAtItsPlace(r.fileURL); });
-        if (found != newest.cend())
-            chosen = *found;
+    if (choice.chosen || candidates.isEmpty())
+        return choice;
+    // The newest, the first of equals: mostly at its place, so the others need no order.
+    const auto newer = [&](qsizetype a, qsizetype b) { return isNewer(references[a], references[b]); };
+    const qsizetype newest = *std::min_element(candidates.cbegin(), candidates.cend(), newer);
+    if (QHFileAvailability::isAtItsPlace(references[newest].fileURL)) {
+        choice.chosen = references[newest];
+        return choice;
     }
-    pipeLog(QStringLiteral("autoLoadMostRecentNote"), choiceLine(candidates.size(), chosen));
+    std::stable_sort(candidates.begin(), candidates.end(), newer);
+    const auto found = std::find_if(candidates.cbegin(), candidates.cend(),
+        [&](qsizetype i) { return QHFileAvailability::isAtItsPlace(references[i].fileURL); });
+    if (found != candidates.cend())
+        choice.chosen = references[*found];
+    return choice;
+}
+
+void AppDelegate::showLaunchNote(
+    const std::shared_ptr<QHSyncEngine> &engine, const LaunchNoteChoice &choice, const Done &finish)
+{
+    const std::optional<QHDocumentReference> &chosen = choice.chosen;
+    pipeLog(QStringLiteral("autoLoadMostRecentNote"), choiceLine(choice.candidates, chosen));
     if (!chosen) {
         pipeLog(QStringLiteral("autoLoadMostRecentNote"), QStringLiteral("no notes → starter note"));
         return createStarterNote(engine, finish);

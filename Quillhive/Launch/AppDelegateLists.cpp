@@ -39,10 +39,14 @@ void AppDelegate::newestModifiedFirst(QStringList &files)
     });
 }
 
+bool AppDelegate::isNewer(const QHDocumentReference &a, const QHDocumentReference &b)
+{
+    return orDistantPast(a.modifiedDate) > orDistantPast(b.modifiedDate);
+}
+
 void AppDelegate::referencesNewestFirst(QList<QHDocumentReference> &references)
 {
-    std::stable_sort(references.begin(), references.end(),
-        [](const auto &a, const auto &b) { return orDistantPast(a.modifiedDate) > orDistantPast(b.modifiedDate); });
+    std::stable_sort(references.begin(), references.end(), isNewer);
 }
 
 void AppDelegate::scannedFilesNewestFirst(QList<ScannedFile> &files)

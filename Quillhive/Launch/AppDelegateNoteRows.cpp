@@ -149,14 +149,17 @@ void AppDelegate::writeFrontmatterWrites(const QList<PendingFrontmatterWrite> &w
     QHTaskIDWriteBack::write(batch);
 }
 
-QSet<QUuid> AppDelegate::archivedNoteIDs() const
+QSet<QUuid> AppDelegate::archivedNoteIDs()
 {
     QSet<QUuid> ids;
     try {
+        // Every row is trashed or not: naming both lets the store's index of trash and status find
+        // the archived rows, where the status alone would have every row read.
         const auto context = QHModelContainer::shared().newContext();
-        for (const auto &note : context->fetch<QHNote>(
-                 { QHPredicate::equal(QStringLiteral("status"), QStringLiteral("archived")), {}, {} }))
-            ids.insert(note->id());
+        for (const QStringList &row :
+            context->query(QStringLiteral("SELECT id FROM notes WHERE isTrashed IN (0, 1) AND status = ?"),
+                { QStringLiteral("archived") }))
+            ids.insert(QUuid::fromString(row.value(0)));
     } catch (const QHModelError &) {
     }
     return ids;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -307,4 +308,83 @@ TEST_F(AppDelegateIndex, ARebuildIntoANewFileHoldsTheRowsOfARebuildInPlace)
     const QStringList built = storeRows();
     EXPECT_GT(built.size(), 20);
     EXPECT_EQ(built.join(u'\n').toStdString(), filledInPlace.join(u'\n').toStdString());
+
+// The note a warm start shows: the last opened one while it is at its place, else the newest at
+// its place (the first of equals), never one in the trash or archived ("archived" as stored, in
+// the trash or not).
+TEST_F(AppDelegateIndex, TheLaunchNoteIsTheLastOpenedOrTheNewestAtItsPlaceAndNeverArchivedOrTrashed)
+{
+    struct Row {
+        const char *title;
+        std::optional<QString> status;
+        bool trashed;
+        qint64 day;
+        bool onDisk;
+    };
+    const Row rows[] = {
+        { "Archived", QStringLiteral("archived"), false, 9, true },
+        { "Trashed archived", QStringLiteral("archived"), true, 9, true },
+        { "Capital", QStringLiteral("Archived"), false, 3, true },
+        { "Gone", std::nullopt, false, 8, false },
+        { "Newest", std::nullopt, false, 7, true },
+        { "Equal", std::nullopt, false, 7, true },
+        { "Old", std::nullopt, false, 1, true },
+    };
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    QList<QHDocumentReference> references;
+    QHash<QString, QUuid> ids;
+    {
+        const auto context = QHModelContainer::shared().newContext();
+        for (const Row &row : rows) {
+            const QString url = QDir(root).filePath(QString::fromUtf8(row.title) + QStringLiteral(".md"));
+            if (row.onDisk)
+                writeNote(QFileInfo(url).fileName(), QStringLiteral("text\n"));
+            const auto note = QHNote::create(QString::fromUtf8(row.title), QString(), false, std::nullopt);
+            note->setStatus(row.status);
+            note->setIsTrashed(row.trashed);
+            note->setFileURL(url);
+            context->insert(note);
+            ids.insert(note->title(), note->id());
+            references.append({ note->id(), note->title(), url, start.addDays(row.day), 5, QString(), QString() });
+        }
+        context->save();
+    }
+    // In the trash by its place, whatever its row says.
+    const QString trash = QDir(root).filePath(QStringLiteral(".trash"));
+    ASSERT_TRUE(QDir().mkpath(trash));
+    references.append({ QUuid::createUuid(), QStringLiteral("In the trash"), trash + QStringLiteral("/In the trash.md"),
+        start.addDays(10), 5, QString(), QString() });
+    QFile(trash + QStringLiteral("/In the trash.md")).open(QIODevice::WriteOnly);
+
+    const struct {
+        std::optional<QString> lastOpened;
+        QString chosen;
+    } cases[] = {
+        { std::nullopt, QStringLiteral("Newest") },
+        { QStringLiteral("Old"), QStringLiteral("Old") },
+        { QStringLiteral("Capital"), QStringLiteral("Capital") },
+        { QStringLiteral("Archived"), QStringLiteral("Newest") },
+        { QStringLiteral("Gone"), QStringLiteral("Newest") },
+        { QStringLiteral("In the trash"), QStringLiteral("Newest") },
+    };
+    for (const auto &c : cases) {
+        const std::optional<QUuid> last
+            = c.lastOpened ? std::optional<QUuid>(ids.value(*c.lastOpened, QUuid::createUuid())) : std::nullopt;
+        const AppDelegate::LaunchNoteChoice choice = AppDelegate::chooseLaunchNote(references, last);
+        EXPECT_EQ(choice.candidates, 5) << c.lastOpened.value_or(QStringLiteral("none")).toStdString();
+        ASSERT_TRUE(choice.chosen);
+        EXPECT_EQ(choice.chosen->title, c.chosen) << c.lastOpened.value_or(QStringLiteral("none")).toStdString();
+    }
+
+    // The newest of all at its place, tied with another.
+    QList<QHDocumentReference> present = references;
+    present.removeIf([](const QHDocumentReference &r) { return r.title == QStringLiteral("Gone"); });
+    EXPECT_EQ(AppDelegate::chooseLaunchNote(present, std::nullopt).chosen->title, QStringLiteral("Newest"));
+
+    QFile::remove(QDir(root).filePath(QStringLiteral("Newest.md")));
+    EXPECT_EQ(AppDelegate::chooseLaunchNote(references, std::nullopt).chosen->title, QStringLiteral("Equal"));
+    for (const QString &name : { QStringLiteral("Equal"), QStringLiteral("Capital"), QStringLiteral("Old") })
+        QFile::remove(QDir(root).filePath(name + QStringLiteral(".md")));
+    EXPECT_FALSE(AppDelegate::chooseLaunchNote(references, std::nullopt).chosen) << "none at its place";
+    EXPECT_FALSE(AppDelegate::chooseLaunchNote({}, std::nullopt).chosen);
 }

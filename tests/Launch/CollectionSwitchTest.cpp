@@ -248,7 +248,14 @@ TEST_F(CollectionSwitch, SwitchPrintsItsDumpsAndTraceAndOpensTheNewestRegularNot
     EXPECT_EQ(windows->opened.last(), oldFolder + QStringLiteral("/Old.md"));
     EXPECT_TRUE(QHEventWait::until([this] { return noteCount(oldRecord.id) == 2; }, 10000)) << noteCount(oldRecord.id);
     EXPECT_EQ(noteCount(newRecord.id), 6);
-    const QString registry = QString::fromUtf8(readFile(QHCollectionStore::registryFilePath()));
+    // The registry's file is written on the pool once its record holds the count.
+    QString registry;
+    EXPECT_TRUE(QHEventWait::until(
+        [&registry] {
+            registry = QString::fromUtf8(readFile(QHCollectionStore::registryFilePath()));
+            return registry.contains(QStringLiteral("\"noteCount\": 2"));
+        },
+        10000));
     EXPECT_EQ(registry.count(QStringLiteral("\"noteCount\": 6")), 1) << registry.toStdString();
     EXPECT_EQ(registry.count(QStringLiteral("\"noteCount\": 2")), 1) << registry.toStdString();
 }
