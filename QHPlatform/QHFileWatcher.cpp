@@ -1,7 +1,8 @@
 #include "QHFileWatcher.h"
 
+#include "QHPlatform/QHFolderListing.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
@@ -105,15 +106,17 @@ int QHFileWatcher::watchFolder(const QString &folder, bool recursive, bool repor
         return wd;
     m_folders.insert(wd, folder);
     m_watchOf.insert(folder, wd);
-    // Whatever the folder already holds appeared before its watch did, so it is reported here.
-    QDir dir(folder);
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        const bool isDirectory = entry.isDir() && !entry.isSymLink();
+    // Whatever the folder already holds appeared before its watch did, so it is reported here;
+    // otherwise only its folders are looked at.
+    if (!reportContents && !recursive)
+        return wd;
+    const auto entries = QHFolderListing::entries(
+        folder, [reportContents](std::string_view, bool isDirectory) { return reportContents || isDirectory; });
+    for (const QHFolderListing::Entry &entry : entries.value_or(QList<QHFolderListing::Entry>())) {
+        const QString path = (folder.endsWith(u'/') ? folder : folder + u'/') + entry.name;
         if (reportContents)
-            note({ Event::Kind::created, path, {}, isDirectory });
-        if (isDirectory && recursive && (!m_folderFilter || m_folderFilter(path)))
+            note({ Event::Kind::created, path, {}, entry.isDirectory });
+        if (entry.isDirectory && recursive && (!m_folderFilter || m_folderFilter(path)))
             watchFolder(path, true, reportContents);
     }
     return wd;

@@ -136,8 +136,9 @@ QStringList QHFileIndex::listedFiles(const QString &folder, const QStringList &e
         // Copies that sync tools leave beside a note are its conflict versions, not notes.
         if (QHFileVersions::isConflictCopyName(name))
             continue;
+        // The entry's type comes with the listing where the file system gives it: no stat per file.
         std::error_code statusError;
-        if (!fs::is_regular_file(entry.symlink_status(statusError))) {
+        if (entry.is_symlink(statusError) || !entry.is_regular_file(statusError)) {
             if (const auto reason = reasonLeftOut(realRoot, path, extensions)) {
                 qCInfo(qhFileIndexLog, "Left out %s: %s", qUtf8Printable(path), qUtf8Printable(*reason));
                 continue;

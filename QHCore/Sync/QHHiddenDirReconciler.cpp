@@ -3,8 +3,10 @@
 #include "QHCore/NoteFormat/QHFileCreate.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHFolderListing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMap>
@@ -23,6 +25,19 @@ std::optional<QStringList> entryNames(const QString &folder)
     if (!dir.exists())
         return std::nullopt;
     return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
+// The names in the folder that start with a dot: the forks of the managed folders are among them.
+std::optional<QStringList> hiddenEntryNames(const QString &folder)
+{
+    const auto entries
+        = QHFolderListing::entries(folder, [](std::string_view name, bool) { return name.starts_with('.'); });
+    if (!entries)
+        return std::nullopt;
+    QStringList names;
+    for (const QHFolderListing::Entry &entry : *entries)
+        names.append(entry.name);
+    return names;
 }
 
 bool exists(const QString &path)
@@ -76,7 +91,7 @@ std::optional<std::pair<QString, int>> QHHiddenDirReconciler::parseForkName(cons
 QHHiddenDirReconciler::Report QHHiddenDirReconciler::reconcile(const QString &containerURL, bool dryRun)
 {
     Report report;
-    const auto names = entryNames(containerURL);
+    const auto names = hiddenEntryNames(containerURL);
     if (!names)
         return report;
     QMap<QString, QStringList> forks;

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <variant>
 
@@ -145,14 +146,6 @@ public:
         // (made by the checks, off the main thread).
         QString snippet;
     };
-    // The verdict on one warm row: the file read into a reference, the reference to make from the
-    // row (with the file's size), or nothing, the file being gone.
-    struct NeedsSnippet {
-        WarmRow row;
-        qint64 size = 0;
-    };
-    struct Drop { };
-    using Outcome = std::variant<QHDocumentReference, NeedsSnippet, Drop>;
     // A file of the folder scan: the file, its title (the name without extension) and its content
     // modification date (the distant past when unknown).
     using ScannedFile = std::tuple<QString, QString, QDateTime>;
@@ -550,9 +543,11 @@ public:
     // Warm launch: one reference per indexed note, made from the row when its file still shows
     // the size and content time the row recorded, plus the note files no row knows.
     QList<QHDocumentReference> seedWarmRows(QHSyncEngine &engine);
-    static QList<Outcome> judgeWarmRowChunk(const QList<WarmRow> &rows, QHSyncEngine &engine);
+    // The references of the rows: made from the row while its file is as the row recorded it,
+    // else read from the file; none for a file that is gone.
+    static QList<QHDocumentReference> judgeWarmRowChunk(std::span<const WarmRow> rows, QHSyncEngine &engine);
     static QStringList findUnindexedNoteFiles(const QString &folder, const QSet<QString> &knownPaths);
-    static QList<QHDocumentReference> parseNewNoteFileChunk(const QStringList &urls, QHSyncEngine &engine);
+    static QList<QHDocumentReference> parseNewNoteFileChunk(std::span<const QString> urls, QHSyncEngine &engine);
     // The note files of the folder, newest first.
     static QList<ScannedFile> scanMarkdownFiles(const QString &folder);
 

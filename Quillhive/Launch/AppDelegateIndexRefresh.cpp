@@ -16,45 +16,100 @@
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 
-#include <QFileInfo>
-#include <QMultiHash>
+#include <QAnyStringView>
+#include <QSet>
+
+#include <utility>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace {
 
-struct Stored {
-    QDateTime modifiedDate;
-    std::optional<QString> fileURL;
-    std::optional<QString> fileDigest;
-};
-
-std::optional<QString> optionalText(const SQLite::Column &column)
+// The stored text of a column is the given text, compared without making a string of it.
+bool sameText(const SQLite::Column &column, const QString &text)
 {
-    if (column.isNull())
-        return std::nullopt;
-    return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+    return QAnyStringView::equal(
+        QUtf8StringView(static_cast<const char *>(column.getBlob()), column.getBytes()), QStringView(text));
 }
 
-// Every row's id, file, date and digest, read straight from the store's index of them: no row
-// object and no value in between for tens of thousands of rows. Throws QHModelError as a query would.
-QMultiHash<QUuid, Stored> storedRows(const QHModelStore &store)
+// Note files end in ".md" in any letter case, as the folder listing takes them.
+bool isNoteFile(const QString &url)
 {
-    QMultiHash<QUuid, Stored> stored;
+    return url.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive);
+}
+
+// What the stored rows say of the references, decided from a few columns read straight from the
+// store's index of them: no row object and no string in between for tens of thousands of rows.
+struct StoredVerdict {
+    // Per reference: its id has one row, and the row matches it.
+    QList<bool> unchanged;
+    // The rows to look at: those of ids with several rows, with no reference, or whose row differs.
+    QVariantList needed;
+    // Digests of matching rows that have none yet.
+    QHash<QUuid, QString> digestsToAdopt;
+};
+
+// Throws QHModelError as a query would.
+StoredVerdict judgeStoredRows(const QHModelStore &store, const QList<const QHDocumentReference *> &references,
+    const QHash<QUuid, qsizetype> &slotOf)
+{
+    const qsizetype count = references.size();
+    QList<quint8> rows(count, 0);
+    QList<bool> matches(count, false);
+    QList<bool> adopts(count, false);
+    QSet<QUuid> unnamed;
     try {
         const std::unique_ptr<SQLite::Database> db = store.connect();
         SQLite::Statement statement(*db, "SELECT id, fileURL, modifiedDate, fileDigest FROM notes");
         while (statement.executeStep()) {
-            const SQLite::Column id = statement.getColumn(0);
-            stored.insert(QUuid::fromString(QLatin1StringView(static_cast<const char *>(id.getBlob()), id.getBytes())),
-                { QDateTime::fromMSecsSinceEpoch(statement.getColumn(2).getInt64(), Qt::UTC),
-                    optionalText(statement.getColumn(1)), optionalText(statement.getColumn(3)) });
+            const SQLite::Column idColumn = statement.getColumn(0);
+            const QUuid id = QUuid::fromString(
+                QLatin1StringView(static_cast<const char *>(idColumn.getBlob()), idColumn.getBytes()));
+            const qsizetype slot = slotOf.value(id, -1);
+            if (slot < 0) {
+                unnamed.insert(id);
+                continue;
+            }
+            if (++rows[slot] > 1) {
+                rows[slot] = 2;
+                continue;
+            }
+            const QHDocumentReference &reference = *references[slot];
+            const SQLite::Column url = statement.getColumn(1);
+            const SQLite::Column digest = statement.getColumn(3);
+            // As QHNote::matchesOnLaunch decides, from the stored values.
+            bool same = reference.modifiedDate.isValid()
+                && statement.getColumn(2).getInt64() == reference.modifiedDate.toMSecsSinceEpoch() && !url.isNull()
+                && sameText(url, reference.fileURL);
+            if (same && !reference.contentDigest.isEmpty()) {
+                if (digest.isNull())
+                    adopts[slot] = true;
+                else
+                    same = sameText(digest, reference.contentDigest);
+            }
+            matches[slot] = same;
         }
     } catch (const SQLite::Exception &error) {
         throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
     }
-    return stored;
+    StoredVerdict verdict;
+    verdict.unchanged = QList<bool>(count, false);
+    for (qsizetype slot = 0; slot < count; ++slot) {
+        if (rows[slot] == 0)
+            continue;
+        const QHDocumentReference &reference = *references[slot];
+        if (rows[slot] == 1 && matches[slot]) {
+            verdict.unchanged[slot] = true;
+            if (adopts[slot])
+                verdict.digestsToAdopt.insert(reference.id, reference.contentDigest);
+        } else {
+            verdict.needed.append(reference.id);
+        }
+    }
+    for (const QUuid &id : std::as_const(unnamed))
+        verdict.needed.append(id);
+    return verdict;
 }
 
 void removeWithRows(QHModelContext &context, const std::shared_ptr<QHNote> &note)
@@ -74,47 +129,28 @@ void AppDelegate::refreshIndexFromFiles(
     const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
     const QList<QHDocumentReference> given = references ? *references : engine.discoverDocuments();
 
-    QHash<QUuid, QHDocumentReference> byID;
-    QList<QUuid> order;
+    // One reference per id, the newest of several, in the order the ids first came.
+    QList<const QHDocumentReference *> chosen;
+    QHash<QUuid, qsizetype> slotOf;
+    slotOf.reserve(given.size());
     for (const QHDocumentReference &reference : given) {
-        const auto known = byID.find(reference.id);
-        if (known == byID.end()) {
-            byID.insert(reference.id, reference);
-            order.append(reference.id);
-        } else if (reference.modifiedDate > known->modifiedDate) {
-            *known = reference;
+        const auto known = slotOf.constFind(reference.id);
+        if (known == slotOf.cend()) {
+            slotOf.insert(reference.id, chosen.size());
+            chosen.append(&reference);
+        } else if (reference.modifiedDate > chosen[*known]->modifiedDate) {
+            chosen[*known] = &reference;
         }
     }
 
     // The decision rests on a few stored values; only the rows that need work are made.
-    const QMultiHash<QUuid, Stored> stored = storedRows(*context->store());
-    QVariantList needed;
-    QHash<QUuid, QString> digestsToAdopt;
-    for (const QUuid &id : stored.uniqueKeys()) {
-        const auto reference = byID.constFind(id);
-        const auto it = stored.constFind(id);
-        const bool single = stored.count(id) == 1;
-        if (single && reference != byID.cend()
-            && QHNote::matchesOnLaunch(it->modifiedDate, it->fileURL, it->fileDigest, *reference)) {
-            if (!it->fileDigest && !reference->contentDigest.isEmpty())
-                digestsToAdopt.insert(id, reference->contentDigest);
-            continue;
-        }
-        needed.append(id);
-    }
+    StoredVerdict verdict = judgeStoredRows(*context->store(), chosen, slotOf);
+    QHash<QUuid, QString> &digestsToAdopt = verdict.digestsToAdopt;
     QList<std::shared_ptr<QHNote>> allRows;
     constexpr qsizetype chunk = 500;
-    for (qsizetype start = 0; start < needed.size(); start += chunk)
-        allRows.append(
-            context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), needed.mid(start, chunk)), {}, {} }));
-    const QSet<QUuid> unchanged = [&] {
-        QSet<QUuid> ids;
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-            ids.insert(it.key());
-        for (const QVariant &id : std::as_const(needed))
-            ids.remove(id.toUuid());
-        return ids;
-    }();
+    for (qsizetype start = 0; start < verdict.needed.size(); start += chunk)
+        allRows.append(context->fetch<QHNote>(
+            { QHPredicate::in(QStringLiteral("id"), verdict.needed.mid(start, chunk)), {}, {} }));
 
     QHash<QUuid, std::shared_ptr<QHNote>> rowsByID;
     for (const auto &row : allRows) {
@@ -134,20 +170,16 @@ void AppDelegate::refreshIndexFromFiles(
         }
     }
 
+    // The tags are fetched for the first row that is filled again.
     QHash<QString, std::shared_ptr<QHTag>> tagCache;
-    for (const auto &tag : context->fetch<QHTag>())
-        tagCache.insert(tag->text(), tag);
+    bool tagsFetched = false;
     QHTitleIndex titleIndex(*context);
-    QSet<QUuid> seen;
 
-    for (const QUuid &id : std::as_const(order)) {
-        const QHDocumentReference &reference = byID[id];
-        // Note files end in ".md" in any letter case, as the folder listing takes them.
-        if (QFileInfo(reference.fileURL).suffix().compare(QStringLiteral("md"), Qt::CaseInsensitive) != 0)
+    for (qsizetype slot = 0; slot < chosen.size(); ++slot) {
+        const QHDocumentReference &reference = *chosen[slot];
+        if (!isNoteFile(reference.fileURL) || verdict.unchanged[slot])
             continue;
-        seen.insert(id);
-        if (unchanged.contains(id))
-            continue;
+        const QUuid &id = reference.id;
         std::shared_ptr<QHNote> row = rowsByID.value(id);
         if (row) {
             if (row->matchesOnLaunch(reference)) {
@@ -175,11 +207,17 @@ void AppDelegate::refreshIndexFromFiles(
             row->setId(id);
             context->insert(row);
         }
+        if (!std::exchange(tagsFetched, true)) {
+            for (const auto &tag : context->fetch<QHTag>())
+                tagCache.insert(tag->text(), tag);
+        }
         enrichNote(row, reference, *context, tagCache, true, &titleIndex);
     }
 
+    // Rows of ids no note file of the listing has any more.
     for (const auto &row : std::as_const(rowsByID)) {
-        if (!seen.contains(row->id()))
+        const qsizetype slot = slotOf.value(row->id(), -1);
+        if (slot < 0 || !isNoteFile(chosen[slot]->fileURL))
             removeWithRows(*context, row);
     }
     const bool changed = context->hasChanges();

@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 
 #include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFormat/QHDocumentFile.h"
@@ -19,7 +20,11 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <future>
+#include <span>
 
 #include <sys/stat.h>
 
@@ -37,7 +42,7 @@ QString snippetOf(const QString &text)
 // Runs work(chunk) for k = min(n, 8) contiguous chunks of ⌈n / k⌉ items and joins the results in
 // chunk order.
 template <class Item, class Result>
-QList<Result> inChunks(const QList<Item> &items, const std::function<QList<Result>(const QList<Item> &)> &work)
+QList<Result> inChunks(const QList<Item> &items, const std::function<QList<Result>(std::span<const Item>)> &work)
 {
     const qsizetype n = items.size();
     if (n == 0)
@@ -51,14 +56,51 @@ QList<Result> inChunks(const QList<Item> &items, const std::function<QList<Resul
         const qsizetype lo = i * chunk;
         if (lo >= n)
             break;
-        const QList<Item> slice = items.mid(lo, std::min(n, lo + chunk) - lo);
+        const std::span<const Item> slice(items.constData() + lo, size_t(std::min(n, lo + chunk) - lo));
         pool.start([&perChunk, &work, slice, i] { perChunk[i] = work(slice); });
     }
     pool.waitForDone();
     QList<Result> joined;
-    for (const QList<Result> &part : std::as_const(perChunk))
-        joined.append(part);
+    joined.reserve(n);
+    for (QList<Result> &part : perChunk)
+        joined.append(std::move(part));
     return joined;
+}
+
+QString text(const SQLite::Column &column)
+{
+    return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+}
+
+// The rows that have a file, with only the columns the seed needs and no more of the text than a
+// snippet shows: the stored start of the text, read with the rest from the index made for this
+// list, straight from the statement. An index that cannot be read seeds nothing: every note file
+// is then read as new.
+QList<AppDelegate::WarmRow> storedWarmRows()
+{
+    QList<AppDelegate::WarmRow> rows;
+    try {
+        const std::shared_ptr<QHModelStore> store = QHModelContainer::shared().container();
+        if (!store)
+            return rows;
+        const std::unique_ptr<SQLite::Database> db = store->connect();
+        SQLite::Statement statement(*db,
+            "SELECT id, title, fileURL, modifiedDate, fileSize, fileModificationTime, fileDigest, textStart "
+            "FROM notes WHERE fileURL IS NOT NULL AND fileURL <> ''");
+        while (statement.executeStep()) {
+            const SQLite::Column id = statement.getColumn(0);
+            rows.append({ QUuid::fromString(QLatin1StringView(static_cast<const char *>(id.getBlob()), id.getBytes())),
+                text(statement.getColumn(1)), text(statement.getColumn(2)),
+                QDateTime::fromMSecsSinceEpoch(statement.getColumn(3).getInt64(), Qt::UTC),
+                statement.getColumn(4).getInt64(), statement.getColumn(5).getInt64(), text(statement.getColumn(6)),
+                text(statement.getColumn(7)) });
+        }
+    } catch (const SQLite::Exception &) {
+        rows.clear();
+    } catch (const QHModelError &) {
+        rows.clear();
+    }
+    return rows;
 }
 
 std::optional<QHDocumentReference> readReference(const QString &path, QHSyncEngine &engine)
@@ -90,10 +132,10 @@ QStringList unindexedOf(const QStringList &noteFiles, const QSet<QString> &known
 
 } // namespace
 
-QList<AppDelegate::Outcome> AppDelegate::judgeWarmRowChunk(const QList<WarmRow> &rows, QHSyncEngine &engine)
+QList<QHDocumentReference> AppDelegate::judgeWarmRowChunk(std::span<const WarmRow> rows, QHSyncEngine &engine)
 {
-    QList<Outcome> outcomes;
-    outcomes.reserve(rows.size());
+    QList<QHDocumentReference> references;
+    references.reserve(qsizetype(rows.size()));
     for (const WarmRow &row : rows) {
         struct stat status { };
         const bool exists = ::stat(QFile::encodeName(row.url).constData(), &status) == 0;
@@ -102,24 +144,28 @@ QList<AppDelegate::Outcome> AppDelegate::judgeWarmRowChunk(const QList<WarmRow> 
         if (exists && row.fileModificationTime != 0 && qint64(status.st_size) == row.size
             && QHFileTime { qint64(status.st_mtim.tv_sec), qint32(status.st_mtim.tv_nsec) }.sinceEpoch()
                 == row.fileModificationTime) {
-            outcomes.append(QHDocumentReference {
-                row.id, row.title, row.url, row.modifiedDate, row.size, snippetOf(row.snippet), row.fileDigest });
+            references.append(
+                { row.id, row.title, row.url, row.modifiedDate, row.size, snippetOf(row.snippet), row.fileDigest });
             continue;
         }
+        // A file that cannot be read now, or that is at its place but unreadable, keeps its row's
+        // reference, with no digest; one that is gone has none.
+        const auto fromRow = [&](qint64 size) {
+            references.append(
+                { row.id, row.title, row.url, row.modifiedDate, size, snippetOf(row.snippet), QString() });
+        };
         if (!QHFileAvailability::isSafeToReadNow(row.url)) {
-            outcomes.append(NeedsSnippet { row, exists ? qint64(status.st_size) : row.size });
+            fromRow(exists ? qint64(status.st_size) : row.size);
             continue;
         }
         if (const auto reference = readReference(row.url, engine)) {
-            outcomes.append(*reference);
+            references.append(*reference);
             continue;
         }
         if (QHFileAvailability::isAtItsPlace(row.url) || engine.isICloudCollection())
-            outcomes.append(NeedsSnippet { row, row.size });
-        else
-            outcomes.append(Drop {});
+            fromRow(row.size);
     }
-    return outcomes;
+    return references;
 }
 
 QList<AppDelegate::ScannedFile> AppDelegate::scanMarkdownFiles(const QString &folder)
@@ -137,7 +183,7 @@ QStringList AppDelegate::findUnindexedNoteFiles(const QString &folder, const QSe
     return unindexedOf(QHFileIndex::noteFiles(folder), knownPaths);
 }
 
-QList<QHDocumentReference> AppDelegate::parseNewNoteFileChunk(const QStringList &urls, QHSyncEngine &engine)
+QList<QHDocumentReference> AppDelegate::parseNewNoteFileChunk(std::span<const QString> urls, QHSyncEngine &engine)
 {
     QList<QHDocumentReference> references;
     for (const QString &url : urls) {
@@ -155,43 +201,19 @@ QList<QHDocumentReference> AppDelegate::seedWarmRows(QHSyncEngine &engine)
     std::future<QStringList> listing = std::async(
         std::launch::async, [root = engine.containerRootURL()] { return QHFileIndex::noteFiles(root); });
 
-    // Only the columns the seed needs, and no more of the text than a snippet shows: the stored
-    // start of the text, read with the rest from the index made for this list.
-    QList<QStringList> stored;
-    try {
-        const auto context = QHModelContainer::shared().newContext();
-        stored = context->query(QStringLiteral("SELECT id, title, fileURL, modifiedDate, fileSize, "
-                                               "fileModificationTime, fileDigest, textStart FROM notes"));
-    } catch (const QHModelError &) {
-        // An index that cannot be read seeds nothing: every note file is then read as new.
-    }
-    QList<WarmRow> rows;
+    const QList<WarmRow> rows = storedWarmRows();
     QSet<QString> knownPaths;
-    for (const QStringList &row : std::as_const(stored)) {
-        if (row.value(2).isEmpty())
-            continue;
-        knownPaths.insert(QHPath::standardized(row[2]));
-        rows.append(
-            { QUuid::fromString(row[0]), row[1], row[2], QDateTime::fromMSecsSinceEpoch(row[3].toLongLong(), Qt::UTC),
-                row[4].toLongLong(), row[5].toLongLong(), row[6], row[7] });
-    }
+    knownPaths.reserve(rows.size());
+    for (const WarmRow &row : rows)
+        knownPaths.insert(QHPath::standardized(row.url));
 
-    const std::function<QList<Outcome>(const QList<WarmRow> &)> judge
-        = [&engine](const QList<WarmRow> &chunk) { return judgeWarmRowChunk(chunk, engine); };
-    QList<QHDocumentReference> references;
-    for (const Outcome &outcome : inChunks(rows, judge)) {
-        if (const auto *reference = std::get_if<QHDocumentReference>(&outcome)) {
-            references.append(*reference);
-        } else if (const auto *needs = std::get_if<NeedsSnippet>(&outcome)) {
-            const WarmRow &row = needs->row;
-            references.append(
-                { row.id, row.title, row.url, row.modifiedDate, needs->size, snippetOf(row.snippet), QString() });
-        }
-    }
+    const std::function<QList<QHDocumentReference>(std::span<const WarmRow>)> judge
+        = [&engine](std::span<const WarmRow> chunk) { return judgeWarmRowChunk(chunk, engine); };
+    QList<QHDocumentReference> references = inChunks(rows, judge);
 
     const QStringList urls = unindexedOf(listing.get(), knownPaths);
-    const std::function<QList<QHDocumentReference>(const QList<QString> &)> parse
-        = [&engine](const QList<QString> &chunk) { return parseNewNoteFileChunk(chunk, engine); };
+    const std::function<QList<QHDocumentReference>(std::span<const QString>)> parse
+        = [&engine](std::span<const QString> chunk) { return parseNewNoteFileChunk(chunk, engine); };
     references.append(inChunks(urls, parse));
     return references;
 }

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,7 @@ TEST_F(AppDelegateIndex, ARebuildIntoANewFileHoldsTheRowsOfARebuildInPlace)
     const QStringList built = storeRows();
     EXPECT_GT(built.size(), 20);
     EXPECT_EQ(built.join(u'\n').toStdString(), filledInPlace.join(u'\n').toStdString());
+}
 
 // The note a warm start shows: the last opened one while it is at its place, else the newest at
 // its place (the first of equals), never one in the trash or archived ("archived" as stored, in
@@ -387,4 +389,81 @@ TEST_F(AppDelegateIndex, TheLaunchNoteIsTheLastOpenedOrTheNewestAtItsPlaceAndNev
         QFile::remove(QDir(root).filePath(name + QStringLiteral(".md")));
     EXPECT_FALSE(AppDelegate::chooseLaunchNote(references, std::nullopt).chosen) << "none at its place";
     EXPECT_FALSE(AppDelegate::chooseLaunchNote({}, std::nullopt).chosen);
+}
+
+// What the refresh makes of rows and references that do not pair one to one: two rows of one id
+// become the later one, read again, a reference given twice counts in its newer form, a row no reference
+// names goes, a matching row takes the digest it lacked, a row whose digest differs is read again,
+// and a file of another kind is left out.
+TEST_F(AppDelegateIndex, RefreshPairsRowsAndReferencesByIdKeepingOneOfEach)
+{
+    for (const char *name : { "Doubled", "Twice", "Digest", "Changed", "Kept" })
+        writeNote(QString::fromUtf8(name) + QStringLiteral(".md"), QString::fromUtf8(name) + QStringLiteral(" text\n"));
+    QHSyncEngine engine(root);
+    delegate.rebuildCache(engine);
+    const auto rowsOf = [](const QString &title) {
+        QList<std::shared_ptr<QHNote>> found;
+        const auto context = QHModelContainer::shared().newContext();
+        for (const auto &note : context->fetch<QHNote>()) {
+            if (note->title() == title)
+                found.append(note);
+        }
+        return found;
+    };
+    QList<QHDocumentReference> references = delegate.seedWarmRows(engine);
+    ASSERT_EQ(references.size(), 5);
+    const auto referenceOf = [&](const QString &title) -> QHDocumentReference & {
+        return *std::find_if(
+            references.begin(), references.end(), [&](const QHDocumentReference &r) { return r.title == title; });
+    };
+    const QUuid doubled = referenceOf(QStringLiteral("Doubled")).id;
+    {
+        const auto context = QHModelContainer::shared().newContext();
+        // A second row of the note, of a later date; and the digests of two rows changed.
+        const auto copy = QHNote::create(QStringLiteral("Doubled"), QStringLiteral("stale"), false, std::nullopt);
+        copy->setId(doubled);
+        copy->setFileURL(referenceOf(QStringLiteral("Doubled")).fileURL);
+        copy->setModifiedDate(referenceOf(QStringLiteral("Doubled")).modifiedDate.addDays(1));
+        context->insert(copy);
+        for (const auto &note : context->fetch<QHNote>()) {
+            if (note->title() == QStringLiteral("Digest"))
+                note->setFileDigest(std::nullopt);
+            if (note->title() == QStringLiteral("Changed"))
+                note->setFileDigest(QStringLiteral("not the file's"));
+        }
+        context->save();
+    }
+    referenceOf(QStringLiteral("Digest")).contentDigest = QStringLiteral("the file's digest");
+    referenceOf(QStringLiteral("Changed")).contentDigest = QStringLiteral("the file's digest");
+    // The note given a second time, newer: that one counts.
+    QHDocumentReference newer = referenceOf(QStringLiteral("Twice"));
+    newer.modifiedDate = newer.modifiedDate.addSecs(60);
+    references.append(newer);
+    // A row whose file no reference names, and a reference to a file that is no note.
+    references.removeIf([](const QHDocumentReference &r) { return r.title == QStringLiteral("Kept"); });
+    QHDocumentReference text = referenceOf(QStringLiteral("Doubled"));
+    text.id = QUuid::createUuid();
+    text.fileURL = QDir(root).filePath(QStringLiteral("Notes.txt"));
+    references.append(text);
+
+    delegate.refreshIndexFromFiles(engine, references);
+    // Digests are adopted on the pool.
+    QThreadPool::globalInstance()->waitForDone();
+
+    // The later row is kept and filled from its file again.
+    const auto doubledRows = rowsOf(QStringLiteral("Doubled"));
+    ASSERT_EQ(doubledRows.size(), 1);
+    EXPECT_EQ(doubledRows.first()->text(), QStringLiteral("Doubled text\n"));
+    const auto context = QHModelContainer::shared().newContext();
+    const auto twice = context->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("id"), newer.id), {}, {} });
+    ASSERT_EQ(twice.size(), 1);
+    EXPECT_EQ(twice.first()->modifiedDate(), newer.modifiedDate);
+    EXPECT_TRUE(rowsOf(QStringLiteral("Kept")).isEmpty());
+    ASSERT_EQ(rowsOf(QStringLiteral("Digest")).size(), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("Digest")).first()->fileDigest(), QStringLiteral("the file's digest"));
+    ASSERT_EQ(rowsOf(QStringLiteral("Changed")).size(), 1);
+    EXPECT_NE(rowsOf(QStringLiteral("Changed")).first()->fileDigest(), QStringLiteral("not the file's"));
+    EXPECT_EQ(context->fetchCount<QHNote>(), 4);
+    for (const auto &note : context->fetch<QHNote>())
+        EXPECT_FALSE(note->fileURL().value_or(QString()).endsWith(QStringLiteral(".txt")));
 }

@@ -6,6 +6,7 @@
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHUuidText.h"
 #include "QHPlatform/QHInternetDateTime.h"
+#include "QHPlatform/QHUnicode.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -46,6 +47,16 @@ QHSyncError readError(const QString &path)
     }
     ADD_FAILURE() << "read " << qPrintable(path);
     return QHSyncError::containerNotFound();
+}
+
+// The first hundred user-perceived characters of the text, read over all of it.
+QString firstHundred(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < 100 && finder.toNextBoundary() >= 0; ++i)
+        end = finder.position();
+    return text.left(end);
 }
 
 QHDocumentFile record(const QString &text = QStringLiteral("Body\n"))
@@ -318,13 +329,6 @@ TEST(DocumentReference, SnippetIsOneTrimmedLine)
 
     // However long the text and its characters, the snippet is its first hundred characters as
     // read over the whole text.
-    const auto firstHundred = [](const QString &text) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        qsizetype end = 0;
-        for (int i = 0; i < 100 && finder.toNextBoundary() >= 0; ++i)
-            end = finder.position();
-        return text.left(end);
-    };
     const QString accented = QStringLiteral("e") + QString(20, QChar(0x0301));
     const QString flag = QStringLiteral("🇫🇷");
     for (const QString &text : { accented.repeated(150), QStringLiteral("a") + flag.repeated(300),
@@ -332,9 +336,26 @@ TEST(DocumentReference, SnippetIsOneTrimmedLine)
              QString(810, u'z') + QChar(0x0301) + QString(3, u'z') })
         EXPECT_EQ(QHDocumentReference::from(record(text)).snippet, firstHundred(text)) << text.size();
     // The hundredth character ending around the first stretch read.
-    for (int marks = 710; marks <= 720; ++marks) {
+    for (int marks = 110; marks <= 120; ++marks) {
         const QString text = QString(99, u'x') + u'e' + QString(marks, QChar(0x0301)) + QStringLiteral("tail");
         EXPECT_EQ(QHDocumentReference::from(record(text)).snippet, firstHundred(text)) << marks;
+    }
+}
+
+// Each character up to past the start of the combining marks, around the hundredth place, with
+// what may join it after it: a mark, a joiner, a line feed or a plain letter.
+TEST(DocumentReference, SnippetCountsEveryCharacterAsTheWholeTextReadsIt)
+{
+    for (char16_t unit = 0; unit <= 0x0310; ++unit) {
+        for (const QChar next : { QChar(0x0301), QChar(0x200D), QChar(u'\n'), QChar(u'y') }) {
+            for (const int before : { 98, 99, 100 }) {
+                const QString text = QString(before, u'x') + QChar(unit) + next + QString(20, u'z');
+                const QString expected = QHUnicode::trimmedWhitespace(firstHundred(text).replace(u'\n', u' '));
+                EXPECT_EQ(QHDocumentReference::from(record(text)).snippet, expected)
+                    << "U+" << std::hex << int(unit) << " before U+" << int(next.unicode()) << " after " << std::dec
+                    << before;
+            }
+        }
     }
 }
 
