@@ -23,6 +23,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -85,6 +86,8 @@ Switch timedSwitch(AppDelegate &delegate, const QHCollectionRecord &record)
     QTimer::singleShot(0, &loop, [&] { delegate.switchCollection(record, [&loop] { loop.quit(); }); });
     loop.exec();
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    // What the switch's steps leave to be deleted goes as in the next turns of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     run.maxSliceMs = slices.maxMs();
     return run;
 }

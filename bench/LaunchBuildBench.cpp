@@ -96,6 +96,8 @@ ColdRun coldBuild(AppDelegate &delegate, const std::shared_ptr<QHSyncEngine> &en
     });
     loop.exec();
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    // What the build's steps leave to be deleted goes as in the next turns of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     run.maxSliceMs = slices.maxMs();
     return run;
 }
@@ -147,6 +149,9 @@ WarmRun warmStart(AppDelegate &delegate)
     ended.start();
     loop.exec();
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    // What the launch's steps leave to be deleted goes, as in the next turns of a launch, while
+    // the delegate still holds the engine; the engine goes after, outside any event.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     run.maxSliceMs = slices.maxMs();
     run.reads = QHNoteFileRead::count();
     if (const std::shared_ptr<QHSyncEngine> engine = std::exchange(delegate.syncEngine, nullptr))

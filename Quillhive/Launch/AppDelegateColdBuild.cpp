@@ -147,13 +147,16 @@ void AppDelegate::buildColdSkeleton(
                     break;
                 }
             }
-            const auto insert = [this, files, target, done] {
+            // The list is let go of on the pool: freeing thousands of paths would hold up the
+            // main thread's events.
+            const qsizetype count = files.size();
+            const auto insert = [this, files, count, target, done] {
                 qhOffMain(
                     this, [this, files] { insertSkeletonRows(files); },
-                    [files, target, done] {
+                    [count, target, done] {
                         QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
                         qCDebug(launchLog()).noquote()
-                            << QStringLiteral("Phase 1: built %1 skeleton rows from filenames").arg(files.size());
+                            << QStringLiteral("Phase 1: built %1 skeleton rows from filenames").arg(count);
                         done(target);
                     });
             };
