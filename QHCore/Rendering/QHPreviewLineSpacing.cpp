@@ -141,7 +141,10 @@ QString QHPreviewLineSpacing::splittingLineBreaks(const QString &html)
         if (close < 0)
             break;
         out.append(bytes.constData() + position, open - position);
-        const std::vector<Break> breaks = topLevelBreaks(bytes, contentStart, close);
+        // A paragraph that holds another is no note's HTML; split, its lines would hold a plain
+        // paragraph that a second pass splits again.
+        const bool nested = bytes.indexOf("<p>", contentStart) >= 0 && bytes.indexOf("<p>", contentStart) < close;
+        const std::vector<Break> breaks = nested ? std::vector<Break>() : topLevelBreaks(bytes, contentStart, close);
         if (breaks.empty()) {
             out.append(bytes.constData() + open, close + 4 - open);
         } else {

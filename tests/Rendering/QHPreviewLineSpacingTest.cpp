@@ -61,9 +61,15 @@ TEST(QHPreviewLineSpacing, SoftBreaksSplitParagraphs)
         { "<p>a<br>b", "<p>a<br>b" },
         { "<p>é<br>ü</p> tail", "<p class=\"qh-line\">é</p>\n<p>ü</p> tail" },
         { "<p>", "<p>" },
+        // A paragraph in a paragraph is no note's HTML: left as it is, so a second pass finds
+        // nothing more to split.
+        { "<p><p><br></><BR></p>", "<p><p><br></><BR></p>" },
+        { "<p>a<br><p>b</p>", "<p>a<br><p>b</p>" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.html.toStdString());
-        EXPECT_EQ(QHPreviewLineSpacing::splittingLineBreaks(c.html), c.expected);
+        const QString once = QHPreviewLineSpacing::splittingLineBreaks(c.html);
+        EXPECT_EQ(once, c.expected);
+        EXPECT_EQ(QHPreviewLineSpacing::splittingLineBreaks(once), once);
     }
 }
