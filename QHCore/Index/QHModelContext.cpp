@@ -1069,25 +1069,6 @@ QHModelContext::DeferredIndexes::~DeferredIndexes()
     }
 }
 
-void QHModelContext::copyRows(const QString &storePath, const QHEntityDescription &entity)
-{
-    try {
-        SQLite::Statement attach(*m_db, "ATTACH DATABASE ? AS source");
-        attach.bind(1, storePath.toStdString());
-        attach.exec();
-        try {
-            // One statement, its own transaction: it writes to this store alone.
-            m_db->exec((QStringLiteral("INSERT INTO main.%1 SELECT * FROM source.%1").arg(entity.table)).toStdString());
-        } catch (...) {
-            m_db->exec("DETACH DATABASE source");
-            throw;
-        }
-        m_db->exec("DETACH DATABASE source");
-    } catch (const SQLite::Exception &error) {
-        rethrow(error);
-    }
-}
-
 QList<QStringList> QHModelContext::query(const QString &sql)
 {
     return query(sql, {});

@@ -159,11 +159,6 @@ public:
         bool m_restored = false;
     };
 
-    // Copies every stored row of the entity from the store file at the path, which has this
-    // schema, into this context's store: a build that starts from rows the live store holds.
-    // Nothing of it is taken into the context. Throws QHModelError.
-    void copyRows(const QString &storePath, const QHEntityDescription &entity);
-
     // Runs a read-only statement of the caller's own (no outside text in it) on this context's
     // connection: the plans test and diagnostics use it.
     QList<QStringList> query(const QString &sql);

@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHStoreOpener.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,8 +100,11 @@ std::unique_ptr<SQLite::Database> quiesce(const QString &livePath, int busyTimeo
         fail(error);
     }
     const QString log = livePath + QStringLiteral("-wal");
-    const int attempts = std::max(1, busyTimeoutMS / 100);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    // The busy handler waits within each statement; the whole fold waits no longer than one
+    // busy timeout either.
+    QElapsedTimer waited;
+    waited.start();
+    do {
         try {
             db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
             db->exec("BEGIN IMMEDIATE");
@@ -116,7 +120,7 @@ std::unique_ptr<SQLite::Database> quiesce(const QString &livePath, int busyTimeo
         }
         // A reader still in a transaction keeps the log's pages; it ends soon.
         QThread::msleep(100);
-    }
+    } while (waited.elapsed() < busyTimeoutMS);
     fail(QStringLiteral("The live store's log could not be folded in: a reader kept it."), SQLITE_BUSY);
 }
 

@@ -36,8 +36,6 @@
 #include <variant>
 
 class QEvent;
-class QHModelContext;
-class QHStoreBuild;
 class QHBaseDocument;
 class QHDocumentController;
 class QHSingleInstance;
@@ -507,10 +505,6 @@ public:
     };
     static std::optional<TaskIDWriteBack> taskIDWriteBack(const QString &fileURL, const QHNoteFileParse &parsed,
         const QList<QHFileFrontMatter::TaskEntry> &existing, const QList<QHFileFrontMatter::TaskEntry> &derived);
-    // Where a whole build of the active store writes: a new file that takes the store's place
-    // when complete, or none for a store in memory (or when no file can be made), which is then
-    // emptied and filled where it is.
-    static std::unique_ptr<QHStoreBuild> newStoreBuild(const QHModelContext &live);
     // After a build: the rows of files that changed after the build read them (seen: the size
     // and time each showed then), and of files listed now that the build did not know, follow
     // the files; rows of files gone since go.

@@ -6,14 +6,9 @@
 #include "AppDelegate.h"
 #include "AppDelegateLaunchBanner.h"
 
-#include "QHCore/Collections/QHCollectionPath.h"
-#include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
-#include "QHCore/Index/QHStoreBuild.h"
-#include "QHCore/Index/QHTag.h"
-#include "QHCore/Links/QHTitleIndex.h"
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileCreate.h"
@@ -30,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QTimeZone>
 #include <QTimer>
 

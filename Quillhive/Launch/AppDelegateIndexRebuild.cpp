@@ -202,9 +202,10 @@ struct RebuildRun {
     }
 };
 
-} // namespace
-
-std::unique_ptr<QHStoreBuild> AppDelegate::newStoreBuild(const QHModelContext &live)
+// Where a whole build of the active store writes: a new file that takes the store's place when
+// complete, or none for a store in memory (or when no file can be made), which is then emptied
+// and filled where it is.
+std::unique_ptr<QHStoreBuild> newStoreBuild(const QHModelContext &live)
 {
     if (live.store()->isInMemory())
         return nullptr;
@@ -216,6 +217,8 @@ std::unique_ptr<QHStoreBuild> AppDelegate::newStoreBuild(const QHModelContext &l
         return nullptr;
     }
 }
+
+} // namespace
 
 void AppDelegate::followFilesChangedDuringBuild(QHSyncEngine &engine, const QList<QHDocumentReference> &references,
     const QHash<QString, std::pair<qint64, qint64>> &seen, const QSet<QString> &known)
