@@ -100,10 +100,11 @@ std::optional<QHFileVersion> readStoredVersion(const QString &itemPath, const QS
         version.localizedName = json.value(QLatin1String("name")).toString();
     version.isConflict = json.value(QLatin1String("conflict")).toBool();
     version.isResolved = version.isConflict && isResolvedPath(content);
+    version.isLocalSide = version.isConflict && json.value(QLatin1String("local")).toBool();
     return version;
 }
 
-QList<QHFileVersion> storedVersions(const QString &itemPath)
+QList<QHFileVersion> storedCopies(const QString &itemPath)
 {
     const auto key = storeKey(itemPath);
     if (!key)
@@ -151,7 +152,7 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
 }
 
 std::optional<QHFileVersion> keepCopy(const QString &itemPath, const std::optional<QString> &name, const QDateTime &now,
-    const std::optional<QByteArray> &contents = std::nullopt)
+    const std::optional<QByteArray> &contents = std::nullopt, bool localConflict = false)
 {
     const auto key = storeKey(itemPath);
     if (!key)
@@ -178,8 +179,10 @@ std::optional<QHFileVersion> keepCopy(const QString &itemPath, const std::option
     QJsonObject sidecar {
         { QStringLiteral("date"), now.toUTC().toString(Qt::ISODateWithMs) },
         { QStringLiteral("device"), QSysInfo::machineHostName() },
-        { QStringLiteral("conflict"), false },
+        { QStringLiteral("conflict"), localConflict },
     };
+    if (localConflict)
+        sidecar.insert(QStringLiteral("local"), true);
     if (name)
         sidecar.insert(QStringLiteral("name"), *name);
     try {
@@ -223,7 +226,7 @@ std::optional<QHFileVersion> QHFileVersions::currentVersion(const QString &itemP
 
 QList<QHFileVersion> QHFileVersions::otherVersions(const QString &itemPath)
 {
-    return storedVersions(itemPath) + conflictCopies(itemPath);
+    return storedCopies(itemPath) + conflictCopies(itemPath);
 }
 
 QList<QHFileVersion> QHFileVersions::unresolvedConflictVersions(const QString &itemPath)
@@ -233,9 +236,14 @@ QList<QHFileVersion> QHFileVersions::unresolvedConflictVersions(const QString &i
     return versions;
 }
 
+QList<QHFileVersion> QHFileVersions::storedVersions(const QString &itemPath)
+{
+    return storedCopies(itemPath);
+}
+
 std::optional<QHFileVersion> QHFileVersions::recordSave(const QString &itemPath, const QDateTime &now)
 {
-    const QList<QHFileVersion> stored = storedVersions(itemPath);
+    const QList<QHFileVersion> stored = storedCopies(itemPath);
     if (!stored.isEmpty() && stored.last().modificationDate
         && stored.last().modificationDate->secsTo(now) < saveCopyIntervalSeconds)
         return std::nullopt;
@@ -252,6 +260,25 @@ std::optional<QHFileVersion> QHFileVersions::addSnapshot(
     const QString &itemPath, const QString &name, const QByteArray &contents, const QDateTime &now)
 {
     return keepCopy(itemPath, name, now, contents);
+}
+
+std::optional<QHFileVersion> QHFileVersions::addLocalConflictVersion(
+    const QString &itemPath, const QString &name, const QByteArray &contents, const QDateTime &now)
+{
+    return keepCopy(itemPath, name, now, contents, true);
+}
+
+bool QHFileVersions::rewrite(const QHFileVersion &version, const QByteArray &contents)
+{
+    // A version removed meanwhile is not made again.
+    if (version.kind != QHFileVersion::Kind::stored || !QFileInfo::exists(version.path))
+        return false;
+    try {
+        writeAtomically(version.path, contents);
+    } catch (const QHSystemError &) {
+        return false;
+    }
+    return true;
 }
 
 void QHFileVersions::setResolved(const QHFileVersion &version)

@@ -32,6 +32,9 @@ struct QHFileVersion {
     std::optional<QString> localizedName {};
     bool isConflict = false;
     bool isResolved = false;
+    // A conflict version holding this computer's side: text typed here that was kept out of the
+    // file because the file changed elsewhere meanwhile.
+    bool isLocalSide = false;
 
     friend bool operator==(const QHFileVersion &, const QHFileVersion &) = default;
 };
@@ -60,6 +63,8 @@ public:
     // name order.
     static QList<QHFileVersion> otherVersions(const QString &itemPath);
     static QList<QHFileVersion> unresolvedConflictVersions(const QString &itemPath);
+    // The copies in the version store alone, oldest first (no look at the file's folder).
+    static QList<QHFileVersion> storedVersions(const QString &itemPath);
 
     // Keeps a copy of the file as it is after a save, unless the newest stored copy is younger
     // than the interval. Returns the new version, or none when nothing was kept.
@@ -71,6 +76,14 @@ public:
     // Keeps the given contents as a named version of the file (a text that never reached it).
     static std::optional<QHFileVersion> addSnapshot(const QString &itemPath, const QString &name,
         const QByteArray &contents, const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+    // Keeps the given contents as an unresolved conflict version of the file holding this
+    // computer's side (see QHFileVersion::isLocalSide), until it is removed.
+    static std::optional<QHFileVersion> addLocalConflictVersion(const QString &itemPath, const QString &name,
+        const QByteArray &contents, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // Replaces a stored version's bytes, atomically; false when they could not be written (the
+    // version then keeps its old bytes) or the version is gone.
+    static bool rewrite(const QHFileVersion &version, const QByteArray &contents);
 
     // A resolved conflict version is no longer listed as unresolved; the mark lasts for the run,
     // as callers remove resolved versions straight away.

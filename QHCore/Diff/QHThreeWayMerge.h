@@ -1,7 +1,8 @@
 #pragma once
 // A three-way merge of line-based texts: what two sides each changed of a common text they both
-// started from. Changes to different lines combine; changes to the same lines (or touching ones)
-// are a conflict, for which no merged text is given.
+// started from. Changes to different lines combine, also when they touch (a line changed on one
+// side and lines added after it on the other keep both, in order); changes to the same lines, or
+// different additions at one place, are a conflict, for which no merged text is given.
 
 #include <QString>
 

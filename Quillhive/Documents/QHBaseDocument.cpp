@@ -83,6 +83,11 @@ void QHSafeWrite::keep()
     m_kept = true;
 }
 
+void QHSafeWrite::hold()
+{
+    m_held = true;
+}
+
 QString QHSafeWrite::replaceUsing(
     const QByteArray &bytes, const QString &checkedFile, const std::function<void()> &write)
 {
@@ -101,6 +106,8 @@ struct QHBaseDocument::Outcome {
     bool wrote = false;
     // The file already held what the document holds: saved without a write.
     bool kept = false;
+    // The document's text went where it waits for the user's choice; the file was left alone.
+    bool held = false;
     std::optional<QString> digest;
     std::shared_ptr<const QHError> error;
 };
@@ -375,6 +382,7 @@ void QHBaseDocument::startWrite(
             try {
                 outcome.wrote = perform ? perform(write) : false;
                 outcome.kept = !outcome.wrote && write.kept();
+                outcome.held = !outcome.wrote && write.held();
                 outcome.digest = write.writtenDigest();
             } catch (...) {
                 outcome.error = QHDocumentError::capture(std::current_exception());
@@ -454,6 +462,9 @@ void QHBaseDocument::finishWrite(Running &finished, const Outcome &outcome)
         m_savedState = running->state;
         m_autosavedGeneration = std::max(m_autosavedGeneration, running->generation);
         setEditedFrom(wasEdited);
+    } else if (outcome.held && operation != SaveOperation::saveTo && operation != SaveOperation::autosaveElsewhere) {
+        // Kept safe, though not in the file: no autosave is due, and the document stays edited.
+        m_autosavedGeneration = std::max(m_autosavedGeneration, running->generation);
     }
     if (running->completion)
         running->completion(outcome.error);

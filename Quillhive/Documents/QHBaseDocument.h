@@ -60,6 +60,11 @@ public:
     // counts as done without a write. Throws QHSyncError::changedOnDisk as replace() does.
     void keep();
     bool kept() const { return m_kept; }
+    // Leaves the file as it is although the document holds something else, which the write has
+    // kept elsewhere until the user chooses (a conflict with a change made outside): the save
+    // then counts as autosaved, and the document stays edited.
+    void hold();
+    bool held() const { return m_held; }
 
     // The digest of what was written; none until something was.
     const std::optional<QString> &writtenDigest() const { return m_writtenDigest; }
@@ -73,6 +78,7 @@ private:
     std::optional<std::optional<QByteArray>> m_current;
     std::optional<QString> m_writtenDigest;
     bool m_kept = false;
+    bool m_held = false;
 };
 
 // One save's work, made on the main thread by the document's write.

@@ -95,7 +95,6 @@ QHDocument::QHDocument(QObject *parent)
 {
 }
 
-QHDocument::~QHDocument() = default;
 
 // ---- Reading ----
 

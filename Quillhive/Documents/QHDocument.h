@@ -11,6 +11,8 @@
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
+#include "QHCore/Sync/QHConflictManager.h"
+#include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHRange.h"
 #include "Quillhive/Documents/QHBaseDocument.h"
 
@@ -25,7 +27,6 @@
 #include <optional>
 
 struct Paragraph;
-struct QHFileVersion;
 class QFileDialog;
 class QHEditorModel;
 class QHEditorModelView;
@@ -159,6 +160,22 @@ public:
     // conflicts and takes the outside change instead.
     std::shared_ptr<const QHError> willPresentError(const std::shared_ptr<const QHError> &error) override;
 
+    // ---- A conflict with a change made outside (QHDocumentHeldConflict.cpp) ----
+    // Unsaved edits and a change another program made to the same lines: the editor keeps the
+    // user's text, the file keeps the other program's, and nothing is written to the file until
+    // the user chooses. The user's side waits in the version store as a conflict version, its
+    // saves go there, and the queue of pending conflicts lists the note.
+    bool holdsConflict() const { return m_heldConflict != nullptr; }
+    // The held conflict as the queue lists it; none without one.
+    std::optional<QHConflictManager::PendingConflict> heldConflict() const;
+    // The user's text goes into the file over the other program's.
+    void keepMine();
+    // The file's text comes into the editor; the user's is dropped.
+    void keepTheirs();
+    // After opening: a conflict held when the application last ran is held again, the user's
+    // side back in the editor; and the document follows the resolutions of its conflicts.
+    void restoreHeldConflict();
+
     // ---- Saving ----
     // Saves as the base does; an untitled document that is saved as a new file goes into the
     // notes folder under its identity. Once the save is finished, the rest of the application
@@ -235,6 +252,10 @@ public:
     // when it is not there.
     std::optional<QString> trashedPlaceOf(const QString &path) const;
 
+signals:
+    // A conflict with an outside change began to be held, or ended.
+    void heldConflictChanged(bool holds);
+
 protected:
     // Names the note after the destination while the write runs.
     QHDocumentWrite writeSafelyToURL(const QString &path, const QString &type, SaveOperation operation) override;
@@ -290,8 +311,38 @@ private:
     void handleOutsideChange();
     void fileVanished();
     void keepOrTakeOtherVersion(const QString &path, const QString &type);
-    // Unsaved edits met by an outside change: merged with it, or kept as a snapshot and a pending conflict.
+    // Unsaved edits met by an outside change: merged with it, or held as a conflict.
     void revertKeepingEdits(const QString &path, const QString &type);
+
+    struct HeldConflict {
+        // The queue entry's id, the same for the conflict's whole life.
+        QUuid id;
+        QDateTime detected;
+        // The file's side as last seen: its body as the editor would show it, its front matter and
+        // the digest of its bytes.
+        QString theirText;
+        QHFileFrontMatter theirFrontMatter;
+        QString theirDigest;
+        // The text both sides started from, while it is known (not after a restart).
+        std::optional<QString> base;
+        // Where the user's side is kept; none when the version store could not take it.
+        std::optional<QHFileVersion> version;
+    };
+
+    // Holds the conflict, or brings the held one up to date with the file's newest text.
+    void holdConflict(const QString &path, const QString &theirText, const QHFileFrontMatter &theirFrontMatter,
+        const QString &theirDigest, const std::optional<QString> &base);
+    // The queue's entry of the held conflict made anew from the texts as they are.
+    void publishHeldConflict();
+    // Ends the hold; the user's side leaves the version store when `dropMine`.
+    void releaseHeldConflict(bool dropMine);
+    // The held conflict was settled with a text that is now to be saved over the file's.
+    void settleHeldConflict();
+    // The user's side of a conflict held when the application last ran, read from the version
+    // store: held again unless the note already holds that text.
+    void holdRestoredConflict(const QHFileVersion &version, const QByteArray &bytes);
+    // The write that keeps the user's side of a held conflict in the version store.
+    QHDocumentWrite writeHeldConflict();
 
     // The body as last read from or written to the file: the common ancestor of an outside change
     // and the unsaved edits.
@@ -299,6 +350,7 @@ private:
     QMetaObject::Connection m_conflictResolutionObserver;
     // A notice came while one was being looked at: look again once that one is handled.
     bool m_outsideChangeMissed = false;
+    std::unique_ptr<HeldConflict> m_heldConflict;
 
     // The note's block was damaged and salvaged: the next save writes it anew instead of keeping
     // the lines that stand in the file.

@@ -110,7 +110,9 @@ QHFileFrontMatter QHDocument::currentFrontMatter() const
 
 void QHDocument::checkForConflicts(const QString &path)
 {
-    const QList<QHFileVersion> versions = QHFileVersions::unresolvedConflictVersions(path);
+    QList<QHFileVersion> versions = QHFileVersions::unresolvedConflictVersions(path);
+    // The side a held conflict keeps of the user's typing is the hold's, not a competing copy.
+    versions.removeIf([](const QHFileVersion &version) { return version.isLocalSide; });
     if (versions.isEmpty())
         return;
     if (isExternalBike || isExternalPlain) {
@@ -228,6 +230,7 @@ void QHDocument::observeConflictResolutions()
                 return;
             if (!info.contains(QStringLiteral("resolvedText")))
                 return;
+            settleHeldConflict();
             documentText = info.value(QStringLiteral("resolvedText")).toString();
             const QVariant resolved = info.value(QStringLiteral("resolvedFrontMatter"));
             if (resolved.canConvert<QHFileFrontMatter>()) {

@@ -118,6 +118,10 @@ void QHDocumentController::openDocument(const QString &path, bool display, const
     }
     addDocument(document);
     document->startPresenting(m_watcher);
+    // A conflict held when the application last ran is taken up again once the note is shown.
+    if (auto *note = qobject_cast<QHDocument *>(document))
+        QMetaObject::invokeMethod(
+            note, [note] { note->restoreHeldConflict(); }, Qt::QueuedConnection);
     if (display) {
         if (document->windowControllers().isEmpty())
             document->makeWindowControllers();

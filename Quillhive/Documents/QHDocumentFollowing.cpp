@@ -1,11 +1,9 @@
 // An open note following its file: moves and renames through the document, changes other
 // programs make to the file, and its deletion. Unsaved edits are never dropped by an outside
-// change: they are merged with it, or kept as a snapshot and a pending conflict.
+// change: they are merged with it, or held as a conflict for the user to settle.
 
 #include "QHDocument.h"
 
-#include "QHCore/Diff/QHLineDiff.h"
-#include "QHCore/Diff/QHPropertyDiff.h"
 #include "QHCore/Diff/QHThreeWayMerge.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
@@ -14,7 +12,6 @@
 #include "QHCore/NoteFiles/QHDocumentPresenter.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
-#include "QHCore/Sync/QHConflictManager.h"
 #include "QHPlatform/QHFileCoordinator.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -234,59 +231,50 @@ void QHDocument::revertKeepingEdits(const QString &path, const QString &type)
         revertToContentsOfURL(path, type);
         return;
     }
+    // The file as a revert would read it, read beside the document so that the editor keeps the
+    // user's text until the two are merged.
+    QHDocument theirs;
+    theirs.noteID = noteID;
+    theirs.readFromURL(path, type);
+    const QString theirDigest = theirs.lastKnownContentDigest().value_or(QString());
+    if (m_heldConflict && theirDigest == m_heldConflict->theirDigest)
+        return;
+    const std::optional<QString> base = m_heldConflict ? m_heldConflict->base : m_textLastReadOrWritten;
     const QString mine = documentText;
-    const QHFileFrontMatter myFrontMatter = currentFrontMatter();
-    const std::optional<QString> base = m_textLastReadOrWritten;
+    const std::optional<QString> merged
+        = base ? QHThreeWayMerge::merge(*base, mine, theirs.documentText) : std::nullopt;
+    if (!merged) {
+        holdConflict(path, theirs.documentText, theirs.currentFrontMatter(), theirDigest, base);
+        return;
+    }
+    if (m_heldConflict)
+        releaseHeldConflict(true);
+
     // Properties the user changed and has not saved stay the user's.
     const bool propertiesEdited = userPropertyEdits != userPropertyEditsSaved;
     const QMap<QString, QString> myProperties = userProperties;
     const QMap<QString, QString> myTagRanks = tagRanks;
-    revertToContentsOfURL(path, type);
-    const QHFileFrontMatter theirFrontMatter = currentFrontMatter();
+    // The editor goes from the user's text to the merged one in one step, so that the cursor
+    // stays where the user was typing.
+    const std::shared_ptr<QHEditorModel> editor = std::exchange(editorModel, nullptr);
+    try {
+        revertToContentsOfURL(path, type);
+    } catch (...) {
+        editorModel = editor;
+        throw;
+    }
+    editorModel = editor;
     if (propertiesEdited) {
         userProperties = myProperties;
         tagRanks = myTagRanks;
     }
-    const QString theirs = documentText;
-    const std::optional<QString> merged = base ? QHThreeWayMerge::merge(*base, mine, theirs) : std::nullopt;
-    if (merged) {
-        if (*merged == theirs && !propertiesEdited)
-            return;
-        if (*merged != theirs) {
-            documentText = *merged;
-            if (editorModel)
-                editorModel->reloadFromDocument();
-        }
-        // Still edited: the merged note is saved like any edit.
+    const bool fileHoldsMerge = *merged == documentText;
+    documentText = *merged;
+    if (editorModel && *merged != mine)
+        editorModel->reloadFromDocument();
+    // Still edited unless the file holds it all: the merged note is saved like any edit.
+    if (!fileHoldsMerge || propertiesEdited)
         updateChangeCount(ChangeType::done);
-        return;
-    }
-    if (propertiesEdited)
-        updateChangeCount(ChangeType::done);
-
-    // Both changed the same lines: the file's text stands, and the user's is kept for the choice.
-    const QString name = QStringLiteral("Unsaved changes of “%1”").arg(displayName());
-    QHFileVersions::addSnapshot(path, name, myFrontMatter.serialize(mine, QHCollectionMode::quillhive).toUtf8());
-    QHConflictManager::PendingConflict conflict;
-    conflict.id = QUuid::createUuid();
-    conflict.noteTitle = displayName();
-    conflict.fileURL = path;
-    conflict.myText = mine;
-    conflict.theirText = theirs;
-    conflict.myFrontMatter = myFrontMatter;
-    conflict.theirFrontMatter = theirFrontMatter;
-    conflict.theirModDate = fileModificationDate();
-    conflict.theirDevice
-        = QHFileVersions::currentVersion(path).value_or(QHFileVersion {}).localizedNameOfSavingComputer;
-    const QHLineDiff::Comparison lines = QHLineDiff::diff(mine, theirs);
-    conflict.diffLines = lines.lines;
-    conflict.diffSummary = lines.summary;
-    const QHPropertyDiff::Comparison properties
-        = QHPropertyDiff::diff(conflict.myFrontMatter, conflict.theirFrontMatter);
-    conflict.propertyChanges = properties.changes;
-    conflict.propertySummary = properties.summary;
-    conflict.dateDetected = QDateTime::currentDateTimeUtc();
-    QHConflictManager::shared().enqueue(conflict);
 }
 
 void QHDocument::fileVanished()

@@ -141,6 +141,9 @@ void QHDocument::finishSave(
         if (completion)
             completion(error);
     };
+    // A save kept back by a held conflict put nothing into the file: the row stays as the file is.
+    if (holdsConflict())
+        return done();
     if (!error)
         userPropertyEditsSaved = userPropertyEditsWriting;
     // Outside files have no row, tasks, widget entry or search entry.

@@ -175,6 +175,13 @@ QHDocumentWrite QHDocument::writeToURL(const QString &path, const QString &)
     const std::optional<QHCollectionRecord> collection = QHDocumentIndex::collectionFor(fileURL().value_or(path));
     if (!isExternalBike && !isExternalPlain && collection && collection->mode == QHCollectionMode::readOnly)
         throw QHDocumentError::readOnlyCollection();
+    // While a conflict with an outside change is held, saves over the file keep the user's side
+    // in the version store and leave the other program's text in the file.
+    const std::optional<SaveOperation> operation = runningSaveOperation();
+    const std::optional<QString> own = fileURL();
+    if (holdsConflict() && own && QHPath::standardized(*own) == QHPath::standardized(path) && operation
+        && (*operation == SaveOperation::save || *operation == SaveOperation::autosaveInPlace))
+        return writeHeldConflict();
     QHDocumentWrite write = isExternalBike ? writeOutline(path)
         : isExternalPlain                  ? writePlain()
                           : writeNote(path, collection ? collection->mode : QHCollectionMode::quillhive);

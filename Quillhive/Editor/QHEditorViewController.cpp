@@ -53,8 +53,6 @@ Q_LOGGING_CATEGORY(qhEditorLog, "com.quillhive.sync")
 namespace {
 
 constexpr int taskRetryMilliseconds = 100;
-constexpr int stripBannerHeight = 36;
-constexpr qreal stripBannerInset = 40;
 constexpr int emptyStateLift = 20;
 
 QHEditorViewController::NoteCommands &registeredNoteCommands()
@@ -213,6 +211,7 @@ void QHEditorViewController::attachDocument(
     if (readOnly)
         showReadOnlyBanner();
     showNamingBannerIfNeeded();
+    followHeldConflict(document);
     QTimer::singleShot(0, this, [self = QPointer<QHEditorViewController>(this)] {
         if (self)
             self->showRecoveryAlertIfNeeded();
@@ -242,6 +241,7 @@ void QHEditorViewController::detach(const QString &emptyMessage)
     removeArchiveBanner();
     removeNamingBanner();
     removeReadOnlyBanner();
+    followHeldConflict(nullptr);
     m_isShowingArchivedNote = false;
     m_isShowingTrashedNote = false;
     discardUntouchedNewNote();
@@ -1224,6 +1224,7 @@ void QHEditorViewController::refreshBannerColors()
     };
     const QColor gray = bannerBackground(QHEditorColors::withAlpha(QHEditorColors::systemGray(), 0.15));
     recolour(m_trashBanner, bannerBackground(QHTheme::shared().bannerWarningBackground()));
+    recolour(m_conflictBanner, bannerBackground(QHTheme::shared().bannerWarningBackground()));
     recolour(m_archiveBanner, gray);
     recolour(m_readOnlyBanner, gray);
     recolour(m_namingBanner, bannerBackground(QHTheme::shared().bannerAccentBackground()));
@@ -1273,7 +1274,8 @@ void QHEditorViewController::layoutOverlays()
     m_textView->setGeometry(rect().adjusted(0, 0, 0, -barSpace));
     if (barSpace > 0)
         m_statusBar->setGeometry(0, height() - barSpace, width(), barSpace);
-    for (QWidget *banner : { m_readOnlyBanner.data(), m_trashBanner.data(), m_archiveBanner.data(), m_namingBanner.data() }) {
+    for (QWidget *banner : { m_readOnlyBanner.data(), m_trashBanner.data(), m_archiveBanner.data(), m_namingBanner.data(),
+             m_conflictBanner.data() }) {
         if (banner)
             banner->setGeometry(0, 0, width(), banner->height());
     }

@@ -133,6 +133,9 @@ public:
     bool isShowingTrashedNote() const override { return m_isShowingTrashedNote; }
     bool isShowingArchivedNote() const override { return m_isShowingArchivedNote; }
     QWidget *trashBanner() const { return m_trashBanner; }
+    // The banner of a conflict between the user's edits and an outside change, with Keep Mine,
+    // Keep Theirs and Compare; shown while the note holds one.
+    QWidget *conflictBanner() const { return m_conflictBanner; }
     QWidget *archiveBanner() const { return m_archiveBanner; }
     void removeTrashBanner();
     // A trashed note shown read-only from its indexed text, under the trash banner.
@@ -448,6 +451,12 @@ private:
     QWidget *makePill(QWidget *parent, const QString &symbol, const QString &description, const QColor &tint,
         const QColor &background, const QString &text);
     void placeBanner(QWidget *banner, int height, qreal inset);
+    // A strip banner's height and the room it leaves above the text.
+    static constexpr int stripBannerHeight = 36;
+    static constexpr qreal stripBannerInset = 40;
+    // Follows the held conflict of the note shown (none: of no note).
+    void followHeldConflict(QHDocument *document);
+    void updateConflictBanner();
     void resetBannerInsetUnlessKept(bool keep);
     void applyEditability();
     void whenModelReady(std::function<void()> step);
@@ -481,6 +490,8 @@ private:
     std::function<void()> m_emptyStateClickAction;
     QPointer<QWidget> m_readOnlyBanner;
     QPointer<QWidget> m_trashBanner;
+    QPointer<QWidget> m_conflictBanner;
+    QMetaObject::Connection m_heldConflictConnection;
     QPointer<QWidget> m_archiveBanner;
     QPointer<QWidget> m_namingBanner;
     QPointer<QWidget> m_datalessPreview;

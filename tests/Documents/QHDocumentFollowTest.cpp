@@ -32,6 +32,8 @@ struct PresentedNote {
         document->startPresenting();
         QHDocument::registerVersionStore();
         QHConflictManager::shared().clearAll();
+        // As the document controller does after opening.
+        document->restoreHeldConflict();
     }
     ~PresentedNote()
     {
@@ -62,26 +64,138 @@ TEST(QHDocumentFollow, AnOutsideAppendAndAnUnsavedEditEndAsBothSavedOnce)
     EXPECT_EQ(note.document->documentText, merged);
 }
 
-TEST(QHDocumentFollow, AnOutsideRewriteOfTheEditedLineKeepsTheEditAsAConflictAndASnapshot)
+TEST(QHDocumentFollow, WordsTypedAtTheEndAndLinesAppendedOutsideBothStay)
 {
     PresentedNote note;
-    edit(*note.document, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
-    ASSERT_TRUE(runOutside(QStringLiteral("sed -i 's/^three$/3rd/' \"$1\""), note.path));
+    edit(*note.document, QStringLiteral("one\ntwo\nthree\nfour mine1\n"));
+    ASSERT_TRUE(runOutside(QStringLiteral("printf 'theirs 1\\n' >> \"$1\""), note.path));
+    ASSERT_TRUE(QHEventWait::until([&] { return note.document->documentText.contains(u"theirs 1"); }, 10000));
+    edit(*note.document, note.document->documentText + QStringLiteral("mine2"));
+    ASSERT_TRUE(runOutside(QStringLiteral("printf 'theirs 2\\n' >> \"$1\""), note.path));
+    const QString merged = QStringLiteral("one\ntwo\nthree\nfour mine1\ntheirs 1\ntheirs 2\nmine2");
+    ASSERT_TRUE(QHEventWait::until([&] { return note.document->documentText == merged; }, 10000))
+        << note.document->documentText.toStdString();
+    EXPECT_FALSE(note.document->holdsConflict());
+    note.document->autosaveNow();
+    ASSERT_TRUE(QHEventWait::until([&] { return !note.document->isDocumentEdited(); }, 5000));
+    EXPECT_TRUE(QString::fromUtf8(QHTest::readFile(note.path)).endsWith(merged));
+}
 
-    ASSERT_TRUE(QHEventWait::until([&] { return !QHConflictManager::shared().pending().isEmpty(); }, 10000));
-    const QHConflictManager::PendingConflict conflict = QHConflictManager::shared().pending().first();
-    EXPECT_EQ(conflict.myText, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
-    EXPECT_EQ(conflict.theirText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
-    EXPECT_EQ(QHPath::standardized(conflict.fileURL), QHPath::standardized(note.path));
-    EXPECT_EQ(note.document->documentText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
-    EXPECT_FALSE(note.document->isDocumentEdited());
+namespace {
 
-    QList<QHFileVersion> snapshots = QHFileVersions::otherVersions(note.path);
-    snapshots.removeIf([](const QHFileVersion &v) { return v.kind != QHFileVersion::Kind::stored; });
-    ASSERT_EQ(snapshots.size(), 1);
-    EXPECT_TRUE(snapshots[0].path.contains(QStringLiteral("/versions/")));
-    EXPECT_TRUE(snapshots[0].localizedName.value_or(QString()).contains(QStringLiteral("Unsaved changes")));
-    EXPECT_TRUE(QHTest::readFile(snapshots[0].path).endsWith("THREE\nfour\n"));
+QList<QHFileVersion> localSides(const QString &path)
+{
+    QList<QHFileVersion> versions = QHFileVersions::unresolvedConflictVersions(path);
+    versions.removeIf([](const QHFileVersion &v) { return !v.isLocalSide; });
+    return versions;
+}
+
+// A note whose edit of the third line met another program's change of the same line.
+struct HeldNote : PresentedNote {
+    HeldNote()
+    {
+        edit(*document, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+        outsideBytes = QHTest::readFile(path);
+        outsideBytes.replace("three\n", "3rd\n");
+        QHTest::writeFile(path + QStringLiteral(".new"), outsideBytes);
+        EXPECT_TRUE(runOutside(QStringLiteral("mv \"$1.new\" \"$1\""), path));
+        EXPECT_TRUE(QHEventWait::until([&] { return document->holdsConflict(); }, 10000));
+    }
+    QByteArray outsideBytes;
+};
+
+} // namespace
+
+TEST(QHDocumentFollow, AnOutsideRewriteOfTheEditedLineIsHeldAsAConflictThatLaterTypingUpdates)
+{
+    HeldNote note;
+    // The editor keeps the user's text, the file the other program's; the conflict is listed at once.
+    EXPECT_EQ(note.document->documentText, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+    EXPECT_TRUE(note.document->isDocumentEdited());
+    ASSERT_EQ(QHConflictManager::shared().pending().size(), 1);
+    const QHConflictManager::PendingConflict first = QHConflictManager::shared().pending().first();
+    EXPECT_EQ(first.myText, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+    EXPECT_EQ(first.theirText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
+    ASSERT_EQ(localSides(note.path).size(), 1);
+    EXPECT_TRUE(QHTest::readFile(localSides(note.path)[0].path).endsWith("THREE\nfour\n"));
+
+    // More typing and its autosave: the file is left alone, the same conflict takes the new text.
+    edit(*note.document, QStringLiteral("one\ntwo\nTHREE\nfour\nfive\n"));
+    bool finished = false;
+    std::shared_ptr<const QHError> error;
+    note.document->autosave([&](const std::shared_ptr<const QHError> &e) {
+        finished = true;
+        error = e;
+    });
+    ASSERT_TRUE(QHEventWait::until([&] { return finished; }, 5000));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(QHTest::readFile(note.path), note.outsideBytes);
+    EXPECT_FALSE(note.document->hasUnautosavedChanges());
+    EXPECT_TRUE(note.document->isDocumentEdited());
+    ASSERT_EQ(QHConflictManager::shared().pending().size(), 1);
+    EXPECT_EQ(QHConflictManager::shared().pending().first().id, first.id);
+    EXPECT_EQ(QHConflictManager::shared().pending().first().myText, QStringLiteral("one\ntwo\nTHREE\nfour\nfive\n"));
+    ASSERT_EQ(localSides(note.path).size(), 1);
+    EXPECT_TRUE(QHTest::readFile(localSides(note.path)[0].path).endsWith("THREE\nfour\nfive\n"));
+
+    // Another outside write that still does not merge updates the other side of the same conflict.
+    ASSERT_TRUE(runOutside(QStringLiteral("sed -i 's/^3rd$/third/' \"$1\""), note.path));
+    ASSERT_TRUE(QHEventWait::until(
+        [&] { return QHConflictManager::shared().pending().first().theirText.contains(u"third"); }, 10000));
+    EXPECT_EQ(QHConflictManager::shared().pending().first().id, first.id);
+    EXPECT_EQ(note.document->documentText, QStringLiteral("one\ntwo\nTHREE\nfour\nfive\n"));
+}
+
+TEST(QHDocumentFollow, KeepMineWritesTheTypedTextAndKeepTheirsTakesTheFile)
+{
+    {
+        HeldNote note;
+        note.document->keepMine();
+        ASSERT_TRUE(QHEventWait::until([&] { return !note.document->isDocumentEdited(); }, 5000));
+        EXPECT_TRUE(QString::fromUtf8(QHTest::readFile(note.path)).endsWith(u"one\ntwo\nTHREE\nfour\n"));
+        EXPECT_FALSE(note.document->holdsConflict());
+        EXPECT_TRUE(QHConflictManager::shared().pending().isEmpty());
+        ASSERT_TRUE(QHEventWait::until([&] { return localSides(note.path).isEmpty(); }, 5000));
+    }
+    {
+        HeldNote note;
+        note.document->keepTheirs();
+        EXPECT_EQ(note.document->documentText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
+        EXPECT_FALSE(note.document->isDocumentEdited());
+        EXPECT_EQ(QHTest::readFile(note.path), note.outsideBytes);
+        EXPECT_TRUE(QHConflictManager::shared().pending().isEmpty());
+        EXPECT_TRUE(localSides(note.path).isEmpty());
+    }
+    {
+        // The diff viewer's merge, told by its notice, is saved over the file.
+        HeldNote note;
+        QHNotificationCenter::defaultCenter().post(QHDocument::conflictResolvedNotification, nullptr,
+            { { QStringLiteral("fileURL"), note.path }, { QStringLiteral("resolvedText"), QStringLiteral("merged\n") } });
+        EXPECT_FALSE(note.document->holdsConflict());
+        // The document takes the text on its next turn.
+        QHEventWait::wait(100);
+        note.document->autosaveNow();
+        ASSERT_TRUE(QHEventWait::until([&] { return !note.document->isDocumentEdited(); }, 5000));
+        EXPECT_TRUE(QString::fromUtf8(QHTest::readFile(note.path)).endsWith(u"\nmerged\n"));
+    }
+}
+
+TEST(QHDocumentFollow, AHeldConflictOutlivesTheDocumentAndIsHeldAgainWhenTheNoteOpens)
+{
+    HeldNote note;
+    note.document->stopPresenting();
+    note.document.reset();
+    QHConflictManager::shared().clearAll();
+
+    // The next run opens the note: the file's text is read, then the user's side comes back.
+    const std::unique_ptr<QHDocument> reopened = open(note.path);
+    EXPECT_EQ(reopened->documentText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
+    reopened->restoreHeldConflict();
+    ASSERT_TRUE(QHEventWait::until([&] { return reopened->holdsConflict(); }, 5000));
+    EXPECT_EQ(reopened->documentText, QStringLiteral("one\ntwo\nTHREE\nfour\n"));
+    ASSERT_EQ(QHConflictManager::shared().pending().size(), 1);
+    EXPECT_EQ(QHConflictManager::shared().pending().first().theirText, QStringLiteral("one\ntwo\n3rd\nfour\n"));
+    EXPECT_EQ(QHTest::readFile(note.path), note.outsideBytes);
 }
 
 TEST(QHDocumentFollow, AnOutsideChangeWithoutEditsReloadsAndTouchesWithTheSameBytesAreIgnored)

@@ -163,3 +163,29 @@ TEST(QHFileVersions, StoreKeepsASaveCopyAtMostEveryTenMinutesAndEverySnapshot)
     EXPECT_FALSE(QHFileVersions::recordSave(stray));
     EXPECT_FALSE(QFileInfo::exists(QHXdgFolders::applicationDataDirectory() + "/escape"));
 }
+
+TEST(QHFileVersions, ALocalConflictSideIsAnUnresolvedConflictVersionUntilRemoved)
+{
+    QTemporaryDir folder;
+    const QString note = folder.filePath("Plan.md");
+    writeFile(note, "theirs");
+    LocatorScope scope([](const QString &) -> std::optional<QHFileVersions::StoreKey> {
+        return QHFileVersions::StoreKey { "COLLECTION", "LOCAL" };
+    });
+    const auto mine = QHFileVersions::addLocalConflictVersion(note, "Unsaved changes", "mine");
+    ASSERT_TRUE(mine);
+    QList<QHFileVersion> unresolved = QHFileVersions::unresolvedConflictVersions(note);
+    ASSERT_EQ(unresolved.size(), 1);
+    EXPECT_TRUE(unresolved[0].isLocalSide);
+    EXPECT_EQ(QHFileVersions::storedVersions(note), unresolved);
+
+    // Later typing goes into the same version.
+    EXPECT_TRUE(QHFileVersions::rewrite(unresolved[0], "mine, more"));
+    EXPECT_EQ(readFile(QHFileVersions::unresolvedConflictVersions(note).value(0).path), "mine, more");
+    EXPECT_EQ(QHFileVersions::storedVersions(note).size(), 1);
+    EXPECT_EQ(readFile(note), "theirs");
+
+    EXPECT_TRUE(QHFileVersions::remove(unresolved[0]));
+    EXPECT_TRUE(QHFileVersions::unresolvedConflictVersions(note).isEmpty());
+    EXPECT_FALSE(QHFileVersions::rewrite(unresolved[0], "gone")) << "a removed version is not made again";
+}
