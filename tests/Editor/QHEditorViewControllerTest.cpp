@@ -8,6 +8,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
+#include "QHPlatform/QHFileVersions.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -469,4 +471,33 @@ TEST(Editor, CtrlKOpensTheLinkPopoverAndSavingWritesTheLink)
     popover->saveTapped();
     drain();
     EXPECT_TRUE(view->string().contains(QStringLiteral("[this](https://example.com)"))) << qPrintable(view->string());
+}
+
+TEST(Editor, AHeldConflictShowsItsBannerWhoseButtonsSettleIt)
+{
+    EditorPane pane;
+    QHDocument::registerVersionStore();
+    QHDocument *document = pane.open(QStringLiteral("Held.md"), QStringLiteral("From the file\n"));
+    pane.editor.attachDocument(document, NotePresentation::top());
+    drain();
+    EXPECT_EQ(pane.editor.conflictBanner(), nullptr);
+
+    // The side a hold kept of the user's typing when the application last ran.
+    ASSERT_TRUE(QHFileVersions::addLocalConflictVersion(*document->fileURL(), QStringLiteral("Unsaved"), "Typed here\n"));
+    document->restoreHeldConflict();
+    ASSERT_TRUE(QHEventWait::until([&] { return pane.editor.conflictBanner() != nullptr; }, 5000));
+    EXPECT_EQ(text(pane.editor), QStringLiteral("Typed here\n"));
+    EXPECT_EQ(pane.editor.bannerTopInset(), 40);
+    for (const char *name : { "conflictKeepMine", "conflictKeepTheirs", "conflictCompare" })
+        EXPECT_NE(pane.editor.conflictBanner()->findChild<QPushButton *>(QString::fromLatin1(name)), nullptr) << name;
+
+    QTest::mouseClick(pane.editor.conflictBanner()->findChild<QPushButton *>(QStringLiteral("conflictKeepTheirs")),
+        Qt::LeftButton);
+    drain();
+    EXPECT_EQ(pane.editor.conflictBanner(), nullptr);
+    EXPECT_EQ(pane.editor.bannerTopInset(), 0);
+    EXPECT_FALSE(document->holdsConflict());
+    EXPECT_EQ(text(pane.editor), QStringLiteral("From the file\n"));
+    EXPECT_TRUE(QHFileVersions::unresolvedConflictVersions(*document->fileURL()).isEmpty());
+    QHFileVersions::setLocator({});
 }
