@@ -110,10 +110,18 @@ int QHFileWatcher::watchFolder(const QString &folder, bool recursive, bool repor
     // otherwise only its folders are looked at.
     if (!reportContents && !recursive)
         return wd;
+    QList<QHFolderListing::Entry> notText;
     const auto entries = QHFolderListing::entries(
-        folder, [reportContents](std::string_view, bool isDirectory) { return reportContents || isDirectory; });
+        folder, [reportContents](std::string_view, bool isDirectory) { return reportContents || isDirectory; },
+        &notText);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    // A folder's first listing is its scan's to tell about; one that appears later is told here.
+    if (reportContents) {
+        for (const QHFolderListing::Entry &entry : std::as_const(notText))
+            note({ Event::Kind::created, prefix + entry.name, {}, entry.isDirectory, false });
+    }
     for (const QHFolderListing::Entry &entry : entries.value_or(QList<QHFolderListing::Entry>())) {
-        const QString path = (folder.endsWith(u'/') ? folder : folder + u'/') + entry.name;
+        const QString path = prefix + entry.name;
         if (reportContents)
             note({ Event::Kind::created, path, {}, entry.isDirectory });
         if (entry.isDirectory && recursive && (!m_folderFilter || m_folderFilter(path)))
@@ -183,6 +191,21 @@ void QHFileWatcher::readEvents()
                 continue;
             const QString path = *folder + u'/' + QFile::decodeName(event->name);
             const bool isDirectory = event->mask & IN_ISDIR;
+            if (!QHFolderListing::isTextName(event->name)) {
+                // Nothing can be done with the item at that path but say that it arrived. Renamed
+                // to such a name, the item leaves its old one; renamed from one, it is new.
+                if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    const auto from = departures.constFind(event->cookie);
+                    if ((event->mask & IN_MOVED_TO) && from != departures.cend()) {
+                        note({ Event::Kind::removed, from->path, {}, from->isDirectory });
+                        if (from->isDirectory)
+                            forgetFolder(from->path);
+                        departures.erase(from);
+                    }
+                    note({ Event::Kind::created, path, {}, isDirectory, false });
+                }
+                continue;
+            }
             const bool descend = isDirectory && isRecursive(*folder) && (!m_folderFilter || m_folderFilter(path));
             if (event->mask & IN_CREATE) {
                 note({ Event::Kind::created, path, {}, isDirectory });

@@ -25,6 +25,10 @@ public:
         // moved: where the item was before.
         QString oldPath;
         bool isDirectory = false;
+        // False for an item that appeared under a name that is not text: its path, made of the
+        // name's string, reaches nothing. Such items are never watched, and only their
+        // appearance is reported (as created).
+        bool nameIsText = true;
 
         friend bool operator==(const Event &, const Event &) = default;
     };

@@ -1,14 +1,18 @@
 #include "QHFolderListing.h"
 
+#include "QHPlatform/QHNotificationCenter.h"
+
 #include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
-std::optional<QList<QHFolderListing::Entry>> QHFolderListing::entries(const QString &folder, const Filter &keep)
+std::optional<QList<QHFolderListing::Entry>> QHFolderListing::entries(
+    const QString &folder, const Filter &keep, QList<Entry> *notText)
 {
     const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
     if (!dir)
@@ -27,7 +31,37 @@ std::optional<QList<QHFolderListing::Entry>> QHFolderListing::entries(const QStr
         }
         if (keep && !keep(name, isDirectory))
             continue;
-        listed.append({ QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))), isDirectory });
+        Entry listedEntry { QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))), isDirectory };
+        if (!isTextName(name)) {
+            if (notText)
+                notText->append(std::move(listedEntry));
+            continue;
+        }
+        listed.append(std::move(listedEntry));
     }
     return listed;
+}
+
+bool QHFolderListing::isTextName(std::string_view name)
+{
+    // Plain ASCII, most names, always comes back as it was.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
+    const QByteArray bytes(name.data(), qsizetype(name.size()));
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+void QHFolderListing::reportNotText(LogCategory log, const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    QStringList folders;
+    for (const QString &path : paths) {
+        qCInfo(log, "Left out %s: its name is not valid UTF-8", qUtf8Printable(path));
+        const QString folder = path.left(std::max<qsizetype>(path.lastIndexOf(u'/'), 1));
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    QHNotificationCenter::defaultCenter().post(
+        qhNamesNotTextLeftOut, nullptr, { { QStringLiteral("folders"), folders } });
 }

@@ -17,6 +17,7 @@
 #include "QHCore/Index/QHTaskCacheSync.h"
 #include "QHCore/NoteFormat/QHTaskCreatedDates.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHFolderListing.h"
 #include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHRegularFile.h"
 #include "QHPlatform/QHUnicode.h"
@@ -114,6 +115,8 @@ QStringList QHFileIndex::listedFiles(const QString &folder, const QStringList &e
         fs::path(QFile::encodeName(folder).toStdString()), fs::directory_options::skip_permission_denied, error);
     if (error)
         return result;
+    // Names that are not text make paths that reach nothing: what they would have listed is told.
+    QStringList notText;
     for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
         if (error)
             break;
@@ -121,12 +124,17 @@ QStringList QHFileIndex::listedFiles(const QString &folder, const QStringList &e
         const QString path = QFile::decodeName(QByteArray::fromStdString(entry.path().string()));
         // The listing's paths never end in a separator: the name follows the last one.
         const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
+        const bool isText = QHFolderListing::isTextName(entry.path().filename().native());
         std::error_code typeError;
         const bool isDirectory = entry.is_directory(typeError);
         if (isDirectory) {
             // Packages count as one file, and hidden folders hold no notes the user sees.
-            if ((name.startsWith(u'.') && !allowedHiddenFolders.contains(name)) || QHPath::isPackageName(name))
+            if ((name.startsWith(u'.') && !allowedHiddenFolders.contains(name)) || QHPath::isPackageName(name)) {
                 it.disable_recursion_pending();
+            } else if (!isText) {
+                it.disable_recursion_pending();
+                notText.append(path);
+            }
             continue;
         }
         if (name.startsWith(u'.'))
@@ -136,6 +144,10 @@ QStringList QHFileIndex::listedFiles(const QString &folder, const QStringList &e
         // Copies that sync tools leave beside a note are its conflict versions, not notes.
         if (QHFileVersions::isConflictCopyName(name))
             continue;
+        if (!isText) {
+            notText.append(path);
+            continue;
+        }
         // The entry's type comes with the listing where the file system gives it: no stat per file.
         std::error_code statusError;
         if (entry.is_symlink(statusError) || !entry.is_regular_file(statusError)) {
@@ -146,6 +158,7 @@ QStringList QHFileIndex::listedFiles(const QString &folder, const QStringList &e
         }
         result.append(path);
     }
+    QHFolderListing::reportNotText(qhFileIndexLog, notText);
     return result;
 }
 

@@ -19,7 +19,8 @@ public:
     // The note files below the folder in the order the file system lists them: ".md" files (any
     // letter case), outside packages and hidden folders other than ".daily", ".trash" and
     // ".templates"; hidden files are left out, and so is every item leftOutBecause names, with a
-    // log line. Links to folders are not followed.
+    // log line. A file or folder whose name is not text is left out too, with a log line, and the
+    // scan tells once which folders hold such names. Links to folders are not followed.
     static QStringList noteFiles(const QString &folder);
     // The files of the folder that listing takes, by the same rules, with one of the extensions
     // (without the dot, in any letter case) in place of ".md": noteFiles is the listing of "md".

@@ -1,6 +1,8 @@
 #include "QHFileSystemMonitor.h"
 
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
+#include "QHCore/Sync/QHSyncLog.h"
+#include "QHPlatform/QHFolderListing.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHPath.h"
 
@@ -42,15 +44,12 @@ void QHFileSystemMonitor::start()
     auto *watcher = new QHFileWatcher(this);
     watcher->setBatchInterval(m_batchInterval);
     // Folders whose files are never reported are not worth a watch of their own.
-    watcher->setFolderFilter([this](const QString &folder) {
-        const QString name = QFileInfo(folder).fileName();
-        if (QHPath::isPackageName(name))
-            return false;
-        return !name.startsWith(u'.') || m_allowedHiddenDirs.contains(name);
-    });
+    watcher->setFolderFilter([this](const QString &folder) { return isWatchedFolder(folder); });
     watcher->setOwnWriteFilter(&QHOwnFileContent::fileIsOwnWrite);
     connect(watcher, &QHFileWatcher::eventsReady, this, [this](const QList<QHFileWatcher::Event> &events) {
-        const QList<FileChange> batch = changes(events);
+        QStringList notText;
+        const QList<FileChange> batch = changes(events, &notText);
+        QHFolderListing::reportNotText(qhSyncLog, notText);
         if (!batch.isEmpty() && m_onChange)
             m_onChange(batch);
     });
@@ -68,6 +67,14 @@ void QHFileSystemMonitor::stop()
     m_watcher = nullptr;
 }
 
+bool QHFileSystemMonitor::isWatchedFolder(const QString &folder) const
+{
+    const QString name = QFileInfo(folder).fileName();
+    if (QHPath::isPackageName(name))
+        return false;
+    return !name.startsWith(u'.') || m_allowedHiddenDirs.contains(name);
+}
+
 bool QHFileSystemMonitor::isWatchedPath(const QString &path) const
 {
     const QFileInfo info(path);
@@ -83,11 +90,18 @@ bool QHFileSystemMonitor::isWatchedPath(const QString &path) const
     return !QHFileVersions::isConflictCopyName(info.fileName());
 }
 
-QList<QHFileSystemMonitor::FileChange> QHFileSystemMonitor::changes(const QList<QHFileWatcher::Event> &events) const
+QList<QHFileSystemMonitor::FileChange> QHFileSystemMonitor::changes(
+    const QList<QHFileWatcher::Event> &events, QStringList *notText) const
 {
     using Kind = QHFileWatcher::Event::Kind;
     QList<FileChange> result;
     for (const QHFileWatcher::Event &event : events) {
+        if (!event.nameIsText) {
+            const bool told = event.isDirectory ? isWatchedFolder(event.path) : isWatchedPath(event.path);
+            if (notText && told)
+                notText->append(event.path);
+            continue;
+        }
         if (event.isDirectory)
             continue;
         switch (event.kind) {

@@ -1,7 +1,8 @@
 #pragma once
 // Watches one folder tree and reports, in batches, which files of chosen extensions were created,
 // modified or deleted below it; hidden folders other than the allowed ones, packages and the
-// conflict copies that sync tools leave beside a note are not reported.
+// conflict copies that sync tools leave beside a note are not reported, nor is anything whose name
+// is not text, which is told instead.
 
 #include "QHPlatform/QHFileWatcher.h"
 
@@ -43,8 +44,12 @@ public:
     void setBatchInterval(int milliseconds);
 
     bool isWatchedPath(const QString &path) const;
-    // The changes a batch of watcher events stands for, in event order.
-    QList<FileChange> changes(const QList<QHFileWatcher::Event> &events) const;
+    // Whether a folder is descended into: not a package, and not hidden unless it is allowed.
+    bool isWatchedFolder(const QString &folder) const;
+    // The changes a batch of watcher events stands for, in event order. Items that appeared under
+    // names that are not text are no change: those that would be notes, or folders that may hold
+    // them, go to notText when it is given.
+    QList<FileChange> changes(const QList<QHFileWatcher::Event> &events, QStringList *notText = nullptr) const;
 
 signals:
     // The system dropped events: what the folder holds must be looked at again.

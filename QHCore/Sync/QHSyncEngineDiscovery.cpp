@@ -356,9 +356,12 @@ QHDocumentReference QHSyncEngine::discoverDocumentReference(const QString &path,
     }
     // One read serves every kind of note file.
     const ReadFile read = readForReference(path);
-    const auto text = decodeUtf8(read.data);
-    if (!text)
+    QString reason;
+    const auto text = decodeUtf8(read.data, &reason);
+    if (!text) {
+        logLeftOut(path, reason);
         throw QHSyncError::invalidFrontMatter(path);
+    }
     const QHFileFrontMatter::NoteText note
         = QHFileFrontMatter::readNote(*text, pathID(path, known, m_cachedReferences));
     // A file still arriving may hold only the start of its block.

@@ -168,6 +168,8 @@ TEST(QHFileIndex, HostileFolderListsItsNotesOnlyAndLogsWhatItLeavesOut)
     const QHTest::FileState outside = QHTest::fileState(folder.outsideNote);
     const QHTest::PipeGuard guard(folder.pipes);
     const QHTest::LoggedLines log;
+    const QHTest::NotTextNotices notices;
+    const QHTest::FileState latin1 = QHTest::fileState(folder.latin1Note);
 
     QStringList listed = QHFileIndex::noteFiles(folder.root);
     listed.sort();
@@ -193,6 +195,10 @@ TEST(QHFileIndex, HostileFolderListsItsNotesOnlyAndLogsWhatItLeavesOut)
         EXPECT_GE(lines, 1) << qPrintable(it.key()) << "\n" << qPrintable(log.lines().join(u'\n'));
         EXPECT_LE(lines, 2) << qPrintable(it.key());
     }
+    // The names that are not text are told once by each of the two listings, by their folder.
+    EXPECT_EQ(notices.folders(), (QList<QStringList> { { folder.root }, { folder.root } }));
+    EXPECT_EQ(QHTest::fileState(folder.latin1Note), latin1);
+    EXPECT_FALSE(QFileInfo::exists(folder.root + QStringLiteral("/Untitled.md")));
 }
 
 // A link row's context is the first line holding the link, whatever breaks the lines.

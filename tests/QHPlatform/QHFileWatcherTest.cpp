@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 using Event = QHFileWatcher::Event;
 using Kind = Event::Kind;
@@ -92,4 +96,45 @@ TEST(QHFileWatcher, OwnWritesAreDroppedAndBurstsShareABatch)
     const auto events = recorder.take();
     EXPECT_EQ(events, (QList<Event> { { Kind::created, root + "/theirs.md", {}, false } }));
     EXPECT_EQ(recorder.batches, 1);
+}
+
+// An item whose name is not UTF-8 is only said to have arrived, marked so, since its path reaches
+// nothing: a note renamed to such a name leaves, renamed back it is new, and such a folder is never
+// watched, while one moved in has its contents told.
+TEST(QHFileWatcher, ItemsWhoseNamesAreNotTextOnlyArrive)
+{
+    const QString root = QHTest::homeDir() + QStringLiteral("/names");
+    const QString away = QHTest::homeDir() + QStringLiteral("/names-away");
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QDir().mkpath(away + QStringLiteral("/In")));
+    const QByteArray rootBytes = QFile::encodeName(root);
+    const QByteArray awayBytes = QFile::encodeName(away);
+    const QString shown = root + QStringLiteral("/Caf\uFFFD.md");
+    write(root + QStringLiteral("/Cafe.md"), "x");
+    QHFileWatcher watcher;
+    ASSERT_TRUE(watcher.addRoot(root));
+    Recorder recorder(watcher);
+
+    ASSERT_EQ(::rename((rootBytes + "/Cafe.md").constData(), (rootBytes + "/Caf\xe9.md").constData()), 0);
+    EXPECT_EQ(recorder.take(),
+        (QList<Event> { { Kind::removed, root + "/Cafe.md", {}, false }, { Kind::created, shown, {}, false, false } }));
+    ASSERT_EQ(::rename((rootBytes + "/Caf\xe9.md").constData(), (rootBytes + "/Cafe.md").constData()), 0);
+    EXPECT_EQ(recorder.take(), (QList<Event> { { Kind::created, root + "/Cafe.md", {}, false } }));
+
+    ASSERT_EQ(::mkdir((rootBytes + "/Fr\xfchling").constData(), 0755), 0);
+    EXPECT_EQ(recorder.take(),
+        (QList<Event> { { Kind::created, root + QStringLiteral("/Fr\uFFFDhling"), {}, true, false } }));
+    for (const QString &folder : watcher.watchedFolders())
+        EXPECT_FALSE(folder.contains(QChar::ReplacementCharacter)) << qPrintable(folder);
+
+    const int fd = ::open((awayBytes + "/In/Caf\xe9.md").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::rename((awayBytes + "/In").constData(), (rootBytes + "/In").constData()), 0);
+    EXPECT_EQ(recorder.take(),
+        (QList<Event> { { Kind::created, root + "/In", {}, true },
+            { Kind::created, root + QStringLiteral("/In/Caf\uFFFD.md"), {}, false, false } }));
+
+    ::unlink((rootBytes + "/In/Caf\xe9.md").constData());
+    ::rmdir((rootBytes + "/Fr\xfchling").constData());
 }

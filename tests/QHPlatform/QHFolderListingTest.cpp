@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -61,4 +63,42 @@ TEST(FolderListing, ListsEveryEntryWithWhetherItIsAFolderAndKeepsWhatTheFilterKe
     const auto empty = QHFolderListing::entries(root.filePath(QStringLiteral("Sub/Inner")));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->isEmpty());
+}
+
+// A name is text when its bytes come back from its string: UTF-8 does, Latin-1 and broken
+// sequences do not. The listing leaves such entries out and names them, by their strings.
+TEST(FolderListing, LeavesOutNamesThatAreNotTextAndNamesThem)
+{
+    const struct {
+        std::string_view name;
+        bool isText;
+    } cases[] = {
+        { "Plain.md", true },
+        { "Caf\xc3\xa9.md", true },
+        { "\xef\xbf\xbd.md", true },
+        { "Caf\xe9.md", false },
+        { "Fr\xfchling", false },
+        { "cut \xe2\x82", false },
+        { "overlong \xc0\xaf", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QHFolderListing::isTextName(c.name), c.isText) << c.name;
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray root = QFile::encodeName(folder.path());
+    const int fd = ::open((root + "/Caf\xe9.md").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir((root + "/Fr\xfchling").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/Caf\xc3\xa9").constData(), 0755), 0);
+
+    QList<QHFolderListing::Entry> notText;
+    EXPECT_EQ(sorted(QHFolderListing::entries(folder.path(), {}, &notText)),
+        (Listed { { QStringLiteral("Caf\u00e9"), true } }));
+    EXPECT_EQ(sorted(notText),
+        (Listed { { QStringLiteral("Caf\uFFFD.md"), false }, { QStringLiteral("Fr\uFFFDhling"), true } }));
+
+    ::unlink((root + "/Caf\xe9.md").constData());
+    ::rmdir((root + "/Fr\xfchling").constData());
 }

@@ -43,3 +43,23 @@ TEST(FileSystemMonitor, WatcherEventsBecomeFileChanges)
             { Change::Kind::deleted, root + "/old.md" }, { Change::Kind::created, root + "/present.md" },
             { Change::Kind::deleted, root + "/a.md" }, { Change::Kind::deleted, root + "/gone.md" } }));
 }
+
+// Items whose names are not text are no change; those that would be notes, and folders that may
+// hold notes, are told.
+TEST(FileSystemMonitor, ItemsWhoseNamesAreNotTextAreToldNotChanged)
+{
+    const QHFileSystemMonitor monitor("/c", { "md" }, QHFileSystemMonitor::noteHiddenDirs(), {});
+    const QString note = QStringLiteral("/c/Caf\uFFFD.md");
+    const QString folder = QStringLiteral("/c/Fr\uFFFDhling");
+    const QList<Event> events {
+        { Event::Kind::created, note, {}, false, false },
+        { Event::Kind::created, folder, {}, true, false },
+        { Event::Kind::created, QStringLiteral("/c/Caf\uFFFD.png"), {}, false, false },
+        { Event::Kind::created, QStringLiteral("/c/.attachments/Caf\uFFFD.md"), {}, false, false },
+        { Event::Kind::created, QStringLiteral("/c/.Fr\uFFFDhling"), {}, true, false },
+        { Event::Kind::created, QStringLiteral("/c/Cafe.md"), {}, false },
+    };
+    QStringList notText;
+    EXPECT_EQ(monitor.changes(events, &notText), (QList<Change> { { Change::Kind::created, "/c/Cafe.md" } }));
+    EXPECT_EQ(notText, (QStringList { note, folder }));
+}

@@ -5,6 +5,7 @@
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHSyncTestSupport.h"
 #include "tests/support/QHHostileFolder.h"
@@ -63,6 +64,8 @@ TEST(SyncEngineHostileFolder, ScansListTheNotesOnlyLeaveOutsideFilesAloneAndLogE
     const QHTest::FileState outside = QHTest::fileState(folder.outsideNote);
     const QHTest::PipeGuard guard(folder.pipes);
     const QHTest::LoggedLines log;
+    const QHTest::NotTextNotices notices;
+    const QHTest::FileState latin1 = QHTest::fileState(folder.latin1Note);
 
     QHSyncEngine engine(folder.root, quick());
     for (int scan = 1; scan <= 3; ++scan) {
@@ -76,6 +79,26 @@ TEST(SyncEngineHostileFolder, ScansListTheNotesOnlyLeaveOutsideFilesAloneAndLogE
                                                                     << qPrintable(log.lines().join(u'\n'));
     // Files without front matter inside the collection are listed where they are and left as they are.
     EXPECT_FALSE(QHTest::readFile(folder.root + QStringLiteral("/Line\nBreak.md")).startsWith("---\n"));
+    // Names that are not text: one notice a scan, naming their folder; the file is never written.
+    EXPECT_EQ(notices.folders(), (QList<QStringList> { { folder.root }, { folder.root }, { folder.root } }));
+    EXPECT_EQ(QHTest::fileState(folder.latin1Note), latin1);
+    EXPECT_FALSE(QFileInfo::exists(folder.root + QStringLiteral("/Untitled.md")));
+}
+
+// A file read on its own (as the warm launch reads the files its index does not know) that is no
+// note's text is left out with the scan's log line, not silently.
+TEST(SyncEngineHostileFolder, AFileReadAloneThatIsNoTextIsLeftOutWithALogLine)
+{
+    QHTest::HostileFolder folder;
+    ASSERT_TRUE(folder.ready);
+    QHSyncEngine engine(folder.root, quick());
+    const QHTest::LoggedLines log;
+    for (const QString &name : { QStringLiteral("Latin1.md"), QStringLiteral("Binary.md") }) {
+        const QString path = folder.root + u'/' + name;
+        EXPECT_THROW(engine.discoverDocumentReference(path), QHSyncError) << qPrintable(name);
+        EXPECT_EQ(log.countMentioning({ QStringLiteral("Left out ") + path + u':', folder.leftOut.value(path) }), 1)
+            << qPrintable(log.lines().join(u'\n'));
+    }
 }
 
 TEST(SyncEngineHostileFolder, AWatchedFolderIgnoresNewPipesAndLinksOutOfIt)

@@ -2,6 +2,9 @@
 
 #include "QHTestSupport.h"
 
+#include "QHPlatform/QHFolderListing.h"
+#include "QHPlatform/QHNotificationCenter.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -88,7 +91,53 @@ HostileFolder::HostileFolder()
     writeFile(root + QStringLiteral("/Binary.md"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     hostile(QStringLiteral("Binary.md"), QStringLiteral("binary"), true);
     made = made && link(outside + QStringLiteral("/folder"), root + QStringLiteral("/Linked folder"));
+
+    const QByteArray rootBytes = QFile::encodeName(root);
+    latin1Note = rootBytes + "/Caf\xe9.md";
+    const QByteArray text = "A note whose name is Latin-1, its text UTF-8: caf\xc3\xa9.\n";
+    const int fd = ::open(latin1Note.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    made = made && fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    if (fd >= 0)
+        ::close(fd);
+    hostile(QStringLiteral("Caf\uFFFD.md"), QStringLiteral("name is not valid UTF-8"), true);
+    latin1Folder = rootBytes + "/Fr\xfchling";
+    made = made && ::mkdir(latin1Folder.constData(), 0755) == 0;
+    const int inner = ::open((latin1Folder + "/Plan.md").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    made = made && inner >= 0;
+    if (inner >= 0)
+        ::close(inner);
+    hostile(QStringLiteral("Fr\uFFFDhling"), QStringLiteral("name is not valid UTF-8"), true);
     ready = made;
+}
+
+HostileFolder::~HostileFolder()
+{
+    if (!latin1Note.isEmpty())
+        ::unlink(latin1Note.constData());
+    if (!latin1Folder.isEmpty()) {
+        ::unlink((latin1Folder + "/Plan.md").constData());
+        ::rmdir(latin1Folder.constData());
+    }
+}
+
+NotTextNotices::NotTextNotices()
+{
+    m_observer = QHNotificationCenter::defaultCenter().addObserver(qhNamesNotTextLeftOut, nullptr,
+        QHNotificationCenter::Delivery::postingThread, [this](const QHNotification &notification) {
+            std::lock_guard guard(m_lock);
+            m_folders.append(notification.userInfo.value(QStringLiteral("folders")).toStringList());
+        });
+}
+
+NotTextNotices::~NotTextNotices()
+{
+    QHNotificationCenter::defaultCenter().removeObserver(m_observer);
+}
+
+QList<QStringList> NotTextNotices::folders() const
+{
+    std::lock_guard guard(m_lock);
+    return m_folders;
 }
 
 PipeGuard::PipeGuard(QStringList pipes)
@@ -121,6 +170,22 @@ QStringList PipeGuard::openedForReading() const
 {
     std::lock_guard guard(m_lock);
     return m_opened;
+}
+
+FileState fileState(const QByteArray &nativePath)
+{
+    FileState state;
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return state;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        state.bytes.append(buffer, n);
+    struct stat status { };
+    if (::fstat(fd, &status) == 0)
+        state.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    ::close(fd);
+    return state;
 }
 
 FileState fileState(const QString &path)
