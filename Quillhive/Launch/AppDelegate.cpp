@@ -2,6 +2,7 @@
 
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Launch/QHNamesNotTextNotice.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 
 #include <QPointer>
@@ -29,6 +30,8 @@ AppDelegate::AppDelegate(QObject *parent)
     QHNotificationCenter::defaultCenter().addObserver(searchInAppRequested, this,
         QHNotificationCenter::Delivery::mainThread,
         [this](const QHNotification &notification) { siriSearchInAppRequested(notification); });
+    // Heard from the first scan on: files the scans leave out for their names are told once.
+    new QHNamesNotTextNotice(1000, this);
 }
 
 AppDelegate::~AppDelegate()

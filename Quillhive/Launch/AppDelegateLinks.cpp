@@ -113,6 +113,18 @@ void AppDelegate::openURLs(const QStringList &urls, const QStringList &files)
     for (const QString &file : files) {
         // Only a local regular file opens; a folder, a device or a missing path does nothing.
         const QFileInfo info(file);
+        // A name that is not UTF-8 came as a string with replacement characters, which names no
+        // file: it is refused in so many words, and never opened as a new note in its place.
+        if (file.contains(QChar::ReplacementCharacter) && !info.exists()) {
+            QTimer::singleShot(0, this, [name = info.fileName()] {
+                QHAlert alert;
+                alert.messageText = QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened.").arg(name);
+                alert.informativeText = QStringLiteral("Its name is not valid UTF-8. Rename it to open it.");
+                alert.style = QHAlert::Style::warning;
+                alert.runModal();
+            });
+            continue;
+        }
         if (!info.isAbsolute() || !info.isFile() || !controller)
             continue;
         controller->openDocument(

@@ -7,9 +7,12 @@
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHLinkRouter.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/Launch/QHAlertRecorder.h"
 #include "tests/Launch/QHEventWait.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +20,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,6 +224,27 @@ TEST(LinkRouter, LinksDuringTheLaunchAreParked)
     delegate.openNote(A, true);
     delegate.openNote(B, true);
     EXPECT_EQ(delegate.pendingDeepLinkNoteID, B);
+}
+
+// A file given by a name that is not UTF-8 arrives as a string with a replacement character that
+// reaches nothing: it is refused in an alert naming it, and nothing is made in its place.
+TEST(LinkRouter, AFileWhoseNameIsNotTextIsRefusedByName)
+{
+    AppDelegate delegate;
+    const QTemporaryDir folder;
+    const QByteArray latin1 = QFile::encodeName(folder.path()) + "/Caf\xe9.md";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    QHAlertRecorder alerts;
+    delegate.openURLs({}, { QFile::decodeName(latin1) });
+    ASSERT_TRUE(QHEventWait::until([&] { return !alerts.alerts.isEmpty(); }, 1000));
+    EXPECT_EQ(
+        alerts.alerts[0].messageText, QStringLiteral("The file \u201CCaf\uFFFD.md\u201D couldn\u2019t be opened."));
+    EXPECT_EQ(alerts.alerts[0].informativeText, QStringLiteral("Its name is not valid UTF-8. Rename it to open it."));
+    EXPECT_EQ(alerts.alerts.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Untitled.md"))));
+    ::unlink(latin1.constData());
 }
 
 TEST(LinkRouter, ANoteAStandAloneWindowShowsBringsThatWindowForward)
