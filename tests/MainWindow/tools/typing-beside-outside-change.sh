@@ -17,14 +17,7 @@ for tool in xvfb-run xdotool; do
     fi
 done
 
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME=$home
-export XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
-export XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
-unset DISPLAY WAYLAND_DISPLAY
+. "$(dirname "$0")/x-session-home.sh"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
 app=$1

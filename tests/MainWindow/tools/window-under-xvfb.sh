@@ -11,18 +11,9 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
     exit 77
 fi
 
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+. "$(dirname "$0")/x-session-home.sh"
 mkdir -p "$home/Documents/Quillhive"
 cp -R "$collection/." "$home/Documents/Quillhive/"
-
-export HOME=$home
-export XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
-export XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# The test runner asks for offscreen windows; this test wants the X server's.
-export QT_QPA_PLATFORM=xcb
-unset DISPLAY WAYLAND_DISPLAY
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
     "$1" >"$HOME/app.log" 2>&1 &
