@@ -3,6 +3,7 @@
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHExtendedAttributes.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHFileTemporary.h"
 #include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHXdgFolders.h"
 
@@ -15,6 +16,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSysInfo>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,6 +152,22 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw QHSystemError(QStringLiteral("QSaveFile"), int(file.error()), file.errorString());
+}
+
+// The bytes put in the file's place through a temporary file of ours beside it that keeps the
+// file's permission bits: a copy killed part way leaves only a file that the sweep of our
+// temporary files removes.
+void replaceContents(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat status { };
+    const mode_t mode
+        = ::stat(target.constData(), &status) == 0 ? mode_t(status.st_mode & 0777) : QHFileTemporary::newFileMode();
+    QHFileTemporary::File temporary
+        = QHFileTemporary::make(QFileInfo(path).absolutePath(), QHFileTemporary::Purpose::write, bytes, mode);
+    if (::rename(temporary.syncedPath().constData(), target.constData()) != 0)
+        throw QHSystemError::fromErrno(errno);
+    temporary.placed();
 }
 
 std::optional<QHFileVersion> keepCopy(const QString &itemPath, const std::optional<QString> &name, const QDateTime &now,
@@ -327,7 +346,7 @@ void QHFileVersions::replaceItem(const QString &itemPath, const QHFileVersion &v
             QFile source(version.path);
             if (!source.open(QIODevice::ReadOnly))
                 throw QHSystemError(QStringLiteral("QFile"), int(source.error()), source.errorString());
-            writeAtomically(target, source.readAll());
+            replaceContents(target, source.readAll());
             source.close();
             // Moving across file systems: the copy is in place, so the version may go.
             if (byMoving)

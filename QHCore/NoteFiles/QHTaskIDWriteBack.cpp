@@ -9,6 +9,7 @@
 #include "QHPlatform/QHRegularFile.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -20,7 +21,7 @@
 
 namespace {
 
-// Files taken through the steps together: their temporary files stay open until synced.
+// Files taken through the steps together: their temporary files stay open until renamed.
 constexpr qsizetype filesPerRound = 128;
 
 // One file's write on its way through the steps.
@@ -133,6 +134,9 @@ QList<QHTaskIDWriteBack::Outcome> QHTaskIDWriteBack::write(const QList<Write> &w
     // While a round waits for the disk, the next one is read and written beside its files.
     std::vector<Step> syncing;
     QFuture<void> synced;
+    // A failure that leaves this function half way lets the sync of a round end before the round's
+    // temporary files are removed with it.
+    const auto waitForSync = qScopeGuard([&synced] { synced.waitForFinished(); });
     const auto finishSynced = [&] {
         synced.waitForFinished();
         forEach(workers, syncing, [](Step &step) {

@@ -1,8 +1,8 @@
 #include "QHFileCreate.h"
 
-#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHFileTemporary.h"
 
 #include <QFileInfo>
 
@@ -43,17 +43,18 @@ bool QHFileCreate::exclusively(const QByteArray &data, const QString &path)
 {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray temporary = QHFileTemporary::make(
+    QHFileTemporary::File temporary = QHFileTemporary::make(
         info.absolutePath(), QHFileTemporary::Purpose::create, data, QHFileTemporary::newFileMode());
 
     // Recorded before the name appears, so that a watcher woken by it already knows the bytes.
     QHOwnFileContent::record(data, path);
-    if (const int error = renameNoReplace(temporary, target)) {
-        ::unlink(temporary.constData());
+    if (const int error = renameNoReplace(temporary.syncedPath(), target)) {
+        temporary.remove();
         if (error == EEXIST)
             return false;
         throw QHSystemError::fromErrno(error);
     }
+    temporary.placed();
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "QHFileWrite.h"
 
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
-#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHFileTemporary.h"
 #include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHRegularFile.h"
 
@@ -123,7 +123,7 @@ QHFileWrite::Replacement::Replacement(const QByteArray &data, const QString &pat
 
 void QHFileWrite::Replacement::sync(const QList<Replacement *> &replacements)
 {
-    QList<QHFileTemporary::Unsynced *> files;
+    QList<QHFileTemporary::File *> files;
     files.reserve(replacements.size());
     for (Replacement *replacement : replacements)
         files.append(&replacement->m_temporary);
@@ -132,15 +132,16 @@ void QHFileWrite::Replacement::sync(const QList<Replacement *> &replacements)
 
 void QHFileWrite::Replacement::finish(const QString *digestRead)
 {
-    const QByteArray temporary = m_temporary.take();
+    const QByteArray &temporary = m_temporary.syncedPath();
     const FolderTurn turn(QFileInfo(m_target).absolutePath());
     if (digestRead && digestOnDisk(m_target) != *digestRead) {
-        ::unlink(temporary.constData());
+        m_temporary.remove();
         throw QHSyncError::changedOnDisk(m_path);
     }
     if (::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0) {
         const int error = errno;
-        ::unlink(temporary.constData());
+        m_temporary.remove();
         throw QHSystemError::fromErrno(error);
     }
+    m_temporary.placed();
 }

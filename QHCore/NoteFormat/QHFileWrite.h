@@ -2,8 +2,8 @@
 // The one path by which file contents are written: a synced temporary file renamed over the
 // target, keeping its "user." attributes and recording a note's new bytes as our own first.
 
-#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHPlatform/QHExtendedAttributes.h"
+#include "QHPlatform/QHFileTemporary.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +27,7 @@ public:
     // One replacement taken in steps, so that many can share their syncs to disk: made, it holds
     // the new bytes in a temporary file beside the target (as atomically() writes it); sync() takes
     // those of many to disk together; finish() renames one over its target. One that goes
-    // unfinished leaves the file as it was.
+    // unfinished leaves the file as it was and removes its temporary file.
     class Replacement {
     public:
         // Throws QHSystemError, as atomically() does.
@@ -42,7 +42,7 @@ public:
     private:
         QString m_path;
         QString m_target;
-        QHFileTemporary::Unsynced m_temporary;
+        QHFileTemporary::File m_temporary;
     };
 
     // Runs a body that replaces the file by other means and carries the attributes the file had

@@ -5,7 +5,6 @@
 
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
-#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFormat/QHNoteFileRead.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
@@ -162,9 +161,6 @@ QList<QHDocumentReference> QHSyncEngine::discoverDocuments(QStringList *listed)
         const std::optional<QString> root = m_containerURL;
         if (!root)
             throw QHSyncError::containerNotFound();
-        // Killed writes leave their temporary files behind; the young ones may still be in use.
-        for (const QString &removed : QHFileTemporary::removeStale(*root))
-            qCInfo(qhSyncLog, "Removed %s: left by a write that did not finish", qUtf8Printable(removed));
         // The ids the engine gave notes whose files state none, moved ones included, stay theirs.
         const UrlMap known = urlMap();
         const QHash<QUuid, QHDocumentReference> byID = m_cachedReferences;

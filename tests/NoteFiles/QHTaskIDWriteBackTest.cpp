@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace {
 
 void put(const QString &path, const QByteArray &data)
@@ -101,4 +105,41 @@ TEST(QHTaskIDWriteBack, ManyFilesAreWrittenTogetherEachOnlyOverWhatWasRead)
     EXPECT_EQ(bytes(writes[70].path), "edited");
     EXPECT_EQ(bytes(writes[140].path), "<missing>");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), count - 1);
+}
+
+// A write of a batch that fails part way, on a file larger than the process may write, leaves
+// its file as it was and no temporary file; the others of its round and of the next are written.
+TEST(QHTaskIDWriteBack, AWriteThatFailsPartWayLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    constexpr int count = 300;
+    constexpr int large = 77;
+    QList<QHTaskIDWriteBack::Write> writes;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("N%1.md").arg(i));
+        const QString read = QStringLiteral("- [ ] task %1\n").arg(i);
+        put(path, read.toUtf8());
+        const QByteArray contents = i == large ? QByteArray(64 * 1024, 'x') : "ids " + QByteArray::number(i);
+        writes.append({ contents, path, QHTaskIDWriteBack::fingerprint(read) });
+    }
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit previous { };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit lowered = previous;
+    lowered.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const QList<QHTaskIDWriteBack::Outcome> outcomes = QHTaskIDWriteBack::write(writes);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(outcomes.size(), count);
+    for (int i = 0; i < count; ++i) {
+        if (i == large)
+            continue;
+        EXPECT_EQ(outcomes[i], QHTaskIDWriteBack::Outcome::written) << i;
+        EXPECT_EQ(bytes(writes[i].path), writes[i].contents) << i;
+    }
+    EXPECT_EQ(outcomes[large], QHTaskIDWriteBack::Outcome::failed);
+    EXPECT_EQ(bytes(writes[large].path), QStringLiteral("- [ ] task %1\n").arg(large).toUtf8());
+    EXPECT_EQ(QDir(dir.path()).entryList({ QStringLiteral(".qh-*") }, QDir::Files | QDir::Hidden), QStringList());
 }

@@ -1,6 +1,5 @@
 #include "QHCore/NoteFormat/QHDocumentReference.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
-#include "QHCore/NoteFormat/QHFileTemporary.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFormat/QHOwnFileContent.h"
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
@@ -268,46 +267,6 @@ TEST(FileWrite, WritesThroughLinksLandInsideTheCollectionOnly)
             EXPECT_THROW(QHFileWrite::ensureLandsInside(c.path, root), QHSyncError) << qPrintable(c.path);
     }
     EXPECT_EQ(contents(outside + QStringLiteral("/Target.md")), "outside");
-}
-
-// Only files of our temporary naming that no write has touched for longer than the limit go;
-// another program's files, links and folders of such a name, and young temporaries stay.
-TEST(FileTemporary, StaleTemporariesOfOurNamingAreRemovedAndNothingElse)
-{
-    QTemporaryDir base;
-    const QString root = base.filePath(QStringLiteral("collection"));
-    const QString outside = base.filePath(QStringLiteral("outside.txt"));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDateTime old = now.addSecs(-QHFileTemporary::staleAfterSeconds - 1);
-    const QDateTime young = now.addSecs(-QHFileTemporary::staleAfterSeconds + 30);
-    const auto file = [](const QString &path, const QDateTime &modified) { QHTest::writeFile(path, "x", modified); };
-    const QStringList stale = { root + QStringLiteral("/.qh-write-Ab12Cd"), root + QStringLiteral("/.qh-create-zz99ZZ"),
-        root + QStringLiteral("/.daily/.qh-write-000000"), root + QStringLiteral("/.config/deep/.qh-create-Q1w2E3") };
-    const QStringList kept = { root + QStringLiteral("/.qh-write-Young1"), root + QStringLiteral("/Note.md.AbCdEf"),
-        root + QStringLiteral("/Plan.md.backup"), root + QStringLiteral("/.qh-write-Ab12C"),
-        root + QStringLiteral("/.qh-write-Ab12Cde"), root + QStringLiteral("/.qh-write-Ab-2Cd"),
-        root + QStringLiteral("/.qh-other-Ab12Cd"), root + QStringLiteral("/qh-write-Ab12Cd"),
-        root + QStringLiteral("/.qh-write-Ab12Cd.md") };
-    for (const QString &path : stale)
-        file(path, old);
-    for (const QString &path : kept)
-        file(path, path.endsWith(QStringLiteral("Young1")) ? young : old);
-    file(outside, old);
-    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/.qh-write-Link12")));
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/.qh-create-Folder")));
-
-    QStringList removed = QHFileTemporary::removeStale(root, now);
-    removed.sort();
-    QStringList expected = stale;
-    expected.sort();
-    EXPECT_EQ(removed, expected);
-    for (const QString &path : stale)
-        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
-    for (const QString &path : kept)
-        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
-    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/.qh-write-Link12")).isSymLink());
-    EXPECT_TRUE(QFileInfo::exists(outside));
-    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/.qh-create-Folder")).isDir());
 }
 
 TEST_F(OwnContentClock, EntriesPerFileAndTheirLifetime)

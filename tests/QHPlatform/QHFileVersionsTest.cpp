@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include "tests/support/QHTestSupport.h"
@@ -150,9 +151,15 @@ TEST(QHFileVersions, StoreKeepsASaveCopyAtMostEveryTenMinutesAndEverySnapshot)
     EXPECT_EQ(readFile(versions[2].path), "third");
     EXPECT_TRUE(QHFileVersions::unresolvedConflictVersions(note).isEmpty());
 
-    // Restoring a stored copy by copying leaves it in the store.
+    // Restoring a stored copy by copying leaves it in the store, and the note its permissions and
+    // nothing beside it.
+    ASSERT_EQ(::chmod(QFile::encodeName(note).constData(), 0640), 0);
     QHFileVersions::replaceItem(note, versions[0], false);
     EXPECT_EQ(readFile(note), "first");
+    struct stat status { };
+    ASSERT_EQ(::stat(QFile::encodeName(note).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { "Plan.md" });
     EXPECT_EQ(QHFileVersions::otherVersions(note).size(), 3);
     EXPECT_TRUE(QHFileVersions::remove(versions[1]));
     EXPECT_EQ(QHFileVersions::otherVersions(note).size(), 2);

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,41 @@ std::optional<mode_t> umaskFromProc()
     return std::nullopt;
 }
 
+bool namesFile(const QByteArray &path, const struct stat &file)
+{
+    struct stat named { };
+    return ::lstat(path.constData(), &named) == 0 && named.st_dev == file.st_dev && named.st_ino == file.st_ino;
+}
+
+// Takes the lock of a file just made and tells whether the path still stands for it: a sweep that
+// came between the making and the lock took it for one left behind and removed it. Where the file
+// system has no such locks no sweep removes anything, so the lock's own failure does not count.
+bool lockedUnderItsName(int fd, const QByteArray &path)
+{
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
+    struct stat opened { };
+    return ::fstat(fd, &opened) == 0 && namesFile(path, opened);
+}
+
+// Removes our temporary file at the path when no write holds it.
+bool removeIfAbandoned(const QByteArray &path)
+{
+    struct stat named { };
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened { };
+    const bool abandoned = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && namesFile(path, opened);
+    // Removed while the lock is still ours: a writer that made the file and waits for its lock
+    // finds the name gone and makes another.
+    const bool removed = abandoned && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 } // namespace
 
 mode_t QHFileTemporary::newFileMode()
@@ -57,23 +93,35 @@ mode_t QHFileTemporary::newFileMode()
     return 0666 & ~mask;
 }
 
-QByteArray QHFileTemporary::make(const QString &folder, Purpose purpose, const QByteArray &data, mode_t mode,
+QHFileTemporary::File QHFileTemporary::make(const QString &folder, Purpose purpose, const QByteArray &data, mode_t mode,
     const QList<QHExtendedAttributes::Attribute> &attributes)
 {
-    Unsynced file = write(folder, purpose, data, mode, attributes);
+    File file = write(folder, purpose, data, mode, attributes);
     sync({ &file });
-    return file.take();
+    file.syncedPath();
+    return file;
 }
 
-QHFileTemporary::Unsynced QHFileTemporary::write(const QString &folder, Purpose purpose, const QByteArray &data,
+QHFileTemporary::File QHFileTemporary::write(const QString &folder, Purpose purpose, const QByteArray &data,
     mode_t mode, const QList<QHExtendedAttributes::Attribute> &attributes)
 {
-    Unsynced file;
-    file.m_path = QFile::encodeName(folder) + prefixOf(purpose);
-    file.m_fd = ::mkostemp(file.m_path.data(), O_CLOEXEC);
-    if (file.m_fd < 0) {
-        file.m_path.clear();
-        throw QHSystemError::fromErrno(errno);
+    // A sweep can come between the making and the lock more than once only by a rare chance.
+    constexpr int attempts = 8;
+    File file;
+    for (int attempt = 1; file.m_fd < 0; ++attempt) {
+        QByteArray path = QFile::encodeName(folder) + prefixOf(purpose);
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw QHSystemError::fromErrno(errno);
+        if (lockedUnderItsName(fd, path)) {
+            file.m_path = path;
+            file.m_fd = fd;
+            break;
+        }
+        // The name is gone, or another's now: not ours to remove.
+        ::close(fd);
+        if (attempt == attempts)
+            throw QHSystemError::fromErrno(EAGAIN);
     }
     // A failure leaves nothing: the file goes with `file`.
     if (::fchmod(file.m_fd, mode) != 0)
@@ -92,22 +140,19 @@ QHFileTemporary::Unsynced QHFileTemporary::write(const QString &folder, Purpose 
     return file;
 }
 
-void QHFileTemporary::sync(const QList<Unsynced *> &files)
+void QHFileTemporary::sync(const QList<File *> &files)
 {
-    const auto syncOne = [](Unsynced *file) {
+    const auto syncOne = [](File *file) {
         if (file->m_fd < 0 || file->m_syncError >= 0)
             return;
         file->m_syncError = ::fsync(file->m_fd) == 0 ? 0 : errno;
-        if (::close(file->m_fd) != 0 && file->m_syncError == 0)
-            file->m_syncError = errno;
-        file->m_fd = -1;
     };
     if (files.size() <= 1) {
-        for (Unsynced *file : files)
+        for (File *file : files)
             syncOne(file);
         return;
     }
-    for (Unsynced *file : files) {
+    for (File *file : files) {
         if (file->m_fd >= 0)
             ::sync_file_range(file->m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
@@ -118,17 +163,17 @@ void QHFileTemporary::sync(const QList<Unsynced *> &files)
     QtConcurrent::blockingMap(&pool, files, syncOne);
 }
 
-QHFileTemporary::Unsynced::Unsynced(Unsynced &&other) noexcept
+QHFileTemporary::File::File(File &&other) noexcept
     : m_path(std::exchange(other.m_path, {}))
     , m_fd(std::exchange(other.m_fd, -1))
     , m_syncError(std::exchange(other.m_syncError, -1))
 {
 }
 
-QHFileTemporary::Unsynced &QHFileTemporary::Unsynced::operator=(Unsynced &&other) noexcept
+QHFileTemporary::File &QHFileTemporary::File::operator=(File &&other) noexcept
 {
     if (this != &other) {
-        discard();
+        remove();
         m_path = std::exchange(other.m_path, {});
         m_fd = std::exchange(other.m_fd, -1);
         m_syncError = std::exchange(other.m_syncError, -1);
@@ -136,28 +181,34 @@ QHFileTemporary::Unsynced &QHFileTemporary::Unsynced::operator=(Unsynced &&other
     return *this;
 }
 
-QHFileTemporary::Unsynced::~Unsynced()
+QHFileTemporary::File::~File()
 {
-    discard();
+    remove();
 }
 
-QByteArray QHFileTemporary::Unsynced::take()
+const QByteArray &QHFileTemporary::File::syncedPath()
 {
     if (m_syncError != 0) {
         const int error = m_syncError < 0 ? EINVAL : m_syncError;
-        discard();
+        remove();
         throw QHSystemError::fromErrno(error);
     }
-    m_syncError = -1;
-    return std::exchange(m_path, {});
+    return m_path;
 }
 
-void QHFileTemporary::Unsynced::discard()
+void QHFileTemporary::File::placed()
 {
-    if (m_fd >= 0)
-        ::close(std::exchange(m_fd, -1));
+    m_path.clear();
+    remove();
+}
+
+void QHFileTemporary::File::remove()
+{
+    // The name goes before the lock does, so that no sweep takes a file of this write.
     if (!m_path.isEmpty())
         ::unlink(std::exchange(m_path, {}).constData());
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
     m_syncError = -1;
 }
 
@@ -167,7 +218,7 @@ bool QHFileTemporary::isTemporaryName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-QStringList QHFileTemporary::removeStale(const QString &folder, const QDateTime &now)
+QStringList QHFileTemporary::removeAbandoned(const QString &folder)
 {
     namespace fs = std::filesystem;
     QStringList removed;
@@ -176,7 +227,6 @@ QStringList QHFileTemporary::removeStale(const QString &folder, const QDateTime 
         fs::path(QFile::encodeName(folder).toStdString()), fs::directory_options::skip_permission_denied, error);
     if (error)
         return removed;
-    const qint64 cutoff = now.toSecsSinceEpoch() - staleAfterSeconds;
     for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
         if (error)
             break;
@@ -184,13 +234,7 @@ QStringList QHFileTemporary::removeStale(const QString &folder, const QDateTime 
         if (!name.starts_with(".qh-") || !isTemporaryName(QFile::decodeName(QByteArray::fromStdString(name))))
             continue;
         const QByteArray path = QByteArray::fromStdString(it->path().string());
-        // Only a plain file of that name, never what a link points to.
-        struct stat status { };
-        if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        if (status.st_mtim.tv_sec >= cutoff)
-            continue;
-        if (::unlink(path.constData()) == 0)
+        if (removeIfAbandoned(path))
             removed.append(QFile::decodeName(path));
     }
     return removed;
