@@ -321,6 +321,9 @@ public:
     // The engine of a collection: the cloud engine without a record or for a cloud-synced default
     // collection (which throws QHSyncError without a cloud listing), a folder engine otherwise.
     std::shared_ptr<QHSyncEngine> makeSyncEngine(const std::optional<QHCollectionRecord> &record);
+    // Removes, on the pool, the temporary files that writes which never finished (a process killed
+    // part way) left anywhere below the collection's folder; every launch and switch runs it.
+    void removeAbandonedTemporaries(const QString &collectionFolder);
     using CloudListingProvider = std::function<std::shared_ptr<QHSyncListing>()>;
     // Where the cloud engine's listing comes from; there is none unless one is set.
     static void setCloudListingProvider(CloudListingProvider provider);

@@ -290,6 +290,7 @@ void AppDelegate::continueSwitch(const QHCollectionRecord &target, bool noteList
         propagateSyncEngine(engine);
     }
     releaseSyncEngine(std::move(previous));
+    removeAbandonedTemporaries(engine ? engine->containerRootURL() : target.path);
     // The engine's first gathering and the index's rebuild or refresh read every note file: they
     // run on the pool, one after the other, while the main thread keeps the busy sheet drawn. The
     // built-in queries are written and the new index read for the report there too.

@@ -72,6 +72,7 @@ void AppDelegate::runLocalOnlyFallback(Done done)
     }
     syncEngine = engine;
     propagateSyncEngine(engine);
+    removeAbandonedTemporaries(engine->containerRootURL());
     if (const QString root = engine->containerRootURL(); !root.isEmpty())
         QHHiddenDirReconciler::reconcile(root, false);
     QHQueryStore::shared().installDefaultQueries(true, false);

@@ -18,6 +18,7 @@
 #include "QHCore/Sync/QHHiddenDirReconciler.h"
 #include "QHCore/Sync/QHSyncCatchUp.h"
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "QHPlatform/QHFileTemporary.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -244,6 +245,19 @@ std::shared_ptr<QHSyncEngine> AppDelegate::makeSyncEngine(const std::optional<QH
     return std::make_shared<QHSyncEngine>(record->path);
 }
 
+void AppDelegate::removeAbandonedTemporaries(const QString &collectionFolder)
+{
+    if (collectionFolder.isEmpty())
+        return;
+    qhOffMain(
+        this,
+        [collectionFolder] {
+            for (const QString &removed : QHFileTemporary::removeAbandoned(collectionFolder))
+                qCInfo(launchLog(), "Removed %s: left by a write that did not finish", qUtf8Printable(removed));
+        },
+        [] {});
+}
+
 void AppDelegate::propagateSyncEngine(const std::shared_ptr<QHSyncEngine> &engine)
 {
     const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
@@ -316,6 +330,7 @@ void AppDelegate::runLaunchPipeline(const std::shared_ptr<QHLaunchTask> &task)
     std::shared_ptr<QHSyncEngine> previous = std::exchange(syncEngine, engine);
     propagateSyncEngine(engine);
     releaseSyncEngine(std::move(previous));
+    removeAbandonedTemporaries(engine->containerRootURL());
 
     // The repair of forked hidden folders lists the collection's folder, the built-in queries are
     // files and the rows are counted in the store: all on the pool, the choice of a warm start or

@@ -7,6 +7,7 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "QHPlatform/QHFileTemporary.h"
 #include "QHPlatform/QHXdgFolders.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHBaseDocument.h"
@@ -30,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <utime.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -280,6 +283,29 @@ TEST_F(CollectionSwitch, TheIndexIsMadeWhileTheMainThreadServesItsEvents)
     EXPECT_FALSE(delegate.collectionSwitchProgressWindow);
     EXPECT_FALSE(QHModelContainer::shared().needsFullRebuild());
     EXPECT_EQ(windows->opened, QStringList { newFolder + QStringLiteral("/Fourth.md") });
+}
+
+// Temporary files that writes killed part way left in the new collection, in its hidden folders
+// too, go with the switch; the one a write still holds stays.
+TEST_F(CollectionSwitch, TheSwitchRemovesTheTemporaryFilesOfWritesThatNeverFinished)
+{
+    const QStringList left = { newFolder + QStringLiteral("/.qh-write-Switch"),
+        newFolder + QStringLiteral("/.attachments/.qh-create-Switch") };
+    for (const QString &path : left)
+        writeFile(path, "left by a killed write");
+    QHFileTemporary::File held = QHFileTemporary::write(newFolder, QHFileTemporary::Purpose::write, "under way", 0644);
+    const QStringList made = QDir(newFolder).entryList({ QStringLiteral(".qh-write-*") }, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(made.size(), 2);
+
+    switchTo(newRecord);
+    EXPECT_TRUE(QHEventWait::until(
+        [&] {
+            return std::none_of(
+                left.cbegin(), left.cend(), [](const QString &path) { return QFileInfo::exists(path); });
+        },
+        10000));
+    EXPECT_EQ(QDir(newFolder).entryList({ QStringLiteral(".qh-write-*") }, QDir::Files | QDir::Hidden).size(), 1)
+        << "the held one stays";
 }
 
 TEST_F(CollectionSwitch, NoteChoiceSkipsDailyTrashedAndArchivedRows)

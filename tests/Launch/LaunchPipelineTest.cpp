@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -170,6 +171,53 @@ TEST(LaunchPipeline, FirstStartBuildsColdThenTheNextStartsWarmReadingOnlyWhatCha
     warm.stop();
     EXPECT_FALSE(warm.log.contains(QStringLiteral("Phase 1:")));
     EXPECT_EQ(watch.readNames(), (QSet<QString> { QStringLiteral("Note 03.md"), QStringLiteral("Note 25.md") }));
+}
+
+// Temporary files that writes killed part way left, however young and in hidden folders too, go
+// with every start, cold or warm; one that a write of another process holds stays until it ends.
+TEST(LaunchPipeline, EveryStartRemovesTheTemporaryFilesOfWritesThatNeverFinished)
+{
+    const QString folder = collectionFolder();
+    for (int number = 1; number <= 3; ++number)
+        QHTest::writeFile(folder + QStringLiteral("/Note %1.md").arg(number), noteText(number));
+    const auto allGone = [](const QStringList &paths) {
+        const QDeadlineTimer deadline(15000);
+        while (std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) { return QFileInfo::exists(path); })) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    };
+    const QStringList leftBeforeCold
+        = { folder + QStringLiteral("/.qh-write-Cold01"), folder + QStringLiteral("/.queries/.qh-create-Cold02") };
+    for (const QString &path : leftBeforeCold)
+        QHTest::writeFile(path, "left by a killed write");
+    const QString held = folder + QStringLiteral("/.qh-write-Held01");
+    QHTest::writeFile(held, "a write under way");
+    // The shell becomes the sleep that holds the lock: killing it lets go.
+    QProcess holder;
+    holder.start(QStringLiteral("sh"),
+        { QStringLiteral("-c"), QStringLiteral("exec 9<\"$0\" && flock --exclusive 9 && echo held && exec sleep 120"),
+            held });
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+
+    {
+        AppRun cold;
+        ASSERT_TRUE(cold.waitFor(QStringLiteral("cold: gather done"))) << cold.log.toStdString();
+        EXPECT_TRUE(allGone(leftBeforeCold));
+        cold.stop();
+    }
+    EXPECT_TRUE(QFileInfo::exists(held));
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    const QStringList leftBeforeWarm = { held, folder + QStringLiteral("/.daily/.qh-write-Warm01") };
+    QHTest::writeFile(leftBeforeWarm[1], "left by a killed write");
+    AppRun warm;
+    ASSERT_TRUE(warm.waitFor(QStringLiteral("warm: ROW seed end — 3 refs seeded"))) << warm.log.toStdString();
+    EXPECT_TRUE(allGone(leftBeforeWarm));
+    warm.stop();
 }
 
 TEST(LaunchPipeline, AnEmptyCollectionGetsAStarterNoteAndAnArchivedOneIsNeverReplaced)
