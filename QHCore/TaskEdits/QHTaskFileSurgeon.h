@@ -1,0 +1,144 @@
+#pragma once
+// Changes of task lines straight in their note files, whether or not the note is open: one edit
+// of a file at a time, every other line kept byte for byte, the index and open editors following,
+// and a short reason when an edit cannot be made.
+//
+// Main thread: every operation is called there and answers through its completion exactly once,
+// on the main thread, in a later turn of the event loop. Reading, changing and writing the file
+// and updating the index run on the thread pool.
+//
+// Every edit goes through edit(): it takes the file's turn (edits of one file run one after
+// another, first come first served; a link and the file it names share one turn), refuses a
+// read-only collection, lets an open note save its typing, waits for a file still downloading,
+// then reads, changes and writes the file inside one coordinated write and only while the file
+// still holds what was read, updates the index, posts the live change and "tasksChanged", and
+// gives the turn back. An edit of its own supplies only an Edit: how it changes the map (see
+// Change), how it updates the task's index row, and whether it posts a live change.
+
+#include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/TaskEdits/QHTaskFileMap.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QHModelContext;
+
+class QHTaskFileSurgeon {
+public:
+    using FileMap = QHTaskFileMap;
+    using DownloadWait = QHFileAvailability::DownloadWait;
+    // Whether the edit was written. After false, lastFailureReason() holds the reason; none means
+    // there was nothing to change.
+    using Completion = std::function<void(bool written)>;
+    using Answer = std::function<void(bool)>;
+
+    // ---- What the last edit reports ----
+    // Set right before each completion runs, so that a completion reads its own edit's outcome.
+    static std::optional<QString> lastFailureReason();
+    static void setLastFailureReason(const std::optional<QString> &reason);
+    // How the wait for the file ended when the last edit stopped because it had not downloaded.
+    static std::optional<DownloadWait> lastNotDownloaded();
+    static bool lastStopWasNotDownloaded() { return lastNotDownloaded().has_value(); }
+
+    static const QString readOnlyReason;
+
+    // ---- What the application lets an open note do (none in the intents program) ----
+    // Asked after the turn is taken and before the file is read: whether the file may be written
+    // now. The application saves the open note's typing first.
+    using PrepareForWrite = std::function<void(const QString &path, Answer answer)>;
+    // Offered a status change before the file is touched: true when the open editor took it; the
+    // editor's document then saves it and the file is not written here.
+    using ApplyStatusToOpenNote
+        = std::function<void(const QString &path, const QUuid &taskID, int status, Answer answer)>;
+    static void setPrepareForWrite(PrepareForWrite hook);
+    static void setApplyStatusToOpenNote(ApplyStatusToOpenNote hook);
+
+    // ---- Downloads ----
+    // How long an edit waits for a note file of a cloud collection that is not here yet.
+    static constexpr std::chrono::milliseconds downloadWaitLimit = QHFileAvailability::changeWaitLimit;
+    // The wait runs on the pool; a test gives one that runs on a clock of its own (none restores
+    // QHFileAvailability::waitForDownload).
+    using DownloadWaiter = std::function<DownloadWait(const QString &path, std::chrono::milliseconds limit)>;
+    static void setDownloadWaiterForTesting(DownloadWaiter waiter);
+
+    // ---- Status and done ----
+    // Statuses: 0 open, 1 in progress, 2 done, 3 cancelled. A fallback line (-1 for none) finds a
+    // task that has no entry in the note's "qh-tasks:" line.
+    static void setStatus(
+        const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex, int status, Completion done);
+    static void setStatus(
+        const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex, int status, Completion done);
+    // Marks the task done; the note may belong to another collection than the active one, whose
+    // own index then follows.
+    static void markDone(
+        const QUuid &noteID, const QUuid &taskID, const std::optional<QUuid> &collectionID, Completion done);
+    // The status a click moves to: 0, 1, 2, 3, then 0 again.
+    static int nextStatus(int status) { return (status + 1) % 4; }
+
+    // ---- The edit path ----
+    // What an edit did to the map.
+    struct Change {
+        enum class Kind { changed, unchanged, refused };
+        Kind kind = Kind::unchanged;
+        // For refused: the lower-case clause the caller shows.
+        QString reason;
+        // For an edit that posts a live change: the task's new words and comments, when it
+        // changed them.
+        std::optional<QString> liveText;
+        std::optional<QStringList> liveComments;
+
+        static Change changed() { return { Kind::changed, {}, {}, {} }; }
+        static Change unchanged() { return { Kind::unchanged, {}, {}, {} }; }
+        static Change refused(const QString &reason) { return { Kind::refused, reason, {}, {} }; }
+    };
+    // Changes the map of the note's file, the task being on file line `taskLine`, through the
+    // map's operations. It runs on the pool and may run twice for one edit (on a fresh map, when
+    // another program wrote the file between the read and the write), so it changes nothing
+    // but the map it is given. The path rewrites the front matter and writes the file.
+    using ChangeFunction = std::function<Change(FileMap &map, qsizetype taskLine)>;
+    // Brings the task's row up to date after the write, on the pool, in a fresh context on the
+    // store of the collection that holds the file (the active one for a file in none); the path
+    // saves the context and ignores a failure. The note's task rows are read again afterwards
+    // when the edit added or removed task lines.
+    using IndexUpdate = std::function<void(QHModelContext &context, const FileMap &map)>;
+    struct Edit {
+        QUuid taskID;
+        qint64 fallbackParagraphIndex = -1;
+        ChangeFunction change;
+        IndexUpdate updateIndex;
+        // Posts the task's new state (and liveText and liveComments) to open views.
+        bool postsLiveChange = false;
+        // The collection whose store updateIndex changes; none for the one that holds the file.
+        std::optional<QUuid> indexCollectionID;
+    };
+
+    // The common path of every edit of one note file. Checks that need no file are the caller's,
+    // before it calls this.
+    static void edit(const QString &path, Edit edit, Completion done);
+    // The same for a note of the active collection by its id; false with the generic reason when
+    // the index knows no file for it.
+    static void editNote(const QUuid &noteID, Edit edit, Completion done);
+
+    // The task row's status after a status edit: complete for done and cancelled, the done day
+    // now for done (only when it has none with keepDoneDate), none when it is open again.
+    static void updateIndexedStatus(
+        QHModelContext &context, const QUuid &taskID, int status, const QDateTime &now, bool keepDoneDate = false);
+
+private:
+    // The file that the index of the collection (the active one for none) knows for the note.
+    static void resolveNote(const QUuid &noteID, const std::optional<QUuid> &collectionID,
+        std::function<void(const std::optional<QString> &path)> resolved);
+    // Offers the status change to the open editor of the file; false without one.
+    static void offerToOpenNote(const QString &path, const QUuid &taskID, int status, Answer answer);
+    // The open editor took the change: the row follows, "tasksChanged" is posted and true is
+    // answered, the reports left as they were.
+    static void finishInOpenNote(const QString &path, IndexUpdate update, Completion done);
+    // Answers false with the reason.
+    static void refuse(const Completion &done, const QString &reason);
+};
