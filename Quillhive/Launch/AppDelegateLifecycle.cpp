@@ -19,6 +19,7 @@
 #include "QHPlatform/QHTimeZoneWatch.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Documents/QHTaskFileEditor.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
@@ -81,6 +82,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     standard.registerSettingsDefaults = [] { QHEditorSettings::registerDefaults(); };
     standard.logLaunchContext = [] { QHLaunchContext::logLaunch(); };
     standard.startTimeZoneFollower = [] { QHTimeZoneFollower::start(); };
+    standard.installTaskFileEditorHooks = [] { QHTaskFileEditor::installHooks(); };
     // Whenever the shared folder becomes known, the registry and the shared settings are
     // mirrored there for quillhive-intents and the widget.
     standard.installSharedContainerHandler = [] {

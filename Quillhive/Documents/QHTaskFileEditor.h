@@ -1,0 +1,11 @@
+#pragma once
+// Lets an open note take part in the core's task edits of its file: before an edit reads the
+// file, the note's unsaved typing is saved and a save in flight is waited for; a status change
+// of a task that the note's editor shows is made in the editor, whose document then saves it.
+
+namespace QHTaskFileEditor {
+
+// Installs the hooks into the core's task edits; once, on the main thread, at launch.
+void installHooks();
+
+} // namespace QHTaskFileEditor
