@@ -234,5 +234,5 @@ void QHRootSplitViewController::openTaskFromTaskLists(const QHTaskListItem &item
     if (QHMainWindowHistory *history = mainHistory())
         history->noteOpenedFromTasks(item.noteID);
     hideTasks();
-    openNoteWithID(item.noteID, true, NotePresentation::task(item.taskID, item.paragraphIndex));
+    openNoteWithID(item.noteID, true, NotePresentation::task(item.id, item.paragraphIndex));
 }

@@ -4,6 +4,8 @@
 // lists entry does not enter task mode and the commands that need them are disabled.
 // Main thread only.
 
+#include "QHCore/TaskLists/QHTaskListItem.h"
+
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -11,16 +13,10 @@
 #include <functional>
 #include <optional>
 
-// A task chosen in the task lists to be opened in its note.
-struct QHTaskListItem {
-    QUuid noteID;
-    QUuid taskID;
-    qsizetype paragraphIndex = 0;
-};
-
 class QHTaskListsViewDelegate {
 public:
     virtual ~QHTaskListsViewDelegate() = default;
+    // A task chosen in the task lists is opened in its note, at its line.
     virtual void openTaskFromTaskLists(const QHTaskListItem &item) = 0;
 };
 

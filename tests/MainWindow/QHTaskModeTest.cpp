@@ -164,7 +164,12 @@ TEST(QHTaskMode, ATaskOpenedFromTheTaskListsLetsBackReturnThere)
     window.root().containerDidSelectTasks();
     lists.view->state = { QHTaskListsView::Tab::anytime, 12, QUuid::createUuid() };
 
-    window.root().openTaskFromTaskLists({ b, QUuid::createUuid(), 1 });
+    QHTaskListItem call;
+    call.id = QUuid::createUuid();
+    call.noteID = b;
+    call.text = QStringLiteral("call");
+    call.paragraphIndex = 1;
+    window.root().openTaskFromTaskLists(call);
     EXPECT_FALSE(window.root().isShowingTasks());
     ASSERT_TRUE(window.shows(b));
     const QHMainWindowHistory &history = *window.root().mainHistory();
