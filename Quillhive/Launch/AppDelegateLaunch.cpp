@@ -18,6 +18,7 @@
 #include "QHCore/Sync/QHHiddenDirReconciler.h"
 #include "QHCore/Sync/QHSyncCatchUp.h"
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHPlatform/QHFileTemporary.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -560,6 +561,7 @@ void AppDelegate::completeLaunchSync()
     QHConfigWatcher::shared().start(QHCollectionPath::activeDocumentsDirectory());
     QHSyncCatchUp::shared().activity(QDateTime::currentDateTimeUtc());
     launchSyncHasFinished = true;
+    QHTaskListsModel::launchSyncFinished();
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.whiteboardsChanged"));
     runPeriodicChecks(QStringLiteral("launch sync finished"));
 }

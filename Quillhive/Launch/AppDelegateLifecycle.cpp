@@ -15,6 +15,7 @@
 #include "QHCore/NoteFormat/QHSyncListing.h"
 #include "QHCore/Sync/QHSyncCatchUp.h"
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHTimeZoneWatch.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -81,6 +82,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     };
     standard.registerSettingsDefaults = [] { QHEditorSettings::registerDefaults(); };
     standard.logLaunchContext = [] { QHLaunchContext::logLaunch(); };
+    standard.setTaskListCacheNotifications
+        = [this] { QHTaskListsModel::cacheNotifications = taskListCacheNotifications; };
     standard.startTimeZoneFollower = [] { QHTimeZoneFollower::start(); };
     standard.installTaskFileEditorHooks = [] { QHTaskFileEditor::installHooks(); };
     // Whenever the shared folder becomes known, the registry and the shared settings are

@@ -1,6 +1,7 @@
 // Quillhive: notes kept as plain Markdown files.
 
 #include "QHCore/Queries/QHTagIconStore.h"
+#include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/DocList/QHDocListCommands.h"
@@ -38,9 +39,18 @@
 
 namespace {
 
-// The sidebar's update pill follows the application's update manager.
+// The sidebar's update pill follows the application's update manager, its Tasks row the task
+// lists' Today count.
 class QHApplicationSidebarSources final : public QHSidebarSources {
 public:
+    std::optional<QHSidebarTodayTasks> todayTasks() override
+    {
+        const QHTaskListsModel &model = QHTaskListsModel::shared();
+        if (!model.hasLoaded())
+            return std::nullopt;
+        const QHTaskLists::TodayCount today = model.todayCount();
+        return QHSidebarTodayTasks { today.count, today.overdue };
+    }
     bool updateIsAvailable() override
     {
         const QHUpdateManager *manager = QHUpdateManager::current();

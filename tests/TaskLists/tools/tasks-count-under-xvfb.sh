@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Starts the real application on a virtual X server, on a temporary home holding a collection
+# with a late task, and waits for the sidebar to show red: the Tasks row's late count.
+#   tasks-count-under-xvfb.sh <quillhive> <qh-red-in-sidebar> <collection folder> <picture.png>
+# Exits 77 (skipped) when xvfb-run is not installed.
+set -u
+app=$1 probe=$2 collection=$3 picture=$4
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "xvfb-run is not installed: skipped"
+    exit 77
+fi
+
+. "$(dirname "$0")/../../MainWindow/tools/x-session-home.sh"
+mkdir -p "$home/Documents/Quillhive"
+cp -R "$collection/." "$home/Documents/Quillhive/"
+
+xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
+    "$1" >"$HOME/app.log" 2>&1 &
+    app=$!
+    "$2" "$3" 60
+    status=$?
+    kill "$app" 2>/dev/null
+    wait "$app" 2>/dev/null
+    if [ "$status" -ne 0 ]; then
+        echo "--- application output"; tail -n 40 "$HOME/app.log"
+    fi
+    exit "$status"
+' tasks-count-under-xvfb "$app" "$probe" "$picture"
