@@ -54,6 +54,44 @@ int compareBeforeTitle(const QHTaskListItem &a, const QHTaskListItem &b)
 
 } // namespace
 
+QDate QHTaskListsDetail::dayOf(const QDateTime &instant, const QHCalendar &calendar)
+{
+    thread_local QTimeZone forZone;
+    thread_local QHash<qint64, QDate> days;
+    if (forZone != calendar.timeZone() || days.size() > 100'000) {
+        forZone = calendar.timeZone();
+        days.clear();
+    }
+    const qint64 ms = instant.toMSecsSinceEpoch();
+    const auto found = days.constFind(ms);
+    if (found != days.constEnd())
+        return *found;
+    const QDate day = calendar.day(instant);
+    days.insert(ms, day);
+    return day;
+}
+
+const QHTaskListsDetail::Today &QHTaskListsDetail::today(const QDateTime &now, const QHCalendar &calendar)
+{
+    thread_local QDateTime forNow;
+    thread_local QTimeZone forZone;
+    thread_local Today memo;
+    if (forNow != now || forZone != calendar.timeZone() || !memo.day.isValid()) {
+        forNow = now;
+        forZone = calendar.timeZone();
+        memo.day = calendar.day(now);
+        memo.cutoff = calendar.moment(memo.day, QTime(QHTaskDue::overdueHour, 0)).value_or(now);
+    }
+    return memo;
+}
+
+bool QHTaskListsDetail::isOverdue(const QDateTime &due, const QDateTime &now, const QHCalendar &calendar)
+{
+    const Today &current = today(now, calendar);
+    const QDate dueDay = calendar.day(due);
+    return dueDay < current.day || (dueDay == current.day && now >= current.cutoff);
+}
+
 QString QHTaskLists::rawValue(Tab tab)
 {
     return QString::fromUtf16(textOf(tab).raw);
@@ -83,20 +121,22 @@ QHTaskLists::Marks QHTaskLists::marks(const QHTaskListItem &item, const QDateTim
     Marks result;
     if (!item.isOpen())
         return result;
-    const QDate today = calendar.day(now);
+    const QDate today = QHTaskListsDetail::today(now, calendar).day;
+    std::optional<QDate> dueDay;
     if (item.due) {
-        if (QHTaskDue::isOverdue(*item.due, now, calendar))
+        dueDay = QHTaskListsDetail::dayOf(*item.due, calendar);
+        if (QHTaskListsDetail::isOverdue(*item.due, now, calendar))
             result.rawValue |= Marks::overdue;
-        else if (calendar.day(*item.due) == today)
+        else if (*dueDay == today)
             result.rawValue |= Marks::dueToday;
     }
     if (item.scheduled) {
-        const QDate scheduled = calendar.day(*item.scheduled);
+        const QDate scheduled = QHTaskListsDetail::dayOf(*item.scheduled, calendar);
         if (scheduled == today)
             result.rawValue |= Marks::startsToday;
         else if (scheduled < today && !item.isInProgress())
             result.rawValue |= Marks::lateToStart;
-        if (item.due && scheduled > calendar.day(*item.due))
+        if (dueDay && scheduled > *dueDay)
             result.rawValue |= Marks::plannedAfterDue;
     }
     if (item.isInProgress())
@@ -108,11 +148,14 @@ bool QHTaskLists::isOnToday(const QHTaskListItem &item, const QDateTime &now, co
 {
     if (!item.isOpen())
         return false;
-    if (item.due
-        && (QHTaskDue::isOverdue(*item.due, now, calendar) || calendar.day(*item.due) == calendar.day(now)))
-        return true;
+    const QDate today = QHTaskListsDetail::today(now, calendar).day;
+    if (item.due) {
+        // Overdue or due today: due on today or earlier.
+        if (QHTaskListsDetail::dayOf(*item.due, calendar) <= today)
+            return true;
+    }
     if (item.scheduled)
-        return calendar.day(*item.scheduled) <= calendar.day(now);
+        return QHTaskListsDetail::dayOf(*item.scheduled, calendar) <= today;
     return item.isInProgress();
 }
 
@@ -124,7 +167,7 @@ QHTaskLists::TodayCount QHTaskLists::todayCount(
         if (!isOnToday(item, now, calendar))
             continue;
         ++result.count;
-        if (item.due && QHTaskDue::isOverdue(*item.due, now, calendar))
+        if (item.due && QHTaskListsDetail::isOverdue(*item.due, now, calendar))
             ++result.overdue;
     }
     return result;

@@ -28,12 +28,13 @@ QList<QHTaskListItem> inTaskOrder(
 
 bool isOverdue(const QHTaskListItem &item, const QDateTime &now, const QHCalendar &calendar)
 {
-    return item.due && QHTaskDue::isOverdue(*item.due, now, calendar);
+    return item.due && QHTaskListsDetail::isOverdue(*item.due, now, calendar);
 }
 
 bool isDueToday(const QHTaskListItem &item, const QDateTime &now, const QHCalendar &calendar)
 {
-    return item.due && !QHTaskDue::isOverdue(*item.due, now, calendar) && calendar.day(*item.due) == calendar.day(now);
+    return item.due && !QHTaskListsDetail::isOverdue(*item.due, now, calendar)
+        && QHTaskListsDetail::dayOf(*item.due, calendar) == QHTaskListsDetail::today(now, calendar).day;
 }
 
 QString dayID(const QDate &day, const QHCalendar &calendar)
@@ -72,7 +73,7 @@ QList<Section> QHTaskLists::inboxSections(
     std::map<QDate, QList<QHTaskListItem>, std::greater<>> days;
     for (const QHTaskListItem &item : items) {
         if (isInInbox(item))
-            days[calendar.day(*item.dailyDay)].append(item);
+            days[QHTaskListsDetail::dayOf(*item.dailyDay, calendar)].append(item);
     }
     QList<Section> result;
     for (auto &[day, dayItems] : days) {
@@ -94,19 +95,19 @@ QList<Section> QHTaskLists::todaySections(
     const QList<QHTaskListItem> &items, const QDateTime &now, const QHCalendar &calendar, const TitleOrder *order)
 {
     QList<QHTaskListItem> overdue, due, planned, finished;
-    const QDate today = calendar.day(now);
+    const QDate today = QHTaskListsDetail::today(now, calendar).day;
     for (const QHTaskListItem &item : items) {
         if (!isOnToday(item, now, calendar))
             continue;
         if (isOverdue(item, now, calendar))
             overdue.append(item);
-        else if (item.due && calendar.day(*item.due) == today)
+        else if (item.due && QHTaskListsDetail::dayOf(*item.due, calendar) == today)
             due.append(item);
         else
             planned.append(item);
     }
     for (const QHTaskListItem &item : items) {
-        if (item.statusRaw >= 2 && item.done && calendar.day(*item.done) == today)
+        if (item.statusRaw >= 2 && item.done && QHTaskListsDetail::dayOf(*item.done, calendar) == today)
             finished.append(item);
     }
     QList<Section> result;
@@ -130,7 +131,7 @@ QList<Section> QHTaskLists::todaySections(
 QList<Section> QHTaskLists::upcomingSections(
     const QList<QHTaskListItem> &items, const QDateTime &now, const QHCalendar &calendar, const TitleOrder *order)
 {
-    const QDate today = calendar.day(now);
+    const QDate today = QHTaskListsDetail::today(now, calendar).day;
     const QDate horizon = today.addDays(7);
     if (!horizon.isValid())
         return {};
@@ -143,12 +144,12 @@ QList<Section> QHTaskLists::upcomingSections(
     for (const QHTaskListItem &item : items) {
         if (!item.isOpen() || isOverdue(item, now, calendar) || isDueToday(item, now, calendar))
             continue;
-        if (item.scheduled ? calendar.day(*item.scheduled) <= today : item.isInProgress())
+        if (item.scheduled ? QHTaskListsDetail::dayOf(*item.scheduled, calendar) <= today : item.isInProgress())
             continue;
         const std::optional<QDateTime> upcoming = upcomingDay(item, calendar);
         if (!upcoming)
             continue;
-        const QDate day = calendar.day(*upcoming);
+        const QDate day = QHTaskListsDetail::dayOf(*upcoming, calendar);
         if (day <= today)
             continue;
         if (day <= horizon) {
@@ -309,8 +310,8 @@ QList<Section> QHTaskLists::allSections(
     }
     if (!daily.isEmpty()) {
         std::stable_sort(daily.begin(), daily.end(), [&](const QHTaskListItem &a, const QHTaskListItem &b) {
-            const QDate dayA = calendar.day(*a.dailyDay);
-            const QDate dayB = calendar.day(*b.dailyDay);
+            const QDate dayA = QHTaskListsDetail::dayOf(*a.dailyDay, calendar);
+            const QDate dayB = QHTaskListsDetail::dayOf(*b.dailyDay, calendar);
             if (dayA != dayB)
                 return dayA > dayB;
             return a.paragraphIndex < b.paragraphIndex;
@@ -352,12 +353,12 @@ QList<Section> QHTaskLists::doneSections(
         if (item.statusRaw != 2)
             continue;
         if (item.done)
-            days[calendar.day(*item.done)].append(item);
+            days[QHTaskListsDetail::dayOf(*item.done, calendar)].append(item);
         else
             undated.append(item);
     }
 
-    const QDate today = calendar.day(now);
+    const QDate today = QHTaskListsDetail::today(now, calendar).day;
     QList<Section> result;
     std::optional<int> lastYear;
     std::optional<std::pair<int, int>> lastMonth;
