@@ -212,6 +212,18 @@ void QHFileTemporary::File::remove()
     m_syncError = -1;
 }
 
+void QHFileTemporary::replaceContents(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat status { };
+    const mode_t mode = ::stat(target.constData(), &status) == 0 ? mode_t(status.st_mode & 0777) : newFileMode();
+    const qsizetype slash = path.lastIndexOf(u'/');
+    File temporary = make(slash > 0 ? path.left(slash) : QStringLiteral("/"), Purpose::write, bytes, mode);
+    if (::rename(temporary.syncedPath().constData(), target.constData()) != 0)
+        throw QHSystemError::fromErrno(errno);
+    temporary.placed();
+}
+
 bool QHFileTemporary::isTemporaryName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\.qh-(write|create)-[A-Za-z0-9]{6}$"));

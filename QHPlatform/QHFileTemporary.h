@@ -57,6 +57,10 @@ public:
     // write-out of all is started before the first sync waits, so that the syncs share the file
     // system's commits instead of paying one each; many files are synced side by side.
     static void sync(const QList<File *> &files);
+    // Puts the bytes in the file's place through a synced temporary file of ours beside it that
+    // keeps the file's permission bits (a new file's for none): a write killed part way leaves
+    // the old file and a temporary that the sweep removes. Throws QHSystemError.
+    static void replaceContents(const QString &path, const QByteArray &bytes);
     // The permission bits a new file of the user gets: 0666 less the process's umask.
     static mode_t newFileMode();
 

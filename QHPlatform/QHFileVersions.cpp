@@ -154,22 +154,6 @@ void writeAtomically(const QString &path, const QByteArray &bytes)
         throw QHSystemError(QStringLiteral("QSaveFile"), int(file.error()), file.errorString());
 }
 
-// The bytes put in the file's place through a temporary file of ours beside it that keeps the
-// file's permission bits: a copy killed part way leaves only a file that the sweep of our
-// temporary files removes.
-void replaceContents(const QString &path, const QByteArray &bytes)
-{
-    const QByteArray target = QFile::encodeName(path);
-    struct stat status { };
-    const mode_t mode
-        = ::stat(target.constData(), &status) == 0 ? mode_t(status.st_mode & 0777) : QHFileTemporary::newFileMode();
-    QHFileTemporary::File temporary
-        = QHFileTemporary::make(QFileInfo(path).absolutePath(), QHFileTemporary::Purpose::write, bytes, mode);
-    if (::rename(temporary.syncedPath().constData(), target.constData()) != 0)
-        throw QHSystemError::fromErrno(errno);
-    temporary.placed();
-}
-
 std::optional<QHFileVersion> keepCopy(const QString &itemPath, const std::optional<QString> &name, const QDateTime &now,
     const std::optional<QByteArray> &contents = std::nullopt, bool localConflict = false)
 {
@@ -346,7 +330,7 @@ void QHFileVersions::replaceItem(const QString &itemPath, const QHFileVersion &v
             QFile source(version.path);
             if (!source.open(QIODevice::ReadOnly))
                 throw QHSystemError(QStringLiteral("QFile"), int(source.error()), source.errorString());
-            replaceContents(target, source.readAll());
+            QHFileTemporary::replaceContents(target, source.readAll());
             source.close();
             // Moving across file systems: the copy is in place, so the version may go.
             if (byMoving)

@@ -5,13 +5,9 @@
 #include "QHEventWait.h"
 
 #include "QHPlatform/QHDesktopNotifications.h"
+#include "tests/support/QHFakeNotificationService.h"
 #include "Quillhive/Launch/AppDelegate.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
-#include <QProcess>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -29,83 +25,7 @@ quint32 show(
     return id.value_or(0);
 }
 
-const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// A private bus with a notification service that numbers what it is shown and records closes.
-class FakeNotificationService final : public QDBusVirtualObject {
-public:
-    FakeNotificationService()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--print-address"), QStringLiteral("--nofork") });
-        if (!m_daemon.waitForStarted(10000) || !m_daemon.waitForReadyRead(10000))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QDBusConnection bus = connection(QStringLiteral("service"));
-        m_published = bus.registerVirtualObject(objectPath, this) && bus.registerService(serviceName);
-    }
-    ~FakeNotificationService() override
-    {
-        for (const QString &name : m_connections)
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-
-    bool isRunning() const { return m_published; }
-
-    // A connection of its own, as another process would have.
-    QDBusConnection connection(const QString &role)
-    {
-        const QString name = QStringLiteral("qh-notifications-") + role + QUuid::createUuid().toString();
-        m_connections.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-    // The user chose an action: announced by the service, or forged by another connection sent
-    // straight to the client.
-    void invoke(uint id, const QString &action) { service().send(actionSignal(id, action)); }
-    void forge(QDBusConnection &from, const QString &client, uint id, const QString &action)
-    {
-        QDBusMessage message
-            = QDBusMessage::createTargetedSignal(client, objectPath, serviceName, QStringLiteral("ActionInvoked"));
-        message << id << action;
-        from.send(message);
-    }
-
-    QList<uint> closed;
-
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &bus) override
-    {
-        if (message.member() == u"Notify") {
-            bus.send(message.createReply(uint(++m_lastID)));
-            return true;
-        }
-        if (message.member() == u"CloseNotification") {
-            closed.append(message.arguments().value(0).toUInt());
-            bus.send(message.createReply());
-            return true;
-        }
-        return false;
-    }
-
-private:
-    static QDBusMessage actionSignal(uint id, const QString &action)
-    {
-        QDBusMessage message = QDBusMessage::createSignal(objectPath, serviceName, QStringLiteral("ActionInvoked"));
-        message << id << action;
-        return message;
-    }
-    QDBusConnection service() const { return QDBusConnection(m_connections.first()); }
-
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_connections;
-    bool m_published = false;
-    uint m_lastID = 0;
-};
+using FakeNotificationService = QHFakeNotificationService;
 
 } // namespace
 
