@@ -211,7 +211,7 @@ public:
         std::function<void(const std::optional<QString> &noteID, const std::optional<QString> &taskID,
             const std::optional<QString> &collectionID, std::function<void()> done)>
             performMarkDone;
-        std::function<bool(const QString &action)> handleSchedulerAction;
+        std::function<bool(const QHDesktopNotifications::Response &response)> handleSchedulerAction;
         std::function<void(
             const QUuid &noteID, const std::optional<QUuid> &taskID, const std::optional<QUuid> &collectionID)>
             openLinkedNote;

@@ -19,6 +19,7 @@
 #include "QHCore/Sync/QHSyncCatchUp.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
+#include "QHCore/TaskNotifications/QHTaskNotificationScheduler.h"
 #include "QHPlatform/QHFileTemporary.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -91,8 +92,11 @@ std::shared_ptr<QHNote> noteRow(const QUuid &id)
     }
 }
 
-// Task notifications are reconciled by their scheduler, which the application does not have yet.
-void reconcileTaskNotifications() { }
+// Once the index is in step: what fell due while the application was closed, then the reconcile.
+void reconcileTaskNotifications()
+{
+    QHTaskNotificationScheduler::shared().deliverMissedThenReconcile();
+}
 
 bool hasNoteDocument()
 {

@@ -16,6 +16,7 @@
 #include "QHCore/Sync/QHSyncCatchUp.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
+#include "QHCore/TaskNotifications/QHTaskNotificationScheduler.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHTimeZoneWatch.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -155,6 +156,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
                 qhOffMain(
                     this, [engine] { engine->reconcile(); }, [] {});
             writeWidgetSnapshot();
+            if (launchSyncHasFinished && QHUserDefaults::standard().boolForKey(QHNotificationSettingsKeys::enabled))
+                QHTaskNotificationScheduling::current().reconcile();
             runPeriodicChecks(QStringLiteral("the application became active"));
             checkForStaleCopies();
         });
@@ -190,8 +193,12 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         if (ubiquity && !folder.isEmpty() && ubiquity->isUbiquitousItem(folder))
             QHSyncCatchUp::shared().cameBack(QDateTime::currentDateTimeUtc());
     };
-    // Answers to due-task notifications come to the delegate.
+    // The due-task scheduler takes the settings' and the index's calls, and the answers to
+    // due-task notifications come to the delegate.
     standard.becomeNotificationDelegate = [this] {
+        QHTaskNotificationScheduler &scheduler = QHTaskNotificationScheduler::shared();
+        scheduler.install();
+        scheduler.registerCategories();
         QHDesktopNotifications::shared().setReceiver(
             [self = QPointer<AppDelegate>(this)](
                 const QHDesktopNotifications::Response &response, std::function<void()> completion) {
@@ -205,6 +212,13 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     standard.propertyWritesBusy = [] { return false; };
     standard.runScheduledExport = [this](const QString &folder) { runScheduledExport(folder, true); };
     standard.openURLs = [this](const QStringList &urls, const QStringList &files) { openURLs(urls, files); };
+    standard.performMarkDone = [](const std::optional<QString> &noteID, const std::optional<QString> &taskID,
+                                   const std::optional<QString> &collectionID, std::function<void()> done) {
+        QHTaskNotificationScheduler::shared().performMarkDone(noteID, taskID, collectionID, std::move(done));
+    };
+    standard.handleSchedulerAction = [](const QHDesktopNotifications::Response &response) {
+        return QHTaskNotificationScheduler::shared().handleAction(response.actionIdentifier, response.id);
+    };
     standard.openLinkedNote = [this](const QUuid &noteID, const std::optional<QUuid> &taskID,
                                   const std::optional<QUuid> &collectionID) {
         openLinkedNote(noteID, taskID, collectionID);

@@ -39,7 +39,7 @@ void AppDelegate::handleNotificationResponse(
             text(info, QStringLiteral("collectionID")), [box] { box->finish(); });
         return;
     }
-    if (hooks.handleSchedulerAction && hooks.handleSchedulerAction(response.actionIdentifier)) {
+    if (hooks.handleSchedulerAction && hooks.handleSchedulerAction(response)) {
         completion();
         return;
     }
