@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +25,13 @@ const QString fireFormat = QStringLiteral("yyyy-MM-ddTHH:mm");
 constexpr qint64 longestWaitMs = 3600 * 1000;
 // Shown notifications remembered for their answers.
 constexpr qsizetype shownKept = 256;
+
+// The local wall-clock minute of a moment, however it was given.
+QDateTime localMinuteOf(const QDateTime &moment)
+{
+    const QDateTime wall = moment.toLocalTime();
+    return QDateTime(wall.date(), QTime(wall.time().hour(), wall.time().minute()));
+}
 
 QString fileIn(const QString &folder)
 {
@@ -179,6 +187,9 @@ void QHUserNotificationCenter::followTimeZone(QHTimeZoneWatch &watch)
 {
     connect(&watch, &QHTimeZoneWatch::systemTimeZoneChanged, this, [this] {
         QHTimeZoneWatch::resetSystemTimeZone();
+        // Each minute is a moment of the new zone now.
+        for (Pending &entry : m_pending)
+            entry.instant = instantOf(*entry.request.fire);
         if (m_loaded)
             arm();
     });
@@ -227,12 +238,16 @@ void QHUserNotificationCenter::loaded(const QList<QHNotificationRequest> &reques
     QList<QHNotificationRequest> missed;
     for (const QHNotificationRequest &request : requests) {
         // A later entry of one identifier takes the earlier one's place, as an add would.
-        m_pending.removeIf([&](const QHNotificationRequest &p) { return p.identifier == request.identifier; });
+        m_pending.remove(request.identifier);
         missed.removeIf([&](const QHNotificationRequest &p) { return p.identifier == request.identifier; });
-        (instantOf(*request.fire) <= moment ? missed : m_pending).append(request);
+        if (instantOf(*request.fire) <= moment)
+            missed.append(request);
+        else
+            keep(request);
     }
-    std::stable_sort(missed.begin(), missed.end(),
-        [](const QHNotificationRequest &a, const QHNotificationRequest &b) { return instantOf(*a.fire) < instantOf(*b.fire); });
+    std::stable_sort(missed.begin(), missed.end(), [](const QHNotificationRequest &a, const QHNotificationRequest &b) {
+        return instantOf(*a.fire) < instantOf(*b.fire);
+    });
     m_missed = missed;
     m_loaded = true;
     arm();
@@ -240,15 +255,31 @@ void QHUserNotificationCenter::loaded(const QList<QHNotificationRequest> &reques
         then();
 }
 
+void QHUserNotificationCenter::keep(const QHNotificationRequest &request)
+{
+    m_pending.insert(request.identifier, { ++m_lastOrder, request, instantOf(*request.fire) });
+}
+
+QList<QHNotificationRequest> QHUserNotificationCenter::pendingInOrder() const
+{
+    QList<const Pending *> entries;
+    entries.reserve(m_pending.size());
+    for (const Pending &entry : m_pending)
+        entries.append(&entry);
+    std::sort(entries.begin(), entries.end(), [](const Pending *a, const Pending *b) { return a->order < b->order; });
+    QList<QHNotificationRequest> list;
+    list.reserve(entries.size());
+    for (const Pending *entry : entries)
+        list.append(entry->request);
+    return list;
+}
+
 void QHUserNotificationCenter::add(
     const QHNotificationRequest &given, std::function<void(const std::optional<QString> &error)> done, quint32 replacing)
 {
     QHNotificationRequest request = given;
-    if (request.fire) {
-        // Kept as the local wall-clock minute, however the moment was given.
-        const QDateTime wall = request.fire->toLocalTime();
-        request.fire = QDateTime(wall.date(), QTime(wall.time().hour(), wall.time().minute()));
-    }
+    if (request.fire)
+        request.fire = localMinuteOf(*request.fire);
     whenLoaded([this, request, done = std::move(done), replacing]() mutable {
         if (request.identifier.isEmpty()) {
             if (done)
@@ -259,11 +290,35 @@ void QHUserNotificationCenter::add(
             deliver(request, replacing, std::move(done));
             return;
         }
-        m_pending.removeIf([&](const QHNotificationRequest &p) { return p.identifier == request.identifier; });
-        m_pending.append(request);
+        keep(request);
         changed();
         if (done)
             QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+    });
+}
+
+void QHUserNotificationCenter::add(const QList<QHNotificationRequest> &requests,
+    std::function<void(const QHNotificationRequest &request, const QString &error)> failed)
+{
+    QList<QHNotificationRequest> waiting;
+    for (const QHNotificationRequest &request : requests) {
+        if (request.fire && !request.identifier.isEmpty()) {
+            waiting.append(request);
+            continue;
+        }
+        add(request, [failed, request](const std::optional<QString> &error) {
+            if (error && failed)
+                failed(request, *error);
+        });
+    }
+    if (waiting.isEmpty())
+        return;
+    whenLoaded([this, waiting] {
+        for (QHNotificationRequest request : waiting) {
+            request.fire = localMinuteOf(*request.fire);
+            keep(request);
+        }
+        changed();
     });
 }
 
@@ -272,8 +327,13 @@ void QHUserNotificationCenter::removePendingRequests(const QStringList &identifi
     if (identifiers.isEmpty())
         return;
     whenLoaded([this, identifiers] {
-        const auto listed = [&](const QHNotificationRequest &p) { return identifiers.contains(p.identifier); };
-        const qsizetype removed = m_pending.removeIf(listed) + (m_missed ? m_missed->removeIf(listed) : 0);
+        qsizetype removed = 0;
+        for (const QString &identifier : identifiers)
+            removed += m_pending.remove(identifier) ? 1 : 0;
+        if (m_missed && !m_missed->isEmpty()) {
+            const QSet<QString> listed(identifiers.cbegin(), identifiers.cend());
+            removed += m_missed->removeIf([&](const QHNotificationRequest &p) { return listed.contains(p.identifier); });
+        }
         if (removed > 0)
             changed();
     });
@@ -283,7 +343,7 @@ void QHUserNotificationCenter::getPendingRequests(std::function<void(const QList
 {
     whenLoaded([this, done = std::move(done)] {
         // A later turn, as the desktop's answer would come.
-        QTimer::singleShot(0, this, [pending = m_pending, done] { done(pending); });
+        QTimer::singleShot(0, this, [pending = pendingInOrder(), done] { done(pending); });
     });
 }
 
@@ -340,6 +400,15 @@ std::optional<QDateTime> QHUserNotificationCenter::armedFor() const
 
 void QHUserNotificationCenter::changed()
 {
+    if (m_settling)
+        return;
+    m_settling = true;
+    QTimer::singleShot(0, this, &QHUserNotificationCenter::settle);
+}
+
+void QHUserNotificationCenter::settle()
+{
+    m_settling = false;
     arm();
     save();
 }
@@ -353,14 +422,17 @@ void QHUserNotificationCenter::save()
         return;
     m_dirty = false;
     m_writing = true;
-    QJsonArray array;
-    for (const QHNotificationRequest &request : m_pending)
-        array.append(toJson(request));
-    for (const QHNotificationRequest &request : m_missed.value_or(QList<QHNotificationRequest>()))
-        array.append(toJson(request));
-    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    // Written out on the pool: a long list takes a while to encode.
     qhOffMain(
-        this, [folder = m_folder, bytes] { return writeRequests(folder, bytes); },
+        this,
+        [folder = m_folder, pending = pendingInOrder(), missed = m_missed.value_or(QList<QHNotificationRequest>())] {
+            QJsonArray array;
+            for (const QHNotificationRequest &request : pending)
+                array.append(toJson(request));
+            for (const QHNotificationRequest &request : missed)
+                array.append(toJson(request));
+            return writeRequests(folder, QJsonDocument(array).toJson(QJsonDocument::Indented));
+        },
         [this](bool written) {
             if (!written) {
                 std::fprintf(stdout, "[QHNotifications] Pending notifications not saved: %s\n",
@@ -383,13 +455,11 @@ void QHUserNotificationCenter::arm()
     if (m_pending.isEmpty())
         return;
     QDateTime earliest;
-    for (const QHNotificationRequest &request : m_pending) {
-        const QDateTime instant = instantOf(*request.fire);
-        if (!earliest.isValid() || instant < earliest)
-            earliest = instant;
+    for (const Pending &entry : std::as_const(m_pending)) {
+        if (!earliest.isValid() || entry.instant < earliest)
+            earliest = entry.instant;
     }
-    const QDateTime moment = now();
-    const qint64 wait = std::clamp<qint64>(moment.msecsTo(earliest), 0, longestWaitMs);
+    const qint64 wait = std::clamp<qint64>(now().msecsTo(earliest), 0, longestWaitMs);
     m_armedFor = earliest;
     m_timer.start(int(wait));
 }
@@ -397,20 +467,25 @@ void QHUserNotificationCenter::arm()
 void QHUserNotificationCenter::fireDue()
 {
     const QDateTime moment = now();
-    QList<QHNotificationRequest> due;
-    for (const QHNotificationRequest &request : std::as_const(m_pending)) {
-        if (instantOf(*request.fire) <= moment)
-            due.append(request);
+    QList<const Pending *> due;
+    for (const Pending &entry : std::as_const(m_pending)) {
+        if (entry.instant <= moment)
+            due.append(&entry);
     }
-    std::stable_sort(due.begin(), due.end(),
-        [](const QHNotificationRequest &a, const QHNotificationRequest &b) { return instantOf(*a.fire) < instantOf(*b.fire); });
-    m_pending.removeIf([&](const QHNotificationRequest &p) { return instantOf(*p.fire) <= moment; });
-    for (const QHNotificationRequest &request : due)
+    std::sort(due.begin(), due.end(), [](const Pending *a, const Pending *b) {
+        return a->instant != b->instant ? a->instant < b->instant : a->order < b->order;
+    });
+    QList<QHNotificationRequest> shown;
+    for (const Pending *entry : due)
+        shown.append(entry->request);
+    for (const QHNotificationRequest &request : shown)
+        m_pending.remove(request.identifier);
+    for (const QHNotificationRequest &request : shown)
         deliver(request, 0, {});
-    if (due.isEmpty())
+    if (shown.isEmpty())
         arm();
     else
-        changed();
+        settle();
 }
 
 void QHUserNotificationCenter::deliver(

@@ -8,6 +8,7 @@
 // are not shown by the timer: they are handed out once, for their owner to decide.
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -93,6 +94,9 @@ public:
     // notification of the same identifier, else of replacing when given.
     void add(const QHNotificationRequest &request, std::function<void(const std::optional<QString> &error)> done = {},
         quint32 replacing = 0);
+    // Many at once, as many adds would; failed is told of each that could not be added.
+    void add(const QList<QHNotificationRequest> &requests,
+        std::function<void(const QHNotificationRequest &request, const QString &error)> failed = {});
     void removePendingRequests(const QStringList &identifiers);
     void getPendingRequests(std::function<void(const QList<QHNotificationRequest> &pending)> done);
     // The requests whose minute passed while no copy ran, oldest first, once; later calls get none.
@@ -109,7 +113,7 @@ public:
     // least hourly); none when nothing is pending.
     std::optional<QDateTime> armedFor() const;
     // The file is written and no write waits.
-    bool isSaved() const { return !m_writing && !m_dirty; }
+    bool isSaved() const { return !m_writing && !m_dirty && !m_settling; }
 
 signals:
     // A request was handed to the presenter (by the timer or at once).
@@ -122,7 +126,12 @@ private slots:
 private:
     void whenLoaded(std::function<void()> then);
     void loaded(const QList<QHNotificationRequest> &requests);
+    // Puts the request in place of a pending one of its identifier.
+    void keep(const QHNotificationRequest &request);
+    QList<QHNotificationRequest> pendingInOrder() const;
+    // Arms the timer and saves once this turn's changes are made.
     void changed();
+    void settle();
     void save();
     void arm();
     void fireDue();
@@ -138,8 +147,16 @@ private:
     QList<QHNotificationCategory> m_categories;
     bool m_loaded = false;
     QList<std::function<void()>> m_waiting;
-    // In the order added; the earliest is found when arming.
-    QList<QHNotificationRequest> m_pending;
+    // By identifier, each with its place in the order added and the instant of its minute under
+    // the zone of the last arming; the earliest is found when arming.
+    struct Pending {
+        quint64 order = 0;
+        QHNotificationRequest request;
+        QDateTime instant;
+    };
+    QHash<QString, Pending> m_pending;
+    quint64 m_lastOrder = 0;
+    bool m_settling = false;
     std::optional<QList<QHNotificationRequest>> m_missed;
     struct Shown {
         quint32 id = 0;

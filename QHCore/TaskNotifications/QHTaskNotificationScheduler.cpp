@@ -209,16 +209,27 @@ QList<QHTaskNotificationScheduler::TaskInfo> QHTaskNotificationScheduler::dueTas
 std::optional<QHNotificationRequest> QHTaskNotificationScheduler::request(
     const TaskInfo &task, QHTaskNotificationTiming timing, const QDateTime &now) const
 {
+    return requestFor(task, timing, now, identifierPrefix);
+}
+
+std::optional<QHNotificationRequest> QHTaskNotificationScheduler::requestFor(
+    const TaskInfo &task, QHTaskNotificationTiming timing, const QDateTime &now, const QString &identifierPrefix)
+{
     if (!task.dueDate)
         return std::nullopt;
     const QHCalendar calendar = QHCalendar::current();
     QDate day = calendar.day(*task.dueDate);
     if (timing == QHTaskNotificationTiming::dayBefore)
         day = day.addDays(-1);
-    const QTime time(fireHour(timing), 0);
-    const std::optional<QDateTime> fire = calendar.moment(day, time);
+    const std::optional<QDateTime> fire = calendar.moment(day, QTime(fireHour(timing), 0));
     if (!fire || *fire <= now)
         return std::nullopt;
+    return makeRequest(task, timing, day, identifierPrefix);
+}
+
+QHNotificationRequest QHTaskNotificationScheduler::makeRequest(
+    const TaskInfo &task, QHTaskNotificationTiming timing, QDate day, const QString &identifierPrefix)
+{
     QHNotificationRequest request;
     request.identifier = identifierPrefix + QHUuidText::canonical(task.id);
     request.title = timing == QHTaskNotificationTiming::dayBefore ? QStringLiteral("Task Due Tomorrow")
@@ -233,7 +244,7 @@ std::optional<QHNotificationRequest> QHTaskNotificationScheduler::request(
         { QStringLiteral("taskID"), QHUuidText::canonical(task.id) },
         { QStringLiteral("collectionID"), QHUuidText::canonical(task.collectionID) },
     };
-    request.fire = QDateTime(day, time);
+    request.fire = QDateTime(day, QTime(fireHour(timing), 0));
     if (const ContentDecorator decorator = contentDecorator())
         decorator(request, task.id, task.noteID);
     return request;
@@ -289,27 +300,38 @@ void QHTaskNotificationScheduler::startReconcile()
     const bool missed = std::exchange(m_deliverMissed, false);
     m_busy = true;
     const quint64 generation = ++m_generation;
+    // The requests are worded on the pool too: a long list of tasks takes a while to lex.
     qhOffMain(
-        this, [stores = stores()] { return dueTasks(stores); },
-        [this, generation, timing, missed](const QList<TaskInfo> &tasks) { apply(generation, tasks, timing, missed); });
+        this,
+        [stores = stores(), timing, moment = now(), prefix = identifierPrefix] {
+            Gathered gathered;
+            gathered.tasks = dueTasks(stores);
+            for (const TaskInfo &task : std::as_const(gathered.tasks)) {
+                // A later task of the same identifier takes the earlier one's place.
+                if (std::optional<QHNotificationRequest> made = requestFor(task, timing, moment, prefix))
+                    gathered.wanted.insert(made->identifier, *made);
+            }
+            return gathered;
+        },
+        [this, generation, missed](const Gathered &gathered) { apply(generation, gathered, missed); });
 }
 
-void QHTaskNotificationScheduler::apply(
-    quint64 generation, const QList<TaskInfo> &tasks, QHTaskNotificationTiming timing, bool missed)
+void QHTaskNotificationScheduler::apply(quint64 generation, const Gathered &gathered, bool missed)
 {
+    const QList<TaskInfo> &tasks = gathered.tasks;
     // Only the newest gathering may decide: an older one would bring back what has changed since.
     if (generation != m_generation) {
         finishReconcile();
         return;
     }
-    const auto compare = [this, generation, tasks, timing] {
-        m_center.getPendingRequests([self = QPointer<QHTaskNotificationScheduler>(this), generation, tasks, timing](
+    const auto compare = [this, generation, gathered] {
+        m_center.getPendingRequests([self = QPointer<QHTaskNotificationScheduler>(this), generation, gathered](
                                         const QList<QHNotificationRequest> &pending) {
             if (!self)
                 return;
             // Turned off meanwhile: the removal of everything stands.
             if (generation == self->m_generation)
-                self->applyWanted(tasks, timing, pending);
+                self->applyWanted(gathered, pending);
             self->finishReconcile();
         });
     };
@@ -348,49 +370,46 @@ void QHTaskNotificationScheduler::showMissed(const QList<QHNotificationRequest> 
     }
 }
 
-void QHTaskNotificationScheduler::applyWanted(
-    const QList<TaskInfo> &tasks, QHTaskNotificationTiming timing, const QList<QHNotificationRequest> &pending)
+void QHTaskNotificationScheduler::applyWanted(const Gathered &gathered, const QList<QHNotificationRequest> &pending)
 {
-    const QDateTime moment = now();
-    QMap<QString, QHNotificationRequest> wanted;
-    QSet<QString> gathered;
-    for (const TaskInfo &task : tasks) {
-        gathered.insert(QHUuidText::canonical(task.id));
-        if (std::optional<QHNotificationRequest> made = request(task, timing, moment))
-            wanted.insert(made->identifier, *made);
-    }
+    const QHash<QString, QHNotificationRequest> &wanted = gathered.wanted;
+    QSet<QString> open;
+    for (const TaskInfo &task : gathered.tasks)
+        open.insert(QHUuidText::canonical(task.id));
     QSet<QString> existing;
+    QStringList unwanted;
     QStringList snoozesToDrop;
     for (const QHNotificationRequest &request : pending) {
         if (request.identifier.startsWith(identifierPrefix)) {
             existing.insert(request.identifier);
+            if (!wanted.contains(request.identifier))
+                unwanted.append(request.identifier);
         } else if (request.identifier.startsWith(snoozePrefix)) {
             const std::optional<QUuid> id = QHUuidText::parse(request.identifier.mid(snoozePrefix.size()));
-            if (!id || !gathered.contains(QHUuidText::canonical(*id)))
+            if (!id || !open.contains(QHUuidText::canonical(*id)))
                 snoozesToDrop.append(request.identifier);
         }
     }
-    QStringList unwanted;
-    QStringList kept;
-    for (const QString &identifier : std::as_const(existing))
-        (wanted.contains(identifier) ? kept : unwanted).append(identifier);
     m_center.removePendingRequests(unwanted);
+    QList<QHNotificationRequest> added;
+    QList<QHNotificationRequest> again;
+    QStringList kept;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        if (existing.contains(it.key()))
-            continue;
-        m_center.add(*it, [](const std::optional<QString> &error) {
-            if (error)
-                log(QStringLiteral("Failed to schedule: ") + *error);
-        });
+        if (existing.contains(it.key())) {
+            kept.append(it.key());
+            again.append(*it);
+        } else {
+            added.append(*it);
+        }
     }
+    m_center.add(added, [](const QHNotificationRequest &, const QString &error) {
+        log(QStringLiteral("Failed to schedule: ") + error);
+    });
     // Added again, so that a changed text, title or time takes the old one's place.
     m_center.removePendingRequests(kept);
-    for (const QString &identifier : std::as_const(kept)) {
-        m_center.add(wanted.value(identifier), [](const std::optional<QString> &error) {
-            if (error)
-                log(QStringLiteral("Failed to reschedule: ") + *error);
-        });
-    }
+    m_center.add(again, [](const QHNotificationRequest &, const QString &error) {
+        log(QStringLiteral("Failed to reschedule: ") + error);
+    });
     // A snooze stays while its task is open, due and in a live note, its fire time passed or not.
     m_center.removePendingRequests(snoozesToDrop);
 }

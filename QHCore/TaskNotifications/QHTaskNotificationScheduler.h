@@ -13,6 +13,7 @@
 #include "QHPlatform/QHUserNotificationCenter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -111,9 +112,17 @@ signals:
 
 private:
     void startReconcile();
-    void apply(quint64 generation, const QList<TaskInfo> &tasks, QHTaskNotificationTiming timing, bool missed);
-    void applyWanted(const QList<TaskInfo> &tasks, QHTaskNotificationTiming timing,
-        const QList<QHNotificationRequest> &pending);
+    // What one gathering found: the tasks and the requests wanted for them, made on the pool.
+    struct Gathered {
+        QList<TaskInfo> tasks;
+        QHash<QString, QHNotificationRequest> wanted;
+    };
+    static QHNotificationRequest makeRequest(const TaskInfo &task, QHTaskNotificationTiming timing, QDate day,
+        const QString &identifierPrefix);
+    static std::optional<QHNotificationRequest> requestFor(
+        const TaskInfo &task, QHTaskNotificationTiming timing, const QDateTime &now, const QString &identifierPrefix);
+    void apply(quint64 generation, const Gathered &gathered, bool missed);
+    void applyWanted(const Gathered &gathered, const QList<QHNotificationRequest> &pending);
     void finishReconcile();
     void showMissed(const QList<QHNotificationRequest> &missed, const QList<TaskInfo> &tasks);
     QDateTime now() const;
