@@ -29,6 +29,9 @@ constexpr qsizetype shownKept = 256;
 // The local wall-clock minute of a moment, however it was given.
 QDateTime localMinuteOf(const QDateTime &moment)
 {
+    // Making a local time looks at the zone: one that already is a local minute stays as it is.
+    if (moment.timeSpec() == Qt::LocalTime && moment.time().second() == 0 && moment.time().msec() == 0)
+        return moment;
     const QDateTime wall = moment.toLocalTime();
     return QDateTime(wall.date(), QTime(wall.time().hour(), wall.time().minute()));
 }
@@ -188,8 +191,9 @@ void QHUserNotificationCenter::followTimeZone(QHTimeZoneWatch &watch)
     connect(&watch, &QHTimeZoneWatch::systemTimeZoneChanged, this, [this] {
         QHTimeZoneWatch::resetSystemTimeZone();
         // Each minute is a moment of the new zone now.
+        QHash<qint64, QDateTime> instants;
         for (Pending &entry : m_pending)
-            entry.instant = instantOf(*entry.request.fire);
+            entry.instant = instantOf(*entry.request.fire, &instants);
         if (m_loaded)
             arm();
     });
@@ -226,10 +230,17 @@ QDateTime QHUserNotificationCenter::instantOf(const QDateTime &localMinute)
 
 void QHUserNotificationCenter::whenLoaded(std::function<void()> then)
 {
-    if (m_loaded)
+    // In the order asked: what comes while the file is read or a long add is under way waits.
+    if (m_loaded && !m_adding && m_waiting.isEmpty())
         then();
     else
         m_waiting.append(std::move(then));
+}
+
+void QHUserNotificationCenter::runWaiting()
+{
+    while (m_loaded && !m_adding && !m_waiting.isEmpty())
+        m_waiting.takeFirst()();
 }
 
 void QHUserNotificationCenter::loaded(const QList<QHNotificationRequest> &requests)
@@ -251,13 +262,24 @@ void QHUserNotificationCenter::loaded(const QList<QHNotificationRequest> &reques
     m_missed = missed;
     m_loaded = true;
     arm();
-    for (const auto &then : std::exchange(m_waiting, {}))
-        then();
+    runWaiting();
 }
 
-void QHUserNotificationCenter::keep(const QHNotificationRequest &request)
+QDateTime QHUserNotificationCenter::instantOf(const QDateTime &localMinute, QHash<qint64, QDateTime> *instants)
 {
-    m_pending.insert(request.identifier, { ++m_lastOrder, request, instantOf(*request.fire) });
+    if (!instants)
+        return instantOf(localMinute);
+    const qint64 key
+        = localMinute.date().toJulianDay() * 1440 + localMinute.time().hour() * 60 + localMinute.time().minute();
+    auto found = instants->constFind(key);
+    if (found == instants->cend())
+        found = instants->insert(key, instantOf(localMinute));
+    return *found;
+}
+
+void QHUserNotificationCenter::keep(const QHNotificationRequest &request, QHash<qint64, QDateTime> *instants)
+{
+    m_pending.insert(request.identifier, { ++m_lastOrder, request, instantOf(*request.fire, instants) });
 }
 
 QList<QHNotificationRequest> QHUserNotificationCenter::pendingInOrder() const
@@ -314,12 +336,29 @@ void QHUserNotificationCenter::add(const QList<QHNotificationRequest> &requests,
     if (waiting.isEmpty())
         return;
     whenLoaded([this, waiting] {
-        for (QHNotificationRequest request : waiting) {
-            request.fire = localMinuteOf(*request.fire);
-            keep(request);
-        }
-        changed();
+        m_adding = true;
+        addInTurns(waiting, 0);
     });
+}
+
+void QHUserNotificationCenter::addInTurns(const QList<QHNotificationRequest> &requests, qsizetype from)
+{
+    // A slice per turn of the event loop, so that a long list never holds the main thread.
+    constexpr qsizetype slice = 500;
+    QHash<qint64, QDateTime> instants;
+    const qsizetype end = std::min(requests.size(), from + slice);
+    for (qsizetype i = from; i < end; ++i) {
+        QHNotificationRequest request = requests[i];
+        request.fire = localMinuteOf(*request.fire);
+        keep(request, &instants);
+    }
+    changed();
+    if (end < requests.size()) {
+        QTimer::singleShot(0, this, [this, requests, end] { addInTurns(requests, end); });
+        return;
+    }
+    m_adding = false;
+    runWaiting();
 }
 
 void QHUserNotificationCenter::removePendingRequests(const QStringList &identifiers)

@@ -113,7 +113,7 @@ public:
     // least hourly); none when nothing is pending.
     std::optional<QDateTime> armedFor() const;
     // The file is written and no write waits.
-    bool isSaved() const { return !m_writing && !m_dirty && !m_settling; }
+    bool isSaved() const { return !m_writing && !m_dirty && !m_settling && !m_adding; }
 
 signals:
     // A request was handed to the presenter (by the timer or at once).
@@ -125,9 +125,12 @@ private slots:
 
 private:
     void whenLoaded(std::function<void()> then);
+    void runWaiting();
+    void addInTurns(const QList<QHNotificationRequest> &requests, qsizetype from);
     void loaded(const QList<QHNotificationRequest> &requests);
-    // Puts the request in place of a pending one of its identifier.
-    void keep(const QHNotificationRequest &request);
+    // Puts the request in place of a pending one of its identifier. A batch shares the instants
+    // of its minutes, since a local time costs a look at the zone.
+    void keep(const QHNotificationRequest &request, QHash<qint64, QDateTime> *instants = nullptr);
     QList<QHNotificationRequest> pendingInOrder() const;
     // Arms the timer and saves once this turn's changes are made.
     void changed();
@@ -140,6 +143,7 @@ private:
     QDateTime now() const;
     // The instant of a request's local minute under the zone in force now.
     static QDateTime instantOf(const QDateTime &localMinute);
+    static QDateTime instantOf(const QDateTime &localMinute, QHash<qint64, QDateTime> *instants);
 
     QString m_folder;
     Presenter *m_presenter = nullptr;
@@ -147,6 +151,7 @@ private:
     QList<QHNotificationCategory> m_categories;
     bool m_loaded = false;
     QList<std::function<void()>> m_waiting;
+    bool m_adding = false;
     // By identifier, each with its place in the order added and the instant of its minute under
     // the zone of the last arming; the earliest is found when arming.
     struct Pending {

@@ -176,18 +176,35 @@ QList<QHTaskNotificationScheduler::TaskInfo> QHTaskNotificationScheduler::dueTas
                                      "AND n.isTrashed = 0 AND (n.status IS NULL OR n.status <> 'archived')";
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK) {
-        const auto text = [statement](int column) {
-            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-            return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)) : QString();
+        const auto bytes = [statement](int column) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            return text ? QByteArrayView(text, sqlite3_column_bytes(statement, column)) : QByteArrayView();
         };
+        // The store writes ids as 36 characters; anything else is no id.
+        const auto uuid = [](QByteArrayView text) -> std::optional<QUuid> {
+            if (text.size() != 36)
+                return std::nullopt;
+            const QUuid id = QUuid::fromString(QLatin1StringView(text.data(), text.size()));
+            return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+        };
+        // The tasks of one note come one after another: its id and title are read once.
+        QByteArray lastNote;
+        std::optional<QUuid> noteID;
+        QString noteTitle;
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-            const std::optional<QUuid> id = QHUuidText::parse(text(0));
-            const std::optional<QUuid> noteID = QHUuidText::parse(text(4));
+            const QByteArrayView note = bytes(4);
+            if (note != QByteArrayView(lastNote)) {
+                lastNote = note.toByteArray();
+                noteID = uuid(note);
+                noteTitle = QString::fromUtf8(bytes(3));
+            }
+            const std::optional<QUuid> id = uuid(bytes(0));
             if (!id || !noteID)
                 continue;
-            tasks.append({ *id, text(1), QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, 2), Qt::UTC),
-                text(3), *noteID, store.collectionID });
+            tasks.append({ *id, QString::fromUtf8(bytes(1)),
+                QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, 2), Qt::UTC), noteTitle, *noteID,
+                store.collectionID });
         }
         // A store that fails part way contributes nothing rather than part of its tasks.
         if (step != SQLITE_DONE)
@@ -307,6 +324,7 @@ void QHTaskNotificationScheduler::startReconcile()
             Gathered gathered;
             gathered.tasks = dueTasks(stores);
             for (const TaskInfo &task : std::as_const(gathered.tasks)) {
+                gathered.open.insert(QHUuidText::canonical(task.id));
                 // A later task of the same identifier takes the earlier one's place.
                 if (std::optional<QHNotificationRequest> made = requestFor(task, timing, moment, prefix))
                     gathered.wanted.insert(made->identifier, *made);
@@ -318,7 +336,6 @@ void QHTaskNotificationScheduler::startReconcile()
 
 void QHTaskNotificationScheduler::apply(quint64 generation, const Gathered &gathered, bool missed)
 {
-    const QList<TaskInfo> &tasks = gathered.tasks;
     // Only the newest gathering may decide: an older one would bring back what has changed since.
     if (generation != m_generation) {
         finishReconcile();
@@ -329,10 +346,18 @@ void QHTaskNotificationScheduler::apply(quint64 generation, const Gathered &gath
                                         const QList<QHNotificationRequest> &pending) {
             if (!self)
                 return;
-            // Turned off meanwhile: the removal of everything stands.
-            if (generation == self->m_generation)
-                self->applyWanted(gathered, pending);
-            self->finishReconcile();
+            // Compared on the pool: a long list takes a while.
+            qhOffMain(
+                self.data(),
+                [gathered, pending, due = self->identifierPrefix, snoozed = self->snoozePrefix] {
+                    return plan(gathered, pending, due, snoozed);
+                },
+                [self, generation](const Plan &plan) {
+                    // Turned off meanwhile: the removal of everything stands.
+                    if (generation == self->m_generation)
+                        self->applyPlan(plan);
+                    self->finishReconcile();
+                });
         });
     };
     if (!missed) {
@@ -340,19 +365,17 @@ void QHTaskNotificationScheduler::apply(quint64 generation, const Gathered &gath
         return;
     }
     m_center.takeMissedRequests(
-        [self = QPointer<QHTaskNotificationScheduler>(this), tasks, compare](const QList<QHNotificationRequest> &due) {
+        [self = QPointer<QHTaskNotificationScheduler>(this), open = gathered.open, compare](
+            const QList<QHNotificationRequest> &due) {
             if (!self)
                 return;
-            self->showMissed(due, tasks);
+            self->showMissed(due, open);
             compare();
         });
 }
 
-void QHTaskNotificationScheduler::showMissed(const QList<QHNotificationRequest> &missed, const QList<TaskInfo> &tasks)
+void QHTaskNotificationScheduler::showMissed(const QList<QHNotificationRequest> &missed, const QSet<QString> &open)
 {
-    QSet<QString> open;
-    for (const TaskInfo &task : tasks)
-        open.insert(QHUuidText::canonical(task.id));
     for (QHNotificationRequest request : missed) {
         const bool due = request.identifier.startsWith(identifierPrefix);
         const bool snoozed = request.identifier.startsWith(snoozePrefix);
@@ -370,48 +393,49 @@ void QHTaskNotificationScheduler::showMissed(const QList<QHNotificationRequest> 
     }
 }
 
-void QHTaskNotificationScheduler::applyWanted(const Gathered &gathered, const QList<QHNotificationRequest> &pending)
+QHTaskNotificationScheduler::Plan QHTaskNotificationScheduler::plan(const Gathered &gathered,
+    const QList<QHNotificationRequest> &pending, const QString &identifierPrefix, const QString &snoozePrefix)
 {
+    Plan plan;
     const QHash<QString, QHNotificationRequest> &wanted = gathered.wanted;
-    QSet<QString> open;
-    for (const TaskInfo &task : gathered.tasks)
-        open.insert(QHUuidText::canonical(task.id));
-    QSet<QString> existing;
-    QStringList unwanted;
-    QStringList snoozesToDrop;
+    QHash<QString, const QHNotificationRequest *> existing;
     for (const QHNotificationRequest &request : pending) {
         if (request.identifier.startsWith(identifierPrefix)) {
-            existing.insert(request.identifier);
+            existing.insert(request.identifier, &request);
             if (!wanted.contains(request.identifier))
-                unwanted.append(request.identifier);
+                plan.unwanted.append(request.identifier);
         } else if (request.identifier.startsWith(snoozePrefix)) {
+            // A snooze stays while its task is open, due and in a live note, its time passed or not.
             const std::optional<QUuid> id = QHUuidText::parse(request.identifier.mid(snoozePrefix.size()));
-            if (!id || !open.contains(QHUuidText::canonical(*id)))
-                snoozesToDrop.append(request.identifier);
+            if (!id || !gathered.open.contains(QHUuidText::canonical(*id)))
+                plan.snoozesToDrop.append(request.identifier);
         }
     }
-    m_center.removePendingRequests(unwanted);
-    QList<QHNotificationRequest> added;
-    QList<QHNotificationRequest> again;
-    QStringList kept;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        if (existing.contains(it.key())) {
-            kept.append(it.key());
-            again.append(*it);
-        } else {
-            added.append(*it);
+        const QHNotificationRequest *old = existing.value(it.key());
+        if (!old) {
+            plan.added.append(*it);
+        } else if (!(*old == *it)) {
+            // Added again, so that a changed text, title or time takes the old one's place; one
+            // that is the same already stands as it would be added.
+            plan.changed.append(it.key());
+            plan.again.append(*it);
         }
     }
-    m_center.add(added, [](const QHNotificationRequest &, const QString &error) {
+    return plan;
+}
+
+void QHTaskNotificationScheduler::applyPlan(const Plan &plan)
+{
+    m_center.removePendingRequests(plan.unwanted);
+    m_center.add(plan.added, [](const QHNotificationRequest &, const QString &error) {
         log(QStringLiteral("Failed to schedule: ") + error);
     });
-    // Added again, so that a changed text, title or time takes the old one's place.
-    m_center.removePendingRequests(kept);
-    m_center.add(again, [](const QHNotificationRequest &, const QString &error) {
+    m_center.removePendingRequests(plan.changed);
+    m_center.add(plan.again, [](const QHNotificationRequest &, const QString &error) {
         log(QStringLiteral("Failed to reschedule: ") + error);
     });
-    // A snooze stays while its task is open, due and in a live note, its fire time passed or not.
-    m_center.removePendingRequests(snoozesToDrop);
+    m_center.removePendingRequests(plan.snoozesToDrop);
 }
 
 void QHTaskNotificationScheduler::finishReconcile()

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -115,6 +116,8 @@ private:
     // What one gathering found: the tasks and the requests wanted for them, made on the pool.
     struct Gathered {
         QList<TaskInfo> tasks;
+        // The canonical ids of the tasks.
+        QSet<QString> open;
         QHash<QString, QHNotificationRequest> wanted;
     };
     static QHNotificationRequest makeRequest(const TaskInfo &task, QHTaskNotificationTiming timing, QDate day,
@@ -122,9 +125,19 @@ private:
     static std::optional<QHNotificationRequest> requestFor(
         const TaskInfo &task, QHTaskNotificationTiming timing, const QDateTime &now, const QString &identifierPrefix);
     void apply(quint64 generation, const Gathered &gathered, bool missed);
-    void applyWanted(const Gathered &gathered, const QList<QHNotificationRequest> &pending);
+    // What the center is to be told to bring its pending requests in step.
+    struct Plan {
+        QStringList unwanted;
+        QList<QHNotificationRequest> added;
+        QStringList changed;
+        QList<QHNotificationRequest> again;
+        QStringList snoozesToDrop;
+    };
+    static Plan plan(const Gathered &gathered, const QList<QHNotificationRequest> &pending,
+        const QString &identifierPrefix, const QString &snoozePrefix);
+    void applyPlan(const Plan &plan);
     void finishReconcile();
-    void showMissed(const QList<QHNotificationRequest> &missed, const QList<TaskInfo> &tasks);
+    void showMissed(const QList<QHNotificationRequest> &missed, const QSet<QString> &open);
     QDateTime now() const;
     QList<Store> stores() const;
 
