@@ -4,6 +4,7 @@
 #include "QHCore/Days/QHCalendar.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
+#include "QHCore/TaskEdits/QHTaskFileSurgeon.h"
 #include "QHCore/Tasks/QHSpokenTask.h"
 #include "QHCore/Tasks/QHTaskNotificationReconciler.h"
 #include "QHPlatform/QHOffMain.h"
@@ -104,6 +105,13 @@ QHTaskNotificationScheduler::QHTaskNotificationScheduler(QHUserNotificationCente
     : QObject(parent)
     , m_center(center)
 {
+    // The task is marked done through the one edit path of note files, in any collection.
+    m_markDone = [](const QUuid &noteID, const QUuid &taskID, const std::optional<QUuid> &collectionID,
+                     MarkDoneResult done) {
+        QHTaskFileSurgeon::markDone(noteID, taskID, collectionID, [done](bool written) {
+            done(written, written ? std::nullopt : QHTaskFileSurgeon::lastNotDownloaded());
+        });
+    };
 }
 
 QHTaskNotificationScheduler::~QHTaskNotificationScheduler()

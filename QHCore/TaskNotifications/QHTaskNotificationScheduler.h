@@ -70,8 +70,8 @@ public:
     // collection's, or the one store when none is registered.
     using StoreList = std::function<QList<Store>()>;
     void setStores(StoreList stores);
-    // Marks a task done in its note file: written or not, and when not, how the wait for the
-    // file's download ended when that is what stopped it.
+    // Marks a task done in its note file (by default through the task file edits): written or
+    // not, and when not, how the wait for the file's download ended when that is what stopped it.
     using MarkDoneResult = std::function<void(bool written, std::optional<QHFileAvailability::DownloadWait> wait)>;
     using MarkDone = std::function<void(
         const QUuid &noteID, const QUuid &taskID, const std::optional<QUuid> &collectionID, MarkDoneResult done)>;

@@ -525,8 +525,6 @@ void AppDelegate::runLaunchHygiene(
                 if (rebuild)
                     QHModelContainer::shared().clearRebuildFlag();
                 QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
-                if (QHUserDefaults::standard().boolForKey(taskNotificationsEnabledKey))
-                    reconcileTaskNotifications();
                 pipeLog(QStringLiteral("launch hygiene"), QStringLiteral("reconcile done"));
             }
             completeLaunchSync();
@@ -564,6 +562,9 @@ void AppDelegate::completeLaunchSync()
     recordNoteCount();
     QHConfigWatcher::shared().start(QHCollectionPath::activeDocumentsDirectory());
     QHSyncCatchUp::shared().activity(QDateTime::currentDateTimeUtc());
+    // Warm or cold, the index is in step now.
+    if (QHUserDefaults::standard().boolForKey(taskNotificationsEnabledKey))
+        reconcileTaskNotifications();
     launchSyncHasFinished = true;
     QHTaskListsModel::launchSyncFinished();
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.whiteboardsChanged"));
