@@ -1,6 +1,7 @@
 #include "QHTaskFileMap.h"
 
 #include "QHCore/NoteFormat/QHDecimalInteger.h"
+#include "QHCore/TaskEdits/QHTaskLineText.h"
 #include "QHPlatform/QHUuidText.h"
 
 #include <algorithm>
@@ -13,17 +14,7 @@ const QString taskDatesKey = QStringLiteral("qh-task-dates:");
 const QString idKey = QStringLiteral("id:");
 
 // The front matter's keys and values are read trimmed of spaces and tabs only.
-QStringView trimmedSpacesAndTabs(QStringView text)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
-}
+using QHTaskLineText::trimmedSpacesAndTabs;
 
 bool isFence(const QString &line)
 {
@@ -192,6 +183,9 @@ QList<QUuid> QHTaskFileMap::removeLines(qsizetype from, qsizetype to)
     }
     m_foldedIndices = folds;
 
+    // Lines removed from the end leave the line before them last: it ends as the text did.
+    if (to == m_lines.size() && from > 0)
+        m_carriageReturns[from - 1] = m_carriageReturns.last();
     m_lines.remove(from, count);
     m_carriageReturns.remove(from, count);
     m_frontMatterDirty = true;

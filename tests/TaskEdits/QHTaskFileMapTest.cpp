@@ -156,6 +156,23 @@ TEST(TaskFileMap, LinesAddedToACarriageReturnFileTakeItsLineEnds)
     EXPECT_EQ(mixed.text(), QStringLiteral("a\nnew\nb\r\nc\n"));
 }
 
+TEST(TaskFileMap, LinesRemovedFromTheEndLeaveTheTextEndingAsItDid)
+{
+    struct Case {
+        const char *text;
+        qsizetype from;
+        qsizetype to;
+        const char *expected;
+    };
+    for (const Case &c : { Case { "a\r\nb\r\nlast", 2, 3, "a\r\nb" }, Case { "a\nb\nlast", 2, 3, "a\nb" },
+             Case { "a\r\nb\r\nlast\r\n", 2, 4, "a\r\nb" }, Case { "a\r\nb\r\nlast\r\n", 2, 3, "a\r\nb\r\n" } }) {
+        SCOPED_TRACE(c.text);
+        QHTaskFileMap map(QString::fromLatin1(c.text));
+        map.removeLines(c.from, c.to);
+        EXPECT_EQ(map.text(), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST(TaskFileMap, CommentLinesAreTheRunOfQuotesUnderATask)
 {
     const QHTaskFileMap map(QStringLiteral("- [ ] a\n\t> one\n\t>\n  > two\n>three\n> four\n"));

@@ -14,10 +14,8 @@
 #include "QHCore/Tasks/QHTaskLiveEvent.h"
 #include "QHCore/TaskEdits/QHTaskFileSurgeon.h"
 #include "QHPlatform/QHNetworkStatus.h"
-#include "tests/Launch/QHEventWait.h"
-#include "tests/NoteFiles/QHNoteServiceTestSupport.h"
+#include "tests/TaskEdits/QHTaskEditsTestSupport.h"
 #include "tests/support/QHSyncFakes.h"
-#include "tests/support/QHTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -26,7 +24,7 @@
 
 #include <atomic>
 
-using Surgeon = QHTaskFileSurgeon;
+using namespace QHTaskEditsTest;
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,36 +34,6 @@ const QUuid doneAnn = QUuid::fromString(QStringLiteral("1A000002-0000-4000-8000-
 const QUuid plants = QUuid::fromString(QStringLiteral("1A000003-0000-4000-8000-000000000003"));
 const QUuid report = QUuid::fromString(QStringLiteral("1A000005-0000-4000-8000-000000000005"));
 const QUuid trackedNote = QUuid::fromString(QStringLiteral("6F1C2A40-1111-4111-8111-111111111111"));
-
-QByteArray fixture(const QString &name)
-{
-    return QHTest::readFile(QHTest::fixturePath(QStringLiteral("TaskEdits/") + name));
-}
-
-struct Result {
-    int calls = 0;
-    bool written = false;
-    std::optional<QString> reason;
-    bool notDownloaded = false;
-};
-
-// Starts an edit and runs the event loop until its completion has run (and a little longer, to
-// see a second call). The completion must not run inside the call that starts the edit.
-Result run(const std::function<void(Surgeon::Completion)> &start)
-{
-    auto result = std::make_shared<Result>();
-    start([result](bool written) {
-        ++result->calls;
-        result->written = written;
-        result->reason = Surgeon::lastFailureReason();
-        result->notDownloaded = Surgeon::lastStopWasNotDownloaded();
-    });
-    EXPECT_EQ(result->calls, 0) << "the completion ran before the edit returned";
-    EXPECT_TRUE(QHEventWait::until([&] { return result->calls > 0; }, 20000)) << "the edit never finished";
-    QHEventWait::wait(20);
-    EXPECT_EQ(result->calls, 1);
-    return *result;
-}
 
 // The same edit made on a map of the text here: what the file must hold afterwards.
 QByteArray expectedAfter(const QByteArray &bytes, const QUuid &task, int status)
@@ -87,46 +55,6 @@ QString lineWith(const QByteArray &bytes, const QString &text)
     }
     return {};
 }
-
-// A registered collection with its store, made the active one, and its notes indexed as their
-// files read.
-struct Notes {
-    QHTestCollection collection;
-
-    explicit Notes(bool active = true)
-    {
-        if (!active)
-            return;
-        QHCollectionStore::shared().setActive(collection.record.id);
-        QHModelContainer::shared().switchToCollection(collection.record.id);
-    }
-    ~Notes()
-    {
-        QHEventWait::until([] { return !QHPendingNoteChanges::isBusy(); }, 5000);
-    }
-
-    QString place(const QString &fixtureName, const QString &name = {})
-    {
-        const QString relative = name.isEmpty() ? fixtureName : name;
-        const QByteArray bytes = fixture(fixtureName);
-        collection.write(relative, bytes);
-        const QHTaskFileMap map(QString::fromUtf8(bytes));
-        if (map.noteID()) {
-            collection.addRow(*map.noteID(), relative);
-            QHTaskCacheSync::syncTasks(*map.noteID(), collection.record.id,
-                map.lines().mid(map.bodyStart()).join(u'\n'), map.frontMatterEntries(), map.taskDates());
-        }
-        return collection.path(relative);
-    }
-    std::shared_ptr<QHTask> row(const QUuid &id) const
-    {
-        QHFetchDescriptor<QHTask> descriptor;
-        descriptor.predicate = QHPredicate::equal(QStringLiteral("id"), id);
-        const auto rows = collection.context()->fetch(descriptor);
-        return rows.isEmpty() ? nullptr : rows.first();
-    }
-    qint64 taskRows() const { return collection.context()->fetchCount<QHTask>(); }
-};
 
 Surgeon::Edit unchangedEdit(const QUuid &task)
 {

@@ -6,18 +6,15 @@
 #include "QHCore/TaskEdits/QHTaskFileMap.h"
 #include "QHCore/TaskEdits/QHTaskFileSurgeon.h"
 #include "QHPlatform/QHUuidText.h"
-#include "tests/support/QHTestSupport.h"
+#include "tests/TaskEdits/QHTaskEditsTestSupport.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
 
-namespace {
+using QHTaskEditsTest::fixture;
 
-QByteArray fixture(const QString &name)
-{
-    return QHTest::readFile(QHTest::fixturePath(QStringLiteral("TaskEdits/") + name));
-}
+namespace {
 
 QUuid task(const char *text)
 {
@@ -95,8 +92,6 @@ TEST(TaskStatusEdits, FixtureNotesBecomeTheExpectedFiles)
             continue;
         }
         EXPECT_TRUE(changed);
-        QHTest::writeFile(QHTest::fixturePath(QStringLiteral("TaskEdits/status/") + QString::fromLatin1(*c.expected)),
-            written.toUtf8());
         EXPECT_EQ(written.toUtf8(), fixture(QStringLiteral("status/") + QString::fromLatin1(*c.expected)));
     }
 }
