@@ -98,6 +98,41 @@ public:
     // Nothing happens for a line that does not repeat.
     void closeRepeat(qsizetype line, const QDateTime &now, const QHCalendar &calendar);
 
+    // ---- Text edits ----
+    // The text as one line: line terminators at its ends go, and each one inside it (a CR LF pair
+    // as one) becomes one space, so that it cannot split a task's line.
+    static QString oneLine(const QString &text);
+    // Puts the remainder after the line's indentation and marker ("- [ ] "), so the task keeps
+    // its place and status, and gives the task's entry the new line's hash. False when the line
+    // is too short to hold a marker or would not change.
+    bool setRemainder(qsizetype line, const QString &remainder, const QUuid &taskID);
+
+    // ---- Comments ----
+    // The quoted lines right under a task (see commentLines()) are its comments. The text of one:
+    // the line trimmed of spaces and tabs, without its "> " (a bare ">" is an empty text).
+    static QString commentText(const QString &line);
+    // The comment texts of the task on a file line.
+    QStringList comments(qsizetype taskLine) const;
+    // The same, each after as many tabs as its line has more leading tabs than the task's: the
+    // form an editor shows and setComments() takes back.
+    QStringList commentLinesPreservingIndent(qsizetype taskLine) const;
+    // Replaces the task's comments by the lines, each nested by the depth of its own leading
+    // white space (a tab or four spaces a level); blank lines at the end are dropped, blank ones
+    // between others become ">". False only when the task had none and gets none.
+    bool setComments(qsizetype taskLine, const QStringList &lines);
+    // Replaces the text of the task's comment at the offset (0 the first), keeping the line's
+    // indentation; an empty text removes the comment. False for an offset outside the comments
+    // or a line that would not change.
+    bool setComment(qsizetype taskLine, qsizetype offset, const QString &text);
+    // Adds a comment after the task's last one, at the task line's indentation.
+    void addComment(qsizetype taskLine, const QString &text);
+
+    // ---- Deleting ----
+    // Removes the task's line and everything under it (its block: the deeper lines and the
+    // comments at its depth or deeper, up to a blank line) and answers the ids of the entries that
+    // pointed into them.
+    QList<QUuid> removeTask(qsizetype taskLine);
+
     // ---- Writing ----
     // Rewrites the "qh-" lines once entries, folds or dates changed; a "qh-tasks:" line (and a
     // "qh-task-dates:" line after it) is added to a front matter that has none once the note has

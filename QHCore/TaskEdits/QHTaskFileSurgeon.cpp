@@ -400,16 +400,86 @@ void QHTaskFileSurgeon::refuse(const Completion &done, const QString &reason)
     complete(done, Outcome::failed(reason));
 }
 
-void QHTaskFileSurgeon::updateIndexedStatus(
-    QHModelContext &context, const QUuid &taskID, int status, const QDateTime &now, bool keepDoneDate)
+void QHTaskFileSurgeon::skip(const Completion &done)
+{
+    complete(done, { false, std::nullopt, std::nullopt }, false);
+}
+
+void QHTaskFileSurgeon::readMap(
+    const QString &path, bool waitingForDownload, std::function<void(const std::optional<FileMap> &map)> read)
+{
+    struct Read {
+        std::optional<QHTaskFileMap> map;
+        std::optional<DownloadWait> notDownloaded;
+    };
+    qhOffMain(
+        mainContext(),
+        [path, waitingForDownload, wait = downloadWaiter()] {
+            Read result;
+            // Without waiting, a file that is not here is only asked for, and the reason it is
+            // not here is told at once.
+            const std::chrono::milliseconds limit
+                = waitingForDownload ? downloadWaitLimit : std::chrono::milliseconds(0);
+            const DownloadWait arrival = wait ? wait(path, limit) : QHFileAvailability::waitForDownload(path, limit);
+            if (arrival != DownloadWait::here) {
+                result.notDownloaded = arrival;
+                return result;
+            }
+            std::optional<QString> text;
+            const auto error = QHFileCoordinator::coordinateReading(path, [&](const QString &coordinated) {
+                try {
+                    QString digest;
+                    text = QHNoteFileService::readNoteText(coordinated, &digest);
+                } catch (const std::exception &) {
+                }
+            });
+            if (!error && text)
+                result.map.emplace(*text);
+            return result;
+        },
+        [read = std::move(read)](const Read &result) {
+            state().lastNotDownloaded = result.notDownloaded;
+            read(result.map);
+        });
+}
+
+std::shared_ptr<QHTask> QHTaskFileSurgeon::indexedTask(QHModelContext &context, const QUuid &taskID)
 {
     QHFetchDescriptor<QHTask> descriptor;
     descriptor.predicate = QHPredicate::equal(QStringLiteral("id"), taskID);
     descriptor.fetchLimit = 1;
     const auto rows = context.fetch(descriptor);
-    if (rows.isEmpty())
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void QHTaskFileSurgeon::updateIndexedText(QHModelContext &context, const QUuid &taskID, const QString &text)
+{
+    if (const std::shared_ptr<QHTask> task = indexedTask(context, taskID))
+        task->setText(text);
+}
+
+void QHTaskFileSurgeon::deleteIndexedTasks(QHModelContext &context, const QList<QUuid> &taskIDs)
+{
+    QSet<QUuid> seen;
+    for (const QUuid &id : taskIDs) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        // A row that cannot be fetched is left for the note's next sync; the others still go.
+        try {
+            if (const std::shared_ptr<QHTask> task = indexedTask(context, id))
+                context.remove(task);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void QHTaskFileSurgeon::updateIndexedStatus(
+    QHModelContext &context, const QUuid &taskID, int status, const QDateTime &now, bool keepDoneDate)
+{
+    const std::shared_ptr<QHTask> task = indexedTask(context, taskID);
+    if (!task)
         return;
-    const std::shared_ptr<QHTask> task = rows.first();
     task->setStatusRaw(status);
     task->setIsComplete(status == 2 || status == 3);
     if (status == 2) {

@@ -17,17 +17,21 @@
 
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/TaskEdits/QHTaskFileMap.h"
+#include "QHCore/Tasks/QHTaskRepeat.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QHModelContext;
+class QHTask;
 
 class QHTaskFileSurgeon {
 public:
@@ -81,6 +85,79 @@ public:
     // The status a click moves to: 0, 1, 2, 3, then 0 again.
     static int nextStatus(int status) { return (status + 1) % 4; }
 
+    // ---- Task text ----
+    // Replaces what the task line says after its marker (its words and tokens), keeping its
+    // indentation and status. The text is trimmed and kept on one line; an empty one answers false
+    // at once, the reports left as they were (by note id: with the generic reason).
+    static void setTaskText(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const QString &newRemainder, Completion done);
+    static void setTaskText(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const QString &newRemainder, Completion done);
+
+    // ---- Dates, repeat, priority and project ----
+    // Each writes its token at the end of the line, or removes it for none.
+    // A due day before the scheduled day brings the scheduled day back to it.
+    static void setDueDate(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QDateTime> &due, Completion done);
+    static void setDueDate(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QDateTime> &due, Completion done);
+    // Refused for a day after the due day ("Due …. Move the due date first."). Removing the
+    // scheduled day ends the repetition too.
+    static void setScheduledDate(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QDateTime> &scheduled, Completion done);
+    static void setScheduledDate(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QDateTime> &scheduled, Completion done);
+    // Refused with repeatNeedsScheduledReason for a rule on a task without a scheduled day.
+    static void setRepeat(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QHTaskRepeat> &rule, Completion done);
+    static void setRepeat(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QHTaskRepeat> &rule, Completion done);
+    static const QString repeatNeedsScheduledReason;
+    // 1 low, 2 medium, 3 high; any other number removes the priority.
+    static void setPriority(
+        const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex, int priority, Completion done);
+    static void setPriority(
+        const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex, int priority, Completion done);
+    // Written after the user's project word; the tokens of that word and of the words used before
+    // go. None or an empty text removes the project.
+    static void setProject(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QString> &project, Completion done);
+    static void setProject(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const std::optional<QString> &project, Completion done);
+
+    // ---- Comments ----
+    // The quoted lines under a task (see FileMap's comments). Texts are kept on one line.
+    // Replaces them all; the lines may begin with tabs (or four spaces) for nesting.
+    static void setComments(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const QStringList &lines, Completion done);
+    // Replaces the comment at the offset (0 the first); a text empty once trimmed removes it.
+    static void setComment(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        qsizetype commentOffset, const QString &newText, Completion done);
+    static void setComment(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        qsizetype commentOffset, const QString &newText, Completion done);
+    // Adds one after the task's last comment. A text empty once trimmed answers false at once, the
+    // reports left as they were.
+    static void addComment(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const QString &text, Completion done);
+    static void addComment(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const QString &text, Completion done);
+    // The readers take no turn. The task's comments as an editor shows them (nesting as leading
+    // tabs); none when the note is not here, unreadable or has no such task.
+    using CommentLines = std::function<void(const std::optional<QStringList> &lines)>;
+    static void commentLinesPreservingIndent(
+        const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex, CommentLines done);
+    static void commentLinesPreservingIndent(
+        const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex, CommentLines done);
+    // The comments of every task with an entry and comments, without waiting for a download.
+    using CommentMap = std::function<void(const QHash<QUuid, QStringList> &comments)>;
+    static void commentMap(const QString &path, CommentMap done);
+    static void comments(const QUuid &noteID, const QUuid &taskID, std::function<void(const QStringList &)> done);
+
+    // ---- Deleting ----
+    // Removes the task's line and everything under it, and the task rows of every task removed.
+    static void deleteTask(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex, Completion done);
+    static void deleteTask(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex, Completion done);
+
     // ---- The edit path ----
     // What an edit did to the map.
     struct Change {
@@ -130,7 +207,20 @@ public:
     static void updateIndexedStatus(
         QHModelContext &context, const QUuid &taskID, int status, const QDateTime &now, bool keepDoneDate = false);
 
+    // The task's row; none when the store has none.
+    static std::shared_ptr<QHTask> indexedTask(QHModelContext &context, const QUuid &taskID);
+    static void updateIndexedText(QHModelContext &context, const QUuid &taskID, const QString &text);
+    // Removes the rows of the tasks (an id may come twice, or have no row).
+    static void deleteIndexedTasks(QHModelContext &context, const QList<QUuid> &taskIDs);
+
 private:
+    // Answers false in a later turn, the reports left as they were.
+    static void skip(const Completion &done);
+    // Reads the note's file for a reader that takes no turn, waiting for its download or only
+    // asking for it; the map arrives on the main thread, none when the file is not here or cannot
+    // be read (lastNotDownloaded tells which).
+    static void readMap(const QString &path, bool waitingForDownload,
+        std::function<void(const std::optional<FileMap> &map)> read);
     // The file that the index of the collection (the active one for none) knows for the note.
     static void resolveNote(const QUuid &noteID, const std::optional<QUuid> &collectionID,
         std::function<void(const std::optional<QString> &path)> resolved);

@@ -84,6 +84,9 @@ public:
     // The closed line and the next line of a repeating task line closed on a day; none for a
     // line that is no task line, has no readable rule or no scheduled day.
     static std::optional<Next> nextClosing(const QString &line, const QDateTime &closedOn, const QHCalendar &calendar);
+    // The depth of a line in a note's outline: its leading tabs plus its leading spaces divided
+    // by four.
+    static int depth(const QString &line);
     // The index of the first line after the block of the task on line afterTaskAt.
     static qsizetype insertionIndex(qsizetype afterTaskAt, const QStringList &lines);
     // The same over count rows, row(i) giving the trimmed text and the depth of row i: the block

@@ -135,21 +135,6 @@ QHRegex anyValueToken(const QString &key)
         QHRegex::CaseInsensitive);
 }
 
-int indentOf(const QString &line)
-{
-    int tabs = 0;
-    int spaces = 0;
-    for (QChar c : line) {
-        if (c == u'\t')
-            ++tabs;
-        else if (c == u' ')
-            ++spaces;
-        else
-            break;
-    }
-    return tabs + spaces / 4;
-}
-
 } // namespace
 
 QDate QHTaskRepeat::nextDay(QDate start) const
@@ -341,11 +326,26 @@ std::optional<QHTaskRepeat::Next> QHTaskRepeat::nextClosing(
     return next;
 }
 
+int QHTaskRepeat::depth(const QString &line)
+{
+    int tabs = 0;
+    int spaces = 0;
+    for (QChar c : line) {
+        if (c == u'\t')
+            ++tabs;
+        else if (c == u' ')
+            ++spaces;
+        else
+            break;
+    }
+    return tabs + spaces / 4;
+}
+
 qsizetype QHTaskRepeat::insertionIndex(qsizetype afterTaskAt, const QStringList &lines)
 {
     return insertionIndex(afterTaskAt, lines.size(), [&lines](qsizetype i) {
         const QString &line = lines.at(i);
-        return std::pair<QString, int>(QHUnicode::trimmedWhitespace(line), indentOf(line));
+        return std::pair<QString, int>(QHUnicode::trimmedWhitespace(line), depth(line));
     });
 }
 

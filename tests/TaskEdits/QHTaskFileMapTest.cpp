@@ -182,7 +182,7 @@ TEST(TaskFileMap, CommentLinesAreTheRunOfQuotesUnderATask)
 
 TEST(TaskFileMap, EveryFixtureNoteComesBackByteForByte)
 {
-    for (const char *name : { "tracked.md", "plain.md", "foreign.md", "crlf.md" }) {
+    for (const char *name : { "tracked.md", "plain.md", "foreign.md", "crlf.md", "outline.md" }) {
         SCOPED_TRACE(name);
         const QByteArray bytes = QHTest::readFile(QHTest::fixturePath(QStringLiteral("TaskEdits/") + name));
         ASSERT_FALSE(bytes.isEmpty());
