@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real application on a virtual X server, on a temporary home holding the test
-# collection, and checks with a screen grab that its window is not blank.
-#   window-under-xvfb.sh <quillhive> <qh-screen-grab> <collection folder> <picture.png>
+# collection, and runs a probe of its screen: qh-screen-grab checks that the window is not blank,
+# qh-red-in-sidebar that the sidebar shows a late count.
+#   window-under-xvfb.sh <quillhive> <probe> <collection folder> <picture.png>
 # Exits 77 (skipped) when xvfb-run is not installed.
 set -u
 app=$1 grab=$2 collection=$3 picture=$4
