@@ -51,6 +51,13 @@ struct QHTaskListItem {
     // The text without its metadata tokens; the whole text when it holds nothing else.
     QString words() const;
     std::optional<QHTaskRepeat> repeatRule() const;
+    // The same task with another status.
+    QHTaskListItem withStatus(qint64 status) const
+    {
+        QHTaskListItem copy = *this;
+        copy.statusRaw = status;
+        return copy;
+    }
 
     friend bool operator==(const QHTaskListItem &, const QHTaskListItem &) = default;
 };
