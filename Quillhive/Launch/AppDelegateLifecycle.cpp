@@ -26,6 +26,7 @@
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
 #include "Quillhive/Launch/QHMainWindowRegistration.h"
+#include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
@@ -120,6 +121,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     };
     standard.showFirstNote = [this] {
         QHMainWindowRegistration::registerAccess();
+        QHTaskListsViewController::registerMaker();
         m_launchWindow = new QHDocumentWindowController;
         m_launchWindow->show();
         // The links of this launch's command line are parked for the first note; its files open

@@ -229,7 +229,7 @@ void QHRootSplitViewController::newTask()
     showSheet(sheet, QStringLiteral("New Task"), sheet->sizeHint().expandedTo({ 420, 240 }));
 }
 
-void QHRootSplitViewController::openTaskFromTaskLists(const QHTaskListItem &item)
+void QHRootSplitViewController::openTaskNote(const QHTaskListItem &item)
 {
     if (QHMainWindowHistory *history = mainHistory())
         history->noteOpenedFromTasks(item.noteID);

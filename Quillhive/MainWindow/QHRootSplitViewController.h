@@ -188,7 +188,7 @@ public:
     bool isShowingTasks() const;
     QHTaskListsView *tasksVC() const { return m_tasksVC; }
     void layoutTasksView();
-    void openTaskFromTaskLists(const QHTaskListItem &item) override;
+    void openTaskNote(const QHTaskListItem &item) override;
     void newTask();
     bool canMakeNewTask() const;
     // The inspector command: the task pane in task mode, else the inspector.

@@ -69,6 +69,11 @@ void QHTaskWindows::showTaskBoard()
         taskBoardShower()();
 }
 
+bool QHTaskWindows::canShowTaskBoard()
+{
+    return bool(taskBoardShower());
+}
+
 void QHTaskWindows::setBindSheetMaker(BindSheetMaker maker)
 {
     bindSheetMaker() = std::move(maker);

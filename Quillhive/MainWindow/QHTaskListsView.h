@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include "QHCore/TaskLists/QHTaskListItem.h"
+#include "QHCore/TaskLists/QHTaskLists.h"
 
 #include <QString>
 #include <QUuid>
@@ -17,7 +18,7 @@ class QHTaskListsViewDelegate {
 public:
     virtual ~QHTaskListsViewDelegate() = default;
     // A task chosen in the task lists is opened in its note, at its line.
-    virtual void openTaskFromTaskLists(const QHTaskListItem &item) = 0;
+    virtual void openTaskNote(const QHTaskListItem &item) = 0;
 };
 
 // The task lists laid over the note list and the editor in task mode.
@@ -25,9 +26,11 @@ class QHTaskListsView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Tab { today, upcoming, anytime, someday, logbook };
+    using Tab = QHTaskLists::Tab;
+    // What the window keeps while task mode is closed.
     struct State {
-        Tab tab = Tab::today;
+        Tab tab = Tab::inbox;
+        // The vertical scroll offset of the list.
         double scrollY = 0;
         std::optional<QUuid> selectedTaskID;
         friend bool operator==(const State &, const State &) = default;
@@ -69,6 +72,7 @@ bool canMakeNewTaskSheet();
 // Brings the task board window to the front.
 void setShowTaskBoard(std::function<void()> show);
 void showTaskBoard();
+bool canShowTaskBoard();
 // The Bind Manuscript sheet, the tag chosen at first or none.
 using BindSheetMaker = std::function<QWidget *(const std::optional<QString> &initialTag)>;
 void setBindSheetMaker(BindSheetMaker maker);

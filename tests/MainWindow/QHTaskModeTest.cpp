@@ -162,14 +162,14 @@ TEST(QHTaskMode, ATaskOpenedFromTheTaskListsLetsBackReturnThere)
     const QUuid b = window.writeNote(QStringLiteral("B.md"), QStringLiteral("# B\n- [ ] call\n"));
     ASSERT_TRUE(window.open(a, true));
     window.root().containerDidSelectTasks();
-    lists.view->state = { QHTaskListsView::Tab::anytime, 12, QUuid::createUuid() };
+    lists.view->state = { QHTaskListsView::Tab::projects, 12, QUuid::createUuid() };
 
     QHTaskListItem call;
     call.id = QUuid::createUuid();
     call.noteID = b;
     call.text = QStringLiteral("call");
     call.paragraphIndex = 1;
-    window.root().openTaskFromTaskLists(call);
+    window.root().openTaskNote(call);
     EXPECT_FALSE(window.root().isShowingTasks());
     ASSERT_TRUE(window.shows(b));
     const QHMainWindowHistory &history = *window.root().mainHistory();
@@ -178,7 +178,7 @@ TEST(QHTaskMode, ATaskOpenedFromTheTaskListsLetsBackReturnThere)
 
     ASSERT_TRUE(window.send(QStringLiteral("navigateBack:")));
     ASSERT_TRUE(window.root().isShowingTasks());
-    EXPECT_EQ(lists.view->state.tab, QHTaskListsView::Tab::anytime);
+    EXPECT_EQ(lists.view->state.tab, QHTaskListsView::Tab::projects);
     EXPECT_GE(lists.view->restores, 1);
     // Forward from the task lists goes back to the note; Back again to the task lists.
     EXPECT_TRUE(window.enabled(QStringLiteral("navigateForward:")));
@@ -211,6 +211,8 @@ TEST(QHTaskMode, NewTaskStartsTodayOnlyOnTheTodayTab)
             sheet->close();
     QHEventWait::wait(20);
     window.root().containerDidSelectTasks();
+    ASSERT_NE(lists.view, nullptr);
+    lists.view->state.tab = QHTaskListsView::Tab::today;
     window.root().newTask();
     QHTaskWindows::setNewTaskSheetMaker({});
     EXPECT_EQ(asked, (QList<bool> { false, true }));

@@ -1,0 +1,160 @@
+#include "QHTaskCardStyle.h"
+
+#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHSymbolImage.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace QHTaskCardStyle {
+
+namespace {
+
+constexpr qreal pillPaddingX = 8;
+constexpr qreal pillSymbolSide = 11;
+constexpr qreal pillSpacing = 4;
+
+QFont systemFont(qreal points, QFont::Weight weight, bool italic = false)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    font.setItalic(italic);
+    return font;
+}
+
+} // namespace
+
+bool isDark()
+{
+    return QHEditorColors::darkBackground();
+}
+
+QColor toneBaseColor(Tone tone)
+{
+    switch (tone) {
+    case Tone::red:
+        return QHEditorColors::systemRed();
+    case Tone::yellow:
+        return QHEditorColors::systemYellow();
+    case Tone::blue:
+        return QHEditorColors::systemBlue();
+    case Tone::green:
+        return QHEditorColors::systemGreen();
+    case Tone::gray:
+        return QHEditorColors::systemGray();
+    case Tone::purple:
+        return QHEditorColors::systemPurple();
+    }
+    return QHEditorColors::systemBlue();
+}
+
+QColor toneTextColor(Tone tone, bool dark)
+{
+    const QColor base = toneBaseColor(tone).toRgb();
+    const QHTaskCardText::Components mixed
+        = QHTaskCardText::textComponents(base.redF(), base.greenF(), base.blueF(), tone, dark);
+    return QColor::fromRgbF(float(mixed.red), float(mixed.green), float(mixed.blue));
+}
+
+QColor toneFillColor(Tone tone, bool dark)
+{
+    QColor fill = toneBaseColor(tone).toRgb();
+    fill.setAlphaF(float(QHTaskCardText::pillTint(dark)));
+    return fill;
+}
+
+std::optional<QColor> priorityColor(qint64 priority, bool dark)
+{
+    if (const std::optional<Tone> tone = QHTaskCardText::priorityTone(priority))
+        return toneTextColor(*tone, dark);
+    return std::nullopt;
+}
+
+const QFont &wordsFont()
+{
+    static const QFont font = systemFont(15, QFont::Medium);
+    return font;
+}
+
+const QFont &whereFont()
+{
+    static const QFont font = systemFont(12, QFont::Normal);
+    return font;
+}
+
+const QFont &commentFont()
+{
+    static const QFont font = systemFont(12, QFont::Normal, true);
+    return font;
+}
+
+const QFont &pillFont()
+{
+    static const QFont font = systemFont(12, QFont::Medium);
+    return font;
+}
+
+QColor wordsColor(bool struck, bool dimmed)
+{
+    return struck || dimmed ? QHTheme::shared().lightText() : QHTheme::shared().bodyText();
+}
+
+QList<Pill> pills(const QHTaskListItem &item, QHTaskLists::Marks marks, bool showsPlannedDay)
+{
+    return QHTaskCardText::pills(item, marks, showsPlannedDay, QDateTime::currentDateTimeUtc());
+}
+
+int pillWidth(const Pill &pill)
+{
+    static QHash<QString, int> widths;
+    const QString key = pill.symbol.value_or(QString()) + u'|' + pill.text;
+    const auto found = widths.constFind(key);
+    if (found != widths.cend())
+        return *found;
+    qreal width = 2 * pillPaddingX + QFontMetricsF(pillFont()).horizontalAdvance(pill.text);
+    if (pill.symbol && QHSymbolImage::exists(*pill.symbol))
+        width += pillSymbolSide + pillSpacing;
+    const int whole = int(std::ceil(width));
+    widths.insert(key, whole);
+    return whole;
+}
+
+void paintSymbol(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
+{
+    const qreal side = std::min(rect.width(), rect.height());
+    const QImage image = QHSymbolImage::drawn(name, QSizeF(side, side), QRectF(0, 0, side, side), color,
+        painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    if (image.isNull())
+        return;
+    painter.drawImage(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side), image);
+}
+
+void paintPill(QPainter &painter, const QRectF &rect, const Pill &pill, bool dark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(rect, 6, 6);
+    painter.fillPath(path, toneFillColor(pill.tone, dark));
+    const QColor text = toneTextColor(pill.tone, dark);
+    qreal x = rect.left() + pillPaddingX;
+    if (pill.symbol && QHSymbolImage::exists(*pill.symbol)) {
+        paintSymbol(painter, *pill.symbol,
+            QRectF(x, rect.center().y() - pillSymbolSide / 2, pillSymbolSide, pillSymbolSide), text);
+        x += pillSymbolSide + pillSpacing;
+    }
+    painter.setFont(pillFont());
+    painter.setPen(text);
+    const QRectF textRect(x, rect.top(), std::max<qreal>(rect.right() - pillPaddingX - x, 0), rect.height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetricsF(pillFont()).elidedText(pill.text, Qt::ElideRight, textRect.width() + 0.5));
+    painter.restore();
+}
+
+} // namespace QHTaskCardStyle

@@ -1,0 +1,47 @@
+#pragma once
+// The look of a task wherever it is a card, a row or a chip: the colours of the six tones in the
+// theme's light or dark appearance, the priority colours, the shared fonts, the colour of a task's
+// words, the pills of a task row with their cached widths, and the painting of one pill.
+// Main thread only.
+
+#include "QHCore/TaskLists/QHTaskCardText.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+
+#include <optional>
+
+class QPainter;
+
+namespace QHTaskCardStyle {
+
+using Tone = QHTaskCardText::Tone;
+using Pill = QHTaskCardText::Pill;
+
+// Whether the theme draws dark.
+bool isDark();
+// The system colour of the tone's name, for the theme's appearance.
+QColor toneBaseColor(Tone tone);
+QColor toneTextColor(Tone tone, bool dark);
+QColor toneFillColor(Tone tone, bool dark);
+// 1 blue, 2 yellow, 3 red as text colours; none otherwise.
+std::optional<QColor> priorityColor(qint64 priority, bool dark);
+
+const QFont &wordsFont();
+const QFont &whereFont();
+const QFont &commentFont();
+const QFont &pillFont();
+// The colour of a task's words: light when finished or dimmed.
+QColor wordsColor(bool struck, bool dimmed);
+
+QList<Pill> pills(const QHTaskListItem &item, QHTaskLists::Marks marks, bool showsPlannedDay);
+
+inline constexpr qreal pillHeight = 22;
+// The pill's whole width, measured once per symbol and text.
+int pillWidth(const Pill &pill);
+void paintPill(QPainter &painter, const QRectF &rect, const Pill &pill, bool dark);
+// A system symbol drawn in a colour, centred in the rectangle; nothing for a missing symbol.
+void paintSymbol(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color);
+
+} // namespace QHTaskCardStyle
