@@ -3,47 +3,21 @@
 #include "QHCore/NoteFormat/QHPendingNoteChanges.h"
 #include "QHCore/TaskEdits/QHTaskStatusHold.h"
 
+#include "tests/support/QHFakeTaskClock.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
 
-// A clock that moves only when told, and timers that fire as it passes them.
-struct FakeTime {
-    struct Timer : QHTaskListsModel::Timer {
-        explicit Timer(FakeTime &time) : time(time) { }
-        void schedule(qint64 milliseconds, std::function<void()> work) override
-        {
-            at = time.now.addMSecs(milliseconds);
-            this->work = std::move(work);
-        }
-        void cancel() override { work = {}; }
-        FakeTime &time;
-        QDateTime at;
-        std::function<void()> work;
-    };
-
+// The fake clock with the services the hold asks for.
+struct FakeTime : QHTest::FakeTaskClock {
+    FakeTime() { now = QDateTime(QDate(2025, 3, 15), QTime(10, 0), QTimeZone::utc()); }
     QHTaskStatusHold::Services services()
     {
-        return { [this] { return now; },
-            [this]() -> std::unique_ptr<QHTaskListsModel::Timer> {
-                auto timer = std::make_unique<Timer>(*this);
-                timers.push_back(timer.get());
-                return timer;
-            } };
+        return { [this] { return now; }, [this] { return make(); } };
     }
-    void advance(double seconds)
-    {
-        now = now.addMSecs(qint64(seconds * 1000));
-        for (Timer *timer : timers) {
-            if (timer->work && timer->at <= now)
-                std::exchange(timer->work, {})();
-        }
-    }
-
-    QDateTime now = QDateTime(QDate(2025, 3, 15), QTime(10, 0), QTimeZone::utc());
-    std::vector<Timer *> timers;
 };
 
 QHTaskListItem taskWith(int n, qint64 status)
@@ -93,9 +67,9 @@ TEST_F(StatusHold, OneTapWritesTheNextStatusOnceAfterThreeSeconds)
     EXPECT_EQ(hold.tap(open), 1);
     EXPECT_EQ(hold.status(open.id), 1);
     EXPECT_TRUE(QHPendingNoteChanges::isBusy());
-    time.advance(2.9);
+    time.advanceSeconds(2.9);
     EXPECT_TRUE(commits.empty());
-    time.advance(0.1);
+    time.advanceSeconds(0.1);
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].status, 1);
     EXPECT_EQ(commits[0].task.statusRaw, 0);
@@ -105,7 +79,7 @@ TEST_F(StatusHold, OneTapWritesTheNextStatusOnceAfterThreeSeconds)
     EXPECT_TRUE(QHPendingNoteChanges::isBusy());
     std::exchange(commits[0].done, {})(true);
     EXPECT_FALSE(QHPendingNoteChanges::isBusy());
-    time.advance(10);
+    time.advanceSeconds(10);
     EXPECT_EQ(commits.size(), 1u);
 }
 
@@ -113,11 +87,11 @@ TEST_F(StatusHold, FourTapsComeBackToTheStartAndWriteNothing)
 {
     const QHTaskListItem open = taskWith(1, 0);
     EXPECT_EQ(hold.tap(open), 1);
-    time.advance(1);
+    time.advanceSeconds(1);
     EXPECT_EQ(hold.tap(open), 2);
     EXPECT_EQ(hold.tap(open), 3);
     EXPECT_EQ(hold.tap(open), 0);
-    time.advance(3);
+    time.advanceSeconds(3);
     EXPECT_TRUE(commits.empty());
     EXPECT_TRUE(hold.isEmpty());
     EXPECT_FALSE(QHPendingNoteChanges::isBusy());
@@ -130,14 +104,14 @@ TEST_F(StatusHold, ATapRestartsTheHoldAndACancelledTaskOpens)
 {
     const QHTaskListItem cancelled = taskWith(1, 3);
     EXPECT_EQ(hold.tap(cancelled), 0);
-    time.advance(2.9);
+    time.advanceSeconds(2.9);
     EXPECT_EQ(hold.tap(cancelled), 1);
     EXPECT_DOUBLE_EQ(*hold.remaining(cancelled.id, time.now), 3.0);
-    time.advance(2.9);
+    time.advanceSeconds(2.9);
     EXPECT_TRUE(commits.empty());
     EXPECT_NEAR(*hold.remaining(cancelled.id, time.now), 0.1, 1e-9);
     EXPECT_DOUBLE_EQ(*hold.remaining(cancelled.id, time.now.addSecs(5)), 0.0);
-    time.advance(0.1);
+    time.advanceSeconds(0.1);
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].status, 1);
 }
@@ -147,7 +121,7 @@ TEST_F(StatusHold, FinishAllCommitsRunningHoldsAndLeavesLeavingOnes)
     const QHTaskListItem a = taskWith(1, 0);
     const QHTaskListItem b = taskWith(2, 1);
     hold.tap(a);
-    time.advance(3);
+    time.advanceSeconds(3);
     ASSERT_EQ(commits.size(), 1u);
     hold.tap(b);
     hold.finishAll();
@@ -164,7 +138,7 @@ TEST_F(StatusHold, AFailedWriteDropsTheHoldUnlessTheUserTappedAgain)
     const QHTaskListItem b = taskWith(2, 0);
     hold.tap(a);
     hold.tap(b);
-    time.advance(3);
+    time.advanceSeconds(3);
     ASSERT_EQ(commits.size(), 2u);
     changes.clear();
     std::exchange(commits[0].done, {})(false);
@@ -175,7 +149,7 @@ TEST_F(StatusHold, AFailedWriteDropsTheHoldUnlessTheUserTappedAgain)
     EXPECT_EQ(hold.tap(b), 2);
     std::exchange(commits[1].done, {})(false);
     EXPECT_EQ(hold.status(b.id), 2);
-    time.advance(3);
+    time.advanceSeconds(3);
     ASSERT_EQ(commits.size(), 3u);
     EXPECT_EQ(commits[2].task.statusRaw, 1);
     EXPECT_EQ(commits[2].status, 2);
@@ -190,7 +164,7 @@ TEST_F(StatusHold, SettleDropsLeavingHoldsThatFreshTasksConfirmOrLack)
     hold.tap(shown);
     hold.tap(stale);
     hold.tap(gone);
-    time.advance(3);
+    time.advanceSeconds(3);
     hold.tap(running);
     const QList<QUuid> settled = hold.settle({ shown.withStatus(1), stale, running, shown });
     // The later task with the same id wins: it still shows 0.

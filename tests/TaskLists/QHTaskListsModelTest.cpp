@@ -18,6 +18,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 
+#include "tests/support/QHFakeTaskClock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,53 +29,7 @@ using namespace QHTaskListsTest;
 namespace {
 
 // Time that moves only when the test says; the timers fire as it passes their moment.
-class FakeClock {
-public:
-    class Timer : public QHTaskListsModel::Timer {
-    public:
-        explicit Timer(FakeClock &clock)
-            : m_clock(clock)
-        {
-        }
-        void schedule(qint64 milliseconds, std::function<void()> work) override
-        {
-            due = m_clock.now.addMSecs(milliseconds);
-            m_work = std::move(work);
-        }
-        void cancel() override { due.reset(); }
-        void fire()
-        {
-            due.reset();
-            m_work();
-        }
-        std::optional<QDateTime> due;
-
-    private:
-        FakeClock &m_clock;
-        std::function<void()> m_work;
-    };
-
-    void advance(qint64 milliseconds)
-    {
-        const QDateTime target = now.addMSecs(milliseconds);
-        for (;;) {
-            Timer *next = nullptr;
-            for (Timer *timer : timers) {
-                if (timer->due && *timer->due <= target && (!next || *timer->due < *next->due))
-                    next = timer;
-            }
-            if (!next)
-                break;
-            now = *next->due;
-            next->fire();
-        }
-        now = target;
-    }
-
-    QDateTime now;
-    // In the order the model made them: the pending refresh, then the clock.
-    QList<Timer *> timers;
-};
+using FakeClock = QHTest::FakeTaskClock;
 
 class TaskListsModel : public ::testing::Test {
 protected:

@@ -19,43 +19,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/support/QHFakeTaskClock.h"
+
 #include <gtest/gtest.h>
 
 using QHTaskLists::Tab;
 
 namespace {
 
-// A clock that moves only when told, and timers that fire as it passes them.
-struct FakeTime {
-    struct Timer : QHTaskListsModel::Timer {
-        explicit Timer(FakeTime &time) : time(time) { }
-        void schedule(qint64 milliseconds, std::function<void()> work) override
-        {
-            at = time.now.addMSecs(milliseconds);
-            this->work = std::move(work);
-        }
-        void cancel() override { work = {}; }
-        FakeTime &time;
-        QDateTime at;
-        std::function<void()> work;
-    };
-    std::unique_ptr<QHTaskListsModel::Timer> make()
-    {
-        auto timer = std::make_unique<Timer>(*this);
-        timers.push_back(timer.get());
-        return timer;
-    }
-    void advance(double seconds)
-    {
-        now = now.addMSecs(qint64(seconds * 1000));
-        for (Timer *timer : timers) {
-            if (timer->work && timer->at <= now)
-                std::exchange(timer->work, {})();
-        }
-    }
-    QDateTime now;
-    std::vector<Timer *> timers;
-};
+using FakeTime = QHTest::FakeTaskClock;
 
 QUuid idOf(int n)
 {
@@ -312,15 +284,15 @@ TEST_F(TaskListsView, TheCircleHoldsItsStatusWithAShrinkingRingBeforeOneWrite)
     EXPECT_TRUE(QHPendingNoteChanges::isBusy());
     EXPECT_NEAR(*lists.holdDisplay(idOf(2)).ringStart, 1.0, 1e-9);
 
-    time.advance(1.8);
+    time.advanceSeconds(1.8);
     const QHTaskListsViewController::HoldDisplay partly = lists.holdDisplay(idOf(2));
     EXPECT_NEAR(*partly.ringStart, 0.4, 1e-9);
     EXPECT_NEAR(partly.ringSeconds, 1.2, 1e-9);
-    time.advance(1.15);
+    time.advanceSeconds(1.15);
     EXPECT_FALSE(lists.holdDisplay(idOf(2)).ringStart);
     EXPECT_TRUE(writes.empty());
 
-    time.advance(0.05);
+    time.advanceSeconds(0.05);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].status, 1);
     EXPECT_EQ(writes[0].item.id, idOf(2));
@@ -340,7 +312,7 @@ TEST_F(TaskListsView, FourClicksWriteNothingAndLeavingTheListsWritesWhatIsHeld)
     QHTaskListsViewController &lists = makeView();
     for (int n = 0; n < 4; ++n)
         lists.tapStatus(rowOf(1));
-    time.advance(3);
+    time.advanceSeconds(3);
     EXPECT_TRUE(writes.empty());
     EXPECT_TRUE(lists.hold().isEmpty());
 
