@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real application on a virtual X server, on a temporary home holding the test
 # collection, and runs a probe of its screen: qh-screen-grab checks that the window is not blank,
-# qh-red-in-sidebar that the sidebar shows a late count.
+# qh-red-on-screen that the sidebar shows a late count.
 #   window-under-xvfb.sh <quillhive> <probe> <collection folder> <picture.png>
 # Exits 77 (skipped) when xvfb-run is not installed.
 set -u

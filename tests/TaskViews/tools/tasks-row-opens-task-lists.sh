@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real application on a virtual X server, on a collection with a late task and the Today tab
+# chosen in its settings: clicking the sidebar's Tasks row lays the task lists over the note list
+# and editor, so that region changes and shows the late card's red, where it showed none before.
+#   tasks-row-opens-task-lists.sh <quillhive> <qh-red-on-screen> <collection folder> <pictures folder>
+# Exits 77 (skipped) when xvfb-run or xdotool is not installed.
+set -u
+app=$1 probe=$2 collection=$3 pictures=$4
+
+for tool in xvfb-run xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is not installed: skipped"
+        exit 77
+    fi
+done
+
+. "$(dirname "$0")/../../MainWindow/tools/x-session-home.sh"
+mkdir -p "$home/Documents/Quillhive" "$XDG_CONFIG_HOME/Quillhive" "$pictures"
+cp -R "$collection/." "$home/Documents/Quillhive/"
+printf '{ "QHTasksViewTab": "today" }\n' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
+
+xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
+app=$1 probe=$2 pictures=$3
+fail() { echo "FAIL: $*"; echo "--- application output"; tail -n 30 "$HOME/app.log"; kill "$pid" 2>/dev/null; exit 1; }
+
+"$app" >"$HOME/app.log" 2>&1 &
+pid=$!
+window=
+for _ in $(seq 1 60); do
+    window=$(xdotool search --onlyvisible --name "^Bills$" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.5
+done
+[ -n "$window" ] || fail "no window showed the note"
+sleep 3
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# The note list and editor: right of the sidebar, below the toolbar and the loading banner.
+region="$((X + 290)) $((Y + 100)) $((WIDTH - 290)) $((HEIGHT - 100))"
+"$probe" "$pictures/before.png" 10 $region --none || fail "the note list and editor already show red"
+# The Tasks row, the fifth of the sidebar.
+xdotool mousemove --window "$window" 80 240 click 1
+"$probe" "$pictures/after.png" 20 $region --unlike "$pictures/before.png" || fail "no late card over the note list and editor"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit 0
+' tasks-row-opens-task-lists "$app" "$probe" "$pictures"
