@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int stripWidth = 320;
+// The sidebar alone: the note list (whose first rows may show a red banner or badge) starts beyond it.
+constexpr int stripWidth = 240;
 constexpr int enoughPixels = 5;
 
 int redPixels(const QImage &image, const QRect &region)
