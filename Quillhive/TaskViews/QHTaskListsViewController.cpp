@@ -833,7 +833,18 @@ QHTaskCardLayout::Content QHTaskListsViewController::content(const QHTaskListIte
 
 qreal QHTaskListsViewController::cardHeight(const QHTaskListItem &item, qreal indent, qreal width)
 {
-    return Layout::height(content(item, Layout::textWidth(width, indent)));
+    MeasuredCard card { item, shownItem(item), marks(item), movedOnLine(item).has_value(), m_tab != Tab::upcoming,
+        indent, width, 0 };
+    if (const auto known = m_measuredCards.constFind(item.id); known != m_measuredCards.cend()) {
+        const MeasuredCard &was = *known;
+        if (was.indent == indent && was.width == width && was.marks == card.marks && was.movedOn == card.movedOn
+            && was.showsPlannedDay == card.showsPlannedDay && was.item == item && was.shown == card.shown)
+            return was.height;
+    }
+    card.height = Layout::height(content(item, Layout::textWidth(width, indent)));
+    const qreal height = card.height;
+    m_measuredCards.insert(item.id, std::move(card));
+    return height;
 }
 
 QList<qreal> QHTaskListsViewController::heights(const QList<Row> &rows, qreal width)
@@ -841,6 +852,7 @@ QList<qreal> QHTaskListsViewController::heights(const QList<Row> &rows, qreal wi
     if (width != m_heightsWidth) {
         m_heightsWidth = width;
         m_measured.clear();
+        m_measuredCards.clear();
     }
     QList<qreal> result;
     result.reserve(rows.size());

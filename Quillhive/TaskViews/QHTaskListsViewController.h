@@ -172,6 +172,19 @@ private:
     QList<qreal> m_rowHeights;
     qreal m_heightsWidth = -1;
     QHash<QString, qreal> m_measured;
+    // Each card's height with everything it was measured from, so that a reload measures again
+    // only the cards whose task, status shown, marks or caption changed.
+    struct MeasuredCard {
+        QHTaskListItem item;
+        QHTaskListItem shown;
+        QHTaskLists::Marks marks;
+        bool movedOn = false;
+        bool showsPlannedDay = false;
+        qreal indent = 0;
+        qreal width = 0;
+        qreal height = 0;
+    };
+    QHash<QUuid, MeasuredCard> m_measuredCards;
     QSet<QUuid> m_shownTaskIDs;
     std::optional<QHTaskListsModel::Snapshot> m_snapshot;
     bool m_hasSnapshot = false;
