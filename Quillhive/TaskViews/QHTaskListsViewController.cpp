@@ -490,13 +490,30 @@ void QHTaskListsViewController::reload(bool keep)
     QList<qreal> newHeights = heights(made.rows, m_list->viewport()->width());
     const QList<QUuid> settled = m_hold.settle(m_model.items());
 
+    // A reload that follows the fade of the rows it removes shows the change as the fade began it.
+    const bool afterFadeOut = !m_fadingOut.isEmpty();
+    for (const QString &key : std::exchange(m_fadingOut, {}))
+        delete m_fades.take(key);
     std::optional<RowChanges> changes;
-    if (keep && !settled.isEmpty() && isVisible())
+    if (keep && (afterFadeOut || !settled.isEmpty()) && isVisible())
         changes = rowChanges(m_rows, made.rows);
+    if (changes && !afterFadeOut && !changes->removed.isEmpty()) {
+        // The rows that go fade out first, in place; the new rows come once they have.
+        const QStringList oldKeys = rowKeys(m_rows);
+        for (const int removed : std::as_const(changes->removed)) {
+            startRowAnimation(m_fades, oldKeys[removed], 1, 0, fadeMilliseconds);
+            m_fadingOut.append(oldKeys[removed]);
+        }
+        QTimer::singleShot(fadeMilliseconds, this, [self = QPointer<QHTaskListsViewController>(this)] {
+            if (self && !self->m_fadingOut.isEmpty())
+                self->reload(true);
+        });
+        return;
+    }
     const QStringList newKeys = changes ? rowKeys(made.rows) : QStringList();
     applyRows(std::move(made.rows), std::move(newHeights));
     if (changes) {
-        // The rows that came fade in; those that went were faded with their hold.
+        // The rows that came fade in.
         for (const int inserted : std::as_const(changes->inserted))
             startRowAnimation(m_fades, newKeys[inserted], 0, 1, fadeMilliseconds);
     }
@@ -1060,8 +1077,11 @@ double QHTaskListsViewController::rowOpacity(int row) const
 {
     const QString key = rowKeys({ m_rows[row] }).first();
     double opacity = 1;
-    if (const QVariantAnimation *fade = m_fades.value(key); fade && fade->state() == QAbstractAnimation::Running)
-        opacity *= fade->currentValue().toDouble();
+    if (const QVariantAnimation *fade = m_fades.value(key)) {
+        // A row that has faded out stays out until the reload removes it.
+        if (fade->state() == QAbstractAnimation::Running || fade->endValue().toDouble() == 0)
+            opacity *= fade->currentValue().toDouble();
+    }
     if (const QVariantAnimation *alpha = m_alphas.value(key))
         return opacity * alpha->currentValue().toDouble();
     const auto *task = std::get_if<TaskRow>(&m_rows[row]);

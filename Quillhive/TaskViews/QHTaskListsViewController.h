@@ -123,6 +123,8 @@ public:
         double alpha = 1;
     };
     HoldDisplay holdDisplay(const QUuid &taskID) const;
+    // The opacity a row is painted with: its fade in or out, its hold, its dimming.
+    double rowOpacity(int row) const;
     QHTaskStatusHold &hold() { return m_hold; }
     QListView *listView() const { return m_list; }
     QTabBar *tabBar() const { return m_tabs; }
@@ -152,7 +154,6 @@ private:
     qreal commentHeight(const QString &comment, qreal textWidth);
     void startRowAnimation(QHash<QString, QVariantAnimation *> &slot, const QString &key, double from, double to,
         int milliseconds);
-    double rowOpacity(int row) const;
     void selectRows(const QList<QUuid> &ids);
     QList<QUuid> selectedTaskIDs() const;
 
@@ -194,6 +195,9 @@ private:
     QHash<QUuid, QVariantAnimation *> m_rings;
     QHash<QString, QVariantAnimation *> m_alphas;
     QHash<QString, QVariantAnimation *> m_fades;
+    // The rows fading out before a reload that removes them takes effect; while set, the reload
+    // waits for them.
+    QStringList m_fadingOut;
     QHash<QUuid, QVariantAnimation *> m_springs;
 
     QTabBar *m_tabs = nullptr;

@@ -343,3 +343,28 @@ TEST_F(TaskListsView, DoubleClickAndReturnOpenTheTaskAndTheStateComesBack)
     EXPECT_EQ(lists.currentTab(), Tab::today);
     EXPECT_EQ(lists.currentState().selectedTaskID, idOf(2));
 }
+
+TEST_F(TaskListsView, ACardThatLeavesItsPlaceAfterItsWriteFadesOutBeforeTheRowsChange)
+{
+    QHTaskListsViewController &lists = makeView();
+    const int before = lists.listView()->model()->rowCount();
+    const int row = rowOf(1);
+    lists.tapStatus(row);
+    lists.tapStatus(row);
+    time.advanceSeconds(3);
+    ASSERT_EQ(writes.size(), 1u);
+    // The file took the write: the next fetch has the task done, and the refresh settles the hold.
+    items[0].statusRaw = 2;
+    items[0].done = time.now;
+    std::exchange(writes[0].done, {})(true);
+    model->refresh();
+    ASSERT_TRUE(QHEventWait::until([&] { return model->items().value(0).statusRaw == 2; }, 5000));
+    QHEventWait::wait(50);
+    // The card is still where it was while it fades out.
+    EXPECT_EQ(lists.listView()->model()->rowCount(), before);
+    EXPECT_EQ(rowOf(1), row);
+    EXPECT_LT(lists.rowOpacity(row), 1.0);
+    ASSERT_TRUE(QHEventWait::until([&] { return rowOf(1) != row; }, 2000));
+    ASSERT_GE(rowOf(1), 0) << "the done card has its place among today's done tasks";
+    EXPECT_GT(lists.rowOpacity(rowOf(1)), 0.0) << "and is not left faded out there";
+}
