@@ -20,24 +20,13 @@ done
 . "$(dirname "$0")/x-session-home.sh"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
-app=$1
+app=$1 tools=$2
 notes=$HOME/Documents/Quillhive
 note=$notes/Note.md
 fail() { echo "FAIL: $*"; echo "--- note"; cat "$note"; echo "--- application output"; tail -n 30 "$HOME/app.log"; exit 1; }
 
-start() {
-    "$app" >>"$HOME/app.log" 2>&1 &
-    pid=$!
-    window=
-    for _ in $(seq 1 60); do
-        window=$(xdotool search --onlyvisible --name "^Note$" 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.5
-    done
-    [ -n "$window" ] || fail "no window showed the note"
-    sleep 3
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-}
+. "$tools/x-window.sh"
+start() { start_window Note; }
 quit() {
     xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1 key ctrl+q
     for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.25; done
@@ -103,4 +92,4 @@ xdotool mousemove --window "$window" $((WIDTH - 226)) 75 click 1
 holds "Second line mine1 mine2" || fail "Keep Mine after the new start did not write the typed text"
 quit
 exit 0
-' typing-beside-outside-change "$app"
+' typing-beside-outside-change "$app" "$(dirname "$0")"

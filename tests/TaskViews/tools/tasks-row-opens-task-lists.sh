@@ -20,20 +20,11 @@ cp -R "$collection/." "$home/Documents/Quillhive/"
 printf '{ "QHTasksViewTab": "today" }\n' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
-app=$1 probe=$2 pictures=$3
+app=$1 probe=$2 pictures=$3 tools=$4
 fail() { echo "FAIL: $*"; echo "--- application output"; tail -n 30 "$HOME/app.log"; kill "$pid" 2>/dev/null; exit 1; }
 
-"$app" >"$HOME/app.log" 2>&1 &
-pid=$!
-window=
-for _ in $(seq 1 60); do
-    window=$(xdotool search --onlyvisible --name "^Bills$" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.5
-done
-[ -n "$window" ] || fail "no window showed the note"
-sleep 3
-eval "$(xdotool getwindowgeometry --shell "$window")"
+. "$tools/x-window.sh"
+start_window Bills
 
 # The note list and editor: right of the sidebar, below the toolbar and the loading banner.
 region="$((X + 290)) $((Y + 100)) $((WIDTH - 290)) $((HEIGHT - 100))"
@@ -44,4 +35,4 @@ xdotool mousemove --window "$window" 80 240 click 1
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
-' tasks-row-opens-task-lists "$app" "$probe" "$pictures"
+' tasks-row-opens-task-lists "$app" "$probe" "$pictures" "$(dirname "$0")/../../MainWindow/tools"

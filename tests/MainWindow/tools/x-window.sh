@@ -1,0 +1,16 @@
+# Sourced inside the X session of the whole-window scripts: start_window <title> starts "$app"
+# (its output appended to $HOME/app.log), waits for its window of that title and sets pid, window
+# and the window's X, Y, WIDTH and HEIGHT; `fail` must be defined.
+start_window() {
+    "$app" >>"$HOME/app.log" 2>&1 &
+    pid=$!
+    window=
+    for _ in $(seq 1 60); do
+        window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.5
+    done
+    [ -n "$window" ] || fail "no window showed the note"
+    sleep 3
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
