@@ -149,12 +149,23 @@ QHDocumentWrite QHDocument::writeHeldConflict()
     publishHeldConflict();
     const std::optional<QString> path = fileURL();
     const std::optional<QByteArray> mine = path ? noteBytes(currentFrontMatter(), documentText, *path) : std::nullopt;
-    if (path && mine && !m_heldConflict->version)
-        m_heldConflict->version = QHFileVersions::addLocalConflictVersion(
-            *path, QStringLiteral("Unsaved changes of “%1”").arg(displayName()), *mine);
     QHDocumentWrite write;
-    write.perform = [version = m_heldConflict->version, mine](QHSafeWrite &safe) {
-        if (!version || !mine || !QHFileVersions::rewrite(*version, *mine))
+    // The user's side goes into the version it already has; when there is none, or that one was
+    // removed behind our back, a new one is made and becomes the held conflict's.
+    write.perform = [this, held = m_heldConflict->id, version = m_heldConflict->version, mine, path,
+                        name = displayName()](QHSafeWrite &safe) {
+        bool kept = version && mine && QHFileVersions::rewrite(*version, *mine);
+        if (!kept && mine && path) {
+            if (const std::optional<QHFileVersion> made = QHFileVersions::addLocalConflictVersion(
+                    *path, QStringLiteral("Unsaved changes of “%1”").arg(name), *mine)) {
+                kept = true;
+                QMetaObject::invokeMethod(this, [this, held, made] {
+                    if (m_heldConflict && m_heldConflict->id == held)
+                        m_heldConflict->version = made;
+                }, Qt::QueuedConnection);
+            }
+        }
+        if (!kept)
             throw QHSystemError(QStringLiteral("QHFileVersions"), 0,
                 QStringLiteral("Your changes could not be kept in the version store."));
         safe.hold();

@@ -146,6 +146,36 @@ TEST(QHDocumentFollow, AnOutsideRewriteOfTheEditedLineIsHeldAsAConflictThatLater
     EXPECT_EQ(note.document->documentText, QStringLiteral("one\ntwo\nTHREE\nfour\nfive\n"));
 }
 
+TEST(QHDocumentFollow, AHeldSideRemovedFromTheVersionStoreIsMadeAgainByTheNextSave)
+{
+    HeldNote note;
+    ASSERT_EQ(localSides(note.path).size(), 1);
+    ASSERT_TRUE(QHFileVersions::remove(localSides(note.path)[0]));
+    ASSERT_TRUE(localSides(note.path).isEmpty());
+
+    const auto autosave = [&] {
+        bool finished = false;
+        std::shared_ptr<const QHError> error;
+        note.document->autosave([&](const std::shared_ptr<const QHError> &e) {
+            finished = true;
+            error = e;
+        });
+        EXPECT_TRUE(QHEventWait::until([&] { return finished; }, 5000));
+        return error;
+    };
+    // Typing goes on; its save keeps the typing in a new side instead of failing.
+    for (const QString &text : { QStringLiteral("one\ntwo\nTHREE\nfour\nfive\n"), QStringLiteral("one\ntwo\nTHREE\nfour\nsix\n") }) {
+        edit(*note.document, text);
+        const std::shared_ptr<const QHError> error = autosave();
+        EXPECT_FALSE(error) << (error ? error->what() : "");
+        EXPECT_EQ(QHTest::readFile(note.path), note.outsideBytes);
+        QHEventWait::wait(50);
+        // One side, never a second one, holding the latest typing.
+        ASSERT_EQ(localSides(note.path).size(), 1);
+        EXPECT_EQ(QString::fromUtf8(QHTest::readFile(localSides(note.path)[0].path)).section(u'\n', -3), text.section(u'\n', -3));
+    }
+}
+
 TEST(QHDocumentFollow, KeepMineWritesTheTypedTextAndKeepTheirsTakesTheFile)
 {
     {
