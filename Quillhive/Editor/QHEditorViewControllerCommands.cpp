@@ -122,6 +122,8 @@ void QHEditorViewController::installStatusBar()
 {
     m_statusBar = new QHEditorStatusBar(this, this);
     connect(m_textView, &QHEditorTextView::selectionChanged, m_statusBar, &QHEditorStatusBar::editorSelectionDidChange);
+    // Text that changes under a caret that stays (a reload, a conflict's side shown) is counted too.
+    connect(m_textView, &QHEditorTextView::textChanged, m_statusBar, [this] { m_statusBar->scheduleWordCount(m_textView->string()); });
     connect(this, &QHEditorViewController::notePresented, this, &QHEditorViewController::refreshStatusBarForDocument);
     m_statusBar->setVisible(QHEditorSettings::shared().statusBarVisible());
 }

@@ -309,6 +309,7 @@ void QHEditorTextView::processEditing(
         }
         if (m_spelling)
             m_spelling->textChanged(editedRange);
+        emit textChanged();
         // The round's range also covers the attributes restyled around the edit: the characters
         // that changed are what differs between the text before and after inside it.
         const QString now = storage.string();

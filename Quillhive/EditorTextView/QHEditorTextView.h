@@ -429,6 +429,9 @@ signals:
     // Every change of the selection, a caret an edit carried along included: that one is told
     // once the edit is over, when the text, its rows and the caret agree.
     void selectionChanged();
+    // The characters changed, by typing or by a change the view did not make (a reload, an outside
+    // edit), also where the selection stays where it was.
+    void textChanged();
     // A beep: a refusal of the view.
     void beeped();
 

@@ -163,7 +163,13 @@ TEST(EditorStatusBar, TheCountAndTheHeadingFollowTyping)
         QHEventWait::until([&] { return e.bar()->wordCountLabel()->text() == QStringLiteral("3 words"); }, 3000))
         << e.bar()->wordCountLabel()->text().toStdString();
     EXPECT_GE(told, 1);
+    // A change after the caret leaves the caret where it is; the count follows all the same.
     e.view()->setSelectedRange({ 0, 0 });
+    e.view()->textStorage()->replaceCharacters({ 13, 0 }, QStringLiteral(" four five"));
+    EXPECT_EQ(e.view()->selectedRange(), (QHRange { 0, 0 }));
+    EXPECT_TRUE(
+        QHEventWait::until([&] { return e.bar()->wordCountLabel()->text() == QStringLiteral("5 words"); }, 3000))
+        << e.bar()->wordCountLabel()->text().toStdString();
     QTest::keyClicks(e.view(), QStringLiteral("## "));
     EXPECT_TRUE(QHEventWait::until([&] { return e.bar()->headingPicker()->text() == QStringLiteral("H2"); }, 3000))
         << e.bar()->headingPicker()->text().toStdString();
