@@ -1,7 +1,7 @@
 #pragma once
 // What the rest of the core asks of the collection's project list: add the projects its tasks
-// name, and list every project known. The project store registers itself; until it does, the
-// names are dropped and no project is known.
+// name, register one the user makes, and list every project known. The project store registers
+// itself; until it does, the names are dropped and no project is known.
 
 #include <QSet>
 #include <QString>
@@ -12,6 +12,11 @@
 // Posted without an object when the project list may have changed.
 inline const QString qhProjectsChanged = QStringLiteral("com.quillhive.projectsChanged");
 
+// A registered project's record: how it came about.
+struct QHProjectEntry {
+    enum class Origin { manual, auto_ };
+};
+
 class QHProjectRegistry {
 public:
     virtual ~QHProjectRegistry() = default;
@@ -20,6 +25,12 @@ public:
     // Every project name of the collection, archived ones included, as "/"-separated paths in the
     // store's order: the registered names together with those the index's tasks name.
     virtual QStringList allKnownNamesIncludingArchived() { return {}; }
+    // Every project name of the collection but the archived ones. Reads the index: call it off
+    // the main thread.
+    virtual QStringList allKnownNames() { return {}; }
+    // Registers a new project; nothing happens for a name already registered in any letter case.
+    // Announces qhProjectsChanged when it registered one.
+    virtual void add(const QString &, QHProjectEntry::Origin) { }
     // Forgets the loaded project list, so that the next read takes up the file again.
     virtual void invalidateCache() { }
 

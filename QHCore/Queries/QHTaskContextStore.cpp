@@ -2,6 +2,32 @@
 
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHTask.h"
+#include "QHPlatform/QHUnicode.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Levenshtein distance over Unicode scalars, by one row of the table at a time.
+qsizetype editDistance(const std::u32string &a, const std::u32string &b)
+{
+    std::vector<qsizetype> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), 0);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = qsizetype(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const qsizetype above = row[j];
+            row[j] = std::min({ above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
 
 namespace QHTaskContextStore {
 
@@ -37,6 +63,28 @@ QStringList allKnownContexts(QHModelContext &context)
 QStringList allKnownContexts()
 {
     return allKnownContexts(*QHModelContainer::shared().newContext());
+}
+
+QString normalised(const QString &typed)
+{
+    QString name = QHUnicode::trimmedWhitespaceAndNewlines(typed);
+    name.replace(u' ', u'_');
+    name.replace(u'\t', u'_');
+    return name.toLower();
+}
+
+QStringList nearMatches(const QString &context, const QStringList &known, int maxDistance)
+{
+    const QString lowered = context.toLower();
+    if (QHUnicode::graphemeCount(lowered) < 3)
+        return {};
+    const std::u32string scalars = QHUnicode::toScalars(lowered);
+    QStringList matches;
+    for (const QString &candidate : known) {
+        if (candidate != lowered && editDistance(scalars, QHUnicode::toScalars(candidate)) <= maxDistance)
+            matches.append(candidate);
+    }
+    return matches;
 }
 
 } // namespace QHTaskContextStore
