@@ -2,11 +2,14 @@
 // The floating panels the editor's text view opens while the user types: the tag helper, the note
 // link helper, the date picker, the command palette and the project and context pickers. The
 // panels' windows, lists and keys live with the panels; this header holds what the text view
-// asks of them and what they tell it back. The application installs the makers of the real
-// panels (QHEditorPanelMakers); without a maker the text view opens no such panel.
+// asks of them and what they tell it back; the project and context pickers are the task panes'
+// own. The application installs the makers of the real panels (QHEditorPanelMakers); without a
+// maker the text view opens no such panel.
 
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
+#include "Quillhive/TaskPanes/QHContextPickerPanel.h"
+#include "Quillhive/TaskPanes/QHProjectPickerPanel.h"
 
 #include <QDate>
 #include <QRect>
@@ -131,20 +134,6 @@ public:
     virtual bool commandPaletteCanRun(const QHCommandItem &item) const { return true; }
 };
 
-class QHProjectPickerDelegate {
-public:
-    virtual ~QHProjectPickerDelegate() = default;
-    // None for a choice that names no project.
-    virtual void projectPickerDidPick(const std::optional<QString> &project) = 0;
-    virtual void projectPickerDidClose() = 0;
-};
-
-class QHContextPickerDelegate {
-public:
-    virtual ~QHContextPickerDelegate() = default;
-    virtual void contextPickerDidPick(const QStringList &contexts) = 0;
-};
-
 // ---- What the text view asks of the panels ----
 // Rectangles are in global (screen) coordinates. detach() stops tying a panel to its parent
 // window; orderOut() hides it without telling its delegate.
@@ -207,23 +196,6 @@ public:
         QWidget *parentWindow)
         = 0;
     virtual void updateFilter(const QString &filter) = 0;
-};
-
-class QHProjectPickerPanel : public QHEditorPanel {
-public:
-    QHProjectPickerDelegate *pickerDelegate = nullptr;
-    virtual void show(const QRect &at, QWidget *parent) = 0;
-    virtual void removeClickOutsideMonitors() = 0;
-};
-
-class QHContextPickerPanel : public QHEditorPanel {
-public:
-    QHContextPickerDelegate *pickerDelegate = nullptr;
-    virtual void show(const QRect &at, const QStringList &selected, QWidget *parent) = 0;
-    // The panel has closed since it was shown.
-    virtual bool didClose() const = 0;
-    virtual void markClosed() = 0;
-    virtual void removeClickOutsideMonitors() = 0;
 };
 
 // The makers of the real panels and the few services of other parts of the application that the

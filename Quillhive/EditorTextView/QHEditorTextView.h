@@ -391,7 +391,8 @@ public:
     void backlinkHelperDidClose() override;
     void datePickerDidClose() override;
     void commandPaletteDidDismiss() override;
-    void projectPickerDidClose() override;
+    void projectPickerDidDismiss() override;
+    void contextPickerDidCancel() override;
     // The date picker at the caret (from the palette); latest limits the days it offers.
     void showDatePicker(const std::optional<QDate> &latest = std::nullopt, const QString &caption = QString());
 
@@ -401,8 +402,9 @@ public:
     void datePickerDidPick(const QDate &date) override;
     // Sets the caret task's scheduled day (none removes it), refused after its due day.
     void applyScheduledDate(const std::optional<QDate> &date);
-    void projectPickerDidPick(const std::optional<QString> &project) override;
-    void contextPickerDidPick(const QStringList &contexts) override;
+    // A project choice becomes the line's project word; the other choices write nothing.
+    void projectPickerDidChoose(const QHProjectPickerChoice &choice) override;
+    void contextPickerDidChoose(const QStringList &contexts) override;
     // A short message below the caret for a few seconds.
     void showTransientMessage(const QString &text);
 

@@ -142,7 +142,7 @@ void QHEditorTextView::commandPaletteDidSelect(const QHCommandItem &item)
     case Kind::pickContext:
         if (!state.commandPaletteFixedScreenRect.isNull()) {
             if (QHContextPickerPanel *picker = state.contextPicker())
-                picker->show(state.commandPaletteFixedScreenRect, caretTaskContexts(), window());
+                picker->show(state.commandPaletteFixedScreenRect, window(), caretTaskContexts());
         }
         break;
     case Kind::saveSnapshot:

@@ -148,9 +148,12 @@ bool QHEditorTextView::offerKeyToPanels(QKeyEvent *event)
 {
     if (!m_panels)
         return false;
-    QHEditorPanel *const order[]
-        = { m_panels->madeProjectPicker(), m_panels->madeContextPicker(), m_panels->madeCommandPalette(),
-              m_panels->madeBacklinkHelper(), m_panels->madeDatePicker(), m_panels->madeTagHelper() };
+    if (QHProjectPickerPanel *picker = m_panels->madeProjectPicker(); picker && picker->handleKey(event))
+        return true;
+    if (QHContextPickerPanel *picker = m_panels->madeContextPicker(); picker && picker->handleKey(event))
+        return true;
+    QHEditorPanel *const order[] = { m_panels->madeCommandPalette(), m_panels->madeBacklinkHelper(),
+        m_panels->madeDatePicker(), m_panels->madeTagHelper() };
     for (QHEditorPanel *panel : order) {
         if (panel && panel->isVisible() && panel->handleKeyDown(event))
             return true;
@@ -611,7 +614,9 @@ void QHEditorTextView::removePaletteTrigger(qsizetype anchor)
 
 // ---- The pickers ----
 
-void QHEditorTextView::projectPickerDidClose() { }
+void QHEditorTextView::projectPickerDidDismiss() { }
+
+void QHEditorTextView::contextPickerDidCancel() { }
 
 // ---- Closing everything ----
 
@@ -624,18 +629,10 @@ void QHEditorTextView::dismissHelperPanels()
     closeDatePicker();
     closeTagHelper();
     closeBacklinkHelper();
-    if (QHProjectPickerPanel *picker = state.madeProjectPicker()) {
-        picker->removeClickOutsideMonitors();
-        picker->detach();
-        picker->orderOut();
-        projectPickerDidClose();
-    }
-    if (QHContextPickerPanel *picker = state.madeContextPicker(); picker && !picker->didClose()) {
-        picker->markClosed();
-        picker->removeClickOutsideMonitors();
-        picker->detach();
-        picker->orderOut();
-    }
+    if (QHProjectPickerPanel *picker = state.madeProjectPicker())
+        picker->dismiss();
+    if (QHContextPickerPanel *picker = state.madeContextPicker())
+        picker->closeSilently();
 }
 
 void QHEditorTextView::dismissHelperPanelsForMouseDown()

@@ -121,14 +121,14 @@ void QHEditorTextView::applyScheduledDate(const std::optional<QDate> &date)
     setTaskMetadata(QStringLiteral("scheduled"), date ? dayText(*date) : QString());
 }
 
-void QHEditorTextView::projectPickerDidPick(const std::optional<QString> &project)
+void QHEditorTextView::projectPickerDidChoose(const QHProjectPickerChoice &choice)
 {
-    if (!project)
+    if (choice.kind != QHProjectPickerChoice::Kind::project)
         return;
-    setTaskMetadata(QHProjectTerms::current().singular, *project);
+    setTaskMetadata(QHProjectTerms::current().singular, choice.path);
 }
 
-void QHEditorTextView::contextPickerDidPick(const QStringList &contexts)
+void QHEditorTextView::contextPickerDidChoose(const QStringList &contexts)
 {
     QHUserDefaults &defaults = QHUserDefaults::standard();
     if (!contexts.isEmpty() && !defaults.boolForKey(contextWarningKey)) {

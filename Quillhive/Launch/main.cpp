@@ -1,6 +1,7 @@
 // Quillhive: notes kept as plain Markdown files.
 
 #include "QHCore/Queries/QHTagIconStore.h"
+#include "QHCore/Queries/QHTaskProjectRegistry.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
@@ -142,6 +143,11 @@ void registerApplicationServices()
     QHSidebarNoteDropHandler::setRegistered(std::make_shared<QHApplicationNoteDrops>());
     // The editor's "/" opens the command palette.
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
+    // Its commands open the project and context pickers.
+    QHEditorPanelMakers::installed().projectPicker = [] { return std::make_unique<QHProjectPickerPanel>(); };
+    QHEditorPanelMakers::installed().contextPicker = [] { return std::make_unique<QHContextPickerPanel>(); };
+    // Until a store of projects registers, the known projects are those the indexed tasks name.
+    QHProjectRegistry::setRegistered(std::make_shared<QHTaskProjectRegistry>());
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
     // A conflict a note's document finds opens in the diff viewer beside its window.

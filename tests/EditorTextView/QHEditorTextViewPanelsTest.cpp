@@ -5,6 +5,9 @@
 #include "QHEditorTextViewTestSupport.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTask.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHOutlineFiles.h"
@@ -149,29 +152,13 @@ struct FakePalette : FakePanel<QHCommandPalettePanel> {
     QStringList filters;
 };
 
-struct FakeContextPicker : FakePanel<QHContextPickerPanel> {
-    void show(const QRect &, const QStringList &shownSelected, QWidget *) override
-    {
-        visible = true;
-        ++shows;
-        selected = shownSelected;
-    }
-    bool didClose() const override { return closed; }
-    void markClosed() override { closed = true; }
-    void removeClickOutsideMonitors() override { }
-    bool handleKeyDown(QKeyEvent *) override { return false; }
-
-    QStringList selected;
-    bool closed = false;
-};
-
 // The panels the text view made in the running test.
 struct Made {
     FakeTagHelper *tag = nullptr;
     FakeBacklinkHelper *backlink = nullptr;
     FakeDatePicker *date = nullptr;
     FakePalette *palette = nullptr;
-    FakeContextPicker *context = nullptr;
+    QHContextPickerPanel *context = nullptr;
 };
 Made made;
 
@@ -202,7 +189,7 @@ protected:
             return panel;
         };
         makers.contextPicker = [] {
-            auto panel = std::make_unique<FakeContextPicker>();
+            auto panel = std::make_unique<QHContextPickerPanel>();
             made.context = panel.get();
             return panel;
         };
@@ -436,13 +423,13 @@ TEST_F(QHEditorTextViewPanels, TheContextsWarningIsAskedUntilItIsAccepted)
         return answer;
     });
     const QStringList contexts { QStringLiteral("home"), QStringLiteral("phone") };
-    editor.view.contextPickerDidPick(contexts);
+    editor.view.contextPickerDidChoose(contexts);
     EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call"));
     answer = 0;
-    editor.view.contextPickerDidPick(contexts);
+    editor.view.contextPickerDidChoose(contexts);
     EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call context:home,phone"));
     EXPECT_TRUE(QHUserDefaults::standard().boolForKey(QStringLiteral("QHContextSyncWarningShown")));
-    editor.view.contextPickerDidPick({ QStringLiteral("work") });
+    editor.view.contextPickerDidChoose({ QStringLiteral("work") });
     EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call context:work"));
     EXPECT_EQ(asked, 2);
 }
@@ -504,11 +491,92 @@ TEST_F(QHEditorTextViewPanels, TaskCommandsKeepThePaletteUpForMore)
 
     // While chaining typing leaves it up; the context picker opens with the task's contexts.
     QHAlert::setPresenter([](const QHAlert &) { return 0; });
-    editor.view.contextPickerDidPick({ QStringLiteral("home"), QStringLiteral("work") });
+    editor.view.contextPickerDidChoose({ QStringLiteral("home"), QStringLiteral("work") });
     made.palette->choose(command(QHCommandAction::Kind::pickContext, QHCommandContext::task));
     ASSERT_TRUE(made.context);
-    EXPECT_EQ(made.context->selected, (QStringList { QStringLiteral("home"), QStringLiteral("work") }));
+    EXPECT_EQ(made.context->selected(), (QStringList { QStringLiteral("home"), QStringLiteral("work") }));
     EXPECT_FALSE(editor.view.panelState().commandPaletteChainingMode);
+}
+
+// The index knows these contexts; the context picker opens from the palette on the caret's task.
+void openContextPicker(OpenEditor &editor, const QStringList &known)
+{
+    {
+        const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+        auto note = QHNote::create("n");
+        context->insert(note);
+        auto task = QHTask::create(QUuid::createUuid(), "t", 0);
+        task->setContexts(known);
+        task->setNote(note);
+        context->insert(task);
+        context->save();
+    }
+    openPalette(editor);
+    made.palette->choose(command(QHCommandAction::Kind::pickContext, QHCommandContext::task));
+    ASSERT_TRUE(made.context);
+    EXPECT_TRUE(made.context->isVisible());
+    QTRY_VERIFY(made.context->hasLoaded());
+}
+
+TEST_F(QHEditorTextViewPanels, TwoContextsTickedInThePickerAreWrittenToTheTaskLine)
+{
+    OpenEditor editor(QStringLiteral("- [ ] Call "));
+    QHAlert::setPresenter([](const QHAlert &) { return 0; });
+    openContextPicker(editor, { QStringLiteral("office"), QStringLiteral("abc"), QStringLiteral("home") });
+    EXPECT_EQ(made.context->rowTitles(), (QStringList { "New Context…", "abc", "home", "office" }));
+    EXPECT_EQ(made.context->selectedRow(), 1);
+
+    QTest::keyClick(&editor.view, Qt::Key_Down);
+    QTest::keyClick(&editor.view, Qt::Key_Space);
+    QTest::keyClick(&editor.view, Qt::Key_Down);
+    QTest::keyClick(&editor.view, Qt::Key_Space);
+    EXPECT_EQ(made.context->rowChecks(), (QStringList { "", "", "✓", "✓" }));
+    EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call ")) << "the keys went to the picker";
+    QTest::keyClick(&editor.view, Qt::Key_Return);
+    EXPECT_FALSE(made.context->isVisible());
+    EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call context:home,office"));
+
+    // Opened again on that line, both are ticked; Escape hands nothing over.
+    editor.view.setSelectedRange({ 11, 0 });
+    openContextPicker(editor, {});
+    EXPECT_EQ(made.context->selected(), (QStringList { "home", "office" }));
+    QTest::keyClick(&editor.view, Qt::Key_Down);
+    QTest::keyClick(&editor.view, Qt::Key_Space);
+    QTest::keyClick(&editor.view, Qt::Key_Escape);
+    EXPECT_FALSE(made.context->isVisible());
+    EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call context:home,office"));
+}
+
+TEST_F(QHEditorTextViewPanels, ANewContextOneEditFromAKnownOneIsOfferedAsTheKnownOne)
+{
+    OpenEditor editor(QStringLiteral("- [ ] Call "));
+    QStringList asked;
+    QHAlert::setPresenter([&](const QHAlert &alert) {
+        asked.append(alert.messageText + " | " + alert.informativeText + " | " + alert.buttons.join(" / "));
+        return 0;
+    });
+    openContextPicker(editor, { QStringLiteral("home"), QStringLiteral("abc") });
+
+    QTest::keyClicks(&editor.view, QStringLiteral("Homes"));
+    EXPECT_EQ(made.context->rowTitles(), QStringList { "New Context “Homes”" });
+    QTest::keyClick(&editor.view, Qt::Key_Return);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(),
+        QStringLiteral("Did you mean “home”? | “homes” is very close to the existing context “home”. Two spellings "
+                       "split the same list in two. | Use “home” / Keep “homes” / Edit"));
+    EXPECT_EQ(made.context->selected(), QStringList { "home" });
+    EXPECT_EQ(made.context->filterText(), QString());
+    EXPECT_TRUE(made.context->isVisible());
+
+    // Fewer than three characters are never near anything.
+    QTest::keyClicks(&editor.view, QStringLiteral("ab"));
+    QTest::keyClick(&editor.view, Qt::Key_Up);
+    QTest::keyClick(&editor.view, Qt::Key_Return);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(made.context->selected(), (QStringList { "home", "ab" }));
+    EXPECT_EQ(made.context->rowTitles(), (QStringList { "New Context…", "ab", "abc", "home" }));
+    QTest::keyClick(&editor.view, Qt::Key_Return);
+    EXPECT_EQ(editor.text(), QStringLiteral("- [ ] Call context:home,ab"));
 }
 
 TEST_F(QHEditorTextViewPanels, TheSchedulePickerIsLimitedByTheDueDay)
