@@ -1,6 +1,6 @@
 #include "Quillhive/Editor/QHEditorViewController.h"
 
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
 #include "Quillhive/Editor/QHEditorPaneTextView.h"
 #include "Quillhive/Editor/QHFocusModeController.h"

@@ -5,7 +5,7 @@
 
 #include "Quillhive/Editor/QHEditorViewController.h"
 
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"

@@ -13,7 +13,7 @@
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
 #include "Quillhive/Editor/QHFocusModeController.h"
 #include "Quillhive/Editor/QHPartsOfSpeechController.h"

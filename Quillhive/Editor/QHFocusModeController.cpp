@@ -5,7 +5,7 @@
 #include "QHPlatform/QHTextAttributes.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Editor/QHPartsOfSpeechController.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorLayout/macOSMarkupRenderer.h"

@@ -3,7 +3,7 @@
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/Rendering/QHInlineKeys.h"
 #include "QHPlatform/QHTextAttributes.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorLayout/macOSMarkupRenderer.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"

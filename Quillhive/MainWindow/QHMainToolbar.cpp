@@ -5,7 +5,7 @@
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/Documents/QHDocument.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/MainWindow/QHEditorPane.h"

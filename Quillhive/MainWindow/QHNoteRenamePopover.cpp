@@ -3,7 +3,7 @@
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHPlatform/QHError.h"
 #include "Quillhive/Documents/QHDocument.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHPopover.h"
 

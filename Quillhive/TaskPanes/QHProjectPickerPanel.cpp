@@ -6,7 +6,7 @@
 #include "QHPlatform/QHNameOrder.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUnicode.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHTextPrompt.h"
 

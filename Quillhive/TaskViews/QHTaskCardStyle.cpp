@@ -1,6 +1,6 @@
 #include "QHTaskCardStyle.h"
 
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 

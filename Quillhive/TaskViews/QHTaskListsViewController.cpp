@@ -8,7 +8,7 @@
 #include "QHPlatform/QHUuidText.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/TaskViews/QHTaskCardStyle.h"

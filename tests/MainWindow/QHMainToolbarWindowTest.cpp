@@ -6,7 +6,7 @@
 #include "Quillhive/DocList/QHDocListContainerViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Commands/QHMenuText.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHEditorPane.h"

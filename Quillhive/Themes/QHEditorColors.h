@@ -1,6 +1,7 @@
 #pragma once
-// The system colours the editor pane draws its banners, placeholders, flash and toast with: one
-// table for a light editor background and one for a dark one, chosen by the theme's background.
+// The system colours the editor pane, the task views and the pickers draw their banners,
+// placeholders, marks and rows with: one table for a light editor background and one for a dark
+// one, chosen by the theme's background.
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "Quillhive/Editor/QHEditorColors.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 
 #include "Quillhive/Themes/QHTheme.h"
 
