@@ -201,6 +201,14 @@ void QHTaskFileMap::appendEntry(const Entry &entry)
     m_frontMatterDirty = true;
 }
 
+void QHTaskFileMap::addFolded(qint64 index)
+{
+    if (!m_qhFoldedLine || m_foldedIndices.contains(index))
+        return;
+    m_foldedIndices.insert(std::lower_bound(m_foldedIndices.begin(), m_foldedIndices.end(), index), index);
+    m_frontMatterDirty = true;
+}
+
 void QHTaskFileMap::sortEntries()
 {
     std::stable_sort(

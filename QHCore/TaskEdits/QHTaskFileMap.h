@@ -62,6 +62,8 @@ public:
     void appendEntry(const Entry &entry);
     void sortEntries();
     const QList<qint64> &foldedIndices() const { return m_foldedIndices; }
+    // Folds the body line, when the front matter has a "qh-folded:" line to record it.
+    void addFolded(qint64 index);
     // The note's id from its "id:" line.
     std::optional<QUuid> noteID() const { return m_noteID; }
     // File lines of the "qh-" lines as read.

@@ -1,4 +1,5 @@
 #include "QHTaskFileSurgeon.h"
+#include "QHTaskFileSurgeonPath.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
@@ -28,9 +29,43 @@ Q_LOGGING_CATEGORY(qhTaskEditsLog, "com.quillhive.TaskEdits", QtInfoMsg)
 
 const QString QHTaskFileSurgeon::readOnlyReason = QStringLiteral("the collection is read-only.");
 
+QObject *QHTaskFileSurgeonPath::mainContext()
+{
+    static QPointer<QObject> context;
+    if (!context)
+        context = new QObject(QCoreApplication::instance());
+    return context;
+}
+
+std::optional<QByteArray> QHTaskFileSurgeonPath::encoded(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray data = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return data;
+}
+
+void QHTaskFileSurgeonPath::syncNoteTasks(const QString &path, const QHTaskFileMap &map)
+{
+    if (!map.noteID() || (!map.qhTasksLine() && map.entries().isEmpty()))
+        return;
+    const std::optional<QHCollectionRecord> record = QHCollectionStore::shared().collectionContaining(path);
+    if (!record)
+        return;
+    try {
+        const QString body = map.lines().mid(map.bodyStart()).join(u'\n');
+        QHTaskCacheSync::syncTasks(*map.noteID(), record->id, body, map.frontMatterEntries(), map.taskDates());
+    } catch (const std::exception &error) {
+        qCWarning(qhTaskEditsLog) << "task rows not synced for" << path << error.what();
+    }
+}
+
 namespace {
 
 using Surgeon = QHTaskFileSurgeon;
+using QHTaskFileSurgeonPath::encoded;
+using QHTaskFileSurgeonPath::mainContext;
 
 struct Outcome {
     bool written = false;
@@ -71,15 +106,6 @@ Surgeon::DownloadWaiter &downloadWaiter()
 {
     static Surgeon::DownloadWaiter waiter;
     return waiter;
-}
-
-// The object on whose thread results and completions arrive.
-QObject *mainContext()
-{
-    static QPointer<QObject> context;
-    if (!context)
-        context = new QObject(QCoreApplication::instance());
-    return context;
 }
 
 // Runs the completion in a later turn with the statics telling its outcome.
@@ -127,13 +153,14 @@ void endTurn(const QString &key)
     QMetaObject::invokeMethod(mainContext(), std::move(next), Qt::QueuedConnection);
 }
 
-std::optional<QByteArray> encoded(const QString &text)
+// Takes the turns of the keys from `next` on, one after another, then proceeds.
+void takeTurns(const QStringList &keys, qsizetype next, std::function<void()> proceed)
 {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    QByteArray data = encoder.encode(text);
-    if (encoder.hasError())
-        return std::nullopt;
-    return data;
+    if (next == keys.size()) {
+        proceed();
+        return;
+    }
+    waitForTurn(keys.at(next), [keys, next, proceed = std::move(proceed)] { takeTurns(keys, next + 1, proceed); });
 }
 
 std::unique_ptr<QHModelContext> indexContext(const std::optional<QUuid> &collectionID)
@@ -167,15 +194,8 @@ void updateRow(const QString &path, const std::optional<QUuid> &collectionID, co
 void updateIndex(const QString &path, const Surgeon::Edit &edit, const QHTaskFileMap &map)
 {
     updateRow(path, edit.indexCollectionID, edit.updateIndex, map);
-    const std::optional<QHCollectionRecord> record = QHCollectionStore::shared().collectionContaining(path);
-    if (!map.taskLinesChanged() || !map.qhTasksLine() || !map.noteID() || !record)
-        return;
-    try {
-        const QString body = map.lines().mid(map.bodyStart()).join(u'\n');
-        QHTaskCacheSync::syncTasks(*map.noteID(), record->id, body, map.frontMatterEntries(), map.taskDates());
-    } catch (const std::exception &error) {
-        qCWarning(qhTaskEditsLog) << "task rows not synced for" << path << error.what();
-    }
+    if (map.taskLinesChanged() && map.qhTasksLine())
+        QHTaskFileSurgeonPath::syncNoteTasks(path, map);
 }
 
 // Waits for the file, then reads, changes and writes it inside one coordinated write. Pool.
@@ -488,4 +508,39 @@ void QHTaskFileSurgeon::updateIndexedStatus(
     } else if (status != 3 && task->dateCompleted()) {
         task->setDateCompleted(std::nullopt);
     }
+}
+
+void QHTaskFileSurgeon::withTurns(QStringList keys, std::function<void(std::function<void()> release)> proceed)
+{
+    keys.sort();
+    keys.removeDuplicates();
+    const auto release = [keys] {
+        for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+            endTurn(*key);
+    };
+    takeTurns(keys, 0, [release, proceed = std::move(proceed)] { proceed(release); });
+}
+
+QHTaskFileSurgeon::PrepareForWrite QHTaskFileSurgeonPath::prepareForWrite()
+{
+    return state().prepareForWrite;
+}
+
+QHTaskFileSurgeon::DownloadWaiter QHTaskFileSurgeonPath::downloadWaiter()
+{
+    return ::downloadWaiter();
+}
+
+QHTaskFileSurgeon::DownloadWait QHTaskFileSurgeonPath::waitForDownload(
+    const QString &path, const QHTaskFileSurgeon::DownloadWaiter &waiter)
+{
+    return waiter ? waiter(path, Surgeon::downloadWaitLimit)
+                  : QHFileAvailability::waitForDownload(path, Surgeon::downloadWaitLimit);
+}
+
+void QHTaskFileSurgeonPath::report(
+    const std::optional<QString> &reason, const std::optional<QHTaskFileSurgeon::DownloadWait> &notDownloaded)
+{
+    state().lastFailureReason = reason;
+    state().lastNotDownloaded = notDownloaded;
 }

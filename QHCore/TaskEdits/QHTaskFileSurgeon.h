@@ -17,7 +17,9 @@
 
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/TaskEdits/QHTaskFileMap.h"
+#include "QHCore/TaskEdits/QHTaskMove.h"
 #include "QHCore/Tasks/QHTaskRepeat.h"
+#include "QHPlatform/QHError.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -29,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 class QHModelContext;
 class QHTask;
@@ -157,6 +160,105 @@ public:
     // Removes the task's line and everything under it, and the task rows of every task removed.
     static void deleteTask(const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex, Completion done);
     static void deleteTask(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex, Completion done);
+
+    // ---- Moving and adding tasks ----
+    // A task travels with its block: its line, the comment lines under it and every deeper line
+    // (subtasks with their comments), and with the ids, folds and created days the source's front
+    // matter records for those lines.
+    //
+    // Why a move or an add cannot be made; thrown by moveTaskInFiles.
+    class MoveRefusal : public QHError {
+    public:
+        explicit MoveRefusal(QString reason)
+            : reason(std::move(reason))
+        {
+        }
+        QString errorDescription() const override { return reason; }
+        friend bool operator==(const MoveRefusal &a, const MoveRefusal &b) { return a.reason == b.reason; }
+        QString reason;
+    };
+    static const QString alreadyInNoteReason;
+    static const QString notSavedByUsMoveReason;
+    static const QString notSavedByUsAddReason;
+    static const QString alreadyHasTaskReason;
+    static const QString headingGoneReason;
+    static const QString inBothNotesReason;
+
+    // A task entry of the block: its line's distance from the task line, and its id.
+    struct Carried {
+        qint64 offset = 0;
+        QUuid id;
+        friend bool operator==(const Carried &, const Carried &) = default;
+    };
+    struct MovedMaps {
+        FileMap source;
+        FileMap destination;
+        // The task line's body line in the source before the move.
+        qint64 formerBodyLine = 0;
+        // In the order of the source's entries.
+        QList<Carried> carried;
+    };
+    // The block of the task (by id, else by the fallback body line) taken out of the source text
+    // and put at the place in the destination text, both front matters rewritten. The task line
+    // lands without its indentation; its sub-lines keep their depth relative to it. Refused
+    // (first match wins) when the task is not found, the destination has no front matter, it
+    // already has one of the block's ids, or the place is a heading it lacks.
+    static std::variant<MovedMaps, MoveRefusal> moveInMaps(const QString &sourceText, const QString &destinationText,
+        const std::optional<QUuid> &taskID, qint64 fallbackParagraphIndex, const QHTaskMovePlace &place);
+    // The file line at which lines inserted at the place go: after the last line of content of
+    // the note or of the heading's section (trailing blank and tag-only lines stay below); none
+    // for a heading the map does not have.
+    static std::optional<qsizetype> landingLine(const QHTaskMovePlace &place, const FileMap &map);
+    // Inserts the lines before file line `at`, gives the carried ids entries at their offsets
+    // (with their created days from the source's dates, when given) and folds the lines at the
+    // fold offsets when the map's front matter records folds.
+    static void insertLines(const QStringList &lines, qsizetype at, const QList<Carried> &carried,
+        const QList<qint64> &foldOffsets, const QHTaskCreatedDates *sourceDates, FileMap &into);
+    // Words that are all tags ("#work #home"), of a line trimmed of spaces and tabs.
+    static bool isTagOnlyLine(QStringView trimmed);
+
+    struct MoveResult {
+        QString source;
+        // Where the task line stood; the place bodyLine(formerBodyLine) moves it back.
+        qint64 formerBodyLine = 0;
+        // The ids that moved, in the source's order; the given task id when none did.
+        QList<QUuid> movedIDs;
+        friend bool operator==(const MoveResult &, const MoveResult &) = default;
+    };
+    using MoveCompletion = std::function<void(const std::optional<MoveResult> &result)>;
+    // Moves the task's block into the destination note, like every edit (the reports tell why
+    // nothing came back): the two files' turns are taken in ascending order of their coordination
+    // keys, both are read and held, the destination is written first and then the source, each
+    // only while it holds what was read. When the source cannot be written the destination gets
+    // its text back; when even that fails the task is in both notes and the reason says so. The
+    // index follows both notes. A fallback line of -1 is none.
+    static void moveTask(const QString &source, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const QString &destination, const QHTaskMovePlace &place, MoveCompletion done);
+    static void moveTask(const QUuid &noteID, const QUuid &taskID, qint64 fallbackParagraphIndex,
+        const QString &destination, const QHTaskMovePlace &place, MoveCompletion done);
+    using AddCompletion = std::function<void(const std::optional<QUuid> &taskID)>;
+    // Adds a task line (and the lines after it, such as its comments) at the place, with a new id
+    // and today's created day; answers that id.
+    static void addTask(const QString &text, const QString &destination, const QHTaskMovePlace &place,
+        AddCompletion done);
+    // The same move for a program without the application's edit turns: under the coordinated
+    // write of both files alone, with no hook, download wait, index update or notification.
+    // Answers the moved ids (none when no entry moved and no task id was given); throws
+    // MoveRefusal, or the collection's read-only error.
+    static QList<QUuid> moveTaskInFiles(const QString &source, const std::optional<QUuid> &taskID,
+        qint64 fallbackParagraphIndex, const QString &destination, const QHTaskMovePlace &place);
+
+    // Runs on the pool after a move wrote the destination and before it writes the source (none
+    // for nothing): a test's other program acting in between.
+    using BetweenMoveWrites = std::function<void(const QString &source, const QString &destination)>;
+    static void setBetweenMoveWritesForTesting(BetweenMoveWrites hook);
+
+    // ---- Turns ----
+    // Runs `proceed` holding the turns of the files of the coordination keys, taken one after
+    // another in ascending order so that two edits of the same files never wait on each other.
+    // `proceed` must call `release` exactly once, which gives them back in the reverse order.
+    // Main thread.
+    static void withTurns(QStringList keys, std::function<void(std::function<void()> release)> proceed);
 
     // ---- The edit path ----
     // What an edit did to the map.
