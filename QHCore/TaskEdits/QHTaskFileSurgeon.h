@@ -239,8 +239,8 @@ public:
     using AddCompletion = std::function<void(const std::optional<QUuid> &taskID)>;
     // Adds a task line (and the lines after it, such as its comments) at the place, with a new id
     // and today's created day; answers that id.
-    static void addTask(const QString &text, const QString &destination, const QHTaskMovePlace &place,
-        AddCompletion done);
+    static void addTask(
+        const QString &text, const QString &destination, const QHTaskMovePlace &place, AddCompletion done);
     // The same move for a program without the application's edit turns: under the coordinated
     // write of both files alone, with no hook, download wait, index update or notification.
     // Answers the moved ids (none when no entry moved and no task id was given); throws

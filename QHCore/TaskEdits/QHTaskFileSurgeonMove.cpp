@@ -56,9 +56,8 @@ void coordinateBoth(const QString &source, const QString &destination, const Key
 {
     const bool sourceFirst = keys.source < keys.destination;
     QHNoteFileService::coordinateWrite(sourceFirst ? source : destination, [&](const QString &first) {
-        QHNoteFileService::coordinateWrite(sourceFirst ? destination : source, [&](const QString &second) {
-            accessor(sourceFirst ? first : second, sourceFirst ? second : first);
-        });
+        QHNoteFileService::coordinateWrite(sourceFirst ? destination : source,
+            [&](const QString &second) { accessor(sourceFirst ? first : second, sourceFirst ? second : first); });
     });
 }
 
@@ -94,7 +93,8 @@ FileMove moveFiles(const QString &source, const QString &destination, const Keys
                     return;
                 }
                 Surgeon::MovedMaps &maps = std::get<Surgeon::MovedMaps>(outcome);
-                const std::optional<QByteArray> destinationData = QHTaskFileSurgeonPath::encoded(maps.destination.text());
+                const std::optional<QByteArray> destinationData
+                    = QHTaskFileSurgeonPath::encoded(maps.destination.text());
                 const std::optional<QByteArray> sourceData = QHTaskFileSurgeonPath::encoded(maps.source.text());
                 const std::optional<QByteArray> destinationBefore = QHTaskFileSurgeonPath::encoded(destinationText);
                 if (!destinationData || !sourceData || !destinationBefore)
@@ -145,8 +145,8 @@ void followInIndex(const QString &source, const QString &destination, const QUui
             ids.append(carried.id);
         try {
             const auto record = QHCollectionStore::shared().collectionContaining(source);
-            const auto context = record ? QHModelContainer::shared().newContext(record->id)
-                                        : QHModelContainer::shared().newContext();
+            const auto context
+                = record ? QHModelContainer::shared().newContext(record->id) : QHModelContainer::shared().newContext();
             Surgeon::deleteIndexedTasks(*context, ids);
             context->save();
         } catch (const std::exception &error) {
@@ -307,8 +307,8 @@ void QHTaskFileSurgeon::addTask(
                 const auto finish = [release, done](const Added &added) {
                     release();
                     QHPendingNoteChanges::end();
-                    deliver<Answer>(done, added.id,
-                        added.id ? std::nullopt : std::optional<QString>(added.reason), added.notDownloaded);
+                    deliver<Answer>(done, added.id, added.id ? std::nullopt : std::optional<QString>(added.reason),
+                        added.notDownloaded);
                 };
                 prepareAll({ destination }, [=](bool mayWrite) {
                     if (!mayWrite) {

@@ -15,7 +15,8 @@ const QString QHTaskFileSurgeon::notSavedByUsAddReason
     = QStringLiteral("that note hasn't been saved by Quillhive yet. Open it once, then add the task.");
 const QString QHTaskFileSurgeon::alreadyHasTaskReason = QStringLiteral("that note already has this task.");
 const QString QHTaskFileSurgeon::headingGoneReason = QStringLiteral("that heading isn't in the note any more.");
-const QString QHTaskFileSurgeon::inBothNotesReason = QStringLiteral("the task is now in both notes; remove one of them.");
+const QString QHTaskFileSurgeon::inBothNotesReason
+    = QStringLiteral("the task is now in both notes; remove one of them.");
 
 namespace {
 

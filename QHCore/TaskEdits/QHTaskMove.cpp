@@ -10,7 +10,8 @@ namespace {
 
 QString recentKey(const std::optional<QUuid> &collectionID)
 {
-    return QStringLiteral("QHTaskMoveRecent.") + (collectionID ? QHUuidText::canonical(*collectionID) : QStringLiteral("none"));
+    return QStringLiteral("QHTaskMoveRecent.")
+        + (collectionID ? QHUuidText::canonical(*collectionID) : QStringLiteral("none"));
 }
 
 } // namespace
@@ -52,7 +53,8 @@ QList<QHTaskMove::Heading> QHTaskMove::headingsInBody(const QString &body)
 QList<QUuid> QHTaskMove::recentDestinations(const std::optional<QUuid> &collectionID)
 {
     QList<QUuid> ids;
-    for (const QString &text : QHUserDefaults::standard().stringListForKey(recentKey(collectionID)).value_or(QStringList())) {
+    for (const QString &text :
+        QHUserDefaults::standard().stringListForKey(recentKey(collectionID)).value_or(QStringList())) {
         if (const std::optional<QUuid> id = QHUuidText::parse(text))
             ids.append(*id);
     }

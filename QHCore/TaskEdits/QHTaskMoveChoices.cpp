@@ -32,8 +32,8 @@ Note noteOf(const QHNote &row)
 }
 
 // Appends the group of the candidates not yet taken nor archived, at most `limit` (0: no limit).
-void addGroup(QList<Group> &groups, const QString &title, const QList<Note> &candidates, int limit,
-    QSet<QUuid> &taken, const QSet<QUuid> &archived)
+void addGroup(QList<Group> &groups, const QString &title, const QList<Note> &candidates, int limit, QSet<QUuid> &taken,
+    const QSet<QUuid> &archived)
 {
     QList<Note> picked;
     for (const Note &note : candidates) {
@@ -70,9 +70,8 @@ QList<Note> projectNotes(const QString &project, QHModelContext &context)
                 rows.append(note);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return a->modifiedDate() > b->modifiedDate();
-    });
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a->modifiedDate() > b->modifiedDate(); });
     QList<Note> notes;
     QSet<QUuid> seen;
     for (const auto &row : std::as_const(rows)) {
@@ -145,16 +144,16 @@ QSet<QUuid> archivedNoteIDs(QHModelContext &context)
 {
     QSet<QUuid> ids;
     try {
-        for (const auto &row : context.fetch<QHNote>({ QHPredicate::equal(QStringLiteral("status"), archivedStatus), {}, {} }))
+        for (const auto &row :
+            context.fetch<QHNote>({ QHPredicate::equal(QStringLiteral("status"), archivedStatus), {}, {} }))
             ids.insert(row->id());
     } catch (const std::exception &) {
     }
     return ids;
 }
 
-QList<Group> groups(const QString &query, const std::optional<QUuid> &fromNoteID,
-    const std::optional<QString> &project, const std::optional<QUuid> &collectionID, const QSet<QUuid> &archived,
-    QHModelContext &context)
+QList<Group> groups(const QString &query, const std::optional<QUuid> &fromNoteID, const std::optional<QString> &project,
+    const std::optional<QUuid> &collectionID, const QSet<QUuid> &archived, QHModelContext &context)
 {
     QList<Group> result;
     QSet<QUuid> taken;
@@ -167,8 +166,8 @@ QList<Group> groups(const QString &query, const std::optional<QUuid> &fromNoteID
         return result;
     }
     if (project && !project->isEmpty())
-        addGroup(result, QStringLiteral("In its project, ") + *project, projectNotes(*project, context),
-            projectLimit, taken, archived);
+        addGroup(result, QStringLiteral("In its project, ") + *project, projectNotes(*project, context), projectLimit,
+            taken, archived);
     addGroup(result, QStringLiteral("Recent"), recentNotes(collectionID, context), 0, taken, archived);
     result.append(Group::newNote(QString()));
     addGroup(result, QStringLiteral("All notes"), titledNotes(QString(), fromNoteID, context), 0, taken, archived);

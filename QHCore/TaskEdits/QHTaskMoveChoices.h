@@ -47,8 +47,7 @@ inline constexpr int listLimit = 50;
 QSet<QUuid> archivedNoteIDs(QHModelContext &context);
 // The groups in the order they are shown; always holds the new-note entry. Errors of the store
 // count as nothing found.
-QList<Group> groups(const QString &query, const std::optional<QUuid> &fromNoteID,
-    const std::optional<QString> &project, const std::optional<QUuid> &collectionID, const QSet<QUuid> &archived,
-    QHModelContext &context);
+QList<Group> groups(const QString &query, const std::optional<QUuid> &fromNoteID, const std::optional<QString> &project,
+    const std::optional<QUuid> &collectionID, const QSet<QUuid> &archived, QHModelContext &context);
 
 } // namespace QHTaskMoveChoices

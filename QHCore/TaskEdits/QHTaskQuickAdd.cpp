@@ -85,12 +85,14 @@ QString startingBody(const QDateTime &day, const QString &collectionRoot, const 
         const auto context
             = record ? QHModelContainer::shared().newContext(record->id) : QHModelContainer::shared().newContext();
         try {
-            tasks = context->fetch<QHTask>({ QHPredicate::equal(QStringLiteral("isComplete"), false), {}, std::nullopt });
+            tasks
+                = context->fetch<QHTask>({ QHPredicate::equal(QStringLiteral("isComplete"), false), {}, std::nullopt });
         } catch (const std::exception &) {
         }
         if (seed == QHDailyNoteService::DailySeed::overdueTasksAndActivity) {
             try {
-                notes = context->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("isTrashed"), false), {}, std::nullopt });
+                notes = context->fetch<QHNote>(
+                    { QHPredicate::equal(QStringLiteral("isTrashed"), false), {}, std::nullopt });
             } catch (const std::exception &) {
             }
         }

@@ -76,7 +76,8 @@ TEST(TaskMoveChoices, GroupsForASearchAndForNone)
         [](QHNote &note) { note.setDailyDate(QDateTime(QDate(2025, 1, 2), QTime(0, 0), Qt::UTC)); });
     add(QStringLiteral("Fileless garden"), QStringLiteral("projects/garden"),
         [](QHNote &note) { note.setFileURL(std::nullopt); });
-    add(QStringLiteral("Trashed garden"), QStringLiteral("projects/garden"), [](QHNote &note) { note.setIsTrashed(true); });
+    add(QStringLiteral("Trashed garden"), QStringLiteral("projects/garden"),
+        [](QHNote &note) { note.setIsTrashed(true); });
     add(QStringLiteral("Inbox"), {});
     add(QStringLiteral("Shed"), {});
     add(QStringLiteral("Source garden"), QStringLiteral("projects/garden"));
@@ -97,21 +98,22 @@ TEST(TaskMoveChoices, GroupsForASearchAndForNone)
     };
     const Case cases[] = {
         { "no search, with a project", QString(), QStringLiteral("#Garden"), collection,
-            { "In its project, #Garden: Roses, Garden 8, Garden 7, Garden 6, Garden 5, Garden 4", "Recent: Inbox, Garden 2",
-                "+", "All notes: Shed, Gardening, Garden 3, Garden 1" } },
+            { "In its project, #Garden: Roses, Garden 8, Garden 7, Garden 6, Garden 5, Garden 4",
+                "Recent: Inbox, Garden 2", "+", "All notes: Shed, Gardening, Garden 3, Garden 1" } },
         { "blank search, no project, another collection's recents", QStringLiteral(" \t "), std::nullopt,
             QUuid::createUuid(),
             { "+",
                 "All notes: Shed, Inbox, Gardening, Roses, Garden 8, Garden 7, Garden 6, Garden 5, Garden 4, Garden 3, "
                 "Garden 2, Garden 1" } },
         { "a search", QStringLiteral("  garden "), QStringLiteral("garden"), collection,
-            { "Notes: Gardening, Garden 8, Garden 7, Garden 6, Garden 5, Garden 4, Garden 3, Garden 2, Garden 1", "+garden" } },
+            { "Notes: Gardening, Garden 8, Garden 7, Garden 6, Garden 5, Garden 4, Garden 3, Garden 2, Garden 1",
+                "+garden" } },
         { "a search that finds nothing", QStringLiteral("zzz"), std::nullopt, collection, { "+zzz" } },
     };
     for (const Case &c : cases) {
         const auto fresh = notes.collection.context();
-        EXPECT_EQ(shown(QHTaskMoveChoices::groups(c.query, ids.value(QStringLiteral("Source garden")), c.project,
-                      c.collection, archived, *fresh)),
+        EXPECT_EQ(shown(QHTaskMoveChoices::groups(
+                      c.query, ids.value(QStringLiteral("Source garden")), c.project, c.collection, archived, *fresh)),
             c.expected)
             << c.name;
     }

@@ -36,7 +36,8 @@ struct Moved {
 };
 
 // Starts a move and runs the event loop until its completion ran.
-std::shared_ptr<Moved> startMove(const QString &source, const QUuid &task, const QString &destination, const Place &place)
+std::shared_ptr<Moved> startMove(
+    const QString &source, const QUuid &task, const QString &destination, const Place &place)
 {
     auto moved = std::make_shared<Moved>();
     Surgeon::moveTask(source, task, -1, destination, place, [moved](const std::optional<Surgeon::MoveResult> &result) {
@@ -103,9 +104,11 @@ TEST(TaskMoveFiles, ABlockMovesWithItsCommentsSubtaskFoldAndDays)
     for (const Case c : { Case { "to-folds.md", "to-folds-moved.md" }, Case { "to-plain.md", "to-plain-moved.md" } }) {
         Notes notes;
         const QString source = notes.place(QStringLiteral("move/from.md"), QStringLiteral("from.md"));
-        const QString destination = notes.place(QStringLiteral("move/") + QLatin1String(c.destination),
-            QLatin1String(c.destination));
-        const QUuid destinationNote = *QHTaskFileMap(QString::fromUtf8(fixture(QStringLiteral("move/") + QLatin1String(c.destination)))).noteID();
+        const QString destination
+            = notes.place(QStringLiteral("move/") + QLatin1String(c.destination), QLatin1String(c.destination));
+        const QUuid destinationNote
+            = *QHTaskFileMap(QString::fromUtf8(fixture(QStringLiteral("move/") + QLatin1String(c.destination))))
+                   .noteID();
         ASSERT_EQ(noteOfTask(notes, bookFlights), fromNote);
 
         const Moved moved = move(source, bookFlights, destination, trip);
@@ -181,7 +184,9 @@ TEST(TaskMoveFiles, ASourceThatCannotBeWrittenGivesTheDestinationItsTextBack)
         EXPECT_EQ(QHTest::readFile(destination), otherDestination) << c.name;
         EXPECT_TRUE(otherDestination.contains("- [ ] Book flights")) << c.name;
         // Both notes' task rows are read again from what their files hold.
-        EXPECT_EQ(notesOfTasks(notes, QHPredicate::equal(QStringLiteral("text"), QStringLiteral("Book flights"))), QSet<QUuid>({ fromNote, id("7B000000-0000-4000-8000-000000000000") })) << c.name;
+        EXPECT_EQ(notesOfTasks(notes, QHPredicate::equal(QStringLiteral("text"), QStringLiteral("Book flights"))),
+            QSet<QUuid>({ fromNote, id("7B000000-0000-4000-8000-000000000000") }))
+            << c.name;
     }
 }
 
@@ -239,8 +244,8 @@ TEST(TaskMoveFiles, AddingATaskToANote)
     const Case refusals[] = {
         { "no checkbox", QStringLiteral("Call Ann"), destination, Place::end(), QHNoteWriteReport::notWrittenReason },
         { "no front matter", QStringLiteral("- [ ] Call Ann"), bare, Place::end(), Surgeon::notSavedByUsAddReason },
-        { "no such heading", QStringLiteral("- [ ] Call Ann"), destination, Place::section(2, QStringLiteral("Trip"), 0),
-            Surgeon::headingGoneReason },
+        { "no such heading", QStringLiteral("- [ ] Call Ann"), destination,
+            Place::section(2, QStringLiteral("Trip"), 0), Surgeon::headingGoneReason },
     };
     const auto add = [](const QString &text, const QString &path, const Place &place) {
         std::optional<std::optional<QUuid>> answer;
@@ -268,8 +273,9 @@ TEST(TaskMoveFiles, AddingATaskToANote)
     QList<std::pair<qint64, QUuid>> entries;
     for (const auto &entry : map.entries())
         entries.append({ entry.index, entry.id });
-    EXPECT_EQ(entries, (QList<std::pair<qint64, QUuid>> { { 1, id("7C000001-0000-4000-8000-000000000001") },
-                           { 2, *added }, { 6, id("7C000002-0000-4000-8000-000000000002") } }));
+    EXPECT_EQ(entries,
+        (QList<std::pair<qint64, QUuid>> { { 1, id("7C000001-0000-4000-8000-000000000001") }, { 2, *added },
+            { 6, id("7C000002-0000-4000-8000-000000000002") } }));
     const QString today = QHDateOnly::localString(QDateTime::currentDateTime());
     EXPECT_TRUE(map.lines().join(u'\n').contains(QHTaskCreatedDates::key(*added) + u':' + today));
     ASSERT_TRUE(notes.row(*added));
@@ -315,7 +321,8 @@ TEST(TaskMoveFiles, QuickAddsLandAtTheEndOfTheDailyNote)
     QHTest::writeFile(daily, QHTest::readFile(daily) + "last words");
     EXPECT_EQ(quickAdd(QStringLiteral("Post letter"), day, root), QHTaskQuickAdd::Outcome::added(daily));
     text = QString::fromUtf8(QHTest::readFile(daily));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("- [ ] Buy stamps\nlast words\n- [ ] Post letter\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("- [ ] Buy stamps\nlast words\n- [ ] Post letter\n")))
+        << text.toStdString();
 
     Surgeon::setPrepareForWrite([](const QString &, Surgeon::Answer answer) { answer(false); });
     EXPECT_EQ(quickAdd(QStringLiteral("Later"), day, root),

@@ -176,8 +176,8 @@ TEST(TaskMove, RecentDestinationsPerCollection)
 
     // Without a collection: its own list, every collection's left alone.
     QHTaskMove::remember(c, std::nullopt);
-    EXPECT_EQ(defaults.stringListForKey(QStringLiteral("QHTaskMoveRecent.none")),
-        QStringList({ QHUuidText::canonical(c) }));
+    EXPECT_EQ(
+        defaults.stringListForKey(QStringLiteral("QHTaskMoveRecent.none")), QStringList({ QHUuidText::canonical(c) }));
     EXPECT_EQ(QHTaskMove::recentDestinations(collection), QList<QUuid>({ b, a }));
     EXPECT_EQ(QHTaskMove::recentDestinations(other), QList<QUuid>({ e }));
 }
@@ -199,10 +199,9 @@ TEST(TaskMove, BlocksLandAtTheirPlaceOrAreRefused)
     const QStringList destinationFM = lines({ "id: 22222222-0000-4000-8000-000000000000" });
     const QUuid taskA = id("A0000001-0000-4000-8000-000000000001");
     const QStringList taskSource = lines({ "- [ ] A", "> first", "\t- [ ] sub", "\t> note", "", "- [ ] B" });
-    const QString withEntry
-        = note(lines({ "id: 11111111-0000-4000-8000-000000000000",
-                   "qh-tasks: 0:A0000001-0000-4000-8000-000000000001" }),
-            taskSource);
+    const QString withEntry = note(
+        lines({ "id: 11111111-0000-4000-8000-000000000000", "qh-tasks: 0:A0000001-0000-4000-8000-000000000001" }),
+        taskSource);
     struct Case {
         const char *name;
         QString source;
@@ -291,7 +290,7 @@ TEST(TaskMove, EntriesTravelWithTheBlock)
         lines({ "Intro", "- [ ] A", "\t- [ ] sub", "- [ ] B", "- [ ] C" }));
     // Entries out of line order: the carried ones keep the source's entry order.
     const QString reordered = QString(source).replace(QStringLiteral("1:B0000001-0000-4000-8000-000000000001,"
-                                                                   "2:B0000002-0000-4000-8000-000000000002"),
+                                                                     "2:B0000002-0000-4000-8000-000000000002"),
         QStringLiteral("2:B0000002-0000-4000-8000-000000000002,1:B0000001-0000-4000-8000-000000000001"));
     ASSERT_NE(reordered, source);
     const QString destination = note(lines({ "id: 22222222-0000-4000-8000-000000000000",
@@ -310,8 +309,9 @@ TEST(TaskMove, EntriesTravelWithTheBlock)
     QList<std::pair<qint64, QUuid>> entries;
     for (const auto &entry : moved.destination.entries())
         entries.append({ entry.index, entry.id });
-    EXPECT_EQ(entries, (QList<std::pair<qint64, QUuid>> { { 0, id("C0000001-0000-4000-8000-000000000001") }, { 1, b1 },
-                           { 2, b2 }, { 3, id("C0000002-0000-4000-8000-000000000002") } }));
+    EXPECT_EQ(entries,
+        (QList<std::pair<qint64, QUuid>> { { 0, id("C0000001-0000-4000-8000-000000000001") }, { 1, b1 }, { 2, b2 },
+            { 3, id("C0000002-0000-4000-8000-000000000002") } }));
     ASSERT_EQ(moved.source.entries().size(), 1);
     EXPECT_EQ(moved.source.entries().first().index, 2);
 
@@ -320,9 +320,9 @@ TEST(TaskMove, EntriesTravelWithTheBlock)
         << std::get<Surgeon::MoveRefusal>(fromReordered).reason.toStdString();
     EXPECT_EQ(std::get<Surgeon::MovedMaps>(fromReordered).carried, QList<Surgeon::Carried>({ { 1, b2 }, { 0, b1 } }));
 
-    const auto withoutEntry = Surgeon::moveInMaps(
-        note(lines({ "id: 11111111-0000-4000-8000-000000000000" }), lines({ "- [ ] A" })), destination, std::nullopt,
-        0, Place::end());
+    const auto withoutEntry
+        = Surgeon::moveInMaps(note(lines({ "id: 11111111-0000-4000-8000-000000000000" }), lines({ "- [ ] A" })),
+            destination, std::nullopt, 0, Place::end());
     const auto &bare = std::get<Surgeon::MovedMaps>(withoutEntry);
     EXPECT_TRUE(bare.carried.isEmpty());
     EXPECT_EQ(bare.destination.entries().size(), 2);
