@@ -3,24 +3,14 @@
 #include "QHCore/TaskLists/QHTaskListsDetail.h"
 #include "QHPlatform/QHUnicode.h"
 
+using QHTaskListsDetail::trimmedSpacesAndTabs;
+
 namespace QHTaskCardText {
 
 namespace {
 
 const QString repeatSymbol = QStringLiteral("repeat");
 const QString planSymbol = QStringLiteral("calendar.badge.clock");
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto spaceOrTab = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && spaceOrTab(text[start]))
-        ++start;
-    while (end > start && spaceOrTab(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 } // namespace
 

@@ -23,6 +23,9 @@ const Today &today(const QDateTime &now, const QHCalendar &calendar);
 // all day, today's from the cutoff on, a later one not yet.
 bool isOverdue(const QDateTime &due, const QDateTime &now, const QHCalendar &calendar);
 
+// The text without the spaces and tabs at its ends (the note format's own trim).
+QString trimmedSpacesAndTabs(const QString &text);
+
 // Plain string order: Unicode scalar values of the canonical forms, case-sensitive.
 bool plainPrecedes(const QString &lhs, const QString &rhs);
 

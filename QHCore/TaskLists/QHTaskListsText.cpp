@@ -2,27 +2,14 @@
 
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/Properties/QHProjectTerms.h"
+#include "QHCore/TaskLists/QHTaskListsDetail.h"
 #include "QHCore/Tasks/QHTaskLine.h"
 
 #include <QRegularExpression>
 
+using QHTaskListsDetail::trimmedSpacesAndTabs;
+
 namespace {
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpaceOrTab(text.at(start)))
-        ++start;
-    while (end > start && isSpaceOrTab(text.at(end - 1)))
-        --end;
-    return start == 0 && end == text.size() ? text : text.mid(start, end - start);
-}
 
 // The two patterns over the current keywords. They are compiled again only when the keywords
 // change, so a changed project word still takes effect at once.
@@ -205,4 +192,16 @@ std::optional<QHTaskLists::Context> QHTaskLists::context(
         }
     }
     return result;
+}
+
+QString QHTaskListsDetail::trimmedSpacesAndTabs(const QString &text)
+{
+    const auto isSpaceOrTab = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isSpaceOrTab(text.at(start)))
+        ++start;
+    while (end > start && isSpaceOrTab(text.at(end - 1)))
+        --end;
+    return start == 0 && end == text.size() ? text : text.mid(start, end - start);
 }
