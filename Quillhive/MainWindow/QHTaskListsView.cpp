@@ -26,6 +26,12 @@ QHTaskWindows::BindSheetMaker &bindSheetMaker()
     return maker;
 }
 
+QHTaskWindows::TaskMovePanel &taskMovePanel()
+{
+    static QHTaskWindows::TaskMovePanel show;
+    return show;
+}
+
 } // namespace
 
 void QHTaskListsView::setMaker(Maker maker)
@@ -87,4 +93,20 @@ QWidget *QHTaskWindows::makeBindSheet(const std::optional<QString> &initialTag)
 bool QHTaskWindows::canMakeBindSheet()
 {
     return bool(bindSheetMaker());
+}
+
+void QHTaskWindows::setShowTaskMovePanel(TaskMovePanel show)
+{
+    taskMovePanel() = std::move(show);
+}
+
+void QHTaskWindows::showTaskMovePanel(const QHTaskListItem &item, QWidget *window)
+{
+    if (taskMovePanel())
+        taskMovePanel()(item, window);
+}
+
+bool QHTaskWindows::canShowTaskMovePanel()
+{
+    return bool(taskMovePanel());
 }

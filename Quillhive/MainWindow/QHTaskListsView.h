@@ -78,4 +78,9 @@ using BindSheetMaker = std::function<QWidget *(const std::optional<QString> &ini
 void setBindSheetMaker(BindSheetMaker maker);
 QWidget *makeBindSheet(const std::optional<QString> &initialTag);
 bool canMakeBindSheet();
+// The move panel of a task, shown on the window; it moves the task to the note the user picks.
+using TaskMovePanel = std::function<void(const QHTaskListItem &item, QWidget *window)>;
+void setShowTaskMovePanel(TaskMovePanel show);
+void showTaskMovePanel(const QHTaskListItem &item, QWidget *window);
+bool canShowTaskMovePanel();
 } // namespace QHTaskWindows

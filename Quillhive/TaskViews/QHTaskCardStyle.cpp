@@ -76,6 +76,26 @@ std::optional<QColor> priorityColor(qint64 priority, bool dark)
     return std::nullopt;
 }
 
+QIcon priorityIcon(qint64 priority)
+{
+    constexpr int side = 16;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(3.5, 3.5, side - 7, side - 7);
+    if (const std::optional<QColor> color = priorityColor(priority, isDark())) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*color);
+    } else {
+        painter.setPen(QPen(QHEditorColors::tertiaryLabel(), 1.2));
+        painter.setBrush(Qt::NoBrush);
+    }
+    painter.drawEllipse(circle);
+    painter.end();
+    return QIcon(pixmap);
+}
+
 const QFont &wordsFont()
 {
     static const QFont font = systemFont(15, QFont::Medium);

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QRectF>
 
 #include <optional>
@@ -27,6 +28,8 @@ QColor toneTextColor(Tone tone, bool dark);
 QColor toneFillColor(Tone tone, bool dark);
 // 1 blue, 2 yellow, 3 red as text colours; none otherwise.
 std::optional<QColor> priorityColor(qint64 priority, bool dark);
+// The menu image of a priority: a filled circle in its colour for 1 to 3, an outlined one for none.
+QIcon priorityIcon(qint64 priority);
 
 const QFont &wordsFont();
 const QFont &whereFont();

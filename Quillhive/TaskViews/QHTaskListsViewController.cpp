@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -372,6 +373,13 @@ void QHTaskListsViewController::build()
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    m_rowMenu = new QMenu(this);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        fillRowMenu(m_rowMenu, m_list->indexAt(at).row());
+        if (!m_rowMenu->isEmpty())
+            m_rowMenu->popup(m_list->viewport()->mapToGlobal(at));
+    });
 
     m_emptyLabel = new QLabel(this);
     m_emptyLabel->setWordWrap(true);
@@ -434,6 +442,9 @@ bool QHTaskListsViewController::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (watched == m_list && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             openSelectedTask();
+            return true;
+        } else if (watched == m_list && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) {
+            deleteSelectedTask();
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == m_list->viewport()) {
@@ -737,12 +748,15 @@ void QHTaskListsViewController::openRow(int row)
         delegate->openTaskNote(*task);
 }
 
-void QHTaskListsViewController::openSelectedTask()
+int QHTaskListsViewController::selectedRow() const
 {
     const QModelIndex current = m_list->currentIndex();
-    const std::optional<QHTaskListItem> task = current.isValid() && m_list->selectionModel()->isSelected(current)
-        ? item(current.row())
-        : std::nullopt;
+    return current.isValid() && m_list->selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
+void QHTaskListsViewController::openSelectedTask()
+{
+    const std::optional<QHTaskListItem> task = item(selectedRow());
     if (!task) {
         QApplication::beep();
         return;
@@ -1058,18 +1072,130 @@ void QHTaskListsViewController::refreshHeldTask(const QUuid &id, bool held)
 void QHTaskListsViewController::commitHeldStatus(const QHTaskListItem &item, int status, std::function<void(bool)> done)
 {
     m_hold.finish(item.id);
+    performEdit(QStringLiteral("change"), item, std::move(done),
+        [write = m_services.writeStatus, item, status](std::function<void(bool)> written) {
+            write(item, status, std::move(written));
+        });
+}
+
+// ---- Row commands ----
+
+void QHTaskListsViewController::performEdit(
+    const QString &title, const QHTaskListItem &item, std::function<void(bool)> completion, FileEdit edit)
+{
     QPointer<QHTaskListsViewController> self(this);
-    m_services.writeStatus(item, status, [self, item, done = std::move(done)](bool ok) {
-        done(ok);
+    edit([self, title, item, completion = std::move(completion)](bool ok) {
+        if (completion)
+            completion(ok);
         if (ok)
             return;
         const std::optional<QString> reason = QHTaskFileSurgeon::lastFailureReason();
         if (!reason)
             return;
-        QHNoteWriteReport report(QStringLiteral("change"));
+        QHNoteWriteReport report(title);
         report.fail(item.noteID, item.noteTitle, *reason);
         if (const auto &show = QHDocumentServices::shared().showReport)
             show(report, self ? self->window() : nullptr);
+    });
+}
+
+void QHTaskListsViewController::performRowEdit(const QHTaskListItem &item, FileEdit edit)
+{
+    m_hold.finish(item.id);
+    performEdit(QStringLiteral("change"), item, {}, std::move(edit));
+}
+
+QHTaskRowMenu::Actions QHTaskListsViewController::rowActions(const QHTaskListItem &item, int)
+{
+    using Surgeon = QHTaskFileSurgeon;
+    using Done = std::function<void(bool)>;
+    QPointer<QHTaskListsViewController> self(this);
+    QHTaskRowMenu::Actions actions;
+    actions.openInNote = [self, item] {
+        if (self && self->delegate)
+            self->delegate->openTaskNote(item);
+    };
+    if (QHTaskWindows::canShowTaskMovePanel()) {
+        actions.moveToNote = [self, item] {
+            if (!self || !self->window())
+                return;
+            self->m_hold.finishAll();
+            QHTaskWindows::showTaskMovePanel(item, self->window());
+        };
+    }
+    actions.schedule = [self, item](const std::optional<QDateTime> &day) {
+        if (self)
+            self->performRowEdit(item, [item, day](Done done) {
+                Surgeon::setScheduledDate(item.noteID, item.id, item.paragraphIndex, day, std::move(done));
+            });
+    };
+    actions.setDue = [self, item](const std::optional<QDateTime> &day) {
+        if (self)
+            self->performRowEdit(item, [item, day](Done done) {
+                Surgeon::setDueDate(item.noteID, item.id, item.paragraphIndex, day, std::move(done));
+            });
+    };
+    actions.setPriority = [self, item](int priority) {
+        if (self)
+            self->performRowEdit(item, [item, priority](Done done) {
+                Surgeon::setPriority(item.noteID, item.id, item.paragraphIndex, priority, std::move(done));
+            });
+    };
+    actions.setStatus = [self, item](int status) {
+        if (self)
+            self->performRowEdit(item, [write = self->m_services.writeStatus, item, status](Done done) {
+                write(item, status, std::move(done));
+            });
+    };
+    actions.deleteTask = [self, item] {
+        if (self)
+            self->deleteTask(item);
+    };
+    return actions;
+}
+
+void QHTaskListsViewController::fillRowMenu(QMenu *menu, int clickedRow)
+{
+    menu->clear();
+    const int row = clickedRow >= 0 ? clickedRow : selectedRow();
+    if (const std::optional<QHTaskListItem> task = item(row))
+        QHTaskRowMenu::menu(menu, *task, true, rowActions(*task, row));
+}
+
+void QHTaskListsViewController::deleteSelectedTask()
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    const std::optional<QHTaskListItem> task
+        = selected.size() == 1 ? item(selected.first().row()) : std::optional<QHTaskListItem>();
+    if (!task) {
+        QApplication::beep();
+        return;
+    }
+    deleteTask(*task);
+}
+
+void QHTaskListsViewController::deleteTask(const QHTaskListItem &item)
+{
+    QPointer<QHTaskListsViewController> self(this);
+    QHTaskDeletionPrompt::ask(item, window(), [self, item](QHTaskDeletionPrompt::Choice choice) {
+        if (self)
+            self->applyDeletionChoice(choice, item);
+    });
+}
+
+void QHTaskListsViewController::applyDeletionChoice(QHTaskDeletionPrompt::Choice choice, const QHTaskListItem &item)
+{
+    using Choice = QHTaskDeletionPrompt::Choice;
+    if (choice == Choice::keep)
+        return;
+    m_hold.finish(item.id);
+    if (choice == Choice::skip) {
+        performEdit(QStringLiteral("change"), item, {},
+            [write = m_services.writeStatus, item](std::function<void(bool)> done) { write(item, 3, std::move(done)); });
+        return;
+    }
+    performEdit(QStringLiteral("delete a task in"), item, {}, [item](std::function<void(bool)> done) {
+        QHTaskFileSurgeon::deleteTask(item.noteID, item.id, item.paragraphIndex, std::move(done));
     });
 }
 

@@ -2,7 +2,9 @@
 // The task lists of the Tasks entry: six tabs with counts, a find bar, and one list of the current
 // tab's rows (section headers that fold, task cards, "more" rows) painted by one delegate. A click
 // on a card's circle moves its status on through the status hold, which writes it three seconds
-// after the last click; a double click or Return opens the task in its note.
+// after the last click; a double click or Return opens the task in its note. A card's context
+// menu changes its dates, priority and status in its note at once, and Delete asks before it
+// deletes the selected task.
 // Main thread only.
 
 #include "QHCore/TaskEdits/QHTaskStatusHold.h"
@@ -12,6 +14,8 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/MainWindow/QHTaskListsView.h"
 #include "Quillhive/TaskViews/QHTaskCardLayout.h"
+#include "Quillhive/TaskViews/QHTaskDeletionPrompt.h"
+#include "Quillhive/TaskViews/QHTaskRowMenu.h"
 
 #include <QHash>
 #include <QPointer>
@@ -26,6 +30,7 @@ class QHUserDefaults;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
@@ -89,6 +94,23 @@ public:
     void openSelectedTask();
     // The status circle of the task row was clicked.
     void tapStatus(int row);
+
+    // ---- Row commands ----
+    // One change of the task's note file; done gets whether the file was written.
+    using FileEdit = std::function<void(std::function<void(bool)> done)>;
+    // Runs the edit, then the completion; a failure with a reason is reported on the window as
+    // "couldn't <title> the note".
+    void performEdit(
+        const QString &title, const QHTaskListItem &item, std::function<void(bool)> completion, FileEdit edit);
+    // Empties the menu and fills it for the task of the clicked row (-1 for none), else for the
+    // selected one; a menu left empty has no task.
+    void fillRowMenu(QMenu *menu, int clickedRow);
+    // The list's context menu as it was last filled.
+    QMenu *rowMenu() const { return m_rowMenu; }
+    // Asks before deleting the one selected task; beeps without exactly one.
+    void deleteSelectedTask();
+    void deleteTask(const QHTaskListItem &item);
+    void applyDeletionChoice(QHTaskDeletionPrompt::Choice choice, const QHTaskListItem &item);
 
     // ---- Rows ----
     const QList<QHTaskLists::Row> &rows() const { return m_rows; }
@@ -155,6 +177,11 @@ private:
     void startRowAnimation(QHash<QString, QVariantAnimation *> &slot, const QString &key, double from, double to,
         int milliseconds);
     void selectRows(const QList<QUuid> &ids);
+    // The current row while it is selected; -1 otherwise.
+    int selectedRow() const;
+    QHTaskRowMenu::Actions rowActions(const QHTaskListItem &item, int row);
+    // A change chosen in the row menu: a held status is written first.
+    void performRowEdit(const QHTaskListItem &item, FileEdit edit);
     QList<QUuid> selectedTaskIDs() const;
 
     Services m_services;
@@ -205,6 +232,7 @@ private:
     QWidget *m_findRow = nullptr;
     QLineEdit *m_findField = nullptr;
     QListView *m_list = nullptr;
+    QMenu *m_rowMenu = nullptr;
     QHTaskListsRowModel *m_rowModel = nullptr;
     QLabel *m_emptyLabel = nullptr;
     bool m_reloading = false;
