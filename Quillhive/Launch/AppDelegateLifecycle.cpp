@@ -26,6 +26,7 @@
 #include "Quillhive/Launch/QHLaunchContext.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
 #include "Quillhive/Launch/QHMainWindowRegistration.h"
+#include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
@@ -122,6 +123,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     standard.showFirstNote = [this] {
         QHMainWindowRegistration::registerAccess();
         QHTaskListsViewController::registerMaker();
+        QHCalendarTaskEditViewController::registerShower();
         m_launchWindow = new QHDocumentWindowController;
         m_launchWindow->show();
         // The links of this launch's command line are parked for the first note; its files open

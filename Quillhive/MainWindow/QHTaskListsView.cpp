@@ -32,6 +32,12 @@ QHTaskWindows::TaskMovePanel &taskMovePanel()
     return show;
 }
 
+QHTaskWindows::TaskEditor &taskEditor()
+{
+    static QHTaskWindows::TaskEditor show;
+    return show;
+}
+
 } // namespace
 
 void QHTaskListsView::setMaker(Maker maker)
@@ -109,4 +115,21 @@ void QHTaskWindows::showTaskMovePanel(const QHTaskListItem &item, QWidget *windo
 bool QHTaskWindows::canShowTaskMovePanel()
 {
     return bool(taskMovePanel());
+}
+
+void QHTaskWindows::setShowTaskEditor(TaskEditor show)
+{
+    taskEditor() = std::move(show);
+}
+
+void QHTaskWindows::showTaskEditor(
+    const QHTaskListItem &item, const QRect &rect, QWidget *view, std::function<void()> openNote)
+{
+    if (taskEditor())
+        taskEditor()(item, rect, view, std::move(openNote));
+}
+
+bool QHTaskWindows::canShowTaskEditor()
+{
+    return bool(taskEditor());
 }

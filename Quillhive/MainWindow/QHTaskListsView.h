@@ -83,4 +83,11 @@ using TaskMovePanel = std::function<void(const QHTaskListItem &item, QWidget *wi
 void setShowTaskMovePanel(TaskMovePanel show);
 void showTaskMovePanel(const QHTaskListItem &item, QWidget *window);
 bool canShowTaskMovePanel();
+// The task editor of a task in a popover beside a rectangle of a view (in its coordinates); its
+// failures are reported on the view's window and "Open Note at Task" calls openNote.
+using TaskEditor
+    = std::function<void(const QHTaskListItem &item, const QRect &rect, QWidget *view, std::function<void()> openNote)>;
+void setShowTaskEditor(TaskEditor show);
+void showTaskEditor(const QHTaskListItem &item, const QRect &rect, QWidget *view, std::function<void()> openNote);
+bool canShowTaskEditor();
 } // namespace QHTaskWindows

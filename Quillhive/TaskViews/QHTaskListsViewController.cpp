@@ -1105,7 +1105,7 @@ void QHTaskListsViewController::performRowEdit(const QHTaskListItem &item, FileE
     performEdit(QStringLiteral("change"), item, {}, std::move(edit));
 }
 
-QHTaskRowMenu::Actions QHTaskListsViewController::rowActions(const QHTaskListItem &item, int)
+QHTaskRowMenu::Actions QHTaskListsViewController::rowActions(const QHTaskListItem &item, int row)
 {
     using Surgeon = QHTaskFileSurgeon;
     using Done = std::function<void(bool)>;
@@ -1115,6 +1115,12 @@ QHTaskRowMenu::Actions QHTaskListsViewController::rowActions(const QHTaskListIte
         if (self && self->delegate)
             self->delegate->openTaskNote(item);
     };
+    if (QHTaskWindows::canShowTaskEditor()) {
+        actions.editTask = [self, item, row] {
+            if (self)
+                self->editTaskInPopover(item, row);
+        };
+    }
     if (QHTaskWindows::canShowTaskMovePanel()) {
         actions.moveToNote = [self, item] {
             if (!self || !self->window())
@@ -1160,6 +1166,18 @@ void QHTaskListsViewController::fillRowMenu(QMenu *menu, int clickedRow)
     const int row = clickedRow >= 0 ? clickedRow : selectedRow();
     if (const std::optional<QHTaskListItem> task = item(row))
         QHTaskRowMenu::menu(menu, *task, true, rowActions(*task, row));
+}
+
+void QHTaskListsViewController::editTaskInPopover(const QHTaskListItem &item, int row)
+{
+    const QRect rowRect = m_list->visualRect(m_rowModel->index(row));
+    if (rowRect.isEmpty() || !m_list->viewport()->rect().intersects(rowRect))
+        return;
+    QPointer<QHTaskListsViewController> self(this);
+    QHTaskWindows::showTaskEditor(item, rowRect, m_list->viewport(), [self, item] {
+        if (self && self->delegate)
+            self->delegate->openTaskNote(item);
+    });
 }
 
 void QHTaskListsViewController::deleteSelectedTask()

@@ -111,6 +111,8 @@ public:
     void deleteSelectedTask();
     void deleteTask(const QHTaskListItem &item);
     void applyDeletionChoice(QHTaskDeletionPrompt::Choice choice, const QHTaskListItem &item);
+    // The task editor in a popover beside the task's row; nothing while the row is off screen.
+    void editTaskInPopover(const QHTaskListItem &item, int row);
 
     // ---- Rows ----
     const QList<QHTaskLists::Row> &rows() const { return m_rows; }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -109,6 +110,13 @@ bool QHPopover::ownsWindow(const QWidget *window) const
 {
     for (const QWidget *w = window; w; w = w->parentWidget()) {
         if (w == this)
+            return true;
+    }
+    // A floating panel tied to the popover as its transient child (a picker it opened) is its own.
+    const QWindow *own = windowHandle();
+    for (const QWindow *handle = window ? window->windowHandle() : nullptr; handle && own;
+         handle = handle->transientParent()) {
+        if (handle == own)
             return true;
     }
     return false;

@@ -39,7 +39,8 @@ public:
     // Places the popover beside the rectangle (in the view's coordinates) on the edge, or on the
     // opposite edge when the screen has no room there, keeps it on the screen and shows it.
     void showRelativeTo(const QRect &rect, QWidget *view, Qt::Edge edge);
-    // Whether the window belongs to the popover: the popover itself or a window made for it.
+    // Whether the window belongs to the popover: the popover itself, a window made for it, or one
+    // tied to it as its transient child.
     bool ownsWindow(const QWidget *window) const;
 
 signals:

@@ -3,14 +3,15 @@
 // changes and the Delete key's prompt written into a real note file of an indexed collection.
 
 #include "QHCore/Index/QHStoreOpener.h"
-#include "QHCore/Index/QHTask.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
+#include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
 #include "Quillhive/TaskViews/QHClosureMenuItem.h"
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "Quillhive/TaskViews/QHTaskRowMenu.h"
-#include "tests/TaskEdits/QHTaskEditsTestSupport.h"
+#include "Quillhive/Widgets/QHPopover.h"
+#include "tests/TaskViews/QHIndexedNote.h"
 #include "tests/support/QHFakeTaskClock.h"
 #include "tests/support/QHTestDates.h"
 
@@ -101,6 +102,7 @@ TEST(TaskRowMenu, ItsItemsFollowTheTasksDatesPriorityAndStatus)
             (QStringList { "Already there", "Open in Note", "Edit Task\u2026", "Move to Note\u2026", "---",
                 "Schedule", "Due Date", "Priority", "Status", "---", "Delete Task\u2026" }));
         EXPECT_TRUE(action(menu, QStringLiteral("Open in Note"))->isEnabled());
+        EXPECT_FALSE(action(menu, QStringLiteral("Edit Task\u2026"))->isEnabled()) << "no editor is given";
         EXPECT_FALSE(action(menu, QStringLiteral("Move to Note\u2026"))->isEnabled()) << "no move panel is given";
         const QStringList days { "Today", "Tomorrow", "Next Week" };
         EXPECT_EQ(titles(*submenu(menu, "Schedule")), c.dated ? days + QStringList { "Clear Schedule" } : days);
@@ -158,40 +160,13 @@ TEST(TaskRowMenu, AClosureItemThatDeletesItselfStillFinishesItsHandler)
 
 namespace {
 
-
-
 class RowCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
-        const QByteArray bytes = QHTestCollection::note(noteID,
-            QStringLiteral("# Errands\n"
-                           "- [ ] Call Ann\n"
-                           "\t> ask about May\n"
-                           "\t- [ ] find the number\n"
-                           "- [ ] Buy milk due:2025-03-15\n"
-                           "- [ ] Water plants scheduled:2025-03-10 repeat:weekly\n"));
-        notes.collection.write(QStringLiteral("Errands.md"), bytes);
-        notes.collection.addRow(noteID, QStringLiteral("Errands.md"));
-        const QHTaskFileMap map(QString::fromUtf8(bytes));
-        const QString body = map.lines().mid(map.bodyStart()).join(u'\n');
-        QHTaskCacheSync::syncTasks(noteID, notes.collection.record.id, body, {}, QHTaskCreatedDates());
-        // The prompt reads what lies under a task from the note's indexed text.
-        {
-            auto context = notes.collection.context();
-            QHFetchDescriptor<QHNote> descriptor;
-            descriptor.predicate = QHPredicate::equal(QStringLiteral("id"), noteID);
-            const auto rows = context->fetch(descriptor);
-            ASSERT_EQ(rows.size(), 1);
-            rows.first()->setText(body);
-            context->save();
-            for (const auto &task : context->fetch(QHFetchDescriptor<QHTask>()))
-                items.append(*QHTaskListItem::fromTask(*task, {}));
-        }
+        items = note.items;
         ASSERT_EQ(items.size(), 4);
-        std::sort(items.begin(), items.end(),
-            [](const QHTaskListItem &a, const QHTaskListItem &b) { return a.paragraphIndex < b.paragraphIndex; });
 
         QHTaskListsModel::Services services;
         services.now = [this] { return time.now; };
@@ -223,7 +198,7 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    QString file() const { return QString::fromUtf8(QHTest::readFile(notes.collection.path(QStringLiteral("Errands.md")))); }
+    QString file() const { return note.file(); }
     int rowOf(const QString &words) const
     {
         for (int row = 0; row < view->rows().size(); ++row) {
@@ -271,8 +246,13 @@ protected:
         QHEventWait::wait(50);
     }
 
-    QHTaskEditsTest::Notes notes;
-    const QUuid noteID = QUuid::createUuid();
+    QHIndexedNote note { QStringLiteral("Errands"),
+        QStringLiteral("# Errands\n"
+                       "- [ ] Call Ann\n"
+                       "\t> ask about May\n"
+                       "\t- [ ] find the number\n"
+                       "- [ ] Buy milk due:2025-03-15\n"
+                       "- [ ] Water plants scheduled:2025-03-10 repeat:weekly\n") };
     QHScopedTimeZone zone { "Europe/Berlin" };
     QHTest::FakeTaskClock time;
     QTemporaryDir folder;
@@ -381,4 +361,37 @@ TEST_F(RowCommands, DeleteAsksFirstAndOnlyTheDeleteButtonRemovesTheTaskWithWhatI
     button(box, QStringLiteral("Delete Task"))->click();
     settle(box);
     EXPECT_EQ(file(), QString(skipped).remove(QStringLiteral("- [ ] Call Ann\n\t> ask about May\n\t- [ ] find the number\n")));
+}
+
+TEST_F(RowCommands, EditTaskOpensTheEditorBesideItsRowWithTheTaskAsItsCard)
+{
+    QHCalendarTaskEditViewController::registerShower();
+    const int ann = rowOf(QStringLiteral("Call Ann"));
+    QMenu menu;
+    view->fillRowMenu(&menu, ann);
+    QAction *edit = action(menu, QStringLiteral("Edit Task\u2026"));
+    ASSERT_TRUE(edit->isEnabled());
+    edit->trigger();
+    QHPopover *shown = nullptr;
+    for (QHPopover *popover : view->findChildren<QHPopover *>()) {
+        if (popover->isVisible())
+            shown = popover;
+    }
+    ASSERT_TRUE(shown);
+    auto *editor = qobject_cast<QHCalendarTaskEditViewController *>(shown->contentWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->card().taskID, note.item(QStringLiteral("Call Ann")).id);
+    EXPECT_EQ(editor->card().detail, note.item(QStringLiteral("Call Ann")).comment);
+    EXPECT_FALSE(editor->card().calendarPlanned);
+    EXPECT_EQ(editor->reportWindow, view->window());
+    const QRect row = view->listView()->visualRect(view->listView()->model()->index(ann, 0));
+    EXPECT_GE(shown->geometry().top(), view->listView()->viewport()->mapToGlobal(row.bottomLeft()).y());
+    shown->close();
+    QHEventWait::until([&] { return view->findChildren<QHPopover *>().isEmpty(); }, 2000);
+    EXPECT_TRUE(view->findChildren<QHPopover *>().isEmpty()) << "a closed editor goes";
+
+    // A row that is not on screen opens nothing.
+    view->editTaskInPopover(note.item(QStringLiteral("Call Ann")), int(view->rows().size()) + 5);
+    EXPECT_TRUE(view->findChildren<QHPopover *>().isEmpty());
+    QHTaskWindows::setShowTaskEditor({});
 }
