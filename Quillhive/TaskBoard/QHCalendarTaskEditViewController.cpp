@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -337,6 +339,11 @@ bool QHCalendarTaskEditViewController::eventFilter(QObject *watched, QEvent *eve
         if (watched == projectButton && projectPicker().isVisible() && projectPicker().pickerDelegate == this
             && projectPicker().handleKey(key))
             return true;
+        if (watched == commentsTextView && key->key() == Qt::Key_Tab && !(key->modifiers() & ~Qt::KeypadModifier)
+            && !commentsTextView->isReadOnly()) {
+            nestCommentLines();
+            return true;
+        }
         if (watched == textField && isReturn) {
             // Return ends the words' editing, as in a field.
             wordsEditingFinished();
@@ -346,6 +353,24 @@ bool QHCalendarTaskEditViewController::eventFilter(QObject *watched, QEvent *eve
         wordsEditingFinished();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void QHCalendarTaskEditViewController::nestCommentLines()
+{
+    // A leading tab on each line the selection touches, wherever the caret stands in it: one undo.
+    QTextCursor cursor = commentsTextView->textCursor();
+    QTextDocument *document = commentsTextView->document();
+    const QTextBlock first = document->findBlock(cursor.selectionStart());
+    const QTextBlock last = document->findBlock(cursor.selectionEnd());
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        edit.setPosition(block.position());
+        edit.insertText(QStringLiteral("\t"));
+        if (block == last)
+            break;
+    }
+    edit.endEditBlock();
 }
 
 void QHCalendarTaskEditViewController::keyPressEvent(QKeyEvent *event)

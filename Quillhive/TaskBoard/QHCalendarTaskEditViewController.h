@@ -69,6 +69,8 @@ public:
     void wordsEditingFinished();
     // The comments as the editor holds them are written when they changed.
     void commitComments();
+    // Tab in the comments: the lines the selection touches go one level deeper.
+    void nestCommentLines();
     void insertDateClicked();
     void commentDatePicked(const QDate &date);
 

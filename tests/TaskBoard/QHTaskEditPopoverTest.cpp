@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -220,6 +223,19 @@ TEST_F(TaskEditPopover, CommentsKeepTheirNestingAndAreWrittenWhenThePopoverClose
     popover->close();
     settle();
     EXPECT_EQ(note.file(), before) << "closing without a change writes nothing";
+
+    // Tab nests the caret's line wherever the caret stands in it, undone in one step.
+    QTextCursor caret = first.commentsTextView->textCursor();
+    caret.setPosition(int(first.commentsTextView->toPlainText().indexOf(u"June")));
+    first.commentsTextView->setTextCursor(caret);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(first.commentsTextView, &tab);
+    EXPECT_EQ(first.commentsTextView->toPlainText(), QStringLiteral("\task about May\n\t\t\tand June"));
+    first.commentsTextView->undo();
+    EXPECT_EQ(first.commentsTextView->toPlainText(), QStringLiteral("\task about May\n\t\tand June"));
+    popover->close();
+    settle();
+    EXPECT_EQ(note.file(), before) << "a nesting undone writes nothing";
 
     QHCalendarTaskEditViewController &second = open(QStringLiteral("Call Ann"));
     second.commentsTextView->setPlainText(QStringLiteral("\task about May\n\t\tand June\n\t\t\tand July\n\n  \n"));
