@@ -397,6 +397,54 @@ void QHTaskFileSurgeon::resolveNote(const QUuid &noteID, const std::optional<QUu
         mainContext(), [noteID, collectionID] { return indexedFile(noteID, collectionID); }, std::move(resolved));
 }
 
+void QHTaskFileSurgeon::noteIsHereOrAskForIt(const QUuid &noteID, Answer answer)
+{
+    qhOffMain(
+        mainContext(),
+        [noteID] {
+            const std::optional<QString> path = indexedFile(noteID, std::nullopt);
+            return !path || QHFileAvailability::isHereOrAskForIt(*path);
+        },
+        std::move(answer));
+}
+
+void QHTaskFileSurgeon::waitForNotes(const QList<QUuid> &noteIDs, std::function<void(const NoteWaits &waits)> done)
+{
+    QHPendingNoteChanges::begin();
+    qhOffMain(
+        mainContext(),
+        [noteIDs, wait = downloadWaiter()] {
+            QHash<QString, QUuid> notes;
+            QSet<QUuid> seen;
+            for (const QUuid &id : noteIDs) {
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+                if (const std::optional<QString> path = indexedFile(id, std::nullopt))
+                    notes.insert(*path, id);
+            }
+            QHash<QString, DownloadWait> arrivals;
+            if (wait) {
+                for (auto note = notes.cbegin(); note != notes.cend(); ++note) {
+                    const DownloadWait arrival = wait(note.key(), downloadWaitLimit);
+                    if (arrival != DownloadWait::here)
+                        arrivals.insert(note.key(), arrival);
+                }
+            } else {
+                arrivals = QHFileAvailability::waitForDownloads(notes.keys(), downloadWaitLimit);
+            }
+            NoteWaits waits;
+            for (auto arrival = arrivals.cbegin(); arrival != arrivals.cend(); ++arrival)
+                waits.insert(notes.value(arrival.key()), arrival.value());
+            return waits;
+        },
+        [done = std::move(done)](const NoteWaits &waits) {
+            if (done)
+                done(waits);
+            QHPendingNoteChanges::end();
+        });
+}
+
 void QHTaskFileSurgeon::offerToOpenNote(const QString &path, const QUuid &taskID, int status, Answer answer)
 {
     if (const ApplyStatusToOpenNote apply = state().applyStatusToOpenNote)

@@ -74,6 +74,16 @@ public:
     using DownloadWaiter = std::function<DownloadWait(const QString &path, std::chrono::milliseconds limit)>;
     static void setDownloadWaiterForTesting(DownloadWaiter waiter);
 
+    // Whether the note's file is here; when it is not, its download is asked for. True for a note
+    // the index knows no file for: the edit that follows reports that itself. Answers on the main
+    // thread in a later turn; the index and the file are looked at on the pool.
+    static void noteIsHereOrAskForIt(const QUuid &noteID, Answer answer);
+    // Waits for the files of the notes (an id may come twice) within downloadWaitLimit, inside a
+    // pending note change; the answer names each note whose file is still not here with how its
+    // wait ended. Notes the index knows no file for are left out.
+    using NoteWaits = QHash<QUuid, DownloadWait>;
+    static void waitForNotes(const QList<QUuid> &noteIDs, std::function<void(const NoteWaits &waits)> done);
+
     // ---- Status and done ----
     // Statuses: 0 open, 1 in progress, 2 done, 3 cancelled. A fallback line (-1 for none) finds a
     // task that has no entry in the note's "qh-tasks:" line.
