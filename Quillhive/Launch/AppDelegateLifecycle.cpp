@@ -27,6 +27,7 @@
 #include "Quillhive/Launch/QHMainWindowAccess.h"
 #include "Quillhive/Launch/QHMainWindowRegistration.h"
 #include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
+#include "Quillhive/TaskPanes/QHTaskPaneViewController.h"
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
@@ -213,6 +214,10 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
             });
     };
     standard.createUpdateManager = [] { QHUpdateManager::shared(); };
+    standard.commitTaskDrafts = [] {
+        for (QHTaskPaneViewController *pane : QHTaskPaneViewController::openPanes())
+            pane->commitDraft();
+    };
     standard.propertyWritesBusy = [] { return false; };
     standard.runScheduledExport = [this](const QString &folder) { runScheduledExport(folder, true); };
     standard.openURLs = [this](const QStringList &urls, const QStringList &files) { openURLs(urls, files); };

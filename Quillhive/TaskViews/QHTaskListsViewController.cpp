@@ -11,6 +11,7 @@
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
+#include "Quillhive/TaskPanes/QHTaskPaneViewController.h"
 #include "Quillhive/TaskViews/QHTaskCardStyle.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -389,12 +391,62 @@ void QHTaskListsViewController::build()
     m_emptyLabel->setFont(font);
     m_emptyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(hexString(QHTheme::shared().lightText())));
     m_emptyLabel->hide();
+
+    m_pane = new QHTaskPaneViewController(this);
+    m_pane->onOpenNote = [this](const QHTaskListItem &task) {
+        if (delegate)
+            delegate->openTaskNote(task);
+    };
+    m_pane->onDone = [this] { m_list->setFocus(Qt::OtherFocusReason); };
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_replacingRows)
+            showSelectionInPane();
+    });
+    applyTaskPaneShown();
+}
+
+int QHTaskListsViewController::contentWidth() const
+{
+    if (!m_isTaskPaneShown)
+        return width();
+    // The pane takes 0.4 of the width, never less than 280, while the list keeps 320 when it can.
+    const int pane = std::max(280, std::min(int(width() * 0.4), width() - 320));
+    return std::max(width() - pane, 0);
+}
+
+void QHTaskListsViewController::applyTaskPaneShown()
+{
+    m_pane->setVisible(m_isTaskPaneShown);
+    resizeEvent(nullptr);
+}
+
+void QHTaskListsViewController::showSelectionInPane()
+{
+    if (!m_isTaskPaneShown)
+        return;
+    QList<int> selected;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedIndexes())
+        selected.append(index.row());
+    std::sort(selected.begin(), selected.end());
+    QList<QHTaskListItem> items;
+    for (const int row : std::as_const(selected)) {
+        if (const std::optional<QHTaskListItem> task = item(row))
+            items.append(*task);
+    }
+    m_pane->show(items);
+}
+
+void QHTaskListsViewController::commitDraft()
+{
+    m_pane->commitDraft();
 }
 
 void QHTaskListsViewController::resizeEvent(QResizeEvent *event)
 {
-    QHTaskListsView::resizeEvent(event);
-    const int width = this->width();
+    if (event)
+        QHTaskListsView::resizeEvent(event);
+    const int width = contentWidth();
+    m_pane->setGeometry(width, 0, this->width() - width, height());
     const QSize tabs = m_tabs->sizeHint();
     m_tabs->setGeometry(16, 12, std::min(tabs.width(), std::max(width - 16 - 12 - 16 - 32, 0)), tabs.height());
     updateBoardButton();
@@ -416,11 +468,11 @@ void QHTaskListsViewController::updateBoardButton()
 {
     m_boardButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const int full = m_boardButton->sizeHint().width();
-    const int room = width() - m_tabs->sizeHint().width() - 16 - 12 - 16;
+    const int room = contentWidth() - m_tabs->sizeHint().width() - 16 - 12 - 16;
     const Qt::ToolButtonStyle style = room >= full ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
     m_boardButton->setToolButtonStyle(style);
     const QSize size = m_boardButton->sizeHint();
-    m_boardButton->setGeometry(width() - 16 - size.width(), m_tabs->geometry().center().y() - size.height() / 2,
+    m_boardButton->setGeometry(contentWidth() - 16 - size.width(), m_tabs->geometry().center().y() - size.height() / 2,
         size.width(), size.height());
 }
 
@@ -522,6 +574,8 @@ void QHTaskListsViewController::reload(bool keep)
         return;
     }
     const QStringList newKeys = changes ? rowKeys(made.rows) : QStringList();
+    // The pane hears of the selection once it is back, not of the rows going and coming.
+    const QScopedValueRollback replacingRows(m_replacingRows, true);
     applyRows(std::move(made.rows), std::move(newHeights));
     if (changes) {
         // The rows that came fade in.
@@ -533,6 +587,8 @@ void QHTaskListsViewController::reload(bool keep)
         selectRows(remembered);
     if (keep)
         m_list->verticalScrollBar()->setValue(scrolled);
+    m_replacingRows = false;
+    showSelectionInPane();
     scheduleMovedOnRefresh();
 }
 

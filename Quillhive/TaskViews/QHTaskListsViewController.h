@@ -26,6 +26,7 @@
 #include <map>
 
 class QHTaskListsRowModel;
+class QHTaskPaneViewController;
 class QHUserDefaults;
 class QLabel;
 class QLineEdit;
@@ -72,10 +73,11 @@ public:
     Tab currentTab() const override { return m_tab; }
     bool isTaskPaneShown() const override { return m_isTaskPaneShown; }
     void setTaskPaneShown(bool shown) override { m_isTaskPaneShown = shown; }
-    // Without a task pane the list keeps the full width.
-    void applyTaskPaneShown() override { }
-    void showSelectionInPane() override { }
-    void commitDraft() override { }
+    // The pane is shown or hidden and the list reaches the pane or the right edge.
+    void applyTaskPaneShown() override;
+    // The selected tasks, in row order, into the pane.
+    void showSelectionInPane() override;
+    void commitDraft() override;
     void finishHeldStatusChanges() override { m_hold.finishAll(); }
 
     // ---- Operations ----
@@ -154,6 +156,9 @@ public:
     QTabBar *tabBar() const { return m_tabs; }
     QLineEdit *findField() const { return m_findField; }
     QToolButton *boardButton() const { return m_boardButton; }
+    QHTaskPaneViewController *pane() const { return m_pane; }
+    // The width of the column of tabs and list left of the pane.
+    int contentWidth() const;
 
     // The delegate's painting and clicks.
     void paintRow(QPainter &painter, const QStyleOptionViewItem &option, int row) const;
@@ -237,5 +242,7 @@ private:
     QMenu *m_rowMenu = nullptr;
     QHTaskListsRowModel *m_rowModel = nullptr;
     QLabel *m_emptyLabel = nullptr;
+    QHTaskPaneViewController *m_pane = nullptr;
     bool m_reloading = false;
+    bool m_replacingRows = false;
 };

@@ -5,6 +5,7 @@
 #include "QHCore/NoteFormat/QHPendingNoteChanges.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "QHPlatform/QHUuidText.h"
+#include "Quillhive/TaskPanes/QHTaskPaneViewController.h"
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestDates.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTabBar>
@@ -367,4 +369,45 @@ TEST_F(TaskListsView, ACardThatLeavesItsPlaceAfterItsWriteFadesOutBeforeTheRowsC
     ASSERT_TRUE(QHEventWait::until([&] { return rowOf(1) != row; }, 2000));
     ASSERT_GE(rowOf(1), 0) << "the done card has its place among today's done tasks";
     EXPECT_GT(lists.rowOpacity(rowOf(1)), 0.0) << "and is not left faded out there";
+}
+
+TEST_F(TaskListsView, ThePaneShowsTheSelectedRowsAndHidesToGiveTheListTheWidth)
+{
+    QHTaskListsViewController &lists = makeView();
+    QHTaskPaneViewController *pane = lists.pane();
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(lists.listView()->width(), 520 - 280);
+    EXPECT_EQ(pane->geometry(), QRect(520 - 280, 0, 280, 900));
+
+    QItemSelectionModel *selection = lists.listView()->selectionModel();
+    const auto index = [&](int id) { return lists.listView()->model()->index(rowOf(id), 0); };
+    selection->select(index(2), QItemSelectionModel::ClearAndSelect);
+    selection->select(index(1), QItemSelectionModel::Select);
+    QList<QUuid> shown;
+    for (const QHTaskListItem &item : pane->items())
+        shown << item.id;
+    EXPECT_EQ(shown, (QList<QUuid> { idOf(1), idOf(2) })) << "the rows are not in row order";
+    selection->select(index(1), QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(pane->items().size(), 1);
+    // A reload keeps the selected task in the pane.
+    lists.reload(true);
+    ASSERT_EQ(pane->items().size(), 1);
+    EXPECT_EQ(pane->items().first().id, idOf(1));
+
+    // The pane's Open button opens the task's note.
+    pane->openButton()->click();
+    EXPECT_EQ(opened, QList<QUuid> { idOf(1) });
+
+    lists.setTaskPaneShown(false);
+    lists.applyTaskPaneShown();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(lists.listView()->width(), 520);
+    // A hidden pane is not fed.
+    selection->select(index(2), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(pane->items().first().id, idOf(1));
+    lists.setTaskPaneShown(true);
+    lists.applyTaskPaneShown();
+    lists.showSelectionInPane();
+    EXPECT_EQ(pane->items().first().id, idOf(2));
 }
