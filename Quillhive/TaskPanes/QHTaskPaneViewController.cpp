@@ -323,7 +323,7 @@ void QHTaskPaneViewController::build()
         layout->setColumnMinimumWidth(0, 66);
         for (int i = 0; i < rows.size(); ++i) {
             QLabel *title = label(rows[i].first, 13, false);
-            title->setFixedWidth(66);
+            title->setMinimumWidth(66);
             m_secondaryLabels.append(title);
             layout->addWidget(title, i, 0, Qt::AlignVCenter);
             layout->addWidget(rows[i].second, i, 1, Qt::AlignVCenter | Qt::AlignLeft);
