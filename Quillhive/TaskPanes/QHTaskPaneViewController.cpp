@@ -166,6 +166,11 @@ QHTaskPaneViewController::QHTaskPaneViewController(QWidget *parent)
 
 QHTaskPaneViewController::~QHTaskPaneViewController()
 {
+    QHProjectPickerPanel &picker = projectPicker();
+    if (picker.pickerDelegate == this) {
+        picker.pickerDelegate = nullptr;
+        picker.dismiss();
+    }
     registry().removeAll(this);
 }
 
@@ -177,6 +182,13 @@ QList<QHTaskPaneViewController *> QHTaskPaneViewController::openPanes()
             panes.append(pane);
     }
     return panes;
+}
+
+QHProjectPickerPanel &QHTaskPaneViewController::projectPicker()
+{
+    // Made once and kept for the run, like the panes' shared state.
+    static QHProjectPickerPanel *picker = new QHProjectPickerPanel;
+    return *picker;
 }
 
 // ---- Building ----
@@ -302,7 +314,8 @@ void QHTaskPaneViewController::build()
 
     m_projectButton = button(QString());
     m_projectButton->setAccessibleName(QStringLiteral("Project"));
-    m_projectButton->setEnabled(false);
+    m_projectButton->installEventFilter(this);
+    connect(m_projectButton, &QPushButton::clicked, this, [this] { projectClicked(); });
     m_lineWidthMaximums.append({ m_projectButton, -76 });
 
     const auto row = [](std::initializer_list<QWidget *> widgets) {
@@ -739,6 +752,10 @@ void QHTaskPaneViewController::hideEvent(QHideEvent *event)
 
 bool QHTaskPaneViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The picker never takes the focus: the button that opened it hands it the keys.
+    if (watched == m_projectButton && event->type() == QEvent::KeyPress && projectPicker().pickerDelegate == this
+        && projectPicker().isVisible() && projectPicker().handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
         updateLineWidth();
     return QWidget::eventFilter(watched, event);
@@ -1019,6 +1036,49 @@ void QHTaskPaneViewController::applyDue(const std::optional<QDateTime> &date)
     else
         m_draft.due = date;
     refreshRepeatControls();
+    updateDraftBar();
+}
+
+void QHTaskPaneViewController::projectClicked()
+{
+    if (!isSingle() || !isVisible())
+        return;
+    const QHTaskListItem &task = m_items.first();
+    QHProjectPickerPanel &picker = projectPicker();
+    // An inherited project cannot be removed here.
+    picker.showsNoProjectOption = !task.projectIsInherited;
+    picker.pickerDelegate = this;
+    picker.show(QRect(m_projectButton->mapToGlobal(QPoint(0, 0)), m_projectButton->size()), window());
+    m_projectButton->setFocus(Qt::OtherFocusReason);
+}
+
+void QHTaskPaneViewController::projectPickerDidChoose(const QHProjectPickerChoice &choice)
+{
+    if (!isSingle())
+        return;
+    const QHTaskListItem &task = m_items.first();
+    const std::optional<QString> own = task.projectIsInherited ? std::nullopt : task.project;
+    switch (choice.kind) {
+    case QHProjectPickerChoice::Kind::allProjects:
+        return;
+    case QHProjectPickerChoice::Kind::noProject:
+        if (task.projectIsInherited)
+            return;
+        if (task.project)
+            m_draft.project = std::optional<QString>();
+        else
+            m_draft.project.reset();
+        m_projectButton->setText(projectTitle(std::nullopt, false));
+        break;
+    case QHProjectPickerChoice::Kind::project:
+        // Choosing the inherited project makes it the task's own.
+        if (own && *own == choice.path)
+            m_draft.project.reset();
+        else
+            m_draft.project = std::optional<QString>(choice.path);
+        m_projectButton->setText(projectTitle(choice.path, false));
+        break;
+    }
     updateDraftBar();
 }
 

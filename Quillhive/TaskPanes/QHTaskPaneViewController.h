@@ -10,6 +10,7 @@
 #include "QHCore/TaskEdits/QHTaskDraft.h"
 #include "QHCore/TaskLists/QHTaskListItem.h"
 #include "QHCore/TaskLists/QHTaskLists.h"
+#include "Quillhive/TaskPanes/QHProjectPickerPanel.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,7 +29,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 
-class QHTaskPaneViewController : public QWidget {
+class QHTaskPaneViewController : public QWidget, public QHProjectPickerDelegate {
     Q_OBJECT
 
 public:
@@ -40,6 +41,8 @@ public:
 
     // Every pane alive, for the quit to commit them all.
     static QList<QHTaskPaneViewController *> openPanes();
+    // The one project picker of all panes, made on first use.
+    static QHProjectPickerPanel &projectPicker();
 
     std::function<void(const QHTaskListItem &)> onOpenNote;
     std::function<void()> onDone;
@@ -101,6 +104,10 @@ public:
     void duePicked();
     void applyPlanned(const std::optional<QDateTime> &date);
     void applyDue(const std::optional<QDateTime> &date);
+    // Opens the project picker below the project button; the button forwards its keys to it.
+    void projectClicked();
+    void projectPickerDidChoose(const QHProjectPickerChoice &choice) override;
+    void projectPickerDidDismiss() override { }
     void stampNow();
     void stampDay(QDate day, bool editing, qsizetype cursor);
     // The pull-downs of several tasks: "Today", "Tomorrow", "Next Week" or "Clear".

@@ -394,3 +394,46 @@ TEST_F(TaskPane, SeveralTasksChangeAtOnceWithOneReportLinePerNote)
     EXPECT_FALSE(QHPendingNoteChanges::isBusy());
     EXPECT_EQ(reports.size(), 1);
 }
+
+TEST_F(TaskPane, TheProjectPickerChangesTheDraftAgainstTheTasksOwnProject)
+{
+    using Choice = QHProjectPickerChoice;
+    struct Case {
+        const char *name;
+        bool inherited;
+        Choice choice;
+        std::optional<std::optional<QString>> project;
+        QString title;
+    };
+    const QList<Case> cases = {
+        { "no project removes the own one", false, Choice::noProject(), std::optional<QString>(),
+            QStringLiteral("No Project") },
+        { "the own project again is no change", false, Choice::project(QStringLiteral("Home")), std::nullopt,
+            QStringLiteral("Home") },
+        { "another project", false, Choice::project(QStringLiteral("work/web")), QStringLiteral("work/web"),
+            QStringLiteral("work/web") },
+        { "all projects is ignored", false, Choice::allProjects(), std::nullopt, QStringLiteral("Home") },
+        { "an inherited project is not removed", true, Choice::noProject(), std::nullopt,
+            QStringLiteral("Home (from the note)") },
+        { "an inherited project chosen becomes the task's own", true, Choice::project(QStringLiteral("Home")),
+            QStringLiteral("Home"), QStringLiteral("Home") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->show({});
+        QHTaskListItem gate = item(fixGate);
+        gate.projectIsInherited = c.inherited;
+        pane->show({ gate });
+        pane->projectButton()->click();
+        QHProjectPickerPanel &picker = QHTaskPaneViewController::projectPicker();
+        EXPECT_TRUE(picker.isVisible());
+        EXPECT_EQ(picker.pickerDelegate, pane);
+        EXPECT_EQ(picker.showsNoProjectOption, !c.inherited);
+        pane->projectPickerDidChoose(c.choice);
+        EXPECT_EQ(pane->draft().project, c.project);
+        EXPECT_EQ(pane->projectButton()->text(), c.title);
+        EXPECT_EQ(shown(pane->draftBar()), c.project.has_value());
+        picker.dismiss();
+        pane->discardDraft();
+    }
+}
