@@ -14,6 +14,7 @@
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/TaskPanes/QHTaskPaneTextView.h"
 #include "Quillhive/TaskViews/QHTaskCardStyle.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 
 #include <QAction>
@@ -423,7 +424,7 @@ void QHTaskPaneViewController::build()
     m_moveButton->setEnabled(false);
     m_deleteButton = button(QStringLiteral("Delete Task…"));
     m_deleteButton->setIcon(QIcon(QStringLiteral(":/symbols/trash.svg")));
-    m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { color: #FF3B30; }"));
+    m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { %1 }").arg(colorStyle(QHEditorColors::systemRed())));
     const auto callOwner = [this](const std::function<void(const QHTaskListItem &)> &callback) {
         if (isSingle() && callback)
             callback(m_items.first());
