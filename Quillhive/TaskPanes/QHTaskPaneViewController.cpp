@@ -679,8 +679,39 @@ void QHTaskPaneViewController::commitDraft()
             draft.project = taken.project;
         if (!draft.comments)
             draft.comments = taken.comments;
+        self->showDraftValues();
         self->updateDraftBar();
     });
+}
+
+void QHTaskPaneViewController::showDraftValues()
+{
+    // A refresh of the task while the write ran may have put its stored values back.
+    const QScopedValueRollback filling(m_filling, true);
+    if (m_draft.words && m_wordsView->text() != *m_draft.words)
+        m_wordsView->setText(*m_draft.words);
+    if (m_draft.statusRaw)
+        m_statusPopup->setCurrentIndex(*m_draft.statusRaw);
+    if (m_draft.priority)
+        m_priorityPopup->setCurrentIndex(std::clamp(*m_draft.priority, 0, 3));
+    if (m_draft.due) {
+        m_dueCheckbox->setChecked(m_draft.due->has_value());
+        m_duePicker->setEnabled(m_draft.due->has_value());
+        if (*m_draft.due)
+            m_duePicker->setDate(dayOf(**m_draft.due));
+        updatePlannedLimit();
+    }
+    if (m_draft.scheduled) {
+        m_plannedCheckbox->setChecked(m_draft.scheduled->has_value());
+        m_plannedPicker->setEnabled(m_draft.scheduled->has_value());
+        if (*m_draft.scheduled)
+            m_plannedPicker->setDate(dayOf(**m_draft.scheduled));
+    }
+    if (m_draft.project)
+        m_projectButton->setText(projectTitle(*m_draft.project, false));
+    if (m_draft.comments && commentLines(m_commentsView->text()) != *m_draft.comments)
+        m_commentsView->setText(m_draft.comments->join(u'\n'));
+    refreshRepeatControls();
 }
 
 void QHTaskPaneViewController::discardDraft()

@@ -138,6 +138,8 @@ private:
     void applyTheme();
     void updateDraftBar();
     void fillFields(const QHTaskListItem &item, bool sameTask);
+    // The controls show the draft's values where it has them.
+    void showDraftValues();
     void showSeveral(const QList<QHTaskListItem> &items);
     void updatePlannedLimit();
     void refreshRepeatControls();

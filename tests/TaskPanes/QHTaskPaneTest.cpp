@@ -342,6 +342,9 @@ TEST_F(TaskPane, AFailedDraftStaysPendingWhileItsTaskIsShown)
     const QByteArray before = QHTest::readFile(paths.value(choresNote));
     pane->saveButton()->click();
     EXPECT_FALSE(shown(pane->draftBar()));
+    // The lists refresh the task while the write runs: its stored values come back.
+    pane->show({ item(cleanOven) });
+    EXPECT_EQ(pane->priorityPopup()->currentIndex(), 0);
     ASSERT_TRUE(QHEventWait::until([&] { return reports.size() == 1; }, 5000));
     EXPECT_EQ(reports[0].failures().size(), 1);
     EXPECT_EQ(pane->draft(), draft);
