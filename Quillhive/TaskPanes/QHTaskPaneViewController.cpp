@@ -478,9 +478,9 @@ void QHTaskPaneViewController::build()
     };
     m_batchPlanned = pullDown(QStringLiteral("Scheduled date for all"), &QHTaskPaneViewController::batchPlannedChosen);
     m_batchDue = pullDown(QStringLiteral("Due date for all"), &QHTaskPaneViewController::batchDueChosen);
-    several->addLayout(grid({ { QStringLiteral("Status"), m_batchStatus },
-        { QStringLiteral("Priority"), m_batchPriority }, { QStringLiteral("Scheduled"), m_batchPlanned },
-        { QStringLiteral("Due"), m_batchDue } }));
+    several->addLayout(
+        grid({ { QStringLiteral("Status"), m_batchStatus }, { QStringLiteral("Priority"), m_batchPriority },
+            { QStringLiteral("Scheduled"), m_batchPlanned }, { QStringLiteral("Due"), m_batchDue } }));
     stack->addWidget(m_several);
     stack->addStretch(1);
 
@@ -832,9 +832,8 @@ QString QHTaskPaneViewController::contextHTML(const QHTaskLists::Context &contex
               .arg(highlight.red())
               .arg(highlight.green())
               .arg(highlight.blue());
-    const auto escaped = [](const QString &text) {
-        return QString(text).replace(u'\t', QStringLiteral("    ")).toHtmlEscaped();
-    };
+    const auto escaped
+        = [](const QString &text) { return QString(text).replace(u'\t', QStringLiteral("    ")).toHtmlEscaped(); };
     QString html = QStringLiteral("<div style=\"white-space: pre-wrap;\">");
     if (context.heading)
         html += plain + escaped(*context.heading) + QStringLiteral("<br>…<br></span>");

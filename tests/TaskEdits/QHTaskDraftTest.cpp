@@ -111,59 +111,51 @@ TEST(TaskDraft, EditsAreWrittenInOrderWithTheStatusLast)
         { "nothing changed", ann, QHTaskDraft(), { "- [ ] Call Ann" }, false, std::nullopt },
         { "blank words only", ann, draft([](QHTaskDraft &d) { d.words = QStringLiteral(" \t "); }),
             { "- [ ] Call Ann" }, false, std::nullopt },
-        { "words keep the other tokens, then the due day", water,
-            draft([](QHTaskDraft &d) {
-                d.words = QStringLiteral("Water the roses");
-                d.due = day("2024-05-09");
-            }),
+        { "words keep the other tokens, then the due day", water, draft([](QHTaskDraft &d) {
+             d.words = QStringLiteral("Water the roses");
+             d.due = day("2024-05-09");
+         }),
             { "- [ ] Water plants scheduled:2024-05-01 repeat:weekly",
                 "- [ ] Water the roses scheduled:2024-05-01 repeat:weekly",
                 "- [ ] Water the roses scheduled:2024-05-01 repeat:weekly due:2024-05-09" },
             true, std::nullopt },
-        { "blank words are left out, the priority is still written", ann,
-            draft([](QHTaskDraft &d) {
-                d.words = QStringLiteral("   ");
-                d.priority = 3;
-            }),
+        { "blank words are left out, the priority is still written", ann, draft([](QHTaskDraft &d) {
+             d.words = QStringLiteral("   ");
+             d.priority = 3;
+         }),
             { "- [ ] Call Ann", "- [ ] Call Ann priority:high" }, true, std::nullopt },
-        { "the project before the status", ann,
-            draft([](QHTaskDraft &d) {
-                d.statusRaw = 2;
-                d.project = QStringLiteral("Home");
-            }),
+        { "the project before the status", ann, draft([](QHTaskDraft &d) {
+             d.statusRaw = 2;
+             d.project = QStringLiteral("Home");
+         }),
             { "- [ ] Call Ann", "- [ ] Call Ann project:Home", "- [x] Call Ann project:Home done:" }, true,
             std::nullopt },
-        { "a repeat is dropped when the due day goes", annDone,
-            draft([&](QHTaskDraft &d) {
-                d.repeatRule = weekly;
-                d.due = std::optional<QDateTime>();
-            }),
+        { "a repeat is dropped when the due day goes", annDone, draft([&](QHTaskDraft &d) {
+             d.repeatRule = weekly;
+             d.due = std::optional<QDateTime>();
+         }),
             { "- [x] Call Ann  done:2024-05-03 due:2024-05-04", "- [x] Call Ann  done:2024-05-03" }, true,
             std::nullopt },
-        { "a new due day, then the repeat", water,
-            draft([&](QHTaskDraft &d) {
-                d.repeatRule = QHTaskRepeat(2, QHTaskRepeat::Unit::day);
-                d.due = day("2024-05-10");
-            }),
+        { "a new due day, then the repeat", water, draft([&](QHTaskDraft &d) {
+             d.repeatRule = QHTaskRepeat(2, QHTaskRepeat::Unit::day);
+             d.due = day("2024-05-10");
+         }),
             { "- [ ] Water plants scheduled:2024-05-01 repeat:weekly",
                 "- [ ] Water plants scheduled:2024-05-01 repeat:weekly due:2024-05-10",
                 "- [ ] Water plants scheduled:2024-05-01 due:2024-05-10 repeat:2days" },
             true, std::nullopt },
-        { "a repeat needs a scheduled day; the edits around it still run", ann,
-            draft([&](QHTaskDraft &d) {
-                d.words = QStringLiteral("Call Ann back");
-                d.repeatRule = weekly;
-                d.priority = 1;
-            }),
+        { "a repeat needs a scheduled day; the edits around it still run", ann, draft([&](QHTaskDraft &d) {
+             d.words = QStringLiteral("Call Ann back");
+             d.repeatRule = weekly;
+             d.priority = 1;
+         }),
             { "- [ ] Call Ann", "- [ ] Call Ann back", "- [ ] Call Ann back", "- [ ] Call Ann back priority:low" },
             true, repeatReason },
-        { "scheduled day removed and comments replaced", water,
-            draft([](QHTaskDraft &d) {
-                d.scheduled = std::optional<QDateTime>();
-                d.comments = QStringList { QStringLiteral("soil bought") };
-            }),
-            { "- [ ] Water plants scheduled:2024-05-01 repeat:weekly", "- [ ] Water plants",
-                "- [ ] Water plants" },
+        { "scheduled day removed and comments replaced", water, draft([](QHTaskDraft &d) {
+             d.scheduled = std::optional<QDateTime>();
+             d.comments = QStringList { QStringLiteral("soil bought") };
+         }),
+            { "- [ ] Water plants scheduled:2024-05-01 repeat:weekly", "- [ ] Water plants", "- [ ] Water plants" },
             true, std::nullopt },
     };
     for (const Case &c : cases) {
@@ -184,7 +176,8 @@ TEST(TaskDraft, EditsAreWrittenInOrderWithTheStatusLast)
         EXPECT_EQ(saved.succeeded, c.succeeded ? QList<QUuid> { trackedNote } : QList<QUuid>());
         if (c.failure) {
             ASSERT_EQ(saved.failures.size(), 1);
-            EXPECT_EQ(saved.failures[0], (QHNoteWriteReport::Failure { trackedNote, QStringLiteral("Plans"), *c.failure }));
+            EXPECT_EQ(
+                saved.failures[0], (QHNoteWriteReport::Failure { trackedNote, QStringLiteral("Plans"), *c.failure }));
         } else {
             EXPECT_TRUE(saved.failures.isEmpty());
         }
@@ -231,7 +224,8 @@ TEST(TaskDraft, ANoteNotDownloadedGetsOneFailureAndNoEdit)
         c.arrange();
         const Saved saved = save(draft, item(callAnn, QStringLiteral("Call Ann"), 1));
         EXPECT_TRUE(saved.succeeded.isEmpty());
-        EXPECT_EQ(saved.failures, (QList<QHNoteWriteReport::Failure> { { trackedNote, QStringLiteral("Plans"), c.reason } }));
+        EXPECT_EQ(
+            saved.failures, (QList<QHNoteWriteReport::Failure> { { trackedNote, QStringLiteral("Plans"), c.reason } }));
         EXPECT_EQ(edits, 0);
         EXPECT_EQ(QHTest::readFile(path), original);
         ubiquity->signedIn = true;

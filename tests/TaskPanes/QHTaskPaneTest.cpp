@@ -77,9 +77,8 @@ protected:
                 *map.noteID(), notes.collection.record.id, body, map.frontMatterEntries(), map.taskDates());
             paths.insert(*map.noteID(), notes.collection.path(fixture));
         }
-        QHDocumentServices::shared().showReport = [this](const QHNoteWriteReport &report, QWidget *) {
-            reports.append(report);
-        };
+        QHDocumentServices::shared().showReport
+            = [this](const QHNoteWriteReport &report, QWidget *) { reports.append(report); };
         window.resize(420, 900);
         pane = new QHTaskPaneViewController(&window);
         pane->resize(420, 900);
@@ -151,7 +150,8 @@ TEST_F(TaskPane, ShowsAHintOneTaskOrSeveral)
             QStringLiteral("• Buy milk\n• Fix the gate"), QStringLiteral("Mixed") },
         { "six", { buyMilk, postLetter, mowLawn, sweepHall, cleanOven, buyMilk }, false, false, true,
             QStringLiteral("6 tasks"),
-            QStringLiteral("• Buy milk\n• Post the letter\n• Mow the lawn\n• Sweep the hall\n• Clean the oven\nand 1 more"),
+            QStringLiteral(
+                "• Buy milk\n• Post the letter\n• Mow the lawn\n• Sweep the hall\n• Clean the oven\nand 1 more"),
             QStringLiteral("Not Started") },
     };
     for (const Case &c : cases) {
@@ -266,7 +266,8 @@ TEST_F(TaskPane, CommentsComeFromTheFileAndSayWhenItIsDownloading)
 {
     pane->show({ item(buyMilk) });
     ASSERT_TRUE(QHEventWait::until([&] { return pane->committedComments().has_value(); }, 5000));
-    EXPECT_EQ(*pane->committedComments(), (QStringList { QStringLiteral("two litres"), QStringLiteral("semi-skimmed") }));
+    EXPECT_EQ(
+        *pane->committedComments(), (QStringList { QStringLiteral("two litres"), QStringLiteral("semi-skimmed") }));
     EXPECT_EQ(pane->commentsView()->text(), QStringLiteral("two litres\nsemi-skimmed"));
     EXPECT_FALSE(pane->commentsView()->isReadOnly());
     EXPECT_TRUE(pane->stampButton()->isEnabled());
@@ -305,8 +306,7 @@ TEST_F(TaskPane, CommentsComeFromTheFileAndSayWhenItIsDownloading)
     EXPECT_EQ(pane->committedComments(), std::nullopt);
     // The first task's comments were written when the second was shown.
     EXPECT_TRUE(QHEventWait::until(
-        [&] { return QHTest::readFile(paths.value(errandsNote)).contains("> semi-skimmed\n\t> full fat\n"); },
-        5000))
+        [&] { return QHTest::readFile(paths.value(errandsNote)).contains("> semi-skimmed\n\t> full fat\n"); }, 5000))
         << QHTest::readFile(paths.value(errandsNote)).toStdString();
 }
 
