@@ -12,10 +12,14 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
+#include "Quillhive/TaskPanes/QHRepeatChoice.h"
+#include "Quillhive/TaskPanes/QHRepeatCustomViewController.h"
 #include "Quillhive/TaskPanes/QHTaskPaneTextView.h"
 #include "Quillhive/TaskViews/QHTaskCardStyle.h"
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHPopover.h"
+#include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -276,10 +280,9 @@ void QHTaskPaneViewController::build()
     m_plannedCheckbox->setAccessibleName(QStringLiteral("Has a scheduled day"));
     m_plannedPicker = datePicker(QStringLiteral("Scheduled"));
     m_repeatButton = new QToolButton;
-    m_repeatButton->setIcon(QIcon(QStringLiteral(":/symbols/repeat.svg")));
     m_repeatButton->setToolTip(QStringLiteral("Repeat"));
     m_repeatButton->setAccessibleName(QStringLiteral("Repeat"));
-    m_repeatButton->setEnabled(false);
+    connect(m_repeatButton, &QToolButton::clicked, this, [this] { repeatClicked(); });
     connect(m_plannedCheckbox, &QCheckBox::toggled, this, [this] {
         if (!m_filling)
             plannedToggled();
@@ -622,16 +625,112 @@ void QHTaskPaneViewController::updatePlannedLimit()
         m_plannedPicker->clearMaximumDate();
 }
 
+std::optional<QHTaskRepeat> QHTaskPaneViewController::effectiveRepeatRule() const
+{
+    if (!isSingle() || (m_draft.scheduled && !*m_draft.scheduled))
+        return std::nullopt;
+    return m_draft.repeatRule ? *m_draft.repeatRule : m_items.first().repeatRule();
+}
+
+QDateTime QHTaskPaneViewController::repeatAnchor() const
+{
+    const std::optional<QDateTime> planned
+        = m_plannedCheckbox->isChecked() ? std::optional(startOfDay(m_plannedPicker->date())) : std::nullopt;
+    const std::optional<QDateTime> due
+        = m_dueCheckbox->isChecked() ? std::optional(startOfDay(m_duePicker->date())) : std::nullopt;
+    return QHTaskRepeat::anchor(planned, due, QDateTime::currentDateTime(), QHCalendar::current());
+}
+
 void QHTaskPaneViewController::refreshRepeatControls()
 {
-    // The rule in effect: the draft's change, else the task's; none once the draft removes the
-    // scheduled day.
-    std::optional<QHTaskRepeat> rule;
-    if (isSingle() && !(m_draft.scheduled && !*m_draft.scheduled))
-        rule = m_draft.repeatRule ? *m_draft.repeatRule : m_items.first().repeatRule();
-    // The rule's words come with the repeat choices; until then the row stays hidden.
-    m_repeatLabel->setVisible(false);
-    Q_UNUSED(rule);
+    const std::optional<QHTaskRepeat> rule = effectiveRepeatRule();
+    const QColor tint = rule ? QHEditorColors::accent() : QHTheme::shared().bodyText();
+    m_repeatButton->setIcon(QIcon(
+        QHSymbolImage::tinted(QHSymbolImage::templateImage(QStringLiteral("repeat"), 16, devicePixelRatioF()), tint)));
+    m_repeatLabel->setVisible(rule.has_value());
+    if (!rule)
+        return;
+    const QString summary = rule->summary(repeatAnchor(), QHCalendar::current());
+    const QString lowered = summary.isEmpty() ? summary : summary.left(1).toLower() + summary.mid(1);
+    if (!m_plannedCheckbox->isChecked())
+        m_repeatLabel->setText(QStringLiteral("Repeats ") + lowered + QStringLiteral(" once it has a scheduled date."));
+    else if (m_dueCheckbox->isChecked())
+        m_repeatLabel->setText(QStringLiteral("Due ") + lowered);
+    else
+        m_repeatLabel->setText(summary);
+}
+
+void QHTaskPaneViewController::repeatClicked()
+{
+    if (!isSingle())
+        return;
+    QPointer<QHTaskPaneViewController> self(this);
+    QMenu *menu = QHRepeatChoice::menu(
+        effectiveRepeatRule(), repeatAnchor(),
+        [self](QAction *item) {
+            if (!self)
+                return;
+            const std::optional<QHRepeatChoice> choice = QHRepeatChoice::of(item);
+            self->applyRepeat(choice ? choice->rule : std::nullopt);
+        },
+        [self](QAction *) {
+            if (self)
+                self->customRepeat();
+        });
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    menu->popup(m_repeatButton->mapToGlobal(QPoint(0, m_repeatButton->height() + 4)));
+}
+
+void QHTaskPaneViewController::customRepeat()
+{
+    if (m_repeatPopover)
+        m_repeatPopover->close();
+    const std::optional<QDateTime> planned
+        = m_plannedCheckbox->isChecked() ? std::optional(startOfDay(m_plannedPicker->date())) : std::nullopt;
+    const std::optional<QDateTime> due
+        = m_dueCheckbox->isChecked() ? std::optional(startOfDay(m_duePicker->date())) : std::nullopt;
+    auto *editor = new QHRepeatCustomViewController(
+        QHTaskRepeat::Custom(effectiveRepeatRule(), repeatAnchor(), QHCalendar::current()), planned, due);
+    auto *popover = new QHPopover(this);
+    popover->setBehavior(QHPopover::Behavior::transient);
+    popover->setContentWidget(editor);
+    QPointer<QHTaskPaneViewController> self(this);
+    // Cancel changes nothing; Done applies the rule.
+    editor->onFinish = QHRepeatCustomViewController::finishing(popover, [self](const QHTaskRepeat &rule) {
+        if (self)
+            self->applyRepeat(rule);
+    });
+    connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
+    popover->showRelativeTo(m_repeatButton->rect(), m_repeatButton, Qt::BottomEdge);
+    m_repeatPopover = popover;
+}
+
+void QHTaskPaneViewController::applyRepeat(const std::optional<QHTaskRepeat> &rule)
+{
+    if (!isSingle())
+        return;
+    const QHTaskListItem &task = m_items.first();
+    if (rule && !m_plannedCheckbox->isChecked()) {
+        // A repeat counts from a scheduled day: the due day, else today.
+        const QDateTime day = m_dueCheckbox->isChecked() ? startOfDay(m_duePicker->date()) : startOfDay(today());
+        {
+            const QScopedValueRollback filling(m_filling, true);
+            m_plannedCheckbox->setChecked(true);
+            m_plannedPicker->setEnabled(true);
+            m_plannedPicker->setDate(dayOf(day));
+        }
+        if (isSameDay(day, task.scheduled))
+            m_draft.scheduled.reset();
+        else
+            m_draft.scheduled = std::optional(day);
+    }
+    const bool removesScheduled = m_draft.scheduled && !*m_draft.scheduled;
+    if (rule == task.repeatRule() && !removesScheduled)
+        m_draft.repeatRule.reset();
+    else
+        m_draft.repeatRule = rule;
+    refreshRepeatControls();
+    updateDraftBar();
 }
 
 void QHTaskPaneViewController::updateDraftBar()

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class QHPopover;
 class QHTaskPaneTextView;
 class QCheckBox;
 class QComboBox;
@@ -103,6 +104,16 @@ public:
     void dueToggled();
     void duePicked();
     void applyPlanned(const std::optional<QDateTime> &date);
+    // The Repeat menu below the repeat button, and the custom editor in a popover.
+    void repeatClicked();
+    void customRepeat();
+    // A rule for a task without a scheduled day gives it one: the due day, else today.
+    void applyRepeat(const std::optional<QHTaskRepeat> &rule);
+    // What the repeat controls stand for: the draft's change, else the task's rule; none once the
+    // draft removes the scheduled day or unless one task is shown.
+    std::optional<QHTaskRepeat> effectiveRepeatRule() const;
+    // The day repeat choices count from: the due day, else the scheduled day, else today.
+    QDateTime repeatAnchor() const;
     void applyDue(const std::optional<QDateTime> &date);
     // Opens the project picker below the project button; the button forwards its keys to it.
     void projectClicked();
@@ -181,6 +192,7 @@ private:
     QDateEdit *m_plannedPicker = nullptr;
     QToolButton *m_repeatButton = nullptr;
     QLabel *m_repeatLabel = nullptr;
+    QPointer<QHPopover> m_repeatPopover;
     QGridLayout *m_fieldsGrid = nullptr;
     QCheckBox *m_dueCheckbox = nullptr;
     QDateEdit *m_duePicker = nullptr;

@@ -398,6 +398,7 @@ void QHTaskListsViewController::build()
             delegate->openTaskNote(task);
     };
     m_pane->onDone = [this] { m_list->setFocus(Qt::OtherFocusReason); };
+    m_pane->onDelete = [this](const QHTaskListItem &task) { deleteTask(task); };
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_replacingRows)
             showSelectionInPane();
@@ -1262,6 +1263,9 @@ void QHTaskListsViewController::applyDeletionChoice(QHTaskDeletionPrompt::Choice
     using Choice = QHTaskDeletionPrompt::Choice;
     if (choice == Choice::keep)
         return;
+    // The pane's edits of the task are not written after it changed or went.
+    if (m_pane->items().size() == 1 && m_pane->items().first().id == item.id)
+        m_pane->discardDraft();
     m_hold.finish(item.id);
     if (choice == Choice::skip) {
         performEdit(QStringLiteral("change"), item, {},

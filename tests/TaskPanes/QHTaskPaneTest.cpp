@@ -440,3 +440,45 @@ TEST_F(TaskPane, TheProjectPickerChangesTheDraftAgainstTheTasksOwnProject)
         pane->discardDraft();
     }
 }
+
+TEST_F(TaskPane, ARepeatGivesTheTaskAScheduledDayAndReadsInTheLabel)
+{
+    const QHTaskRepeat weekly(1, QHTaskRepeat::Unit::week);
+    const QDateTime today = QHCalendar::current().startOfDay(QDate::currentDate());
+    const QDateTime dueDay = QHCalendar::current().startOfDay(QDate(2024, 6, 3));
+    struct Case {
+        const char *name;
+        QUuid task;
+        std::optional<QHTaskRepeat> rule;
+        std::optional<std::optional<QHTaskRepeat>> repeat;
+        std::optional<std::optional<QDateTime>> scheduled;
+        QString labelStart;
+    };
+    const QList<Case> cases = {
+        { "no repeat for a task without one is no change", buyMilk, std::nullopt, std::nullopt, std::nullopt, {} },
+        { "a rule for an undated task schedules it today", buyMilk, weekly, weekly, today,
+            QStringLiteral("Every week") },
+        { "a rule for a task with a due day schedules it on that day", postLetter, weekly, weekly, dueDay,
+            QStringLiteral("Due every week") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->show({});
+        pane->show({ item(c.task) });
+        EXPECT_FALSE(shown(pane->repeatLabel()));
+        pane->applyRepeat(c.rule);
+        EXPECT_EQ(pane->draft().repeatRule, c.repeat);
+        EXPECT_EQ(pane->draft().scheduled, c.scheduled);
+        EXPECT_EQ(pane->plannedCheckbox()->isChecked(), c.rule.has_value());
+        EXPECT_EQ(shown(pane->repeatLabel()), c.rule.has_value());
+        if (c.rule) {
+            EXPECT_TRUE(pane->repeatLabel()->text().startsWith(c.labelStart))
+                << pane->repeatLabel()->text().toStdString();
+        }
+        // Turning the scheduled day off drops the repeat change; the label goes.
+        pane->plannedCheckbox()->setChecked(false);
+        EXPECT_EQ(pane->draft().repeatRule, std::nullopt);
+        EXPECT_FALSE(shown(pane->repeatLabel()));
+        pane->discardDraft();
+    }
+}

@@ -7,6 +7,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
+#include "Quillhive/TaskPanes/QHTaskPaneViewController.h"
 #include "Quillhive/TaskViews/QHClosureMenuItem.h"
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "Quillhive/TaskViews/QHTaskRowMenu.h"
@@ -15,6 +16,7 @@
 #include "tests/support/QHFakeTaskClock.h"
 #include "tests/support/QHTestDates.h"
 
+#include <QComboBox>
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
@@ -394,4 +396,31 @@ TEST_F(RowCommands, EditTaskOpensTheEditorBesideItsRowWithTheTaskAsItsCard)
     view->editTaskInPopover(note.item(QStringLiteral("Call Ann")), int(view->rows().size()) + 5);
     EXPECT_TRUE(view->findChildren<QHPopover *>().isEmpty());
     QHTaskWindows::setShowTaskEditor({});
+}
+
+TEST_F(RowCommands, ThePanesDeleteButtonAsksFirstAndDropsThePanesEditsOfTheTask)
+{
+    selectRows({ rowOf(QStringLiteral("Call Ann")) });
+    QHTaskPaneViewController *pane = view->pane();
+    ASSERT_EQ(pane->items().size(), 1);
+    pane->statusPopup()->setCurrentIndex(1);
+    ASSERT_FALSE(pane->draft().isEmpty());
+
+    const QString before = file();
+    pane->deleteButton()->click();
+    QMessageBox *box = prompt();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Delete \u201CCall Ann\u201D?"));
+    button(box, QStringLiteral("Keep Task"))->click();
+    settle(box);
+    EXPECT_EQ(file(), before);
+    EXPECT_FALSE(pane->draft().isEmpty()) << "keeping the task dropped its edits";
+
+    pane->deleteButton()->click();
+    box = prompt();
+    ASSERT_TRUE(box);
+    button(box, QStringLiteral("Delete Task"))->click();
+    EXPECT_TRUE(pane->draft().isEmpty());
+    settle(box);
+    EXPECT_FALSE(file().contains(QStringLiteral("Call Ann"))) << file().toStdString();
 }
