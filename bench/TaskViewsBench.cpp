@@ -10,7 +10,7 @@
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/TaskViews/QHTaskCardLayout.h"
-#include "Quillhive/TaskViews/QHTaskCardStyle.h"
+#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 
 #include <benchmark/benchmark.h>

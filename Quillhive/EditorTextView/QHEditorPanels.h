@@ -8,8 +8,8 @@
 
 #include "QHCore/StructuralEdits/QHEditorCapabilities.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
-#include "Quillhive/TaskPanes/QHContextPickerPanel.h"
-#include "Quillhive/TaskPanes/QHProjectPickerPanel.h"
+#include "Quillhive/TaskWidgets/QHContextPickerPanel.h"
+#include "Quillhive/TaskWidgets/QHProjectPickerPanel.h"
 
 #include <QDate>
 #include <QRect>

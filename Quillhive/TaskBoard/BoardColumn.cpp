@@ -1,6 +1,6 @@
 #include "BoardColumn.h"
 
-#include "Quillhive/TaskViews/QHTaskCardStyle.h"
+#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
 
 QColor BoardColumn::color() const
 {

@@ -6,7 +6,7 @@
 // QHTaskWindows::showTaskEditor. Main thread only.
 
 #include "Quillhive/TaskBoard/TaskCard.h"
-#include "Quillhive/TaskPanes/QHProjectPickerPanel.h"
+#include "Quillhive/TaskWidgets/QHProjectPickerPanel.h"
 
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/Tasks/QHTaskRepeat.h"

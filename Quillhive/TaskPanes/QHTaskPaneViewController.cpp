@@ -15,7 +15,7 @@
 #include "Quillhive/TaskPanes/QHRepeatChoice.h"
 #include "Quillhive/TaskPanes/QHRepeatCustomViewController.h"
 #include "Quillhive/TaskPanes/QHTaskPaneTextView.h"
-#include "Quillhive/TaskViews/QHTaskCardStyle.h"
+#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHPopover.h"

@@ -10,7 +10,7 @@
 #include "QHCore/TaskEdits/QHTaskDraft.h"
 #include "QHCore/TaskLists/QHTaskListItem.h"
 #include "QHCore/TaskLists/QHTaskLists.h"
-#include "Quillhive/TaskPanes/QHProjectPickerPanel.h"
+#include "Quillhive/TaskWidgets/QHProjectPickerPanel.h"
 
 #include <QList>
 #include <QPointer>

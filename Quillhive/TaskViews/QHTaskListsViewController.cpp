@@ -12,7 +12,7 @@
 #include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/TaskPanes/QHTaskPaneViewController.h"
-#include "Quillhive/TaskViews/QHTaskCardStyle.h"
+#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 

@@ -2,7 +2,7 @@
 
 #include "QHCore/Days/QHCalendar.h"
 #include "Quillhive/TaskViews/QHClosureMenuItem.h"
-#include "Quillhive/TaskViews/QHTaskCardStyle.h"
+#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
 
 #include <QMenu>
 

@@ -5,7 +5,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Queries/QHTaskProjectRegistry.h"
-#include "Quillhive/TaskPanes/QHProjectPickerPanel.h"
+#include "Quillhive/TaskWidgets/QHProjectPickerPanel.h"
 #include "Quillhive/Widgets/QHTextPrompt.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // the choice. A click elsewhere in the application, the application going inactive and its
 // parent window's events close it.
 
-#include "Quillhive/TaskPanes/QHPickerPanel.h"
+#include "Quillhive/TaskWidgets/QHPickerPanel.h"
 
 #include <QSet>
 #include <QString>

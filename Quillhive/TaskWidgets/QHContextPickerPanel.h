@@ -6,7 +6,7 @@
 // to its delegate; Escape cancels. Like the project picker it never takes the focus: its opener
 // forwards key presses to handleKey.
 
-#include "Quillhive/TaskPanes/QHPickerPanel.h"
+#include "Quillhive/TaskWidgets/QHPickerPanel.h"
 
 #include <QMap>
 #include <QString>
