@@ -70,11 +70,7 @@ void QHTaskFileMap::readFrontMatter()
     if (closing < 0)
         return;
     m_closingFence = closing;
-    // The body begins after the blank lines below the fence, as the note's reader counts it: the
-    // entries' lines count from there.
-    m_bodyStart = closing + 1;
-    while (m_bodyStart < m_lines.size() && trimmedSpacesAndTabs(m_lines[m_bodyStart]).isEmpty())
-        ++m_bodyStart;
+    m_bodyStart = readBodyStart();
 
     std::optional<QString> datesValue;
     for (qsizetype i = 1; i < closing; ++i) {
@@ -125,6 +121,32 @@ void QHTaskFileMap::readFrontMatter()
     m_taskDates.learn(datesValue, frontMatterEntries());
 }
 
+qsizetype QHTaskFileMap::readBodyStart() const
+{
+    if (!m_closingFence)
+        return 0;
+    // The body begins after the blank lines below the fence, as the note's reader counts it: the
+    // entries' lines count from there.
+    qsizetype start = *m_closingFence + 1;
+    while (start < m_lines.size() && trimmedSpacesAndTabs(m_lines[start]).isEmpty())
+        ++start;
+    return start;
+}
+
+void QHTaskFileMap::followBodyStart()
+{
+    const qsizetype start = readBodyStart();
+    const qint64 shift = start - m_bodyStart;
+    if (shift == 0)
+        return;
+    m_bodyStart = start;
+    for (Entry &entry : m_entries)
+        entry.index -= shift;
+    for (qint64 &folded : m_foldedIndices)
+        folded -= shift;
+    m_frontMatterDirty = true;
+}
+
 void QHTaskFileMap::setLine(qsizetype index, const QString &text)
 {
     m_lines[index] = text;
@@ -151,6 +173,7 @@ void QHTaskFileMap::insertLine(qsizetype at, const QString &text)
             ++folded;
     }
     m_frontMatterDirty = true;
+    followBodyStart();
 }
 
 QList<QUuid> QHTaskFileMap::removeLines(qsizetype from, qsizetype to)
@@ -190,6 +213,7 @@ QList<QUuid> QHTaskFileMap::removeLines(qsizetype from, qsizetype to)
     m_carriageReturns.remove(from, count);
     m_frontMatterDirty = true;
     m_taskLinesChanged = true;
+    followBodyStart();
     if (!removed.isEmpty() && m_qhTaskDatesLine)
         m_taskDatesDirty = true;
     return removed;

@@ -54,7 +54,9 @@ public:
 
     // ---- Body and front matter ----
     // The file line of body line 0: the first line after the closing fence that is not blank (the
-    // note's reader leaves those blank lines out of the body), 0 without a front matter.
+    // note's reader leaves those blank lines out of the body), 0 without a front matter. Lines that
+    // come or go below the fence may move it (the first body line removed leaves a blank line
+    // above the next one): the entries and folded lines then count from where it is now.
     qsizetype bodyStart() const { return m_bodyStart; }
     bool hasFrontMatter() const { return m_closingFence.has_value(); }
     const QList<Entry> &entries() const { return m_entries; }
@@ -145,6 +147,10 @@ public:
 
 private:
     void readFrontMatter();
+    // Where the body starts in the lines as they are now.
+    qsizetype readBodyStart() const;
+    // Moves the body's start there, and the entries and folded lines with it.
+    void followBodyStart();
 
     QStringList m_lines;
     // Whether line i had a "\r" right before its "\n" (or at the very end of the text).

@@ -1,7 +1,9 @@
 // The text, token, comment and delete edits against real note files and a real index store:
 // each edit of a fixture note against its expected file in tests/fixtures/TaskEdits/edits (every
 // other line byte for byte), the task's index row after each edit, the comment readers, and the
-// refusals and failures, which leave the file's bytes as they were and give the turn back.
+// refusals and failures, which leave the file's bytes as they were and give the turn back; and
+// edits at the top of a body, after which the index and the file's entries are what a fresh read
+// of the file makes of them.
 
 #include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
@@ -391,4 +393,123 @@ TEST(TaskFileEdits, CommentReadersTakeTheTasksQuotedLines)
     EXPECT_TRUE(map2->isEmpty());
     EXPECT_EQ(waited, std::chrono::milliseconds(0));
     EXPECT_TRUE(Surgeon::lastStopWasNotDownloaded());
+}
+
+namespace {
+
+// The collection's task rows, a line each ("note task: body line, words"), sorted.
+std::string taskRowsOf(const Notes &notes)
+{
+    QStringList rows;
+    const auto context = notes.collection.context();
+    for (const auto &row : context->fetch(QHFetchDescriptor<QHTask>())) {
+        const auto note = row->note();
+        rows.append(QStringLiteral("%1 %2: %3, %4")
+                        .arg(note ? note->id().toString(QUuid::WithoutBraces) : QStringLiteral("none"),
+                            row->id().toString(QUuid::WithoutBraces), QString::number(row->paragraphIndex()),
+                            row->text()));
+    }
+    rows.sort();
+    return rows.join(u'\n').toStdString();
+}
+
+// Task entries as "body line:id" pieces.
+std::string entryLines(const QList<QHFileFrontMatter::TaskEntry> &entries)
+{
+    QStringList pieces;
+    for (const auto &entry : entries)
+        pieces.append(QString::number(entry.paragraphIndex) + u':' + entry.id.toString(QUuid::WithoutBraces));
+    return pieces.join(u',').toStdString();
+}
+
+// The note's task rows made again from its file as a rebuild of the index reads it.
+void readAfresh(const Notes &notes, const QString &relative)
+{
+    const QHFileFrontMatter::NoteText note
+        = QHFileFrontMatter::readNote(QString::fromUtf8(notes.collection.bytes(relative)), QUuid());
+    const auto entries = QHFileFrontMatter::deriveTaskEntries(note.body, note.frontMatter.taskEntries);
+    QHTaskCacheSync::syncTasks(
+        note.frontMatter.id, notes.collection.record.id, note.body, entries, note.frontMatter.taskCreatedDates());
+}
+
+} // namespace
+
+TEST(TaskFileEdits, AfterAnEditAtTheTopTheIndexIsWhatAFreshReadGives)
+{
+    const QUuid sourceNote = task("5E000000-0000-4000-8000-000000000000");
+    const QUuid otherNote = task("5E0000FF-0000-4000-8000-000000000000");
+    const QUuid first = task("5E000001-0000-4000-8000-000000000001");
+    const QUuid second = task("5E000002-0000-4000-8000-000000000002");
+    const QUuid third = task("5E000003-0000-4000-8000-000000000003");
+    const QUuid elsewhere = task("5E000004-0000-4000-8000-000000000004");
+    const auto entry = [](qint64 line, const QUuid &id, const QString &text) {
+        return QString::number(line) + u':' + id.toString(QUuid::WithoutBraces) + u':'
+            + QHFileFrontMatter::taskHash(text);
+    };
+    // The body's first line is a task with a blank line under it; the third task is folded.
+    const QByteArray source = QHTestCollection::note(sourceNote,
+        QStringLiteral("- [ ] First\n\n- [ ] Second\n- [ ] Third\n\tdetail\n"),
+        "qh-tasks: " + entry(0, first, "- [ ] First") + u',' + entry(2, second, "- [ ] Second") + u','
+            + entry(3, third, "- [ ] Third") + "\nqh-folded: 3\n");
+    const QByteArray other = QHTestCollection::note(
+        otherNote, QStringLiteral("- [ ] Elsewhere\n"), "qh-tasks: " + entry(0, elsewhere, "- [ ] Elsewhere") + u'\n');
+
+    using Finished = std::function<void()>;
+    struct Case {
+        const char *name;
+        std::function<void(const QString &source, const QString &other, Finished)> start;
+        // The folded line of the source as read afresh.
+        qint64 fold;
+    };
+    const Case cases[] = {
+        { "delete the first task",
+            [&](const QString &path, const QString &, Finished finished) {
+                Surgeon::deleteTask(path, first, -1, [finished](bool) { finished(); });
+            },
+            1 },
+        { "move the first task to another note",
+            [&](const QString &path, const QString &to, Finished finished) {
+                Surgeon::moveTask(path, first, -1, to, QHTaskMovePlace::end(),
+                    [finished](const std::optional<Surgeon::MoveResult> &) { finished(); });
+            },
+            1 },
+        { "add a task at the top",
+            [&](const QString &path, const QString &, Finished finished) {
+                Surgeon::addTask(QStringLiteral("- [ ] Zeroth"), path, QHTaskMovePlace::bodyLine(0),
+                    [finished](const std::optional<QUuid> &) { finished(); });
+            },
+            4 },
+    };
+    for (const Case &c : cases) {
+        Notes notes;
+        for (const auto &[relative, bytes, id] : { std::tuple(QStringLiteral("source.md"), source, sourceNote),
+                 std::tuple(QStringLiteral("other.md"), other, otherNote) }) {
+            notes.collection.write(relative, bytes);
+            notes.collection.addRow(id, relative);
+            readAfresh(notes, relative);
+        }
+        bool finished = false;
+        c.start(notes.collection.path(QStringLiteral("source.md")), notes.collection.path(QStringLiteral("other.md")),
+            [&] { finished = true; });
+        ASSERT_TRUE(QHEventWait::until([&] { return finished; }, 20000)) << c.name;
+        EXPECT_EQ(Surgeon::lastFailureReason(), std::nullopt) << c.name;
+
+        const std::string afterEdit = taskRowsOf(notes);
+        for (const QString &relative : { QStringLiteral("source.md"), QStringLiteral("other.md") }) {
+            readAfresh(notes, relative);
+            // The file's own entries already name the lines its reader finds the tasks on.
+            const QHFileFrontMatter::NoteText note
+                = QHFileFrontMatter::readNote(QString::fromUtf8(notes.collection.bytes(relative)), QUuid());
+            EXPECT_EQ(entryLines(note.frontMatter.taskEntries),
+                entryLines(QHFileFrontMatter::deriveTaskEntries(note.body, note.frontMatter.taskEntries)))
+                << c.name << ", " << relative.toStdString();
+            if (relative == u"source.md") {
+                EXPECT_EQ(note.frontMatter.foldedIndices, QList<qint64> { c.fold }) << c.name;
+                EXPECT_EQ(note.body.split(u'\n').value(c.fold), QStringLiteral("- [ ] Third")) << c.name;
+            }
+        }
+        EXPECT_EQ(afterEdit, taskRowsOf(notes)) << c.name;
+        ASSERT_TRUE(notes.row(second)) << c.name;
+        EXPECT_EQ(notes.row(second)->paragraphIndex(), c.fold - 1) << c.name;
+    }
 }

@@ -218,7 +218,7 @@ TEST(TaskMove, BlocksLandAtTheirPlaceOrAreRefused)
     const Case cases[] = {
         { "the block is the task, its comments and deeper lines up to a blank line", withEntry,
             note(destinationFM, lines({ "Intro" })), taskA, -1, end,
-            lines({ "Intro", "- [ ] A", "> first", "\t- [ ] sub", "\t> note" }), lines({ "", "- [ ] B" }), {} },
+            lines({ "Intro", "- [ ] A", "> first", "\t- [ ] sub", "\t> note" }), lines({ "- [ ] B" }), {} },
         { "an indented task lands unindented, lines not under its indentation keep theirs",
             note(fm, lines({ "- [ ] top", "\t- [ ] A", "\t\t> c", "    > spaces", "- [ ] after" })),
             note(destinationFM, lines({ "x" })), std::nullopt, 1, end,
