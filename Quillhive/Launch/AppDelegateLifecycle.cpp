@@ -27,6 +27,8 @@
 #include "Quillhive/Launch/QHMainWindowAccess.h"
 #include "Quillhive/Launch/QHMainWindowRegistration.h"
 #include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
+#include "Quillhive/TaskPanes/QHNewTaskViewController.h"
+#include "Quillhive/TaskPanes/QHTaskMovePanel.h"
 #include "Quillhive/TaskPanes/QHTaskPaneViewController.h"
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "QHPlatform/QHOffMain.h"
@@ -125,6 +127,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         QHMainWindowRegistration::registerAccess();
         QHTaskListsViewController::registerMaker();
         QHCalendarTaskEditViewController::registerShower();
+        QHTaskMovePanel::registerShower();
+        QHNewTaskViewController::registerMaker();
         m_launchWindow = new QHDocumentWindowController;
         m_launchWindow->show();
         // The links of this launch's command line are parked for the first note; its files open

@@ -106,10 +106,10 @@ void QHTaskWindows::setShowTaskMovePanel(TaskMovePanel show)
     taskMovePanel() = std::move(show);
 }
 
-void QHTaskWindows::showTaskMovePanel(const QHTaskListItem &item, QWidget *window)
+void QHTaskWindows::showTaskMovePanel(const QHTaskListItem &item, QWidget *window, QHUndoManager *undoManager)
 {
     if (taskMovePanel())
-        taskMovePanel()(item, window);
+        taskMovePanel()(item, window, undoManager);
 }
 
 bool QHTaskWindows::canShowTaskMovePanel()

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QHUndoManager;
+
 class QHTaskListsViewDelegate {
 public:
     virtual ~QHTaskListsViewDelegate() = default;
@@ -78,10 +80,11 @@ using BindSheetMaker = std::function<QWidget *(const std::optional<QString> &ini
 void setBindSheetMaker(BindSheetMaker maker);
 QWidget *makeBindSheet(const std::optional<QString> &initialTag);
 bool canMakeBindSheet();
-// The move panel of a task, shown on the window; it moves the task to the note the user picks.
-using TaskMovePanel = std::function<void(const QHTaskListItem &item, QWidget *window)>;
+// The move panel of a task, shown on the window; it moves the task to the note the user picks, its
+// undo on the undo manager when one is given.
+using TaskMovePanel = std::function<void(const QHTaskListItem &item, QWidget *window, QHUndoManager *undoManager)>;
 void setShowTaskMovePanel(TaskMovePanel show);
-void showTaskMovePanel(const QHTaskListItem &item, QWidget *window);
+void showTaskMovePanel(const QHTaskListItem &item, QWidget *window, QHUndoManager *undoManager = nullptr);
 bool canShowTaskMovePanel();
 // The task editor of a task in a popover beside a rectangle of a view (in its coordinates); its
 // failures are reported on the view's window and "Open Note at Task" calls openNote.

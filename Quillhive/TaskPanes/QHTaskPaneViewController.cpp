@@ -12,6 +12,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
+#include "Quillhive/MainWindow/QHTaskListsView.h"
 #include "Quillhive/TaskPanes/QHRepeatChoice.h"
 #include "Quillhive/TaskPanes/QHRepeatCustomViewController.h"
 #include "Quillhive/TaskPanes/QHTaskPaneTextView.h"
@@ -423,8 +424,7 @@ void QHTaskPaneViewController::build()
 
     m_openButton = button(QStringLiteral("Open in Note"));
     m_moveButton = button(QStringLiteral("Move to Note…"));
-    // Enabled once moving tasks between notes has its panel.
-    m_moveButton->setEnabled(false);
+    m_moveButton->setEnabled(QHTaskWindows::canShowTaskMovePanel());
     m_deleteButton = button(QStringLiteral("Delete Task…"));
     m_deleteButton->setIcon(QIcon(QStringLiteral(":/symbols/trash.svg")));
     m_deleteButton->setStyleSheet(QStringLiteral("QPushButton { %1 }").arg(colorStyle(QHEditorColors::systemRed())));

@@ -399,6 +399,7 @@ void QHTaskListsViewController::build()
     };
     m_pane->onDone = [this] { m_list->setFocus(Qt::OtherFocusReason); };
     m_pane->onDelete = [this](const QHTaskListItem &task) { deleteTask(task); };
+    m_pane->onMove = [this](const QHTaskListItem &task) { moveToNote(task); };
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_replacingRows)
             showSelectionInPane();
@@ -1162,6 +1163,15 @@ void QHTaskListsViewController::performRowEdit(const QHTaskListItem &item, FileE
     performEdit(QStringLiteral("change"), item, {}, std::move(edit));
 }
 
+void QHTaskListsViewController::moveToNote(const QHTaskListItem &item)
+{
+    if (!window() || !QHTaskWindows::canShowTaskMovePanel())
+        return;
+    m_hold.finishAll();
+    commitDraft();
+    QHTaskWindows::showTaskMovePanel(item, window(), &m_listUndoManager);
+}
+
 QHTaskRowMenu::Actions QHTaskListsViewController::rowActions(const QHTaskListItem &item, int row)
 {
     using Surgeon = QHTaskFileSurgeon;
@@ -1180,10 +1190,8 @@ QHTaskRowMenu::Actions QHTaskListsViewController::rowActions(const QHTaskListIte
     }
     if (QHTaskWindows::canShowTaskMovePanel()) {
         actions.moveToNote = [self, item] {
-            if (!self || !self->window())
-                return;
-            self->m_hold.finishAll();
-            QHTaskWindows::showTaskMovePanel(item, self->window());
+            if (self)
+                self->moveToNote(item);
         };
     }
     actions.schedule = [self, item](const std::optional<QDateTime> &day) {

@@ -113,6 +113,9 @@ public:
     void deleteSelectedTask();
     void deleteTask(const QHTaskListItem &item);
     void applyDeletionChoice(QHTaskDeletionPrompt::Choice choice, const QHTaskListItem &item);
+    // The move panel of the task on the window, held status changes and the pane's edits written
+    // first; the move's undo goes to the list's undo manager.
+    void moveToNote(const QHTaskListItem &item);
     // The task editor in a popover beside the task's row; nothing while the row is off screen.
     void editTaskInPopover(const QHTaskListItem &item, int row);
 
