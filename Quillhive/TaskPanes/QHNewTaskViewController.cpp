@@ -283,6 +283,7 @@ void QHNewTaskViewController::build()
     intoPalette.setColor(QPalette::ButtonText, QHEditorColors::secondaryLabel());
     intoButton->setPalette(intoPalette);
     connect(intoButton, &QToolButton::clicked, this, &QHNewTaskViewController::intoClicked);
+    intoButton->installEventFilter(this);
     intoClearButton = new QToolButton(this);
     intoClearButton->setAutoRaise(true);
     intoClearButton->setText(QStringLiteral("\u2715"));
@@ -312,6 +313,8 @@ void QHNewTaskViewController::showEvent(QShowEvent *event)
 
 bool QHNewTaskViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == intoButton && event->type() == QEvent::Resize)
+        elideIntoCaption();
     if (event->type() != QEvent::KeyPress || (watched != wordsField && watched != commentsField))
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -440,10 +443,17 @@ QString QHNewTaskViewController::intoCaption() const
 
 void QHNewTaskViewController::updateIntoButton()
 {
-    const QString caption = intoCaption();
-    intoButton->setText(caption);
-    intoButton->setAccessibleName(caption);
+    m_intoCaption = intoCaption();
+    intoButton->setAccessibleName(m_intoCaption);
+    elideIntoCaption();
     intoClearButton->setVisible(destination.has_value());
+}
+
+void QHNewTaskViewController::elideIntoCaption()
+{
+    // The caption is cut at its tail to the room the bottom row leaves it, its icon after it.
+    const int room = intoButton->width() - intoButton->iconSize().width() - 2 * intoButton->fontMetrics().averageCharWidth() - 8;
+    intoButton->setText(intoButton->fontMetrics().elidedText(m_intoCaption, Qt::ElideRight, std::max(room, 0)));
 }
 
 void QHNewTaskViewController::updateAddButton()

@@ -128,6 +128,8 @@ public:
     void updateAddButton();
     void updateIntoButton();
     QString intoCaption() const;
+    // The whole caption is the button's accessible name; its text is the caption cut to fit.
+    void elideIntoCaption();
 
     void projectPickerDidChoose(const QHProjectPickerChoice &choice) override;
     void projectPickerDidDismiss() override { }
@@ -159,4 +161,5 @@ private:
     bool m_stampAskedWhileEditing = false;
     qsizetype m_stampAskedAtCursor = 0;
     QString m_defaultCaption;
+    QString m_intoCaption;
 };

@@ -61,7 +61,7 @@ protected:
 TEST_F(NewTaskSheetTest, ReturnAddsTheTaskAtTheEndOfTodaysDailyNoteAndCloses)
 {
     open();
-    EXPECT_EQ(sheet->intoButton->text(), QStringLiteral("Into: Inbox, at the end of today's daily note"));
+    EXPECT_EQ(sheet->intoButton->accessibleName(), QStringLiteral("Into: Inbox, at the end of today's daily note"));
     QTest::keyClicks(sheet->wordsField, QStringLiteral("Buy stamps"));
     QTest::keyClicks(sheet->commentsField, QStringLiteral("at the post office"));
     QTest::keyClick(sheet->commentsField, Qt::Key_Return);
@@ -82,7 +82,7 @@ TEST_F(NewTaskSheetTest, CtrlReturnAddsAndKeepsTheScheduledDayAndProjectForTheNe
     EXPECT_TRUE(sheet->todayButton->isChecked());
     sheet->projectPickerDidChoose(QHProjectPickerChoice::project(QStringLiteral("Home")));
     EXPECT_EQ(sheet->projectButton->text(), QStringLiteral("Home"));
-    EXPECT_EQ(sheet->intoButton->text(), QStringLiteral("Into: the end of today's daily note"));
+    EXPECT_EQ(sheet->intoButton->accessibleName(), QStringLiteral("Into: the end of today's daily note"));
     const QString first = line(QStringLiteral("Buy stamps"));
     const QString second = line(QStringLiteral("Post the letter"));
     ASSERT_TRUE(first.contains(QStringLiteral("Home")));
@@ -149,11 +149,19 @@ TEST_F(NewTaskSheetTest, TheIntoButtonNamesWhereTheTaskGoes)
     for (const auto &[choice, caption] : cases) {
         sheet->destination = choice;
         sheet->updateIntoButton();
-        EXPECT_EQ(sheet->intoButton->text(), caption);
+        EXPECT_EQ(sheet->intoButton->accessibleName(), caption);
         EXPECT_TRUE(sheet->intoClearButton->isVisibleTo(sheet)) << caption.toStdString();
     }
+    // A caption longer than the room left to it is cut at its tail, and whole again when there is room.
+    sheet->destination = Choice::newNote(QStringLiteral("A note whose name is far too long for the bottom row"));
+    sheet->updateIntoButton();
+    sheet->intoButton->resize(160, sheet->intoButton->height());
+    EXPECT_TRUE(sheet->intoButton->text().endsWith(u'\u2026')) << sheet->intoButton->text().toStdString();
+    EXPECT_LE(sheet->intoButton->fontMetrics().horizontalAdvance(sheet->intoButton->text()), 160);
+    sheet->intoButton->resize(2000, sheet->intoButton->height());
+    EXPECT_EQ(sheet->intoButton->text(), sheet->intoButton->accessibleName());
     sheet->intoClearClicked();
-    EXPECT_EQ(sheet->intoButton->text(), QStringLiteral("Into: the end of today's daily note"));
+    EXPECT_EQ(sheet->intoButton->accessibleName(), QStringLiteral("Into: the end of today's daily note"));
     EXPECT_FALSE(sheet->intoClearButton->isVisibleTo(sheet));
 }
 
