@@ -19,6 +19,11 @@ QString day(const QDateTime &date, const QHCalendar &calendar)
     return QHTaskListsDetail::formatDay(QStringLiteral("EEE d MMM"), date, calendar);
 }
 
+QString shortDay(const QDateTime &date, const QHCalendar &calendar)
+{
+    return QHTaskListsDetail::formatDay(QStringLiteral("EEE d"), date, calendar);
+}
+
 QList<Pill> pills(const QHTaskListItem &item, QHTaskLists::Marks marks, bool showsPlannedDay, const QDateTime &now,
     const QHCalendar &calendar)
 {

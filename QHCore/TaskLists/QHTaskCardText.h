@@ -46,5 +46,7 @@ MovedOnLine movedOnLine(
 
 // The day as the cards write it.
 QString day(const QDateTime &date, const QHCalendar &calendar = QHCalendar::current());
+// The day as the user's locale writes "EEE d", for a day of the coming week.
+QString shortDay(const QDateTime &date, const QHCalendar &calendar = QHCalendar::current());
 
 } // namespace QHTaskCardText

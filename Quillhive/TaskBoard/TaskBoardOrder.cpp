@@ -1,6 +1,6 @@
 #include "TaskBoardOrder.h"
 
-#include "QHCore/Properties/QHProjectTerms.h"
+#include "QHCore/Properties/QHProjectDisplay.h"
 #include "QHPlatform/QHNameOrder.h"
 
 std::optional<TaskBoardGrouping> taskBoardGrouping(int raw)
@@ -43,10 +43,8 @@ QString title(TaskBoardSort sort)
         return QStringLiteral("Note");
     case TaskBoardSort::byStatus:
         return QStringLiteral("Status");
-    case TaskBoardSort::byProject: {
-        const QString word = QHProjectTerms::current().singular;
-        return word.left(1).toUpper() + word.mid(1);
-    }
+    case TaskBoardSort::byProject:
+        return QHProjectDisplay::termTitle();
     }
     return {};
 }

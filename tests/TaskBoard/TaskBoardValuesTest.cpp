@@ -158,11 +158,11 @@ TEST(TaskBoardValues, GroupingsAndSortsAreMadeFromTheirRawValues)
     EXPECT_EQ(taskBoardSort(5), std::nullopt);
     EXPECT_EQ(taskBoardSort(-1), std::nullopt);
 
-    // The project sort speaks the user's word for a project.
-    QHProjectTerms::shared().setSource(std::make_shared<FixedTerms>(QStringLiteral("client")));
-    const QString clientTitle = title(TaskBoardSort::byProject);
+    // The project sort speaks the user's word for a project, every word capitalised.
+    QHProjectTerms::shared().setSource(std::make_shared<FixedTerms>(QStringLiteral("area of focus")));
+    const QString areaTitle = title(TaskBoardSort::byProject);
     QHProjectTerms::shared().setSource(nullptr);
-    EXPECT_EQ(clientTitle, QStringLiteral("Client"));
+    EXPECT_EQ(areaTitle, QStringLiteral("Area Of Focus"));
 }
 
 TEST(TaskBoardValues, CardOrderOfEachSort)
