@@ -24,9 +24,11 @@
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHMainWindowImport.h"
+#include "Quillhive/MainWindow/QHTaskListsView.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
+#include "Quillhive/TaskBoard/QHTaskBoardWindowController.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
 #include "QHPlatform/QHDisplayCheck.h"
 
@@ -158,6 +160,8 @@ void registerApplicationServices()
     // Notes and outside files in windows of their own.
     QHNoteWindowOpener::setRegistered(std::make_shared<QHStandAloneNoteWindows>());
     QHEditorOnlyWindowRegistration::registerOpener();
+    // The task lists' button and View ▸ Task Board open the board's window.
+    QHTaskWindows::setShowTaskBoard([] { QHTaskBoardWindowController::show(); });
 }
 
 // The menu commands of the launch's own services, answered by the application's commands.
@@ -187,6 +191,9 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                                                                               : QStringLiteral("Check for Updates…"));
                         return true;
                     } } },
+            { QStringLiteral("showTaskBoard:"),
+                { [](QAction *) { QHTaskWindows::showTaskBoard(); },
+                    [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },
             { QStringLiteral("openCollectionAction:"),
                 { [&delegate](QAction *) {
                      QTimer::singleShot(0, &delegate, [&delegate] { delegate.openCollectionAction(); });

@@ -30,7 +30,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -159,64 +158,6 @@ QString taskKey(const QString &header, const QUuid &id)
 qreal lineHeight(const QFont &font)
 {
     return QFontMetricsF(font).lineSpacing();
-}
-
-// The height of the text laid out at the width, one line at least.
-qreal textHeight(const QString &text, const QFont &font, qreal width, int maxLines = 0)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal height = 0;
-    int lines = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid() || (maxLines > 0 && lines == maxLines))
-            break;
-        line.setLineWidth(width);
-        height += line.height();
-        ++lines;
-    }
-    layout.endLayout();
-    return height;
-}
-
-void drawWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &rect, int maxLines = 0)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    int lines = 0;
-    QList<QTextLine> made;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(rect.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        made.append(line);
-        if (maxLines > 0 && ++lines == maxLines)
-            break;
-    }
-    layout.endLayout();
-    const bool cut = maxLines > 0 && !made.isEmpty() && made.last().textStart() + made.last().textLength() < text.size();
-    for (qsizetype i = 0; i < made.size(); ++i) {
-        if (cut && i == made.size() - 1) {
-            const QString rest = text.mid(made[i].textStart());
-            painter.setFont(font);
-            painter.drawText(QRectF(rect.left(), rect.top() + made[i].y(), rect.width(), made[i].height()),
-                Qt::AlignLeft | Qt::AlignTop,
-                QFontMetricsF(font).elidedText(rest, Qt::ElideRight, rect.width()));
-        } else {
-            made[i].draw(&painter, rect.topLeft());
-        }
-    }
 }
 
 } // namespace
@@ -883,7 +824,7 @@ qreal QHTaskListsViewController::wordsHeight(const QString &words, qreal width)
     const auto found = m_measured.constFind(key);
     if (found != m_measured.cend())
         return *found;
-    const qreal height = std::max(std::ceil(textHeight(words, QHTaskCardStyle::wordsFont(), width)),
+    const qreal height = std::max(std::ceil(QHTaskCardStyle::wrappedHeight(words, QHTaskCardStyle::wordsFont(), width)),
         std::ceil(lineHeight(QHTaskCardStyle::wordsFont())));
     m_measured.insert(key, height);
     return height;
@@ -896,7 +837,7 @@ qreal QHTaskListsViewController::commentHeight(const QString &comment, qreal wid
     if (found != m_measured.cend())
         return *found;
     const qreal height = std::min(std::ceil(2 * lineHeight(QHTaskCardStyle::commentFont())),
-        std::ceil(textHeight(comment, QHTaskCardStyle::commentFont(), width, 2)));
+        std::ceil(QHTaskCardStyle::wrappedHeight(comment, QHTaskCardStyle::commentFont(), width, 2)));
     m_measured.insert(key, height);
     return height;
 }
@@ -1460,7 +1401,7 @@ void QHTaskListsViewController::paintRow(QPainter &painter, const QStyleOptionVi
     const bool struck = status > 1;
     words.setStrikeOut(struck);
     painter.setPen(QHTaskCardStyle::wordsColor(struck, task.dimmed));
-    drawWrapped(painter, shown.words(), words, g.words);
+    QHTaskCardStyle::paintWrapped(painter, shown.words(), words, g.words);
 
     if (content.showsMovedOn) {
         if (const std::optional<QHTaskCardText::MovedOnLine> caption = movedOnLine(task.task)) {
@@ -1501,7 +1442,7 @@ void QHTaskListsViewController::paintRow(QPainter &painter, const QStyleOptionVi
 
     if (content.commentHeight > 0) {
         painter.setPen(theme.lightText());
-        drawWrapped(painter, QHTaskCardText::firstCommentLine(task.task).value_or(QString()),
+        QHTaskCardStyle::paintWrapped(painter, QHTaskCardText::firstCommentLine(task.task).value_or(QString()),
             QHTaskCardStyle::commentFont(), g.comment, 2);
     }
     painter.restore();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -143,6 +144,63 @@ int pillWidth(const Pill &pill)
     const int whole = int(std::ceil(width));
     widths.insert(key, whole);
     return whole;
+}
+
+qreal wrappedHeight(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    int lines = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid() || (maxLines > 0 && lines == maxLines))
+            break;
+        line.setLineWidth(width);
+        height += line.height();
+        ++lines;
+    }
+    layout.endLayout();
+    return height;
+}
+
+void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &rect, int maxLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    int lines = 0;
+    QList<QTextLine> made;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        made.append(line);
+        if (maxLines > 0 && ++lines == maxLines)
+            break;
+    }
+    layout.endLayout();
+    const bool cut
+        = maxLines > 0 && !made.isEmpty() && made.last().textStart() + made.last().textLength() < text.size();
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        if (cut && i == made.size() - 1) {
+            const QString rest = text.mid(made[i].textStart());
+            painter.setFont(font);
+            painter.drawText(QRectF(rect.left(), rect.top() + made[i].y(), rect.width(), made[i].height()),
+                Qt::AlignLeft | Qt::AlignTop, QFontMetricsF(font).elidedText(rest, Qt::ElideRight, rect.width()));
+        } else {
+            made[i].draw(&painter, rect.topLeft());
+        }
+    }
 }
 
 void paintSymbol(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)

@@ -44,6 +44,11 @@ inline constexpr qreal pillHeight = 22;
 // The pill's whole width, measured once per symbol and text.
 int pillWidth(const Pill &pill);
 void paintPill(QPainter &painter, const QRectF &rect, const Pill &pill, bool dark);
+// The height of the text wrapped at word boundaries (anywhere in a word too long for a line) at
+// the width, up to maxLines lines when it is above 0.
+qreal wrappedHeight(const QString &text, const QFont &font, qreal width, int maxLines = 0);
+// The text wrapped so into the rectangle; a text cut at maxLines ends its last line with "…".
+void paintWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &rect, int maxLines = 0);
 // A system symbol drawn in a colour, centred in the rectangle; nothing for a missing symbol.
 void paintSymbol(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color);
 
