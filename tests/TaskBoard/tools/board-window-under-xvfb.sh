@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The real application on a virtual X server, on a collection with a late task: Ctrl+Shift+B in
+# the main window shows a window named "Task Board", at least 720 × 400, whose columns show the
+# cards, the late one with its red pill, where the main window showed none before.
+#   board-window-under-xvfb.sh <quillhive> <qh-red-on-screen> <collection folder> <pictures folder>
+# Exits 77 (skipped) when xvfb-run or xdotool is not installed.
+set -u
+app=$1 probe=$2 collection=$3 pictures=$4
+
+for tool in xvfb-run xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is not installed: skipped"
+        exit 77
+    fi
+done
+
+. "$(dirname "$0")/../../MainWindow/tools/x-session-home.sh"
+mkdir -p "$home/Documents/Quillhive" "$pictures"
+cp -R "$collection/." "$home/Documents/Quillhive/"
+
+xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
+app=$1 probe=$2 pictures=$3 tools=$4
+fail() { echo "FAIL: $*"; echo "--- application output"; tail -n 30 "$HOME/app.log"; kill "$pid" 2>/dev/null; exit 1; }
+
+. "$tools/x-window.sh"
+start_window Bills
+
+# The note list and editor, where the board opens over the main window.
+region="$((X + 290)) $((Y + 140)) $((WIDTH - 290)) $((HEIGHT - 140))"
+"$probe" "$pictures/before.png" 10 $region --none || fail "the main window already shows red"
+xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
+sleep 0.5
+xdotool key ctrl+shift+b
+board=
+for _ in $(seq 1 40); do
+    board=$(xdotool search --onlyvisible --name "^Task Board\$" 2>/dev/null | head -1)
+    [ -n "$board" ] && break
+    sleep 0.25
+done
+[ -n "$board" ] || fail "Ctrl+Shift+B showed no Task Board window"
+eval "$(xdotool getwindowgeometry --shell "$board")"
+[ "$WIDTH" -ge 720 ] && [ "$HEIGHT" -ge 400 ] || fail "the board is $WIDTH x $HEIGHT"
+# The columns below the control strip and the summary line.
+"$probe" "$pictures/board.png" 20 $X $((Y + 110)) $WIDTH $((HEIGHT - 110)) --unlike "$pictures/before.png" \
+    || fail "the board shows no late card"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit 0
+' board-window-under-xvfb "$app" "$probe" "$pictures" "$(dirname "$0")/../../MainWindow/tools"
