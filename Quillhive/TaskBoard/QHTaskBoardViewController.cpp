@@ -17,6 +17,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
+#include "Quillhive/TaskBoard/TaskBoardColumnView.h"
 #include "Quillhive/TaskBoard/TaskBoardColumns.h"
 #include "Quillhive/TaskBoard/TaskBoardLiveChange.h"
 #include "Quillhive/TaskBoard/TaskBoardSummary.h"
@@ -39,6 +40,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,6 +92,13 @@ QPixmap symbolPixmap(const QString &name, const QColor &color, qreal side, qreal
     return QHSymbolImage::tinted(QHSymbolImage::templateImage(name, side, ratio), color);
 }
 
+// Thousands of cards take a while to free: what the board held before goes on the pool.
+template <class Value> void freeOnPool(Value &&value)
+{
+    QThreadPool::globalInstance()->start(
+        [held = std::make_shared<std::decay_t<Value>>(std::forward<Value>(value))] { Q_UNUSED(held); });
+}
+
 std::optional<int> statusNumber(const QString &identifier)
 {
     bool ok = false;
@@ -107,6 +116,7 @@ struct QHTaskBoardViewController::Fetched {
     QHash<QString, int> contextCounts;
     QList<TaskBoardTag> tags;
     QStringList projects;
+    QString summary;
 };
 
 QHTaskBoardViewController::Services QHTaskBoardViewController::Services::standard()
@@ -190,7 +200,7 @@ void QHTaskBoardViewController::build()
     sizeControl(m_contextButton, 150, 120);
     connect(m_contextButton, &QPushButton::clicked, this, &QHTaskBoardViewController::showContextMenu);
     m_sortBox = new QComboBox;
-    sizeControl(m_sortBox, 160, 96);
+    sizeControl(m_sortBox, 200, 96);
     connect(m_sortBox, &QComboBox::activated, this,
         [this](int index) { sortChanged(index >= 0 ? m_sortBox->itemData(index).toInt() : 0); });
     m_statusButton = new QPushButton(QStringLiteral("All Statuses"));
@@ -393,10 +403,13 @@ void QHTaskBoardViewController::refresh()
             QSet<QUuid> tagNotes;
             if (store) {
                 try {
-                    const QList<QHTaskListItem> items = fetch(*store);
+                    QList<QHTaskListItem> items = fetch(*store);
                     all.reserve(items.size());
-                    for (const QHTaskListItem &item : items)
-                        all.append(TaskCard::fromItem(item));
+                    result.knownIDs.reserve(items.size());
+                    for (QHTaskListItem &item : items) {
+                        result.knownIDs.insert(item.id);
+                        all.append(TaskCard::fromItem(std::move(item)));
+                    }
                     const bool byTag = filters.tagPath && !filters.tagPath->isEmpty();
                     QHModelContext context(store);
                     for (const std::shared_ptr<QHTag> &tag : context.fetch<QHTag>()) {
@@ -412,12 +425,11 @@ void QHTaskBoardViewController::refresh()
                 }
             }
             result.fetched = true;
-            result.knownIDs.reserve(all.size());
-            for (const TaskCard &card : std::as_const(all))
-                result.knownIDs.insert(card.taskID);
             result.shown
                 = TaskBoardFiltering::scoped(TaskBoardFiltering::filtered(all, filters, tagNotes), filters.scope);
             result.columns = TaskBoardColumns::columns(grouping, result.shown, sort, now, calendar);
+            result.summary = TaskBoardSummary::line(
+                result.columns, TaskBoardColumns::hidden(result.shown, result.columns), filters, grouping, sort);
             result.contextCounts = TaskBoardFiltering::contextCounts(all);
             if (knownProjects)
                 result.projects = knownProjects();
@@ -436,14 +448,19 @@ void QHTaskBoardViewController::refresh()
 
 void QHTaskBoardViewController::applyRefresh(Fetched fetched)
 {
+    ++m_columnsGeneration;
     if (m_loading) {
         delete m_loading;
         m_loading = nullptr;
     }
-    m_knownTaskIDs = std::move(fetched.knownIDs);
-    m_currentFilteredCards = std::move(fetched.shown);
-    m_columns = std::move(fetched.columns);
+    const QList<TaskBoardTag> tags = std::move(fetched.tags);
+    const QHash<QString, int> contextCounts = std::move(fetched.contextCounts);
+    const QString summary = std::move(fetched.summary);
+    std::swap(m_knownTaskIDs, fetched.knownIDs);
+    std::swap(m_currentFilteredCards, fetched.shown);
+    std::swap(m_columns, fetched.columns);
     m_knownProjects = std::move(fetched.projects);
+    freeOnPool(std::move(fetched));
     updateColumns();
     if (m_pendingScrollToTopAfterRefresh) {
         m_pendingScrollToTopAfterRefresh = false;
@@ -453,9 +470,11 @@ void QHTaskBoardViewController::applyRefresh(Fetched fetched)
         clampScrollPosition();
     }
     updateProjectButtonTitle();
-    reloadTagPaths(fetched.tags);
-    updateContexts(fetched.contextCounts);
-    updateSummaryLine();
+    reloadTagPaths(tags);
+    updateContexts(contextCounts);
+    // Made with the filters of the refresh; a context filter that lost its last task goes from
+    // it at the next refresh.
+    m_summary->setText(summary);
     emit refreshApplied();
 }
 
@@ -464,12 +483,6 @@ void QHTaskBoardViewController::clampScrollPosition()
     // The scroll bars keep their values within the content, however far it shrank.
     for (QScrollBar *bar : { m_scrollArea->horizontalScrollBar(), m_scrollArea->verticalScrollBar() })
         bar->setValue(std::min(bar->value(), bar->maximum()));
-}
-
-void QHTaskBoardViewController::updateSummaryLine()
-{
-    m_summary->setText(TaskBoardSummary::line(
-        m_columns, TaskBoardColumns::hidden(m_currentFilteredCards, m_columns), m_filters, m_grouping, m_sorting));
 }
 
 QString QHTaskBoardViewController::summaryText() const
@@ -780,10 +793,31 @@ void QHTaskBoardViewController::consumeLiveChange(const QHTaskLiveChange &change
     }
     if (result.outcome != TaskBoardLiveChange::Outcome::applied)
         return;
-    m_columns = TaskBoardColumns::columns(
-        m_grouping, m_currentFilteredCards, m_sorting, m_services.now(), QHCalendar::current());
-    updateColumns();
-    updateSummaryLine();
+    // The columns of thousands of cards are sorted on the pool; a newer change or refresh takes over.
+    struct Columns {
+        QList<BoardColumn> columns;
+        QString summary;
+    };
+    const quint64 generation = ++m_columnsGeneration;
+    qhOffMain(
+        this,
+        [cards = m_currentFilteredCards, filters = m_filters, grouping = m_grouping, sort = m_sorting,
+            now = m_services.now(), calendar = QHCalendar::current()] {
+            Columns made;
+            made.columns = TaskBoardColumns::columns(grouping, cards, sort, now, calendar);
+            made.summary = TaskBoardSummary::line(
+                made.columns, TaskBoardColumns::hidden(cards, made.columns), filters, grouping, sort);
+            return made;
+        },
+        [this, generation](Columns made) {
+            if (generation != m_columnsGeneration)
+                return;
+            std::swap(m_columns, made.columns);
+            freeOnPool(std::move(made.columns));
+            updateColumns();
+            m_summary->setText(made.summary);
+            emit liveChangeShown();
+        });
 }
 
 // ---- The column views ----
@@ -794,50 +828,12 @@ QString QHTaskBoardViewController::overflowText(qsizetype hidden)
         + QStringLiteral(" more \u2014 use the filters above to narrow the board");
 }
 
-QWidget *QHTaskBoardViewController::makeColumn()
+void QHTaskBoardViewController::dropCardView(TaskCardView *view)
 {
-    auto *column = new QWidget;
-    column->setFixedWidth(TaskCardView::cardWidth);
-    auto *stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(cardSpacing);
-    stack->addStretch(1);
-    return column;
-}
-
-void QHTaskBoardViewController::parkCardView(TaskCardView *view)
-{
-    if (!view || view->parentWidget() == m_parked)
-        return;
-    if (QWidget *column = view->parentWidget(); column && column->layout())
-        column->layout()->removeWidget(view);
+    if (auto *column = qobject_cast<TaskBoardColumnView *>(view->parentWidget()))
+        column->remove(view);
     view->hide();
-    view->setParent(m_parked);
-}
-
-void QHTaskBoardViewController::emptyColumn(int column)
-{
-    QLayout *stack = m_columnWidgets[column]->layout();
-    while (stack->count() > 0) {
-        QLayoutItem *item = stack->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            if (auto *view = qobject_cast<TaskCardView *>(widget)) {
-                view->hide();
-                view->setParent(m_parked);
-            } else {
-                delete widget;
-            }
-        }
-        delete item;
-    }
-    static_cast<QVBoxLayout *>(stack)->addStretch(1);
-}
-
-void QHTaskBoardViewController::insertIntoColumn(int column, QWidget *view)
-{
-    auto *stack = static_cast<QVBoxLayout *>(m_columnWidgets[column]->layout());
-    stack->insertWidget(std::max(stack->count() - 1, 0), view);
-    view->show();
+    view->deleteLater();
 }
 
 void QHTaskBoardViewController::addColumnFooter(int column, bool isEmpty, qsizetype overflow)
@@ -853,37 +849,26 @@ void QHTaskBoardViewController::addColumnFooter(int column, bool isEmpty, qsizet
     footer->setObjectName(QStringLiteral("boardColumnFooter"));
     footer->setWordWrap(true);
     footer->setAlignment(Qt::AlignCenter);
-    footer->setFixedWidth(TaskCardView::cardWidth);
     setPointSize(footer, 12);
     QPalette palette = footer->palette();
     palette.setColor(QPalette::WindowText, QHTheme::shared().lightText());
     footer->setPalette(palette);
-    insertIntoColumn(column, footer);
+    footer->setFixedSize(TaskCardView::cardWidth, footer->heightForWidth(TaskCardView::cardWidth));
+    m_columnWidgets[column]->append(footer);
 }
 
 QList<TaskCardView *> QHTaskBoardViewController::cardViews(int column) const
 {
-    QList<TaskCardView *> views;
     if (column < 0 || column >= m_columnWidgets.size())
-        return views;
-    QLayout *stack = m_columnWidgets[column]->layout();
-    for (int i = 0; i < stack->count(); ++i) {
-        if (auto *view = qobject_cast<TaskCardView *>(stack->itemAt(i)->widget()))
-            views.append(view);
-    }
-    return views;
+        return {};
+    return m_columnWidgets[column]->cardViews();
 }
 
 QString QHTaskBoardViewController::footerText(int column) const
 {
     if (column < 0 || column >= m_columnWidgets.size())
         return {};
-    QLayout *stack = m_columnWidgets[column]->layout();
-    for (int i = 0; i < stack->count(); ++i) {
-        if (auto *label = qobject_cast<QLabel *>(stack->itemAt(i)->widget()))
-            return label->text();
-    }
-    return {};
+    return m_columnWidgets[column]->footerText();
 }
 
 QString QHTaskBoardViewController::headerTitle(int column) const
@@ -901,10 +886,8 @@ TaskCardView *QHTaskBoardViewController::cardView(const TaskCard &card)
         cached->setCardSelected(selected);
         return cached;
     }
-    if (cached) {
-        parkCardView(cached);
-        cached->deleteLater();
-    }
+    if (cached)
+        dropCardView(cached);
     auto *view = new TaskCardView(card, selected);
     m_cardViewsByID.insert(card.taskID, view);
     m_cardSignatures.insert(card.taskID, signature);
@@ -914,9 +897,12 @@ TaskCardView *QHTaskBoardViewController::cardView(const TaskCard &card)
 void QHTaskBoardViewController::rebuildColumns(bool discardingCardViews)
 {
     const quint64 generation = ++m_buildGeneration;
-    for (int i = 0; i < m_columnWidgets.size(); ++i) {
-        emptyColumn(i);
-        delete m_columnWidgets[i];
+    // An old column is put aside with the card views it holds, which keeps one new parent for
+    // hundreds of views; it goes once the new columns have taken them all.
+    for (TaskBoardColumnView *column : std::as_const(m_columnWidgets)) {
+        column->hide();
+        column->clear(false);
+        column->setParent(m_parked);
     }
     m_columnWidgets.clear();
     if (discardingCardViews) {
@@ -928,7 +914,7 @@ void QHTaskBoardViewController::rebuildColumns(bool discardingCardViews)
     m_renderedOverflow = QList<qsizetype>(m_columns.size(), 0);
     auto *row = static_cast<QHBoxLayout *>(m_columnsRow->layout());
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        QWidget *column = makeColumn();
+        auto *column = new TaskBoardColumnView;
         m_columnWidgets.append(column);
         row->insertWidget(int(i), column, 0, Qt::AlignTop);
     }
@@ -955,8 +941,7 @@ void QHTaskBoardViewController::updateColumns()
                 ++it;
                 continue;
             }
-            parkCardView(it.value());
-            it.value()->deleteLater();
+            dropCardView(it.value());
             m_cardSignatures.remove(it.key());
             it = m_cardViewsByID.erase(it);
         }
@@ -981,9 +966,10 @@ void QHTaskBoardViewController::updateColumns()
             total += shown;
         }
     }
+    const bool chunked = total > chunkingAbove;
     for (const int u : std::as_const(changed))
-        emptyColumn(u);
-    if (total > chunkingAbove) {
+        m_columnWidgets[u]->clear(chunked);
+    if (chunked) {
         startChunkedBuild(changed, ++m_buildGeneration);
         return;
     }
@@ -991,8 +977,10 @@ void QHTaskBoardViewController::updateColumns()
     for (const int u : std::as_const(changed)) {
         const QList<TaskCard> &cards = m_columns[u].tasks;
         const qsizetype shown = std::min<qsizetype>(cards.size(), TaskBoardColumns::cardsShown);
+        // The cards that stay in the column are put back without ever being hidden.
         for (qsizetype k = 0; k < shown; ++k)
-            insertIntoColumn(u, cardView(cards[k]));
+            m_columnWidgets[u]->append(cardView(cards[k]));
+        m_columnWidgets[u]->hideCardsLeftOut();
         placed += int(shown);
         const qsizetype overflow = std::max<qsizetype>(cards.size() - TaskBoardColumns::cardsShown, 0);
         addColumnFooter(u, cards.isEmpty(), overflow);
@@ -1031,7 +1019,7 @@ void QHTaskBoardViewController::buildChunk(std::shared_ptr<const QList<BoardColu
     const qsizetype end = std::min<qsizetype>(start + cardsPerChunk, order->size());
     for (qsizetype i = start; i < end; ++i) {
         const auto [u, k] = (*order)[i];
-        insertIntoColumn(u, cardView((*columns)[u].tasks[k]));
+        m_columnWidgets[u]->append(cardView((*columns)[u].tasks[k]));
     }
     m_buildSteps.append(int(end - start));
     if (end < order->size()) {
@@ -1057,6 +1045,10 @@ void QHTaskBoardViewController::finishBuild(const QList<BoardColumn> &columns, c
             m_renderedOverflow[u] = overflow;
     }
     m_chunkedBuildInProgress = false;
+    for (auto *old : m_parked->findChildren<TaskBoardColumnView *>(Qt::FindDirectChildrenOnly)) {
+        if (old->findChildren<TaskCardView *>(Qt::FindDirectChildrenOnly).isEmpty())
+            old->deleteLater();
+    }
     updateHeaderTitles();
     if (m_pendingColumnsUpdateAfterBuild) {
         m_pendingColumnsUpdateAfterBuild = false;

@@ -32,6 +32,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class TaskBoardColumnView;
 class TaskCardView;
 
 class QHTaskBoardViewController : public QWidget {
@@ -107,7 +108,7 @@ public:
     void showStatusMenu();
     void showProjectMenu();
     void showContextMenu();
-    // A task line changed elsewhere.
+    // A task line changed elsewhere: its card is patched at once, the columns follow shortly.
     void consumeLiveChange(const QHTaskLiveChange &change);
 
     // ---- The views ----
@@ -147,6 +148,8 @@ signals:
     void refreshApplied();
     // Every card view of the columns is in place.
     void buildFinished();
+    // The columns show a task changed elsewhere.
+    void liveChangeShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -165,15 +168,11 @@ private:
     void updateContexts(const QHash<QString, int> &counts);
     void reloadTagPaths(const QList<TaskBoardTag> &tags);
     void updateTagIcon();
-    void updateSummaryLine();
     void clampScrollPosition();
     void boardScrolled(int x);
     void observe();
     void stopObserving();
 
-    QWidget *makeColumn();
-    void emptyColumn(int column);
-    void insertIntoColumn(int column, QWidget *view);
     void addColumnFooter(int column, bool isEmpty, qsizetype overflow);
     void startChunkedBuild(const QList<int> &columnIndexes, quint64 generation);
     void buildChunk(std::shared_ptr<const QList<BoardColumn>> columns,
@@ -184,7 +183,8 @@ private:
     void rebuildHeaderStrip();
     void updateHeaderTitles();
     QString headerText(const BoardColumn &column) const;
-    void parkCardView(TaskCardView *view);
+    // Takes a card view out of its column and deletes it soon.
+    void dropCardView(TaskCardView *view);
 
     Services m_services;
     TaskBoardGrouping m_grouping = TaskBoardGrouping::byStatus;
@@ -200,12 +200,14 @@ private:
     QSet<QUuid> m_selectedTaskIDs;
 
     quint64 m_refreshGeneration = 0;
+    // Raised by every refresh taken in and every live change: only the newest columns are shown.
+    quint64 m_columnsGeneration = 0;
     bool m_pendingScrollToTopAfterRefresh = false;
     QTimer m_refreshTimer;
     QTimer m_retryTimer;
 
     // The views of the columns.
-    QList<QWidget *> m_columnWidgets;
+    QList<TaskBoardColumnView *> m_columnWidgets;
     QStringList m_currentColumnKeys;
     QList<qsizetype> m_renderedOverflow;
     QHash<QUuid, TaskCardView *> m_cardViewsByID;
@@ -237,6 +239,6 @@ private:
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_columnsRow = nullptr;
     QWidget *m_loading = nullptr;
-    // Holds the card views no column shows, hidden.
+    // Holds, hidden, the columns a rebuild put aside with the card views they still hold.
     QWidget *m_parked = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace TaskBoardColumns {
 
@@ -14,13 +15,20 @@ namespace {
 
 using Tone = QHTaskCardText::Tone;
 
-BoardColumn column(const QString &title, Tone tone, QList<TaskCard> cards, TaskBoardSort sort)
+// The cards are sorted by their keys and copied once, in their order.
+BoardColumn column(const QString &title, Tone tone, std::vector<const TaskCard *> cards, const TaskCardOrder &order)
 {
-    std::stable_sort(cards.begin(), cards.end(), TaskCardOrder(sort));
+    std::vector<TaskCardOrder::Key> keys;
+    keys.reserve(cards.size());
+    for (const TaskCard *card : cards)
+        keys.push_back(TaskCardOrder::key(*card));
+    std::stable_sort(keys.begin(), keys.end(), order);
     BoardColumn made;
     made.title = title;
     made.tone = tone;
-    made.tasks = std::move(cards);
+    made.tasks.reserve(qsizetype(keys.size()));
+    for (const TaskCardOrder::Key &key : keys)
+        made.tasks.append(*key.card);
     return made;
 }
 
@@ -34,14 +42,16 @@ QList<BoardColumn> statusColumns(const QList<TaskCard> &cards, TaskBoardSort sor
     };
     static constexpr Entry entries[] { { "Not Started", Tone::blue }, { "In Progress", Tone::yellow },
         { "Done", Tone::green }, { "Cancelled", Tone::gray } };
+    std::vector<const TaskCard *> taken[4];
+    for (const TaskCard &card : cards) {
+        if (card.statusRaw >= 0 && card.statusRaw < 4)
+            taken[card.statusRaw].push_back(&card);
+    }
+    const TaskCardOrder order(sort);
     QList<BoardColumn> made;
     for (qint64 status = 0; status < 4; ++status) {
-        QList<TaskCard> taken;
-        for (const TaskCard &card : cards) {
-            if (card.statusRaw == status)
-                taken.append(card);
-        }
-        BoardColumn next = column(QString::fromLatin1(entries[status].title), entries[status].tone, taken, sort);
+        BoardColumn next
+            = column(QString::fromLatin1(entries[status].title), entries[status].tone, std::move(taken[status]), order);
         next.targetStatusRaw = status;
         made.append(std::move(next));
     }
@@ -51,15 +61,16 @@ QList<BoardColumn> statusColumns(const QList<TaskCard> &cards, TaskBoardSort sor
 QList<BoardColumn> priorityColumns(const QList<TaskCard> &cards, TaskBoardSort sort)
 {
     static constexpr const char *titles[] { "None", "Low", "Medium", "High" };
+    std::vector<const TaskCard *> taken[4];
+    for (const TaskCard &card : cards) {
+        if (card.priority >= 0 && card.priority < 4)
+            taken[card.priority].push_back(&card);
+    }
+    const TaskCardOrder order(sort);
     QList<BoardColumn> made;
     for (qint64 priority = 3; priority >= 0; --priority) {
-        QList<TaskCard> taken;
-        for (const TaskCard &card : cards) {
-            if (card.priority == priority)
-                taken.append(card);
-        }
         const Tone tone = priority >= 1 ? Tone(3 - priority) : Tone::gray;
-        BoardColumn next = column(QString::fromLatin1(titles[priority]), tone, taken, sort);
+        BoardColumn next = column(QString::fromLatin1(titles[priority]), tone, std::move(taken[priority]), order);
         next.targetPriorityRaw = priority;
         made.append(std::move(next));
     }
@@ -70,7 +81,7 @@ QList<BoardColumn> dueDateColumns(
     const QList<TaskCard> &cards, TaskBoardSort sort, const QDateTime &now, const QHCalendar &calendar)
 {
     enum Bucket { overdue, today, tomorrow, thisWeek, later };
-    QList<TaskCard> buckets[5];
+    std::vector<const TaskCard *> buckets[5];
     const QDate day = calendar.day(now);
     for (const TaskCard &card : cards) {
         if (!card.dateDue || !card.isOpen())
@@ -85,13 +96,14 @@ QList<BoardColumn> dueDateColumns(
             bucket = tomorrow;
         else if (day < due && due < day.addDays(7))
             bucket = thisWeek;
-        buckets[bucket].append(card);
+        buckets[bucket].push_back(&card);
     }
-    return { column(QStringLiteral("Overdue"), Tone::red, buckets[overdue], sort),
-        column(QStringLiteral("Today"), Tone::yellow, buckets[today], sort),
-        column(QStringLiteral("Tomorrow"), Tone::yellow, buckets[tomorrow], sort),
-        column(QStringLiteral("This Week"), Tone::blue, buckets[thisWeek], sort),
-        column(QStringLiteral("Later"), Tone::blue, buckets[later], sort) };
+    const TaskCardOrder order(sort);
+    return { column(QStringLiteral("Overdue"), Tone::red, std::move(buckets[overdue]), order),
+        column(QStringLiteral("Today"), Tone::yellow, std::move(buckets[today]), order),
+        column(QStringLiteral("Tomorrow"), Tone::yellow, std::move(buckets[tomorrow]), order),
+        column(QStringLiteral("This Week"), Tone::blue, std::move(buckets[thisWeek]), order),
+        column(QStringLiteral("Later"), Tone::blue, std::move(buckets[later]), order) };
 }
 
 QList<BoardColumn> weekColumns(
@@ -123,14 +135,15 @@ QList<BoardColumn> weekColumns(
     }
     const QDate today = calendar.day(now);
     const QList<QHWeekTarget> targets = QHWeekTarget::columns(today);
-    QList<QList<TaskCard>> taken(targets.size());
+    std::vector<std::vector<const TaskCard *>> taken(targets.size());
     for (const TaskCard &card : std::as_const(open)) {
         if (onToday.contains(card.taskID))
             continue;
         const qsizetype at = targets.indexOf(QHWeekTarget::of(card, today, calendar));
         if (at >= 0)
-            taken[at].append(card);
+            taken[at].push_back(&card);
     }
+    const TaskCardOrder order(sort);
     QList<BoardColumn> made;
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const QHWeekTarget &target = targets[i];
@@ -153,7 +166,7 @@ QList<BoardColumn> weekColumns(
             tone = Tone::gray;
             break;
         }
-        BoardColumn next = column(title, tone, taken[i], sort);
+        BoardColumn next = column(title, tone, std::move(taken[i]), order);
         if (i == 0)
             next.tasks = todayCards + next.tasks;
         next.weekTarget = target;
@@ -189,14 +202,6 @@ QStringList keys(const QList<BoardColumn> &columns)
     for (const BoardColumn &column : columns)
         made.append(key(column));
     return made;
-}
-
-QList<TaskCard> shownCards(const QList<BoardColumn> &columns)
-{
-    QList<TaskCard> shown;
-    for (const BoardColumn &column : columns)
-        shown += column.tasks;
-    return shown;
 }
 
 Hidden hidden(const QList<TaskCard> &filtered, const QList<BoardColumn> &columns)

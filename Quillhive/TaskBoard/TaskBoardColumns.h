@@ -33,8 +33,6 @@ QList<BoardColumn> columns(TaskBoardGrouping grouping, const QList<TaskCard> &ca
 QString key(const BoardColumn &column);
 QStringList keys(const QList<BoardColumn> &columns);
 
-// The cards of every column in column order.
-QList<TaskCard> shownCards(const QList<BoardColumn> &columns);
 // The filtered cards no column shows, finished ones and the others.
 struct Hidden {
     int undated = 0;

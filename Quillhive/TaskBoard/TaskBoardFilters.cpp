@@ -52,6 +52,9 @@ QList<TaskCard> filtered(const QList<TaskCard> &cards, const TaskBoardFilters &f
 {
     const QString needle = filters.needle();
     const bool byTag = filters.tagPath && !filters.tagPath->isEmpty();
+    if (filters.statuses.isEmpty() && filters.projects.isEmpty() && !byTag && filters.contexts.isEmpty()
+        && needle.isEmpty())
+        return cards;
     QList<TaskCard> kept;
     for (const TaskCard &card : cards) {
         if (!filters.statuses.isEmpty() && !filters.statuses.contains(card.statusRaw))

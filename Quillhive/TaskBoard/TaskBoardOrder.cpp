@@ -52,20 +52,20 @@ QString title(TaskBoardSort sort)
 namespace {
 
 // A dated card before an undated one, then the earlier date; nothing when neither decides.
-std::optional<bool> dueDateDecides(const TaskCard &a, const TaskCard &b)
+std::optional<bool> dueDateDecides(const TaskCardOrder::Key &a, const TaskCardOrder::Key &b)
 {
-    if (a.dateDue.has_value() != b.dateDue.has_value())
-        return a.dateDue.has_value();
-    if (a.dateDue && *a.dateDue != *b.dateDue)
-        return *a.dateDue < *b.dateDue;
+    if (a.due.has_value() != b.due.has_value())
+        return a.due.has_value();
+    if (a.due && *a.due != *b.due)
+        return *a.due < *b.due;
     return std::nullopt;
 }
 
-bool dueDateThenPriority(const TaskCard &a, const TaskCard &b)
+bool dueDateThenPriority(const TaskCardOrder::Key &a, const TaskCardOrder::Key &b)
 {
     if (const std::optional<bool> decided = dueDateDecides(a, b))
         return *decided;
-    return a.priority > b.priority;
+    return a.card->priority > b.card->priority;
 }
 
 // Cards without a project go after every project that begins below U+FFFF.
@@ -82,19 +82,34 @@ TaskCardOrder::TaskCardOrder(TaskBoardSort sort)
 {
 }
 
+TaskCardOrder::Key TaskCardOrder::key(const TaskCard &card)
+{
+    Key made { &card, std::nullopt };
+    if (card.dateDue)
+        made.due = card.dateDue->toMSecsSinceEpoch();
+    return made;
+}
+
 bool TaskCardOrder::operator()(const TaskCard &a, const TaskCard &b) const
 {
+    return (*this)(key(a), key(b));
+}
+
+bool TaskCardOrder::operator()(const Key &keyA, const Key &keyB) const
+{
+    const TaskCard &a = *keyA.card;
+    const TaskCard &b = *keyB.card;
     switch (m_sort) {
     case TaskBoardSort::byDueDate:
-        return dueDateThenPriority(a, b);
+        return dueDateThenPriority(keyA, keyB);
     case TaskBoardSort::byPriority:
         if (a.priority != b.priority)
             return a.priority > b.priority;
         // Equal due dates leave the pair unordered: the text is only for undated cards.
-        if (a.dateDue && b.dateDue)
-            return *a.dateDue < *b.dateDue;
-        if (a.dateDue.has_value() != b.dateDue.has_value())
-            return a.dateDue.has_value();
+        if (keyA.due && keyB.due)
+            return *keyA.due < *keyB.due;
+        if (keyA.due.has_value() != keyB.due.has_value())
+            return keyA.due.has_value();
         return m_collator.compare(a.text, b.text) < 0;
     case TaskBoardSort::byNote:
         if (const int order = m_collator.compare(a.noteTitle, b.noteTitle); order != 0)
@@ -105,11 +120,11 @@ bool TaskCardOrder::operator()(const TaskCard &a, const TaskCard &b) const
             return a.statusRaw < b.statusRaw;
         return a.priority > b.priority;
     case TaskBoardSort::byProject: {
-        const QString keyA = projectKey(a);
-        const QString keyB = projectKey(b);
-        if (keyA != keyB)
-            return keyA < keyB;
-        return dueDateThenPriority(a, b);
+        const QString keyOfA = projectKey(a);
+        const QString keyOfB = projectKey(b);
+        if (keyOfA != keyOfB)
+            return keyOfA < keyOfB;
+        return dueDateThenPriority(keyA, keyB);
     }
     }
     return false;

@@ -35,6 +35,15 @@ public:
 
     bool operator()(const TaskCard &a, const TaskCard &b) const;
 
+    // A card with its due moment read once, for sorting many: comparing dates costs more than
+    // comparing their milliseconds.
+    struct Key {
+        const TaskCard *card = nullptr;
+        std::optional<qint64> due;
+    };
+    static Key key(const TaskCard &card);
+    bool operator()(const Key &a, const Key &b) const;
+
 private:
     TaskBoardSort m_sort;
     // Note titles and task words: by the user's language, without regard to case.

@@ -23,9 +23,16 @@ QStringList sortedPlain(const QSet<QString> &values)
     return sorted;
 }
 
-QString countPart(const QList<TaskCard> &shown, const TaskBoardFilters &filters, const QHProjectTermsSnapshot &terms)
+QString countPart(
+    const QList<BoardColumn> &columns, const TaskBoardFilters &filters, const QHProjectTermsSnapshot &terms)
 {
-    const qsizetype n = shown.size();
+    qsizetype n = 0;
+    qsizetype p = 0;
+    for (const BoardColumn &column : columns) {
+        n += column.tasks.size();
+        p += std::count_if(column.tasks.cbegin(), column.tasks.cend(),
+            [](const TaskCard &card) { return card.project && !card.project->isEmpty(); });
+    }
     QString part = QString::number(n) + QStringLiteral(" task") + (n == 1 ? QString() : QStringLiteral("s"));
     if (!filters.projects.isEmpty()) {
         QStringList names;
@@ -33,8 +40,6 @@ QString countPart(const QList<TaskCard> &shown, const TaskBoardFilters &filters,
             names.append(name.isEmpty() ? QStringLiteral("no ") + terms.singular : name);
         return part + QStringLiteral(" in ") + names.join(QStringLiteral(", "));
     }
-    const qsizetype p = std::count_if(
-        shown.cbegin(), shown.cend(), [](const TaskCard &card) { return card.project && !card.project->isEmpty(); });
     if (p >= 1 && n - p >= 1)
         return part + QStringLiteral(" — %1 in %2, %3 in none").arg(p).arg(terms.plural).arg(n - p);
     if (p == 0 && n >= 1)
@@ -48,8 +53,7 @@ QString line(const QList<BoardColumn> &columns, TaskBoardColumns::Hidden hidden,
     TaskBoardGrouping grouping, TaskBoardSort sort)
 {
     const QHProjectTermsSnapshot terms = QHProjectTerms::current();
-    QStringList parts { countPart(TaskBoardColumns::shownCards(columns), filters, terms),
-        QStringLiteral("grouped by ") + title(grouping) };
+    QStringList parts { countPart(columns, filters, terms), QStringLiteral("grouped by ") + title(grouping) };
     QList<qint64> statuses(filters.statuses.begin(), filters.statuses.end());
     std::sort(statuses.begin(), statuses.end());
     QStringList names;

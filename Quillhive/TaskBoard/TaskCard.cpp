@@ -4,22 +4,27 @@
 
 TaskCard TaskCard::fromItem(const QHTaskListItem &item)
 {
+    return fromItem(QHTaskListItem(item));
+}
+
+TaskCard TaskCard::fromItem(QHTaskListItem &&item)
+{
     TaskCard card;
     card.taskID = item.id;
     card.noteID = item.noteID;
-    card.noteTitle = item.noteTitle;
-    card.text = item.text;
+    card.noteTitle = std::move(item.noteTitle);
+    card.text = std::move(item.text);
     card.statusRaw = item.statusRaw;
     card.priority = item.priority;
-    card.dateDue = item.due;
-    card.detail = item.comment;
-    card.project = item.project;
-    card.contexts = item.contexts;
+    card.dateDue = std::move(item.due);
+    card.detail = std::move(item.comment);
+    card.project = std::move(item.project);
+    card.contexts = std::move(item.contexts);
     card.paragraphIndex = item.paragraphIndex;
     card.projectIsInherited = item.projectIsInherited;
-    card.dateScheduled = item.scheduled;
-    card.headingPath = item.headingPath;
-    card.dailyDay = item.dailyDay;
+    card.dateScheduled = std::move(item.scheduled);
+    card.headingPath = std::move(item.headingPath);
+    card.dailyDay = std::move(item.dailyDay);
     return card;
 }
 

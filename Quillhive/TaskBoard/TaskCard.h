@@ -40,6 +40,8 @@ struct TaskCard {
     bool calendarPlanned = false;
 
     static TaskCard fromItem(const QHTaskListItem &item);
+    // Takes the item's texts and lists over, for the many rows of a fetch.
+    static TaskCard fromItem(QHTaskListItem &&item);
     // The card as a row of the task lists, for the shared task editors and menus.
     QHTaskListItem listItem() const;
 

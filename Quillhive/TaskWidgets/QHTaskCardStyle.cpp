@@ -206,8 +206,19 @@ void paintWrapped(QPainter &painter, const QString &text, const QFont &font, con
 void paintSymbol(QPainter &painter, const QString &name, const QRectF &rect, const QColor &color)
 {
     const qreal side = std::min(rect.width(), rect.height());
-    const QImage image = QHSymbolImage::drawn(name, QSizeF(side, side), QRectF(0, 0, side, side), color,
-        painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Drawing a symbol reads its file: every card shows the same few symbols in the same colours.
+    static QHash<QString, QImage> drawn;
+    const QString key = name + u'|' + QString::number(side) + u'|' + QString::number(color.rgba(), 16) + u'|'
+        + QString::number(ratio);
+    auto found = drawn.constFind(key);
+    if (found == drawn.cend()) {
+        if (drawn.size() >= 512)
+            drawn.clear();
+        found
+            = drawn.insert(key, QHSymbolImage::drawn(name, QSizeF(side, side), QRectF(0, 0, side, side), color, ratio));
+    }
+    const QImage &image = *found;
     if (image.isNull())
         return;
     painter.drawImage(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side), image);

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,6 +86,7 @@ protected:
         services.knownProjects = [] { return QStringList {}; };
         board = std::make_unique<QHTaskBoardViewController>(std::move(services));
         QObject::connect(board.get(), &QHTaskBoardViewController::refreshApplied, [this] { ++applied; });
+        QObject::connect(board.get(), &QHTaskBoardViewController::liveChangeShown, [this] { ++liveShown; });
         board->resize(1100, 700);
     }
 
@@ -105,8 +107,17 @@ protected:
     QTemporaryDir folder;
     std::shared_ptr<QHModelStore> store;
     std::unique_ptr<QHTaskBoardViewController> board;
+    // Posts the change and waits for the columns to show it.
+    bool shows(const QHTaskLiveChange &change)
+    {
+        const int target = liveShown + 1;
+        change.post();
+        return QHEventWait::until([&] { return liveShown >= target; }, 5000);
+    }
+
     std::atomic<int> failuresLeft = 0;
     int applied = 0;
+    int liveShown = 0;
 };
 
 } // namespace
@@ -177,7 +188,7 @@ TEST_F(TaskBoardView, AColumnShowsTwoHundredCardsAndCountsTheRest)
         QStringLiteral("+ 1,234 more — use the filters above to narrow the board"));
 }
 
-TEST_F(TaskBoardView, AGroupingChangeScrollsToTheTopAndKeepsTheCardViews)
+TEST_F(TaskBoardView, AGroupingChangeScrollsToTheTopAndKeepsTheCardViewsANewThemeDoesNot)
 {
     addTasks(120);
     showBoard();
@@ -195,6 +206,15 @@ TEST_F(TaskBoardView, AGroupingChangeScrollsToTheTopAndKeepsTheCardViews)
     EXPECT_EQ(vertical->value(), 0);
     EXPECT_EQ(board->headerTitle(3), QStringLiteral("None (120)"));
     EXPECT_EQ(board->cardViews(3).first(), first) << "a card whose look did not change keeps its view";
+
+    QList<QPointer<TaskCardView>> before;
+    for (TaskCardView *view : board->cardViews(3))
+        before.append(view);
+    board->rebuildColumns(true);
+    ASSERT_TRUE(QHEventWait::until([&] { return !board->isChunkedBuildInProgress(); }, 5000));
+    EXPECT_EQ(board->cardViews(3).size(), 120);
+    EXPECT_TRUE(std::all_of(before.cbegin(), before.cend(), [](const QPointer<TaskCardView> &view) { return !view; }))
+        << "a new theme makes every card view anew";
 }
 
 TEST_F(TaskBoardView, LiveChangesPatchOneCardAndLogWhatNeverArrived)
@@ -208,7 +228,7 @@ TEST_F(TaskBoardView, LiveChangesPatchOneCardAndLogWhatNeverArrived)
     change.taskID = before[1]->card().taskID;
     change.noteID = before[1]->card().noteID;
     change.text = QStringLiteral("Task 0001 renamed");
-    change.post();
+    ASSERT_TRUE(shows(change));
     const QList<TaskCardView *> after = board->cardViews(0);
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after[0], before[0]);
@@ -217,7 +237,7 @@ TEST_F(TaskBoardView, LiveChangesPatchOneCardAndLogWhatNeverArrived)
     EXPECT_EQ(after[2], before[2]);
 
     change.state.statusRaw = 2;
-    change.post();
+    ASSERT_TRUE(shows(change));
     EXPECT_EQ(board->cardViews(0).size(), 2);
     EXPECT_EQ(board->cardViews(2).size(), 1) << "done now";
 
@@ -226,6 +246,7 @@ TEST_F(TaskBoardView, LiveChangesPatchOneCardAndLogWhatNeverArrived)
     change.post();
     change.origin = QHTaskLiveChange::Origin::typing;
     change.post();
+    QHEventWait::wait(100);
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_EQ(log.lines()[0].type, QtCriticalMsg);
     EXPECT_TRUE(log.lines()[0].message.contains(QStringLiteral("NOT on board")))
