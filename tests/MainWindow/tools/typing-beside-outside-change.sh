@@ -10,14 +10,8 @@
 set -u
 app=$1
 
-for tool in xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed: skipped"
-        exit 77
-    fi
-done
-
 . "$(dirname "$0")/x-session-home.sh"
+need_tools xvfb-run xdotool
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
 app=$1 tools=$2

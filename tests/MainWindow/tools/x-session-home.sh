@@ -1,5 +1,15 @@
 # Sourced by the whole-window scripts: a temporary home with its XDG folders (removed on exit),
-# and the X server's windows rather than the offscreen ones the test runner asks for.
+# the X server's windows rather than the offscreen ones the test runner asks for, and
+# need_tools <command>…, which skips the test (77) when one of them is not installed.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "$tool is not installed: skipped"
+            exit 77
+        fi
+    done
+}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home

@@ -1,6 +1,15 @@
 # Sourced inside the X session of the whole-window scripts: start_window <title> starts "$app"
 # (its output appended to $HOME/app.log), waits for its window of that title and sets pid, window
-# and the window's X, Y, WIDTH and HEIGHT; `fail` must be defined.
+# and the window's X, Y, WIDTH and HEIGHT. A script may define its own `fail` before it sources
+# this file; the one here prints the application's output and stops it.
+declare -F fail >/dev/null || fail() {
+    echo "FAIL: $*"
+    echo "--- application output"
+    tail -n 30 "$HOME/app.log"
+    kill "$pid" 2>/dev/null
+    exit 1
+}
+
 start_window() {
     "$app" >>"$HOME/app.log" 2>&1 &
     pid=$!

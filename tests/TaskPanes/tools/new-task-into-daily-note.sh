@@ -6,14 +6,8 @@
 set -u
 app=$1 collection=$2
 
-for tool in xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed: skipped"
-        exit 77
-    fi
-done
-
 . "$(dirname "$0")/../../MainWindow/tools/x-session-home.sh"
+need_tools xvfb-run xdotool
 mkdir -p "$home/Documents/Quillhive"
 cp -R "$collection/." "$home/Documents/Quillhive/"
 

@@ -7,21 +7,14 @@
 set -u
 app=$1 probe=$2 collection=$3 pictures=$4
 
-for tool in xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed: skipped"
-        exit 77
-    fi
-done
-
 . "$(dirname "$0")/../../MainWindow/tools/x-session-home.sh"
+need_tools xvfb-run xdotool
 mkdir -p "$home/Documents/Quillhive" "$XDG_CONFIG_HOME/Quillhive" "$pictures"
 cp -R "$collection/." "$home/Documents/Quillhive/"
 printf '{ "QHTasksViewTab": "today" }\n' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
 app=$1 probe=$2 pictures=$3 tools=$4
-fail() { echo "FAIL: $*"; echo "--- application output"; tail -n 30 "$HOME/app.log"; kill "$pid" 2>/dev/null; exit 1; }
 
 . "$tools/x-window.sh"
 start_window Bills
