@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 const QHGraphSnapshot QHGraphSnapshot::empty;
 
@@ -23,9 +24,8 @@ constexpr const char *kLiveNotes = "SELECT pk, \"id\", \"title\" FROM notes WHER
 constexpr const char *kTagged = " AND EXISTS (SELECT 1 FROM note_tags p JOIN tags t ON t.pk = p.tag_pk"
                                 " WHERE p.note_pk = notes.pk AND t.\"text\" = ?1)";
 constexpr const char *kLinksOfLiveNotes
-    = "SELECT b.note_pk, b.\"targetNoteID\" FROM backlinks b JOIN notes ON notes.pk = b.note_pk"
+    = "SELECT b.note_pk, b.\"targetNoteID\" FROM notes JOIN backlinks b ON b.note_pk = notes.pk"
       " WHERE notes.\"isTrashed\" = 0 AND b.\"targetNoteID\" IS NOT NULL";
-constexpr const char *kLinkOrder = " ORDER BY b.pk";
 constexpr const char *kLinkingNotes
     = "SELECT DISTINCT n.\"id\" FROM backlinks b JOIN notes n ON n.pk = b.note_pk"
       " WHERE b.\"targetNoteID\" = ?1 AND n.\"isTrashed\" = 0";
@@ -223,6 +223,13 @@ std::unique_ptr<SQLite::Database> connection(QHModelContext &context)
     }
 }
 
+// Titles below the combining marks are in composed form already: most sort without normalising.
+QString sortKey(const QString &title)
+{
+    const bool composed = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() < 0x300; });
+    return composed ? title : QHUnicode::canonical(title);
+}
+
 } // namespace
 
 QHGraphSnapshot QHGraphBuilder::global(QHModelContext &context, const std::optional<QString> &tag,
@@ -233,76 +240,129 @@ QHGraphSnapshot QHGraphBuilder::global(QHModelContext &context, const std::optio
     if (!db)
         return QHGraphSnapshot::empty;
 
-    struct LiveNote {
-        qint64 pk;
-        QUuid id;
-    };
-    QList<LiveNote> notes;
-    QHash<QUuid, QString> titles;
-    QHash<qint64, QList<QUuid>> targets;
+    // Notes are numbered by their first row; a later row of the same id takes the title. Links
+    // arrive grouped by note in the notes' order and in row order within a note.
+    QList<QUuid> ids;
+    QList<QString> titles;
+    QHash<QUuid, int> numberOf;
+    QList<std::pair<qint64, int>> rows;
+    QList<std::pair<qint64, QUuid>> links;
     try {
         SQLite::Statement statement(*db, std::string(kLiveNotes) + (tag ? kTagged : ""));
         if (tag)
             statement.bind(1, tag->toStdString());
         eachRow(statement, [&](SQLite::Statement &row) {
-            const LiveNote note { row.getColumn(0).getInt64(), uuid(row.getColumn(1)) };
-            notes.append(note);
-            titles.insert(note.id, text(row.getColumn(2)));
+            const QUuid id = uuid(row.getColumn(1));
+            auto found = numberOf.find(id);
+            if (found == numberOf.end()) {
+                found = numberOf.insert(id, int(ids.size()));
+                ids.append(id);
+                titles.append(QString());
+            }
+            titles[*found] = text(row.getColumn(2));
+            rows.append({ row.getColumn(0).getInt64(), *found });
         });
-        SQLite::Statement links(*db,
-            std::string(kLinksOfLiveNotes) + (tag ? kTagged : "") + kLinkOrder);
+        SQLite::Statement linkRows(*db, std::string(kLinksOfLiveNotes) + (tag ? kTagged : ""));
         if (tag)
-            links.bind(1, tag->toStdString());
-        eachRow(links, [&](SQLite::Statement &row) { targets[row.getColumn(0).getInt64()].append(uuid(row.getColumn(1))); });
+            linkRows.bind(1, tag->toStdString());
+        eachRow(linkRows, [&](SQLite::Statement &row) { links.append({ row.getColumn(0).getInt64(), uuid(row.getColumn(1)) }); });
     } catch (const SQLite::Exception &) {
-        notes.clear();
+        ids.clear();
         titles.clear();
-        targets.clear();
+        numberOf.clear();
+        rows.clear();
+        links.clear();
     }
 
-    QSet<LinkKey> made;
-    QList<GraphEdge> edges;
-    const auto isNode = [&titles](const QUuid &id) { return titles.contains(id); };
-    for (const LiveNote &note : std::as_const(notes)) {
-        const auto found = targets.constFind(note.pk);
-        if (found != targets.constEnd())
-            addEdges(note.id, *found, isNode, made, edges);
+    // Each note row's links: the store hands them over note by note, in row order within a note;
+    // should a plan ever interleave the notes, they are grouped here.
+    QHash<qint64, std::pair<qsizetype, qsizetype>> linksOfRow;
+    const auto group = [&] {
+        linksOfRow.clear();
+        linksOfRow.reserve(rows.size());
+        for (qsizetype at = 0; at < links.size();) {
+            qsizetype end = at;
+            while (end < links.size() && links[end].first == links[at].first)
+                ++end;
+            if (linksOfRow.contains(links[at].first))
+                return false;
+            linksOfRow.insert(links[at].first, { at, end });
+            at = end;
+        }
+        return true;
+    };
+    if (!group()) {
+        std::stable_sort(links.begin(), links.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        group();
+    }
+    QSet<quint64> made;
+    made.reserve(links.size());
+    QList<std::pair<int, int>> pairs;
+    pairs.reserve(links.size());
+    QList<qint64> degrees(ids.size(), 0);
+    for (const auto &[pk, source] : std::as_const(rows)) {
+        const auto range = linksOfRow.constFind(pk);
+        if (range == linksOfRow.constEnd())
+            continue;
+        for (qsizetype at = range->first; at < range->second; ++at) {
+            const auto target = numberOf.constFind(links[at].second);
+            if (target == numberOf.constEnd() || *target == source)
+                continue;
+            if (made.contains((quint64(quint32(source)) << 32) | quint32(*target)))
+                continue;
+            made.insert((quint64(quint32(source)) << 32) | quint32(*target));
+            pairs.append({ source, *target });
+            ++degrees[source];
+            ++degrees[*target];
+        }
+    }
+    const qint64 totalNotes = ids.size();
+
+    QList<int> kept;
+    if (cap < totalNotes) {
+        // The cap's most-linked notes: every note above the cut's degree, then those at it by title.
+        QList<int> candidates;
+        for (int i = 0; i < int(ids.size()); ++i) {
+            if (degrees[i] > 0)
+                candidates.append(i);
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](int a, int b) { return degrees[a] > degrees[b]; });
+        if (cap == 0) {
+            candidates.clear();
+        } else if (candidates.size() > cap) {
+            const qint64 cut = degrees[candidates[cap - 1]];
+            qsizetype above = 0;
+            while (degrees[candidates[above]] > cut)
+                ++above;
+            qsizetype atCut = above;
+            while (atCut < candidates.size() && degrees[candidates[atCut]] == cut)
+                ++atCut;
+            QList<std::pair<QString, int>> tied;
+            for (qsizetype i = above; i < atCut; ++i)
+                tied.append({ sortKey(titles[candidates[i]]), candidates[i] });
+            std::sort(tied.begin(), tied.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            candidates.resize(above);
+            for (qsizetype i = 0; candidates.size() < cap; ++i)
+                candidates.append(tied[i].second);
+        }
+        kept = candidates;
+    } else {
+        kept.resize(ids.size());
+        std::iota(kept.begin(), kept.end(), 0);
     }
 
     QSet<QUuid> nodeIDs;
-    nodeIDs.reserve(titles.size());
-    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
-        nodeIDs.insert(it.key());
-    const qint64 totalNotes = nodeIDs.size();
-    const QHash<QUuid, qint64> degrees = computeDegrees(edges, nodeIDs);
-
-    if (cap < totalNotes) {
-        struct Candidate {
-            QUuid id;
-            qint64 degree;
-            QString titleKey;
-        };
-        QList<Candidate> candidates;
-        for (auto it = degrees.cbegin(); it != degrees.cend(); ++it) {
-            if (it.value() > 0)
-                candidates.append({ it.key(), it.value(), QHUnicode::canonical(titles.value(it.key())) });
-        }
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-            if (a.degree != b.degree)
-                return a.degree > b.degree;
-            return a.titleKey < b.titleKey;
-        });
-        nodeIDs.clear();
-        for (qsizetype i = 0; i < candidates.size() && i < cap; ++i)
-            nodeIDs.insert(candidates[i].id);
-        QList<GraphEdge> kept;
-        for (const GraphEdge &edge : std::as_const(edges)) {
-            if (nodeIDs.contains(edge.sourceID) && nodeIDs.contains(edge.targetID))
-                kept.append(edge);
-        }
-        edges = std::move(kept);
+    nodeIDs.reserve(kept.size());
+    QList<bool> isKept(ids.size(), false);
+    for (int i : std::as_const(kept)) {
+        nodeIDs.insert(ids[i]);
+        isKept[i] = true;
     }
-
+    QList<GraphEdge> edges;
+    for (const auto &[source, target] : std::as_const(pairs)) {
+        if (isKept[source] && isKept[target])
+            edges.append({ ids[source], ids[target] });
+    }
     const QHash<QUuid, qint64> clusters = connectedComponents(edges, nodeIDs);
 
     QHash<qint64, std::pair<QUuid, QStringList>> tagsByPK;
@@ -321,10 +381,10 @@ QHGraphSnapshot QHGraphBuilder::global(QHModelContext &context, const std::optio
         tagsByID.insert(tagsByPK.value(pk).first, tagsByPK.value(pk).second);
 
     QHGraphSnapshot snapshot;
-    snapshot.nodes.reserve(nodeIDs.size());
-    for (const QUuid &id : std::as_const(nodeIDs)) {
-        snapshot.nodes.append(GraphNode(id, titles.value(id), currentNoteID && *currentNoteID == id,
-            clusters.value(id, 0), -1, degrees.value(id, 0), tagsByID.value(id)));
+    snapshot.nodes.reserve(kept.size());
+    for (int i : std::as_const(kept)) {
+        snapshot.nodes.append(GraphNode(ids[i], titles[i], currentNoteID && *currentNoteID == ids[i],
+            clusters.value(ids[i], 0), -1, degrees[i], tagsByID.value(ids[i])));
     }
     snapshot.edges = std::move(edges);
     snapshot.totalNotes = totalNotes;
