@@ -137,7 +137,7 @@ QHLinkRows::Outcome QHLinkRows::sync(const std::shared_ptr<QHNote> &note, const 
             titles.insert(row->targetNoteReference());
         const QHash<QString, std::shared_ptr<QHNote>> found = QHTitleIndex::notes(titles, context, 40);
         for (const std::shared_ptr<QHBackLink> &row : std::as_const(toResolve)) {
-            const std::shared_ptr<QHNote> target = found.value(row->targetNoteReference().toLower());
+            const std::shared_ptr<QHNote> target = found.value(QHNote::titleKeyOf(row->targetNoteReference()));
             const std::optional<QUuid> newTarget = target ? std::optional<QUuid>(target->id()) : std::nullopt;
             const std::optional<QUuid> oldTarget = row->targetNoteID();
             if (newTarget == oldTarget)

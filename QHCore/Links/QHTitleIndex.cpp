@@ -15,6 +15,34 @@ QList<std::shared_ptr<QHNote>> titledNotes(const QString &key, QHNote::TitleMatc
     return context.fetch<QHNote>({ QHNote::titled(key, match), {}, {} });
 }
 
+// The title keys of the texts, each once.
+QSet<QString> keysOf(const QSet<QString> &texts)
+{
+    QSet<QString> keys;
+    for (const QString &text : texts)
+        keys.insert(QHNote::titleKeyOf(text));
+    return keys;
+}
+
+// Calls found with every note whose title key is one of keys, in the store's order within each
+// key: more than one search's worth of keys at once, through the title key index.
+template<typename Found> void forNotesWithKeys(const QSet<QString> &keys, QHModelContext &context, Found found)
+{
+    QVariantList chunk;
+    const auto search = [&] {
+        for (const auto &note : context.fetch<QHNote>({ QHPredicate::in(QStringLiteral("titleKey"), chunk), {}, {} }))
+            found(note);
+        chunk.clear();
+    };
+    for (const QString &key : keys) {
+        chunk.append(key);
+        if (chunk.size() == QHTitleIndex::batchChunk)
+            search();
+    }
+    if (!chunk.isEmpty())
+        search();
+}
+
 } // namespace
 
 QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelContext &context, bool withOtherPrefixed)
@@ -40,7 +68,10 @@ QHLinkTitleMatches QHTitleIndex::linkMatches(const QString &linkText, QHModelCon
 QList<QHLinkSuggestion> QHTitleIndex::linkSuggestions(
     const QString &text, const std::optional<QUuid> &excluding, int limit, bool requiringFile, QHModelContext &context)
 {
-    QHPredicate predicate = QHPredicate::equal(QStringLiteral("isTrashed"), false);
+    if (limit < 1)
+        return {};
+    QHPredicate predicate
+        = QHPredicate::equal(QStringLiteral("isTrashed"), false) && QHPredicate::isNull(QStringLiteral("dailyDate"));
     const QString folded = QHUnicode::searchFolded(text.trimmed());
     if (!folded.isEmpty())
         predicate = predicate && QHPredicate::contains(QStringLiteral("searchTitle"), folded);
@@ -51,7 +82,7 @@ QList<QHLinkSuggestion> QHTitleIndex::linkSuggestions(
     QList<QHLinkSuggestion> suggestions;
     for (const auto &note : context.fetch<QHNote>(
              { predicate, { { QStringLiteral("sortModifiedDate"), false }, { QStringLiteral("title"), true } },
-                 qint64(std::max(limit, 0)) }))
+                 qint64(limit) }))
         suggestions.append({ note->id(), note->title(), note->modifiedDate(), note->fileURL() });
     return suggestions;
 }
@@ -85,7 +116,12 @@ QHTitleIndex::QHTitleIndex(QHModelContext &context)
 
 void QHTitleIndex::add(const std::shared_ptr<QHNote> &note)
 {
-    m_added.insert(note->titleKey(), note);
+    const QString key = note->titleKey();
+    const auto former = m_keyByNote.constFind(note->id());
+    if (former != m_keyByNote.cend() && *former != key && m_added.value(*former) == note)
+        m_added.remove(*former);
+    m_added.insert(key, note);
+    m_keyByNote.insert(note->id(), key);
 }
 
 std::shared_ptr<QHNote> QHTitleIndex::note(const QString &title)
@@ -93,28 +129,65 @@ std::shared_ptr<QHNote> QHTitleIndex::note(const QString &title)
     const QString key = QHNote::titleKeyOf(title);
     if (const std::shared_ptr<QHNote> added = m_added.value(key))
         return added;
-    return noteWithKey(key, m_context);
+    try {
+        const QList<std::shared_ptr<QHNote>> notes = titledNotes(key, QHNote::TitleMatch::exact, m_context);
+        for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
+            // A row recorded under another title is no longer this one's.
+            if (m_keyByNote.value((*it)->id(), key) == key)
+                return *it;
+        }
+    } catch (const QHModelError &) {
+    }
+    return nullptr;
+}
+
+std::shared_ptr<QHNote> QHTitleIndex::note(const QString &title, QHModelContext &context)
+{
+    return noteWithKey(QHNote::titleKeyOf(title), context);
 }
 
 QHash<QString, std::shared_ptr<QHNote>> QHTitleIndex::notes(
     const QSet<QString> &titles, QHModelContext &context, int batchThreshold)
 {
-    Q_UNUSED(batchThreshold);
-    // The titles asked for in lower case, by their key: spellings of one key are looked up once.
-    QHash<QString, QSet<QString>> byKey;
-    for (const QString &title : titles)
-        byKey[QHNote::titleKeyOf(title)].insert(title.toLower());
+    const QSet<QString> keys = keysOf(titles);
     QHash<QString, std::shared_ptr<QHNote>> found;
     try {
-        for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
-            const QList<std::shared_ptr<QHNote>> notes = titledNotes(it.key(), QHNote::TitleMatch::exact, context);
-            if (notes.isEmpty())
-                continue;
-            for (const QString &title : it.value())
-                found.insert(title, notes.last());
+        if (keys.size() > batchThreshold) {
+            // The last of a key in the store's order is the one left.
+            forNotesWithKeys(
+                keys, context, [&](const std::shared_ptr<QHNote> &note) { found.insert(note->titleKey(), note); });
+            return found;
+        }
+        for (const QString &key : keys) {
+            const QList<std::shared_ptr<QHNote>> notes = titledNotes(key, QHNote::TitleMatch::exact, context);
+            if (!notes.isEmpty())
+                found.insert(key, notes.last());
         }
     } catch (const QHModelError &) {
         return {};
     }
     return found;
+}
+
+QHash<QString, QUuid> QHTitleIndex::linkTargetIDs(
+    const QSet<QString> &linkTexts, QHModelContext &context, int batchThreshold)
+{
+    const QSet<QString> keys = keysOf(linkTexts);
+    QHash<QString, QUuid> ids;
+    if (keys.size() > batchThreshold) {
+        forNotesWithKeys(keys, context, [&](const std::shared_ptr<QHNote> &note) {
+            if (!note->isTrashed() && !ids.contains(note->titleKey()))
+                ids.insert(note->titleKey(), note->id());
+        });
+        return ids;
+    }
+    for (const QString &key : keys) {
+        for (const auto &note : titledNotes(key, QHNote::TitleMatch::exact, context)) {
+            if (!note->isTrashed()) {
+                ids.insert(key, note->id());
+                break;
+            }
+        }
+    }
+    return ids;
 }

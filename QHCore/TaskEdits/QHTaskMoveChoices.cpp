@@ -108,7 +108,7 @@ QList<Note> recentNotes(const std::optional<QUuid> &collectionID, QHModelContext
     return notes;
 }
 
-// The title index's notes for the text, daily notes left out.
+// The title index's notes for the text (never daily notes).
 QList<Note> titledNotes(const QString &text, const std::optional<QUuid> &fromNoteID, QHModelContext &context)
 {
     QList<QHLinkSuggestion> suggestions;
@@ -117,22 +117,9 @@ QList<Note> titledNotes(const QString &text, const std::optional<QUuid> &fromNot
     } catch (const std::exception &) {
         return {};
     }
-    QVariantList ids;
-    for (const QHLinkSuggestion &suggestion : std::as_const(suggestions))
-        ids.append(suggestion.id);
-    QSet<QUuid> daily;
-    if (!ids.isEmpty()) {
-        try {
-            for (const auto &row : context.fetch<QHNote>(
-                     { QHPredicate::in(QStringLiteral("id"), ids) && QHPredicate::notNull(QStringLiteral("dailyDate")),
-                         {}, {} }))
-                daily.insert(row->id());
-        } catch (const std::exception &) {
-        }
-    }
     QList<Note> notes;
     for (const QHLinkSuggestion &suggestion : std::as_const(suggestions)) {
-        if (suggestion.fileURL && !daily.contains(suggestion.id))
+        if (suggestion.fileURL)
             notes.append({ suggestion.id, suggestion.title, *suggestion.fileURL });
     }
     return notes;

@@ -115,7 +115,7 @@ QString AppDelegate::enrichNote(const std::shared_ptr<QHNote> &note, const QHDoc
         for (const QString &title : titles) {
             std::shared_ptr<QHNote> target = titleIndex ? titleIndex->note(title) : nullptr;
             if (!target)
-                target = (linkTargets ? *linkTargets : byTitle).value(title.toLower());
+                target = (linkTargets ? *linkTargets : byTitle).value(QHNote::titleKeyOf(title));
             const QHLinkRows::ContextLine line = lines.value(title);
             const auto link = QHBackLink::create(
                 line.text, line.paragraphIndex, target ? std::optional<QUuid>(target->id()) : std::nullopt, title);

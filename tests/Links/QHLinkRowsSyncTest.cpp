@@ -5,6 +5,7 @@
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Links/QHLinkRows.h"
+#include "QHCore/Links/QHTitleIndex.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "tests/Index/QHIndexTestStore.h"
 
@@ -71,10 +72,17 @@ TEST(QHLinkRowsSync, NewLinksResolveInAnyLetterCaseAndCarryTheirFirstLine)
 {
     LinkRowsTest test;
     const auto plan = test.addNote(QStringLiteral("Plan"));
-    const QString body = QStringLiteral("Intro\r\n  See [[plan]] today  \nagain [[plan]]\n[[Nowhere]]");
-    const QHLinkRows::Outcome outcome = test.sync(body, {}, { QStringLiteral("plan"), QStringLiteral("Nowhere") });
+    const auto cafe = test.addNote(QStringLiteral("Caf\u00E9"));
+    const QString body
+        = QStringLiteral("Intro\r\n  See [[plan]] today  \nagain [[plan]]\n[[CAFE\u0301]]\n[[Nowhere]]");
+    const QSet<QString> links { QStringLiteral("plan"), QStringLiteral("CAFE\u0301"), QStringLiteral("Nowhere") };
+    const QHLinkRows::Outcome outcome = test.sync(body, {}, links);
     EXPECT_EQ(outcome.change, Change::links);
-    EXPECT_EQ(outcome.targets, QSet<QUuid> { plan->id() });
+    EXPECT_EQ(outcome.targets, (QSet<QUuid> { plan->id(), cafe->id() }));
+    // Another case and the decomposed accent are the composed title's key.
+    const auto cafeRows = test.rows(QStringLiteral("CAFE\u0301"));
+    ASSERT_EQ(cafeRows.size(), 1);
+    EXPECT_EQ(cafeRows[0]->targetNoteID(), cafe->id());
 
     const auto planRows = test.rows(QStringLiteral("plan"));
     ASSERT_EQ(planRows.size(), 1);
@@ -85,10 +93,10 @@ TEST(QHLinkRowsSync, NewLinksResolveInAnyLetterCaseAndCarryTheirFirstLine)
     const auto nowhere = test.rows(QStringLiteral("Nowhere"));
     ASSERT_EQ(nowhere.size(), 1);
     EXPECT_FALSE(nowhere[0]->targetNoteID());
-    EXPECT_EQ(nowhere[0]->sourceParagraphIndex(), 3);
+    EXPECT_EQ(nowhere[0]->sourceParagraphIndex(), 4);
 
     // The same text again touches nothing.
-    EXPECT_EQ(test.sync(body, {}, { QStringLiteral("plan"), QStringLiteral("Nowhere") }).change, Change::none);
+    EXPECT_EQ(test.sync(body, {}, links).change, Change::none);
 }
 
 // A link names its note by the text before "|" and "#"; the rows come from the note's text as a
@@ -126,6 +134,8 @@ TEST(QHLinkRowsSync, AliasedAndHeadingLinksRowTheNoteTheyName)
         EXPECT_EQ(rows[0]->sourceParagraphIndex(), row.index);
     }
     EXPECT_EQ(test.rowCount(), 3) << "a link to a heading of the note itself names no note";
+    EXPECT_EQ(QHTitleIndex::linkTargetIDs(extracted.backlinks, *test.context, 25),
+        (QHash<QString, QUuid> { { QStringLiteral("plan"), plan->id() }, { QStringLiteral("ideas"), ideas->id() } }));
 }
 
 TEST(QHLinkRowsSync, ADateAndLinkReferenceGetsTwoRowsOnlyTheFirstWithLineAndTarget)

@@ -244,7 +244,8 @@ TEST(QHTitleIndexLookups, CaseAndCompositionAreOneTitleAndAnExtensionIsADotOnly)
         const std::string shown = c.request.toStdString();
         QHTitleIndex index(*test.context);
         EXPECT_EQ(idOf(index.note(c.request)), idOf(c.exact)) << shown;
-        EXPECT_EQ(idOf(QHTitleIndex::notes({ c.request }, *test.context, 40).value(c.request.toLower())), idOf(c.exact))
+        EXPECT_EQ(idOf(QHTitleIndex::notes({ c.request }, *test.context, 40).value(QHNote::titleKeyOf(c.request))),
+            idOf(c.exact))
             << shown;
         EXPECT_EQ(idOf(QHTitleIndex::noteWithKey(QHNote::titleKeyOf(c.request), *test.context)), idOf(c.exact))
             << shown;
@@ -268,7 +269,8 @@ TEST(QHTitleIndexLookups, CaseAndCompositionAreOneTitleAndAnExtensionIsADotOnly)
     const auto trashed = test.addNote(QStringLiteral("\u00E4rger"), true);
     const QString request = QStringLiteral("\u00C4rger");
     EXPECT_EQ(idOf(QHTitleIndex(*test.context).note(request)), trashed->id());
-    EXPECT_EQ(idOf(QHTitleIndex::notes({ request }, *test.context, 40).value(request.toLower())), trashed->id());
+    EXPECT_EQ(
+        idOf(QHTitleIndex::notes({ request }, *test.context, 40).value(QHNote::titleKeyOf(request))), trashed->id());
     EXPECT_EQ(idOf(QHTitleIndex::noteWithKey(QHNote::titleKeyOf(request), *test.context)), trashed->id());
     EXPECT_EQ(test.titles(QHTitleIndex::linkMatches(request, *test.context).exact), QStringList { "A\u0308RGER" });
     EXPECT_EQ(idOf(QHTitleIndex::firstLinkMatch(request, *test.context)), aerger->id());
@@ -279,4 +281,122 @@ TEST(QHTitleIndexLookups, CaseAndCompositionAreOneTitleAndAnExtensionIsADotOnly)
     EXPECT_EQ(idOf(index.note(request)), made->id());
     Q_UNUSED(planet)
     Q_UNUSED(spaced)
+}
+
+// Every title lookup, one title at a time and in a batch: the later of two case twins is the note
+// of a title, the earlier is a link's target; Hangul finds its note composed or decomposed; an
+// accent, a trailing space or the trash keeps a link from its note.
+TEST(QHTitleIndexTitles, EveryLookupAndBatchModeAgreesOnKeysAndTieBreaks)
+{
+    LinkTargetsTest test;
+    const auto early = test.addNote(QStringLiteral("Plan"));
+    const auto late = test.addNote(QStringLiteral("PLAN"));
+    const auto hanDecomposed = test.addNote(QStringLiteral("\u1112\u1161\u11AB"));
+    const auto gukComposed = test.addNote(QStringLiteral("\uAD6D"));
+    test.addNote(QStringLiteral("Caf\u00E9"));
+    const auto trashed = test.addNote(QStringLiteral("Old"), true);
+    const auto untitled = test.addNote(QString());
+    const auto idOf = [](const std::shared_ptr<QHNote> &note) { return note ? note->id() : QUuid(); };
+    const struct {
+        QString request;
+        // The note of the title, and the note a link to it targets.
+        std::shared_ptr<QHNote> note;
+        std::shared_ptr<QHNote> target;
+    } cases[] = {
+        { QStringLiteral("plan"), late, early },
+        { QStringLiteral("\uD55C"), hanDecomposed, hanDecomposed },
+        { QStringLiteral("\u1100\u116E\u11A8"), gukComposed, gukComposed },
+        { QStringLiteral("Cafe"), nullptr, nullptr },
+        { QStringLiteral("Plan "), nullptr, nullptr },
+        { QStringLiteral("OLD"), trashed, nullptr },
+        { QString(), untitled, untitled },
+    };
+    QSet<QString> all;
+    for (const auto &c : cases) {
+        const std::string shown = c.request.toStdString();
+        const QString key = QHNote::titleKeyOf(c.request);
+        all.insert(c.request);
+        EXPECT_EQ(idOf(QHTitleIndex(*test.context).note(c.request)), idOf(c.note)) << shown;
+        EXPECT_EQ(idOf(QHTitleIndex::note(c.request, *test.context)), idOf(c.note)) << shown;
+        for (const int threshold : { 40, 0 }) {
+            EXPECT_EQ(idOf(QHTitleIndex::notes({ c.request }, *test.context, threshold).value(key)), idOf(c.note))
+                << shown << " threshold " << threshold;
+            EXPECT_EQ(QHTitleIndex::linkTargetIDs({ c.request }, *test.context, threshold).value(key), idOf(c.target))
+                << shown << " threshold " << threshold;
+        }
+    }
+    // All at once, the batch and the one-by-one modes give the same maps.
+    EXPECT_EQ(QHTitleIndex::notes(all, *test.context, 0), QHTitleIndex::notes(all, *test.context, 40));
+    EXPECT_EQ(QHTitleIndex::linkTargetIDs(all, *test.context, 0), QHTitleIndex::linkTargetIDs(all, *test.context, 40));
+    EXPECT_TRUE(QHTitleIndex::notes({}, *test.context, -1).isEmpty());
+}
+
+TEST(QHTitleIndexTitles, ARenameThroughAddLeavesTheFormerTitleUnlessAnotherNoteTookIt)
+{
+    LinkTargetsTest test;
+    const auto alpha = test.addNote(QStringLiteral("Alpha"));
+    const auto delta = test.addNote(QStringLiteral("Delta"));
+    QHTitleIndex index(*test.context);
+    index.add(delta);
+    ASSERT_EQ(index.note(QStringLiteral("alpha")), alpha);
+
+    alpha->setTitle(QStringLiteral("Gamma"));
+    index.add(alpha);
+    EXPECT_EQ(index.note(QStringLiteral("Alpha")), nullptr);
+    EXPECT_EQ(index.note(QStringLiteral("GAMMA")), alpha);
+    // Recorded, renamed and recorded again.
+    alpha->setTitle(QStringLiteral("Zeta"));
+    index.add(alpha);
+    EXPECT_EQ(index.note(QStringLiteral("Gamma")), nullptr);
+    EXPECT_EQ(index.note(QStringLiteral("zeta")), alpha);
+
+    // Another note took Delta before Delta's own note was renamed: Delta stays that other note's.
+    const auto other = QHNote::create(QStringLiteral("delta"));
+    index.add(other);
+    delta->setTitle(QStringLiteral("Epsilon"));
+    index.add(delta);
+    EXPECT_EQ(index.note(QStringLiteral("Delta")), other);
+    EXPECT_EQ(index.note(QStringLiteral("Epsilon")), delta);
+}
+
+TEST(QHTitleIndexSuggestions, NeitherDailyNorTrashedNotesAndTheLimitLeavesRoomForTheExcludedOne)
+{
+    LinkTargetsTest test;
+    QList<std::shared_ptr<QHNote>> plans;
+    for (int i = 0; i < 4; ++i) {
+        auto note = QHNote::create(QStringLiteral("Plan %1").arg(i));
+        note->setModifiedDate(QDateTime(QDate(2026, 1, 1 + i), QTime(9, 0), Qt::UTC));
+        test.context->insert(note);
+        plans.prepend(note);
+    }
+    auto daily = QHNote::create(
+        QStringLiteral("Plan day"), {}, false, QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
+    daily->setModifiedDate(QDateTime(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC));
+    test.context->insert(daily);
+    auto trashed = QHNote::create(QStringLiteral("Plan old"));
+    trashed->setIsTrashed(true);
+    trashed->setModifiedDate(QDateTime(QDate(2026, 2, 2), QTime(9, 0), Qt::UTC));
+    test.context->insert(trashed);
+    test.context->save();
+
+    const auto titles = [&](const std::optional<QUuid> &excluding, int limit) {
+        QStringList out;
+        for (const QHLinkSuggestion &s :
+            QHTitleIndex::linkSuggestions(QStringLiteral("plan"), excluding, limit, false, *test.context))
+            out.append(s.title);
+        return out;
+    };
+    const struct {
+        std::optional<QUuid> excluding;
+        int limit;
+        QStringList expected;
+    } cases[] = {
+        { std::nullopt, 0, {} },
+        { std::nullopt, -1, {} },
+        { std::nullopt, 2, { "Plan 3", "Plan 2" } },
+        { plans[1]->id(), 2, { "Plan 3", "Plan 1" } },
+        { std::nullopt, 10, { "Plan 3", "Plan 2", "Plan 1", "Plan 0" } },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(titles(c.excluding, c.limit), c.expected) << c.limit;
 }

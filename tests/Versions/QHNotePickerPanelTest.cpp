@@ -29,7 +29,7 @@ struct PickerCollection {
     }
     ~PickerCollection() { QHNotePickerPanel::beep() = savedBeep; }
 
-    QUuid add(const QString &title, int minutesAgo, bool withFile = true, bool trashed = false)
+    QUuid add(const QString &title, int minutesAgo, bool withFile = true, bool trashed = false, bool daily = false)
     {
         const QUuid id = QUuid::createUuid();
         const auto note = collection.addRow(id, title + QStringLiteral(".md"));
@@ -39,6 +39,8 @@ struct PickerCollection {
         if (!withFile)
             rows.first()->setFileURL(std::nullopt);
         rows.first()->setIsTrashed(trashed);
+        if (daily)
+            rows.first()->setDailyDate(QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC));
         context->save();
         return id;
     }
@@ -66,6 +68,7 @@ TEST(NotePicker, ListsOtherNotesWithFilesNewestFirstAndNarrowsAsTheUserTypes)
     fixture.add(QStringLiteral("Recipe"), 10);
     fixture.add(QStringLiteral("Plan without file"), 1, false);
     fixture.add(QStringLiteral("Plan trashed"), 1, true, true);
+    fixture.add(QStringLiteral("Plan of the day"), 1, true, false, true);
 
     QHNotePickerPanel picker(shown, {});
     EXPECT_EQ(PickerCollection::titles(picker),
