@@ -3,7 +3,6 @@
 #include "QHCore/Lexer/QHWikiLink.h"
 #include "QHPlatform/QHUnicode.h"
 
-#include <QStringList>
 
 QHash<QString, QHLinkRows::ContextLine> QHLinkRows::contextLines(const QSet<QString> &titles, const QString &body)
 {
@@ -11,14 +10,30 @@ QHash<QString, QHLinkRows::ContextLine> QHLinkRows::contextLines(const QSet<QStr
     if (titles.isEmpty() || !body.contains(QStringLiteral("[[")))
         return result;
     QSet<QString> pending = titles;
-    const QStringList lines = body.split(u'\n');
-    for (qsizetype i = 0; i < lines.size() && !pending.isEmpty(); ++i) {
-        if (!lines[i].contains(QStringLiteral("[[")))
-            continue;
-        for (const QHWikiLink::Found &found : QHWikiLink::findAll(lines[i])) {
+    // CR, LF and CR LF each end a line; only a line holding "[[" is searched.
+    const auto search = [&](qsizetype start, qsizetype end, qint64 index) {
+        const QStringView line = QStringView(body).sliced(start, end - start);
+        if (!line.contains(QStringLiteral("[[")))
+            return;
+        const QString text = line.toString();
+        for (const QHWikiLink::Found &found : QHWikiLink::findAll(text)) {
             if (pending.remove(found.link.target))
-                result.insert(found.link.target, { QHUnicode::trimmedWhitespace(lines[i]), i });
+                result.insert(found.link.target, { QHUnicode::trimmedWhitespace(text), index });
         }
+    };
+    qsizetype start = 0;
+    qint64 index = 0;
+    for (qsizetype i = 0; i < body.size() && !pending.isEmpty(); ++i) {
+        const QChar c = body[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        search(start, i, index);
+        if (c == u'\r' && i + 1 < body.size() && body[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+        ++index;
     }
+    if (!pending.isEmpty() && start < body.size())
+        search(start, body.size(), index);
     return result;
 }

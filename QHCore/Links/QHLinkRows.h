@@ -21,7 +21,8 @@ public:
     };
     // Per title, the first line of the body that holds a link to it ("[[title]]", "[[title|…]]",
     // "[[title#…]]"; the target compared case-sensitively), trimmed of spaces and tabs, and its
-    // index among the body's lines; titles no line holds are left out.
+    // index among the body's lines, which CR, LF and CR LF each end; titles no line holds are left
+    // out. Only lines holding "[[" are searched, and none once every title has its line.
     static QHash<QString, ContextLine> contextLines(const QSet<QString> &titles, const QString &body);
 
     // What a sync changed: nothing; only the line text or number of kept rows; or a row made,

@@ -8,6 +8,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
+#include "QHCore/Links/QHLinkRows.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
@@ -226,12 +227,13 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
 
     QHash<QString, std::shared_ptr<QHNote>> titles;
     for (const auto &[note, path] : std::as_const(notesByID))
-        titles.insert(note->title().toLower(), note);
+        titles.insert(note->titleKey(), note);
 
     for (const DeferredLinks &entry : std::as_const(deferred)) {
+        const QHash<QString, QHLinkRows::ContextLine> lines = QHLinkRows::contextLines(entry.links, entry.text);
         for (const QString &link : entry.links) {
-            const QString source = QHNoteRowFill::linkContext(link, entry.text);
-            const auto target = titles.value(link.toLower());
+            const QString source = lines.value(link).text;
+            const auto target = titles.value(QHNote::titleKeyOf(link));
             const auto row
                 = QHBackLink::create(source, 0, target ? std::optional<QUuid>(target->id()) : std::nullopt, link);
             row->setNote(entry.note);

@@ -169,20 +169,6 @@ QHNoteRowFill::OwnedRows QHNoteRowFill::ownedRows(
     return rows;
 }
 
-QString QHNoteRowFill::linkContext(const QString &title, const QString &text)
-{
-    const std::optional<QHWikiLink::Found> link = QHWikiLink::firstLinkTo(text, title);
-    if (!link)
-        return {};
-    qsizetype start = link->range.location;
-    while (start > 0 && !QHUnicode::isNewline(text[start - 1].unicode()))
-        --start;
-    qsizetype end = link->range.end();
-    while (end < text.size() && !QHUnicode::isNewline(text[end].unicode()))
-        ++end;
-    return QHUnicode::trimmedWhitespace(text.sliced(start, end - start));
-}
-
 bool QHNoteRowFill::isTrashedPath(const QString &path)
 {
     return path.split(u'/').contains(QStringLiteral(".trash"));

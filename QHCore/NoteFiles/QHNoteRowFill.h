@@ -103,10 +103,6 @@ public:
     static OwnedRows ownedRows(
         const QHNote &note, const QHNoteFileParse &parse, const QList<QHFileFrontMatter::TaskEntry> &entries);
 
-    // The first line of the text that holds a link to the title ("[[title]]", "[[title|…]]",
-    // "[[title#…]]"; case-sensitive), trimmed of spaces and tabs; empty when no line holds it.
-    // Every kind of line break ends a line.
-    static QString linkContext(const QString &title, const QString &text);
     // Whether one folder of the path is ".trash".
     static bool isTrashedPath(const QString &path);
 };

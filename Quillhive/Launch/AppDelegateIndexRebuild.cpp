@@ -17,6 +17,7 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Index/QHTaskVersion.h"
+#include "QHCore/Links/QHLinkRows.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
@@ -59,9 +60,11 @@ using Titles = QHash<QString, QUuid>;
 QList<std::shared_ptr<QHBackLink>> titleLinks(const QHNoteFileParse &parsed, const Titles &titles)
 {
     QList<std::shared_ptr<QHBackLink>> links;
+    const QHash<QString, QHLinkRows::ContextLine> lines
+        = QHLinkRows::contextLines(parsed.extracted.backlinks, parsed.note.body);
     for (const QString &title : parsed.extracted.backlinks) {
         const auto target = titles.constFind(QHNote::titleKeyOf(title));
-        links.append(QHBackLink::create(QHNoteRowFill::linkContext(title, parsed.note.body), 0,
+        links.append(QHBackLink::create(lines.value(title).text, 0,
             target == titles.cend() ? std::nullopt : std::optional<QUuid>(*target), title));
     }
     return links;

@@ -217,3 +217,41 @@ TEST(QHLinkRowsSync, UnresolvedLinksAreLookedUpAgainOnlyWhenAsked)
     EXPECT_EQ(outcome.targets, QSet<QUuid> { later->id() });
     EXPECT_EQ(test.rows(QStringLiteral("Later"))[0]->targetNoteID(), later->id());
 }
+
+// A link's line is the first that holds it, counted with CR, LF and CR LF each ending a line;
+// "[[T|shown]]" and "[[T#H]]" are links to T.
+TEST(QHLinkRowsContextLines, TheFirstLineHoldingTheLinkByEveryLineBreak)
+{
+    const struct {
+        const char *name;
+        QString body;
+        // The line and its number, or none.
+        std::optional<QHLinkRows::ContextLine> line;
+    } cases[] = {
+        { "CR LF", QStringLiteral("a\r\n[[Plan]]"), QHLinkRows::ContextLine { QStringLiteral("[[Plan]]"), 1 } },
+        { "lone CR", QStringLiteral("a\r[[Plan]]"), QHLinkRows::ContextLine { QStringLiteral("[[Plan]]"), 1 } },
+        { "empty line between", QStringLiteral("a\r\n\r\n[[Plan]]"),
+            QHLinkRows::ContextLine { QStringLiteral("[[Plan]]"), 2 } },
+        { "LF CR", QStringLiteral("a\n\r[[Plan]]\n"), QHLinkRows::ContextLine { QStringLiteral("[[Plan]]"), 2 } },
+        { "trimmed", QStringLiteral("a\n  see [[Plan]] now \t\r\nc"),
+            QHLinkRows::ContextLine { QStringLiteral("see [[Plan]] now"), 1 } },
+        { "first of two", QStringLiteral("x [[Plan]]\n\n\ny [[Plan]]"),
+            QHLinkRows::ContextLine { QStringLiteral("x [[Plan]]"), 0 } },
+        { "aliased", QStringLiteral("a\nsee [[Plan|the plan]]\n"),
+            QHLinkRows::ContextLine { QStringLiteral("see [[Plan|the plan]]"), 1 } },
+        { "to a heading", QStringLiteral("[[Planning]]\r[[Plan#Goals]] x"),
+            QHLinkRows::ContextLine { QStringLiteral("[[Plan#Goals]] x"), 1 } },
+        { "heading and alias", QStringLiteral("[[Plan#Goals|goals]]"),
+            QHLinkRows::ContextLine { QStringLiteral("[[Plan#Goals|goals]]"), 0 } },
+        { "case matters", QStringLiteral("[[plan]]"), std::nullopt },
+        { "other target, same alias", QStringLiteral("[[Other|Plan]]"), std::nullopt },
+        { "split by a CR", QStringLiteral("[[Pl\ran]] [[Plan"), std::nullopt },
+        { "absent", QString(), std::nullopt },
+    };
+    for (const auto &c : cases) {
+        const QHash<QString, QHLinkRows::ContextLine> lines
+            = QHLinkRows::contextLines({ QStringLiteral("Plan"), QStringLiteral("Other") }, c.body);
+        const auto found = lines.constFind(QStringLiteral("Plan"));
+        EXPECT_EQ(found == lines.cend() ? std::nullopt : std::optional(*found), c.line) << c.name;
+    }
+}

@@ -201,30 +201,6 @@ TEST(QHFileIndex, HostileFolderListsItsNotesOnlyAndLogsWhatItLeavesOut)
     EXPECT_FALSE(QFileInfo::exists(folder.root + QStringLiteral("/Untitled.md")));
 }
 
-// A link row's context is the first line holding the link, whatever breaks the lines.
-TEST(QHNoteRowFill, LinkContextIsTheFirstLineHoldingTheLink)
-{
-    const struct {
-        const char *name;
-        QString text;
-        QString context;
-    } cases[] = {
-        { "middle line", QStringLiteral("a\n  see [[Plan]] now \t\nc"), QStringLiteral("see [[Plan]] now") },
-        { "first of two", QStringLiteral("x [[Plan]]\ny [[Plan]]"), QStringLiteral("x [[Plan]]") },
-        { "other breaks", QStringLiteral("a\u2028b [[Plan]]\rc\u0085d"), QStringLiteral("b [[Plan]]") },
-        { "CR LF", QStringLiteral("a\r\n[[Plan]]\r\n"), QStringLiteral("[[Plan]]") },
-        { "case matters", QStringLiteral("[[plan]]"), QString() },
-        { "aliased", QStringLiteral("a\nsee [[Plan|the plan]]\n"), QStringLiteral("see [[Plan|the plan]]") },
-        { "to a heading", QStringLiteral("[[Planning]]\n[[ Plan #Goals]] x"), QStringLiteral("[[ Plan #Goals]] x") },
-        { "other target, same alias", QStringLiteral("[[Other|Plan]]"), QString() },
-        { "split by a break", QStringLiteral("[[Pl\nan]]"), QString() },
-        { "absent", QString(), QString() },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(QHNoteRowFill::linkContext(QStringLiteral("Plan"), c.text), c.context) << c.name;
-    EXPECT_EQ(QHNoteRowFill::linkContext(QStringLiteral("Pl\nan"), QStringLiteral("[[Pl\nan]]")), QString());
-}
-
 // The folded text and text start worked out with the parse are the row's only while the row is
 // given the body they came from; a body the caller put in its place is folded afresh.
 TEST(QHNoteRowFill, DerivedTextColumnsFollowTheBodyTheRowIsGiven)
