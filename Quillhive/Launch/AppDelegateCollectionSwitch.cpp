@@ -11,6 +11,7 @@
 #include "QHCore/Collections/QHDeviceVersionNoteWriter.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
+#include "QHCore/NoteFiles/QHBacklinkManager.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
 #include "QHCore/Properties/QHProjectTerms.h"
 #include "QHCore/Properties/QHTagIconSource.h"
@@ -63,8 +64,8 @@ QWidget *firstMainWindow()
     return windows.isEmpty() ? nullptr : windows.first();
 }
 
-// The links between notes are kept by the backlink manager, which has no cache to drop yet.
-void clearBacklinkCache() { }
+// The open notes' links belong to the collection they came from.
+void clearBacklinkCache() { QHBacklinkManager::shared().clearAll(); }
 
 void dropOldCollectionCaches()
 {

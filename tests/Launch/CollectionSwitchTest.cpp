@@ -6,6 +6,7 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
+#include "QHCore/NoteFiles/QHBacklinkManager.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHPlatform/QHFileTemporary.h"
 #include "QHPlatform/QHXdgFolders.h"
@@ -213,8 +214,14 @@ TEST_F(CollectionSwitch, SwitchPrintsItsDumpsAndTraceAndOpensTheNewestRegularNot
         EXPECT_EQ(bar->maximum(), 0);
         sheetText = sheet->findChild<QLabel *>()->text();
     };
+    // The old collection's open notes and their subscriptions end with it.
+    const QUuid open = QUuid::createUuid();
+    QHBacklinkManager::shared().registerNote(open, QUuid::createUuid(), QStringLiteral("Old"));
+    const std::unique_ptr<QHBacklinkUpdateStream> stream = QHBacklinkManager::shared().updates(open);
     const QString output = switchTo(newRecord);
     EXPECT_EQ(sheetText, QStringLiteral("Opening Work…"));
+    EXPECT_FALSE(QHBacklinkManager::shared().isBeingEdited(open));
+    EXPECT_TRUE(stream->isFinished());
 
     QFile golden(QHTest::fixturePath(QStringLiteral("Launch/switch-golden.txt")));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
