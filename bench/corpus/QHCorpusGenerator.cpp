@@ -164,15 +164,51 @@ QString fileNameFor(const QString &title)
 // The stream that decides which notes another application wrote and what its blocks hold: apart
 // from the notes' own stream, so that the notes say the same either way.
 constexpr quint64 kForeignStream = 0x4F7468657241ull;
+// The stream that decides which links name other notes of the collection, apart as well.
+constexpr quint64 kLinkStream = 0x4C696E6B73ull;
+
+QString titlePhraseFrom(Random &random)
+{
+    QString out = QString::fromUtf8(random.pick(kTitleWords));
+    for (int i = random.between(1, 3); i > 0; --i)
+        out += u' ' + QString::fromUtf8(random.pick(kTitleWords));
+    return out;
+}
+
+// The first draws of a note's stream: the size its body aims at, and its title (a day's date for
+// a daily note).
+struct Opening {
+    qsizetype target = 0;
+    QString title;
+    QString daily;
+};
+
+Opening openingOf(Random &random, int index)
+{
+    Opening opening;
+    // Sizes spread evenly on a log scale, from a few hundred bytes to about 20 KB.
+    opening.target = qsizetype(250.0 * std::pow(2.0, 6.2 * random.unit()));
+    if (random.chance(12)) {
+        opening.daily = QDate(2022, 1, 1).addDays(index).toString(Qt::ISODate);
+        opening.title = opening.daily;
+    } else {
+        opening.title = titlePhraseFrom(random) + u' ' + QString::number(index + 1);
+    }
+    return opening;
+}
 
 class NoteWriter {
 public:
-    NoteWriter(quint64 seed, int index, bool foreign, bool plain)
+    NoteWriter(quint64 seed, int index, bool foreign, bool plain, int linkedPercent = 0, int noteCount = 0)
         : m_random(seed, static_cast<quint64>(index))
         , m_foreignRandom(seed ^ kForeignStream, static_cast<quint64>(index))
+        , m_linkRandom(seed ^ kLinkStream, static_cast<quint64>(index))
+        , m_seed(seed)
         , m_index(index)
         , m_foreign(foreign)
         , m_plain(plain)
+        , m_linkedPercent(noteCount > 1 ? linkedPercent : 0)
+        , m_noteCount(noteCount)
     {
     }
 
@@ -212,12 +248,18 @@ private:
         bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
         return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces).toUpper();
     }
-    QString titlePhrase()
+    QString titlePhrase() { return titlePhraseFrom(m_random); }
+    // A wiki link's target: a phrase, or for the linked share the title of another note.
+    QString linkTarget()
     {
-        QString out = QString::fromUtf8(m_random.pick(kTitleWords));
-        for (int i = m_random.between(1, 3); i > 0; --i)
-            out += u' ' + QString::fromUtf8(m_random.pick(kTitleWords));
-        return out;
+        const QString phrase = titlePhrase();
+        if (m_linkedPercent == 0 || !m_linkRandom.chance(m_linkedPercent))
+            return phrase;
+        int other = m_linkRandom.below(m_noteCount - 1);
+        if (other >= m_index)
+            ++other;
+        Random random(m_seed, static_cast<quint64>(other));
+        return openingOf(random, other).title;
     }
 
     QString inlineConstruct();
@@ -244,9 +286,13 @@ private:
 
     Random m_random;
     Random m_foreignRandom;
+    Random m_linkRandom;
+    quint64 m_seed;
     int m_index;
     bool m_foreign;
     bool m_plain;
+    int m_linkedPercent;
+    int m_noteCount;
     QString m_body;
     int m_footnotes = 0;
     QList<int> m_taskLines;
@@ -269,7 +315,7 @@ QString NoteWriter::inlineConstruct()
         return u'[' + words(1, 3) + QStringLiteral("](https://example.com/") + QString::fromUtf8(m_random.pick(kWords))
             + u'/' + QString::number(m_random.below(1000)) + u')';
     case 6:
-        return QStringLiteral("[[") + titlePhrase() + QStringLiteral("]]");
+        return QStringLiteral("[[") + linkTarget() + QStringLiteral("]]");
     case 7:
         return u'#' + QString::fromUtf8(m_random.pick(kTags));
     case 8:
@@ -592,17 +638,7 @@ void NoteWriter::footnoteDefinitions()
 
 Note NoteWriter::write()
 {
-    // Sizes spread evenly on a log scale, from a few hundred bytes to about 20 KB.
-    const qsizetype target = qsizetype(250.0 * std::pow(2.0, 6.2 * m_random.unit()));
-
-    QString title;
-    QString daily;
-    if (m_random.chance(12)) {
-        daily = QDate(2022, 1, 1).addDays(m_index).toString(Qt::ISODate);
-        title = daily;
-    } else {
-        title = titlePhrase() + u' ' + QString::number(m_index + 1);
-    }
+    const auto [target, title, daily] = openingOf(m_random, m_index);
     if (m_random.chance(80)) {
         line(QStringLiteral("# ") + title);
         blank();
@@ -665,12 +701,12 @@ Note NoteWriter::write()
 
 } // namespace
 
-Note generateNote(quint64 seed, int index, int foreignPercent, int plainPercent)
+Note generateNote(quint64 seed, int index, int foreignPercent, int plainPercent, int linkedPercent, int noteCount)
 {
     const int draw = Random(seed ^ kForeignStream, ~static_cast<quint64>(index)).below(100);
     const bool foreign = draw < foreignPercent;
     const bool plain = !foreign && draw < foreignPercent + plainPercent;
-    return NoteWriter(seed, index, foreign, plain).write();
+    return NoteWriter(seed, index, foreign, plain, linkedPercent, noteCount).write();
 }
 
 QList<Note> generate(const Options &options)
@@ -678,7 +714,8 @@ QList<Note> generate(const Options &options)
     QList<Note> notes;
     notes.reserve(options.noteCount);
     for (int i = 0; i < options.noteCount; ++i)
-        notes.append(generateNote(options.seed, i, options.foreignPercent, options.plainPercent));
+        notes.append(generateNote(
+            options.seed, i, options.foreignPercent, options.plainPercent, options.linkedPercent, options.noteCount));
     return notes;
 }
 

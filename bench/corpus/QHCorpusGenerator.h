@@ -23,11 +23,16 @@ struct Options {
     // The share of notes, in percent, written without any front matter block, their lists
     // indented with spaces, as plain Markdown editors leave them.
     int plainPercent = 0;
+    // The share of wiki links, in percent, that name another note of the collection by its title;
+    // the others name titles no note has.
+    int linkedPercent = 0;
 };
 
 // One note, determined by the seed and its index (and whether it is written by another
-// application, which leaves what it says the same).
-Note generateNote(quint64 seed, int index, int foreignPercent = 0, int plainPercent = 0);
+// application, which leaves what it says the same). Its links name other notes of a collection
+// of noteCount notes in the linked share.
+Note generateNote(quint64 seed, int index, int foreignPercent = 0, int plainPercent = 0, int linkedPercent = 0,
+    int noteCount = 0);
 QList<Note> generate(const Options &options);
 // One long note: the lines of notes generated from the seed, one after another, up to the count
 // of lines, each with its line feed.
