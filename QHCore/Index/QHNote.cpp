@@ -150,6 +150,11 @@ QHPredicate QHNote::titled(const QString &key, TitleMatch match)
     return QHPredicate::equal(field, key);
 }
 
+QHPredicate QHNote::titled(const QVariantList &keys)
+{
+    return QHPredicate::in(QStringLiteral("titleKey"), keys);
+}
+
 void QHNote::setText(const QString &v)
 {
     setText(v, QHUnicode::searchFolded(v), leadingCharacters(v, textStartLength));

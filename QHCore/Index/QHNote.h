@@ -90,6 +90,8 @@ public:
     // titleKey index. A condition on the trash would take the query off that index, so it is the
     // caller's to apply to the rows found.
     static QHPredicate titled(const QString &key, TitleMatch match);
+    // The notes whose title key is one of the keys, by the same index.
+    static QHPredicate titled(const QVariantList &keys);
     QString searchText() const { return string(fSearchText); }
     // The text's first characters (as SQLite's substr(text, 1, textStartLength) counts them),
     // kept with the text so that a list of snippets reads no whole text.

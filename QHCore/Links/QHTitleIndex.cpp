@@ -30,7 +30,7 @@ template<typename Found> void forNotesWithKeys(const QSet<QString> &keys, QHMode
 {
     QVariantList chunk;
     const auto search = [&] {
-        for (const auto &note : context.fetch<QHNote>({ QHPredicate::in(QStringLiteral("titleKey"), chunk), {}, {} }))
+        for (const auto &note : context.fetch<QHNote>({ QHNote::titled(chunk), {}, {} }))
             found(note);
         chunk.clear();
     };
