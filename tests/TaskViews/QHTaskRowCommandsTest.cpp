@@ -348,8 +348,11 @@ TEST_F(RowCommands, DeleteAsksFirstAndOnlyTheDeleteButtonRemovesTheTaskWithWhatI
     QMessageBox *box = prompt();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->buttons().size(), 3);
+    const QString unskipped = file();
     button(box, QStringLiteral("Skip This One"))->click();
     settle(box);
+    // The answer's write may start a moment after the prompt closes; a busy machine makes it later.
+    QHEventWait::until([&] { return file() != unskipped; }, 10000);
     const QString skipped = file();
     EXPECT_TRUE(skipped.contains(QRegularExpression(QStringLiteral("\n- \\[-\\] Water plants scheduled:2025-03-10"))))
         << skipped.toStdString();
@@ -362,6 +365,7 @@ TEST_F(RowCommands, DeleteAsksFirstAndOnlyTheDeleteButtonRemovesTheTaskWithWhatI
     ASSERT_TRUE(box);
     button(box, QStringLiteral("Delete Task"))->click();
     settle(box);
+    QHEventWait::until([&] { return file() != skipped; }, 10000);
     EXPECT_EQ(file(), QString(skipped).remove(QStringLiteral("- [ ] Call Ann\n\t> ask about May\n\t- [ ] find the number\n")));
 }
 
