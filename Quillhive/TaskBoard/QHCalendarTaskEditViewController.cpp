@@ -601,20 +601,9 @@ void QHCalendarTaskEditViewController::customRepeat()
 {
     if (repeatPopover)
         repeatPopover->close();
-    const QHCalendar calendar = QHCalendar::current();
-    auto *editor = new QHRepeatCustomViewController(
-        QHTaskRepeat::Custom(m_repeatRule, repeatAnchor(), calendar), activeScheduled(), activeDue());
-    auto *popover = new QHPopover(this);
-    popover->setBehavior(QHPopover::Behavior::transient);
-    popover->setContentWidget(editor);
-    QPointer<QHCalendarTaskEditViewController> self(this);
-    editor->onFinish = QHRepeatCustomViewController::finishing(popover, [self](const QHTaskRepeat &rule) {
-        if (self)
-            self->applyRepeat(rule);
-    });
-    connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
-    popover->showRelativeTo(repeatButton->rect(), repeatButton, Qt::BottomEdge);
-    repeatPopover = popover;
+    repeatPopover = QHRepeatCustomViewController::showInPopover(
+        QHTaskRepeat::Custom(m_repeatRule, repeatAnchor(), QHCalendar::current()), activeScheduled(), activeDue(), this,
+        repeatButton, [this](const QHTaskRepeat &rule) { applyRepeat(rule); });
 }
 
 void QHCalendarTaskEditViewController::applyRepeat(const std::optional<QHTaskRepeat> &rule)

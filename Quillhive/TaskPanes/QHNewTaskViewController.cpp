@@ -566,19 +566,9 @@ void QHNewTaskViewController::repeatChosen(QAction *item)
 void QHNewTaskViewController::customRepeat()
 {
     closeDatePopover();
-    auto *editor = new QHRepeatCustomViewController(
-        QHTaskRepeat::Custom(fields.repeatRule, repeatAnchor(), QHCalendar::current()), fields.planned, fields.due);
-    auto *popover = new QHPopover(this);
-    popover->setBehavior(QHPopover::Behavior::transient);
-    popover->setContentWidget(editor);
-    QPointer<QHNewTaskViewController> self(this);
-    editor->onFinish = QHRepeatCustomViewController::finishing(popover, [self](const QHTaskRepeat &rule) {
-        if (self)
-            self->applyRepeat(rule);
-    });
-    connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
-    popover->showRelativeTo(planButton->rect(), planButton, Qt::BottomEdge);
-    datePopover = popover;
+    datePopover = QHRepeatCustomViewController::showInPopover(
+        QHTaskRepeat::Custom(fields.repeatRule, repeatAnchor(), QHCalendar::current()), fields.planned, fields.due, this,
+        planButton, [this](const QHTaskRepeat &rule) { applyRepeat(rule); });
 }
 
 void QHNewTaskViewController::clearPlanned()

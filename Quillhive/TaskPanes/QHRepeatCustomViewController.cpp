@@ -80,6 +80,24 @@ QHRepeatCustomViewController::Finish QHRepeatCustomViewController::finishing(
     };
 }
 
+QHPopover *QHRepeatCustomViewController::showInPopover(const QHTaskRepeat::Custom &custom,
+    const std::optional<QDateTime> &planned, const std::optional<QDateTime> &due, QWidget *owner, QWidget *anchor,
+    std::function<void(const QHTaskRepeat &rule)> apply)
+{
+    auto *editor = new QHRepeatCustomViewController(custom, planned, due);
+    auto *popover = new QHPopover(owner);
+    popover->setBehavior(QHPopover::Behavior::transient);
+    popover->setContentWidget(editor);
+    QPointer<QWidget> held(owner);
+    editor->onFinish = finishing(popover, [held, apply = std::move(apply)](const QHTaskRepeat &rule) {
+        if (held)
+            apply(rule);
+    });
+    connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
+    popover->showRelativeTo(anchor->rect(), anchor, Qt::BottomEdge);
+    return popover;
+}
+
 void QHRepeatCustomViewController::build()
 {
     auto *stack = new QVBoxLayout(this);

@@ -34,6 +34,11 @@ public:
 
     // The handler for an editor shown in the popover: closes it, then applies a rule that came back.
     static Finish finishing(QHPopover *popover, std::function<void(const QHTaskRepeat &rule)> apply);
+    // An editor in a transient popover of owner below anchor, deleted once closed; Done applies
+    // its rule while owner lives, Cancel changes nothing.
+    static QHPopover *showInPopover(const QHTaskRepeat::Custom &custom, const std::optional<QDateTime> &planned,
+        const std::optional<QDateTime> &due, QWidget *owner, QWidget *anchor,
+        std::function<void(const QHTaskRepeat &rule)> apply);
 
     // Called with the new rule by Done and with none by Cancel.
     Finish onFinish;

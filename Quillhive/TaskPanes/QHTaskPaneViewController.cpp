@@ -689,20 +689,10 @@ void QHTaskPaneViewController::customRepeat()
         = m_plannedCheckbox->isChecked() ? std::optional(startOfDay(m_plannedPicker->date())) : std::nullopt;
     const std::optional<QDateTime> due
         = m_dueCheckbox->isChecked() ? std::optional(startOfDay(m_duePicker->date())) : std::nullopt;
-    auto *editor = new QHRepeatCustomViewController(
-        QHTaskRepeat::Custom(effectiveRepeatRule(), repeatAnchor(), QHCalendar::current()), planned, due);
-    auto *popover = new QHPopover(this);
-    popover->setBehavior(QHPopover::Behavior::transient);
-    popover->setContentWidget(editor);
-    QPointer<QHTaskPaneViewController> self(this);
     // Cancel changes nothing; Done applies the rule.
-    editor->onFinish = QHRepeatCustomViewController::finishing(popover, [self](const QHTaskRepeat &rule) {
-        if (self)
-            self->applyRepeat(rule);
-    });
-    connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
-    popover->showRelativeTo(m_repeatButton->rect(), m_repeatButton, Qt::BottomEdge);
-    m_repeatPopover = popover;
+    m_repeatPopover = QHRepeatCustomViewController::showInPopover(
+        QHTaskRepeat::Custom(effectiveRepeatRule(), repeatAnchor(), QHCalendar::current()), planned, due, this,
+        m_repeatButton, [this](const QHTaskRepeat &rule) { applyRepeat(rule); });
 }
 
 void QHTaskPaneViewController::applyRepeat(const std::optional<QHTaskRepeat> &rule)
