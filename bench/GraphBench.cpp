@@ -71,21 +71,12 @@ struct GraphIndex {
 
 qint64 plainGraphRows(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    qint64 rows = 0;
-    for (const char *sql : {
-             "SELECT \"id\", \"title\" FROM notes WHERE \"isTrashed\" = 0",
-             "SELECT b.note_pk, b.\"targetNoteID\" FROM backlinks b JOIN notes ON notes.pk = b.note_pk"
-             " WHERE notes.\"isTrashed\" = 0 AND b.\"targetNoteID\" IS NOT NULL",
-         }) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        rows += readAllRows(statement);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
+    static const char *const queries[] = {
+        "SELECT \"id\", \"title\" FROM notes WHERE \"isTrashed\" = 0",
+        "SELECT b.note_pk, b.\"targetNoteID\" FROM backlinks b JOIN notes ON notes.pk = b.note_pk"
+        " WHERE notes.\"isTrashed\" = 0 AND b.\"targetNoteID\" IS NOT NULL",
+    };
+    return readAllRows(path, queries);
 }
 
 void BM_GraphBuild(benchmark::State &state)

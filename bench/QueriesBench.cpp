@@ -124,22 +124,13 @@ qint64 liveCount(const QHSavedQuery &query, const std::shared_ptr<QHModelStore> 
 // The same rows read with plain SQLite: the untrashed notes, their tasks and their tags.
 qint64 plainRows(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    qint64 rows = 0;
-    for (const char *sql : {
-             "SELECT * FROM notes WHERE \"isTrashed\" = 0",
-             "SELECT tasks.* FROM tasks JOIN notes ON tasks.note_pk = notes.pk WHERE notes.\"isTrashed\" = 0",
-             "SELECT tags.*, note_tags.note_pk FROM note_tags JOIN tags ON tags.pk = note_tags.tag_pk "
-             "JOIN notes ON notes.pk = note_tags.note_pk WHERE notes.\"isTrashed\" = 0",
-         }) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        rows += readAllRows(statement);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
+    static const char *const queries[] = {
+        "SELECT * FROM notes WHERE \"isTrashed\" = 0",
+        "SELECT tasks.* FROM tasks JOIN notes ON tasks.note_pk = notes.pk WHERE notes.\"isTrashed\" = 0",
+        "SELECT tags.*, note_tags.note_pk FROM note_tags JOIN tags ON tags.pk = note_tags.tag_pk "
+        "JOIN notes ON notes.pk = note_tags.note_pk WHERE notes.\"isTrashed\" = 0",
+    };
+    return readAllRows(path, queries);
 }
 
 void BM_LiveCountAgainstPlainSQLite(benchmark::State &state)

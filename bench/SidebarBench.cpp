@@ -107,17 +107,7 @@ qint64 plainCounts(const QString &path)
         "GROUP_CONCAT(p.tag_pk) AS tagKeys FROM notes n JOIN note_tags p ON p.note_pk = n.pk WHERE n.isTrashed = 0 "
         "GROUP BY n.pk) GROUP BY archived, tagKeys",
     };
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    qint64 rows = 0;
-    for (const char *sql : queries) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        rows += readAllRows(statement);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
+    return readAllRows(path, queries);
 }
 
 void BM_Recount(benchmark::State &state)

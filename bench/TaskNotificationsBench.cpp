@@ -79,18 +79,12 @@ double plainQueryMs()
     timer.start();
     qint64 rows = 0;
     for (const Scheduler::Store &store : stores()) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(store.path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-            nullptr);
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db,
+        static const char *const dueTasks[] = {
             "SELECT t.id, t.text, t.dateDue, n.title, n.id FROM tasks t JOIN notes n ON n.pk = t.note_pk "
             "WHERE t.dateDue IS NOT NULL AND t.statusRaw NOT IN (2, 3) AND n.isTrashed = 0 "
             "AND (n.status IS NULL OR n.status <> 'archived')",
-            -1, &statement, nullptr);
-        rows += readAllRows(statement);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
+        };
+        rows += readAllRows(store.path, dueTasks);
     }
     benchmark::DoNotOptimize(rows);
     return double(timer.nsecsElapsed()) / 1e6;
