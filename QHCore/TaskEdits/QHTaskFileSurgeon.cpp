@@ -169,9 +169,10 @@ std::unique_ptr<QHModelContext> indexContext(const std::optional<QUuid> &collect
                         : QHModelContainer::shared().newContext();
 }
 
-// The edit's own row update in a fresh context, saved at once. Pool.
-void updateRow(const QString &path, const std::optional<QUuid> &collectionID, const Surgeon::IndexUpdate &update,
-    const QHTaskFileMap &map)
+} // namespace
+
+void QHTaskFileSurgeonPath::updateRow(const QString &path, const std::optional<QUuid> &collectionID,
+    const QHTaskFileSurgeon::IndexUpdate &update, const QHTaskFileMap &map)
 {
     if (!update)
         return;
@@ -188,6 +189,10 @@ void updateRow(const QString &path, const std::optional<QUuid> &collectionID, co
         qCWarning(qhTaskEditsLog) << "task row not updated for" << path << error.what();
     }
 }
+
+namespace {
+
+using QHTaskFileSurgeonPath::updateRow;
 
 // The index after a written edit: the edit's own row update, then the note's task rows when task
 // lines came or went. A failure leaves the write standing; the next sync of the note mends it.

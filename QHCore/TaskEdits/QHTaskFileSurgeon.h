@@ -97,6 +97,20 @@ public:
         const QUuid &noteID, const QUuid &taskID, const std::optional<QUuid> &collectionID, Completion done);
     // The status a click moves to: 0, 1, 2, 3, then 0 again.
     static int nextStatus(int status) { return (status + 1) % 4; }
+    // Several tasks of one note: each change is offered to the note's open editor first, and the
+    // rest are made in one edit of the file, the index rows of every changed task following.
+    // Answers the ids of the tasks that took their status, in the order of the changes; when
+    // fewer than asked, lastFailureReason() says why (the generic reason when some tasks were not
+    // found or had their status already, stillSavingReason when an open note kept saving).
+    struct StatusChange {
+        QUuid taskID;
+        qint64 fallbackParagraphIndex = -1;
+        int status = 0;
+    };
+    using StatusesCompletion = std::function<void(const QList<QUuid> &changed)>;
+    static void setStatuses(const QString &path, const QList<StatusChange> &changes, StatusesCompletion done);
+    static void setStatuses(const QUuid &noteID, const QList<StatusChange> &changes, StatusesCompletion done);
+    static const QString stillSavingReason;
 
     // ---- Task text ----
     // Replaces what the task line says after its marker (its words and tokens), keeping its

@@ -24,6 +24,10 @@ QHTaskFileSurgeon::DownloadWait waitForDownload(const QString &path, const QHTas
 // Sets what the last edit reports (main thread).
 void report(const std::optional<QString> &reason, const std::optional<QHTaskFileSurgeon::DownloadWait> &notDownloaded);
 std::optional<QByteArray> encoded(const QString &text);
+// Runs the row update in a fresh context on the store of the collection (none: the one that holds
+// the file) and saves it; a failure is logged and left for the note's next sync. Pool.
+void updateRow(const QString &path, const std::optional<QUuid> &collectionID,
+    const QHTaskFileSurgeon::IndexUpdate &update, const QHTaskFileMap &map);
 // Reads the note's task rows again from the written map, when the map knows its note and tracks
 // tasks (a "qh-tasks:" line or entries) and the file lies in a collection. Pool.
 void syncNoteTasks(const QString &path, const QHTaskFileMap &map);
