@@ -157,8 +157,7 @@ void QHTaskBoardViewController::setSelectedTaskIDs(const QSet<QUuid> &ids)
     if (ids == m_selectedTaskIDs)
         return;
     m_selectedTaskIDs = ids;
-    for (auto it = m_cardViewsByID.cbegin(); it != m_cardViewsByID.cend(); ++it)
-        it.value()->setCardSelected(ids.contains(it.key()));
+    applySelectionToCardViews();
     if (onSelectionChange)
         onSelectionChange(ids);
 }
@@ -169,6 +168,8 @@ void QHTaskBoardViewController::build()
 {
     m_parked = new QWidget(this);
     m_parked->hide();
+    // Cards dragged onto a column: the board finds the column under the pointer.
+    setAcceptDrops(true);
 
     auto *strip = new QHBoxLayout;
     strip->setSpacing(12);
@@ -889,6 +890,7 @@ TaskCardView *QHTaskBoardViewController::cardView(const TaskCard &card)
     if (cached)
         dropCardView(cached);
     auto *view = new TaskCardView(card, selected);
+    view->setBoard(this);
     m_cardViewsByID.insert(card.taskID, view);
     m_cardSignatures.insert(card.taskID, signature);
     return view;

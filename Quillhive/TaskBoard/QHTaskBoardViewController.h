@@ -7,6 +7,7 @@
 // and many new cards are made in chunks over several turns of the event loop. Live task changes
 // patch a card in place. Main thread only.
 
+#include "QHCore/NoteFormat/QHNoteWriteReport.h"
 #include "QHCore/Tasks/QHTaskLiveEvent.h"
 #include "Quillhive/TaskBoard/BoardColumn.h"
 #include "Quillhive/TaskBoard/QHBoardFilterPopover.h"
@@ -25,7 +26,14 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QHModelStore;
+class QHPopover;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -143,6 +151,65 @@ public:
     // "+ 1,234 more — use the filters above to narrow the board", the number in the user's locale.
     static QString overflowText(qsizetype hidden);
 
+    // ---- Selection and opening ----
+    // A card's click: Ctrl adds or removes it, Shift adds the shown cards from the last clicked
+    // one to it (across columns), a plain click makes it the only selected card.
+    void handleCardClick(const QUuid &taskID, Qt::KeyboardModifiers modifiers);
+    // The task ids of the cards that have views, column by column, top to bottom.
+    QList<QUuid> visibleCardOrder() const;
+    const std::optional<QUuid> &lastClickedTaskID() const { return m_lastClickedTaskID; }
+    // The host's handler when one is set, else the main window opens the note at the task.
+    void openCard(const TaskCard &card);
+    void openCard(const QUuid &taskID);
+    // Brings the main window forward and asks it to open the note at the task once it is active
+    // (or after waitForMainWindowSeconds in any case). Nothing without a main window.
+    static void openNoteAtTask(const QUuid &noteID, const QUuid &taskID, qint64 paragraphIndex,
+        QWidget *sourceWindow, bool marksBoardOrigin);
+    static void postOpenNoteRequest(const QUuid &noteID, const QUuid &taskID, qint64 paragraphIndex);
+    static constexpr int waitForMainWindowSeconds = 3;
+    // The card's context menu; the caller shows it.
+    QMenu *cardMenu(TaskCardView *view);
+    // What a drag of the selected cards carries: their task ids as the task-card type.
+    QMimeData *selectionDragData() const;
+
+    // ---- Changing tasks ----
+    // The first card with the task id, and where it is.
+    std::optional<TaskCard> card(const QUuid &taskID) const;
+    std::optional<std::pair<int, int>> columnPosition(const QUuid &taskID) const;
+    // A card's status circle: the next status, moved to its column or kept in place.
+    void statusCircleClicked(const QUuid &taskID);
+    // The cards that change move at once; their notes follow, the open editors first.
+    void handleDrop(const QList<QUuid> &taskIDs, qint64 targetStatusRaw);
+    void changeCardStatusInPlace(const TaskCard &card, int column, int index, qint64 status);
+    void handlePriorityDrop(const QList<QUuid> &taskIDs, qint64 priority);
+    // Open cards only; "Later" asks for the day.
+    void handleWeekDrop(const QList<QUuid> &taskIDs, const QHWeekTarget &target, QWidget *anchor);
+    // None removes the scheduled day. A day after a card's due day is refused for that card.
+    void scheduleCards(const QList<TaskCard> &cards, const std::optional<QDate> &day);
+    // The "Plan for" popover, from a week ahead up to the earliest due day of the cards; when that
+    // comes first, the cards are scheduled a week ahead at once.
+    void presentLaterPicker(const QList<TaskCard> &cards, QWidget *anchor);
+    // Cards dropped on a day of the calendar beside the board: open cards become in progress and
+    // are due that day. Failures are shown even after the board has gone.
+    void planCards(const QList<QUuid> &taskIDs, QDate day);
+    // Whether a drop on a day of the calendar would plan the card.
+    bool isPlannable(const QUuid &taskID) const;
+    // Writes the statuses into the note (its open editor first), all changes in one write; the
+    // failures go into writeReport(); answers the ids of the tasks that changed.
+    void writeStatuses(const QUuid &noteID, const QList<std::pair<QUuid, int>> &changes,
+        std::function<void(const QList<QUuid> &changed)> done);
+    QHNoteWriteReport &writeReport() { return m_writeReport; }
+    QPointer<QHPopover> laterPicker() const { return m_laterPicker; }
+
+    // ---- Drops ----
+    // Only cards dragged in this run; none in the due-date grouping.
+    bool acceptsCardDrops() const;
+    // The column under the point (in the board's coordinates): from the board's left edge for the
+    // first, to its right edge for the last, nothing between columns.
+    std::optional<int> dropColumn(const QPoint &point) const;
+    bool canDrop(const QMimeData *data, const QPoint &point) const;
+    std::optional<int> highlightedColumn() const { return m_highlightedColumn; }
+
 signals:
     // A refresh's cards were taken in.
     void refreshApplied();
@@ -150,13 +217,25 @@ signals:
     void buildFinished();
     // The columns show a task changed elsewhere.
     void liveChangeShown();
+    // A write started by the board ended and its report was shown.
+    void writeFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct Fetched;
+    void applySelectionToCardViews();
+    // Shows the report on the board's window, starts a fresh one and tells the write is over.
+    void finishWrite();
+    void writeDroppedStatuses(const QList<std::pair<QUuid, QList<TaskCard>>> &byNote, int status);
+    void highlightDropColumn(std::optional<int> column);
+    bool dragMoves(QDropEvent *event);
     void build();
     void applyTheme();
     void applyRefresh(Fetched fetched);
@@ -198,6 +277,10 @@ private:
     QList<TaskBoardTag> m_tags;
     QStringList m_knownProjects;
     QSet<QUuid> m_selectedTaskIDs;
+    std::optional<QUuid> m_lastClickedTaskID;
+    QHNoteWriteReport m_writeReport { QStringLiteral("change") };
+    std::optional<int> m_highlightedColumn;
+    QPointer<QHPopover> m_laterPicker;
 
     quint64 m_refreshGeneration = 0;
     // Raised by every refresh taken in and every live change: only the newest columns are shown.

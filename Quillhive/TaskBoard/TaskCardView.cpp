@@ -1,11 +1,19 @@
 #include "TaskCardView.h"
 
 #include "QHCore/TaskLists/QHTaskLists.h"
+#include "Quillhive/MainWindow/QHTaskListsView.h"
+#include "Quillhive/TaskBoard/QHTaskBoardViewController.h"
 #include "QHCore/Tasks/QHTaskDue.h"
 #include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
 #include "Quillhive/Themes/QHTheme.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QFontMetricsF>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
@@ -166,6 +174,9 @@ void TaskCardView::paintEvent(QPaintEvent *)
         painter.fillPath(outline, theme.backgroundText());
         painter.fillPath(outline, fill);
         painter.setPen(QPen(theme.accentText(), 2));
+    } else if (m_hovered) {
+        painter.fillPath(outline, theme.backgroundText());
+        painter.setPen(QPen(theme.accentText(), 1));
     } else {
         QColor border = theme.lightText();
         border.setAlphaF(0.3f);
@@ -204,4 +215,136 @@ void TaskCardView::paintEvent(QPaintEvent *)
         painter.drawText(g.comment, Qt::AlignTop | Qt::AlignLeft,
             QFontMetricsF(QHTaskCardStyle::commentFont()).elidedText(*m_comment, Qt::ElideRight, g.comment.width()));
     }
+}
+
+void TaskCardView::setBoard(QHTaskBoardViewController *board)
+{
+    m_board = board;
+}
+
+QHTaskBoardViewController *TaskCardView::board() const
+{
+    return m_board;
+}
+
+QRect TaskCardView::statusCircleRect() const
+{
+    return Layout::geometry(row(), 0, m_content, lineHeight(QHTaskCardStyle::wordsFont())).status.toAlignedRect();
+}
+
+void TaskCardView::mousePressEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    m_pressedAt.reset();
+    if (!m_board || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The circle is a button of its own: it changes the status and leaves the selection.
+    if (statusCircleRect().contains(event->position().toPoint())) {
+        m_board->statusCircleClicked(m_card.taskID);
+        return;
+    }
+    m_pressedAt = event->position().toPoint();
+    m_board->handleCardClick(m_card.taskID, event->modifiers());
+}
+
+void TaskCardView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    if (!m_board || event->button() != Qt::LeftButton || statusCircleRect().contains(event->position().toPoint())) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    m_board->openCard(m_card);
+}
+
+void TaskCardView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton) || m_dragging
+        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    startDrag(event->modifiers());
+}
+
+void TaskCardView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    m_pressedAt.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TaskCardView::startDrag(Qt::KeyboardModifiers modifiers)
+{
+    m_dragging = true;
+    if (!m_board)
+        return;
+    if (!m_board->selectedTaskIDs().contains(m_card.taskID))
+        m_board->handleCardClick(m_card.taskID, modifiers);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(m_board->selectionDragData());
+    drag->setPixmap(grab());
+    drag->setHotSpot(m_pressedAt.value_or(QPoint()));
+    // The board may rebuild this card while the drag runs: the drag is not tied to its life.
+    const QPointer<TaskCardView> self(this);
+    drag->exec(Qt::MoveAction);
+    if (self) {
+        m_dragging = false;
+        m_pressedAt.reset();
+    }
+}
+
+void TaskCardView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_board) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    QMenu *menu = m_board->cardMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TaskCardView::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    if (!m_selected)
+        update();
+}
+
+void TaskCardView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    if (!m_selected)
+        update();
+}
+
+void TaskCardView::editTaskAction()
+{
+    if (!m_board)
+        return;
+    const QPointer<TaskCardView> self(this);
+    QHTaskWindows::showTaskEditor(m_card.listItem(), rect(), this, [self, card = m_card] {
+        if (self && self->m_board)
+            self->m_board->openCard(card);
+    });
+}
+
+void TaskCardView::moveTaskAction()
+{
+    if (QWidget *top = window())
+        QHTaskWindows::showTaskMovePanel(m_card.listItem(), top, nullptr);
+}
+
+void TaskCardView::openTaskAction()
+{
+    if (m_board)
+        m_board->openCard(m_card);
 }

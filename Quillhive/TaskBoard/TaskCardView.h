@@ -9,7 +9,10 @@
 #include "Quillhive/TaskBoard/TaskCard.h"
 #include "Quillhive/TaskViews/QHTaskCardLayout.h"
 
+#include <QPointer>
 #include <QWidget>
+
+class QHTaskBoardViewController;
 
 class TaskCardView : public QWidget {
     Q_OBJECT
@@ -38,11 +41,38 @@ public:
 
     QSize sizeHint() const override { return size(); }
 
+    // The board the card's clicks, drags and menu act on; a card without one takes no clicks.
+    void setBoard(QHTaskBoardViewController *board);
+    QHTaskBoardViewController *board() const;
+    // Set by the first move of a drag after a press, cleared by the next press or release.
+    bool isDragging() const { return m_dragging; }
+    bool isHovered() const { return m_hovered; }
+    // Where the status circle is drawn; a click there changes the status.
+    QRect statusCircleRect() const;
+
+    // The card menu's items.
+    void editTaskAction();
+    void moveTaskAction();
+    void openTaskAction();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QRectF row() const;
+    void startDrag(Qt::KeyboardModifiers modifiers);
+
+    QPointer<QHTaskBoardViewController> m_board;
+    bool m_dragging = false;
+    bool m_hovered = false;
+    std::optional<QPoint> m_pressedAt;
 
     TaskCard m_card;
     QHTaskListItem m_item;
