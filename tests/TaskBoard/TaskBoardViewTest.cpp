@@ -10,6 +10,7 @@
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Properties/QHProjectTerms.h"
 #include "QHCore/TaskLists/QHTaskRowReader.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/TaskBoard/QHBoardFilterPopover.h"
 #include "Quillhive/TaskBoard/QHTaskBoardViewController.h"
 #include "Quillhive/TaskBoard/TaskCardView.h"
@@ -19,6 +20,10 @@
 #include "tests/support/QHTestDates.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -384,4 +389,106 @@ TEST(TaskBoardCardView, LooksAndSignatures)
     EXPECT_FALSE(changed([](TaskCard &) {}, morning.addSecs(3600)));
     EXPECT_TRUE(changed([](TaskCard &) {}, *berlin.moment(QDate(2025, 3, 14), QTime(17, 0))))
         << "it turns overdue at 17:00";
+}
+
+TEST_F(TaskBoardView, ClicksSelectCardsAcrossColumns)
+{
+    addTasks(3, 0);
+    addTasks(3, 1, 3);
+    showBoard();
+    const QList<QUuid> order = board->visibleCardOrder();
+    ASSERT_EQ(order.size(), 6);
+    ASSERT_EQ(board->cardViews(0).size(), 3);
+    const auto set = [&](std::initializer_list<int> at) {
+        QSet<QUuid> ids;
+        for (const int i : at)
+            ids.insert(order[i]);
+        return ids;
+    };
+    using Mods = Qt::KeyboardModifiers;
+    struct Click {
+        int card;
+        Mods modifiers;
+    };
+    struct Case {
+        const char *name;
+        QList<Click> clicks;
+        QSet<QUuid> selected;
+    };
+    const QUuid gone = QUuid::createUuid();
+    const Case cases[] = {
+        { "a plain click on one of several", { { 0, {} }, { 1, Qt::ControlModifier }, { 1, {} } }, set({ 1 }) },
+        { "ctrl removes a selected card", { { 0, {} }, { 0, Qt::ControlModifier } }, {} },
+        { "shift from the second column back into the first", { { 4, {} }, { 1, Qt::ShiftModifier } },
+            set({ 1, 2, 3, 4 }) },
+        { "shift keeps what was selected", { { 0, {} }, { 5, Qt::ControlModifier }, { 3, Qt::ShiftModifier } },
+            set({ 0, 3, 4, 5 }) },
+        { "shift without an anchor", { { 2, Qt::ShiftModifier } }, set({ 2 }) },
+        { "shift when the anchor is no longer shown", { { -1, {} }, { 4, Qt::ShiftModifier } }, set({ 4 }) },
+    };
+    for (const Case &c : cases) {
+        board = nullptr;
+        showBoard();
+        for (const Click &click : c.clicks)
+            board->handleCardClick(click.card < 0 ? gone : order[click.card], click.modifiers);
+        EXPECT_EQ(board->selectedTaskIDs(), c.selected) << c.name;
+        for (int column = 0; column < 2; ++column) {
+            for (TaskCardView *view : board->cardViews(column))
+                EXPECT_EQ(view->isCardSelected(), c.selected.contains(view->card().taskID)) << c.name;
+        }
+    }
+
+    // Each card a Shift range adds is told on its own.
+    QList<int> told;
+    board->onSelectionChange = [&](const QSet<QUuid> &ids) { told.append(int(ids.size())); };
+    board->handleCardClick(order[0], {});
+    board->handleCardClick(order[3], Qt::ShiftModifier);
+    EXPECT_EQ(told, QList<int>({ 1, 2, 3, 4 }));
+}
+
+TEST_F(TaskBoardView, ACardsMenuDragAndOpening)
+{
+    addTasks(4, 0);
+    showBoard();
+    const QList<TaskCardView *> views = board->cardViews(0);
+    ASSERT_EQ(views.size(), 4);
+    board->handleCardClick(views[0]->card().taskID, {});
+    board->handleCardClick(views[1]->card().taskID, Qt::ControlModifier);
+    board->handleCardClick(views[2]->card().taskID, Qt::ControlModifier);
+    const QSet<QUuid> three = board->selectedTaskIDs();
+
+    // A right-click on an unselected card leaves the selection and offers the card's menu.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 10), views[3]->mapToGlobal(QPointF(100, 10)),
+        Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(views[3], &press);
+    EXPECT_EQ(board->selectedTaskIDs(), three);
+    std::unique_ptr<QMenu> menu(board->cardMenu(views[3]));
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, QStringList({ QStringLiteral("Edit Task…"), QStringLiteral("Move to Note…"), QStringLiteral("-"),
+                         QStringLiteral("Open Note at Task") }));
+    EXPECT_EQ(board->selectedTaskIDs(), three);
+
+    // The drag carries the three selected ids, joined by two commas.
+    std::unique_ptr<QMimeData> data(board->selectionDragData());
+    const QByteArray payload = data->data(TaskCardDrag::mimeType);
+    EXPECT_EQ(payload.count(','), 2);
+    const QList<QUuid> carried = TaskCardDrag::decode(payload);
+    EXPECT_EQ(QSet<QUuid>(carried.begin(), carried.end()), three);
+
+    // A host's handler opens the card; without one and without a main window nothing is asked.
+    int requests = 0;
+    const QMetaObject::Connection observer = QHNotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("qhOpenNoteRequested"), board.get(), QHNotificationCenter::Delivery::mainThread,
+        [&](const QHNotification &) { ++requests; });
+    std::optional<QUuid> opened;
+    board->openCardHandler = [&](const TaskCard &card) { opened = card.taskID; };
+    views[3]->openTaskAction();
+    EXPECT_EQ(opened, views[3]->card().taskID);
+    board->openCardHandler = nullptr;
+    board->openCard(views[3]->card().taskID);
+    QHEventWait::wait(50);
+    EXPECT_EQ(requests, 0);
+    QHNotificationCenter::defaultCenter().removeObserver(observer);
 }
