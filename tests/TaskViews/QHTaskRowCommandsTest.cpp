@@ -359,10 +359,13 @@ TEST_F(RowCommands, DeleteAsksFirstAndOnlyTheDeleteButtonRemovesTheTaskWithWhatI
     EXPECT_TRUE(skipped.contains(QRegularExpression(QStringLiteral("\n- \\[ \\] Water plants scheduled:\\S+ repeat:weekly"))))
         << skipped.toStdString();
 
-    selectRows({ ann });
+    // The skip reloads the list, which may put Call Ann on another row.
+    QHEventWait::until([] { return !QHPendingNoteChanges::isBusy(); }, 5000);
+    selectRows({ rowOf(QStringLiteral("Call Ann")) });
     QTest::keyClick(view->listView(), Qt::Key_Delete);
     box = prompt();
     ASSERT_TRUE(box);
+    ASSERT_EQ(box->text(), QStringLiteral("Delete \u201CCall Ann\u201D?"));
     button(box, QStringLiteral("Delete Task"))->click();
     settle(box);
     QHEventWait::until([&] { return file() != skipped; }, 10000);
