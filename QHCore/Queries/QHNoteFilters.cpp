@@ -1,8 +1,191 @@
 #include "QHNoteFilters.h"
 
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
+#include "QHCore/Tasks/QHTaskDue.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array taskPredicateNames { "all", "open", "overdue", "dueToday", "dueThisWeek", "done" };
+constexpr std::array recencyWindowNames { "any", "today", "last7Days", "last30Days" };
+constexpr std::array tagMatchNames { "exact", "subtree" };
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> fromRaw(const QString &raw, const std::array<const char *, N> &names)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (raw == QLatin1String(names[i]))
+            return Enum(i);
+    }
+    return std::nullopt;
+}
+
+bool isOpen(const QHTask &task)
+{
+    return task.statusRaw() == 0 || task.statusRaw() == 1;
+}
+
+// A task of no note, of a trashed note or of a note archived exactly so goes.
+bool passesNoteGate(const QHTask &task)
+{
+    const std::shared_ptr<QHNote> note = task.note();
+    return note && !note->isTrashed() && note->status() != QStringLiteral("archived");
+}
+
+// Start of today plus the days, or start of today when no such day exists.
+QDateTime daysOn(const QHCalendar &calendar, const QDateTime &now, int days)
+{
+    const QDateTime start = calendar.startOfDay(calendar.day(now).addDays(days));
+    return start.isValid() ? start : calendar.startOfDay(now);
+}
+
+} // namespace
+
+QString QHNoteFilters::rawValue(TaskPredicate predicate)
+{
+    return QLatin1String(taskPredicateNames[std::size_t(predicate)]);
+}
+
+QString QHNoteFilters::rawValue(RecencyWindow window)
+{
+    return QLatin1String(recencyWindowNames[std::size_t(window)]);
+}
+
+QString QHNoteFilters::rawValue(TagMatch match)
+{
+    return QLatin1String(tagMatchNames[std::size_t(match)]);
+}
+
+std::optional<QHNoteFilters::TaskPredicate> QHNoteFilters::taskPredicate(const QString &raw)
+{
+    return fromRaw<TaskPredicate>(raw, taskPredicateNames);
+}
+
+std::optional<QHNoteFilters::RecencyWindow> QHNoteFilters::recencyWindow(const QString &raw)
+{
+    return fromRaw<RecencyWindow>(raw, recencyWindowNames);
+}
+
+std::optional<QHNoteFilters::TagMatch> QHNoteFilters::tagMatch(const QString &raw)
+{
+    return fromRaw<TagMatch>(raw, tagMatchNames);
+}
 
 bool QHNoteFilters::isOverdue(const QHTask &task, const QDateTime &now)
 {
     return task.isOverdue(now);
+}
+
+QList<std::shared_ptr<QHTask>> QHNoteFilters::filter(
+    const QList<std::shared_ptr<QHTask>> &tasks, TaskPredicate predicate, const QDateTime &now)
+{
+    const QHCalendar calendar = QHCalendar::current();
+    const QDateTime today = calendar.startOfDay(now);
+    const QDate weekEndDay = calendar.day(now).addDays(7);
+    const QDateTime weekEnd = weekEndDay.isValid() ? calendar.startOfDay(weekEndDay) : now;
+    QList<std::shared_ptr<QHTask>> kept;
+    for (const std::shared_ptr<QHTask> &task : tasks) {
+        if (!passesNoteGate(*task))
+            continue;
+        const std::optional<QDateTime> due = task->dateDue();
+        bool passes = false;
+        switch (predicate) {
+        case TaskPredicate::all:
+            passes = true;
+            break;
+        case TaskPredicate::open:
+            passes = isOpen(*task);
+            break;
+        case TaskPredicate::overdue:
+            passes = isOverdue(*task, now);
+            break;
+        case TaskPredicate::dueToday:
+            passes = due && calendar.day(*due) == calendar.day(now);
+            break;
+        case TaskPredicate::dueThisWeek:
+            passes = due && *due >= today && *due < weekEnd;
+            break;
+        case TaskPredicate::done:
+            passes = task->statusRaw() == 2;
+            break;
+        }
+        if (passes)
+            kept.append(task);
+    }
+    return kept;
+}
+
+QList<std::shared_ptr<QHTask>> QHNoteFilters::tasks(
+    const QList<std::shared_ptr<QHTask>> &tasks, DueWindow window, const QDateTime &now, const QHCalendar &calendar)
+{
+    int startDays = 0;
+    int endDays = 1;
+    if (window.kind == DueWindow::Kind::tomorrow) {
+        startDays = 1;
+        endDays = 2;
+    } else if (window.kind == DueWindow::Kind::nextDays) {
+        endDays = window.days < 2 ? 1 : window.days;
+    }
+    const QDateTime start = daysOn(calendar, now, startDays);
+    const QDateTime end = daysOn(calendar, now, endDays);
+    QList<std::shared_ptr<QHTask>> kept;
+    for (const std::shared_ptr<QHTask> &task : tasks) {
+        const std::optional<QDateTime> due = task->dateDue();
+        if (!passesNoteGate(*task) || !isOpen(*task) || !due)
+            continue;
+        const bool overdue = QHTaskDue::isOverdue(*due, now, calendar);
+        if (window.kind == DueWindow::Kind::overdue ? overdue : !overdue && start <= *due && *due < end)
+            kept.append(task);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) {
+        const QDateTime dueA = a->dateDue().value_or(QDateTime());
+        const QDateTime dueB = b->dateDue().value_or(QDateTime());
+        if (dueA != dueB)
+            return dueA < dueB;
+        return a->priority() > b->priority();
+    });
+    return kept;
+}
+
+std::optional<QDateTime> QHNoteFilters::cutoffDate(RecencyWindow window, const QDateTime &now)
+{
+    const QHCalendar calendar = QHCalendar::current();
+    const auto daysBefore = [&](int days) -> std::optional<QDateTime> {
+        const QDateTime wall = calendar.wallClock(now);
+        return calendar.moment(wall.date().addDays(-days), wall.time());
+    };
+    switch (window) {
+    case RecencyWindow::any:
+        return std::nullopt;
+    case RecencyWindow::today:
+        return calendar.startOfDay(now);
+    case RecencyWindow::last7Days:
+        return daysBefore(7);
+    case RecencyWindow::last30Days:
+        return daysBefore(30);
+    }
+    return std::nullopt;
+}
+
+bool QHNoteFilters::hasTag(const QHNote &note, const QString &name, TagMatch match)
+{
+    const QString lowered = name.toLower().normalized(QString::NormalizationForm_C);
+    const QString below = lowered + QLatin1Char('/');
+    for (const std::shared_ptr<QHTag> &tag : note.tags()) {
+        const QString text = tag->text().toLower().normalized(QString::NormalizationForm_C);
+        if (text == lowered || (match == TagMatch::subtree && text.startsWith(below)))
+            return true;
+    }
+    return false;
+}
+
+bool QHNoteFilters::matches(const QHNote &note, const QString &query)
+{
+    const QString lowered = query.toLower().normalized(QString::NormalizationForm_C);
+    return note.title().toLower().normalized(QString::NormalizationForm_C).contains(lowered)
+        || note.text().toLower().normalized(QString::NormalizationForm_C).contains(lowered);
 }
