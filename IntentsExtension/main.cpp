@@ -1,6 +1,8 @@
 // quillhive-intents: runs one action from the command line, for scripts and automation.
 
 #include "QHCore/Collections/QHProcess.h"
+#include "QHCore/Collections/QHSharedDefaults.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHIntents/QHIntentActions.h"
 
 #include <QGuiApplication>
@@ -18,6 +20,10 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationName(QStringLiteral("Quillhive"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quillhive"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QH_VERSION));
+    // The actions keep the search index in step as the application does, under the privacy
+    // switches the application shares.
+    QHSearchServices::install(&QHSpotlightIndexer::shared());
+    QHSharedDefaults::useSharedSuiteInExtension();
 
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);

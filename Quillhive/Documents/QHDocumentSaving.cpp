@@ -6,7 +6,6 @@
 #include "QHCore/Bike/QHBikeContainer.h"
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
-#include "QHCore/Collections/QHNoIndexRegion.h"
 #include "QHCore/Collections/QHSearchServices.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
@@ -14,14 +13,13 @@
 #include "QHCore/Index/QHTaskCacheSync.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
-#include "QHCore/Rendering/QHCommentStripper.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHPath.h"
 #include "Quillhive/Documents/QHDocumentError.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
 #include "Quillhive/Documents/QHOutlineFiles.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
-#include "Quillhive/Settings/QHEditorSettings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -194,22 +192,16 @@ void QHDocument::finishSave(
         QHTaskCacheSync::syncTasks(id, *collectionID, text, entries, dates);
     writeWidgetSnapshot();
     if (collectionID) {
-        QString visible = QHNoIndexRegion::removingRegions(text);
-        if (QHEditorSettings::shared().keepCommentsPrivate())
-            visible = QHCommentStripper::stripWriterComments(visible);
-        QHSearchServices::NoteIndexData entry;
-        entry.id = id;
-        entry.collectionID = *collectionID;
-        entry.title = title;
-        entry.fullText = visible;
-        entry.tags = extracted.tags;
-        entry.activeTaskCount = extracted.activeTaskCount;
-        entry.doneTaskCount = extracted.doneTaskCount;
-        entry.overdueTaskCount = extracted.overdueTaskCount;
-        entry.hasActiveTasks = extracted.hasActiveTasks;
-        entry.modifiedDate = QDateTime::currentDateTimeUtc();
-        entry.createdDate = createdDate;
-        QHSearchServices::current().indexNote(entry);
+        // The one record of a note the index takes, from the row as this save left it.
+        try {
+            const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+            QHFetchDescriptor<QHNote> descriptor;
+            descriptor.predicate = QHPredicate::equal(QStringLiteral("id"), id);
+            descriptor.fetchLimit = 1;
+            if (const QList<std::shared_ptr<QHNote>> rows = context->fetch(descriptor); !rows.isEmpty())
+                QHSearchServices::current().indexNote(QHSpotlightIndexer::noteIndexData(*rows.first(), text));
+        } catch (const QHModelError &) {
+        }
     }
 
     if (renamed)

@@ -467,13 +467,13 @@ public:
     std::function<std::optional<QString>(const QString &title, const QString &message, const QString &name)>
         askForExportArchive;
     // The search index is filled again from the index rows of the active collection; trashed
-    // notes are left out. Returns the number of notes handed over.
+    // notes are left out. Returns the number of notes handed over. Reads every note: call it off
+    // the main thread, or through reindexSearchIndexInBackground().
     qint64 reindexSearchIndex();
+    void reindexSearchIndexInBackground();
     // The privacy switches: keeping comments private reindexes; showing notes to the system search
     // reindexes when turned on and removes every entry when turned off.
     void observeSearchPrivacy();
-    // One note as the search index takes it, with the text to index.
-    static QHSearchServices::NoteIndexData searchIndexData(const QHNote &note, const QString &text);
     // Files of the collection folder that do not belong: the folder is looked through on a worker
     // thread, and the notice that offers to import or ignore them follows a second after the list
     // is back.

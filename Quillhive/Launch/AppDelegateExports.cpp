@@ -320,7 +320,7 @@ void AppDelegate::registerCollectionCommands(QObject *commands)
             { QStringLiteral("exportAllCollectionsAction:"), later(&AppDelegate::exportAllCollectionsCommand) },
             { QStringLiteral("rebuildCacheAction"), later(&AppDelegate::rebuildCacheCommand) },
             { QStringLiteral("reindexSpotlightAction"),
-                { [this](QAction *) { QTimer::singleShot(0, this, [this] { reindexSearchIndex(); }); }, {} } },
+                { [this](QAction *) { reindexSearchIndexInBackground(); }, {} } },
             // Reached only when no window in front makes the note itself.
             { QStringLiteral("newNote:"), { [this](QAction *) { newNote(); }, {} } },
             { QStringLiteral("moveDefaultCollectionToDocuments:"),

@@ -8,6 +8,7 @@
 
 #include "AppDelegate.h"
 
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/Index/QHModelContainer.h"
@@ -22,6 +23,7 @@
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHRandomUuid.h"
@@ -190,8 +192,8 @@ struct RebuildRun {
     }
 
     // Saves the batch, keeping the row another writer saved meanwhile over the batch's copy, then
-    // the rows the pool made for the batch's notes.
-    void commit(const QList<QHModelContext::OwnedRows> &owned = {})
+    // the rows the pool made for the batch's notes; `saved` runs while the rows are still held.
+    void commit(const QList<QHModelContext::OwnedRows> &owned = {}, const std::function<void()> &saved = {})
     {
         const QList<std::shared_ptr<QHNote>> dropped
             = sharedStore ? QHIndexClear::dropCopiesOfNotesCachedMeanwhile(context) : QList<std::shared_ptr<QHNote>>();
@@ -201,6 +203,8 @@ struct RebuildRun {
         context.save();
         if (!owned.isEmpty())
             context.insertOwnedRows(owned);
+        if (saved)
+            saved();
         context.letGoOfSavedRows({ &QHTag::schemaMetadata() });
     }
 };
@@ -345,6 +349,12 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, c
     QStringList skipped;
     // What each file showed as it was read, to hand files changed since then to a refresh.
     QHash<QString, std::pair<qint64, qint64>> seen;
+    // The live notes as the search index takes them, made as each batch is written.
+    QList<QHSearchServices::NoteIndexData> searchRecords;
+    const auto addSearchRecord = [&searchRecords](const QHNote &note) {
+        if (!note.isTrashed())
+            searchRecords.append(QHSpotlightIndexer::noteIndexData(note, note.text()));
+    };
 
     // The pool parses the next batch while this thread writes the one before.
     QThreadPool pool;
@@ -372,7 +382,10 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, c
                 pendingFrontmatterWrites.append(made.writeBack->write);
             owned.append({ made.note, std::move(made.owned) });
         }
-        run.commit(owned);
+        run.commit(owned, [&] {
+            for (const Parsed &made : std::as_const(batch->parsed))
+                addSearchRecord(*made.note);
+        });
         if (options.progress)
             options.progress(batch->end, references.size());
         lettingGo.start([batch = std::move(batch), owned = std::move(owned)]() mutable {
@@ -386,6 +399,7 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, c
 
     // The recovery pass over the files the engine did not list.
     QStringList quarantined;
+    QList<std::shared_ptr<QHNote>> recovered;
     for (const QString &path : std::as_const(unlisted)) {
         const QHNoteFileParse parsed
             = QHNoteRowFill::parse(path, QHFileFrontMatter::pathID(root, path), run.attachments);
@@ -448,8 +462,12 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, c
         run.fill(note, body, ids);
         note->setContentHash(QHFileFrontMatter::computeContentHash(body.note.body));
         note->setFileDigest(std::nullopt);
+        recovered.append(note);
     }
-    run.commit();
+    run.commit({}, [&] {
+        for (const std::shared_ptr<QHNote> &note : std::as_const(recovered))
+            addSearchRecord(*note);
+    });
     if (build) {
         context.reset();
         QHModelContainer::shared().install(*build);
@@ -471,6 +489,9 @@ std::pair<qint64, QStringList> AppDelegate::rebuildCache(QHSyncEngine &engine, c
     }
     if (const auto registry = QHProjectRegistry::registered(); registry && !projects.isEmpty())
         registry->ensureExists(projects);
+
+    if (const std::optional<QUuid> collectionID = QHCollectionStore::shared().activeCollectionID())
+        QHSearchServices::current().reindexAll(searchRecords, *collectionID);
 
     QSet<QString> known = handled;
     for (const QString &path : std::as_const(unlisted))

@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHFileDigestAdoption.h"
 #include "QHCore/Index/QHModelContainer.h"
@@ -13,6 +14,7 @@
 #include "QHCore/Links/QHTitleIndex.h"
 #include "QHCore/NoteFiles/QHTagRewriter.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "Quillhive/WidgetSnapshot/QHWidgetSnapshot.h"
 
@@ -174,6 +176,9 @@ void AppDelegate::refreshIndexFromFiles(
     QHash<QString, std::shared_ptr<QHTag>> tagCache;
     bool tagsFetched = false;
     QHTitleIndex titleIndex(*context);
+    // The rows filled again from their files, and the notes whose rows went: the search index follows.
+    QList<std::shared_ptr<QHNote>> reread;
+    QList<QUuid> removed;
 
     for (qsizetype slot = 0; slot < chosen.size(); ++slot) {
         const QHDocumentReference &reference = *chosen[slot];
@@ -212,13 +217,16 @@ void AppDelegate::refreshIndexFromFiles(
                 tagCache.insert(tag->text(), tag);
         }
         enrichNote(row, reference, *context, tagCache, true, &titleIndex);
+        reread.append(row);
     }
 
     // Rows of ids no note file of the listing has any more.
     for (const auto &row : std::as_const(rowsByID)) {
         const qsizetype slot = slotOf.value(row->id(), -1);
-        if (slot < 0 || !isNoteFile(chosen[slot]->fileURL))
+        if (slot < 0 || !isNoteFile(chosen[slot]->fileURL)) {
+            removed.append(row->id());
             removeWithRows(*context, row);
+        }
     }
     const bool changed = context->hasChanges();
     context->save();
@@ -230,5 +238,11 @@ void AppDelegate::refreshIndexFromFiles(
     if (changed)
         writeWidgetSnapshot();
     QHFileDigestAdoption::adopt(digestsToAdopt, QHModelContainer::shared().container());
+
+    const QUuid collectionID = QHCollectionStore::shared().activeCollectionID().value_or(QUuid::createUuid());
+    for (const std::shared_ptr<QHNote> &row : std::as_const(reread))
+        QHSearchServices::current().indexNote(QHSpotlightIndexer::noteIndexData(*row, row->text()));
+    if (!removed.isEmpty())
+        QHSearchServices::current().deindexNotes(collectionID, removed);
     flushPendingFrontmatterWrites();
 }

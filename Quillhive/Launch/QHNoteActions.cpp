@@ -13,6 +13,7 @@
 #include "QHCore/NoteFiles/QHTagRewriter.h"
 #include "QHCore/NoteFormat/QHFileCreate.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/Sync/QHSyncLog.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHCore/NoteFiles/QHDeepLink.h"
@@ -563,7 +564,7 @@ QHNoteWriteReport QHNoteActions::restore(const QList<QUuid> &noteIDs)
     // Trashing took the notes out of the search index: they go back in.
     if (QHCollectionStore::shared().activeCollectionID()) {
         for (const auto &note : std::as_const(restored))
-            QHSearchServices::current().indexNote(AppDelegate::searchIndexData(*note, note->text()));
+            QHSearchServices::current().indexNote(QHSpotlightIndexer::noteIndexData(*note, note->text()));
     }
     postTagsChanged();
     return report;

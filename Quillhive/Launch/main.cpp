@@ -2,6 +2,7 @@
 
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHCore/Queries/QHTaskProjectRegistry.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
@@ -99,6 +100,8 @@ public:
 // the editor ask the registries.
 void registerApplicationServices()
 {
+    // Saves, trashing and rebuilds keep the collection's search index in step.
+    QHSearchServices::install(&QHSpotlightIndexer::shared());
     // Each note command shows its report on the window it was asked from.
     const auto reported = [](auto command) {
         return [command](const QList<QUuid> &noteIDs, QWidget *window) {

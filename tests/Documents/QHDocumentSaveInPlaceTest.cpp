@@ -196,6 +196,19 @@ TEST(QHDocumentSaveInPlace, OutsideFilesAndOutsideCopiesTouchNoIndexWidgetOrSear
     ASSERT_EQ(search.indexed.size(), 1);
     EXPECT_EQ(search.indexed[0].collectionID, collection.record.id);
     EXPECT_EQ(search.indexed[0].tags, QSet<QString> { QStringLiteral("work") });
+    // The record every index write takes: the row's favourite mark, its word count and the
+    // collection's name come along.
+    EXPECT_EQ(search.indexed[0].collectionName, std::optional<QString>(collection.record.name));
+    EXPECT_EQ(search.indexed[0].wordCount, 2);
+    {
+        const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+        ActiveCollection::row(id, *context)->setIsFavourite(true);
+        context->save();
+    }
+    edit(*note, QStringLiteral("# Plan #work\nagain\n"));
+    ASSERT_EQ(save(*note), nullptr);
+    ASSERT_EQ(search.indexed.size(), 2);
+    EXPECT_TRUE(search.indexed[1].isFavourite);
 }
 
 TEST(QHDocumentSaveInPlace, TheSearchEntryLeavesOutNoIndexRegionsAndPrivateComments)
@@ -204,6 +217,12 @@ TEST(QHDocumentSaveInPlace, TheSearchEntryLeavesOutNoIndexRegionsAndPrivateComme
     RecordingSearch search;
     const QUuid id = QUuid::createUuid();
     const QString path = placeIndexedNote(collection, QStringLiteral("Diary.md"), id, QStringLiteral("x\n"));
+    const QDateTime created(QDate(2020, 1, 2), QTime(9, 0), Qt::UTC);
+    {
+        const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
+        ActiveCollection::row(id, *context)->setCreationDate(created);
+        context->save();
+    }
     const auto document = open(path);
     const QString text = QStringLiteral("Public words <!-- a private remark -->\n<!--qh:noindex-->\n- [ ] generated\n"
                                         "<!--/qh:noindex-->\n- [ ] Call Ann #people\n");
@@ -221,7 +240,7 @@ TEST(QHDocumentSaveInPlace, TheSearchEntryLeavesOutNoIndexRegionsAndPrivateComme
         EXPECT_EQ(entry.id, id);
         EXPECT_EQ(entry.title, QStringLiteral("Diary"));
         EXPECT_EQ(entry.activeTaskCount, 1);
-        EXPECT_EQ(entry.createdDate, document->createdDate) << "the note's creation, not the save's";
+        EXPECT_EQ(entry.createdDate, created) << "the note's creation, not the save's";
     }
 }
 
