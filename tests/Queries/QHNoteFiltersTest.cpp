@@ -165,6 +165,7 @@ TEST(QHNoteFilters, DueWindowsMoveATaskToOverdueAtFivePm)
             rows.task(note, rows.at(0, 9), 0, 0, "today"),
             rows.task(note, rows.at(-1, 9), 0, 0, "yesterday"),
             rows.task(note, rows.at(1, 9), 0, 0, "tomorrow"),
+            rows.task(note, rows.at(1, 0), 0, 0, "tomorrowMidnight"),
             rows.task(note, rows.at(6, 9), 0, 0, "sixth"),
             rows.task(note, rows.at(7, 9), 0, 0, "seventh"),
             rows.task(note, rows.at(0, 9), 2, 0, "done"),
@@ -179,10 +180,10 @@ TEST(QHNoteFilters, DueWindowsMoveATaskToOverdueAtFivePm)
         EXPECT_EQ(in(DueWindow::overdue(), before), QStringList { "yesterday" });
         EXPECT_TRUE(in(DueWindow::today(), cutoff).isEmpty());
         EXPECT_EQ(in(DueWindow::overdue(), cutoff), QStringList({ "yesterday", "today" }));
-        EXPECT_EQ(in(DueWindow::tomorrow(), before), QStringList { "tomorrow" });
+        EXPECT_EQ(in(DueWindow::tomorrow(), before), QStringList({ "tomorrowMidnight", "tomorrow" }));
         for (const int n : { 0, 1, -3 })
             EXPECT_EQ(in(DueWindow::nextDays(n), before), in(DueWindow::today(), before)) << n;
-        EXPECT_EQ(in(DueWindow::nextDays(7), before), QStringList({ "today", "tomorrow", "sixth" }));
+        EXPECT_EQ(in(DueWindow::nextDays(7), before), QStringList({ "today", "tomorrowMidnight", "tomorrow", "sixth" }));
     }
 }
 
