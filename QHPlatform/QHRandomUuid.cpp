@@ -41,11 +41,31 @@ void fill(quint32 *words, qsizetype count)
     }
 }
 
+Block &threadBlock()
+{
+    thread_local Block block;
+    return block;
+}
+
 } // namespace
+
+void fillBytes(uchar *bytes, qsizetype count)
+{
+    Block &block = threadBlock();
+    while (count > 0) {
+        if (block.next >= kBlockWords) {
+            fill(block.words.data(), block.words.size());
+            block.next = 0;
+        }
+        const quint32 word = block.words[size_t(block.next++)];
+        for (int at = 0; at < 4 && count > 0; ++at, --count)
+            *bytes++ = uchar(word >> (8 * at));
+    }
+}
 
 QUuid make()
 {
-    thread_local Block block;
+    Block &block = threadBlock();
     if (block.next + kWordsPerUuid > kBlockWords) {
         fill(block.words.data(), block.words.size());
         block.next = 0;

@@ -9,5 +9,7 @@ namespace QHRandomUuid {
 
 // A fresh version 4 UUID. Thread-safe: each thread reads its own block.
 QUuid make();
+// Count bytes from the same blocks of the system's random source. Thread-safe.
+void fillBytes(uchar *bytes, qsizetype count);
 
 } // namespace QHRandomUuid
