@@ -265,8 +265,11 @@ QHEditorCapabilities QHEditorTextView::editorCapabilities() const
 {
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
     const QHDocument *document = model ? model->currentDocument() : nullptr;
-    if (document && document->isExternalBike)
-        return QHEditorCapabilities::forKind(QHDocumentKind::externalBike);
+    if (document && document->isExternalBike) {
+        const QHEditorCapabilities outline = QHEditorCapabilities::forKind(QHDocumentKind::externalBike);
+        // Files and pictures dropped or pasted into a package are kept in its assets.
+        return document->isBikedPackage ? outline.allowingAttachments() : outline;
+    }
     if (document && document->isExternalPlain)
         return QHEditorCapabilities::forKind(QHDocumentKind::externalMarkdown);
     return QHEditorCapabilities::all();

@@ -9,6 +9,7 @@
 #include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
+#include "Quillhive/Documents/QHBikeOutlineFiles.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
@@ -146,6 +147,8 @@ void registerApplicationServices()
     QHDocListCommands::setNoteServices(std::move(listServices));
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
     QHSidebarNoteDropHandler::setRegistered(std::make_shared<QHApplicationNoteDrops>());
+    // Outlines open, save and take dropped pictures; searches read their text.
+    QHBikeOutlineFiles::registerAll();
     // The editor's "/" opens the command palette.
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
     // Its commands open the project and context pickers.

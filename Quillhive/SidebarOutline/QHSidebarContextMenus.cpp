@@ -6,6 +6,9 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/Index/QHTag.h"
+#include "QHCore/NoteFormat/QHFileCreate.h"
+#include "QHCore/Outlines/QHBikeDocument.h"
+#include "QHCore/Outlines/QHBikedPackage.h"
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHPlatform/QHFileManager.h"
@@ -22,14 +25,19 @@
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -503,8 +511,22 @@ std::optional<QString> QHExternalFolderActions::createFile(
     const QString path = QDir(directory).filePath(fileName);
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return QStringLiteral("A file named ") + quotedName(fileName) + QStringLiteral(" already exists");
-    if (type != FileType::markdown)
-        return QStringLiteral("Outlines can\u2019t be created here.");
+    try {
+        if (type == FileType::bike) {
+            if (!QHFileCreate::exclusively(QHBikeDocument::newEmptyDocumentData(), path))
+                return QStringLiteral("A file named ") + quotedName(fileName) + QStringLiteral(" already exists");
+            return std::nullopt;
+        }
+        if (type == FileType::biked) {
+            // The folder is made here and nowhere else, so that no package that exists is written into.
+            if (!QDir(directory).mkdir(fileName))
+                return QStringLiteral("A file named ") + quotedName(fileName) + QStringLiteral(" already exists");
+            QHBikedPackage::writeText(QHBikeDocument::newEmptyDocumentData(), path);
+            return std::nullopt;
+        }
+    } catch (const QHError &error) {
+        return error.errorDescription();
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return file.errorString();
@@ -563,16 +585,29 @@ void QHExternalFolderActions::newFile(
         return;
     }
     const QString directory = relativePath.isEmpty() ? *url : QDir(*url).filePath(relativePath);
-    // Outline files are not written here: only Markdown is made.
-    bool ok = false;
     QWidget *window = controller ? controller->window() : nullptr;
-    const QString typed = QInputDialog::getText(window, QStringLiteral("New File"),
-        QStringLiteral("A new file will be created in:\n") + QHCollectionActions::abbreviatedPath(directory)
-            + QStringLiteral("\n\nName the file and choose its type."),
-        QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    QDialog dialog(window);
+    dialog.setWindowTitle(QStringLiteral("New File"));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("A new file will be created in:\n")
+            + QHCollectionActions::abbreviatedPath(directory) + QStringLiteral("\n\nName the file and choose its type."),
+        &dialog));
+    auto *nameField = new QLineEdit(&dialog);
+    layout->addWidget(nameField);
+    auto *typePopUp = new QComboBox(&dialog);
+    const QList<FileType> types = offered({});
+    for (const FileType type : types)
+        typePopUp->addItem(popUpTitle(type));
+    layout->addWidget(typePopUp);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    if (const auto failure = createFile(directory, typed, FileType::markdown)) {
+    const QString typed = nameField->text();
+    const FileType chosen = types.value(typePopUp->currentIndex(), FileType::markdown);
+    if (const auto failure = createFile(directory, typed, chosen)) {
         if (failure->isEmpty())
             return;
         const bool exists = failure->startsWith(QStringLiteral("A file named"));
