@@ -251,23 +251,21 @@ int BikeRoundTrip::puttingBackExtraAttributeRename(
 
 std::optional<QString> QHBikeDocument::headInner(const QByteArray &data)
 {
-    QString text;
-    {
-        auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(data);
-        if (decoder.hasError())
-            return std::nullopt;
-    }
-    const qsizetype open = text.indexOf(u"<head");
+    // Found in the bytes, and only what lies between decoded: the markers are ASCII.
+    const qsizetype open = data.indexOf("<head");
     if (open < 0)
         return std::nullopt;
-    const qsizetype close = text.indexOf(u'>', open + 5);
+    const qsizetype close = data.indexOf('>', open + 5);
     if (close < 0)
         return std::nullopt;
-    const qsizetype end = text.indexOf(u"</head>", close + 1);
+    const qsizetype end = data.indexOf("</head>", close + 1);
     if (end < 0)
         return std::nullopt;
-    return text.mid(close + 1, end - close - 1);
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString inner = decoder.decode(QByteArrayView(data).sliced(close + 1, end - close - 1));
+    if (decoder.hasError())
+        return std::nullopt;
+    return inner;
 }
 
 QHBikeDocument::Loaded QHBikeDocument::load(const QByteArray &data, bool forEditing)
@@ -382,7 +380,7 @@ QList<Paragraph> QHBikeDocument::typedParagraphs(const QString &markdown)
                 break;
             }
         }
-        if (paragraph.text->trimmed().isEmpty())
+        if (std::all_of(paragraph.text->cbegin(), paragraph.text->cend(), [](QChar c) { return c.isSpace(); }))
             paragraph.type = ParagraphType::isEmpty();
         else if (isThematicBreak(*paragraph.text))
             paragraph.type = ParagraphType::horizontalRule();

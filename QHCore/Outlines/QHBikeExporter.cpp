@@ -545,8 +545,13 @@ QString QHBikeExporter::renderInline(const QString &text, bool stripImages)
         html.remove(image);
     }
     // Raw HTML passes cmark as it stands: "<br>", "&nbsp;" or an unclosed tag would leave the
-    // outline unreadable, so such a row is written as its escaped text.
-    if (!isWellFormedRow(html))
+    // outline unreadable, so such a row is written as its escaped text. Without "<" or "&" in the
+    // text cmark writes only its own balanced tags and escapes, so only the elements that make up
+    // rows need looking for there.
+    const bool onlyCmarksOwn = !text.contains(u'<') && !text.contains(u'&') && !needsReplacing(text)
+        && !html.contains(QStringLiteral("<p")) && !html.contains(QStringLiteral("<li"))
+        && !html.contains(QStringLiteral("<ul"));
+    if (!onlyCmarksOwn && !isWellFormedRow(html))
         return escapeXML(text);
     return html;
 }

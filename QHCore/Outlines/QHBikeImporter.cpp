@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -88,10 +89,10 @@ public:
         while (!reader.atEnd()) {
             switch (reader.readNext()) {
             case QXmlStreamReader::StartElement:
-                startElement(reader.qualifiedName().toString().toLower(), reader.attributes());
+                startElement(reader.qualifiedName(), reader.attributes());
                 break;
             case QXmlStreamReader::EndElement:
-                endElement(reader.qualifiedName().toString().toLower());
+                endElement(reader.qualifiedName());
                 break;
             case QXmlStreamReader::Characters:
                 if (m_inParagraph && m_skipDepth == 0 && !reader.isCDATA())
@@ -121,15 +122,18 @@ private:
             m_textBuffer += text;
     }
 
-    void startElement(const QString &name, const QXmlStreamAttributes &attributes)
+    // Element names compare in any letter case.
+    static bool is(QStringView name, QStringView lower) { return name.compare(lower, Qt::CaseInsensitive) == 0; }
+
+    void startElement(QStringView name, const QXmlStreamAttributes &attributes)
     {
         if (m_skipDepth > 0) {
             ++m_skipDepth;
             return;
         }
-        if (name == u"head") {
+        if (is(name, u"head")) {
             m_skipDepth = 1;
-        } else if (name == u"ul") {
+        } else if (is(name, u"ul")) {
             if (++m_ulDepth == 1) {
                 m_foundRootUL = true;
                 m_result.rootID = value(attributes, QLatin1StringView("id"));
@@ -143,22 +147,23 @@ private:
             } else {
                 m_foundRootUL = true;
             }
-        } else if (name == u"li") {
+        } else if (is(name, u"li")) {
             m_liStack.append(rowContext(attributes));
-        } else if (name == u"p") {
+        } else if (is(name, u"p")) {
             m_inParagraph = true;
             m_textBuffer.clear();
-        } else if (name == u"strong" || name == u"b") {
+            m_textBuffer.reserve(128);
+        } else if (is(name, u"strong") || is(name, u"b")) {
             append(u"**");
-        } else if (name == u"em" || name == u"i") {
+        } else if (is(name, u"em") || is(name, u"i")) {
             append(u"*");
-        } else if (name == u"code") {
+        } else if (is(name, u"code")) {
             append(u"`");
-        } else if (name == u"del" || name == u"s") {
+        } else if (is(name, u"del") || is(name, u"s")) {
             append(u"~~");
-        } else if (name == u"mark") {
+        } else if (is(name, u"mark")) {
             append(u"==");
-        } else if (name == u"a") {
+        } else if (is(name, u"a")) {
             if (!m_inParagraph)
                 return;
             const QString target = value(attributes, QLatin1StringView("href")).value_or(QString());
@@ -168,10 +173,10 @@ private:
                 m_currentHref = target;
                 append(u"[");
             }
-        } else if (name == u"span") {
+        } else if (is(name, u"span")) {
             if (m_inParagraph)
                 m_pendingAttachmentMode = value(attributes, QLatin1StringView("mode"));
-        } else if (name == u"img") {
+        } else if (is(name, u"img")) {
             if (!m_inParagraph)
                 return;
             const QString source = value(attributes, QLatin1StringView("src")).value_or(QString());
@@ -182,41 +187,40 @@ private:
                     m_pendingRowAttachmentModes.insert(source, *m_pendingAttachmentMode);
             }
             m_pendingAttachmentMode.reset();
-        } else if (name == u"br") {
+        } else if (is(name, u"br")) {
             append(u"\n");
         }
     }
 
-    void endElement(const QString &name)
+    void endElement(QStringView name)
     {
         if (m_skipDepth > 0) {
             --m_skipDepth;
             return;
         }
-        if (name == u"ul") {
+        if (is(name, u"ul")) {
             --m_ulDepth;
-        } else if (name == u"li") {
+        } else if (is(name, u"li")) {
             if (!m_liStack.isEmpty())
                 m_liStack.removeLast();
-        } else if (name == u"p") {
+        } else if (is(name, u"p")) {
             if (m_inParagraph && !m_liStack.isEmpty()) {
                 m_inParagraph = false;
-                emitRow(m_textBuffer, m_liStack.last());
-                m_textBuffer.clear();
+                emitRow(std::exchange(m_textBuffer, QString()), m_liStack.last());
             } else {
                 m_inParagraph = false;
             }
-        } else if (name == u"strong" || name == u"b") {
+        } else if (is(name, u"strong") || is(name, u"b")) {
             append(u"**");
-        } else if (name == u"em" || name == u"i") {
+        } else if (is(name, u"em") || is(name, u"i")) {
             append(u"*");
-        } else if (name == u"code") {
+        } else if (is(name, u"code")) {
             append(u"`");
-        } else if (name == u"del" || name == u"s") {
+        } else if (is(name, u"del") || is(name, u"s")) {
             append(u"~~");
-        } else if (name == u"mark") {
+        } else if (is(name, u"mark")) {
             append(u"==");
-        } else if (name == u"a") {
+        } else if (is(name, u"a")) {
             if (m_inParagraph && m_currentHref)
                 append(QString(QStringLiteral("](") + *m_currentHref + QStringLiteral(")")));
             m_currentHref.reset();
@@ -226,17 +230,46 @@ private:
     LIContext rowContext(const QXmlStreamAttributes &attributes) const
     {
         LIContext row;
-        row.dataType = value(attributes, QLatin1StringView("data-type")).value_or(QStringLiteral("body"));
-        row.nativeDone = value(attributes, QLatin1StringView("data-done"));
+        std::optional<QString> status;
+        // One pass: the names read here are taken out, every other one kept as it stands.
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QStringView key = attribute.qualifiedName();
+            const QStringView value = attribute.value();
+            if (key == u"id") {
+                row.nativeID = value.toString();
+                continue;
+            }
+            if (key.startsWith(u"data-")) {
+                const QStringView rest = key.sliced(5);
+                if (rest == u"type") {
+                    row.dataType = value.toString();
+                    continue;
+                }
+                if (rest == u"done") {
+                    row.nativeDone = value.toString();
+                    continue;
+                }
+                if (rest == u"status")
+                    status = value.toString();
+                else if (rest == u"qh-done")
+                    row.done = value.toString();
+                else if (rest.startsWith(u"qh-") && interpretedNames().contains(key.toString())) {
+                    if (rest == u"qh-status")
+                        row.status = value.toString();
+                    else if (rest == u"qh-due")
+                        row.due = value.toString();
+                    else if (rest == u"qh-priority")
+                        row.priority = value.toString();
+                    else if (rest == u"qh-code-language" && !value.isEmpty())
+                        row.codeLanguage = value.toString();
+                    continue;
+                }
+            }
+            row.extraAttributes.append({ key.toString(), value.toString() });
+        }
+        if (row.dataType.isNull())
+            row.dataType = QStringLiteral("body");
         row.isDone = row.nativeDone.has_value();
-        row.status = value(attributes, QLatin1StringView("data-qh-status"));
-        row.due = value(attributes, QLatin1StringView("data-qh-due"));
-        row.priority = value(attributes, QLatin1StringView("data-qh-priority"));
-        row.done = value(attributes, QLatin1StringView("data-qh-done"));
-        row.nativeID = value(attributes, QLatin1StringView("id"));
-        row.codeLanguage = value(attributes, QLatin1StringView("data-qh-code-language"));
-        if (row.codeLanguage && row.codeLanguage->isEmpty())
-            row.codeLanguage.reset();
         const bool isTask = row.dataType == u"task";
 
         if (isTask && row.isDone && row.nativeID && !row.nativeID->isEmpty())
@@ -264,20 +297,16 @@ private:
             row.contentDepth = headingParent ? 0 : std::min(parentContent + 1, kMaxContentDepth);
         }
 
-        const std::optional<QString> status = value(attributes, QLatin1StringView("data-status"));
         if (isTask && status && bikeTaskStatuses().contains(*status))
             row.bikeStatus = status;
-
         const bool dropStatus = row.bikeStatus && !row.isDone;
         const bool dropOwnDone = isTask && row.done && !row.isDone && row.bikeStatus != u"done";
-        for (const QXmlStreamAttribute &attribute : attributes) {
-            const QString key = attribute.qualifiedName().toString();
-            if (interpretedNames().contains(key) || (dropStatus && key == u"data-status")
-                || (dropOwnDone && key == u"data-qh-done"))
-                continue;
-            row.extraAttributes.append({ key, attribute.value().toString() });
-        }
-        sortByName(row.extraAttributes);
+        if (dropStatus || dropOwnDone)
+            row.extraAttributes.removeIf([&](const auto &entry) {
+                return (dropStatus && entry.first == u"data-status") || (dropOwnDone && entry.first == u"data-qh-done");
+            });
+        if (row.extraAttributes.size() > 1)
+            sortByName(row.extraAttributes);
         return row;
     }
 
@@ -375,7 +404,7 @@ private:
         } else if (type == u"hr") {
             m_lines.append(indent + QStringLiteral("---"));
         } else if (!text.isEmpty()) {
-            m_lines.append(indent + text);
+            m_lines.append(indent.isEmpty() ? std::move(text) : indent + text);
         } else if (m_options.preserveEmptyRows) {
             m_lines.append(indent);
         }
