@@ -1,10 +1,9 @@
 #pragma once
 // The Bike outline format as the note document reads and writes outlines: the loader, the
 // serialiser and the packages of the core, behind the document's outline interfaces. main()
-// installs them, with the outline reader for searches and the package assets for drops.
+// installs them, with the outline reader for searches.
 
 #include "Quillhive/Documents/QHOutlineFiles.h"
-#include "Quillhive/EditorTextView/QHBikedPackageAssets.h"
 
 class QHBikeOutlineFiles : public QHOutlineFiles {
 public:
@@ -15,13 +14,6 @@ public:
     void writePackageText(const QByteArray &data, const QString &packagePath) override;
     void carryForward(const QString &fromPackage, const QString &toPackage) override;
 
-    // Installs the outline files, the outline reader and the package assets.
+    // Installs the outline files and the outline reader of searches.
     static void registerAll();
-};
-
-class QHBikedPackageFiles : public QHBikedPackageAssets {
-public:
-    QString addAsset(const QString &file, const QString &package, qint64 maxSize) override;
-    QString addAsset(const QByteArray &data, const QString &name, const QString &package, qint64 maxSize) override;
-    QString markdownReference(const QString &asset, const QString &originalName) const override;
 };

@@ -13,6 +13,7 @@
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/EditorTextView/QHBikedPackageFiles.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowController.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowRegistration.h"
@@ -147,8 +148,10 @@ void registerApplicationServices()
     QHDocListCommands::setNoteServices(std::move(listServices));
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());
     QHSidebarNoteDropHandler::setRegistered(std::make_shared<QHApplicationNoteDrops>());
-    // Outlines open, save and take dropped pictures; searches read their text.
+    // Outlines open and save, searches read their text, and pictures dropped into a package go to
+    // its assets.
     QHBikeOutlineFiles::registerAll();
+    QHBikedPackageAssets::setShared(&QHBikedPackageFiles::instance());
     // The editor's "/" opens the command palette.
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
     // Its commands open the project and context pickers.

@@ -29,7 +29,6 @@ struct RealOutlines {
     {
         QHOutlineFiles::install(nullptr);
         QHBikeMarkdown::setReader(nullptr);
-        QHBikedPackageAssets::setShared(nullptr);
     }
 };
 

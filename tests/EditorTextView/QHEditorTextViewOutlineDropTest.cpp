@@ -6,6 +6,7 @@
 
 #include "QHCore/Bike/QHBikeMarkdown.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
+#include "Quillhive/EditorTextView/QHBikedPackageFiles.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "tests/support/QHExternalFixture.h"
 
@@ -72,6 +73,7 @@ struct OutlineEditor {
 TEST(QHEditorTextViewOutlines, APictureDroppedOnAPackageLandsInItsAssetsShownAtActualSize)
 {
     QHBikeOutlineFiles::registerAll();
+    QHBikedPackageAssets::setShared(&QHBikedPackageFiles::instance());
     const QHExternalFixture fixture;
     const QString package = fixture.path(QStringLiteral("x.biked"));
     QTemporaryDir sources;
