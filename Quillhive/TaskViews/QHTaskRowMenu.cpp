@@ -22,18 +22,7 @@ QHClosureMenuItem *add(QMenu *menu, const QString &title, std::function<void()> 
     return item;
 }
 
-void addDates(QMenu *menu, const QString &title, const QString &clearTitle, bool hasDate,
-    const std::function<void(const std::optional<QDateTime> &)> &set)
-{
-    QMenu *dates = menu->addMenu(title);
-    const std::pair<const char *, int> days[] { { "Today", 0 }, { "Tomorrow", 1 }, { "Next Week", 7 } };
-    for (const auto &[dayTitle, plusDays] : days)
-        add(dates, QString::fromLatin1(dayTitle), [set, plusDays] { set(QHTaskRowMenu::startOfToday(plusDays)); });
-    if (hasDate)
-        add(dates, clearTitle, [set] { set(std::nullopt); });
-}
-
-void addChecked(QMenu *menu, const QString &title, qint64 current, const Entry (&entries)[4], bool withIcons,
+void addChecked(QMenu *menu, const QString &title, std::optional<qint64> current, const Entry (&entries)[4], bool withIcons,
     const std::function<void(int)> &set)
 {
     QMenu *choices = menu->addMenu(title);
@@ -50,6 +39,27 @@ void addChecked(QMenu *menu, const QString &title, qint64 current, const Entry (
 } // namespace
 
 namespace QHTaskRowMenu {
+
+void addDates(QMenu *menu, const QString &title, const QString &clearTitle, bool hasDate,
+    const std::function<void(const std::optional<QDateTime> &)> &set)
+{
+    QMenu *dates = menu->addMenu(title);
+    const std::pair<const char *, int> days[] { { "Today", 0 }, { "Tomorrow", 1 }, { "Next Week", 7 } };
+    for (const auto &[dayTitle, plusDays] : days)
+        add(dates, QString::fromLatin1(dayTitle), [set, plusDays] { set(startOfToday(plusDays)); });
+    if (hasDate)
+        add(dates, clearTitle, [set] { set(std::nullopt); });
+}
+
+void addPriorities(QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set)
+{
+    addChecked(menu, title, current, priorities, true, set);
+}
+
+void addStatuses(QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set)
+{
+    addChecked(menu, title, current, statuses, false, set);
+}
 
 QDateTime startOfToday(int plusDays)
 {
@@ -70,8 +80,8 @@ void menu(QMenu *menu, const QHTaskListItem &item, bool showsDeleteKey, const Ac
     addDates(menu, QStringLiteral("Schedule"), QStringLiteral("Clear Schedule"), item.scheduled.has_value(),
         actions.schedule);
     addDates(menu, QStringLiteral("Due Date"), QStringLiteral("Clear Due Date"), item.due.has_value(), actions.setDue);
-    addChecked(menu, QStringLiteral("Priority"), item.priority, priorities, true, actions.setPriority);
-    addChecked(menu, QStringLiteral("Status"), item.statusRaw, statuses, false, actions.setStatus);
+    addPriorities(menu, QStringLiteral("Priority"), item.priority, actions.setPriority);
+    addStatuses(menu, QStringLiteral("Status"), item.statusRaw, actions.setStatus);
     menu->addSeparator();
     QHClosureMenuItem *remove = add(menu, QStringLiteral("Delete Task\u2026"), actions.deleteTask);
     if (showsDeleteKey) {

@@ -29,6 +29,14 @@ struct Actions {
 // Appends the items for the task to the menu; "Delete Task…" shows the Delete key when asked.
 void menu(QMenu *menu, const QHTaskListItem &item, bool showsDeleteKey, const Actions &actions);
 
+// The row menu's submenus, for menus of one task or of several: "Today", "Tomorrow" and "Next
+// Week", then the clear item when there is a date to clear; the choices ticked at the current
+// value, none ticked for none.
+void addDates(QMenu *menu, const QString &title, const QString &clearTitle, bool hasDate,
+    const std::function<void(const std::optional<QDateTime> &)> &set);
+void addPriorities(QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set);
+void addStatuses(QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set);
+
 // The start of today plus the days, in the current calendar, worked out when asked; the current
 // moment when the calendar has no such day.
 QDateTime startOfToday(int plusDays);
