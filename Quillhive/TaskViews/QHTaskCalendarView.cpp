@@ -203,6 +203,7 @@ void QHTaskCalendarView::setTasks(const QList<TaskCard> &tasks)
     const size_t shown = m_tasksSignature;
     m_tasks = tasks;
     m_cardsByID.clear();
+    m_cardsByID.reserve(m_tasks.size());
     for (const TaskCard &card : m_tasks)
         m_cardsByID.insert(card.taskID, card);
     for (auto it = m_selectedTaskIDs.begin(); it != m_selectedTaskIDs.end();) {
@@ -216,7 +217,7 @@ void QHTaskCalendarView::setTasks(const QList<TaskCard> &tasks)
     if (m_weekStarts.isEmpty())
         rebuildAll();
     else
-        refreshDayCells();
+        refreshDayCells(signature);
 }
 
 void QHTaskCalendarView::applyLocalChanges(const QList<TaskCard> &changed)
@@ -262,29 +263,30 @@ void QHTaskCalendarView::rebuildAll()
     updateTitle();
 }
 
-void QHTaskCalendarView::refreshDayCells()
+void QHTaskCalendarView::refreshDayCells(std::optional<size_t> tasksSignature)
 {
     if (mustWait())
         return;
-    m_tasksSignature = Model::tasksSignature(m_tasks);
+    m_tasksSignature = tasksSignature ? *tasksSignature : Model::tasksSignature(m_tasks);
     Model::Buckets buckets = Model::dayBuckets(m_tasks, m_cal);
-    QSet<QDate> days;
-    for (auto it = m_dayBucketSignatures.cbegin(); it != m_dayBucketSignatures.cend(); ++it)
-        days.insert(it.key());
-    for (auto it = buckets.cbegin(); it != buckets.cend(); ++it)
-        days.insert(it.key());
-    for (const QDate day : days) {
-        const QList<TaskCard> bucket = buckets.value(day);
-        const size_t signature = Model::bucketSignature(bucket, m_selectedTaskIDs);
-        const auto known = m_dayBucketSignatures.constFind(day);
-        if (known != m_dayBucketSignatures.constEnd() ? *known == signature : bucket.isEmpty())
+    // Days that now have cards, then days whose cards have all gone.
+    for (auto it = buckets.cbegin(); it != buckets.cend(); ++it) {
+        const size_t signature = Model::bucketSignature(*it, m_selectedTaskIDs);
+        size_t &known = m_dayBucketSignatures[it.key()];
+        if (known == signature)
             continue;
-        if (bucket.isEmpty())
-            m_dayBucketSignatures.remove(day);
-        else
-            m_dayBucketSignatures.insert(day, signature);
+        known = signature;
         ++m_refreshedDays;
-        m_weeks->updateDay(day);
+        m_weeks->updateDay(it.key());
+    }
+    for (auto it = m_dayBucketSignatures.begin(); it != m_dayBucketSignatures.end();) {
+        if (buckets.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        ++m_refreshedDays;
+        m_weeks->updateDay(it.key());
+        it = m_dayBucketSignatures.erase(it);
     }
     m_dayCards = std::move(buckets);
 }

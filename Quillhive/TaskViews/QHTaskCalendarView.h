@@ -12,6 +12,7 @@
 #include "QHCore/Days/QHCalendar.h"
 #include "Quillhive/TaskViews/QHTaskCalendarModel.h"
 #include "Quillhive/TaskWidgets/TaskCard.h"
+#include "Quillhive/Widgets/QHPopover.h"
 
 #include <QDate>
 #include <QHash>
@@ -24,7 +25,6 @@
 
 class QHBoxLayout;
 class QHCalendarWeeksDocument;
-class QHPopover;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -118,7 +118,8 @@ private:
     // Leaving a menu, popover or drag runs the rebuild it held back.
     void releaseHold();
     void rebuildAll();
-    void refreshDayCells();
+    // Of the cards' signature when the caller has it already.
+    void refreshDayCells(std::optional<size_t> tasksSignature = std::nullopt);
     void rebuildStatusNav();
     void rebuildWeekdayRow();
     void rebuildWeekRows();
