@@ -22,6 +22,7 @@
 #include "Quillhive/TaskBoard/TaskBoardLiveChange.h"
 #include "Quillhive/TaskBoard/TaskBoardSummary.h"
 #include "Quillhive/TaskBoard/TaskCardView.h"
+#include "Quillhive/TaskViews/QHTaskCalendarView.h"
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QShowEvent>
 #include <QThreadPool>
 #include <QToolButton>
@@ -234,8 +236,7 @@ void QHTaskBoardViewController::build()
     m_calendarButton->setAccessibleName(QStringLiteral("Calendar"));
     m_calendarButton->setToolTip(QStringLiteral("Show task calendar"));
     m_calendarButton->setIcon(QIcon(symbolPixmap(QStringLiteral("calendar"), QHTheme::shared().bodyText(), 16, 2)));
-    // The calendar beside the board comes later.
-    m_calendarButton->setEnabled(false);
+    connect(m_calendarButton, &QToolButton::clicked, this, &QHTaskBoardViewController::toggleCalendar);
     for (QWidget *control : std::initializer_list<QWidget *> {
              m_projectButton, m_contextButton, m_sortBox, m_statusButton, m_tagBox, m_filterField })
         setPointSize(control, 12);
@@ -248,8 +249,9 @@ void QHTaskBoardViewController::build()
     strip->addWidget(m_statusCaption, 0, Qt::AlignBottom);
     strip->addWidget(captioned(QStringLiteral("TAG"), tagGroup), 0, Qt::AlignBottom);
     strip->addWidget(captioned(QStringLiteral("FIND"), m_filterField), 0, Qt::AlignBottom);
-    strip->addWidget(m_calendarButton, 0, Qt::AlignBottom);
+    // At the strip's right end, above the calendar's pane.
     strip->addStretch(1);
+    strip->addWidget(m_calendarButton, 0, Qt::AlignBottom);
 
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("boardSummary"));
@@ -275,7 +277,20 @@ void QHTaskBoardViewController::build()
     connect(m_scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this,
         &QHTaskBoardViewController::boardScrolled);
 
-    auto *root = new QVBoxLayout(this);
+    m_boardBody = new QWidget;
+    m_calendarPane = new QWidget;
+    auto *pane = new QVBoxLayout(m_calendarPane);
+    pane->setContentsMargins(0, 0, 0, 0);
+    m_splitView = new QSplitter(Qt::Horizontal);
+    m_splitView->setChildrenCollapsible(true);
+    m_splitView->addWidget(m_boardBody);
+    m_splitView->addWidget(m_calendarPane);
+    m_splitView->setStretchFactor(0, 1);
+    m_splitView->setSizes({ 1, 0 });
+    auto *split = new QVBoxLayout(this);
+    split->setContentsMargins(0, 0, 0, 0);
+    split->addWidget(m_splitView);
+    auto *root = new QVBoxLayout(m_boardBody);
     root->setContentsMargins(0, 12, 0, 0);
     root->setSpacing(0);
     auto *stripRow = new QHBoxLayout;
@@ -476,6 +491,8 @@ void QHTaskBoardViewController::applyRefresh(Fetched fetched)
     // Made with the filters of the refresh; a context filter that lost its last task goes from
     // it at the next refresh.
     m_summary->setText(summary);
+    if (m_calendarOverlay)
+        m_calendarOverlay->setTasks(m_currentFilteredCards);
     emit refreshApplied();
 }
 
@@ -794,6 +811,8 @@ void QHTaskBoardViewController::consumeLiveChange(const QHTaskLiveChange &change
     }
     if (result.outcome != TaskBoardLiveChange::Outcome::applied)
         return;
+    if (m_calendarOverlay)
+        m_calendarOverlay->setTasks(m_currentFilteredCards);
     // The columns of thousands of cards are sorted on the pool; a newer change or refresh takes over.
     struct Columns {
         QList<BoardColumn> columns;

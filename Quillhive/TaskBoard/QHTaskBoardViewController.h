@@ -38,6 +38,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
+class QHTaskCalendarView;
+class QVariantAnimation;
 class QToolButton;
 class QVBoxLayout;
 class TaskBoardColumnView;
@@ -199,6 +202,23 @@ public:
     void writeStatuses(const QUuid &noteID, const QList<std::pair<QUuid, int>> &changes,
         std::function<void(const QList<QUuid> &changed)> done);
     QHNoteWriteReport &writeReport() { return m_writeReport; }
+
+    // ---- The calendar beside the board ----
+    // The pane's width when it last closed (280 at least), and whether it is open.
+    static inline const QString calendarWidthKey = QStringLiteral("QHTaskBoardCalendarWidth");
+    static inline const QString calendarOpenKey = QStringLiteral("QHTaskBoardCalendarOpen");
+    static constexpr int minCalendarWidth = 280;
+    static constexpr int defaultCalendarWidth = 380;
+    static constexpr int minBoardWidth = 320;
+    static constexpr int calendarSlideMilliseconds = 220;
+    // The calendar button: opens a new calendar of the shown cards, or closes the open one.
+    void toggleCalendar();
+    void openCalendarPane(bool animated);
+    // Keeps the width, slides the pane out and then drops the calendar.
+    void closeCalendarPane();
+    QHTaskCalendarView *calendarOverlay() const;
+    QSplitter *splitView() const { return m_splitView; }
+    QToolButton *calendarButton() const { return m_calendarButton; }
     QPointer<QHPopover> laterPicker() const { return m_laterPicker; }
 
     // ---- Drops ----
@@ -316,6 +336,14 @@ private:
     QComboBox *m_tagBox = nullptr;
     QLineEdit *m_filterField = nullptr;
     QToolButton *m_calendarButton = nullptr;
+    // The board on the left of the split, the calendar's pane on the right.
+    QWidget *m_boardBody = nullptr;
+    QSplitter *m_splitView = nullptr;
+    QWidget *m_calendarPane = nullptr;
+    QPointer<QHTaskCalendarView> m_calendarOverlay;
+    QVariantAnimation *m_calendarSlide = nullptr;
+    void slideCalendarDivider(int position, std::function<void()> done);
+    void updateCalendarButton(bool open);
     QLabel *m_summary = nullptr;
     QWidget *m_headerStrip = nullptr;
     QWidget *m_headerRow = nullptr;

@@ -188,7 +188,7 @@ std::optional<int> QHTaskBoardViewController::dropColumn(const QPoint &point) co
     for (int i = 0; i < count; ++i) {
         const QWidget *view = m_columnWidgets[i];
         const int left = i == 0 ? 0 : view->mapTo(this, QPoint(0, 0)).x();
-        const int right = i == count - 1 ? width() : view->mapTo(this, QPoint(view->width(), 0)).x();
+        const int right = i == count - 1 ? m_boardBody->width() : view->mapTo(this, QPoint(view->width(), 0)).x();
         if (point.x() < left || point.x() >= right || point.y() < 0 || point.y() >= height())
             continue;
         const BoardColumn &column = m_columns[i];

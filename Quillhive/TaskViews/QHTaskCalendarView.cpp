@@ -15,6 +15,7 @@
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -123,6 +124,9 @@ QHTaskCalendarView::QHTaskCalendarView(const QList<TaskCard> &tasks, TaskClick o
     , m_firstDay(QLocale().firstDayOfWeek())
 {
     setAutoFillBackground(true);
+    setAcceptDrops(true);
+    // Its host decides its width; what does not fit is cut at the right.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buildChrome();
     setTasks(tasks);
     QHNotificationCenter::defaultCenter().addObserver(QStringLiteral("QHThemeChanged"), this,
@@ -417,6 +421,25 @@ void QHTaskCalendarView::mousePressEvent(QMouseEvent *event)
 {
     clearSelection();
     QWidget::mousePressEvent(event);
+}
+
+void QHTaskCalendarView::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void QHTaskCalendarView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() && canAcceptDrop(event->mimeData()))
+        updateDragAutoscroll(m_scrollArea->viewport()->mapFrom(this, event->position().toPoint()));
+    event->ignore();
+}
+
+void QHTaskCalendarView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    stopDragAutoscroll();
+    QWidget::dragLeaveEvent(event);
 }
 
 QList<TaskCard> QHTaskCalendarView::cardsForAction(const TaskCard &card)

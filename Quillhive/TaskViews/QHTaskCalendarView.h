@@ -109,6 +109,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Outside the days nothing is dropped, and the drag goes no further up to the host.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
 
 private:
     friend class QHCalendarWeeksDocument;
