@@ -5,7 +5,10 @@
 #include "Quillhive/Widgets/QHPopover.h"
 #include "Quillhive/Themes/QHTheme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -24,10 +27,119 @@ constexpr int flashMilliseconds = 800;
 
 } // namespace
 
+namespace {
+
+// One chip or button of the weeks: an accessible row of its own, though it is no widget.
+class WeeksItemAccessible : public QAccessibleInterface {
+public:
+    WeeksItemAccessible(QHCalendarWeeksDocument *weeks, const QHCalendarWeeksDocument::Item &item)
+        : m_weeks(weeks)
+        , m_item(item)
+    {
+    }
+    bool isValid() const override { return m_weeks; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_weeks ? m_weeks->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_weeks.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? m_item.name : QString(); }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        if (!m_weeks)
+            return {};
+        const QRect local = m_item.index >= 0 ? m_weeks->chipRect(m_item.day, m_item.index) : m_weeks->moreRect(m_item.day);
+        return QRect(m_weeks->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return m_item.index >= 0 ? QAccessible::ListItem : QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = m_item.index >= 0;
+        state.selected = m_item.selected;
+        return state;
+    }
+
+private:
+    QPointer<QHCalendarWeeksDocument> m_weeks;
+    QHCalendarWeeksDocument::Item m_item;
+};
+
+// The weeks as a list of what is in view; the rows are made anew whenever they are asked for.
+class WeeksAccessible : public QAccessibleWidget {
+public:
+    explicit WeeksAccessible(QHCalendarWeeksDocument *weeks)
+        : QAccessibleWidget(weeks, QAccessible::List, QStringLiteral("Weeks"))
+    {
+    }
+    ~WeeksAccessible() override { forget(); }
+    int childCount() const override
+    {
+        refresh();
+        return int(m_rows.size());
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        refresh();
+        return index >= 0 && index < m_rows.size() ? QAccessible::accessibleInterface(m_rows[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (QAccessible::accessibleInterface(m_rows[i]) == child)
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    void forget() const
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+        m_rows.clear();
+    }
+    void refresh() const
+    {
+        auto *weeks = static_cast<QHCalendarWeeksDocument *>(widget());
+        const QList<QHCalendarWeeksDocument::Item> items = weeks->itemsInView();
+        if (m_rows.size() == items.size()) {
+            bool same = true;
+            for (int i = 0; i < items.size() && same; ++i) {
+                const QAccessibleInterface *row = QAccessible::accessibleInterface(m_rows[i]);
+                same = row && row->text(QAccessible::Name) == items[i].name && row->state().selected == items[i].selected;
+            }
+            if (same)
+                return;
+        }
+        forget();
+        for (const QHCalendarWeeksDocument::Item &item : items)
+            m_rows.append(QAccessible::registerAccessibleInterface(new WeeksItemAccessible(weeks, item)));
+    }
+    mutable QList<QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface *weeksFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QHCalendarWeeksDocument") && object && object->isWidgetType())
+        return new WeeksAccessible(static_cast<QHCalendarWeeksDocument *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 QHCalendarWeeksDocument::QHCalendarWeeksDocument(QHTaskCalendarView *calendar)
     : QWidget(calendar)
     , m_calendar(calendar)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(weeksFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setMouseTracking(true);
     setAcceptDrops(true);
     setAccessibleName(QStringLiteral("Weeks"));
@@ -98,6 +210,35 @@ QHCalendarWeeksDocument::Hit QHCalendarWeeksDocument::hitAt(const QPoint &positi
     if (more.contains(position))
         return { Hit::Kind::more, day, -1, more };
     return { Hit::Kind::day, day, -1, cell };
+}
+
+QList<QHCalendarWeeksDocument::Item> QHCalendarWeeksDocument::itemsInView() const
+{
+    QList<Item> items;
+    const QList<QDate> &weeks = m_calendar->weekStarts();
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty() || weeks.isEmpty())
+        return items;
+    const QSet<QUuid> &selected = m_calendar->selectedTaskIDs();
+    const int first = std::max(0, shown.top() / Model::rowPitch);
+    const int last = std::min(int(weeks.size()) - 1, shown.bottom() / Model::rowPitch);
+    for (int week = first; week <= last; ++week) {
+        for (int column = 0; column < 7; ++column) {
+            const QDate day = weeks[week].addDays(column);
+            const QList<TaskCard> &shownCards = cards(day);
+            const Model::Slots fit = Model::chipSlots(cellRect(day).height(), int(shownCards.size()));
+            for (int i = 0; i < fit.chips; ++i) {
+                const TaskCard &card = shownCards[i];
+                QString name = card.text + QStringLiteral(", ") + Model::statusLabel(int(card.statusRaw));
+                if (card.calendarPlanned)
+                    name += QStringLiteral(", planned");
+                items.append({ day, i, name, selected.contains(card.taskID) });
+            }
+            if (fit.hidden > 0)
+                items.append({ day, -1, Model::moreTitle(fit.hidden), false });
+        }
+    }
+    return items;
 }
 
 void QHCalendarWeeksDocument::updateDay(QDate day)

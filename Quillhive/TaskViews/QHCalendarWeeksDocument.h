@@ -46,6 +46,16 @@ public:
     bool isFlashing(QDate day) const { return m_flashing.contains(day); }
     void updateDay(QDate day);
 
+    // The chips and "+n more" buttons of the weeks in view, in week, day and slot order, for
+    // assistive technology: the day, the slot (-1 for the button), the name it reads.
+    struct Item {
+        QDate day;
+        int index = -1;
+        QString name;
+        bool selected = false;
+    };
+    QList<Item> itemsInView() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -322,7 +322,11 @@ void QHTaskCalendarView::rebuildWeekRows()
 
 void QHTaskCalendarView::rebuildStatusNav()
 {
-    qDeleteAll(m_statusButtons);
+    // A rebuild may run from inside a button's own click (its popover closing): they go later.
+    for (QPushButton *button : std::as_const(m_statusButtons)) {
+        button->hide();
+        button->deleteLater();
+    }
     m_statusButtons.clear();
     const QHTheme &theme = QHTheme::shared();
     const QDateTime now = QDateTime::currentDateTimeUtc();

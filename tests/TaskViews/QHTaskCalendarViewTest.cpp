@@ -15,6 +15,7 @@
 #include "tests/support/QHTestDates.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -175,6 +176,16 @@ TEST_F(TaskCalendar, ClicksSelectChipsAndADoubleClickOpensTheCard)
 
     QTest::mouseClick(&weeks(), Qt::LeftButton, {}, first);
     EXPECT_EQ(calendar.selectedTaskIDs(), QSet<QUuid>({ a }));
+    // The drawn chips are rows for assistive technology, the selection with them.
+    QAccessibleInterface *rows = QAccessible::queryAccessibleInterface(&weeks());
+    ASSERT_TRUE(rows);
+    QStringList names;
+    for (int i = 0; i < rows->childCount(); ++i)
+        names.append(rows->child(i)->text(QAccessible::Name));
+    EXPECT_EQ(names, (QStringList { "a, Not Started", "b, Not Started" }));
+    EXPECT_TRUE(rows->child(0)->state().selected);
+    EXPECT_FALSE(rows->child(1)->state().selected);
+    EXPECT_EQ(rows->child(1)->rect().center(), weeks().mapToGlobal(weeks().chipRect(day, 1).center()));
     QTest::mouseClick(&weeks(), Qt::LeftButton, Qt::ControlModifier, second);
     EXPECT_EQ(calendar.selectedTaskIDs(), QSet<QUuid>({ a, b }));
     QTest::mouseClick(&weeks(), Qt::LeftButton, Qt::ControlModifier, second);
@@ -444,7 +455,8 @@ TEST_F(TaskCalendar, BoardCardsDropOnlyWhenEligibleAndOnlyFromThisProcess)
     for (QMimeData *data : { &both, &fromChip }) {
         QDragEnterEvent enter(target, Qt::MoveAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(&weeks(), &enter);
-        EXPECT_FALSE(enter.isAccepted());
+        // The calendar takes it in so that it goes no further, but nothing may drop.
+        EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
         EXPECT_FALSE(weeks().dropTarget()) << "the day does not light up";
     }
 }
