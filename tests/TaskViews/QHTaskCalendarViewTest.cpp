@@ -460,3 +460,41 @@ TEST_F(TaskCalendar, BoardCardsDropOnlyWhenEligibleAndOnlyFromThisProcess)
         EXPECT_FALSE(weeks().dropTarget()) << "the day does not light up";
     }
 }
+
+TEST_F(TaskCalendar, ADayWithMoreCardsThanFitListsThemAllInAPopoverThatHoldsRebuildsBack)
+{
+    const QDate day = today().addDays(5);
+    QList<TaskCard> cards;
+    for (int i = 0; i < 6; ++i)
+        cards.append(card(QStringLiteral("task %1").arg(i), 0, day));
+    QHTaskCalendarView &calendar = make(cards);
+    calendar.scrollToWeekContaining(day, false);
+    QHEventWait::wait(10);
+    const QRect more = weeks().moreRect(day);
+    ASSERT_TRUE(more.isValid());
+    EXPECT_EQ(more.top() - weeks().cellRect(day).top(), 20 + 4 * 17) << "in the slot after four chips";
+    EXPECT_EQ(weeks().hitAt(more.center()).kind, QHCalendarWeeksDocument::Hit::Kind::more);
+
+    QTest::mouseClick(&weeks(), Qt::LeftButton, {}, more.center());
+    const QPointer<QHPopover> popover = calendar.activePopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    QWidget *list = popover->contentWidget();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), 20 + 6 * 18 + 5 * 3) << "every card of the day";
+
+    // Two new card lists while it is shown: one rebuild once it has closed.
+    const int rebuilds = calendar.rebuildCount();
+    QList<TaskCard> changed = cards;
+    changed[5].text = QStringLiteral("task 5, renamed");
+    calendar.setTasks(changed);
+    changed[4].text = QStringLiteral("task 4, renamed");
+    calendar.setTasks(changed);
+    EXPECT_EQ(calendar.rebuildCount(), rebuilds);
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(150, 10 + 9));
+    QHEventWait::wait(20);
+    EXPECT_FALSE(popover && popover->isVisible());
+    EXPECT_EQ(opened, QStringList { "task 0" });
+    EXPECT_EQ(calendar.rebuildCount(), rebuilds + 1);
+    EXPECT_TRUE(calendar.shownDays().value(day).contains(changed[4]));
+    EXPECT_EQ(calendar.shownDays().value(day)[4].text, QStringLiteral("task 4, renamed"));
+}
