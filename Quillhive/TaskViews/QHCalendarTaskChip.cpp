@@ -27,12 +27,14 @@ void paint(QPainter &painter, const QRectF &rect, const TaskCard &card, bool sel
     const QRectF frame = rect.adjusted(inset, inset, -inset, -inset);
     QColor background = look.background;
     if (hovered && !selected)
-        background = background.alpha() ? background.darker(104) : QColor(look.border.red(), look.border.green(), look.border.blue(), 20);
+        background = background.alpha() ? background.darker(104)
+                                        : QColor(look.border.red(), look.border.green(), look.border.blue(), 20);
     painter.setPen(QPen(look.border, look.borderWidth));
     painter.setBrush(background);
     painter.drawRoundedRect(frame, 3, 3);
     const QRectF dot = dotRect(rect);
-    QHTaskCardStyle::paintSymbol(painter, look.dotSymbol, QRectF(dot.center().x() - 4, dot.center().y() - 4, 8, 8), look.dotColor);
+    QHTaskCardStyle::paintSymbol(
+        painter, look.dotSymbol, QRectF(dot.center().x() - 4, dot.center().y() - 4, 8, 8), look.dotColor);
     QFont font = QGuiApplication::font();
     font.setPixelSize(10);
     painter.setFont(font);

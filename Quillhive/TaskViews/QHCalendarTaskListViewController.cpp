@@ -110,8 +110,8 @@ public:
         painter->setFont(words);
         painter->setPen(card.statusRaw < 2 ? theme.bodyText() : theme.lightText());
         const QRectF wordsRect(x, rect.top(), std::max<qreal>(0, dueLeft - 10 - x), rect.height());
-        painter->drawText(wordsRect, Qt::AlignVCenter,
-            QFontMetricsF(words).elidedText(card.text, Qt::ElideRight, wordsRect.width()));
+        painter->drawText(
+            wordsRect, Qt::AlignVCenter, QFontMetricsF(words).elidedText(card.text, Qt::ElideRight, wordsRect.width()));
         painter->restore();
     }
 
@@ -213,13 +213,19 @@ void QHCalendarTaskListViewController::fillMenu(QMenu *menu, int clickedRow)
     menu->addSeparator();
     const TaskCard card = targets.first();
     if (card.dateDue) {
-        menu->addAction(new QHClosureMenuItem(QStringLiteral("Reveal in Calendar"), [this, card] {
-            if (onReveal)
-                onReveal(card);
-        }, menu));
+        menu->addAction(new QHClosureMenuItem(
+            QStringLiteral("Reveal in Calendar"),
+            [this, card] {
+                if (onReveal)
+                    onReveal(card);
+            },
+            menu));
     }
-    menu->addAction(new QHClosureMenuItem(QStringLiteral("Open Note"), [this, card] {
-        if (onOpen)
-            onOpen(card);
-    }, menu));
+    menu->addAction(new QHClosureMenuItem(
+        QStringLiteral("Open Note"),
+        [this, card] {
+            if (onOpen)
+                onOpen(card);
+        },
+        menu));
 }

@@ -51,7 +51,8 @@ public:
     {
         if (!m_weeks)
             return {};
-        const QRect local = m_item.index >= 0 ? m_weeks->chipRect(m_item.day, m_item.index) : m_weeks->moreRect(m_item.day);
+        const QRect local
+            = m_item.index >= 0 ? m_weeks->chipRect(m_item.day, m_item.index) : m_weeks->moreRect(m_item.day);
         return QRect(m_weeks->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return m_item.index >= 0 ? QAccessible::ListItem : QAccessible::Button; }
@@ -110,7 +111,8 @@ private:
             bool same = true;
             for (int i = 0; i < items.size() && same; ++i) {
                 const QAccessibleInterface *row = QAccessible::accessibleInterface(m_rows[i]);
-                same = row && row->text(QAccessible::Name) == items[i].name && row->state().selected == items[i].selected;
+                same = row && row->text(QAccessible::Name) == items[i].name
+                    && row->state().selected == items[i].selected;
             }
             if (same)
                 return;
@@ -163,8 +165,8 @@ QRect QHCalendarWeeksDocument::cellRect(QDate day) const
 QRect QHCalendarWeeksDocument::chipRect(QDate day, int index) const
 {
     const QRect cell = cellRect(day);
-    return QRect(cell.left() + 2, cell.top() + Model::chipTop + index * Model::chipPitch, cell.width() - 4,
-        Model::chipHeight);
+    return QRect(
+        cell.left() + 2, cell.top() + Model::chipTop + index * Model::chipPitch, cell.width() - 4, Model::chipHeight);
 }
 
 QRect QHCalendarWeeksDocument::moreRect(QDate day) const
@@ -302,9 +304,10 @@ void QHCalendarWeeksDocument::paintCell(QPainter &painter, QDate day, const QRec
     else if (day.dayOfWeek() >= Qt::Saturday)
         number = theme.lightText();
     painter.setPen(number);
-    const QString label
-        = monthStart ? Model::monthShort(day) + QLatin1Char(' ') + QString::number(day.day()) : QString::number(day.day());
-    painter.drawText(QRect(rect.left() + 5, rect.top() + 3, rect.width() - 10, 14), Qt::AlignLeft | Qt::AlignTop, label);
+    const QString label = monthStart ? Model::monthShort(day) + QLatin1Char(' ') + QString::number(day.day())
+                                     : QString::number(day.day());
+    painter.drawText(
+        QRect(rect.left() + 5, rect.top() + 3, rect.width() - 10, 14), Qt::AlignLeft | Qt::AlignTop, label);
 
     const QList<TaskCard> &shown = cards(day);
     const Model::Slots fit = Model::chipSlots(rect.height(), int(shown.size()));

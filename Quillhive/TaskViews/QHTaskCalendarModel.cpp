@@ -179,7 +179,8 @@ Plan plan(const QList<TaskCard> &cards, const Change &asked, const QHCalendar &c
         case Field::scheduled:
             // Tested before the comparison: a card already planned after its due day is refused too.
             if (change.date && card.dateDue && *change.date > calendar.startOfDay(*card.dateDue)) {
-                made.refused.append({ card, QHTaskScheduling::message(QHTaskScheduling::Refusal::afterDue(*card.dateDue)) });
+                made.refused.append(
+                    { card, QHTaskScheduling::message(QHTaskScheduling::Refusal::afterDue(*card.dateDue)) });
                 continue;
             }
             differs = !sameDay(card.dateScheduled, change.date, calendar);
@@ -232,7 +233,8 @@ QList<TaskCard> listOrder(const QList<TaskCard> &cards, const QDateTime &now, co
         else
             undated.append(card);
     }
-    std::stable_sort(overdue.begin(), overdue.end(), [](const TaskCard &a, const TaskCard &b) { return *a.dateDue < *b.dateDue; });
+    std::stable_sort(
+        overdue.begin(), overdue.end(), [](const TaskCard &a, const TaskCard &b) { return *a.dateDue < *b.dateDue; });
     std::stable_sort(dated.begin(), dated.end(), [](const TaskCard &a, const TaskCard &b) {
         if (*a.dateDue != *b.dateDue)
             return *a.dateDue < *b.dateDue;
@@ -253,7 +255,8 @@ DueCaption dueCaption(const TaskCard &card, const QDateTime &now, const QHCalend
         return { QStringLiteral("overdue %1d").arg(days), Tone::red, false, true };
     }
     const Tone tone = QHTaskCardText::dueTone(calendar.startOfDay(due), now, calendar);
-    const QString text = due == calendar.day(now) ? QStringLiteral("today") : formatDay(due, QStringLiteral("d MMM yy"));
+    const QString text
+        = due == calendar.day(now) ? QStringLiteral("today") : formatDay(due, QStringLiteral("d MMM yy"));
     return { text, tone, false, false };
 }
 

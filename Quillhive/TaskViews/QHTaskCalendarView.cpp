@@ -502,7 +502,8 @@ void QHTaskCalendarView::scrollToWeekContaining(QDate day, bool animated)
     animation->setEndValue(target);
     animation->setDuration(scrollMilliseconds);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+        [bar](const QVariant &value) { bar->setValue(value.toInt()); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -576,7 +577,8 @@ void QHTaskCalendarView::setDue(const QList<TaskCard> &cards, const std::optiona
 
 void QHTaskCalendarView::setScheduled(const QList<TaskCard> &cards, const std::optional<QDateTime> &scheduled)
 {
-    change(cards, { Model::Field::scheduled, 0, scheduled ? std::optional(m_cal.startOfDay(*scheduled)) : std::nullopt });
+    change(
+        cards, { Model::Field::scheduled, 0, scheduled ? std::optional(m_cal.startOfDay(*scheduled)) : std::nullopt });
 }
 
 void QHTaskCalendarView::setPriority(const QList<TaskCard> &cards, int priority)
@@ -643,16 +645,22 @@ void QHTaskCalendarView::fillChipMenu(QMenu *menu, const TaskCard &card, const Q
             self->setStatus(cards, value);
     });
     menu->addSeparator();
-    auto *edit = new QHClosureMenuItem(QStringLiteral("Edit Task\u2026"), [self, card, anchor] {
-        if (self)
-            self->showEditor(card, anchor);
-    }, menu);
+    auto *edit = new QHClosureMenuItem(
+        QStringLiteral("Edit Task\u2026"),
+        [self, card, anchor] {
+            if (self)
+                self->showEditor(card, anchor);
+        },
+        menu);
     edit->setEnabled(QHTaskWindows::canShowTaskEditor());
     menu->addAction(edit);
-    menu->addAction(new QHClosureMenuItem(QStringLiteral("Open Note at Task"), [self, card] {
-        if (self && self->m_onTaskClick)
-            self->m_onTaskClick(card);
-    }, menu));
+    menu->addAction(new QHClosureMenuItem(
+        QStringLiteral("Open Note at Task"),
+        [self, card] {
+            if (self && self->m_onTaskClick)
+                self->m_onTaskClick(card);
+        },
+        menu));
 }
 
 void QHTaskCalendarView::showChipMenu(const TaskCard &card, const QRect &anchor, const QPoint &globalPosition)

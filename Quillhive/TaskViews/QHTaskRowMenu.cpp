@@ -22,8 +22,8 @@ QHClosureMenuItem *add(QMenu *menu, const QString &title, std::function<void()> 
     return item;
 }
 
-void addChecked(QMenu *menu, const QString &title, std::optional<qint64> current, const Entry (&entries)[4], bool withIcons,
-    const std::function<void(int)> &set)
+void addChecked(QMenu *menu, const QString &title, std::optional<qint64> current, const Entry (&entries)[4],
+    bool withIcons, const std::function<void(int)> &set)
 {
     QMenu *choices = menu->addMenu(title);
     for (const Entry &entry : entries) {
@@ -51,7 +51,8 @@ void addDates(QMenu *menu, const QString &title, const QString &clearTitle, bool
         add(dates, clearTitle, [set] { set(std::nullopt); });
 }
 
-void addPriorities(QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set)
+void addPriorities(
+    QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set)
 {
     addChecked(menu, title, current, priorities, true, set);
 }

@@ -34,7 +34,8 @@ void menu(QMenu *menu, const QHTaskListItem &item, bool showsDeleteKey, const Ac
 // value, none ticked for none.
 void addDates(QMenu *menu, const QString &title, const QString &clearTitle, bool hasDate,
     const std::function<void(const std::optional<QDateTime> &)> &set);
-void addPriorities(QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set);
+void addPriorities(
+    QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set);
 void addStatuses(QMenu *menu, const QString &title, std::optional<qint64> current, const std::function<void(int)> &set);
 
 // The start of today plus the days, in the current calendar, worked out when asked; the current

@@ -83,7 +83,8 @@ TEST_F(TaskBoardCalendarPane, ItOpensAtTheRememberedWidthWithinItsLimits)
     QHTaskBoardViewController &narrow = show(1400);
     narrow.openCalendarPane(false);
     EXPECT_EQ(narrow.splitView()->sizes().value(0), QHTaskBoardViewController::minBoardWidth);
-    EXPECT_EQ(paneWidth(), narrow.splitView()->width() - QHTaskBoardViewController::minBoardWidth - narrow.splitView()->handleWidth());
+    EXPECT_EQ(paneWidth(),
+        narrow.splitView()->width() - QHTaskBoardViewController::minBoardWidth - narrow.splitView()->handleWidth());
 }
 
 TEST_F(TaskBoardCalendarPane, TheButtonOpensAndClosesItKeepingOnlyAWidthWorthKeeping)

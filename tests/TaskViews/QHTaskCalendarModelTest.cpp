@@ -75,7 +75,8 @@ TEST(TaskCalendarDays, ACardStandsOnItsDueDayAndAnOpenOneAgainOnItsPlannedDay)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Model::Buckets buckets = Model::dayBuckets({ card(QStringLiteral("t"), c.status, c.due, c.scheduled) }, berlin);
+        const Model::Buckets buckets
+            = Model::dayBuckets({ card(QStringLiteral("t"), c.status, c.due, c.scheduled) }, berlin);
         EXPECT_EQ(shown(buckets, monday), c.onMonday);
         EXPECT_EQ(shown(buckets, wednesday), c.onWednesday);
         qsizetype total = 0;
@@ -87,8 +88,9 @@ TEST(TaskCalendarDays, ACardStandsOnItsDueDayAndAnOpenOneAgainOnItsPlannedDay)
 
 TEST(TaskCalendarDays, ADaysCardsComeByPriorityThenWordsThenTheirOrder)
 {
-    const QList<TaskCard> cards { card(QStringLiteral("b"), 0, monday, {}, 1), card(QStringLiteral("c"), 0, monday, {}, 3),
-        card(QStringLiteral("a"), 0, monday, {}, 3), card(QStringLiteral("a"), 1, monday, {}, 3) };
+    const QList<TaskCard> cards { card(QStringLiteral("b"), 0, monday, {}, 1),
+        card(QStringLiteral("c"), 0, monday, {}, 3), card(QStringLiteral("a"), 0, monday, {}, 3),
+        card(QStringLiteral("a"), 1, monday, {}, 3) };
     const QList<TaskCard> day = Model::dayBuckets(cards, berlin).value(monday);
     ASSERT_EQ(day.size(), 4);
     EXPECT_EQ(shown(Model::dayBuckets(cards, berlin), monday), (QStringList { "a", "a", "c", "b" }));
@@ -152,7 +154,8 @@ TEST(TaskCalendarChanges, OnlyCardsWhoseValueDiffersChangeAndALaterPlannedDayTha
         QDate day;
         bool refused;
     };
-    for (const Case &each : { Case { monday.addDays(1), true }, Case { monday, false }, Case { monday.addDays(-1), false } }) {
+    for (const Case &each :
+        { Case { monday.addDays(1), true }, Case { monday, false }, Case { monday.addDays(-1), false } }) {
         SCOPED_TRACE(each.day.toString(Qt::ISODate).toStdString());
         plan = Model::plan({ a, c }, { Model::Field::scheduled, 0, at(each.day, 15) }, berlin);
         ASSERT_EQ(plan.refused.size(), each.refused ? 1 : 0);
@@ -160,7 +163,8 @@ TEST(TaskCalendarChanges, OnlyCardsWhoseValueDiffersChangeAndALaterPlannedDayTha
         EXPECT_EQ(plan.changed.last().dateScheduled, berlin.startOfDay(each.day)) << "the start of the day";
         if (each.refused) {
             EXPECT_EQ(plan.refused.first().card, a);
-            EXPECT_TRUE(plan.refused.first().reason.startsWith(QStringLiteral("Due "))) << plan.refused.first().reason.toStdString();
+            EXPECT_TRUE(plan.refused.first().reason.startsWith(QStringLiteral("Due ")))
+                << plan.refused.first().reason.toStdString();
             EXPECT_TRUE(plan.refused.first().reason.endsWith(QStringLiteral(". Move the due date first.")));
         }
     }

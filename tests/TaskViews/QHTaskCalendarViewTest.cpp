@@ -94,7 +94,9 @@ protected:
     {
         view = std::make_unique<QHTaskCalendarView>(
             cards, [this](const TaskCard &card) { opened.append(card.text); },
-            [this](const QList<QUuid> &ids, const QDateTime &day) { boardDrops.append({ ids, day }); },
+            [this](const QList<QUuid> &ids, const QDateTime &day) {
+                boardDrops.append({ ids, day });
+            },
             [this](const QUuid &id) { return eligible.contains(id); });
         view->resize(size);
         view->show();
@@ -167,8 +169,7 @@ TEST_F(TaskCalendar, TheFirstAssignmentBuildsAllAndLaterOnesRedrawOnlyTheDaysTha
 TEST_F(TaskCalendar, ClicksSelectChipsAndADoubleClickOpensTheCard)
 {
     const QDate day = today().addDays(1);
-    QHTaskCalendarView &calendar
-        = make({ card(QStringLiteral("a"), 0, day, 2), card(QStringLiteral("b"), 0, day, 1) });
+    QHTaskCalendarView &calendar = make({ card(QStringLiteral("a"), 0, day, 2), card(QStringLiteral("b"), 0, day, 1) });
     const QUuid a = calendar.tasks()[0].taskID;
     const QUuid b = calendar.tasks()[1].taskID;
     const QPoint first = chip(day, 0);
@@ -200,8 +201,8 @@ TEST_F(TaskCalendar, ClicksSelectChipsAndADoubleClickOpensTheCard)
 
     // A press that moves exactly 4 points is still a click.
     QTest::mousePress(&weeks(), Qt::LeftButton, {}, second);
-    QMouseEvent move(QEvent::MouseMove, second + QPoint(4, 0), weeks().mapToGlobal(second + QPoint(4, 0)),
-        Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, second + QPoint(4, 0), weeks().mapToGlobal(second + QPoint(4, 0)), Qt::NoButton,
+        Qt::LeftButton, {});
     QApplication::sendEvent(&weeks(), &move);
     QTest::mouseRelease(&weeks(), Qt::LeftButton, {}, second + QPoint(4, 0));
     EXPECT_EQ(calendar.selectedTaskIDs(), QSet<QUuid>({ b }));
@@ -221,8 +222,9 @@ TEST_F(TaskCalendar, TheChipMenuActsOnTheSelectionAndHoldsRebuildsBackUntilItClo
 
     QMenu menu;
     calendar.fillChipMenu(&menu, calendar.tasks()[2], {});
-    EXPECT_EQ(titles(menu), (QStringList { "Schedule (3 tasks)", "Due Date (3 tasks)", "Priority (3 tasks)",
-                                "Status (3 tasks)", "---", "Edit Task\u2026", "Open Note at Task" }));
+    EXPECT_EQ(titles(menu),
+        (QStringList { "Schedule (3 tasks)", "Due Date (3 tasks)", "Priority (3 tasks)", "Status (3 tasks)", "---",
+            "Edit Task\u2026", "Open Note at Task" }));
     QMenu single;
     calendar.fillChipMenu(&single, calendar.tasks()[3], {});
     EXPECT_EQ(titles(single).first(), QStringLiteral("Schedule")) << "an unselected chip is acted on alone";
@@ -255,8 +257,8 @@ TEST_F(TaskCalendar, TheChipMenuActsOnTheSelectionAndHoldsRebuildsBackUntilItClo
 
 TEST_F(TaskCalendar, APlannedDayAfterTheDueDayIsRefusedWithOneReportAndAnAllowedOneIsWritten)
 {
-    QHIndexedNote note(QStringLiteral("Bills"),
-        QStringLiteral("# Bills\n- [ ] Pay rent due:2025-03-10\n- [ ] File taxes\n"));
+    QHIndexedNote note(
+        QStringLiteral("Bills"), QStringLiteral("# Bills\n- [ ] Pay rent due:2025-03-10\n- [ ] File taxes\n"));
     const TaskCard rent = TaskCard::fromItem(note.item(QStringLiteral("Pay rent")));
     const TaskCard taxes = TaskCard::fromItem(note.item(QStringLiteral("File taxes")));
     QHTaskCalendarView &calendar = make({ rent, taxes });
@@ -267,7 +269,8 @@ TEST_F(TaskCalendar, APlannedDayAfterTheDueDayIsRefusedWithOneReportAndAnAllowed
     settle();
     EXPECT_EQ(note.file(), before);
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Couldn't change \u201CBills\u201D: Due "))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Couldn't change \u201CBills\u201D: Due ")))
+        << reports[0].toStdString();
     EXPECT_TRUE(reports[0].endsWith(QStringLiteral(". Move the due date first.")));
     EXPECT_EQ(reportWindows[0], calendar.window());
     EXPECT_FALSE(calendar.tasks()[0].dateScheduled) << "the refused card does not move";
@@ -284,7 +287,8 @@ TEST_F(TaskCalendar, APlannedDayAfterTheDueDayIsRefusedWithOneReportAndAnAllowed
     for (const QDate day : { QDate(2025, 3, 10), QDate(2025, 3, 9) }) {
         calendar.setScheduled({ rent }, cal.startOfDay(day));
         settle();
-        EXPECT_TRUE(note.file().contains(QStringLiteral("Pay rent due:2025-03-10 scheduled:") + day.toString(Qt::ISODate)))
+        EXPECT_TRUE(
+            note.file().contains(QStringLiteral("Pay rent due:2025-03-10 scheduled:") + day.toString(Qt::ISODate)))
             << note.file().toStdString();
     }
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
@@ -314,7 +318,9 @@ TEST_F(TaskCalendar, CardsOfANoteStillDownloadingMoveAtOnceAndBackWithOneLineFor
     EXPECT_TRUE(calendar.shownDays().value(day).isEmpty()) << "put back";
     EXPECT_FALSE(calendar.tasks()[0].dateDue);
     EXPECT_EQ(note.file(), before);
-    EXPECT_EQ(reports, QStringList { QStringLiteral("Couldn't change \u201CErrands\u201D: ") + QHNoteWriteReport::notDownloadedReason });
+    EXPECT_EQ(reports,
+        QStringList {
+            QStringLiteral("Couldn't change \u201CErrands\u201D: ") + QHNoteWriteReport::notDownloadedReason });
 
     // The calendar closes before the write ends: the report still comes, on no window.
     reports.clear();
@@ -402,7 +408,8 @@ TEST_F(TaskCalendar, AStatusButtonCountsItsCardsAndListsThemInAPopoverSizedToThe
         EXPECT_EQ(popover->contentSize(), c.size);
         auto *list = popover->findChild<QHCalendarTaskListViewController *>();
         ASSERT_TRUE(list);
-        EXPECT_TRUE(list->cards().first().text.startsWith(c.size.height() == 440 ? QStringLiteral("open") : QStringLiteral("done")));
+        EXPECT_TRUE(list->cards().first().text.startsWith(
+            c.size.height() == 440 ? QStringLiteral("open") : QStringLiteral("done")));
         grab(*popover, QStringLiteral("calendar-status-%1.png").arg(c.size.height()));
     }
     // The list's menu acts through the calendar and closes the popover first.
@@ -410,8 +417,9 @@ TEST_F(TaskCalendar, AStatusButtonCountsItsCardsAndListsThemInAPopoverSizedToThe
     auto *list = popover->findChild<QHCalendarTaskListViewController *>();
     QMenu menu;
     list->fillMenu(&menu, 0);
-    EXPECT_EQ(titles(menu), (QStringList { "Due Today", "Due Tomorrow", "Due in a Week", "Clear Due Date", "---", "Reopen",
-                                "Mark Done", "Cancel Task", "---", "Reveal in Calendar", "Open Note" }));
+    EXPECT_EQ(titles(menu),
+        (QStringList { "Due Today", "Due Tomorrow", "Due in a Week", "Clear Due Date", "---", "Reopen", "Mark Done",
+            "Cancel Task", "---", "Reveal in Calendar", "Open Note" }));
     menu.actions().last()->trigger();
     QHEventWait::wait(30);
     EXPECT_FALSE(popover->isVisible());
