@@ -17,16 +17,21 @@
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowController.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowRegistration.h"
+#include "Quillhive/GraphView/QHGraphInspectorTab.h"
+#include "Quillhive/GraphView/QHGraphViewController.h"
+#include "Quillhive/GraphView/QHVaultGraphWindowController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHBuildInfo.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
+#include "Quillhive/Launch/QHMainWindowAccess.h"
 #include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHMainWindowImport.h"
+#include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHTaskListsView.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
@@ -171,6 +176,25 @@ void registerApplicationServices()
     QHEditorOnlyWindowRegistration::registerOpener();
     // The task lists' button and View ▸ Task Board open the board's window.
     QHTaskWindows::setShowTaskBoard([] { QHTaskBoardWindowController::show(); });
+    // The inspector's Note Graph tab; a note clicked in a graph opens in the first main window.
+    QHGraphInspectorTab::registerWithInspector();
+    QHGraphViewController::setNoteOpening({
+        [] {
+            const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
+            if (access) {
+                for (QWidget *window : access->mainWindows()) {
+                    if (access->splitView(window))
+                        return window;
+                }
+            }
+            return static_cast<QWidget *>(nullptr);
+        },
+        [](QWidget *window, const QUuid &noteID) {
+            const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
+            if (auto *root = access ? qobject_cast<QHRootSplitViewController *>(access->splitView(window)) : nullptr)
+                root->openNoteWithID(noteID, false, NotePresentation::restoreLastPosition());
+        },
+    });
 }
 
 // The menu commands of the launch's own services, answered by the application's commands.
@@ -203,6 +227,7 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
             { QStringLiteral("showTaskBoard:"),
                 { [](QAction *) { QHTaskWindows::showTaskBoard(); },
                     [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },
+            { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
             { QStringLiteral("openCollectionAction:"),
                 { [&delegate](QAction *) {
                      QTimer::singleShot(0, &delegate, [&delegate] { delegate.openCollectionAction(); });
