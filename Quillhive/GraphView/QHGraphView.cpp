@@ -3,13 +3,13 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUnicode.h"
+#include "Quillhive/GraphView/QHLinkStroke.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QResizeEvent>
 
@@ -454,28 +454,30 @@ void QHGraphView::paintGraph(QPainter &painter)
 
 void QHGraphView::drawEdges(QPainter &painter, const std::vector<char> &visible)
 {
-    QPainterPath path;
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
+    if (m_linkLayer.size() != deviceSize)
+        m_linkLayer = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    const double alpha = m_scale > 1 ? 0.4 : m_scale > 0.5 ? 0.3 : 0.2;
+    const double width = (m_scale > 1 ? 1.0 : 0.5) * ratio;
+    QList<QLineF> lines;
+    lines.reserve(m_edgeIndices.size());
     const qsizetype count = m_positions.size();
     for (const auto &[source, target] : std::as_const(m_edgeIndices)) {
         if (source >= count || target >= count || (!visible[size_t(source)] && !visible[size_t(target)]))
             continue;
-        path.moveTo(viewPoint(m_positions[source]));
-        path.lineTo(viewPoint(m_positions[target]));
+        lines.append(QLineF(viewPoint(m_positions[source]) * ratio, viewPoint(m_positions[target]) * ratio));
     }
-    if (path.isEmpty())
+    if (lines.isEmpty())
         return;
-    const double alpha = m_scale > 1 ? 0.4 : m_scale > 0.5 ? 0.3 : 0.2;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withAlpha(m_cachedLightText, alpha), m_scale > 1 ? 1.0 : 0.5));
-    painter.drawPath(path);
-    painter.restore();
+    m_linkLayer.fill(Qt::transparent);
+    QHLinkStroke::drawLines(m_linkLayer, withAlpha(m_cachedLightText, alpha), width, lines);
+    m_linkLayer.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(0, 0), m_linkLayer);
 }
 
-const QImage &QHGraphView::disc(QRgb color, double radius)
+const QImage &QHGraphView::disc(QRgb color, double radius, qreal ratio)
 {
-    const qreal ratio = devicePixelRatioF();
     const quint32 quarters = quint32(std::lround(radius * ratio * 4));
     const quint64 key = (quint64(color) << 32) | quarters;
     auto found = m_discs.find(key);
@@ -524,7 +526,7 @@ void QHGraphView::drawNodes(QPainter &painter, const QList<qsizetype> &visible)
         if (dimmed)
             fill = withAlpha(fill, 0.15);
         // Discs are drawn once per colour and radius and blitted at whole device pixels.
-        const QImage &image = disc(fill.rgba(), radius);
+        const QImage &image = disc(fill.rgba(), radius, ratio);
         const QPointF centre = viewPoint(m_positions[i]);
         const double half = image.width() / 2.0;
         painter.drawImage(

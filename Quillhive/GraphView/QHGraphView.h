@@ -154,7 +154,7 @@ private:
     void drawNodes(QPainter &painter, const QList<qsizetype> &visible);
     void drawLabels(QPainter &painter, const std::vector<char> &visible);
     const LabelText &labelText(qsizetype index);
-    const QImage &disc(QRgb color, double radius);
+    const QImage &disc(QRgb color, double radius, qreal ratio);
     double nodeRadius(const GraphNode &node) const;
     QHGraphView::FitAnimation fitTarget() const;
 
@@ -194,6 +194,8 @@ private:
     QColor m_cachedLightText;
     QColor m_cachedAccentText;
     QList<QColor> m_cachedClusterColors;
+    // The links of one painting, drawn on a layer of the view's size and then laid over it at once.
+    QImage m_linkLayer;
     // Pre-drawn antialiased discs by colour and radius in quarter device pixels.
     QHash<quint64, QImage> m_discs;
 };

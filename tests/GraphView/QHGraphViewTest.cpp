@@ -2,6 +2,7 @@
 // painting draws, and what the pointer does through QtTest's mouse events.
 
 #include "Quillhive/GraphView/QHGraphView.h"
+#include "Quillhive/GraphView/QHLinkStroke.h"
 #include "Quillhive/Themes/QHTheme.h"
 
 #include <QLabel>
@@ -414,4 +415,37 @@ TEST_F(GraphViewTest, HoverWaitsBeforeTheTooltipAndLeavingHidesIt)
     QApplication::sendEvent(&view, &leave);
     EXPECT_FALSE(view.hoveredNodeIndex());
     EXPECT_FALSE(view.tooltipLabel()->isVisible());
+}
+
+// Links are drawn straight into a layer: every column a line crosses gets its whole coverage
+// (width times alpha), split between the two rows nearest the line, and nothing outside the
+// band of rows a thread was given.
+TEST(GraphViewLinkStroke, ColumnsCarryTheLinesCoverageAndBandsStayApart)
+{
+    const struct {
+        QPointF from, to;
+        double width;
+    } cases[] = {
+        { { 10.5, 20.5 }, { 90.5, 20.5 }, 1.0 },
+        { { 10.5, 20.5 }, { 90.5, 60.0 }, 1.0 },
+        { { 10.5, 80.0 }, { 90.5, 20.25 }, 0.5 },
+        // Far outside on both sides: clipped, not walked pixel by pixel.
+        { { -1e7, 50.5 }, { 1e7, 50.5 }, 1.0 },
+    };
+    for (const auto &c : cases) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QHLinkStroke(image, Qt::white, c.width).line(c.from, c.to);
+        for (int x = 20; x < 80; ++x) {
+            int alpha = 0;
+            for (int y = 0; y < 100; ++y)
+                alpha += qAlpha(image.pixel(x, y));
+            EXPECT_NEAR(alpha, 255 * c.width, 4) << x;
+        }
+    }
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QHLinkStroke(image, Qt::white, 1, 0, 50).line({ 50.5, 0 }, { 50.5, 100 });
+    EXPECT_EQ(qAlpha(image.pixel(50, 49)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(50, 50)), 0);
 }
