@@ -72,14 +72,17 @@ QHGraphViewController::~QHGraphViewController()
 QHGraphSnapshot QHGraphViewController::buildFromIndex(const std::shared_ptr<QHModelStore> &store, GraphScope scope,
     const std::optional<QString> &tag, const std::optional<QUuid> &noteID)
 {
-    if (!store)
+    if (!store || (scope == GraphScope::local && !noteID))
         return QHGraphSnapshot::empty;
-    QHModelContext context(store);
-    if (scope == GraphScope::global)
-        return QHGraphBuilder::global(context, tag, noteID, globalCap);
-    if (!noteID)
+    try {
+        QHModelContext context(store);
+        if (scope == GraphScope::global)
+            return QHGraphBuilder::global(context, tag, noteID, globalCap);
+        return QHGraphBuilder::local(context, *noteID);
+    } catch (const QHModelError &) {
+        // A store that cannot be opened shows as an empty graph, as one that cannot be read does.
         return QHGraphSnapshot::empty;
-    return QHGraphBuilder::local(context, *noteID);
+    }
 }
 
 // ---- Scope and note ----
