@@ -1,5 +1,6 @@
 #include "QHMultiSelectValue.h"
 
+#include "QHCore/Properties/QHPropertySchemaSource.h"
 #include "QHCore/Properties/QHPropertyValueText.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -166,4 +167,13 @@ bool QHMultiSelectValue::contains(const QString &text, const QString &item)
             return true;
     }
     return false;
+}
+
+QSet<QString> QHMultiSelectValue::multiSelectPropertyNames()
+{
+    QSet<QString> names;
+    for (const QHPropertyDefinition &definition : QHPropertySchemaSource::registered()->loadAll())
+        if (definition.type == QHPropertyType::multiSelect)
+            names.insert(definition.name.toLower());
+    return names;
 }

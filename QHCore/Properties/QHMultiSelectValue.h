@@ -2,6 +2,7 @@
 // A multi-select property value: several items in one front-matter line, separated by commas or
 // written as a bracketed flow list of items that may be quoted.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,4 +28,6 @@ public:
     static QString displayString(const QString &text);
     // Whether an item equals the given one, ignoring letter case and surrounding spaces.
     static bool contains(const QString &text, const QString &item);
+    // The lower-cased names of the schema's multi-select properties.
+    static QSet<QString> multiSelectPropertyNames();
 };

@@ -30,5 +30,7 @@ QString rawValue(QHPropertyType type);
 // Exact and case-sensitive: "Text" names no kind.
 std::optional<QHPropertyType> fromRawValue(const QString &text);
 QString displayName(QHPropertyType type);
+// The name of the symbol image shown beside a property of the kind.
+QString blockSymbol(QHPropertyType type);
 
 } // namespace QHPropertyTypes
