@@ -16,6 +16,8 @@ public:
     virtual ~QHPropertySchemaSource() = default;
     // The built-in definitions, then the collection's own in the order they were made.
     virtual QList<QHPropertyDefinition> loadAll() = 0;
+    // Forgets what was loaded, so that the next loadAll() reads the schema file again.
+    virtual void invalidateCache() { }
 
     // The registered source; one that knows only the built-ins when none is registered.
     static std::shared_ptr<QHPropertySchemaSource> registered();

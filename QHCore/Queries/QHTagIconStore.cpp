@@ -4,6 +4,7 @@
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/Sync/QHHiddenDirReconciler.h"
+#include "QHPlatform/QHJsonText.h"
 #include "QHPlatform/QHNotificationCenter.h"
 
 #include <QDir>
@@ -50,7 +51,6 @@ QString QHTagIconStore::fileURL()
 
 QByteArray QHTagIconStore::encode(const QHash<QString, QHTagIconEntry> &icons)
 {
-    // A JSON object keeps its members sorted by key, so the indented form is in key order.
     QJsonObject root;
     for (auto it = icons.cbegin(); it != icons.cend(); ++it) {
         QJsonObject entry;
@@ -60,8 +60,7 @@ QByteArray QHTagIconStore::encode(const QHash<QString, QHTagIconEntry> &icons)
             entry.insert(tintKey, *it->tintColorName);
         root.insert(it.key(), entry);
     }
-    // Solidus escaped as the collection's other writers of this file do; "/" occurs only in strings.
-    return QJsonDocument(root).toJson(QJsonDocument::Indented).replace("/", "\\/");
+    return QHJsonText::pretty(root);
 }
 
 std::optional<QHash<QString, QHTagIconEntry>> QHTagIconStore::decode(const QByteArray &bytes)

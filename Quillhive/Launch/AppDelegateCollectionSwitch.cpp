@@ -14,6 +14,7 @@
 #include "QHCore/NoteFiles/QHBacklinkManager.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
 #include "QHCore/Properties/QHProjectTerms.h"
+#include "QHCore/Properties/QHPropertySchemaSource.h"
 #include "QHCore/Properties/QHTagIconSource.h"
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Sync/QHConflictManager.h"
@@ -74,6 +75,7 @@ void dropOldCollectionCaches()
     if (const std::shared_ptr<QHProjectRegistry> projects = QHProjectRegistry::registered())
         projects->invalidateCache();
     QHProjectTerms::shared().invalidateCache();
+    QHPropertySchemaSource::registered()->invalidateCache();
     QHConflictManager::shared().clearAll();
     clearBacklinkCache();
 }

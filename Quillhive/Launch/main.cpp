@@ -1,5 +1,6 @@
 // Quillhive: notes kept as plain Markdown files.
 
+#include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHCore/Queries/QHTaskProjectRegistry.h"
 #include "QHCore/Search/QHSpotlightIndexer.h"
@@ -166,6 +167,8 @@ void registerApplicationServices()
     QHProjectRegistry::setRegistered(std::make_shared<QHTaskProjectRegistry>());
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
+    // The multi-select names and every property view read the collection's schema file.
+    QHPropertySchemaSource::setRegistered(QHPropertySchemaStore::sharedPointer());
     // A conflict a note's document finds opens in the diff viewer beside its window.
     QHDocumentServices::shared().showConflict
         = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {
