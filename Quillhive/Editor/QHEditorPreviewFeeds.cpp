@@ -1,11 +1,17 @@
 #include "Quillhive/Editor/QHEditorPreviewFeeds.h"
 
 #include "QHCore/DocumentModel/QHDocumentCore.h"
+#include "QHCore/Properties/QHPropertySchemaSource.h"
+#include "QHCore/PropertyStores/QHPropertiesBlockHTML.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(qhPreviewLog, "com.quillhive.Preview")
 
 QHEditorPreviewFeeds::TaskFileSurgeon &QHEditorPreviewFeeds::taskFileSurgeon()
 {
@@ -38,8 +44,15 @@ std::optional<QHPreviewLiveText> QHEditorPreviewFeeds::liveTextForPreview(bool i
 
 QString QHEditorPreviewFeeds::previewPropertiesHTML() const
 {
-    // Pages carry no properties block yet.
-    return {};
+    const QHDocument *document = m_editor ? m_editor->currentDocument() : nullptr;
+    if (!document)
+        return {};
+    const QHPropertiesBlockModel model = QHPropertiesBlockModel::fromFrontMatter(
+        QHPropertySchemaSource::registered()->loadAll(), document->userProperties, document->preservedProperties, true);
+    const QString html = QHPropertiesBlockHTML::html(model, QLocale::system());
+    if (!html.isEmpty())
+        qCDebug(qhPreviewLog, "preview properties: %d rows", int(model.rows().size()));
+    return html;
 }
 
 std::optional<int> QHEditorPreviewFeeds::status(const ParagraphType &type)

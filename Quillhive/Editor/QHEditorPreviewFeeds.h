@@ -42,7 +42,7 @@ public:
 
     // None without a document model or when the editor's text is not available now.
     std::optional<QHPreviewLiveText> liveTextForPreview(bool includingDisplayRows) const;
-    // The note's properties block for the top of the page; empty while pages carry none.
+    // The note's properties as a read-only table for the top of the page; empty when it has none.
     QString previewPropertiesHTML() const;
     // Cycles the task to its next status; refresh rebuilds the asking preview once the change is
     // in the editor's rows (or after the catch-up gave up waiting).

@@ -6,6 +6,7 @@
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHCore/PropertyStores/QHPropertiesBlockHTML.h"
 #include "QHCore/Rendering/QHHighlightJS.h"
 #include "QHCore/Rendering/QHPageMessages.h"
 #include "QHCore/Rendering/QHPagePolicy.h"
@@ -647,6 +648,22 @@ const QString &QHPreviewPaneViewController::swipeScript()
     return script;
 }
 
+namespace {
+
+// The properties table's rules, after the same rules in plain colours: the web engine of Debian 12
+// knows no color-mix() and drops those declarations, which would leave no lines and no chip fills.
+QString propertiesTableCSS()
+{
+    static const QString sheet = QStringLiteral(
+        "table.qh-properties tr, table.qh-properties tr:nth-child(even) { border-bottom: 1px solid "
+        "rgba(127,127,127,0.18); }\n"
+        ".qh-property-chip { background: rgba(127,127,127,0.12); }\n")
+        + QHPropertiesBlockHTML::css;
+    return sheet;
+}
+
+} // namespace
+
 QString QHPreviewPaneViewController::pageHTML(const QString &title, const QString &markdown,
     const QList<QUuid> &taskIDs, const QList<Paragraph> &paragraphs,
     const std::optional<QHash<int, QUuid>> &taskIDsByLine, QHPreviewCSS::Variant variant, const QString &propertiesHTML)
@@ -698,7 +715,8 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
         + QStringLiteral("\">\n<head>\n<meta charset=\"utf-8\">\n") + QHPagePolicy::metaElement(policy)
         + QStringLiteral("\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>")
         + escapedTitle(title) + QStringLiteral("</title>\n<style>\n") + sheet + u'\n' + QHPreviewCSS::attachmentChipCSS
-        + u'\n' + (display ? QStringLiteral("\n") : QString()) + gap + QStringLiteral("\n</style>\n") + fonts + u'\n'
+        + u'\n' + (display ? propertiesTableCSS() + u'\n' : QString()) + gap + QStringLiteral("\n</style>\n") + fonts
+        + u'\n'
         + lineHeight + QStringLiteral("\n</head>\n<body class=\"")
         + (variant == Variant::pdf ? QStringLiteral("qh-pdf") : QStringLiteral("qh-display"))
         + (display && m_zenMode ? QStringLiteral(" qh-zen") : QString())

@@ -12,6 +12,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
+#include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -624,4 +625,78 @@ TEST(Preview, AHoistInThisNoteResetsTheWindowAndZenReachesIt)
     EXPECT_TRUE(pane->zenMode());
     docked.editor->toggleZenMode();
     EXPECT_FALSE(pane->zenMode());
+}
+
+TEST(Preview, ANotesPropertiesShowAsATableAboveItsText)
+{
+    DockedEditor docked;
+    QHPropertySchemaSource::setRegistered(QHPropertySchemaStore::sharedPointer());
+    QHPropertySchemaStore::shared().invalidateCache();
+    const QDateTime made(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC);
+    const QList<QHPropertyDefinition> schema {
+        { .id = QUuid::createUuid(), .name = "Stage", .type = QHPropertyType::singleSelect, .createdDate = made },
+        { .id = QUuid::createUuid(), .name = "Topics", .type = QHPropertyType::multiSelect, .createdDate = made },
+        { .id = QUuid::createUuid(), .name = "Cost", .type = QHPropertyType::number, .createdDate = made },
+        { .id = QUuid::createUuid(), .name = "Due", .type = QHPropertyType::date, .createdDate = made },
+        { .id = QUuid::createUuid(), .name = "Done", .type = QHPropertyType::checkbox, .createdDate = made },
+    };
+    docked.collection.write(QStringLiteral(".properties/schema.json"), QHPropertySchemaStore::encode(schema));
+    ASSERT_EQ(QHPropertySchemaStore::shared().loadAll().size(), 6);
+
+    const QUuid id = QUuid::createUuid();
+    docked.collection.write(QStringLiteral("Props.md"),
+        QHTestCollection::note(id, QStringLiteral("# Props\n\nBody text.\n"),
+            QStringLiteral("Stage: draft\nTopics: [home, work]\nCost: 12.5\nDue: 2024-03-05\nDone: true\n"
+                           "Mood: calm\n")));
+    docked.collection.addRow(id, QStringLiteral("Props.md"));
+    auto document = std::make_unique<QHDocument>();
+    document->initWithContentsOfURL(docked.collection.path(QStringLiteral("Props.md")), QHDocumentTypes::markdown);
+    docked.documents.push_back(std::move(document));
+    QHTest::LoggedLines logged;
+    QLoggingCategory::setFilterRules(QStringLiteral("com.quillhive.Preview.debug=true"));
+    docked.editor->attachDocument(docked.documents.back().get(), NotePresentation::top());
+    ASSERT_TRUE(QHEventWait::until([&] { return !docked.editor->documentModel()->presentationPending(); }, 10000));
+    docked.showPreview();
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_TRUE(docked.waitForScript("document.querySelector('table.qh-properties') !== null"));
+
+    EXPECT_EQ(docked.run("document.querySelectorAll('#qh-content table.qh-properties').length").toInt(), 1);
+    EXPECT_EQ(docked.run("document.querySelectorAll('table.qh-properties tr').length").toInt(), 6);
+    EXPECT_EQ(docked.run("document.querySelectorAll('table.qh-properties .qh-property-chip').length").toInt(), 3);
+    EXPECT_EQ(docked.run("document.querySelector('table.qh-properties').nextElementSibling.textContent.trim()")
+                  .toString(),
+        QStringLiteral("Props"));
+    EXPECT_GE(logged.countMentioning({ QStringLiteral("com.quillhive.Preview"), QStringLiteral("preview properties: 6 rows") }), 1);
+
+    // The chips are filled and the rows ruled, in colours this web engine can draw.
+    EXPECT_NE(docked.run("getComputedStyle(document.querySelector('.qh-property-chip')).backgroundColor").toString(),
+        QStringLiteral("rgba(0, 0, 0, 0)"));
+    EXPECT_NE(docked.run("getComputedStyle(document.querySelector('table.qh-properties tr')).borderBottomStyle")
+                  .toString(),
+        QStringLiteral("none"));
+    const QRect chip = [&] {
+        const QVariantList box = docked.run("var r = document.querySelector('.qh-property-chip').getBoundingClientRect();"
+                                            " [r.left, r.top, r.width, r.height]")
+                                     .toList();
+        return QRect(box.value(0).toInt(), box.value(1).toInt(), box.value(2).toInt(), box.value(3).toInt());
+    }();
+    ASSERT_GT(chip.width(), 4);
+    // A corner of the chip, inside its rounding and away from its text, is a light grey.
+    const QPoint inside(chip.left() + 3, chip.top() + chip.height() / 2);
+    const auto isChipFill = [](const QColor &colour) {
+        return colour.red() == colour.green() && colour.green() == colour.blue() && colour.red() >= 200
+            && colour.red() <= 250;
+    };
+    QImage shot;
+    EXPECT_TRUE(QHEventWait::until(
+        [&] {
+            shot = QWebEngineView::forPage(docked.pane()->page())->grab().toImage();
+            return inside.x() < shot.width() && isChipFill(shot.pixelColor(inside));
+        },
+        10000))
+        << "the grab shows " << qPrintable(shot.pixelColor(inside).name()) << " at " << inside.x() << ","
+        << inside.y();
+
+    QHPropertySchemaSource::setRegistered(nullptr);
+    QHPropertySchemaStore::shared().invalidateCache();
 }
