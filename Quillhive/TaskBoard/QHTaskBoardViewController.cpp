@@ -287,10 +287,8 @@ void QHTaskBoardViewController::build()
     m_splitView->addWidget(m_calendarPane);
     m_splitView->setStretchFactor(0, 1);
     m_splitView->setSizes({ 1, 0 });
-    auto *split = new QVBoxLayout(this);
-    split->setContentsMargins(0, 0, 0, 0);
-    split->addWidget(m_splitView);
-    auto *root = new QVBoxLayout(m_boardBody);
+    // The strip and the summary span the window; the calendar's pane sits beside the columns only.
+    auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 12, 0, 0);
     root->setSpacing(0);
     auto *stripRow = new QHBoxLayout;
@@ -303,8 +301,12 @@ void QHTaskBoardViewController::build()
     summaryRow->addWidget(m_summary);
     root->addLayout(summaryRow);
     root->addSpacing(8);
-    root->addWidget(m_headerStrip);
-    root->addWidget(m_scrollArea, 1);
+    root->addWidget(m_splitView, 1);
+    auto *body = new QVBoxLayout(m_boardBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_headerStrip);
+    body->addWidget(m_scrollArea, 1);
 
     m_loading = new QWidget(this);
     auto *loading = new QVBoxLayout(m_loading);
@@ -353,7 +355,7 @@ void QHTaskBoardViewController::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_loading) {
         m_loading->adjustSize();
-        const QRect area = m_scrollArea->geometry();
+        const QRect area(m_scrollArea->mapTo(this, QPoint(0, 0)), m_scrollArea->size());
         m_loading->move(area.center() - QPoint(m_loading->width() / 2, m_loading->height() / 2));
         m_loading->raise();
     }

@@ -190,6 +190,11 @@ void QHTaskCalendarView::buildChrome()
     m_scrollArea->setWidget(m_weeks);
     layout->addWidget(m_scrollArea, 1);
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &QHTaskCalendarView::updateTitle);
+    // A jump asked for before the scroll area knew the weeks' height is made once it does.
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (const std::optional<QDate> day = m_pendingScrollDay)
+            scrollToWeekContaining(*day, false);
+    });
 
     m_dragScrollTimer = new QTimer(this);
     m_dragScrollTimer->setInterval(autoscrollTickMilliseconds);
@@ -494,9 +499,14 @@ void QHTaskCalendarView::scrollToWeekContaining(QDate day, bool animated)
     const int reach = std::max(m_weeks->minimumHeight() - m_scrollArea->viewport()->height(), 0);
     const int target = std::min(*index * Model::rowPitch, reach);
     if (!animated || !isVisible()) {
+        if (bar->maximum() < target)
+            m_pendingScrollDay = day;
+        else
+            m_pendingScrollDay.reset();
         bar->setValue(target);
         return;
     }
+    m_pendingScrollDay.reset();
     auto *animation = new QVariantAnimation(this);
     animation->setStartValue(bar->value());
     animation->setEndValue(target);

@@ -168,6 +168,7 @@ private:
     QScrollArea *m_scrollArea = nullptr;
     QHCalendarWeeksDocument *m_weeks = nullptr;
     bool m_needsInitialScrollToToday = false;
+    std::optional<QDate> m_pendingScrollDay;
     QString m_lastTitle;
     int m_rebuilds = 0;
     int m_refreshedDays = 0;

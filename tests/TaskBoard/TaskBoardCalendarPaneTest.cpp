@@ -98,6 +98,12 @@ TEST_F(TaskBoardCalendarPane, TheButtonOpensAndClosesItKeepingOnlyAWidthWorthKee
     EXPECT_EQ(paneWidth(), QHTaskBoardViewController::defaultCalendarWidth) << "slid to its width";
     EXPECT_EQ(button->toolTip(), QStringLiteral("Hide task calendar"));
     EXPECT_EQ(shown.calendarOverlay()->tasks().size(), 2) << "the board's shown cards";
+    const QHTaskCalendarView *calendar = shown.calendarOverlay();
+    const std::optional<QDate> top = calendar->visibleWeekStart();
+    ASSERT_TRUE(top);
+    EXPECT_LE(*top, calendar->today()) << "it opens on this week";
+    EXPECT_GT(top->addDays(7), calendar->today()) << "it opens on this week";
+    EXPECT_FALSE(shown.splitView()->isAncestorOf(button)) << "the strip spans the window above the pane";
 
     // Dragged wider by hand, then closed: the width is kept, the open state at once.
     const int total = shown.splitView()->width() - shown.splitView()->handleWidth();
