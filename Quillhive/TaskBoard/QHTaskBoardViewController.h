@@ -253,6 +253,8 @@ private:
     void applySelectionToCardViews();
     // Shows the report on the board's window, starts a fresh one and tells the write is over.
     void finishWrite();
+    void writeCardsInTurn(
+        const QList<TaskCard> &cards, std::function<void(const TaskCard &, std::function<void(bool)>)> write);
     void writeDroppedStatuses(const QList<std::pair<QUuid, QList<TaskCard>>> &byNote, int status);
     void highlightDropColumn(std::optional<int> column);
     bool dragMoves(QDropEvent *event);

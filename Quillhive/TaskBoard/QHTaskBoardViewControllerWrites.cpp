@@ -295,15 +295,25 @@ void QHTaskBoardViewController::handlePriorityDrop(const QList<QUuid> &taskIDs, 
     QList<TaskCard> cards;
     for (const Move &move : written)
         cards.append(move.card);
+    writeCardsInTurn(cards, [priority](const TaskCard &card, std::function<void(bool)> done) {
+        Surgeon::setPriority(card.noteID, card.taskID, card.paragraphIndex, int(priority), std::move(done));
+    });
+}
+
+// Writes the cards one after another, each note's wait for its download or save first, gathering
+// the failures per note; then the selection is cleared, the board refreshed and the report shown.
+void QHTaskBoardViewController::writeCardsInTurn(
+    const QList<TaskCard> &cards, std::function<void(const TaskCard &, std::function<void(bool)>)> write)
+{
     QPointer self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, cards, priority] {
+        [self, cards, write] {
             QHPendingNoteChanges::begin();
-            Surgeon::waitForNotes(noteIDs(cards), [self, cards, priority](const Surgeon::NoteWaits &waits) {
+            Surgeon::waitForNotes(noteIDs(cards), [self, cards, write](const Surgeon::NoteWaits &waits) {
                 eachInOrder(
                     cards.size(),
-                    [self, cards, priority, waits](qsizetype i, std::function<void()> next) {
+                    [self, cards, write, waits](qsizetype i, std::function<void()> next) {
                         const TaskCard &card = cards[i];
                         if (!self) {
                             next();
@@ -315,14 +325,13 @@ void QHTaskBoardViewController::handlePriorityDrop(const QList<QUuid> &taskIDs, 
                             next();
                             return;
                         }
-                        Surgeon::setPriority(card.noteID, card.taskID, card.paragraphIndex, int(priority),
-                            [self, card, next](bool ok) {
-                                if (self && ok)
-                                    self->m_writeReport.succeedOnce(card.noteID);
-                                else if (self)
-                                    self->m_writeReport.failOnce(card.noteID, card.noteTitle, failureReason());
-                                next();
-                            });
+                        write(card, [self, card, next](bool ok) {
+                            if (self && ok)
+                                self->m_writeReport.succeedOnce(card.noteID);
+                            else if (self)
+                                self->m_writeReport.failOnce(card.noteID, card.noteTitle, failureReason());
+                            next();
+                        });
                     },
                     [self] {
                         if (self) {
@@ -383,46 +392,9 @@ void QHTaskBoardViewController::scheduleCards(const QList<TaskCard> &cards, cons
     }
     const std::optional<QDateTime> scheduled
         = day ? std::optional<QDateTime>(calendar.startOfDay(*day)) : std::optional<QDateTime>();
-    QPointer self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, toWrite, scheduled] {
-            QHPendingNoteChanges::begin();
-            Surgeon::waitForNotes(noteIDs(toWrite), [self, toWrite, scheduled](const Surgeon::NoteWaits &waits) {
-                eachInOrder(
-                    toWrite.size(),
-                    [self, toWrite, scheduled, waits](qsizetype i, std::function<void()> next) {
-                        const TaskCard &card = toWrite[i];
-                        if (!self) {
-                            next();
-                            return;
-                        }
-                        if (const auto wait = waits.constFind(card.noteID); wait != waits.cend()) {
-                            self->m_writeReport.failOnce(
-                                card.noteID, card.noteTitle, QHNoteWriteReport::reason(*wait));
-                            next();
-                            return;
-                        }
-                        Surgeon::setScheduledDate(card.noteID, card.taskID, card.paragraphIndex, scheduled,
-                            [self, card, next](bool ok) {
-                                if (self && ok)
-                                    self->m_writeReport.succeedOnce(card.noteID);
-                                else if (self)
-                                    self->m_writeReport.failOnce(card.noteID, card.noteTitle, failureReason());
-                                next();
-                            });
-                    },
-                    [self] {
-                        if (self) {
-                            self->setSelectedTaskIDs({});
-                            self->refresh();
-                            self->finishWrite();
-                        }
-                        QHPendingNoteChanges::end();
-                    });
-            });
-        },
-        Qt::QueuedConnection);
+    writeCardsInTurn(toWrite, [scheduled](const TaskCard &card, std::function<void(bool)> done) {
+        Surgeon::setScheduledDate(card.noteID, card.taskID, card.paragraphIndex, scheduled, std::move(done));
+    });
 }
 
 void QHTaskBoardViewController::presentLaterPicker(const QList<TaskCard> &cards, QWidget *anchor)
