@@ -124,6 +124,21 @@ private:
 
     // Element names compare in any letter case.
     static bool is(QStringView name, QStringView lower) { return name.compare(lower, Qt::CaseInsensitive) == 0; }
+    // The Markdown that opens and closes an inline element, or nothing for other elements.
+    static QStringView inlineMark(QStringView name)
+    {
+        if (is(name, u"strong") || is(name, u"b"))
+            return u"**";
+        if (is(name, u"em") || is(name, u"i"))
+            return u"*";
+        if (is(name, u"code"))
+            return u"`";
+        if (is(name, u"del") || is(name, u"s"))
+            return u"~~";
+        if (is(name, u"mark"))
+            return u"==";
+        return {};
+    }
 
     void startElement(QStringView name, const QXmlStreamAttributes &attributes)
     {
@@ -153,16 +168,8 @@ private:
             m_inParagraph = true;
             m_textBuffer.clear();
             m_textBuffer.reserve(128);
-        } else if (is(name, u"strong") || is(name, u"b")) {
-            append(u"**");
-        } else if (is(name, u"em") || is(name, u"i")) {
-            append(u"*");
-        } else if (is(name, u"code")) {
-            append(u"`");
-        } else if (is(name, u"del") || is(name, u"s")) {
-            append(u"~~");
-        } else if (is(name, u"mark")) {
-            append(u"==");
+        } else if (const QStringView mark = inlineMark(name); !mark.isEmpty()) {
+            append(mark);
         } else if (is(name, u"a")) {
             if (!m_inParagraph)
                 return;
@@ -210,16 +217,8 @@ private:
             } else {
                 m_inParagraph = false;
             }
-        } else if (is(name, u"strong") || is(name, u"b")) {
-            append(u"**");
-        } else if (is(name, u"em") || is(name, u"i")) {
-            append(u"*");
-        } else if (is(name, u"code")) {
-            append(u"`");
-        } else if (is(name, u"del") || is(name, u"s")) {
-            append(u"~~");
-        } else if (is(name, u"mark")) {
-            append(u"==");
+        } else if (const QStringView mark = inlineMark(name); !mark.isEmpty()) {
+            append(mark);
         } else if (is(name, u"a")) {
             if (m_inParagraph && m_currentHref)
                 append(QString(QStringLiteral("](") + *m_currentHref + QStringLiteral(")")));
