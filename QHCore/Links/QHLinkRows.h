@@ -49,4 +49,11 @@ public:
     // and new targets of every row it changed.
     static QSet<QUuid> healTargets(const std::shared_ptr<QHNote> &note, const QSet<QString> &checked,
         const QHash<QString, QUuid> &verified, QHModelContext &context, int caseFallbackLimit);
+
+    // Points the rows of other notes that link to this note's title (as written, in its canonical
+    // form, all lower case or with a capital first letter) and point at nothing at this note, as
+    // when a note arrives after the notes that link to it. Nothing for a trashed note or for date
+    // rows. Changes the context, never saves it; throws nothing. Returns the ids of the notes whose
+    // rows changed.
+    static QSet<QUuid> adoptIncoming(const std::shared_ptr<QHNote> &note, QHModelContext &context);
 };

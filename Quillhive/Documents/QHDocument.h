@@ -32,6 +32,8 @@ class QHEditorModel;
 class QHEditorModelView;
 class QHTextStorage;
 class QHOutlineRoundTrip;
+class QHModelContext;
+class QHNote;
 
 class QHDocument : public QHBaseDocument {
     Q_OBJECT
@@ -301,6 +303,9 @@ private:
     // updateLinkRows with the text's extraction at hand.
     static void syncLinkRows(
         const QUuid &noteID, const QString &text, const QHTagExtractor::ExtractionResult &extracted);
+    // Points the links that waited for the note's title (it is new, or renamed) at it and says so
+    // for each note that holds one. Saves the context itself.
+    static void adoptIncomingLinks(const std::shared_ptr<QHNote> &note, QHModelContext &context);
     // The value of the task days as the last write put it into the front matter.
     std::optional<QString> writtenTaskDates() const;
 

@@ -148,6 +148,8 @@ void QHDocument::moveToURL(const QString &destination, MoveCompletion completion
                 if (const std::optional<QDateTime> modified = qhContentModificationDate(moved))
                     rows.first()->setModifiedDate(*modified);
                 context->save();
+                if (oldTitle != newTitle)
+                    adoptIncomingLinks(rows.first(), *context);
             }
         } catch (const QHError &) {
         }

@@ -131,6 +131,19 @@ void QHDocument::updateLinkRows(const QUuid &noteID, const QString &text)
     syncLinkRows(noteID, text, QHTagExtractor::extract(text, std::nullopt));
 }
 
+void QHDocument::adoptIncomingLinks(const std::shared_ptr<QHNote> &note, QHModelContext &context)
+{
+    const QSet<QUuid> linkers = QHLinkRows::adoptIncoming(note, context);
+    if (linkers.isEmpty())
+        return;
+    context.save();
+    for (const QUuid &linker : linkers) {
+        postLater(qhLinkRowsChanged,
+            { { QStringLiteral("noteID"), QVariant::fromValue(linker) }, { QStringLiteral("linksChanged"), true },
+                { QStringLiteral("targets"), QVariantList { QVariant::fromValue(note->id()) } } });
+    }
+}
+
 void QHDocument::syncLinkRows(
     const QUuid &noteID, const QString &text, const QHTagExtractor::ExtractionResult &extracted)
 {

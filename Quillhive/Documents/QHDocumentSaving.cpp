@@ -176,6 +176,8 @@ void QHDocument::finishSave(
             if (const std::optional<QString> digest = lastKnownContentDigest())
                 row->setFileDigest(*digest);
             context->save();
+            if (renamed)
+                adoptIncomingLinks(row, *context);
         }
     } catch (const QHModelError &) {
     }

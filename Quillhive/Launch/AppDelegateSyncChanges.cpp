@@ -12,6 +12,8 @@
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Index/QHTask.h"
+#include "QHCore/Index/QHIndexClear.h"
+#include "QHCore/Links/QHLinkRows.h"
 #include "QHCore/Links/QHTitleIndex.h"
 #include "QHCore/NoteFiles/QHImportActivity.h"
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
@@ -451,7 +453,14 @@ bool AppDelegate::handleAddedNoteFile(const QHDocumentReference &reference)
     }
     QHash<QString, std::shared_ptr<QHTag>> tagCache;
     enrichNote(row, reference, *context, tagCache, false, nullptr);
+    // Notes that linked to this title before it arrived now link to it.
+    const QSet<QUuid> linkers = QHLinkRows::adoptIncoming(row, *context);
     saveAndDropOrphanedTags(*context);
+    for (const QUuid &linker : linkers) {
+        QHNotificationCenter::defaultCenter().post(qhLinkRowsChanged, nullptr,
+            { { QStringLiteral("noteID"), QVariant(linker) }, { QStringLiteral("linksChanged"), true },
+                { QStringLiteral("targets"), QVariantList { QVariant(reference.id) } } });
+    }
     if (changes.trashedChanged && changes.newTrashedValue)
         postNoteNotification(qhNoteRemotelyTrashed, reference.id);
     if (changes.statusBecameArchived)

@@ -386,6 +386,28 @@ TEST_F(SyncChanges, AddedFilesTakeOverTheRowAtTheirPlaceAndNewOnesInTheTrashAreT
     EXPECT_FALSE(delegate.handleModifiedNoteFile(unknown));
 }
 
+TEST_F(SyncChanges, ANoteThatArrivesAfterTheNotesLinkingToItTakesTheirLinks)
+{
+    engine->stopMonitoring();
+    Posts linked(qhLinkRowsChanged);
+    const QUuid fromID = QUuid::createUuid();
+    write(QStringLiteral("From.md"), noteText(fromID, QStringLiteral("From"), QStringLiteral("See [[Later]].")));
+    ASSERT_TRUE(delegate.handleAddedNoteFile(
+        QHSyncEngine::parseDocumentReference(QDir(root).filePath(QStringLiteral("From.md")))));
+    const auto target = [&] {
+        const auto links = noteRow(fromID)->backLinks();
+        return links.isEmpty() ? std::nullopt : links.first()->targetNoteID();
+    };
+    EXPECT_EQ(target(), std::nullopt) << "no note is titled so yet";
+
+    const QUuid laterID = QUuid::createUuid();
+    write(QStringLiteral("Later.md"), noteText(laterID, QStringLiteral("Later"), QStringLiteral("Here.")));
+    ASSERT_TRUE(delegate.handleAddedNoteFile(
+        QHSyncEngine::parseDocumentReference(QDir(root).filePath(QStringLiteral("Later.md")))));
+    EXPECT_EQ(target(), laterID);
+    EXPECT_EQ(linked.ids, QList<QUuid> { fromID }) << "the linking note is told its links changed";
+}
+
 TEST_F(SyncChanges, ANoteDeletedElsewhereKeepsTheUnsavedEditsOfItsOpenDocument)
 {
     engine->stopMonitoring();

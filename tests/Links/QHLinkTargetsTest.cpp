@@ -400,3 +400,28 @@ TEST(QHTitleIndexSuggestions, NeitherDailyNorTrashedNotesAndTheLimitLeavesRoomFo
     for (const auto &c : cases)
         EXPECT_EQ(titles(c.excluding, c.limit), c.expected) << c.limit;
 }
+
+TEST(QHLinkRowsAdoptIncoming, RowsThatWaitedForTheTitleTakeTheNoteThatArrives)
+{
+    LinkTargetsTest test;
+    const auto waiting = test.addRow(QStringLiteral("Beta"), std::nullopt);
+    const auto lower = test.addRow(QStringLiteral("beta"), std::nullopt);
+    const auto other = test.addRow(QStringLiteral("Gamma"), std::nullopt);
+    const auto elsewhere = test.addRow(QStringLiteral("Beta"), QUuid::createUuid());
+    const auto beta = test.addNote(QStringLiteral("Beta"));
+
+    EXPECT_EQ(QHLinkRows::adoptIncoming(beta, *test.context), QSet<QUuid> { test.source->id() });
+    test.context->save();
+    EXPECT_EQ(waiting->targetNoteID(), beta->id());
+    EXPECT_EQ(lower->targetNoteID(), beta->id()) << "a link in another case";
+    EXPECT_EQ(other->targetNoteID(), std::nullopt);
+    EXPECT_NE(elsewhere->targetNoteID(), beta->id()) << "a row that points somewhere keeps it";
+    EXPECT_TRUE(QHLinkRows::adoptIncoming(beta, *test.context).isEmpty()) << "nothing waits any more";
+
+    // A trashed note takes nothing; a date row never takes a note titled by its day.
+    const auto gone = test.addNote(QStringLiteral("Gamma"), true);
+    EXPECT_TRUE(QHLinkRows::adoptIncoming(gone, *test.context).isEmpty());
+    const auto day = test.addRow(QStringLiteral("20261228"), std::nullopt, QString());
+    EXPECT_TRUE(QHLinkRows::adoptIncoming(test.addNote(QStringLiteral("20261228")), *test.context).isEmpty());
+    EXPECT_EQ(day->targetNoteID(), std::nullopt);
+}
