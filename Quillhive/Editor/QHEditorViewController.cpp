@@ -118,6 +118,7 @@ QHEditorViewController::QHEditorViewController(QWidget *parent)
     registerCommands();
     installWritingAids();
     registerEditorObservers();
+    tableHandler();
 }
 
 QHEditorViewController::~QHEditorViewController()
@@ -141,8 +142,11 @@ void QHEditorViewController::attachDocument(
     if (!document)
         return;
     // Leaving the previous note.
-    if (currentDocument() != document)
+    if (currentDocument() != document) {
         m_textView->dismissHelperPanels();
+        if (QHEditorTableHandler *tables = tableHandler())
+            tables->endEditing(true);
+    }
     emit noteWillAttach();
     removeDatalessPreview();
     dismissTrashedNotePage();

@@ -34,6 +34,7 @@ struct QHBlTarget;
 struct QHDeepLinkTarget;
 enum class TextStyle;
 class QHEditorTextView;
+class QHEditorTableHandler;
 class QHEditorStatusBar;
 class QAction;
 class QLabel;
@@ -262,12 +263,16 @@ public:
     struct TableSheet {
         std::function<void(QHEditorTextView *, QHDocumentCore *, const QHTableData &, QHRange)> beginInserting;
         std::function<void(QHEditorTextView *, QHDocumentCore *, const QUuid &tableID)> beginEditing;
+        // The handler through which the text view opens and ends the sheet itself.
+        std::function<QHEditorTableHandler *(QHEditorTextView *)> handlerFor;
     };
     static void setTableSheet(TableSheet sheet);
     static bool hasTableSheet();
     // A new table of columns × rows of empty cells opened in the sheet at location.
     void insertTable(int columns, int rows, qsizetype location);
     void showTableRefusal(const QString &text);
+    // The text view's table handler, installed from the sheet when it has none yet.
+    QHEditorTableHandler *tableHandler() const;
 
     // ---- A daily note's generated blocks (QHEditorViewControllerDailyBlocks.cpp) ----
     // The day's activity block, written or rewritten in place.

@@ -41,6 +41,8 @@ void QHEditorViewController::handleNoteRenamed()
 
 void QHEditorViewController::editorSettingsChanged()
 {
+    if (QHEditorTableHandler *tables = tableHandler())
+        tables->endEditing(true);
     if (m_propertiesBlock)
         m_propertiesBlock->rebuild();
     m_textView->layoutTopAccessory();
@@ -141,6 +143,8 @@ void QHEditorViewController::attachmentWasRenamed(const QHNotification &notifica
 void QHEditorViewController::themeChanged()
 {
     applyTheme();
+    if (QHEditorTableHandler *tables = tableHandler())
+        tables->applyTheme();
     if (m_propertiesBlock)
         m_propertiesBlock->rebuild();
     if (m_documentModel)

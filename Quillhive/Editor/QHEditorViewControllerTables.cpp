@@ -83,6 +83,13 @@ void QHEditorViewController::insertTable(int columns, int rows, qsizetype locati
     installedSheet().beginInserting(m_textView, core, data, QHRange { location, 0 });
 }
 
+QHEditorTableHandler *QHEditorViewController::tableHandler() const
+{
+    if (!m_textView->tableHandler() && installedSheet().handlerFor)
+        m_textView->setTableHandler(installedSheet().handlerFor(m_textView));
+    return m_textView->tableHandler();
+}
+
 void QHEditorViewController::showTableRefusal(const QString &text)
 {
     QHAlert alert;

@@ -73,6 +73,8 @@ public:
     virtual void beginEditing(const QUuid &tableID) { Q_UNUSED(tableID) }
     // Ends an edit under way in the sheet, writing it into the text when commit is true.
     virtual void endEditing(bool commit) { Q_UNUSED(commit) }
+    // The theme changed: an open sheet takes its colours again.
+    virtual void applyTheme() {}
 };
 
 // Documents opened from an external folder: the rows of an outline and the folder's other files.

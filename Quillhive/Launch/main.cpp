@@ -37,6 +37,7 @@
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
+#include "Quillhive/TableEditor/QHTableOverlayController.h"
 #include "Quillhive/TaskBoard/QHTaskBoardWindowController.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
 #include "QHPlatform/QHDisplayCheck.h"
@@ -135,6 +136,8 @@ void registerApplicationServices()
         return QHExternalFoldersStore::isFeatureEnabled()
             && QHExternalFoldersStore::shared().folderAndRelativePath(filePath).has_value();
     });
+    // Markdown tables are edited in the table sheet.
+    QHTableOverlayController::install();
     // The editor's banners restore, delete and unarchive through the note commands.
     QHEditorViewController::setNoteCommands(
         { reported(&QHNoteActions::restore), reported(closingWindows(&QHNoteActions::permanentlyDelete)),
