@@ -77,6 +77,13 @@ int QHSpreadsheetTableView::dropRowAt(int y) const
     return y < rowViewportPosition(row) + rowHeight(row) / 2 ? row : row + 1;
 }
 
+bool QHSpreadsheetTableView::dropRow(const QMimeData *data, int y)
+{
+    bool ok = false;
+    const int source = QString::fromLatin1(data->data(QString::fromLatin1(rowMimeType))).toInt(&ok);
+    return ok && onRowDropped && onRowDropped(source, dropRowAt(y));
+}
+
 QWidget *QHSpreadsheetTableView::cellEditor() const
 {
     if (state() != EditingState)
@@ -359,10 +366,7 @@ void QHSpreadsheetTableView::dragMoveEvent(QDragMoveEvent *event)
 
 void QHSpreadsheetTableView::dropEvent(QDropEvent *event)
 {
-    const QByteArray payload = event->mimeData()->data(QString::fromLatin1(rowMimeType));
-    bool ok = false;
-    const int source = QString::fromLatin1(payload).toInt(&ok);
-    if (!ok || !onRowDropped || !onRowDropped(source, dropRowAt(event->position().toPoint().y()))) {
+    if (!dropRow(event->mimeData(), event->position().toPoint().y())) {
         event->ignore();
         return;
     }

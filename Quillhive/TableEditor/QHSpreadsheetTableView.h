@@ -12,6 +12,7 @@
 #include <optional>
 
 class QHTableHoverOverlay;
+class QMimeData;
 
 class QHSpreadsheetTableView : public QTableView {
     Q_OBJECT
@@ -59,6 +60,8 @@ public:
     int rowForEmptyClick(int y) const;
     // The boundary nearest y that a dragged row is dropped above (0 .. rows).
     int dropRowAt(int y) const;
+    // A dragged row's payload dropped at viewport y: true when a row moved or stayed in place.
+    bool dropRow(const QMimeData *data, int y);
 
     void setHoverOverlay(QHTableHoverOverlay *overlay) { m_overlay = overlay; }
 

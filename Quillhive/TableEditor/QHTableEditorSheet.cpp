@@ -157,6 +157,12 @@ QHTableEditorSheet::QHTableEditorSheet(const QHTableData &tableData, QWidget *pa
     , m_cellFont(cellFont())
 {
     m_undo->setGroupsByEvent(false);
+    const QFontMetricsF cells(m_cellFont);
+    const QFontMetricsF bold(boldOf(m_cellFont));
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        m_cellAdvances[c] = cells.horizontalAdvance(QChar(c));
+        m_boldAdvances[c] = bold.horizontalAdvance(QChar(c));
+    }
     m_model = new QHTableEditModel(tableData, m_undo.get(), this);
     setWindowTitle(QStringLiteral("Edit Table"));
     setWindowModality(Qt::WindowModal);
@@ -487,16 +493,14 @@ void QHTableEditorSheet::rebuildColumns()
         for (int logical = 0; logical < m_header->count(); ++logical)
             m_header->moveSection(m_header->visualIndex(logical), logical);
     }
-    const QFontMetricsF cells(m_cellFont);
-    const QFontMetricsF names(boldOf(m_cellFont));
     const QHTableData &table = m_model->table();
     {
         const QSignalBlocker blocker(m_header);
         for (int i = 0; i < table.columns.size(); ++i) {
-            qreal widest = names.horizontalAdvance(table.columns.at(i).name);
+            qreal widest = advance(table.columns.at(i).name, true);
             for (const QStringList &row : table.rows) {
                 if (i < row.size() && !row.at(i).isEmpty())
-                    widest = std::max(widest, cells.horizontalAdvance(row.at(i)));
+                    widest = std::max(widest, advance(row.at(i), false));
             }
             m_tableView->setColumnWidth(i, std::max(80, int(std::ceil(widest + 24))));
         }
@@ -519,8 +523,9 @@ int QHTableEditorSheet::heightOfRow(int row) const
             continue;
         const int width = std::max(0, m_tableView->columnWidth(m_header->logicalIndex(visual)) - 6);
         const QString &text = cells.at(visual);
-        // Most cells fit on one line: no layout is needed to know its height.
-        if (metrics.horizontalAdvance(text) <= width) {
+        // Most cells fit on one line: no layout is needed to know its height. The sum of the
+        // characters' advances may differ from the shaped text by kerning, hence the margin.
+        if (advance(text, false) + 2 <= width || metrics.horizontalAdvance(text) <= width) {
             height = std::max(height, metrics.height() + 6);
             continue;
         }
@@ -528,6 +533,20 @@ int QHTableEditorSheet::heightOfRow(int row) const
         height = std::max(height, bounds.height() + 6);
     }
     return height;
+}
+
+qreal QHTableEditorSheet::advance(const QString &text, bool bold) const
+{
+    // Opening a large table measures every cell: printable ASCII is summed from a table, only
+    // other text is shaped.
+    const std::array<qreal, 128> &advances = bold ? m_boldAdvances : m_cellAdvances;
+    qreal sum = 0;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+            return QFontMetricsF(bold ? boldOf(m_cellFont) : m_cellFont).horizontalAdvance(text);
+        sum += advances[c.unicode()];
+    }
+    return sum;
 }
 
 int QHTableEditorSheet::fittedWidthOfColumn(int position) const

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,4 +160,8 @@ private:
     bool m_isNavigatingCells = false;
     bool m_ended = false;
     QFont m_cellFont;
+    // Advances of the printable ASCII characters in the cell font and in its bold.
+    std::array<qreal, 128> m_cellAdvances {};
+    std::array<qreal, 128> m_boldAdvances {};
+    qreal advance(const QString &text, bool bold) const;
 };

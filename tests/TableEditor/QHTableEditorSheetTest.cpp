@@ -608,3 +608,30 @@ TEST(QHTableEditorSheet, DoneTidiesAndHandsTheTableOverAndCancelDropsIt)
     drain();
     EXPECT_TRUE(shown.sheet.grab().save(QDir(QStringLiteral(QH_TABLE_EDITOR_GRABS)).filePath("TableEditor-sheet.png")));
 }
+
+TEST(QHTableEditorSheet, DraggedRowsAndColumnsReorderTheTableWithUndo)
+{
+    Sheet s(table({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") },
+        { { "a0", "b0", "c0" }, { "a1", "b1", "c1" }, { "a2", "b2", "c2" } }));
+    // A row from the grip dropped in the upper half of row 2 lands above it.
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(QHSpreadsheetTableView::rowMimeType), QByteArrayLiteral("x"));
+    EXPECT_FALSE(s.grid()->dropRow(&mime, s.grid()->rowViewportPosition(2) + 2));
+    mime.setData(QString::fromLatin1(QHSpreadsheetTableView::rowMimeType), QByteArrayLiteral("0"));
+    EXPECT_TRUE(s.grid()->dropRow(&mime, s.grid()->rowViewportPosition(2) + 2));
+    EXPECT_EQ(s.cell(0, 0), QStringLiteral("a1"));
+    EXPECT_EQ(s.cell(1, 0), QStringLiteral("a0"));
+    EXPECT_EQ(s.sheet.tableUndoManager()->undoActionName(), QStringLiteral("Reorder Rows"));
+
+    // A header section moved to the end moves its column's data; the sections are in data order again.
+    s.sheet.headerView()->moveSection(0, 2);
+    drain();
+    EXPECT_EQ(s.sheet.tableData().columns.last().name, QStringLiteral("A"));
+    EXPECT_EQ(s.cell(0, 2), QStringLiteral("a1"));
+    for (int visual = 0; visual < 3; ++visual)
+        EXPECT_EQ(s.sheet.headerView()->logicalIndex(visual), visual);
+    EXPECT_EQ(s.sheet.tableUndoManager()->undoActionName(), QStringLiteral("Reorder Columns"));
+    s.sheet.undo();
+    EXPECT_EQ(s.sheet.tableData().columns.first().name, QStringLiteral("A"));
+    EXPECT_EQ(s.cell(0, 0), QStringLiteral("a1"));
+}
