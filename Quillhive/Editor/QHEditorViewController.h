@@ -264,7 +264,7 @@ public:
         std::function<void(QHEditorTextView *, QHDocumentCore *, const QHTableData &, QHRange)> beginInserting;
         std::function<void(QHEditorTextView *, QHDocumentCore *, const QUuid &tableID)> beginEditing;
         // The handler through which the text view opens and ends the sheet itself.
-        std::function<QHEditorTableHandler *(QHEditorTextView *)> handlerFor;
+        std::function<QHEditorTableHandler *(QHEditorTextView *)> handlerFor = {};
     };
     static void setTableSheet(TableSheet sheet);
     static bool hasTableSheet();

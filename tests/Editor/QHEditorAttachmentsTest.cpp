@@ -13,6 +13,7 @@
 #include "Quillhive/EditorTextView/QHBikedPackageAssets.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
+#include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Editor/QHEditorTestNotes.h"
 #include "tests/Launch/QHEventWait.h"
@@ -84,15 +85,6 @@ struct Fixture {
     QStringList alerts;
 };
 
-} // namespace
-
-// The table editor's sheet, as the editor recognises it.
-class QHTableEditorSheet : public QDialog {
-    Q_OBJECT
-};
-
-namespace {
-
 class StubPackageAssets : public QHBikedPackageAssets {
 public:
     QString addAsset(const QString &file, const QString &, qint64) override
@@ -132,7 +124,7 @@ TEST(EditorAttachments, OnlyTheFrontEditorTakesTheAttachmentAsWritten)
 
     // A table editor sheet shown anywhere takes the file instead.
     const QString before = front.text();
-    QHTableEditorSheet sheet;
+    QHTableEditorSheet sheet(QHTableData {}, nullptr);
     sheet.show();
     f.post(QStringLiteral("b.png"));
     EXPECT_EQ(front.text(), before);
@@ -238,4 +230,3 @@ TEST(EditorAttachments, DrawingIsRefusedOnNotesThatMayNotChange)
     EXPECT_EQ(opened, 0);
 }
 
-#include "QHEditorAttachmentsTest.moc"
