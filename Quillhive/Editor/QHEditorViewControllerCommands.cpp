@@ -102,6 +102,13 @@ void QHEditorViewController::registerCommands()
         { QStringLiteral("copyNoteLink:"), command([this] { copyNoteLink(); }) },
         { QStringLiteral("copyTaskLink:"), command([this] { copyTaskLink(); }) },
         { QStringLiteral("insertGFMTable:"), command([this] { insertTable(); }) },
+        // Table ▸ Edit Table…: the table at the caret, in the sheet.
+        { QStringLiteral("editTable:"),
+            Handler { [this](QAction *) { m_textView->editTable(); },
+                [this](QAction *) {
+                    return isEditableNote() && tableHandler()
+                        && m_textView->validateMenuItem(QStringLiteral("editTable:"), {});
+                } } },
         { QStringLiteral("moveRowsTo:"), command([this] { showMoveToPanel(); }) },
         { QStringLiteral("refreshActivitySummary:"), command([this] { refreshActivitySummary(); }) },
         { QStringLiteral("insertOverdueTasks:"), command([this] { insertOverdueTasks(); }) },

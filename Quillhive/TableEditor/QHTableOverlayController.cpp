@@ -197,8 +197,9 @@ void QHTableOverlayController::endEditing(bool commit)
     m_tableParagraphRange.reset();
     m_originalMarkdown.reset();
     m_isInsertingNewTable = false;
-    QPointer<QHEditorTextView> textView = m_textView;
-    QTimer::singleShot(0, this, [textView, write] { writeBack(textView, write); });
+    // At once, not a turn later: the editor ends the sheet just before it shows another note,
+    // and the table belongs to the note shown now.
+    writeBack(m_textView, write);
 }
 
 void QHTableOverlayController::applyTheme()
@@ -235,10 +236,13 @@ void QHTableOverlayController::writeBack(QHEditorTextView *textView, const Write
         }
         return;
     }
-    // The table is found again: a note reloaded under the sheet may have moved or changed it.
+    // The table is found again, by its id or else where it was: a note reloaded under the sheet
+    // may have moved or changed it, and only the table's own text is ever replaced.
     QHDocumentCore *core = textView->core();
-    const std::optional<QHRange> now = core && write.tableID ? tableRange(*core, *write.tableID) : std::nullopt;
-    if (!now || text.size() < now->location + now->length
+    std::optional<QHRange> now = core && write.tableID ? tableRange(*core, *write.tableID) : std::nullopt;
+    if (!now)
+        now = write.range;
+    if (text.size() < now->location + now->length
         || text.mid(now->location, now->length) != write.originalMarkdown.value_or(QString())) {
         auto *mime = new QMimeData;
         mime->setText(write.markdown);

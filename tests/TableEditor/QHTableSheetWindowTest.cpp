@@ -4,8 +4,11 @@
 
 #include "tests/MainWindow/QHMainWindowFixture.h"
 
+#include "Quillhive/TableEditor/QHTableEditModel.h"
 #include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
+#include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>
 #include <QFile>
@@ -87,4 +90,39 @@ TEST(QHTableSheetWindow, InsertTableOpensCreateTableAndDoneSavesTheTypedTable)
     EXPECT_EQ(lines.at(2).mid(0, 2), (QStringList { QStringLiteral("Name"), QStringLiteral("Age") }));
     EXPECT_EQ(lines.at(3).mid(1, 2), (QStringList { QStringLiteral("Ann"), QStringLiteral("31") }));
     EXPECT_TRUE(saved.contains(QStringLiteral("Plans\n")));
+}
+
+TEST(QHTableSheetWindow, EditTableOpensTheTableAtTheCaretAndAThemeChangeRecoloursTheSheet)
+{
+    QHTableOverlayController::install();
+    QStringList alerts;
+    QHAlert::setPresenter([&](const QHAlert &alert) {
+        alerts.append(alert.messageText);
+        return 0;
+    });
+    QHMainWindowFixture fixture;
+    const QUuid first = fixture.writeNote(QStringLiteral("Scores.md"),
+        QStringLiteral("Scores\n\n| Name | Points |\n| ---- | ------ |\n| Ann  | 3      |\n"));
+    ASSERT_TRUE(fixture.open(first, true));
+    const qsizetype cell = fixture.textView().string().indexOf(QStringLiteral("Ann"));
+    fixture.textView().setSelectedRange({ cell, 0 });
+    ASSERT_TRUE(fixture.send(QStringLiteral("editTable:")));
+    QHTableEditorSheet *sheet = nullptr;
+    ASSERT_TRUE(QHEventWait::until([&] { return (sheet = shownSheet()) != nullptr; }, 5000));
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Edit Table"));
+
+    // A theme change reaches the open sheet through the editor.
+    const QColor before = QHTheme::shared().tableEditorBackground();
+    QHTheme::shared().setColor(QHColorRole::tableEditorBackground, QColor(10, 200, 30));
+    QHNotificationCenter::defaultCenter().post(qhThemeChanged);
+    QHEventWait::wait(20);
+    EXPECT_EQ(sheet->palette().color(QPalette::Window), QColor(10, 200, 30));
+    QHTheme::shared().setColor(QHColorRole::tableEditorBackground, before);
+
+    // Table ▸ Edit Table… on the same table, after Cancel, opens it again.
+    sheet->cancelClicked();
+    ASSERT_TRUE(QHEventWait::until([&] { return !shownSheet(); }, 5000));
+    EXPECT_TRUE(fixture.enabled(QStringLiteral("editTable:")));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u',').toStdString();
+    QHAlert::setPresenter({});
 }
