@@ -407,10 +407,13 @@ TEST_F(TaskBoardWrites, LaterAsksForADayWithinTheDropsLimits)
 
     // Due in three days, before the first day "Later" offers: no popover, a week ahead at once for
     // the others, the early one refused.
+    // Water plants may already show its planned day, when nothing is left to write and the write
+    // ends at once.
     reports.clear();
+    const int before = written;
     board->presentLaterPicker({ *board->card(note.items[1].id), *board->card(note.items[2].id) }, board.get());
     EXPECT_FALSE(board->laterPicker());
-    ASSERT_TRUE(writeEnds());
+    ASSERT_TRUE(QHEventWait::until([&] { return written > before; }, 10000));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.first().contains(QStringLiteral("Move the due date first."))) << reports.first().toStdString();
     EXPECT_TRUE(note.file().contains(QStringLiteral("\n- [ ] Pay rent due:") + day(3) + u'\n'));
