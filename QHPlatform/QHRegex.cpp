@@ -7,12 +7,17 @@ namespace {
 // A matcher of its own for each call: ICU matchers keep state and are not shared across threads.
 struct Matcher {
     URegularExpression *re = nullptr;
-    explicit Matcher(const URegularExpression *compiled)
+    Matcher(const URegularExpression *compiled, int timeLimit)
     {
         UErrorCode status = U_ZERO_ERROR;
         re = uregex_clone(compiled, &status);
-        if (U_FAILURE(status))
+        if (re && U_SUCCESS(status) && timeLimit > 0)
+            uregex_setTimeLimit(re, timeLimit, &status);
+        if (U_FAILURE(status)) {
+            if (re)
+                uregex_close(re);
             re = nullptr;
+        }
     }
     ~Matcher()
     {
@@ -65,6 +70,7 @@ QHRegex::QHRegex(const QString &pattern, int options)
 QHRegex::QHRegex(const QHRegex &other)
     : m_pattern(other.m_pattern)
     , m_options(other.m_options)
+    , m_timeLimit(other.m_timeLimit)
 {
     compile();
 }
@@ -77,6 +83,7 @@ QHRegex &QHRegex::operator=(const QHRegex &other)
         m_compiled = nullptr;
         m_pattern = other.m_pattern;
         m_options = other.m_options;
+        m_timeLimit = other.m_timeLimit;
         compile();
     }
     return *this;
@@ -117,7 +124,7 @@ std::optional<QHRegex::Match> QHRegex::firstMatch(const QString &subject, QHRang
 {
     if (!m_compiled || within.location < 0 || within.end() > subject.size())
         return std::nullopt;
-    Matcher matcher(m_compiled);
+    Matcher matcher(m_compiled, m_timeLimit);
     if (!matcher.re)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
@@ -133,13 +140,15 @@ QList<QHRegex::Match> QHRegex::allMatches(const QString &subject) const
     QList<Match> out;
     if (!m_compiled)
         return out;
-    Matcher matcher(m_compiled);
+    Matcher matcher(m_compiled, m_timeLimit);
     if (!matcher.re)
         return out;
     UErrorCode status = U_ZERO_ERROR;
     uregex_setText(matcher.re, utf16(subject), static_cast<int32_t>(subject.size()), &status);
     while (U_SUCCESS(status) && uregex_findNext(matcher.re, &status) && U_SUCCESS(status))
         out.append(currentMatch(matcher.re));
+    if (status == U_REGEX_TIME_OUT)
+        return {};
     return out;
 }
 
@@ -147,7 +156,7 @@ bool QHRegex::matchesWhole(const QString &subject) const
 {
     if (!m_compiled)
         return false;
-    Matcher matcher(m_compiled);
+    Matcher matcher(m_compiled, m_timeLimit);
     if (!matcher.re)
         return false;
     UErrorCode status = U_ZERO_ERROR;
@@ -160,7 +169,7 @@ QString QHRegex::replace(const QString &subject, const QString &replacementTempl
 {
     if (!m_compiled)
         return subject;
-    Matcher matcher(m_compiled);
+    Matcher matcher(m_compiled, m_timeLimit);
     if (!matcher.re)
         return subject;
     UErrorCode status = U_ZERO_ERROR;

@@ -37,6 +37,11 @@ public:
     ~QHRegex();
 
     bool isValid() const { return m_compiled != nullptr; }
+    // Bounds each match attempt to about this many milliseconds of the engine's steps (0: no
+    // bound), so that a pattern that backtracks without end cannot hang a search. A subject whose
+    // match runs out of time counts as matching nothing.
+    void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
+    int timeLimit() const { return m_timeLimit; }
     QString errorString() const { return m_error; }
     QString pattern() const { return m_pattern; }
 
@@ -59,6 +64,7 @@ private:
 
     QString m_pattern;
     int m_options = 0;
+    int m_timeLimit = 0;
     QString m_error;
     URegularExpression *m_compiled = nullptr;
 };

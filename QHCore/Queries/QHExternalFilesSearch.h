@@ -18,6 +18,9 @@ namespace QHExternalFilesSearch {
 // whatever options it was compiled with.
 using Mode = std::variant<QString, QHRegex>;
 
+// The time an expression may spend on one file (or note) before it counts as no match.
+inline constexpr int regexTimeLimitMS = 200;
+
 struct Hit {
     // From 1.
     qsizetype lineNumber = 0;

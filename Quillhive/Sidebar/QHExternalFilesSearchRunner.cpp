@@ -153,6 +153,7 @@ void QHExternalFilesSearchRunner::search(const QString &query, int regexOptions,
         std::optional<QHExternalFilesSearch::Mode> mode;
         if (isRegex) {
             QHRegex regex(query, regexOptions);
+            regex.setTimeLimit(QHExternalFilesSearch::regexTimeLimitMS);
             if (regex.isValid())
                 mode = std::move(regex);
         } else if (!query.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "QHPlatform/QHRegex.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 TEST(Regex, UnicodeClassesAndWordBoundaries)
@@ -44,4 +46,23 @@ TEST(Regex, InvalidPatternReportsAndMatchesNothing)
     EXPECT_FALSE(bad.errorString().isEmpty());
     EXPECT_FALSE(bad.matchesAnywhere(QStringLiteral("(unclosed")));
     EXPECT_EQ(bad.replace(QStringLiteral("keep"), QStringLiteral("x")), QStringLiteral("keep"));
+}
+
+TEST(Regex, TimeLimitTurnsEndlessBacktrackingIntoNoMatch)
+{
+    // Nested repetition before a letter that never comes backtracks 2^40 ways.
+    const QString subject = QString(40, QLatin1Char('a')) + QStringLiteral("!");
+    QHRegex regex(QStringLiteral("(a+)+b"), QHRegex::CaseInsensitive);
+    regex.setTimeLimit(50);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(regex.firstMatch(subject).has_value());
+    EXPECT_TRUE(regex.allMatches(subject).isEmpty());
+    // A copy keeps the limit.
+    const QHRegex copy = regex;
+    EXPECT_EQ(copy.timeLimit(), 50);
+    EXPECT_FALSE(copy.matchesAnywhere(subject));
+    EXPECT_LT(clock.elapsed(), 10000);
+    // Within the limit an ordinary match still answers.
+    EXPECT_EQ(regex.allMatches(QStringLiteral("ab aab")).size(), 2);
 }
