@@ -6,11 +6,14 @@
 #include "QHCore/NoteFiles/NotePresentation.h"
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
-// "noteID" (QUuid), "presentation" (QHPresentationValue) and "editMode" (true).
+// "noteID" (QUuid), "presentation" (QHPresentationValue), "editMode" (true) and, from a panel
+// whose own window may still be the active one, "window" (QObject *): the window meant.
 inline const QString qhOpenNoteRequested = QStringLiteral("qhOpenNoteRequested");
 // "title" (QString): the title as the link wrote it.
 inline const QString qhCreateAndOpenNoteRequested = QStringLiteral("qhCreateAndOpenNoteRequested");
@@ -20,3 +23,12 @@ struct QHPresentationValue {
     std::optional<NotePresentation> presentation;
 };
 Q_DECLARE_METATYPE(QHPresentationValue)
+
+// Whether a window serves the request: the window it names, else the active one.
+inline bool qhRequestIsFor(const QVariantMap &userInfo, const QObject *window, bool windowIsActive)
+{
+    const QVariant named = userInfo.value(QStringLiteral("window"));
+    if (named.metaType() == QMetaType::fromType<QObject *>() && named.value<QObject *>())
+        return named.value<QObject *>() == window;
+    return windowIsActive;
+}

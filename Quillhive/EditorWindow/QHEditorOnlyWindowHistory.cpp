@@ -271,7 +271,7 @@ void QHEditorOnlyWindowController::observeRequests()
     const auto delivery = QHNotificationCenter::Delivery::mainThread;
     center.addObserver(qhOpenNoteRequested, this, delivery, [this](const QHNotification &notification) {
         const std::optional<QUuid> id = uuidIn(notification.userInfo.value(QStringLiteral("noteID")));
-        if (!isKeyWindow() || !id)
+        if (!qhRequestIsFor(notification.userInfo, window(), isKeyWindow()) || !id)
             return;
         const QVariant editValue = notification.userInfo.value(QStringLiteral("editMode"));
         const bool editMode = editValue.metaType() == QMetaType::fromType<bool>() ? editValue.toBool() : true;
@@ -284,7 +284,8 @@ void QHEditorOnlyWindowController::observeRequests()
     });
     center.addObserver(
         QStringLiteral("qhOpenExternalFileRequested"), this, delivery, [this](const QHNotification &notification) {
-            if (!QHExternalFoldersStore::isFeatureEnabled() || !isKeyWindow())
+            if (!QHExternalFoldersStore::isFeatureEnabled()
+                || !qhRequestIsFor(notification.userInfo, window(), isKeyWindow()))
                 return;
             const QVariant url = notification.userInfo.value(QStringLiteral("url"));
             if (url.metaType() == QMetaType::fromType<QString>())

@@ -31,9 +31,11 @@
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/MainWindow/QHMainToolbar.h"
 #include "Quillhive/MainWindow/QHMainWindowImport.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHTaskListsView.h"
+#include "Quillhive/SearchPopover/QHSearchPopoverController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
@@ -111,6 +113,13 @@ void registerApplicationServices()
 {
     // Saves, trashing and rebuilds keep the collection's search index in step.
     QHSearchServices::install(&QHSpotlightIndexer::shared());
+    // Search All Notes: a new controller for every showing of the popover.
+    QHMainToolbar::setSearchPopoverMaker([](const QString &query) -> QWidget * {
+        auto *controller = new QHSearchPopoverController;
+        if (!query.isEmpty())
+            controller->initialQuery = query;
+        return controller;
+    });
     // Each note command shows its report on the window it was asked from.
     const auto reported = [](auto command) {
         return [command](const QList<QUuid> &noteIDs, QWidget *window) {

@@ -207,7 +207,7 @@ void QHRootSplitViewController::observeNotifications()
     // Only the frontmost main window answers a request to show a note.
     center.addObserver(
         qhOpenNoteRequested, this, Delivery::mainThread, [this](const QHNotification &notification) {
-            if (!window() || !window()->isActiveWindow())
+            if (!window() || !qhRequestIsFor(notification.userInfo, window(), window()->isActiveWindow()))
                 return;
             const QVariant id = notification.userInfo.value(QStringLiteral("noteID"));
             QUuid noteID = id.metaType() == QMetaType::fromType<QUuid>() ? id.toUuid() : QUuid();
@@ -223,7 +223,8 @@ void QHRootSplitViewController::observeNotifications()
         });
     center.addObserver(QHExternalFileListViewController::openExternalFileRequestedNotification(), this,
         Delivery::mainThread, [this](const QHNotification &notification) {
-            if (!QHExternalFoldersStore::isFeatureEnabled() || !window() || !window()->isActiveWindow())
+            if (!QHExternalFoldersStore::isFeatureEnabled() || !window()
+                || !qhRequestIsFor(notification.userInfo, window(), window()->isActiveWindow()))
                 return;
             const QVariant url = notification.userInfo.value(QStringLiteral("url"));
             if (url.metaType() == QMetaType::fromType<QString>())
