@@ -1,0 +1,242 @@
+// The search popover over the generated corpus, at 10,000 and 100,000 notes: the note files on
+// disk, their index store and the search index filled from the same notes. In the same run:
+// ripgrep over the note files (`rg -l -i -F`), the plain FTS5 query and a plain containment scan
+// of the store's folded columns.
+// - BM_PopoverSearch: performSearch() until the rows are in the table, for "meeting", "meeting
+//   notes" and one title (worst of three runs each): matchMs (the slowest), matchRgRatio (ours /
+//   rg at its worst); "gardn", which the index misses so that the fallback scan runs:
+//   noMatchRgRatio; "meeting notes" with the index switched off: indexOffRgRatio. Also rgMs,
+//   plainFtsMs and containmentMs.
+// - BM_PopoverOpen: the popover shown until the recent notes are rows of its table: openMs.
+
+#include "bench/QHBenchMain.h"
+#include "bench/corpus/QHCorpusGenerator.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHModelStore.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHStoreOpener.h"
+#include "QHCore/Queries/QHSearchPrivacy.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
+#include "QHPlatform/QHUnicode.h"
+#include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/SearchPopover/QHSearchPopoverController.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <map>
+
+namespace {
+
+constexpr quint64 kSeed = 20261228;
+const QUuid kCollection { QStringLiteral("5EA5C000-0000-4000-8000-0000000000BB") };
+
+double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+struct Corpus {
+    QTemporaryDir folder;
+    QString notesFolder;
+    std::shared_ptr<QHModelStore> store;
+    std::unique_ptr<QHSpotlightIndexer> indexer;
+    QString title;
+
+    explicit Corpus(int count)
+    {
+        notesFolder = folder.filePath(QStringLiteral("notes"));
+        QDir().mkpath(notesFolder);
+        store = QHStoreOpener::open(folder.filePath(QStringLiteral("index.store"))).store;
+        indexer = std::make_unique<QHSpotlightIndexer>(folder.filePath(QStringLiteral("search")));
+        QList<QHSpotlightIndexer::NoteIndexData> records;
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
+        QHModelContext context(store);
+        for (int i = 0; i < count; ++i) {
+            const QHCorpus::Note generated = QHCorpus::generateNote(kSeed, i);
+            QFile file(QDir(notesFolder).filePath(generated.fileName));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(generated.text.toUtf8());
+            auto note = QHNote::create(generated.fileName.chopped(3), generated.text);
+            note->setModifiedDate(start.addSecs(i * 60));
+            context.insert(note);
+            QHSpotlightIndexer::NoteIndexData record;
+            record.id = note->id();
+            record.collectionID = kCollection;
+            record.title = note->title();
+            record.fullText = generated.text;
+            record.modifiedDate = note->modifiedDate();
+            record.createdDate = record.modifiedDate;
+            records.append(record);
+            if (i == count / 2)
+                title = note->title();
+            if (i % 1000 == 999) {
+                context.save();
+                context.letGoOfSavedRows();
+            }
+        }
+        context.save();
+        indexer->reindexAll(records, kCollection);
+        indexer->waitForWrites();
+    }
+};
+
+Corpus &corpusOf(int count)
+{
+    static std::map<int, std::unique_ptr<Corpus>> made;
+    auto &slot = made[count];
+    if (!slot)
+        slot = std::make_unique<Corpus>(count);
+    return *slot;
+}
+
+// ripgrep listing the files that hold the text, any letter case.
+double ripgrep(const Corpus &corpus, const QString &text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess rg;
+    rg.start(QStringLiteral("rg"), { QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-F"), QStringLiteral("--"), text, corpus.notesFolder });
+    rg.waitForFinished(120000);
+    return rg.exitStatus() == QProcess::NormalExit && rg.error() == QProcess::UnknownError ? msSince(timer) : 0;
+}
+
+double plainQuery(const QString &path, const char *sql, const QString &bound)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const QByteArray text = bound.toUtf8();
+    sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    const double ms = msSince(timer);
+    sqlite3_close(db);
+    return ms;
+}
+
+double plainFts(const Corpus &corpus, const QString &text)
+{
+    return plainQuery(corpus.indexer->domainFile(QHSpotlightIndexer::domainIdentifier(kCollection)),
+        "SELECT rowid FROM items_text WHERE items_text MATCH ?1 LIMIT 101", QHSearchIndexStore::matchString(text));
+}
+
+double containment(const Corpus &corpus, const QString &text)
+{
+    return plainQuery(corpus.store->path(),
+        "SELECT pk FROM notes WHERE isTrashed = 0 AND (instr(searchTitle, ?1) > 0 OR instr(searchText, ?1) > 0) "
+        "ORDER BY sortModifiedDate DESC LIMIT 1000",
+        QHUnicode::searchFolded(text));
+}
+
+struct Shown {
+    QWidget window;
+    QHSearchPopoverController *controller = new QHSearchPopoverController;
+    explicit Shown(Corpus &corpus)
+    {
+        controller->setContainerProvider([&corpus] { return corpus.store; });
+        controller->setIndexer(corpus.indexer.get());
+        controller->setParent(&window);
+    }
+    // Runs until the next rows are published.
+    double timed(const std::function<void()> &start)
+    {
+        bool published = false;
+        const auto connection = QObject::connect(controller, &QHSearchPopoverController::rowsPublished, [&] { published = true; });
+        QElapsedTimer timer;
+        timer.start();
+        start();
+        while (!published && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QObject::disconnect(connection);
+        return msSince(timer);
+    }
+    double search(const QString &text)
+    {
+        controller->searchField()->setText(text);
+        return timed([&] { controller->performSearch(); });
+    }
+};
+
+void BM_PopoverSearch(benchmark::State &state)
+{
+    Corpus &corpus = corpusOf(int(state.range(0)));
+    QHUserDefaults defaults(corpus.folder.filePath(QStringLiteral("settings.json")));
+    QHSearchPrivacy::setDefaults(&defaults);
+    Shown shown(corpus);
+    shown.window.show();
+    shown.timed([] {});
+    const QStringList matching { QStringLiteral("meeting"), QStringLiteral("meeting notes"), corpus.title };
+    double matchMs = 0, matchRgRatio = 0, noMatchRgRatio = 0, indexOffRgRatio = 0;
+    double rgMs = 0, plainFtsMs = 0, containmentMs = 0;
+    const auto worstOfThree = [](const std::function<double()> &run) {
+        double worst = 0;
+        for (int i = 0; i < 3; ++i)
+            worst = std::max(worst, run());
+        return worst;
+    };
+    for (auto _ : state) {
+        for (const QString &text : matching) {
+            const double ours = worstOfThree([&] { return shown.search(text); });
+            const double rg = ripgrep(corpus, text);
+            matchMs = std::max(matchMs, ours);
+            rgMs = std::max(rgMs, rg);
+            plainFtsMs = std::max(plainFtsMs, plainFts(corpus, text));
+            containmentMs = std::max(containmentMs, containment(corpus, text));
+            if (rg > 0)
+                matchRgRatio = std::max(matchRgRatio, ours / rg);
+        }
+        const double gardn = worstOfThree([&] { return shown.search(QStringLiteral("gardn")); });
+        const double rgGardn = ripgrep(corpus, QStringLiteral("gardn"));
+        noMatchRgRatio = rgGardn > 0 ? gardn / rgGardn : 0;
+        containmentMs = std::max(containmentMs, containment(corpus, QStringLiteral("gardn")));
+        defaults.setBool(QHSearchPrivacy::showInSpotlightAndSiriKey, false);
+        const double off = worstOfThree([&] { return shown.search(QStringLiteral("meeting notes")); });
+        defaults.setBool(QHSearchPrivacy::showInSpotlightAndSiriKey, true);
+        const double rgOff = ripgrep(corpus, QStringLiteral("meeting notes"));
+        indexOffRgRatio = rgOff > 0 ? off / rgOff : 0;
+        state.SetIterationTime(matchMs / 1e3);
+    }
+    QHSearchPrivacy::setDefaults(nullptr);
+    state.counters["matchMs"] = matchMs;
+    state.counters["matchRgRatio"] = matchRgRatio;
+    state.counters["noMatchRgRatio"] = noMatchRgRatio;
+    state.counters["indexOffRgRatio"] = indexOffRgRatio;
+    state.counters["rgMs"] = rgMs;
+    state.counters["plainFtsMs"] = plainFtsMs;
+    state.counters["containmentMs"] = containmentMs;
+}
+BENCHMARK(BM_PopoverSearch)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PopoverOpen(benchmark::State &state)
+{
+    Corpus &corpus = corpusOf(int(state.range(0)));
+    double worst = 0;
+    for (auto _ : state) {
+        Shown shown(corpus);
+        const double ms = shown.timed([&] { shown.window.show(); });
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["openMs"] = worst;
+}
+BENCHMARK(BM_PopoverOpen)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return qhRunBenchmarks(argc, argv, {}, [](int &count, char **arguments) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<QApplication>(count, arguments);
+    });
+}
