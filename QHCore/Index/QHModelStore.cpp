@@ -6,6 +6,30 @@
 #include <QUuid>
 
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace {
+
+// qh_contains(text, part): whether the UTF-8 bytes of the text hold those of the part, NULL when
+// either is NULL. It is what instr(text, part) > 0 answers, at memmem's pace rather than a
+// comparison at every character.
+void containsFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *haystack = sqlite3_value_text(values[0]);
+    const int haystackBytes = sqlite3_value_bytes(values[0]);
+    const auto *needle = sqlite3_value_text(values[1]);
+    const int needleBytes = sqlite3_value_bytes(values[1]);
+    const bool found = needleBytes == 0 || (haystack && needle && memmem(haystack, size_t(haystackBytes), needle, size_t(needleBytes)));
+    sqlite3_result_int(context, found ? 1 : 0);
+}
+
+} // namespace
 
 QHModelStore::QHModelStore(QString path, QString uri, int busyTimeoutMS)
     : m_path(std::move(path))
@@ -23,6 +47,8 @@ std::unique_ptr<SQLite::Database> QHModelStore::connect() const
     // its own around every call.
     auto db = std::make_unique<SQLite::Database>((memory ? m_uri : m_path).toStdString(),
         SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
+    sqlite3_create_function_v2(db->getHandle(), "qh_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+        nullptr, containsFunction, nullptr, nullptr, nullptr);
     if (m_building) {
         // Nobody reads a store while it is built, and a build that does not end is thrown away:
         // it needs neither a journal nor syncs, and its one connection keeps the lock.

@@ -148,9 +148,10 @@ QString QHPredicate::sql(const QHEntityDescription &entity, QVariantList &bindin
         return column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
     }
     case Op::contains:
-        // instr() matches the bound text literally: no pattern characters to escape.
+        // qh_contains() (every connection of a store has it) matches the bound text literally:
+        // no pattern characters to escape.
         bindings.append(m_value.toString());
-        return QStringLiteral("instr(") + column + QStringLiteral(", ?) > 0");
+        return QStringLiteral("qh_contains(") + column + QStringLiteral(", ?)");
     case Op::relatedTo:
         if (!m_row || m_row->persistentID() <= 0)
             return m_row ? QStringLiteral("0") : column + QStringLiteral(" IS NULL");

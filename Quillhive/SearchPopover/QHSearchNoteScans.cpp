@@ -148,10 +148,11 @@ QHNoteScanResult hitsFromSpotlight(const QList<QHSpotlightIndexer::SearchResult>
         ids.append(QVariant(r.id));
     QHash<QUuid, std::shared_ptr<QHNote>> notes;
     try {
-        const auto fetched = context.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids) && live(), {}, {} });
+        // By the ids alone, so the lookup takes the index by id; the trash is tested on the rows.
+        const auto fetched = context.fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids), {}, {} });
         context.prefetch(fetched, QStringLiteral("tags"));
         for (const auto &note : fetched)
-            if (!notes.contains(note->id()))
+            if (!note->isTrashed() && !notes.contains(note->id()))
                 notes.insert(note->id(), note);
     } catch (const QHModelError &) {
         notes.clear();

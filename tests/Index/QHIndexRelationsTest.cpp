@@ -214,3 +214,24 @@ TEST(QHIndexRelations, SaveFailureKeepsThePendingWork)
     context->save();
     EXPECT_EQ(test.context()->fetchCount<QHNote>(), 1);
 }
+
+TEST(QHIndexRelations, ContainsMatchesWholeCharactersCaseSensitively)
+{
+    QHIndexTestStore test;
+    {
+        auto context = test.context();
+        for (const char *text : { "crème brûlée", "CRÈME", "", "\xF0\x9F\x98\x80 smile" })
+            context->insert(QHNote::create(QString::fromUtf8(text)));
+        context->save();
+    }
+    auto context = test.context();
+    struct Case {
+        const char *part;
+        qint64 count;
+    };
+    const QList<Case> cases { { "brû", 1 }, { "è", 1 }, { "È", 1 }, { "crème", 1 }, { "e", 2 }, { "", 4 },
+        { "\xF0\x9F\x98\x80", 1 }, { "brulee", 0 } };
+    for (const Case &c : cases)
+        EXPECT_EQ(context->fetchCount<QHNote>(QHPredicate::contains("title", QString::fromUtf8(c.part))), c.count)
+            << c.part;
+}
