@@ -307,12 +307,19 @@ QSize QHSearchPopoverController::preferredContentSize(const QWidget *window)
         screen ? std::optional(screen->availableGeometry().size()) : std::nullopt);
 }
 
+QWidget *QHSearchPopoverController::resolvedSourceWindow() const
+{
+    if (sourceWindow)
+        return sourceWindow;
+    const QHPopover *shownIn = popover ? popover.data() : qobject_cast<const QHPopover *>(window());
+    return shownIn && shownIn->parentWidget() ? shownIn->parentWidget()->window() : nullptr;
+}
+
+QSize QHSearchPopoverController::sizeHint() const { return preferredContentSize(resolvedSourceWindow()); }
+
 void QHSearchPopoverController::updatePreferredContentSize()
 {
-    QWidget *window = sourceWindow ? sourceWindow.data() : nullptr;
-    if (!window && popover && popover->parentWidget())
-        window = popover->parentWidget()->window();
-    const QSize size = preferredContentSize(window);
+    const QSize size = preferredContentSize(resolvedSourceWindow());
     if (popover)
         popover->setContentSize(size);
     resize(size);

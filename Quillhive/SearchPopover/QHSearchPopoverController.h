@@ -94,6 +94,8 @@ public:
     };
     static QString countText(const CountState &state);
     void updatePreferredContentSize();
+    // The preferred content size for the window the popover belongs to, which places it.
+    QSize sizeHint() const override;
 
     // After an edit of the field by the user: newlines become spaces, the pills follow, and the
     // search runs after a pause.
@@ -172,6 +174,7 @@ private:
     std::shared_ptr<QHModelStore> currentContainer() const;
     bool textStillCurrent() const;
     void closePopover();
+    QWidget *resolvedSourceWindow() const;
 
     QLineEdit *m_searchField = nullptr;
     QToolButton *m_regexToggle = nullptr;

@@ -309,6 +309,10 @@ TEST(SearchPopover, RecentNotesAndTheirCount)
     EXPECT_EQ(p.countLine(), "Showing 100 recent of 250 notes");
     EXPECT_EQ(p.controller->browseTotalCount(), 250);
     EXPECT_EQ(p.popover->windowTitle(), "Search");
+    // Sized from the window it was opened from (900 × 700 and its frame), before it was placed.
+    EXPECT_EQ(p.controller->sizeHint(), Controller::preferredContentSize(&p.window));
+    EXPECT_NEAR(p.controller->size().width(), 630, 8);
+    EXPECT_NEAR(p.controller->size().height(), 490, 8);
 }
 
 TEST(SearchPopover, TypingWaitsForThePauseAndShortTextSearchesNothing)
