@@ -304,6 +304,7 @@ public:
     void propertiesBlockDidEndEditingKey(QHPropertiesBlock *block, const QString &key) override;
     // The property manager window, which the application registers.
     static void setPropertyManager(std::function<void()> show);
+    static bool hasPropertyManager();
 
     // ---- Attachments and drawings (QHEditorViewControllerAttachments.cpp) ----
     // Posted by the attachment browser with userInfo "filename": the front editor inserts it.
@@ -439,6 +440,8 @@ private:
     void installAttachments();
     // The edit of the shown note's property written into its front matter (algorithm of both).
     void writeNoteProperty(const QString &key, const std::optional<QString> &value, bool force);
+    // Whether the block shows the note now attached; refreshes it when it does not.
+    bool propertiesBlockShowsCurrentNote(const QHPropertiesBlock *block);
     void removePropertiesBlock();
     void updateStatusBarPropertiesButton();
     QMap<QString, QString> userPropertiesIncludingPending(QMap<QString, QString> values, const QUuid &noteID);

@@ -40,6 +40,11 @@ void QHEditorViewController::setPropertyManager(std::function<void()> show)
     propertyManager() = std::move(show);
 }
 
+bool QHEditorViewController::hasPropertyManager()
+{
+    return bool(propertyManager());
+}
+
 void QHEditorViewController::installPropertiesBlock()
 {
     const auto validate = [this](QAction *item) { return validateMenuItem(item); };
@@ -118,7 +123,7 @@ void QHEditorViewController::refreshPropertiesBlock()
     } else {
         const QHPropertiesBlockContent content {
             userPropertiesIncludingPending(document->userProperties, *document->noteID), document->preservedProperties,
-            m_isShowingTrashedNote || m_isShowingArchivedNote || activeCollectionIsReadOnly()
+            m_isShowingTrashedNote || m_isShowingArchivedNote || activeCollectionIsReadOnly(), *document->noteID
         };
         if (QHPropertiesBlock::services().rowCount(content) == 0 && !m_propertiesBlockForcedOpen) {
             removePropertiesBlock();
@@ -206,8 +211,22 @@ void QHEditorViewController::addPropertyFromPalette()
 
 // ---- What the block tells ----
 
-void QHEditorViewController::propertiesBlockDidSetValue(QHPropertiesBlock *, const QString &value, const QString &key)
+bool QHEditorViewController::propertiesBlockShowsCurrentNote(const QHPropertiesBlock *block)
 {
+    const QUuid shown = block->shownNoteID();
+    const QHDocument *document = currentDocument();
+    if (shown.isNull() || (document && document->noteID && *document->noteID == shown))
+        return true;
+    // A field left after the next note was attached: its value belongs to the note before.
+    refreshPropertiesBlock();
+    return false;
+}
+
+void QHEditorViewController::propertiesBlockDidSetValue(
+    QHPropertiesBlock *block, const QString &value, const QString &key)
+{
+    if (!propertiesBlockShowsCurrentNote(block))
+        return;
     if (m_pendingProperty && m_pendingProperty->key == key) {
         if (!m_pendingProperty->value && value.isEmpty())
             return;
@@ -216,8 +235,10 @@ void QHEditorViewController::propertiesBlockDidSetValue(QHPropertiesBlock *, con
     writeNoteProperty(key, value, false);
 }
 
-void QHEditorViewController::propertiesBlockDidRemoveKey(QHPropertiesBlock *, const QString &key)
+void QHEditorViewController::propertiesBlockDidRemoveKey(QHPropertiesBlock *block, const QString &key)
 {
+    if (!propertiesBlockShowsCurrentNote(block))
+        return;
     bool force = false;
     if (m_pendingProperty && m_pendingProperty->key == key) {
         const bool written = m_pendingProperty->value.has_value();
@@ -231,8 +252,10 @@ void QHEditorViewController::propertiesBlockDidRemoveKey(QHPropertiesBlock *, co
     writeNoteProperty(key, std::nullopt, force);
 }
 
-void QHEditorViewController::propertiesBlockDidAddKey(QHPropertiesBlock *, const QString &key, const QString &value)
+void QHEditorViewController::propertiesBlockDidAddKey(QHPropertiesBlock *block, const QString &key, const QString &value)
 {
+    if (!propertiesBlockShowsCurrentNote(block))
+        return;
     m_propertiesBlockForcedOpen = false;
     const QHDocument *document = currentDocument();
     if (value.isEmpty() && document && document->noteID) {

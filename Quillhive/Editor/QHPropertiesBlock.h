@@ -44,6 +44,8 @@ struct QHPropertiesBlockContent {
     QMap<QString, QString> userProperties;
     QMap<QString, QHFileFrontMatter::PreservedProperty> preserved;
     bool isLocked = false;
+    // The note the content is of; a change for a note no longer shown is dropped.
+    QUuid noteID {};
 };
 
 class QHPropertiesBlock : public QWidget {
@@ -66,6 +68,8 @@ public:
     virtual void closePicker() = 0;
     // Restyles and rebuilds every row (the theme or the editor's settings changed).
     virtual void rebuild() = 0;
+    // The note whose content the rows show; null when the block does not tell.
+    virtual QUuid shownNoteID() const { return {}; }
 
     // The notes whose block the user collapsed, kept in the user defaults.
     static inline const QString foldedNotesKey = QStringLiteral("QHPropertiesBlockFoldedNotes");

@@ -35,6 +35,7 @@
 #include "Quillhive/MainWindow/QHMainWindowImport.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHTaskListsView.h"
+#include "Quillhive/PropertiesBlock/QHPropertiesBlockView.h"
 #include "Quillhive/SearchPopover/QHSearchPopoverController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
@@ -181,6 +182,8 @@ void registerApplicationServices()
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
     // The multi-select names and every property view read the collection's schema file.
     QHPropertySchemaSource::setRegistered(QHPropertySchemaStore::sharedPointer());
+    // A note's properties show as an editable block above its text.
+    QHPropertiesBlock::setServices(QHPropertiesBlockView::services());
     // A conflict a note's document finds opens in the diff viewer beside its window.
     QHDocumentServices::shared().showConflict
         = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {
