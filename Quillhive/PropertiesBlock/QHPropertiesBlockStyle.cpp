@@ -2,10 +2,12 @@
 
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -80,4 +82,19 @@ QColor QHPropertiesBlockColors::faded(const QColor &color, qreal alpha)
     QColor faded = color;
     faded.setAlphaF(float(alpha));
     return faded;
+}
+
+QPixmap QHPropertiesBlockColors::symbol(const QString &name, qreal side, const QColor &color, qreal devicePixelRatio)
+{
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(side).arg(color.rgba()).arg(devicePixelRatio);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    const QPixmap mask = QHSymbolImage::templateImage(name, side, devicePixelRatio);
+    const QPixmap tinted = mask.isNull() ? QPixmap() : QHSymbolImage::tinted(mask, color);
+    // A theme or font change brings new keys; the few kept stay small.
+    if (drawn.size() > 512)
+        drawn.clear();
+    drawn.insert(key, tinted);
+    return tinted;
 }

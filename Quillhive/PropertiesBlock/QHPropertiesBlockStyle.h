@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 
 struct QHPropertiesBlockStyle {
     QFont font;
@@ -32,4 +33,7 @@ QColor accentText();
 QColor warning();
 // The colour at the alpha, for hover fills, hairlines and chip outlines.
 QColor faded(const QColor &color, qreal alpha);
+// A symbol in one colour, drawn once per name, size, colour and pixel ratio; null for a name
+// without an icon.
+QPixmap symbol(const QString &name, qreal side, const QColor &color, qreal devicePixelRatio);
 } // namespace QHPropertiesBlockColors

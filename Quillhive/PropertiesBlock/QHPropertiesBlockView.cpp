@@ -2,6 +2,7 @@
 
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/PropertiesBlock/QHPropertiesBlockAccessibility.h"
 #include "Quillhive/PropertiesBlock/QHPropertyCalendarController.h"
 #include "Quillhive/PropertiesBlock/QHPropertyPickerController.h"
 #include "Quillhive/PropertiesBlock/QHPropertyRowView.h"
@@ -26,12 +27,6 @@ namespace {
 qreal textWidth(const QFont &font, const QString &text)
 {
     return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-}
-
-QPixmap symbol(const QString &name, qreal side, const QColor &color, qreal ratio)
-{
-    const QPixmap mask = QHSymbolImage::templateImage(name, side, ratio);
-    return mask.isNull() ? QPixmap() : QHSymbolImage::tinted(mask, color);
 }
 
 QHPropertiesBlockModel emptyModel()
@@ -90,7 +85,7 @@ void QHPropertiesHeaderView::paintEvent(QPaintEvent *)
         painter.fillPath(path, QHPropertiesBlockColors::faded(QHPropertiesBlockColors::bodyText(), 0.05));
     }
     const qreal side = 0.75 * s;
-    const QPixmap image = symbol(chevron(), side, light, devicePixelRatioF());
+    const QPixmap image = QHPropertiesBlockColors::symbol(chevron(), side, light, devicePixelRatioF());
     if (!image.isNull())
         painter.drawPixmap(QPointF(6 + (s + 4 - side) / 2, (h - side) / 2), image);
     painter.setFont(m_style.font);
@@ -158,7 +153,7 @@ void QHPropertiesAddRowView::paintEvent(QPaintEvent *)
         painter.fillPath(path, QHPropertiesBlockColors::faded(QHPropertiesBlockColors::bodyText(), 0.05));
     }
     const qreal side = 0.9 * s;
-    const QPixmap image = symbol(QStringLiteral("plus"), side, light, devicePixelRatioF());
+    const QPixmap image = QHPropertiesBlockColors::symbol(QStringLiteral("plus"), side, light, devicePixelRatioF());
     if (!image.isNull())
         painter.drawPixmap(QPointF(6 + (s + 4 - side) / 2, (h - side) / 2), image);
     painter.setFont(m_style.font);
@@ -201,6 +196,7 @@ QHPropertiesBlockView::QHPropertiesBlockView(QWidget *parent)
     , m_model(emptyModel())
     , m_style(QHPropertiesBlockStyle::current())
 {
+    QHPropertiesBlockAccessibility::install();
     setAccessibleName(QStringLiteral("Properties"));
     setCursor(Qt::ArrowCursor);
     m_header = new QHPropertiesHeaderView(this);

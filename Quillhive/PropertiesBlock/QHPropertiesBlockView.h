@@ -6,6 +6,7 @@
 #include "QHCore/PropertyStores/QHPropertiesBlockModel.h"
 #include "Quillhive/Editor/QHPropertiesBlock.h"
 #include "Quillhive/PropertiesBlock/QHPropertiesBlockStyle.h"
+#include "Quillhive/Widgets/QHPopover.h"
 
 #include <QMap>
 #include <QPointer>
@@ -13,8 +14,6 @@
 
 #include <functional>
 #include <optional>
-
-class QHPopover;
 class QHPropertyRowView;
 
 // The fold chevron and the title; only the chevron and title take clicks.

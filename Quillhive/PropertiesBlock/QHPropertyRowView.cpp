@@ -48,12 +48,6 @@ QString trimmedSpacesAndTabs(const QString &text)
     return text.mid(start, end - start);
 }
 
-QPixmap symbol(const QString &name, qreal side, const QColor &color, qreal ratio)
-{
-    const QPixmap mask = QHSymbolImage::templateImage(name, side, ratio);
-    return mask.isNull() ? QPixmap() : QHSymbolImage::tinted(mask, color);
-}
-
 void setLabelColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
@@ -200,13 +194,13 @@ void QHPropertyRowView::update(const QString &newValue, bool newLocked, const QH
     const QColor body = QHPropertiesBlockColors::bodyText();
     const std::optional<QHPropertyDefinition> defined = definition();
 
-    icon->setPixmap(symbol(defined ? QHPropertyTypes::blockSymbol(defined->type) : QStringLiteral("lock"),
+    icon->setPixmap(QHPropertiesBlockColors::symbol(defined ? QHPropertyTypes::blockSymbol(defined->type) : QStringLiteral("lock"),
         0.9 * size, light, ratio));
     icon->setAlignment(Qt::AlignCenter);
     nameLabel->setText(key);
     nameLabel->setFont(style.font);
     setLabelColor(nameLabel, light);
-    removeButton->setIcon(QIcon(symbol(QStringLiteral("xmark"), 0.7 * size, light, ratio)));
+    removeButton->setIcon(QIcon(QHPropertiesBlockColors::symbol(QStringLiteral("xmark"), 0.7 * size, light, ratio)));
 
     if (!defined) {
         setIssue(std::nullopt);
@@ -295,7 +289,7 @@ void QHPropertyRowView::update(const QString &newValue, bool newLocked, const QH
         default:
             field->configure(value, defined->type, !locked, style);
             refreshFieldLabel(value);
-            openButton->setIcon(QIcon(symbol(QStringLiteral("arrow.up.forward.square"), 0.8 * size, light, ratio)));
+            openButton->setIcon(QIcon(QHPropertiesBlockColors::symbol(QStringLiteral("arrow.up.forward.square"), 0.8 * size, light, ratio)));
             openButton->setToolTip(defined->type == Type::email ? QStringLiteral("Write an email")
                     : defined->type == Type::phone              ? QStringLiteral("Call")
                                                                 : QStringLiteral("Open the link"));

@@ -310,11 +310,11 @@ void QHPropertyStarsView::paintEvent(QPaintEvent *)
     const qreal side = 0.85 * m_style.pointSize();
     for (int i = 0; i < 5; ++i) {
         const QString name = i < m_rating ? QStringLiteral("star.fill") : QStringLiteral("star");
-        const QPixmap mask = QHSymbolImage::templateImage(name, side, devicePixelRatioF());
-        if (mask.isNull())
+        const QPixmap star = QHPropertiesBlockColors::symbol(name, side,
+            i < m_rating ? QHPropertiesBlockColors::bodyText() : QHPropertiesBlockColors::lightText(),
+            devicePixelRatioF());
+        if (star.isNull())
             continue;
-        const QPixmap star = QHSymbolImage::tinted(
-            mask, i < m_rating ? QHPropertiesBlockColors::bodyText() : QHPropertiesBlockColors::lightText());
         painter.drawPixmap(QPointF(i * cell + (cell - side) / 2, (height() - side) / 2), star);
     }
 }

@@ -10,6 +10,7 @@
 #include "tests/Launch/QHEventWait.h"
 #include "tests/PropertiesBlock/QHPropertiesBlockTestSupport.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
@@ -273,4 +274,29 @@ TEST(PropertiesBlock, FoldingSwapsTheChevronKeepsRowsAndClosesARowsPicker)
     EXPECT_FALSE(b.delegate.log.contains(QStringLiteral("ended Status")));
     QHEventWait::wait(10);
     EXPECT_TRUE(b.delegate.log.contains(QStringLiteral("ended Status")));
+}
+
+TEST(PropertiesBlock, ScreenReadersHearTheHeaderAsAButtonAndTheStarsAsASlider)
+{
+    Block b;
+    const QHPropertyDefinition stars = blockDefinition(QStringLiteral("Stars"), Type::rating);
+    b.view.update(blockModel({ stars, status }, { { QStringLiteral("Stars"), QStringLiteral("3") },
+                                                  { QStringLiteral("Status"), QStringLiteral("Todo") } }),
+        true);
+    QAccessibleInterface *header = QAccessible::queryAccessibleInterface(b.view.header());
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->role(), QAccessible::Button);
+    EXPECT_EQ(header->text(QAccessible::Name), QStringLiteral("Properties, 2, folded"));
+    header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(b.view.isCollapsed());
+
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(b.view.rowView(QStringLiteral("Stars"))->stars);
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Rating"));
+    EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("3 of 5"));
+    QAccessibleInterface *chips = QAccessible::queryAccessibleInterface(b.view.rowView(QStringLiteral("Status"))->chips);
+    ASSERT_TRUE(chips);
+    EXPECT_EQ(chips->role(), QAccessible::Button);
+    EXPECT_EQ(chips->text(QAccessible::Name), QStringLiteral("Todo"));
 }
