@@ -21,10 +21,10 @@ QHPropertiesBlockModel thirtyRows()
     const QHPropertyType types[] = { QHPropertyType::text, QHPropertyType::number, QHPropertyType::date,
         QHPropertyType::checkbox, QHPropertyType::singleSelect, QHPropertyType::multiSelect, QHPropertyType::url,
         QHPropertyType::rating, QHPropertyType::email, QHPropertyType::dateTime };
-    const QString values[] = { QStringLiteral("A line of text"), QStringLiteral("1234.5"),
-        QStringLiteral("2024-03-05"), QStringLiteral("true"), QStringLiteral("Doing"),
-        QStringLiteral("[home, work, errands]"), QStringLiteral("example.com"), QStringLiteral("3"),
-        QStringLiteral("a@example.com"), QStringLiteral("2024-03-05T09:30") };
+    const QString values[] = { QStringLiteral("A line of text"), QStringLiteral("1234.5"), QStringLiteral("2024-03-05"),
+        QStringLiteral("true"), QStringLiteral("Doing"), QStringLiteral("[home, work, errands]"),
+        QStringLiteral("example.com"), QStringLiteral("3"), QStringLiteral("a@example.com"),
+        QStringLiteral("2024-03-05T09:30") };
     QList<QHPropertyDefinition> definitions;
     QMap<QString, QString> noteValues;
     for (int i = 0; i < 30; ++i) {
@@ -32,8 +32,8 @@ QHPropertiesBlockModel thirtyRows()
         definition.id = QUuid::createUuid();
         definition.name = QStringLiteral("Property %1").arg(i, 2, 10, QLatin1Char('0'));
         definition.type = types[i % 10];
-        definition.options = { QStringLiteral("Todo"), QStringLiteral("Doing"), QStringLiteral("home"),
-            QStringLiteral("work") };
+        definition.options
+            = { QStringLiteral("Todo"), QStringLiteral("Doing"), QStringLiteral("home"), QStringLiteral("work") };
         definition.createdDate = QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC).addSecs(i);
         definitions.append(definition);
         noteValues.insert(definition.name, values[i % 10]);

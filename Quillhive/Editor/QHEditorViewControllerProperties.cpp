@@ -252,7 +252,8 @@ void QHEditorViewController::propertiesBlockDidRemoveKey(QHPropertiesBlock *bloc
     writeNoteProperty(key, std::nullopt, force);
 }
 
-void QHEditorViewController::propertiesBlockDidAddKey(QHPropertiesBlock *block, const QString &key, const QString &value)
+void QHEditorViewController::propertiesBlockDidAddKey(
+    QHPropertiesBlock *block, const QString &key, const QString &value)
 {
     if (!propertiesBlockShowsCurrentNote(block))
         return;

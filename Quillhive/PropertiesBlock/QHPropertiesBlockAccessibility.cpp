@@ -14,10 +14,7 @@ public:
         , m_press(std::move(press))
     {
     }
-    QStringList actionNames() const override
-    {
-        return m_press ? QStringList { pressAction() } : QStringList();
-    }
+    QStringList actionNames() const override { return m_press ? QStringList { pressAction() } : QStringList(); }
     void doAction(const QString &action) override
     {
         if (action == pressAction() && m_press)
@@ -41,10 +38,7 @@ public:
             return QStringLiteral("%1 of 5").arg(m_stars->rating());
         return QAccessibleWidget::text(kind);
     }
-    QStringList actionNames() const override
-    {
-        return { increaseAction(), decreaseAction() };
-    }
+    QStringList actionNames() const override { return { increaseAction(), decreaseAction() }; }
     void doAction(const QString &action) override
     {
         if (action == increaseAction())

@@ -90,8 +90,8 @@ void QHPropertiesHeaderView::paintEvent(QPaintEvent *)
         painter.drawPixmap(QPointF(6 + (s + 4 - side) / 2, (h - side) / 2), image);
     painter.setFont(m_style.font);
     painter.setPen(light);
-    painter.drawText(QRectF(s + 16, 0, labelRight() - s - 16, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        m_title);
+    painter.drawText(
+        QRectF(s + 16, 0, labelRight() - s - 16, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
 }
 
 void QHPropertiesHeaderView::mousePressEvent(QMouseEvent *event)
@@ -158,7 +158,8 @@ void QHPropertiesAddRowView::paintEvent(QPaintEvent *)
         painter.drawPixmap(QPointF(6 + (s + 4 - side) / 2, (h - side) / 2), image);
     painter.setFont(m_style.font);
     painter.setPen(light);
-    painter.drawText(QRectF(s + 18, 0, labelRight - s - 18, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    painter.drawText(
+        QRectF(s + 18, 0, labelRight - s - 18, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
 }
 
 void QHPropertiesAddRowView::mousePressEvent(QMouseEvent *)
@@ -235,7 +236,8 @@ QHPropertiesBlockView::~QHPropertiesBlockView()
 
 bool QHPropertiesBlockView::anyRowTyping() const
 {
-    return std::any_of(m_rowViews.begin(), m_rowViews.end(), [](const QHPropertyRowView *row) { return row->isTyping; });
+    return std::any_of(
+        m_rowViews.begin(), m_rowViews.end(), [](const QHPropertyRowView *row) { return row->isTyping; });
 }
 
 void QHPropertiesBlockView::endTypingInRows()
@@ -370,7 +372,8 @@ void QHPropertiesBlockView::wire(QHPropertyRowView *row)
         if (self->delegate())
             self->delegate()->propertiesBlockWantsPropertyManager(self);
     };
-    row->offersPropertyManager = [self] { return self && self->offersPropertyManager && self->offersPropertyManager(); };
+    row->offersPropertyManager
+        = [self] { return self && self->offersPropertyManager && self->offersPropertyManager(); };
 }
 
 bool QHPropertiesBlockView::hasRows() const
@@ -619,7 +622,8 @@ void QHPropertiesBlockView::showAddList()
     m_addListOpen = true;
     m_addListChoseSomething = false;
     const qreal s = m_style.pointSize();
-    const QRect label(int(s + 18), 0, int(textWidth(m_style.font, QStringLiteral("Add property")) + 2), m_addRow->height());
+    const QRect label(
+        int(s + 18), 0, int(textWidth(m_style.font, QStringLiteral("Add property")) + 2), m_addRow->height());
     present(picker, m_addRow, label, std::nullopt);
 }
 
@@ -635,7 +639,8 @@ void QHPropertiesBlockView::pickAddable(const QString &id)
     if (!changeIsForShownNote())
         return;
     if (delegate())
-        delegate()->propertiesBlockDidAddKey(this, definition.name, QHPropertiesBlockModel::startingValue(definition.type));
+        delegate()->propertiesBlockDidAddKey(
+            this, definition.name, QHPropertiesBlockModel::startingValue(definition.type));
     if (definition.type == QHPropertyType::rating || definition.type == QHPropertyType::checkbox)
         return;
     const QPointer<QHPropertiesBlockView> self(this);
@@ -662,9 +667,9 @@ void QHPropertiesBlockView::tabFrom(const QString &key, bool backwards)
     for (QHPropertyRowView *row : std::as_const(m_rowViews))
         if (row->row.definition() && !row->locked)
             candidates.append(row);
-    const qsizetype at = std::find_if(candidates.begin(), candidates.end(),
-                             [&](const QHPropertyRowView *row) { return row->key == key; })
-        - candidates.begin();
+    const qsizetype at = std::find_if(candidates.begin(), candidates.end(), [&](const QHPropertyRowView *row) {
+        return row->key == key;
+    }) - candidates.begin();
     if (at == candidates.size())
         return;
     const qsizetype target = backwards ? at - 1 : at + 1;

@@ -111,14 +111,15 @@ void QHPickerListView::paintEvent(QPaintEvent *event)
         }
         painter.setFont(titleFont);
         painter.setPen(color);
-        painter.drawText(QRectF(x, centre - titleHeight / 2, available, titleHeight), Qt::AlignLeft | Qt::TextSingleLine,
-            metrics.elidedText(row.title, Qt::ElideRight, available));
+        painter.drawText(QRectF(x, centre - titleHeight / 2, available, titleHeight),
+            Qt::AlignLeft | Qt::TextSingleLine, metrics.elidedText(row.title, Qt::ElideRight, available));
         if (row.detail && !row.asChip) {
             const QFont detailFont = systemFont(11);
             const qreal y = centre + titleHeight / 2 + 1;
             painter.setFont(detailFont);
             painter.setPen(light);
-            painter.drawText(QRectF(x, y, available, std::max(r.bottom() - y - 3, 0.0)), Qt::AlignLeft | Qt::TextSingleLine,
+            painter.drawText(QRectF(x, y, available, std::max(r.bottom() - y - 3, 0.0)),
+                Qt::AlignLeft | Qt::TextSingleLine,
                 QFontMetricsF(detailFont).elidedText(*row.detail, Qt::ElideRight, available));
         }
         if (row.isChecked) {
@@ -239,9 +240,9 @@ void QHPropertyPickerController::reload()
     for (int i = 0; i < m_items.size(); ++i)
         if (query.isEmpty() || m_items[i].title.contains(query, Qt::CaseInsensitive))
             m_entries.append(i);
-    if (freeTextLabel && !query.isEmpty()
-        && std::none_of(m_items.begin(), m_items.end(),
-            [&](const Item &item) { return item.title.compare(query, Qt::CaseInsensitive) == 0; }))
+    if (freeTextLabel && !query.isEmpty() && std::none_of(m_items.begin(), m_items.end(), [&](const Item &item) {
+            return item.title.compare(query, Qt::CaseInsensitive) == 0;
+        }))
         m_entries.prepend(FreeText { query });
     if (clearTitle && query.isEmpty())
         m_entries.append(Clear {});

@@ -136,9 +136,8 @@ QHPropertyRowView::QHPropertyRowView(const QHPropertiesBlockModel::Row &modelRow
             if (self)
                 self->checkTyping();
         };
-        field->onCommand = [self](QHPropertyInlineField::Command command) {
-            return self && self->fieldCommand(int(command));
-        };
+        field->onCommand
+            = [self](QHPropertyInlineField::Command command) { return self && self->fieldCommand(int(command)); };
         fieldLabel = new QLabel(this);
         fieldLabel->setTextFormat(Qt::PlainText);
         fieldLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -194,8 +193,8 @@ void QHPropertyRowView::update(const QString &newValue, bool newLocked, const QH
     const QColor body = QHPropertiesBlockColors::bodyText();
     const std::optional<QHPropertyDefinition> defined = definition();
 
-    icon->setPixmap(QHPropertiesBlockColors::symbol(defined ? QHPropertyTypes::blockSymbol(defined->type) : QStringLiteral("lock"),
-        0.9 * size, light, ratio));
+    icon->setPixmap(QHPropertiesBlockColors::symbol(
+        defined ? QHPropertyTypes::blockSymbol(defined->type) : QStringLiteral("lock"), 0.9 * size, light, ratio));
     icon->setAlignment(Qt::AlignCenter);
     nameLabel->setText(key);
     nameLabel->setFont(style.font);
@@ -289,7 +288,8 @@ void QHPropertyRowView::update(const QString &newValue, bool newLocked, const QH
         default:
             field->configure(value, defined->type, !locked, style);
             refreshFieldLabel(value);
-            openButton->setIcon(QIcon(QHPropertiesBlockColors::symbol(QStringLiteral("arrow.up.forward.square"), 0.8 * size, light, ratio)));
+            openButton->setIcon(QIcon(
+                QHPropertiesBlockColors::symbol(QStringLiteral("arrow.up.forward.square"), 0.8 * size, light, ratio)));
             openButton->setToolTip(defined->type == Type::email ? QStringLiteral("Write an email")
                     : defined->type == Type::phone              ? QStringLiteral("Call")
                                                                 : QStringLiteral("Open the link"));
@@ -375,9 +375,8 @@ void QHPropertyRowView::layOut()
     const qreal s = style.pointSize();
     const qreal l = style.lineHeight;
     const qreal m = style.rowHeight / 2;
-    const auto centred = [m](qreal x, qreal width, qreal height) {
-        return QRectF(x, m - height / 2, width, height).toRect();
-    };
+    const auto centred
+        = [m](qreal x, qreal width, qreal height) { return QRectF(x, m - height / 2, width, height).toRect(); };
     icon->setGeometry(centred(6, s + 4, s + 4));
     const qreal n = std::min(std::max(w - 120, 80.0), nameColumn);
     const qreal nameX = 6 + (s + 4) + 8;
@@ -422,7 +421,8 @@ void QHPropertyRowView::layOut()
     }
     if (reserved > 0) {
         const qreal x = x0 + std::min(shown, v - reserved) + 8;
-        issueLabel->setGeometry(centred(x, std::max(std::min(issueWidth, x1 - x), 0.0), issueLabel->sizeHint().height()));
+        issueLabel->setGeometry(
+            centred(x, std::max(std::min(issueWidth, x1 - x), 0.0), issueLabel->sizeHint().height()));
     }
 }
 
@@ -753,8 +753,7 @@ void QHPropertyRowView::showCalendar()
     if (!canEdit() || !textValue)
         return;
     const bool withTime = definition()->type == Type::dateTime;
-    auto *calendar
-        = new QHPropertyCalendarController(QHPropertyValueText::parseDate(value, withTime), withTime);
+    auto *calendar = new QHPropertyCalendarController(QHPropertyValueText::parseDate(value, withTime), withTime);
     calendar->allowsClear = !definition()->isRequired;
     const QPointer<QHPropertyRowView> self(this);
     calendar->onChange = [self, withTime](std::optional<QDateTime> date) {

@@ -91,7 +91,7 @@ struct BlockEditor {
 
 } // namespace
 
-TEST(PropertiesBlock, AddingSettingAndRemovingAPropertyWritesOnlyWhatChanged)
+TEST(BlockInEditor, AddingSettingAndRemovingAPropertyWritesOnlyWhatChanged)
 {
     BlockEditor e;
     QHDocument *note = e.open(QStringLiteral("Note.md"), {});
@@ -134,7 +134,7 @@ TEST(PropertiesBlock, AddingSettingAndRemovingAPropertyWritesOnlyWhatChanged)
     EXPECT_TRUE(e.alerts.isEmpty()) << e.alerts.join(u'|').toStdString();
 }
 
-TEST(PropertiesBlock, AValueTypedInOneNotesRowNeverLandsInTheNextNote)
+TEST(BlockInEditor, AValueTypedInOneNotesRowNeverLandsInTheNextNote)
 {
     BlockEditor e;
     QHDocument *a = e.open(QStringLiteral("A.md"), QStringLiteral("Summary: first\n"));

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
-inline QHPropertyDefinition blockDefinition(const QString &name, QHPropertyType type, QStringList options = {},
-    bool required = false)
+inline QHPropertyDefinition blockDefinition(
+    const QString &name, QHPropertyType type, QStringList options = {}, bool required = false)
 {
     QHPropertyDefinition definition;
     definition.id = QUuid::createUuid();

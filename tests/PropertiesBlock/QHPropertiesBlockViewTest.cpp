@@ -35,15 +35,15 @@ struct Block {
     QHPropertiesBlockView view;
 };
 
-const QHPropertyDefinition status = blockDefinition(QStringLiteral("Status"), Type::singleSelect,
-    { QStringLiteral("Todo"), QStringLiteral("Done") });
+const QHPropertyDefinition status
+    = blockDefinition(QStringLiteral("Status"), Type::singleSelect, { QStringLiteral("Todo"), QStringLiteral("Done") });
 const QHPropertyDefinition summary = blockDefinition(QStringLiteral("Summary"), Type::text);
 const QHPropertyDefinition score = blockDefinition(QStringLiteral("Score"), Type::number);
 const QHPropertyDefinition done = blockDefinition(QStringLiteral("Done"), Type::checkbox);
 
 } // namespace
 
-TEST(PropertiesBlock, HeightsFollowRowsFoldAndLockAndTheHeaderCountsWhenFolded)
+TEST(BlockView, HeightsFollowRowsFoldAndLockAndTheHeaderCountsWhenFolded)
 {
     Block b;
     const qreal row = QHPropertiesBlockStyle::current().rowHeight;
@@ -75,21 +75,21 @@ TEST(PropertiesBlock, HeightsFollowRowsFoldAndLockAndTheHeaderCountsWhenFolded)
     }
 }
 
-TEST(PropertiesBlock, TheNameColumnIsAtLeast140AndAtMostWhatNamesNeedOrAThirdOfTheWidth)
+TEST(BlockView, TheNameColumnIsAtLeast140AndAtMostWhatNamesNeedOrAThirdOfTheWidth)
 {
     struct Case {
         qreal widest;
         qreal content;
         qreal column;
     };
-    const Case cases[] = { { 60, 600, 140 }, { 150, 600, 194 }, { 300, 600, 204 }, { 300, 300, 140 },
-        { 60, 300, 140 }, { 300, 1000, 240 } };
+    const Case cases[] = { { 60, 600, 140 }, { 150, 600, 194 }, { 300, 600, 204 }, { 300, 300, 140 }, { 60, 300, 140 },
+        { 300, 1000, 240 } };
     for (const Case &c : cases)
         EXPECT_EQ(QHPropertiesBlockView::nameColumnWidth(12, c.widest, c.content), c.column)
             << c.widest << " in " << c.content;
 }
 
-TEST(PropertiesBlock, ChipsWrapAtTheWidthAndTheRowGrowsToTheLastChip)
+TEST(BlockView, ChipsWrapAtTheWidthAndTheRowGrowsToTheLastChip)
 {
     QHPropertyChipsView chips;
     chips.values = { QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma") };
@@ -126,17 +126,19 @@ TEST(PropertiesBlock, ChipsWrapAtTheWidthAndTheRowGrowsToTheLastChip)
     EXPECT_EQ(b.view.heightForWidthF(400), std::ceil(r + 2 + lines.last().bottom() + 8 + r + 10));
 }
 
-TEST(PropertiesBlock, AnEqualSignatureKeepsTheRowViewAndAChangedOneReplacesItInPlace)
+TEST(BlockView, AnEqualSignatureKeepsTheRowViewAndAChangedOneReplacesItInPlace)
 {
     Block b;
-    b.view.update(blockModel({ status, summary }, { { QStringLiteral("Status"), QStringLiteral("Todo") },
-                                                      { QStringLiteral("Summary"), QStringLiteral("a") } }),
+    b.view.update(blockModel({ status, summary },
+                      { { QStringLiteral("Status"), QStringLiteral("Todo") },
+                          { QStringLiteral("Summary"), QStringLiteral("a") } }),
         false);
     QHPropertyRowView *statusRow = b.view.rowView(QStringLiteral("Status"));
     QHPropertyRowView *summaryRow = b.view.rowView(QStringLiteral("Summary"));
     const int made = b.view.rowViewsMade();
-    b.view.update(blockModel({ status, summary }, { { QStringLiteral("Status"), QStringLiteral("Done") },
-                                                      { QStringLiteral("Summary"), QStringLiteral("b") } }),
+    b.view.update(blockModel({ status, summary },
+                      { { QStringLiteral("Status"), QStringLiteral("Done") },
+                          { QStringLiteral("Summary"), QStringLiteral("b") } }),
         false);
     EXPECT_EQ(b.view.rowViewsMade(), made);
     EXPECT_EQ(b.view.rowView(QStringLiteral("Status")), statusRow);
@@ -144,8 +146,9 @@ TEST(PropertiesBlock, AnEqualSignatureKeepsTheRowViewAndAChangedOneReplacesItInP
 
     QHPropertyDefinition required = status;
     required.isRequired = true;
-    b.view.update(blockModel({ required, summary }, { { QStringLiteral("Status"), QStringLiteral("Done") },
-                                                        { QStringLiteral("Summary"), QStringLiteral("b") } }),
+    b.view.update(blockModel({ required, summary },
+                      { { QStringLiteral("Status"), QStringLiteral("Done") },
+                          { QStringLiteral("Summary"), QStringLiteral("b") } }),
         false);
     EXPECT_EQ(b.view.rowViewsMade(), made + 1);
     ASSERT_EQ(b.view.rowViews().size(), 2);
@@ -154,7 +157,7 @@ TEST(PropertiesBlock, AnEqualSignatureKeepsTheRowViewAndAChangedOneReplacesItInP
     EXPECT_EQ(b.view.rowViews()[1], summaryRow);
 }
 
-TEST(PropertiesBlock, AModelArrivingWhileTypingIsParkedAndAppliedOnReturn)
+TEST(BlockView, AModelArrivingWhileTypingIsParkedAndAppliedOnReturn)
 {
     Block b;
     b.view.update(blockModel({ summary, score }, { { QStringLiteral("Summary"), QStringLiteral("a") } }), false);
@@ -163,8 +166,9 @@ TEST(PropertiesBlock, AModelArrivingWhileTypingIsParkedAndAppliedOnReturn)
     ASSERT_TRUE(row->isTyping);
     const int heights = b.delegate.heightChanges;
     b.view.update(blockModel({ summary, score }, { { QStringLiteral("Summary"), QStringLiteral("b") } }), true);
-    b.view.update(blockModel({ summary, score }, { { QStringLiteral("Summary"), QStringLiteral("c") },
-                                                     { QStringLiteral("Score"), QStringLiteral("1") } }),
+    b.view.update(
+        blockModel({ summary, score },
+            { { QStringLiteral("Summary"), QStringLiteral("c") }, { QStringLiteral("Score"), QStringLiteral("1") } }),
         true);
     EXPECT_TRUE(b.view.pendingModel().has_value());
     EXPECT_EQ(b.view.rowViews().size(), 1);
@@ -178,7 +182,7 @@ TEST(PropertiesBlock, AModelArrivingWhileTypingIsParkedAndAppliedOnReturn)
     EXPECT_EQ(b.delegate.log, QStringList { QStringLiteral("text focus") });
 }
 
-TEST(PropertiesBlock, AValueTypedForANoteThatIsNoLongerShownIsDropped)
+TEST(BlockView, AValueTypedForANoteThatIsNoLongerShownIsDropped)
 {
     Block b;
     const QUuid a = QUuid::createUuid();
@@ -203,7 +207,7 @@ TEST(PropertiesBlock, AValueTypedForANoteThatIsNoLongerShownIsDropped)
     EXPECT_TRUE(b.delegate.log.contains(QStringLiteral("commit Summary=from B!")));
 }
 
-TEST(PropertiesBlock, TheAddListSaysWhyItIsEmptyAndAddingSendsTheStartingValue)
+TEST(BlockView, TheAddListSaysWhyItIsEmptyAndAddingSendsTheStartingValue)
 {
     Block b;
     b.view.update(blockModel({}, {}), false);
@@ -236,7 +240,7 @@ TEST(PropertiesBlock, TheAddListSaysWhyItIsEmptyAndAddingSendsTheStartingValue)
     EXPECT_EQ(b.delegate.log, (QStringList { QStringLiteral("add list closed 1"), QStringLiteral("add Done=false") }));
 }
 
-TEST(PropertiesBlock, TabMovesAlongEditableRowsAndLeavesAtEitherEnd)
+TEST(BlockView, TabMovesAlongEditableRowsAndLeavesAtEitherEnd)
 {
     Block b;
     QHPropertiesBlockModel model = blockModel({ summary, score },
@@ -258,7 +262,7 @@ TEST(PropertiesBlock, TabMovesAlongEditableRowsAndLeavesAtEitherEnd)
     EXPECT_EQ(b.delegate.log.size(), 2);
 }
 
-TEST(PropertiesBlock, FoldingSwapsTheChevronKeepsRowsAndClosesARowsPicker)
+TEST(BlockView, FoldingSwapsTheChevronKeepsRowsAndClosesARowsPicker)
 {
     Block b;
     b.view.update(blockModel({ status }, { { QStringLiteral("Status"), QStringLiteral("Todo") } }), false);
@@ -276,12 +280,13 @@ TEST(PropertiesBlock, FoldingSwapsTheChevronKeepsRowsAndClosesARowsPicker)
     EXPECT_TRUE(b.delegate.log.contains(QStringLiteral("ended Status")));
 }
 
-TEST(PropertiesBlock, ScreenReadersHearTheHeaderAsAButtonAndTheStarsAsASlider)
+TEST(BlockView, ScreenReadersHearTheHeaderAsAButtonAndTheStarsAsASlider)
 {
     Block b;
     const QHPropertyDefinition stars = blockDefinition(QStringLiteral("Stars"), Type::rating);
-    b.view.update(blockModel({ stars, status }, { { QStringLiteral("Stars"), QStringLiteral("3") },
-                                                  { QStringLiteral("Status"), QStringLiteral("Todo") } }),
+    b.view.update(
+        blockModel({ stars, status },
+            { { QStringLiteral("Stars"), QStringLiteral("3") }, { QStringLiteral("Status"), QStringLiteral("Todo") } }),
         true);
     QAccessibleInterface *header = QAccessible::queryAccessibleInterface(b.view.header());
     ASSERT_TRUE(header);
@@ -290,12 +295,14 @@ TEST(PropertiesBlock, ScreenReadersHearTheHeaderAsAButtonAndTheStarsAsASlider)
     header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(b.view.isCollapsed());
 
-    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(b.view.rowView(QStringLiteral("Stars"))->stars);
+    QAccessibleInterface *slider
+        = QAccessible::queryAccessibleInterface(b.view.rowView(QStringLiteral("Stars"))->stars);
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->role(), QAccessible::Slider);
     EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Rating"));
     EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("3 of 5"));
-    QAccessibleInterface *chips = QAccessible::queryAccessibleInterface(b.view.rowView(QStringLiteral("Status"))->chips);
+    QAccessibleInterface *chips
+        = QAccessible::queryAccessibleInterface(b.view.rowView(QStringLiteral("Status"))->chips);
     ASSERT_TRUE(chips);
     EXPECT_EQ(chips->role(), QAccessible::Button);
     EXPECT_EQ(chips->text(QAccessible::Name), QStringLiteral("Todo"));

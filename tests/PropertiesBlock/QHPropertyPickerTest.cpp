@@ -35,7 +35,7 @@ std::unique_ptr<QHPropertyPickerController> picker(
 
 } // namespace
 
-TEST(PropertiesBlock, ThePickerSizesItselfByRowsDetailsAndFooter)
+TEST(Pickers, ThePickerSizesItselfByRowsDetailsAndFooter)
 {
     auto three = picker(items({ "Todo", "Doing", "Done" }));
     three->load();
@@ -59,7 +59,7 @@ TEST(PropertiesBlock, ThePickerSizesItselfByRowsDetailsAndFooter)
     EXPECT_EQ(wide->list()->rowHeight, 56);
 }
 
-TEST(PropertiesBlock, TheFilterListsMatchesFreeTextAndClearInTheirPlaces)
+TEST(Pickers, TheFilterListsMatchesFreeTextAndClearInTheirPlaces)
 {
     auto p = picker(items({ "Project", "Approved", "High", "Low" }));
     p->freeTextLabel = [](const QString &text) { return QStringLiteral("Use “%1”").arg(text); };
@@ -88,7 +88,7 @@ TEST(PropertiesBlock, TheFilterListsMatchesFreeTextAndClearInTheirPlaces)
     EXPECT_EQ(freeText, QStringLiteral("Hig"));
 }
 
-TEST(PropertiesBlock, ThePickersKeysMoveWithinTheListTakeAndCancel)
+TEST(Pickers, ThePickersKeysMoveWithinTheListTakeAndCancel)
 {
     auto p = picker(items({ "a", "b" }));
     p->load();
@@ -123,7 +123,7 @@ TEST(PropertiesBlock, ThePickersKeysMoveWithinTheListTakeAndCancel)
     EXPECT_EQ(multiple->list()->accessibleLabel(0), QStringLiteral("y"));
 }
 
-TEST(PropertiesBlock, TheCalendarFitsItsButtonsAndReportsEachAction)
+TEST(Pickers, TheCalendarFitsItsButtonsAndReportsEachAction)
 {
     EXPECT_EQ(QHPropertyCalendarController::contentWidth(150), 200);
     EXPECT_EQ(QHPropertyCalendarController::contentWidth(250), 270);

@@ -6,10 +6,13 @@
 #include "Quillhive/PropertiesBlock/QHPropertyCalendarController.h"
 #include "Quillhive/PropertiesBlock/QHPropertyPickerController.h"
 #include "Quillhive/PropertiesBlock/QHPropertyValueEditors.h"
+#include "QHCore/Properties/QHProjectRegistry.h"
+#include "tests/Launch/QHEventWait.h"
 #include "tests/PropertiesBlock/QHPropertiesBlockTestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -25,11 +28,12 @@ using Type = QHPropertyType;
 struct Row {
     Row(const QHPropertyDefinition &definition, const QString &value, bool locked = false)
         : view(QHPropertiesBlockModel::Row { definition.name, definition }, value, locked,
-              QHPropertiesBlockStyle::current())
+            QHPropertiesBlockStyle::current())
     {
         view.onCommit = [this](const QString &text) { log << QStringLiteral("commit ") + text; };
         view.onFinishTyping = [this] { log << QStringLiteral("finish"); };
-        view.onTab = [this](bool backwards) { log << (backwards ? QStringLiteral("tab back") : QStringLiteral("tab")); };
+        view.onTab
+            = [this](bool backwards) { log << (backwards ? QStringLiteral("tab back") : QStringLiteral("tab")); };
         view.onEditorClosed = [this] { log << QStringLiteral("closed"); };
         view.onClosePopover = [this] { log << QStringLiteral("close popover"); };
         view.onPresent = [this](QWidget *controller, QWidget *, const QRect &) { presented.reset(controller); };
@@ -54,7 +58,10 @@ struct Beeps {
     {
         QHPropertyRowView::beep() = [this] { ++count; };
     }
-    ~Beeps() { QHPropertyRowView::beep() = [] { }; }
+    ~Beeps()
+    {
+        QHPropertyRowView::beep() = [] {};
+    }
     int count = 0;
 };
 
@@ -63,13 +70,16 @@ struct Opened {
     {
         QHPropertyRowView::opener() = [this](const QUrl &url) { urls << url.toString(); };
     }
-    ~Opened() { QHPropertyRowView::opener() = [](const QUrl &) { }; }
+    ~Opened()
+    {
+        QHPropertyRowView::opener() = [](const QUrl &) {};
+    }
     QStringList urls;
 };
 
 } // namespace
 
-TEST(PropertiesBlock, TypedValuesAreTrimmedStoredAndCommittedOnceTypingEnds)
+TEST(RowEditing, TypedValuesAreTrimmedStoredAndCommittedOnceTypingEnds)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Beeps beeps;
@@ -97,7 +107,7 @@ TEST(PropertiesBlock, TypedValuesAreTrimmedStoredAndCommittedOnceTypingEnds)
     EXPECT_EQ(beeps.count, 0);
 }
 
-TEST(PropertiesBlock, AnUnreadableNumberIsFlaggedWhileTypedThenBeepsAndRestores)
+TEST(RowEditing, AnUnreadableNumberIsFlaggedWhileTypedThenBeepsAndRestores)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Beeps beeps;
@@ -118,7 +128,7 @@ TEST(PropertiesBlock, AnUnreadableNumberIsFlaggedWhileTypedThenBeepsAndRestores)
     EXPECT_FALSE(row.view.issue.has_value());
 }
 
-TEST(PropertiesBlock, EscapeCommitsNothingAndTabCommitsBeforeMoving)
+TEST(RowEditing, EscapeCommitsNothingAndTabCommitsBeforeMoving)
 {
     {
         Row row(blockDefinition(QStringLiteral("P"), Type::text), QStringLiteral("old"));
@@ -147,7 +157,7 @@ TEST(PropertiesBlock, EscapeCommitsNothingAndTabCommitsBeforeMoving)
     }
 }
 
-TEST(PropertiesBlock, StarsSetClearOrKeepARating)
+TEST(RowEditing, StarsSetClearOrKeepARating)
 {
     struct Case {
         QString value;
@@ -183,7 +193,7 @@ TEST(PropertiesBlock, StarsSetClearOrKeepARating)
     EXPECT_FALSE(five.view.stars->increment());
 }
 
-TEST(PropertiesBlock, TheOpenButtonOpensOnlyWebMailAndPhoneAddresses)
+TEST(RowEditing, TheOpenButtonOpensOnlyWebMailAndPhoneAddresses)
 {
     Opened opened;
     struct Case {
@@ -215,7 +225,7 @@ TEST(PropertiesBlock, TheOpenButtonOpensOnlyWebMailAndPhoneAddresses)
     EXPECT_FALSE(empty.view.openButton->isVisible());
 }
 
-TEST(PropertiesBlock, AMultiSelectPickKeepsTheFlowFormAndAPickTwiceTakesItOut)
+TEST(RowEditing, AMultiSelectPickKeepsTheFlowFormAndAPickTwiceTakesItOut)
 {
     Row row(blockDefinition(QStringLiteral("Tags"), Type::multiSelect,
                 { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }),
@@ -232,7 +242,7 @@ TEST(PropertiesBlock, AMultiSelectPickKeepsTheFlowFormAndAPickTwiceTakesItOut)
     EXPECT_FALSE(picker->clearTitle.has_value());
 }
 
-TEST(PropertiesBlock, ASingleSelectPickerOffersClearOnlyForAnOptionalValue)
+TEST(RowEditing, ASingleSelectPickerOffersClearOnlyForAnOptionalValue)
 {
     const QStringList options { QStringLiteral("Low"), QStringLiteral("High") };
     struct Case {
@@ -253,7 +263,7 @@ TEST(PropertiesBlock, ASingleSelectPickerOffersClearOnlyForAnOptionalValue)
     }
 }
 
-TEST(PropertiesBlock, ADateRowOpensItsCalendarWithoutClearWhenRequired)
+TEST(RowEditing, ADateRowOpensItsCalendarWithoutClearWhenRequired)
 {
     for (const bool required : { false, true }) {
         Row row(blockDefinition(QStringLiteral("Due"), Type::date, {}, required), QStringLiteral("2024-03-05"));
@@ -272,7 +282,7 @@ TEST(PropertiesBlock, ADateRowOpensItsCalendarWithoutClearWhenRequired)
     }
 }
 
-TEST(PropertiesBlock, ReadOnlyAndLockedRowsShowTheirValueButTakeNoEdit)
+TEST(RowEditing, ReadOnlyAndLockedRowsShowTheirValueButTakeNoEdit)
 {
     QHPropertiesBlockModel::Row kept { QStringLiteral("Notes"), QHPropertiesBlockModel::ReadOnlyReason::keptAsWritten };
     QHPropertyRowView readOnly(kept, QStringLiteral("first\nsecond\nthird"), false, QHPropertiesBlockStyle::current());
@@ -295,4 +305,40 @@ TEST(PropertiesBlock, ReadOnlyAndLockedRowsShowTheirValueButTakeNoEdit)
     EXPECT_EQ(lockedText.view.fieldLabel->text(), QString());
     lockedText.view.activate();
     EXPECT_FALSE(lockedText.view.isTyping);
+}
+
+namespace {
+
+class KnownProjects : public QHProjectRegistry {
+public:
+    void ensureExists(const QSet<QString> &) override { }
+    QStringList allKnownNames() override { return { QStringLiteral("Home"), QStringLiteral("Work") }; }
+};
+
+} // namespace
+
+TEST(RowEditing, AProjectRowPicksFromTheKnownProjectsOrTakesTheTypedName)
+{
+    const std::shared_ptr<QHProjectRegistry> before = QHProjectRegistry::registered();
+    QHProjectRegistry::setRegistered(std::make_shared<KnownProjects>());
+    Row row(blockDefinition(QStringLiteral("Project"), Type::project), QStringLiteral("Garden"));
+    // A project value outside every list is no off-list chip.
+    EXPECT_TRUE(row.view.chips->offList.isEmpty());
+    row.view.activate();
+    QHEventWait::until([&] { return row.presented != nullptr; }, 2000);
+    auto *picker = dynamic_cast<QHPropertyPickerController *>(row.presented.get());
+    ASSERT_TRUE(picker);
+    picker->load();
+    EXPECT_EQ(picker->entryTitles(), (QStringList { "Home", "Work", "Garden", "Clear" }));
+    EXPECT_FALSE(picker->footer());
+    EXPECT_EQ(picker->searchField()->placeholderText(), QStringLiteral("Set the project"));
+    const QList<QHPropertyPickerController::Item> &items = picker->items();
+    EXPECT_EQ(items[0].symbol, QStringLiteral("folder"));
+    EXPECT_FALSE(items[0].asChip);
+    EXPECT_TRUE(items[2].isChecked && items[2].isMuted);
+    picker->searchField()->setText(QStringLiteral("Errands"));
+    EXPECT_EQ(picker->entryTitles(), QStringList { QStringLiteral("Use “Errands”") });
+    picker->take(0);
+    EXPECT_EQ(row.log, (QStringList { "close popover", "commit Errands" }));
+    QHProjectRegistry::setRegistered(before);
 }
