@@ -36,6 +36,19 @@ QString leaf(const QString &name)
     return name.mid(slash + 1);
 }
 
+std::optional<QString> parentPrefix(const QString &name)
+{
+    const qsizetype slash = name.lastIndexOf(u'/');
+    if (slash <= 0)
+        return std::nullopt;
+    return name.left(slash + 1);
+}
+
+int depth(const QString &name)
+{
+    return int(name.split(u'/', Qt::SkipEmptyParts).size());
+}
+
 QString termTitle()
 {
     return capitalised(QHProjectTerms::current().singular);

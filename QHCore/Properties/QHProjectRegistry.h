@@ -3,18 +3,25 @@
 // name, register one the user makes, and list every project known. The project store registers
 // itself; until it does, the names are dropped and no project is known.
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // Posted without an object when the project list may have changed.
 inline const QString qhProjectsChanged = QStringLiteral("com.quillhive.projectsChanged");
 
-// A registered project's record: how it came about.
+// A registered project's record: when it was made, whether it is archived, how it came about
+// (none when the list does not say).
 struct QHProjectEntry {
     enum class Origin { manual, auto_ };
+    QDateTime createdDate;
+    bool isArchived = false;
+    std::optional<Origin> origin;
+    friend bool operator==(const QHProjectEntry &, const QHProjectEntry &) = default;
 };
 
 class QHProjectRegistry {

@@ -17,6 +17,24 @@ TEST(QHProjectDisplay, TheLeafIsTheTextAfterTheLastSlashUnlessItEndsThere)
         EXPECT_EQ(QHProjectDisplay::leaf(QString::fromUtf8(name)), QString::fromUtf8(leaf)) << name;
 }
 
+TEST(QHProjectDisplay, TheParentPrefixKeepsItsSlashAndDepthCountsOnlyNonEmptyLevels)
+{
+    const std::tuple<const char *, std::optional<QString>, int> cases[] = {
+        { "Work/Clients/Acme", QStringLiteral("Work/Clients/"), 3 },
+        { "Work/", QStringLiteral("Work/"), 1 },
+        { "/Acme", std::nullopt, 1 },
+        { "Acme", std::nullopt, 1 },
+        { "Work//Acme", QStringLiteral("Work//"), 2 },
+        { "", std::nullopt, 0 },
+        { "/", std::nullopt, 0 },
+        { "///", QStringLiteral("///"), 0 },
+    };
+    for (const auto &[name, prefix, depth] : cases) {
+        EXPECT_EQ(QHProjectDisplay::parentPrefix(QString::fromUtf8(name)), prefix) << name;
+        EXPECT_EQ(QHProjectDisplay::depth(QString::fromUtf8(name)), depth) << name;
+    }
+}
+
 namespace {
 
 struct Words : QHProjectTermsSource {
