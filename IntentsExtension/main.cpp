@@ -2,6 +2,8 @@
 
 #include "QHCore/Collections/QHProcess.h"
 #include "QHCore/Collections/QHSharedDefaults.h"
+#include "QHCore/Projects/QHProjectStore.h"
+#include "QHCore/Projects/QHProjectTermsFile.h"
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHIntents/QHIntentActions.h"
 
@@ -24,6 +26,9 @@ int main(int argc, char **argv)
     // switches the application shares.
     QHSearchServices::install(&QHSpotlightIndexer::shared());
     QHSharedDefaults::useSharedSuiteInExtension();
+    // The same project list and words as the application, read from the collection's files.
+    QHProjectRegistry::setRegistered(QHProjectStore::sharedPointer());
+    QHProjectTerms::shared().setSource(std::make_shared<QHProjectTermsFile>());
 
     const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);

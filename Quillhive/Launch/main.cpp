@@ -2,7 +2,8 @@
 
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
-#include "QHCore/Queries/QHTaskProjectRegistry.h"
+#include "QHCore/Projects/QHProjectStore.h"
+#include "QHCore/Projects/QHProjectTermsFile.h"
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
@@ -41,6 +42,7 @@
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
+#include "Quillhive/ProjectManager/QHProjectManagerWindowController.h"
 #include "Quillhive/TaskBoard/QHTaskBoardWindowController.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
 #include "QHPlatform/QHDisplayCheck.h"
@@ -176,8 +178,9 @@ void registerApplicationServices()
     // Its commands open the project and context pickers.
     QHEditorPanelMakers::installed().projectPicker = [] { return std::make_unique<QHProjectPickerPanel>(); };
     QHEditorPanelMakers::installed().contextPicker = [] { return std::make_unique<QHContextPickerPanel>(); };
-    // Until a store of projects registers, the known projects are those the indexed tasks name.
-    QHProjectRegistry::setRegistered(std::make_shared<QHTaskProjectRegistry>());
+    // The collection's project list and its project words are kept in its files.
+    QHProjectRegistry::setRegistered(QHProjectStore::sharedPointer());
+    QHProjectTerms::shared().setSource(std::make_shared<QHProjectTermsFile>());
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
     // The multi-select names and every property view read the collection's schema file.
@@ -245,6 +248,7 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
             { QStringLiteral("showTaskBoard:"),
                 { [](QAction *) { QHTaskWindows::showTaskBoard(); },
                     [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },
+            { QStringLiteral("showProjectManager:"), { [](QAction *) { QHProjectManagerWindowController::show(); }, {} } },
             { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
             { QStringLiteral("openCollectionAction:"),
                 { [&delegate](QAction *) {

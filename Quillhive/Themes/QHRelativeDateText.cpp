@@ -59,7 +59,13 @@ QString relativeDateText(const QDateTime &date, const QDateTime &now, const QHCa
     if (const std::optional<QDateTime> weekAgo = calendar.moment(wallClock.date().addDays(-7), wallClock.time());
         weekAgo && date > *weekAgo)
         return formatters.weekday->format(date);
-    if (day.year() == today.year())
+    return dayAndMonthText(date, now, calendar, locale);
+}
+
+QString dayAndMonthText(const QDateTime &date, const QDateTime &now, const QHCalendar &calendar, const QLocale &locale)
+{
+    Formatters &formatters = formattersFor(locale, calendar.timeZone());
+    if (calendar.day(date).year() == calendar.day(now).year())
         return formatters.dayAndMonth->format(date);
     return formatters.dayMonthAndYear->format(date);
 }

@@ -14,3 +14,6 @@ QString relativeDateText(const QDateTime &date);
 // At a given moment, in a given calendar and language.
 QString relativeDateText(
     const QDateTime &date, const QDateTime &now, const QHCalendar &calendar, const QLocale &locale = QLocale());
+// Day and month ("3 Feb"), with the year when it is not the current one ("3 Feb 2023").
+QString dayAndMonthText(
+    const QDateTime &date, const QDateTime &now, const QHCalendar &calendar, const QLocale &locale = QLocale());
