@@ -118,7 +118,8 @@ void BM_Refilter(benchmark::State &state)
         rows.append(row);
     }
     QHProjectTree::View view;
-    const QStringList keystrokes { QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("pro"), QStringLiteral("proj") };
+    const QStringList keystrokes { QStringLiteral("p"), QStringLiteral("pr"), QStringLiteral("pro"),
+        QStringLiteral("proj") };
     double totalMS = 0;
     int turn = 0;
     for (auto _ : state) {

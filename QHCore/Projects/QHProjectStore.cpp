@@ -31,7 +31,8 @@ QString configFolder()
 QStringList sortedNames(QStringList names)
 {
     const QCollator collator = QHNameOrder::caseInsensitive();
-    std::stable_sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(names.begin(), names.end(),
+        [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return names;
 }
 
@@ -120,8 +121,8 @@ QString QHProjectStoreError::errorDescription() const
 
 QHProjectReferenceCounts QHProjectReferenceCounts::adding(const QHProjectReferenceCounts &other) const
 {
-    return { notes + other.notes, tasks + other.tasks, explicitTasks + other.explicitTasks,
-        openTasks + other.openTasks, doneTasks + other.doneTasks, cancelledTasks + other.cancelledTasks };
+    return { notes + other.notes, tasks + other.tasks, explicitTasks + other.explicitTasks, openTasks + other.openTasks,
+        doneTasks + other.doneTasks, cancelledTasks + other.cancelledTasks };
 }
 
 QHProjectIndexUse QHProjectIndexUse::read(QHModelContext &context, const QHProjectTermsSnapshot &terms)
@@ -543,7 +544,8 @@ QStringList QHProjectStore::knownNames(
 
 QStringList QHProjectStore::allKnownNames()
 {
-    return knownNames(activeProjectNames(), archivedNameFolds(), QHProjectIndexUse::readShared(QHProjectTerms::current()));
+    return knownNames(
+        activeProjectNames(), archivedNameFolds(), QHProjectIndexUse::readShared(QHProjectTerms::current()));
 }
 
 QStringList QHProjectStore::allKnownNamesIncludingArchived()

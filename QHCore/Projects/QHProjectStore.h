@@ -137,8 +137,8 @@ public:
 
     // The registered names, then those tasks and then tags use, each project once under its first
     // spelling, in name order; names the fold set archives are left out.
-    static QStringList knownNames(const QStringList &registry, const QSet<QString> &leavingOut,
-        const QHProjectIndexUse &use);
+    static QStringList knownNames(
+        const QStringList &registry, const QSet<QString> &leavingOut, const QHProjectIndexUse &use);
     QStringList allKnownNames() override;
     QStringList allKnownNamesIncludingArchived() override;
     // Every registered project and every project notes and tasks use, with its counts, under the

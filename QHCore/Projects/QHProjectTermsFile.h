@@ -13,8 +13,9 @@ public:
 
     // None when there is no file or it cannot be read or decoded (a download is asked for).
     std::optional<QHProjectTermsSnapshot> load() override;
-    void change(const std::function<std::optional<QHProjectTermsSnapshot>(
-            const std::optional<QHProjectTermsSnapshot> &)> &next) override;
+    void change(
+        const std::function<std::optional<QHProjectTermsSnapshot>(const std::optional<QHProjectTermsSnapshot> &)> &next)
+        override;
 
     // The pretty-printed object, each previous list left out when empty.
     static QByteArray encode(const QHProjectTermsSnapshot &terms);

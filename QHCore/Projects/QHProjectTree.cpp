@@ -212,7 +212,8 @@ QStringList subProjectNames(const QList<Row> &rows, const QString &name)
             names.append(row.name);
     }
     const QCollator collator = QHNameOrder::caseInsensitive();
-    std::stable_sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(names.begin(), names.end(),
+        [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return names;
 }
 
@@ -221,11 +222,14 @@ QString countSummary(const QList<Row> &rows, int shown, const View &view)
     const qsizetype total = rows.size();
     if (view.mode != FilterMode::all || !view.text.isEmpty())
         return QString::number(shown) + QStringLiteral(" of ") + QString::number(total) + QStringLiteral(" shown");
-    const auto orphans = std::count_if(rows.cbegin(), rows.cend(), [](const Row &row) { return !row.isArchived && row.counts.total() == 0; });
+    const auto orphans = std::count_if(
+        rows.cbegin(), rows.cend(), [](const Row &row) { return !row.isArchived && row.counts.total() == 0; });
     const auto archived = std::count_if(rows.cbegin(), rows.cend(), [](const Row &row) { return row.isArchived; });
-    QStringList parts { QString::number(total) + QStringLiteral(" project") + (total == 1 ? QString() : QStringLiteral("s")) };
+    QStringList parts { QString::number(total) + QStringLiteral(" project")
+        + (total == 1 ? QString() : QStringLiteral("s")) };
     if (orphans != 0)
-        parts.append(QString::number(orphans) + QStringLiteral(" orphan") + (orphans == 1 ? QString() : QStringLiteral("s")));
+        parts.append(
+            QString::number(orphans) + QStringLiteral(" orphan") + (orphans == 1 ? QString() : QStringLiteral("s")));
     if (archived != 0)
         parts.append(QString::number(archived) + QStringLiteral(" archived"));
     return parts.join(QStringLiteral(" \u2014 "));

@@ -64,7 +64,8 @@ QString unchangeable()
 void announceChange()
 {
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app,
+        QMetaObject::invokeMethod(
+            app,
             [] { QHNotificationCenter::defaultCenter().post(QString::fromLatin1(QHProjectTerms::terminologyChanged)); },
             Qt::QueuedConnection);
     }
@@ -182,7 +183,8 @@ std::optional<QString> QHProjectTerms::validate(const QString &singular, const Q
     if (singular.isEmpty() || plural.isEmpty())
         return QStringLiteral("Both words are required.");
     const auto spaced = [](const std::u32string &scalars) {
-        return std::any_of(scalars.begin(), scalars.end(), [](char32_t c) { return QHUnicode::isWhitespaceOrNewline(c); });
+        return std::any_of(
+            scalars.begin(), scalars.end(), [](char32_t c) { return QHUnicode::isWhitespaceOrNewline(c); });
     };
     if (spaced(singularScalars) || spaced(pluralScalars))
         return QStringLiteral("Words cannot contain spaces.");
@@ -213,17 +215,19 @@ void QHProjectTerms::update(const QString &singularGiven, const QString &pluralG
         std::optional<QHProjectTermsSnapshot> next;
         // The stored words are read again inside the write, so that another process's change
         // in between is built on rather than lost.
-        m_source->change([&](const std::optional<QHProjectTermsSnapshot> &stored) -> std::optional<QHProjectTermsSnapshot> {
-            const QHProjectTermsSnapshot current = stored.value_or(m_cached.value_or(QHProjectTermsSnapshot::defaultSnapshot()));
-            if (current.singular == singular && current.plural == plural) {
-                next.reset();
-                return std::nullopt;
-            }
-            next = QHProjectTermsSnapshot(singular, plural,
-                previousAfter(current.previousSingulars, current.singular, singular, QStringLiteral("project")),
-                previousAfter(current.previousPlurals, current.plural, plural, QStringLiteral("projects")));
-            return next;
-        });
+        m_source->change(
+            [&](const std::optional<QHProjectTermsSnapshot> &stored) -> std::optional<QHProjectTermsSnapshot> {
+                const QHProjectTermsSnapshot current
+                    = stored.value_or(m_cached.value_or(QHProjectTermsSnapshot::defaultSnapshot()));
+                if (current.singular == singular && current.plural == plural) {
+                    next.reset();
+                    return std::nullopt;
+                }
+                next = QHProjectTermsSnapshot(singular, plural,
+                    previousAfter(current.previousSingulars, current.singular, singular, QStringLiteral("project")),
+                    previousAfter(current.previousPlurals, current.plural, plural, QStringLiteral("projects")));
+                return next;
+            });
         if (next) {
             m_cached = next;
             changed = true;

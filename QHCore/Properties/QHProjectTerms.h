@@ -75,8 +75,9 @@ public:
     // within one coordinated write; nothing is written when next() gives none. Throws
     // QHProjectTermsError when the stored words exist but cannot be read, or the write's error;
     // a source that cannot store words refuses every change.
-    virtual void change(const std::function<std::optional<QHProjectTermsSnapshot>(
-            const std::optional<QHProjectTermsSnapshot> &)> &next);
+    virtual void change(
+        const std::function<std::optional<QHProjectTermsSnapshot>(const std::optional<QHProjectTermsSnapshot> &)>
+            &next);
 };
 
 // The one process-wide holder of the current words, cached behind a lock.

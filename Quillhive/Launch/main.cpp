@@ -248,7 +248,8 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
             { QStringLiteral("showTaskBoard:"),
                 { [](QAction *) { QHTaskWindows::showTaskBoard(); },
                     [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },
-            { QStringLiteral("showProjectManager:"), { [](QAction *) { QHProjectManagerWindowController::show(); }, {} } },
+            { QStringLiteral("showProjectManager:"),
+                { [](QAction *) { QHProjectManagerWindowController::show(); }, {} } },
             { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
             { QStringLiteral("openCollectionAction:"),
                 { [&delegate](QAction *) {

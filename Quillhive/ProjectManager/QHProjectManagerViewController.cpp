@@ -58,8 +58,9 @@ protected:
             QColor fill = QHTheme::shared().accentText();
             fill.setAlphaF(0.15);
             QPainterPath band;
-            band.addRoundedRect(QRectF(viewport()->rect().left(), option.rect.top(), viewport()->width(), option.rect.height())
-                                    .adjusted(6, 1, -6, -1),
+            band.addRoundedRect(
+                QRectF(viewport()->rect().left(), option.rect.top(), viewport()->width(), option.rect.height())
+                    .adjusted(6, 1, -6, -1),
                 6, 6);
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
@@ -129,9 +130,8 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
         m_filterButtons.append(button);
         headerLayout->addWidget(button);
     }
-    connect(segment, &QButtonGroup::idClicked, this, [this](int id) {
-        setFilterMode(id >= 0 && id <= 3 ? FilterMode(id) : FilterMode::all);
-    });
+    connect(segment, &QButtonGroup::idClicked, this,
+        [this](int id) { setFilterMode(id >= 0 && id <= 3 ? FilterMode(id) : FilterMode::all); });
     m_filterField->setPlaceholderText(QStringLiteral("Filter ") + QHProjectDisplay::termsTitle().toLower());
     m_filterField->setMinimumWidth(180);
     m_filterField->setFixedHeight(26);
@@ -149,7 +149,8 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
         QStringLiteral("Rename ") + term + QStringLiteral(" (updates body tags and task metadata in every note)"));
     m_archiveButton = commandButton(QStringLiteral("Archive"), QStringLiteral("Archive / unarchive project"));
     m_deleteButton = commandButton(QStringLiteral("Delete"),
-        QStringLiteral("Delete ") + term + QStringLiteral(" \u2014 removes every reference from every note, then the registry entry"));
+        QStringLiteral("Delete ") + term
+            + QStringLiteral(" \u2014 removes every reference from every note, then the registry entry"));
     headerLayout->addWidget(m_renameButton);
     headerLayout->addWidget(m_archiveButton);
     headerLayout->addWidget(m_deleteButton);
@@ -208,8 +209,10 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
     m_reloadLater.setInterval(250);
     connect(&m_reloadLater, &QTimer::timeout, this, &QHProjectManagerViewController::reload);
     QHNotificationCenter &center = QHNotificationCenter::defaultCenter();
-    for (const QString &name : { qhProjectsChanged, QHDocument::tagsChangedNotification, qhTasksChanged, qhCacheRebuilt })
-        center.addObserver(name, this, QHNotificationCenter::Delivery::mainThread, [this](const auto &) { scheduleReload(); });
+    for (const QString &name :
+        { qhProjectsChanged, QHDocument::tagsChangedNotification, qhTasksChanged, qhCacheRebuilt })
+        center.addObserver(
+            name, this, QHNotificationCenter::Delivery::mainThread, [this](const auto &) { scheduleReload(); });
     center.addObserver(qhCollectionDidSwitch, this, QHNotificationCenter::Delivery::mainThread,
         [this](const auto &) { collectionDidSwitch(); });
     center.addObserver(qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread,
@@ -267,8 +270,8 @@ void QHProjectManagerViewController::refilter(const std::optional<QString> &rese
     m_countLabel->setText(QHProjectTree::countSummary(m_allRows, int(shown.size()), m_view));
     if (reselecting) {
         if (const QHProjectTree::NodePtr found = QHProjectTree::find(m_model->roots(), *reselecting))
-            m_outline->selectionModel()->select(m_model->indexOf(found.get()),
-                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_outline->selectionModel()->select(
+                m_model->indexOf(found.get()), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     updateButtons();
     m_detail->showProject(selectedNode() ? std::optional(selectedNode()->row) : std::nullopt);
@@ -340,6 +343,6 @@ void QHProjectManagerViewController::updateButtons()
     else if (node->row.isArchived)
         m_archiveButton->setToolTip(QStringLiteral("Unarchive \u2014 put this project back in the pickers"));
     else
-        m_archiveButton->setToolTip(
-            QStringLiteral("Archive \u2014 take this project out of the pickers; its notes and tasks keep their labels"));
+        m_archiveButton->setToolTip(QStringLiteral(
+            "Archive \u2014 take this project out of the pickers; its notes and tasks keep their labels"));
 }

@@ -88,7 +88,8 @@ QString QHProjectTreeItemModel::statusText(const Node &node)
     if (node.row.isArchived)
         return QStringLiteral("archived");
     if (node.row.counts.total() == 0)
-        return node.row.origin == QHProjectEntry::Origin::manual ? QStringLiteral("never used") : QStringLiteral("orphaned");
+        return node.row.origin == QHProjectEntry::Origin::manual ? QStringLiteral("never used")
+                                                                 : QStringLiteral("orphaned");
     return {};
 }
 
@@ -126,7 +127,7 @@ QVariant QHProjectTreeItemModel::data(const QModelIndex &index, int role) const
             return row.counts.tasks ? theme.bodyText() : theme.lightText();
         case statusColumn:
             return statusText(*item) == QStringLiteral("archived") || statusText(*item).isEmpty() ? theme.lightText()
-                                                                                                   : QColor(255, 149, 0);
+                                                                                                  : QColor(255, 149, 0);
         default:
             return theme.lightText();
         }

@@ -3,6 +3,7 @@
 #include "QHCore/Properties/QHProjectDisplay.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
 #include "QHCore/Properties/QHProjectTerms.h"
+#include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNameOrder.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUnicode.h"
@@ -395,7 +396,20 @@ void QHProjectPickerPanel::promptForNewProject()
         const bool known = std::any_of(m_leafProjects.cbegin(), m_leafProjects.cend(),
             [&fold](const QString &existing) { return existing.toLower() == fold; });
         if (!known) {
-            QHProjectRegistry::registered()->add(full, QHProjectEntry::Origin::manual);
+            try {
+                QHProjectRegistry::registered()->add(full, QHProjectEntry::Origin::manual);
+            } catch (const QHError &error) {
+                // The project list keeps what it had; the task gets no project it cannot keep.
+                QHAlert failed;
+                failed.messageText = QStringLiteral("Couldn't Add ") + QHProjectDisplay::termTitle();
+                failed.informativeText = error.errorDescription();
+                failed.buttons = { QStringLiteral("OK") };
+                m_prompting = true;
+                failed.runModal();
+                if (self)
+                    m_prompting = false;
+                return;
+            }
             choose(QHProjectPickerChoice::project(full));
             return;
         }

@@ -18,11 +18,13 @@ TEST(QHProjectWordsRefresh, TaskRowsTakeTheProjectsTheCollectionsWordsName)
     QHProjectTerms::shared().setSource(std::make_shared<QHProjectTermsFile>());
 
     const QUuid id = QUuid::createUuid();
-    const QString body = QStringLiteral("Notes #areas/Acme\n- [ ] call area:Acme\n- [ ] inherit\n- [ ] old project:Legacy\n");
+    const QString body
+        = QStringLiteral("Notes #areas/Acme\n- [ ] call area:Acme\n- [ ] inherit\n- [ ] old project:Legacy\n");
     QStringList taskField;
     for (const auto &e : QHFileFrontMatter::deriveTaskEntries(body, {}))
         taskField << QStringLiteral("%1:%2").arg(e.paragraphIndex).arg(e.id.toString(QUuid::WithoutBraces).toUpper());
-    c.write(QStringLiteral("N.md"), QHTestCollection::note(id, body, QStringLiteral("qh-tasks: %1\n").arg(taskField.join(u','))));
+    c.write(QStringLiteral("N.md"),
+        QHTestCollection::note(id, body, QStringLiteral("qh-tasks: %1\n").arg(taskField.join(u','))));
     auto context = c.context();
     auto note = QHNote::create(QStringLiteral("N"));
     note->setId(id);
@@ -33,7 +35,8 @@ TEST(QHProjectWordsRefresh, TaskRowsTakeTheProjectsTheCollectionsWordsName)
     context->save();
     QStringList projects;
     for (const auto &task : note->tasks())
-        projects.append(task->project().value_or(QString()) + (task->projectIsInherited() ? QStringLiteral(" (note)") : QString()));
+        projects.append(
+            task->project().value_or(QString()) + (task->projectIsInherited() ? QStringLiteral(" (note)") : QString()));
     projects.sort();
     EXPECT_EQ(projects, (QStringList { "Acme", "Acme (note)", "Legacy" })) << "the built-in word stays recognised";
 

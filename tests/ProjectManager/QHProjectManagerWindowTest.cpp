@@ -40,10 +40,11 @@ protected:
     {
         bool reloaded = false;
         QEventLoop loop;
-        const QMetaObject::Connection done = QObject::connect(&manager, &QHProjectManagerViewController::reloaded, &loop, [&] {
-            reloaded = true;
-            loop.quit();
-        });
+        const QMetaObject::Connection done
+            = QObject::connect(&manager, &QHProjectManagerViewController::reloaded, &loop, [&] {
+                  reloaded = true;
+                  loop.quit();
+              });
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
         QObject::disconnect(done);
@@ -130,7 +131,8 @@ TEST_F(ProjectManagerWindow, KeepsTheSelectionByNameAndEmptiesThePaneOnASwitch)
     EXPECT_EQ(manager.detailPane()->shownProject()->name, QStringLiteral("Work/Beta"));
     QAbstractItemModel *model = manager.outline()->model();
     const QModelIndex beta = manager.outline()->selectionModel()->selectedRows().first();
-    EXPECT_EQ(beta.siblingAtColumn(QHProjectTreeItemModel::statusColumn).data().toString(), QStringLiteral("never used"));
+    EXPECT_EQ(
+        beta.siblingAtColumn(QHProjectTreeItemModel::statusColumn).data().toString(), QStringLiteral("never used"));
     EXPECT_EQ(model->index(0, QHProjectTreeItemModel::statusColumn).data().toString(), QStringLiteral("orphaned"));
     EXPECT_EQ(beta.parent().siblingAtColumn(QHProjectTreeItemModel::statusColumn).data().toString(), QString())
         << "a made-up parent shows no status";

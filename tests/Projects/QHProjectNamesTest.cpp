@@ -97,8 +97,9 @@ TEST_F(ProjectNames, ArchivedProjectsLeaveOutEverythingBelowThem)
 TEST_F(ProjectNames, OneProjectPerFoldUnderTheRegistrysSpellingElseTheFirstMet)
 {
     store.add(QStringLiteral("Alpha"), QHProjectEntry::Origin::manual);
-    const auto tagged = note(false, { QStringLiteral("projects/ALPHA"), QStringLiteral("Projects/beta"),
-                                        QStringLiteral("projects/Beta"), QStringLiteral("ideas") });
+    const auto tagged = note(false,
+        { QStringLiteral("projects/ALPHA"), QStringLiteral("Projects/beta"), QStringLiteral("projects/Beta"),
+            QStringLiteral("ideas") });
     task(tagged, QStringLiteral("alpha"), 1);
     task(tagged, QStringLiteral("Beta"), 2, true);
     task(tagged, QStringLiteral("Beta"), 3);

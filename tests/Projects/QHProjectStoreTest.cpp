@@ -17,8 +17,8 @@ using Origin = QHProjectEntry::Origin;
 
 QByteArray entryJson(const char *name, bool archived = false, const char *origin = "auto")
 {
-    QByteArray text = QByteArray("\"") + name + "\": {\"createdDate\": \"2024-06-01T10:00:00Z\", \"isArchived\": "
-        + (archived ? "true" : "false");
+    QByteArray text = QByteArray("\"") + name
+        + "\": {\"createdDate\": \"2024-06-01T10:00:00Z\", \"isArchived\": " + (archived ? "true" : "false");
     if (origin)
         text += QByteArray(", \"origin\": \"") + origin + "\"";
     return text + "}";
@@ -78,7 +78,9 @@ TEST_F(ProjectStore, ChangesAreWrittenSortedAndReadBackWithTheirEntries)
     const QByteArray text = bytes();
     EXPECT_LT(text.indexOf("\"Alpha\""), text.indexOf("\"Work\""));
     EXPECT_TRUE(text.contains("\"createdDate\" : \"")) << "our one pretty printer writes it";
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\"")).match(QString::fromUtf8(text)).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\""))
+                    .match(QString::fromUtf8(text))
+                    .hasMatch());
 
     place({ entryJson("Plain", false, nullptr) });
     store.archive(QStringLiteral("plain"));
@@ -151,7 +153,8 @@ TEST_F(ProjectStore, NamesMatchByTheirLowerCasedForms)
     struct Case {
         const char *name;
         bool archived;
-    } const cases[] = { { "Work/Alpha/Beta", true }, { "work//alpha", true }, { "Work", false }, { "Work/Alphabet", false } };
+    } const cases[]
+        = { { "Work/Alpha/Beta", true }, { "work//alpha", true }, { "Work", false }, { "Work/Alphabet", false } };
     for (const Case &c : cases)
         EXPECT_EQ(QHProjectStore::isArchived(QString::fromUtf8(c.name), folds), c.archived) << c.name;
     EXPECT_FALSE(QHProjectStore::isArchived(QStringLiteral("Work"), {}));

@@ -88,8 +88,7 @@ TEST_F(ProjectTermsFile, UpdatesKeepTheWordsGivenUpAndWriteOnlyWhatChanged)
     QHProjectTerms::shared().update(QStringLiteral("  Area\t"), QStringLiteral("AREAS"));
     EXPECT_EQ(announcedNow(), 1);
     EXPECT_EQ(current(), QHProjectTermsSnapshot(QStringLiteral("area"), QStringLiteral("areas")));
-    EXPECT_EQ(bytes(), QByteArray("{\n  \"plural\" : \"areas\",\n  \"singular\" : \"area\"\n}"))
-        << bytes().constData();
+    EXPECT_EQ(bytes(), QByteArray("{\n  \"plural\" : \"areas\",\n  \"singular\" : \"area\"\n}")) << bytes().constData();
     EXPECT_EQ(QHProjectDisplay::termsTitle(), QStringLiteral("Areas")) << "titles follow at once";
 
     QHProjectTerms::shared().update(QStringLiteral("topic"), QStringLiteral("topics"));

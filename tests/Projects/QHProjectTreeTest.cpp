@@ -50,10 +50,13 @@ QDateTime day(int d)
 TEST(QHProjectTree, RowsTakeArchiveAndOriginFromTheExactKeyAndDatesByFold)
 {
     QHProjectMap registry;
-    registry.insert(QStringLiteral("Work"), { .createdDate = day(1), .isArchived = true, .origin = QHProjectEntry::Origin::manual });
-    QHash<QString, QHProjectReferenceCounts> counts { { QStringLiteral("Work"), {} }, { QStringLiteral("home"), { .notes = 1 } } };
+    registry.insert(QStringLiteral("Work"),
+        { .createdDate = day(1), .isArchived = true, .origin = QHProjectEntry::Origin::manual });
+    QHash<QString, QHProjectReferenceCounts> counts { { QStringLiteral("Work"), {} },
+        { QStringLiteral("home"), { .notes = 1 } } };
     registry.insert(QStringLiteral("Home"), { .createdDate = day(1), .isArchived = true, .origin = {} });
-    const QList<Row> rows = makeRows(counts, registry, { { QStringLiteral("home"), day(2) }, { QStringLiteral("work"), day(3) } });
+    const QList<Row> rows
+        = makeRows(counts, registry, { { QStringLiteral("home"), day(2) }, { QStringLiteral("work"), day(3) } });
     for (const Row &r : rows) {
         if (r.name == QStringLiteral("Work")) {
             EXPECT_TRUE(r.isArchived);
@@ -68,7 +71,8 @@ TEST(QHProjectTree, RowsTakeArchiveAndOriginFromTheExactKeyAndDatesByFold)
 
 TEST(QHProjectTree, FilterModesAndTextPickRows)
 {
-    const QList<Row> rows { row("Work", 1), row("Homework"), row("work/site", 0, 2), row("Old", 1, 0, true), row("Else", 3) };
+    const QList<Row> rows { row("Work", 1), row("Homework"), row("work/site", 0, 2), row("Old", 1, 0, true),
+        row("Else", 3) };
     struct Case {
         FilterMode mode;
         const char *text;
