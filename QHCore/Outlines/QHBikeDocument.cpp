@@ -6,6 +6,7 @@
 #include "QHCore/Lexer/ParagraphTokenScanner.h"
 #include "QHCore/Lexer/QHLineSeparators.h"
 #include "QHPlatform/QHRandomUuid.h"
+#include "QHPlatform/QHRegex.h"
 
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -558,6 +559,100 @@ QByteArray QHBikeDocument::serialize(const QList<Paragraph> &paragraphs, const B
 {
     BikeRoundTrip copy = roundTrip;
     return serializeUpdating(paragraphs, copy);
+}
+
+// ---- Row writes ----
+
+std::optional<QString> QHBikeDocument::taskStatusWord(ParagraphType type)
+{
+    switch (type.kind) {
+    case ParagraphType::Case::task:
+        return QStringLiteral("todo");
+    case ParagraphType::Case::inProgressTask:
+        return QStringLiteral("started");
+    case ParagraphType::Case::doneTask:
+        return QStringLiteral("done");
+    case ParagraphType::Case::cancelledTask:
+        return QStringLiteral("canceled");
+    default:
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+using WriteError = QHBikeDocument::BikeTaskWriteError;
+
+struct RowInOutline {
+    QHBikeDocument::Loaded loaded;
+    QList<Paragraph> paragraphs;
+    qsizetype row = -1;
+
+    QList<QUuid> lineIDs() const
+    {
+        QList<QUuid> ids;
+        ids.reserve(paragraphs.size());
+        for (const Paragraph &paragraph : paragraphs)
+            ids.append(paragraph.id);
+        return ids;
+    }
+};
+
+RowInOutline findRow(const QString &bikeRowID, const QByteArray &data)
+{
+    RowInOutline found;
+    try {
+        found.loaded = QHBikeDocument::load(data, false);
+    } catch (const QHBikeImporter::BikeImportError &) {
+        throw WriteError(WriteError::Kind::documentUnreadable);
+    }
+    found.paragraphs = QHBikeDocument::typedParagraphs(found.loaded.markdown);
+    found.loaded.roundTrip.bind(found.paragraphs);
+    for (qsizetype i = 0; i < found.paragraphs.size(); ++i) {
+        if (found.loaded.roundTrip.rowID(found.paragraphs[i].id) == bikeRowID) {
+            found.row = i;
+            return found;
+        }
+    }
+    throw WriteError(WriteError::Kind::rowNotFound, bikeRowID);
+}
+
+} // namespace
+
+QByteArray QHBikeDocument::settingTaskStatus(const QString &status, const QString &bikeRowID, const QByteArray &data)
+{
+    static const QHash<QString, QChar> boxes { { QStringLiteral("todo"), u' ' }, { QStringLiteral("started"), u'/' },
+        { QStringLiteral("done"), u'x' }, { QStringLiteral("canceled"), u'-' } };
+    const auto box = boxes.constFind(status);
+    if (box == boxes.cend())
+        throw WriteError(WriteError::Kind::unknownStatus, status);
+    RowInOutline found = findRow(bikeRowID, data);
+    const Paragraph &paragraph = found.paragraphs[found.row];
+    if (!taskStatusWord(paragraph.type))
+        throw WriteError(WriteError::Kind::rowIsNotATask, bikeRowID);
+    const QHRegex checkbox(QStringLiteral("\\[( |/|x|-)\\]"));
+    QString line = found.loaded.markdown.mid(paragraph.range.location, paragraph.range.length);
+    const std::optional<QHRegex::Match> match = checkbox.firstMatch(line);
+    if (!match)
+        throw WriteError(WriteError::Kind::rowIsNotATask, bikeRowID);
+    line[match->range().location + 1] = *box;
+    QString markdown = found.loaded.markdown;
+    markdown.replace(paragraph.range.location, paragraph.range.length, line);
+    return serialize(markdown, found.lineIDs(), found.loaded.roundTrip);
+}
+
+QByteArray QHBikeDocument::settingRowAttribute(
+    const QString &name, const std::optional<QString> &value, const QString &bikeRowID, const QByteArray &data)
+{
+    if (name.isEmpty() || name == u"id" || name == u"data-type" || name == u"data-done")
+        throw WriteError(WriteError::Kind::attributeNotWritable, name);
+    RowInOutline found = findRow(bikeRowID, data);
+    const Paragraph &paragraph = found.paragraphs[found.row];
+    const bool isTask = taskStatusWord(paragraph.type).has_value();
+    if (isTask && name == u"data-status")
+        throw WriteError(WriteError::Kind::attributeNotWritable, name);
+    found.loaded.roundTrip.setExtraAttribute(name, value, paragraph.id, isTask);
+    return serialize(found.loaded.markdown, found.lineIDs(), found.loaded.roundTrip);
 }
 
 QByteArray QHBikeDocument::newEmptyDocumentData()

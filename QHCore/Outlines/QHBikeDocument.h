@@ -15,6 +15,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <exception>
+
 #include <functional>
 #include <optional>
 
@@ -101,6 +103,37 @@ QByteArray serialize(const QString &markdown, const BikeRoundTrip &roundTrip);
 QByteArray serialize(const QList<Paragraph> &paragraphs, const BikeRoundTrip &roundTrip);
 // The record is updated to describe what was written.
 QByteArray serializeUpdating(const QList<Paragraph> &paragraphs, BikeRoundTrip &roundTrip);
+
+// The status word of a task row's paragraph type ("todo", "started", "done", "canceled"); none for
+// a type that is not a task.
+std::optional<QString> taskStatusWord(ParagraphType type);
+
+// Why a write of one row failed; the caller words the alert.
+class BikeTaskWriteError : public std::exception {
+public:
+    enum class Kind { rowNotFound, rowIsNotATask, unknownStatus, attributeNotWritable, documentUnreadable };
+    BikeTaskWriteError(Kind kind, QString payload = {})
+        : kind(kind)
+        , payload(std::move(payload))
+    {
+    }
+    const char *what() const noexcept override { return "outline row write failed"; }
+    Kind kind;
+    // The row id, the status word or the attribute name; empty for documentUnreadable.
+    QString payload;
+    friend bool operator==(const BikeTaskWriteError &a, const BikeTaskWriteError &b)
+    {
+        return a.kind == b.kind && a.payload == b.payload;
+    }
+};
+
+// One row found by its id changed in the outline's bytes, which come back whole and freshly
+// written with every row's id kept; the bytes handed in are left alone. Throw BikeTaskWriteError.
+QByteArray settingTaskStatus(const QString &status, const QString &bikeRowID, const QByteArray &data);
+// No value removes the attribute. "id", "data-type", "data-done" and, on a task row, "data-status"
+// are not written here.
+QByteArray settingRowAttribute(
+    const QString &name, const std::optional<QString> &value, const QString &bikeRowID, const QByteArray &data);
 
 // An outline of one empty row.
 QByteArray newEmptyDocumentData();
