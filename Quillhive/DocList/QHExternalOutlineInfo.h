@@ -4,17 +4,13 @@
 // still to be written. The index registers itself; while none is registered outlines show no
 // counts and no pictures.
 
+#include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
-
-struct QHBikeTaskCount {
-    qint64 active = 0;
-    qint64 done = 0;
-    qint64 overdue = 0;
-};
 
 class QHExternalOutlineInfo {
 public:

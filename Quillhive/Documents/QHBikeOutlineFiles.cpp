@@ -31,6 +31,8 @@ public:
     {
         return m_record.paragraphID(bikeRowID);
     }
+    std::optional<QString> ensureRowID(const QUuid &rowID) override { return m_record.ensureRowID(rowID); }
+    bool isRowIDUnsaved(const QUuid &rowID) const override { return m_record.isRowIDUnsaved(rowID); }
     std::optional<QString> extraAttributeValue(const QString &name, const QUuid &rowID) const override
     {
         return m_record.extraAttributeValue(name, rowID);

@@ -38,6 +38,18 @@ public:
         Q_UNUSED(rowID)
         return {};
     }
+    // The row's id in the outline file, made now when it has none; none for a format without
+    // row ids. A new id stays unsaved until the outline is written.
+    virtual std::optional<QString> ensureRowID(const QUuid &rowID)
+    {
+        Q_UNUSED(rowID)
+        return std::nullopt;
+    }
+    virtual bool isRowIDUnsaved(const QUuid &rowID) const
+    {
+        Q_UNUSED(rowID)
+        return false;
+    }
     // The row's paragraph id for a row id of the outline file; none when no row has it.
     virtual std::optional<QUuid> paragraphID(const QString &bikeRowID) const
     {

@@ -1,4 +1,5 @@
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/Editor/QHExternalLinkOpener.h"
 
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Editor/QHEditorStatusBar.h"
@@ -106,9 +107,11 @@ QHEditorViewController::QHEditorViewController(QWidget *parent)
     : QWidget(parent)
     , m_textView(new QHEditorPaneTextView(this))
     , m_documentModel(std::make_shared<macOSDocumentModel>())
+    , m_externalLinks(std::make_unique<QHExternalLinkOpener>(*this))
 {
     m_textView->setEditorDelegate(this);
     m_textView->setViewControl(this);
+    m_textView->setExternalDocuments(m_externalLinks.get());
     m_textView->setDocumentModel(m_documentModel);
     m_textView->layoutManager().setDataSource(m_documentModel);
     connect(m_textView, &QHEditorTextView::selectionChanged, this, &QHEditorViewController::selectionDidChange);
@@ -439,7 +442,7 @@ void QHEditorViewController::applyPresentation(const NotePresentation &presentat
             } else if constexpr (std::is_same_v<Case, NotePresentation::Task>) {
                 scrollToTask(value.id, value.fallbackParagraphIndex, 0);
             } else if constexpr (std::is_same_v<Case, NotePresentation::BikeRow>) {
-                // Outlines are not available here: nothing to reveal.
+                revealBikeRow(value.id, value.textHint);
             } else if constexpr (std::is_same_v<Case, NotePresentation::Paragraph>) {
                 revealParagraph(value.id, value.textHint, value.fallbackIndex);
             } else if constexpr (std::is_same_v<Case, NotePresentation::TextMatch>) {

@@ -34,6 +34,7 @@ struct QHBlTarget;
 struct QHDeepLinkTarget;
 enum class TextStyle;
 class QHEditorTextView;
+class QHEditorExternalDocuments;
 class QHEditorTableHandler;
 class QHEditorStatusBar;
 class QAction;
@@ -103,6 +104,11 @@ public:
     void revealAnchor(const NotePresentation &presentation);
     void revealAndHighlightRange(QHRange range);
     void revealAndHighlightRangeLater(QHRange range);
+    // The outline row with that id, or else the first row whose text is the hint, revealed and
+    // marked; false, with the missing-row alert, when neither is there.
+    bool revealBikeRow(const QString &rowID, const std::optional<QString> &textHint = std::nullopt);
+    // "Problem Opening Link" on the editor's window, naming the open outline.
+    void showBikeRowMissingAlert();
     // The yellow mark of a revealed or restored line, while it shows.
     std::optional<QHRange> taskHighlightRange() const { return m_taskHighlightRange; }
     void clearTaskHighlight();
@@ -253,6 +259,8 @@ public:
     bool caretIsOnTask() const;
     // Links to the note or to the caret's task on the clipboard.
     void copyNoteLink();
+    // A Markdown link to the caret's row of an external outline; the row gets an id when it has none.
+    void copyBikeRowLink();
     void copyTaskLink();
     // The sheet that moves the selected rows under a row picked from a list.
     void showMoveToPanel();
@@ -494,6 +502,8 @@ private:
     QHEditorTextView *m_textView = nullptr;
     QHEditorStatusBar *m_statusBar = nullptr;
     std::shared_ptr<macOSDocumentModel> m_documentModel;
+    // Links clicked in documents of external folders.
+    std::unique_ptr<QHEditorExternalDocuments> m_externalLinks;
     QPointer<QWidget> m_emptyState;
     std::function<void()> m_emptyStateClickAction;
     QPointer<QWidget> m_readOnlyBanner;

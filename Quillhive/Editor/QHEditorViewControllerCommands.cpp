@@ -4,6 +4,7 @@
 
 #include "QHEditorViewController.h"
 
+#include "QHCore/Bike/QHBikeLink.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHCore/NoteFiles/QHDeepLink.h"
@@ -12,6 +13,7 @@
 #include "QHPlatform/QHUuidText.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Documents/QHOutlineFiles.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorTextView/QHEditorPanels.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
@@ -44,13 +46,6 @@ QHRange paragraphRange(const QString &text, qsizetype location)
 }
 
 // A short one-line label for a Markdown link.
-QString linkLabel(const QString &text)
-{
-    QString label = QHUnicode::trimmedWhitespaceAndNewlines(text).simplified();
-    label.replace(u'[', u'(').replace(u']', u')');
-    return label;
-}
-
 void putOnClipboard(const QString &text, bool asURL)
 {
     auto *data = new QMimeData;
@@ -101,6 +96,7 @@ void QHEditorViewController::registerCommands()
             command([this] { performRowFold(RowFoldMode::unfoldCompletely); }) },
         { QStringLiteral("copyNoteLink:"), command([this] { copyNoteLink(); }) },
         { QStringLiteral("copyTaskLink:"), command([this] { copyTaskLink(); }) },
+        { QStringLiteral("copyBikeRowLink:"), command([this] { copyBikeRowLink(); }) },
         { QStringLiteral("insertGFMTable:"), command([this] { insertTable(); }) },
         // Table ▸ Edit Table…: the table at the caret, in the sheet.
         { QStringLiteral("editTable:"),
@@ -172,6 +168,8 @@ bool QHEditorViewController::validateMenuItem(QAction *item) const
         return isEditableNote() && !document->isExternalBike && !document->isExternalPlain && caretIsOnTask();
     if (action == QLatin1String("copyNoteLink:"))
         return isEditableNote();
+    if (action == QLatin1String("copyBikeRowLink:"))
+        return isEditableNote() && document->isExternalBike;
     if (action == QLatin1String("refreshActivitySummary:") || action == QLatin1String("insertOverdueTasks:"))
         return document && document->dailyDate && !m_isShowingTrashedNote && !m_isShowingArchivedNote
             && canChangeText();
@@ -340,10 +338,9 @@ void QHEditorViewController::copyNoteLink()
         std::optional<QString> rootID;
         if (document->isExternalBike && QHEditorPanelMakers::installed().outlineRootID)
             rootID = QHEditorPanelMakers::installed().outlineRootID(file);
-        const QString href = rootID ? QStringLiteral("bike://") + *rootID + u'/'
-                                    : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
-        const QString label = linkLabel(QFileInfo(file).completeBaseName());
-        putOnClipboard(u'[' + label + QStringLiteral("](") + href + u')', false);
+        const QString href
+            = rootID ? QHBikeLink::documentHref(*rootID) : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+        putOnClipboard(QHBikeLink::markdown(QHBikeLink::label(QFileInfo(file).completeBaseName()), href), false);
         return;
     }
     if (!document || !document->noteID) {
@@ -361,6 +358,39 @@ void QHEditorViewController::copyNoteLink()
     if (!url.isValid())
         return;
     putOnClipboard(url.toString(QUrl::FullyEncoded), true);
+}
+
+void QHEditorViewController::copyBikeRowLink()
+{
+    QHDocument *document = m_documentModel ? m_documentModel->currentDocument() : nullptr;
+    QHDocumentCore *core = m_documentModel ? m_documentModel->core() : nullptr;
+    const std::optional<QString> file = document ? document->fileURL() : std::nullopt;
+    const std::optional<QString> rootID = document && document->isExternalBike && file
+            && QHEditorPanelMakers::installed().outlineRootID
+        ? QHEditorPanelMakers::installed().outlineRootID(*file)
+        : std::nullopt;
+    if (!rootID || !core) {
+        QApplication::beep();
+        return;
+    }
+    const QString fileName = QHBikeLink::label(QFileInfo(*file).completeBaseName());
+    const std::optional<qsizetype> index = core->findParagraphIndex(m_textView->selectedRange());
+    if (!index || *index < 0 || *index >= core->paragraphs().size() || !document->externalRoundTrip) {
+        putOnClipboard(QHBikeLink::markdown(fileName, QHBikeLink::documentHref(*rootID)), false);
+        return;
+    }
+    const Paragraph &row = core->paragraphs().at(*index);
+    const std::optional<QString> rowID = document->externalRoundTrip->ensureRowID(row.id);
+    if (!rowID) {
+        putOnClipboard(QHBikeLink::markdown(fileName, QHBikeLink::documentHref(*rootID)), false);
+        return;
+    }
+    // A new id is written into the outline at the next save.
+    if (document->externalRoundTrip->isRowIDUnsaved(row.id))
+        document->updateChangeCount(QHBaseDocument::ChangeType::done);
+    const QString label = QHBikeLink::label(
+        row.text ? *row.text : m_textView->string().mid(row.range.location, row.range.length));
+    putOnClipboard(QHBikeLink::markdown(label.isEmpty() ? fileName : label, QHBikeLink::rowHref(*rootID, *rowID)), false);
 }
 
 void QHEditorViewController::copyTaskLink()

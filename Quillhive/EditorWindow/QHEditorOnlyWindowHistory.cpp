@@ -18,6 +18,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
+#include "Quillhive/Editor/QHExternalLinkOpener.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
@@ -288,10 +289,12 @@ void QHEditorOnlyWindowController::observeRequests()
                 || !qhRequestIsFor(notification.userInfo, window(), isKeyWindow()))
                 return;
             const QVariant url = notification.userInfo.value(QStringLiteral("url"));
+            const NotePresentation presentation
+                = QHExternalLinkOpener::bikeRowPresentation(notification.userInfo).value_or(NotePresentation::top());
             if (url.metaType() == QMetaType::fromType<QString>())
-                showExternal(url.toString(), NotePresentation::top());
+                showExternal(url.toString(), presentation);
             else if (url.metaType() == QMetaType::fromType<QUrl>() && url.toUrl().isLocalFile())
-                showExternal(url.toUrl().toLocalFile(), NotePresentation::top());
+                showExternal(url.toUrl().toLocalFile(), presentation);
         });
     center.addObserver(qhCreateAndOpenNoteRequested, this, delivery, [this](const QHNotification &notification) {
         const QVariant title = notification.userInfo.value(QStringLiteral("title"));

@@ -1,5 +1,6 @@
 // Quillhive: notes kept as plain Markdown files.
 
+#include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHCore/Projects/QHProjectStore.h"
@@ -9,6 +10,7 @@
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/DocList/QHDocListCommands.h"
+#include "Quillhive/DocList/QHExternalOutlineIndexInfo.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
@@ -173,6 +175,11 @@ void registerApplicationServices()
     // its assets.
     QHBikeOutlineFiles::registerAll();
     QHBikedPackageAssets::setShared(&QHBikedPackageFiles::instance());
+    // The file list shows outline task counts and pictures from the outline index, and links to
+    // outlines and their rows name outlines by the root ids it keeps.
+    QHExternalOutlineIndexInfo::registerShared();
+    QHEditorPanelMakers::installed().outlineRootID
+        = [](const QString &path) { return QHBikeOutlineIndex::shared().rootID(path); };
     // The editor's "/" opens the command palette.
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
     // Its commands open the project and context pickers.

@@ -18,6 +18,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/Editor/QHExternalLinkOpener.h"
 #include "Quillhive/Inspector/QHInspectorViewController.h"
 #include "Quillhive/MainWindow/QHEditorControllerPane.h"
 #include "Quillhive/MainWindow/QHNavigationHistory.h"
@@ -227,10 +228,11 @@ void QHRootSplitViewController::observeNotifications()
                 || !qhRequestIsFor(notification.userInfo, window(), window()->isActiveWindow()))
                 return;
             const QVariant url = notification.userInfo.value(QStringLiteral("url"));
+            const std::optional<NotePresentation> presentation = QHExternalLinkOpener::bikeRowPresentation(notification.userInfo);
             if (url.metaType() == QMetaType::fromType<QString>())
-                openExternalFile(url.toString());
+                openExternalFile(url.toString(), presentation);
             else if (url.metaType() == QMetaType::fromType<QUrl>() && url.toUrl().isLocalFile())
-                openExternalFile(url.toUrl().toLocalFile());
+                openExternalFile(url.toUrl().toLocalFile(), presentation);
         });
     center.addObserver(QHExternalFoldersStore::featureEnabledChangedNotification(), this, Delivery::mainThread,
         [this](const QHNotification &) {
