@@ -44,26 +44,38 @@ QHBikeTaskEntry QHBikeTaskEntry::settingAttribute(const QString &name, const std
 
 namespace {
 
+// The length of the line's leading marks: a bullet with a checkbox and one space, else heading
+// marks, a bullet, a quote marker or a list number with the space after them.
+qsizetype leadingMarks(QStringView text)
+{
+    if (text.size() >= 6 && text.startsWith(u"- [") && QStringView(u" /x-").contains(text[3]) && text[4] == u']'
+        && text[5] == u' ')
+        return 6;
+    if (text.startsWith(u"- ") || text.startsWith(u"* ") || text.startsWith(u"> "))
+        return 2;
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == u'#')
+        ++at;
+    if (at > 0)
+        return at < text.size() && text[at] == u' ' ? at + 1 : 0;
+    while (at < text.size() && text[at].isDigit())
+        ++at;
+    if (at > 0 && at + 1 < text.size() && text[at] == u'.' && text[at + 1] == u' ')
+        return at + 2;
+    return 0;
+}
+
 QString rowText(const QString &paragraphText)
 {
-    // One expression per call: a compiled ICU expression must not be matched from two threads.
-    const QHRegex checkbox(QStringLiteral("^- \\[( |/|x|-)\\] "));
-    const QHRegex marks(QStringLiteral("^(#+ |- |\\* |> |\\d+\\. )"));
-    qsizetype tabs = 0;
-    while (tabs < paragraphText.size() && paragraphText.at(tabs) == u'\t')
-        ++tabs;
-    QString text = paragraphText.mid(tabs);
-    if (const auto match = checkbox.firstMatch(text))
-        text.remove(0, match->range().length);
-    else if (const auto mark = marks.firstMatch(text))
-        text.remove(0, mark->range().length);
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
+    QStringView text(paragraphText);
+    while (text.startsWith(u'\t'))
+        text = text.mid(1);
+    text = text.mid(leadingMarks(text));
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.mid(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    return text.toString();
 }
 
 void readOutline(const QString &textPath, const QString &key, qint64 maxFileSize, QHBikeFolderScan &scan)

@@ -74,9 +74,12 @@ TEST(QHBikeTaskScanner, RowsOfOneOutline)
                                "<li id=\"c\" data-type=\"task\"><p>Second</p></li>"
                                "<li id=\"e\"><p></p><ul><li id=\"f\" data-type=\"task\"><p>Deep</p></li></ul></li>"
                                "<li id=\"g\" data-status=\"waiting\"><p>Plain with <a href=\"x\">link</a></p></li>"
-                               "</ul></li></ul></body></html>";
+                               "</ul></li>"
+                               "<li id=\"k\" data-type=\"heading\" data-flagged=\"1\"><p>Flagged head</p></li>"
+                               "<li id=\"n\" data-type=\"ordered\" data-priority=\"2\"><p>Numbered</p></li>"
+                               "</ul></body></html>";
     const QList<QHBikeTaskEntry> entries = QHBikeTaskScanner::tasks(outline, QStringLiteral("/o.bike"));
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 6);
     // A sibling replaces its predecessor on the stack; an empty row is never an ancestor.
     EXPECT_EQ(entries[1].ancestorPath, QStringList { QStringLiteral("Top") });
     EXPECT_EQ(entries[2].bikeRowID, QStringLiteral("f"));
@@ -85,6 +88,10 @@ TEST(QHBikeTaskScanner, RowsOfOneOutline)
     EXPECT_FALSE(entries[3].isTask);
     EXPECT_EQ(entries[3].status, QStringLiteral("waiting"));
     EXPECT_EQ(entries[3].text, QStringLiteral("Plain with [link](x)"));
+    // Heading marks and list numbers are no part of the text.
+    EXPECT_EQ(entries[4].text, QStringLiteral("Flagged head"));
+    EXPECT_EQ(entries[4].flagged(), QStringLiteral("1"));
+    EXPECT_EQ(entries[5].text, QStringLiteral("Numbered"));
     EXPECT_TRUE(QHBikeTaskScanner::tasks("not an outline", QStringLiteral("/x.bike")).isEmpty());
 }
 
