@@ -86,6 +86,9 @@ public:
     // Leaves the current note without showing another: the editor returns to its empty
     // placeholder model and shows the empty state with message (nothing shown when empty).
     void detach(const QString &emptyMessage = {});
+    // The window goes: the properties block goes with it now, and nothing makes it again, so the
+    // last detach does not move it about among widgets being destroyed.
+    void windowWillGo();
     // Deletes the note being left when it is a new, untitled note with nothing worth keeping.
     void discardUntouchedNewNote();
     // The status label of an outside file: "External · .md", or "External" without an extension.
@@ -545,6 +548,7 @@ private:
     bool m_namingApplyScheduled = false;
     QPointer<QHPropertiesBlock> m_propertiesBlock;
     bool m_propertiesBlockForcedOpen = false;
+    bool m_windowGoing = false;
     // A property added in the block and not written yet because it has no value yet.
     struct PendingProperty {
         QUuid noteID;

@@ -111,8 +111,17 @@ QMap<QString, QString> QHEditorViewController::userPropertiesIncludingPending(
 
 // ---- Showing and hiding ----
 
+void QHEditorViewController::windowWillGo()
+{
+    m_windowGoing = true;
+    m_pendingProperty.reset();
+    delete m_propertiesBlock;
+}
+
 void QHEditorViewController::refreshPropertiesBlock()
 {
+    if (m_windowGoing)
+        return;
     const QHDocument *document = currentDocument();
     // Never for an outside file, a note without an id, or in zen mode.
     const bool canShow = QHPropertiesBlock::isAvailable() && document && document->noteID && !isOutsideFile(*document)

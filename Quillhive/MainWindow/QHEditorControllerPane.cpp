@@ -40,6 +40,11 @@ void QHEditorControllerPane::presentDocument(QHDocument *document, const NotePre
         emit shownNoteChanged();
 }
 
+void QHEditorControllerPane::windowWillGo()
+{
+    m_editor->windowWillGo();
+}
+
 void QHEditorControllerPane::detachDocument()
 {
     if (m_editor->currentDocument()) {

@@ -16,6 +16,7 @@ public:
     void attachDocument(QHDocument *document) override;
     void presentDocument(QHDocument *document, const NotePresentation &presentation) override;
     void detachDocument() override;
+    void windowWillGo() override;
     QHDocument *document() const override;
     void showEmptyState(const QString &message) override;
     QString emptyStateMessage() const override;

@@ -30,6 +30,8 @@ public:
     }
     // Hands the edits back to the document and lets go of it; the pane then shows no note.
     virtual void detachDocument() = 0;
+    // The window goes: what the pane shows beside the note goes now, before the last detach.
+    virtual void windowWillGo() {}
     virtual QHDocument *document() const = 0;
     // No note: the message in the middle of the pane (an empty message shows a blank pane).
     virtual void showEmptyState(const QString &message) = 0;

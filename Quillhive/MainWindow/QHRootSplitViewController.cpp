@@ -102,6 +102,7 @@ QHRootSplitViewController::~QHRootSplitViewController()
 {
     m_container->delegate = nullptr;
     m_docList->setDelegate(nullptr);
+    m_editor->windowWillGo();
     detachDocument();
 }
 
