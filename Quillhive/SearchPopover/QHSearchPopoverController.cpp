@@ -38,12 +38,12 @@ Q_LOGGING_CATEGORY(qhSearchPopoverLog, "com.quillhive.SearchPopover")
 
 namespace {
 
-struct PillSpec {
+struct QualifierPill {
     QString text;
     QString tooltip;
 };
 
-QList<PillSpec> pillSpecs()
+QList<QualifierPill> qualifierPills()
 {
     const QStringList toggles = QHSearchQualifierPills::togglePills();
     const QHash<QString, QString> tips {
@@ -51,12 +51,12 @@ QList<PillSpec> pillSpecs()
         { QStringLiteral("is:favourite"), QStringLiteral("Favourite notes") },
         { QStringLiteral("is:overdue"), QStringLiteral("Notes with overdue tasks") },
     };
-    QList<PillSpec> specs {
+    QList<QualifierPill> pills {
         { QHSearchQualifierPills::tagPill, QStringLiteral("Notes with a tag: choose one from the list as you type") }
     };
     for (const QString &pill : toggles)
-        specs.append({ pill, tips.value(pill) });
-    return specs;
+        pills.append({ pill, tips.value(pill) });
+    return pills;
 }
 
 QFont systemFont(int pointSize, QFont::Weight weight = QFont::Normal)
@@ -177,19 +177,19 @@ void QHSearchPopoverController::buildView()
     auto *pills = new QHBoxLayout(m_pillsRow);
     pills->setContentsMargins(12, 6, 12, 0);
     pills->setSpacing(6);
-    for (const PillSpec &spec : pillSpecs()) {
-        auto *button = new QPushButton(spec.text);
+    for (const QualifierPill &pill : qualifierPills()) {
+        auto *button = new QPushButton(pill.text);
         button->setFlat(true);
         button->setFont(systemFont(11, QFont::Medium));
-        button->setToolTip(spec.tooltip);
+        button->setToolTip(pill.tooltip);
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
-        m_pillButtons.insert(spec.text, button);
+        m_pillButtons.insert(pill.text, button);
         pills->addWidget(button);
-        if (spec.text == QHSearchQualifierPills::tagPill)
+        if (pill.text == QHSearchQualifierPills::tagPill)
             connect(button, &QPushButton::clicked, this, &QHSearchPopoverController::tagPillClicked);
         else
-            connect(button, &QPushButton::clicked, this, [this, pill = spec.text] { togglePillClicked(pill); });
+            connect(button, &QPushButton::clicked, this, [this, pill = pill.text] { togglePillClicked(pill); });
     }
     pills->addStretch(1);
     root->addWidget(m_pillsRow);
