@@ -1,7 +1,8 @@
 # Sourced inside the X session of the whole-window scripts: start_window <title> starts "$app"
 # (its output appended to $HOME/app.log), waits for its window of that title and sets pid, window
 # and the window's X, Y, WIDTH and HEIGHT. A script may define its own `fail` before it sources
-# this file; the one here prints the application's output and stops it.
+# this file; the one here prints the application's output and stops it. find_window <title> prints
+# the id of a shown window of that title once there is one, within 10 s, or nothing.
 declare -F fail >/dev/null || fail() {
     echo "FAIL: $*"
     echo "--- application output"
@@ -22,4 +23,14 @@ start_window() {
     [ -n "$window" ] || fail "no window showed the note"
     sleep 3
     eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+find_window() {
+    local found=
+    for _ in $(seq 1 40); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$found" ] && break
+        sleep 0.25
+    done
+    echo "$found"
 }

@@ -20,12 +20,7 @@ start_window Acme
 xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
 sleep 0.5
 xdotool key ctrl+alt+j
-areas=
-for _ in $(seq 1 40); do
-    areas=$(xdotool search --onlyvisible --name "^Areas\$" 2>/dev/null | head -1)
-    [ -n "$areas" ] && break
-    sleep 0.25
-done
+areas=$(find_window "Areas")
 [ -n "$areas" ] || fail "Ctrl+Alt+J showed no window titled Areas"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

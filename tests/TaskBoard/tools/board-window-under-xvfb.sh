@@ -24,12 +24,7 @@ region="$((X + 290)) $((Y + 140)) $((WIDTH - 290)) $((HEIGHT - 140))"
 xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
 sleep 0.5
 xdotool key ctrl+shift+b
-board=
-for _ in $(seq 1 40); do
-    board=$(xdotool search --onlyvisible --name "^Task Board\$" 2>/dev/null | head -1)
-    [ -n "$board" ] && break
-    sleep 0.25
-done
+board=$(find_window "Task Board")
 [ -n "$board" ] || fail "Ctrl+Shift+B showed no Task Board window"
 eval "$(xdotool getwindowgeometry --shell "$board")"
 [ "$WIDTH" -ge 720 ] && [ "$HEIGHT" -ge 400 ] || fail "the board is $WIDTH x $HEIGHT"

@@ -22,12 +22,7 @@ start_window Bills
 xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
 sleep 0.5
 xdotool key ctrl+shift+b
-board=
-for _ in $(seq 1 40); do
-    board=$(xdotool search --onlyvisible --name "^Task Board\$" 2>/dev/null | head -1)
-    [ -n "$board" ] && break
-    sleep 0.25
-done
+board=$(find_window "Task Board")
 [ -n "$board" ] || fail "Ctrl+Shift+B showed no Task Board window"
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$board")"
