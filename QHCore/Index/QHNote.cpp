@@ -13,18 +13,7 @@ namespace {
 
 QMap<QString, QString> decodeStringMap(const QString &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    QMap<QString, QString> map;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
-            return {};
-        map.insert(it.key(), it.value().toString());
-    }
-    return map;
+    return QHNote::stringMapFromJSON(json.toUtf8());
 }
 
 QString encodeStringMap(const QMap<QString, QString> &map)
@@ -36,6 +25,22 @@ QString encodeStringMap(const QMap<QString, QString> &map)
 }
 
 } // namespace
+
+QMap<QString, QString> QHNote::stringMapFromJSON(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    QMap<QString, QString> map;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return {};
+        map.insert(it.key(), it.value().toString());
+    }
+    return map;
+}
 
 const QHEntityDescription &QHNote::schemaMetadata()
 {

@@ -163,6 +163,8 @@ public:
     // The decoded JSON fields; text that is not an object of strings reads as an empty map.
     QMap<QString, QString> userProperties() const;
     void setUserProperties(const QMap<QString, QString> &properties);
+    // The map those fields hold, from their UTF-8 JSON, for readers of the stored column.
+    static QMap<QString, QString> stringMapFromJSON(const QByteArray &json);
     QMap<QString, QString> tagRanks() const;
     void setTagRanks(const QMap<QString, QString> &ranks);
     // No file and no text yet: a note whose file is still to be made.

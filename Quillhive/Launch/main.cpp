@@ -45,6 +45,8 @@
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
 #include "Quillhive/ProjectManager/QHProjectManagerWindowController.h"
+#include "Quillhive/PropertyManager/QHPropertyManagerWindowController.h"
+#include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
 #include "Quillhive/TaskBoard/QHTaskBoardWindowController.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
 #include "QHPlatform/QHDisplayCheck.h"
@@ -206,6 +208,22 @@ void registerApplicationServices()
     QHTaskWindows::setShowTaskBoard([] { QHTaskBoardWindowController::show(); });
     // The inspector's Note Graph tab; a note clicked in a graph opens in the first main window.
     QHGraphInspectorTab::registerWithInspector();
+    // The properties block's footer and View ▸ Manage Global Properties… open the one manager;
+    // a note it lists opens in the first main window, at its top.
+    QHEditorViewController::setPropertyManager([] { QHPropertyManagerWindowController::show(); });
+    QHPropertyNotesPane::setNoteOpening([](const QUuid &noteID) {
+        const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
+        if (!access)
+            return;
+        for (QWidget *window : access->mainWindows()) {
+            if (auto *root = qobject_cast<QHRootSplitViewController *>(access->splitView(window))) {
+                window->raise();
+                window->activateWindow();
+                QTimer::singleShot(0, root, [root, noteID] { root->openNoteWithID(noteID, false, NotePresentation::top()); });
+                return;
+            }
+        }
+    });
     QHGraphViewController::setNoteOpening({
         [] {
             const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
@@ -257,6 +275,8 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                     [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },
             { QStringLiteral("showProjectManager:"),
                 { [](QAction *) { QHProjectManagerWindowController::show(); }, {} } },
+            { QStringLiteral("showPropertyManager:"),
+                { [](QAction *) { QHPropertyManagerWindowController::show(); }, {} } },
             { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
             { QStringLiteral("openCollectionAction:"),
                 { [&delegate](QAction *) {

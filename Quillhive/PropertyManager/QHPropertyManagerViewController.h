@@ -1,0 +1,213 @@
+#pragma once
+// The Property Manager's content: three panes side by side. On the left the collection's
+// properties (Name, Type, Notes, Created; sortable, the order kept), in the middle the selected
+// property's definition, saved as it is edited, on the right the notes that hold it, grouped by
+// value. The counts come from one fetch of every note's property uses off the main thread; only
+// the newest fetch is applied. Main thread only.
+
+#include "QHCore/Properties/QHPropertyDefinition.h"
+#include "QHCore/PropertyStores/QHPropertyRewriter.h"
+
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QHError;
+class QHPropertyNotesPane;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QSplitter;
+class QTableView;
+class QToolButton;
+
+// The rows of the property list.
+class QHPropertyListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { nameColumn, typeColumn, notesColumn, createdColumn, columnCount_ };
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void setDefinitions(const QList<QHPropertyDefinition> &definitions);
+    const QList<QHPropertyDefinition> &definitions() const { return m_definitions; }
+    // Tells the view that only the Notes column changed.
+    void countsChanged();
+    void setCounts(const QHash<QUuid, int> *counts) { m_counts = counts; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<QHPropertyDefinition> m_definitions;
+    const QHash<QUuid, int> *m_counts = nullptr;
+};
+
+class QHPropertyManagerViewController : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString paneWidthsKey = QStringLiteral("QHPropertyManagerPaneWidths");
+    static inline const QString sortKey = QStringLiteral("QHPropertyManagerSort");
+
+    // What the list's context menu does with a property beyond showing it. Until an action is
+    // registered its item is shown disabled.
+    struct PropertyActions {
+        std::function<void(QHPropertyManagerViewController &, const QHPropertyDefinition &)> rename;
+        std::function<void(QHPropertyManagerViewController &, const QHPropertyDefinition &)> merge;
+        std::function<void(QHPropertyManagerViewController &, const QHPropertyDefinition &)> remove;
+    };
+    static void setPropertyActions(PropertyActions actions);
+    static const PropertyActions &propertyActions();
+
+    explicit QHPropertyManagerViewController(QWidget *parent = nullptr);
+    ~QHPropertyManagerViewController() override;
+
+    // ---- The schema and its counts ----
+    // Reads the schema into the list, keeps the selection and starts a usage fetch.
+    void reload();
+    // Starts a fetch of every note's property uses; nothing while the window is hidden.
+    void refreshUsageCounts();
+    // The properties of the notes open in editors, unsaved edits included.
+    static QHash<QUuid, QHPropertyRewriter::Properties> openNotesProperties();
+    std::optional<QHPropertyDefinition> selectedDefinition() const;
+    const QList<QHPropertyDefinition> &definitions() const;
+    const QHash<QUuid, int> &usageCounts() const { return m_usageCounts; }
+    const QHPropertyRewriter::NotesByProperty &notesByProperty() const { return m_notesByProperty; }
+    bool notesFetched() const { return m_notesFetched; }
+    int usageGeneration() const { return m_usageGeneration; }
+    // "In no notes" without a count, else "In 1 note", "In 0 notes", "In 5 notes".
+    static QString usageText(std::optional<int> count);
+    // The error's sentence, on this window when it is shown and shows no other alert, else modal.
+    void showErrorAlert(const QHError &error);
+    void showErrorAlert(const QString &message);
+
+    // ---- The list ----
+    // The list's order: a key ("name", "type", "notes", "created") and its direction.
+    struct Sort {
+        QString key;
+        bool ascending = true;
+        friend bool operator==(const Sort &, const Sort &) = default;
+    };
+    // The stored order; none unless it is an array of a string and a Boolean.
+    static std::optional<Sort> storedSort();
+    const std::optional<Sort> &sort() const { return m_sort; }
+    // As a click on a column's header does: its first direction, then the other.
+    void clickColumn(int column);
+    QList<QHPropertyDefinition> sortedDefinitions(QList<QHPropertyDefinition> definitions) const;
+    void resortKeepingSelection();
+    void selectDefinition(const QUuid &id);
+    // The list's context menu for a row, as it opens.
+    void fillContextMenu(QMenu *menu, int row);
+    void commitOptionChanges() { }
+
+    // ---- The detail ----
+    void updateDetailPane();
+    void reloadKeepingSelection();
+    void commitDescription();
+    void requiredChanged(bool on);
+    // 1 Min Value, 2 Max Value, 3 Max Length.
+    void validationFieldChanged(int tag);
+
+    // ---- Create ----
+    void showCreateProperty(const std::optional<QString> &initialName, QWidget *anchor);
+    void createProperty(const QString &name, QHPropertyType type, const std::optional<QString> &description);
+    // Keys notes use that no definition names exactly, with their number of notes.
+    QMap<QString, int> leftoverNameCounts() const;
+    // "Date, in 3 notes · When it is due".
+    QString definitionSummary(const QHPropertyDefinition &definition) const;
+
+    // ---- The notes pane ----
+    void updateNotesPane();
+    // One refetch 0.3 s after the first of a burst of property changes.
+    void scheduleNotesRefresh();
+
+    // ---- The window ----
+    void applySavedPaneWidths();
+    void windowWillClose();
+
+    QSplitter *splitView() const { return m_split; }
+    QTableView *tableView() const { return m_table; }
+    QHPropertyListModel *listModel() const { return m_model; }
+    QToolButton *addButton() const { return m_addButton; }
+    QLabel *countLabel() const { return m_countLabel; }
+    QLineEdit *nameField() const { return m_nameField; }
+    QPlainTextEdit *descriptionField() const { return m_descriptionField; }
+    QLabel *typeLabel() const { return m_typeLabel; }
+    QLabel *usageLabel() const { return m_usageLabel; }
+    QLabel *createdLabel() const { return m_createdLabel; }
+    QLabel *builtInBadge() const { return m_builtInBadge; }
+    QLabel *emptyDetailLabel() const { return m_emptyDetailLabel; }
+    QCheckBox *requiredCheckbox() const { return m_requiredCheckbox; }
+    QLineEdit *minValueField() const { return m_minValueField; }
+    QLineEdit *maxValueField() const { return m_maxValueField; }
+    QLineEdit *maxLengthField() const { return m_maxLengthField; }
+    QListWidget *optionsList() const { return m_optionsList; }
+    QHPropertyNotesPane *notesPane() const { return m_notesPane; }
+
+signals:
+    // A usage fetch's result was applied.
+    void usageApplied(int generation);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildListPane();
+    QWidget *buildDetailPane();
+    void usageFetched(int generation, QHPropertyRewriter::NotesByProperty notes);
+    void selectionChanged();
+    void paneDividerMoved(int position, int index);
+    void saveDefinition(QHPropertyDefinition definition);
+    void showSortIndicator();
+    bool isWindowVisible() const;
+
+    QList<QHPropertyDefinition> m_definitions;
+    QHash<QUuid, int> m_usageCounts;
+    QHPropertyRewriter::NotesByProperty m_notesByProperty;
+    int m_usageGeneration = 0;
+    QElapsedTimer m_notesRequestedAt;
+    bool m_notesFetched = false;
+    bool m_notesRefreshScheduled = false;
+    std::optional<QUuid> m_lastSelectedDefinitionID;
+    std::optional<Sort> m_sort;
+    bool m_paneWidthsApplied = false;
+    bool m_isApplyingPaneWidths = false;
+
+    QSplitter *m_split = nullptr;
+    QHPropertyListModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
+    QToolButton *m_addButton = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QLabel *m_middleHeaderLabel = nullptr;
+    QScrollArea *m_detailScroll = nullptr;
+    QLabel *m_emptyDetailLabel = nullptr;
+    QLineEdit *m_nameField = nullptr;
+    QPlainTextEdit *m_descriptionField = nullptr;
+    QLabel *m_typeLabel = nullptr;
+    QLabel *m_usageLabel = nullptr;
+    QLabel *m_createdLabel = nullptr;
+    QLabel *m_builtInBadge = nullptr;
+    QWidget *m_optionsEditor = nullptr;
+    QListWidget *m_optionsList = nullptr;
+    QCheckBox *m_requiredCheckbox = nullptr;
+    QWidget *m_minValueRow = nullptr;
+    QWidget *m_maxValueRow = nullptr;
+    QWidget *m_maxLengthRow = nullptr;
+    QLineEdit *m_minValueField = nullptr;
+    QLineEdit *m_maxValueField = nullptr;
+    QLineEdit *m_maxLengthField = nullptr;
+    QHPropertyNotesPane *m_notesPane = nullptr;
+};
+
+// The pane header: the title in capitals, a spacer, then the accessories; 32 high.
+QWidget *qhPropertyManagerPaneHeader(const QString &title, const QList<QWidget *> &accessories, QLabel **titleLabel = nullptr);
