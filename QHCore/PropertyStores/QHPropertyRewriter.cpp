@@ -8,6 +8,8 @@
 #include "QHPlatform/QHUnicode.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace QHPropertyRewriter {
 
@@ -376,6 +378,27 @@ size_t qHash(const NoteGroup::Kind &kind, size_t seed)
         kind);
 }
 
+void sortByTitle(QList<NoteUse> &uses)
+{
+    const QCollator order = QHNameOrder::localizedStandard();
+    // Each title's place worked out once rather than in every comparison.
+    std::vector<std::pair<QCollatorSortKey, QString>> keys;
+    keys.reserve(size_t(uses.size()));
+    for (const NoteUse &use : std::as_const(uses))
+        keys.emplace_back(order.sortKey(use.title), use.id.toString());
+    std::vector<qsizetype> places(size_t(uses.size()));
+    std::iota(places.begin(), places.end(), 0);
+    std::stable_sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+        const int c = keys[size_t(a)].first.compare(keys[size_t(b)].first);
+        return c != 0 ? c < 0 : keys[size_t(a)].second < keys[size_t(b)].second;
+    });
+    QList<NoteUse> sorted;
+    sorted.reserve(uses.size());
+    for (qsizetype place : places)
+        sorted.append(std::move(uses[place]));
+    uses = std::move(sorted);
+}
+
 std::optional<QString> ruleIssue(const NoteUse &use, const QHPropertyDefinition &definition, const QLocale &locale)
 {
     if (use.isTrashed)
@@ -386,11 +409,8 @@ std::optional<QString> ruleIssue(const NoteUse &use, const QHPropertyDefinition 
 QList<NoteGroup> noteGroups(const QList<NoteUse> &uses, const QHPropertyDefinition &definition, const QLocale &locale)
 {
     const QCollator order = QHNameOrder::localizedStandard();
-    const auto byTitle = [&](QList<NoteUse> list) {
-        std::stable_sort(list.begin(), list.end(), [&](const NoteUse &a, const NoteUse &b) {
-            const int c = order.compare(a.title, b.title);
-            return c != 0 ? c < 0 : a.id.toString() < b.id.toString();
-        });
+    const auto byTitle = [](QList<NoteUse> list) {
+        sortByTitle(list);
         return list;
     };
     QList<NoteUse> broken;

@@ -149,6 +149,9 @@ struct NoteGroup {
 };
 size_t qHash(const NoteGroup::Kind &kind, size_t seed = 0);
 
+// By title in localized standard order (numbers by value), equal titles by the id's text.
+void sortByTitle(QList<NoteUse> &uses);
+
 // For every key used in the collection, the notes that hold it, each list by title in localized
 // standard order (ties by id text). Notes open in an editor count with their in-memory map. Reads
 // only the columns it needs; a failed read counts as an empty collection.

@@ -6,14 +6,11 @@
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
-#include "QHPlatform/QHNameOrder.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QTimeZone>
 
-#include <algorithm>
-#include <vector>
 
 namespace QHPropertyRewriter {
 
@@ -36,11 +33,6 @@ QString displayTitle(QString title)
 NotesByProperty notesByProperty(const QHash<QUuid, Properties> &openNotes, QHModelContext &context)
 {
     NotesByProperty result;
-    const QCollator order = QHNameOrder::localizedStandard();
-    // Each listed note's place in title order, worked out once rather than in every comparison.
-    QHash<QUuid, qsizetype> place;
-    std::vector<QCollatorSortKey> titleKeys;
-    QStringList idTexts;
     try {
         const std::unique_ptr<SQLite::Database> db = context.store()->connect();
         // Only the columns a use is made of: bodies and search texts stay in the store.
@@ -63,9 +55,6 @@ NotesByProperty notesByProperty(const QHash<QUuid, Properties> &openNotes, QHMod
             use.isArchived = !rows.getColumn(4).isNull() && text(rows.getColumn(4)) == u"archived";
             use.modified = QDateTime::fromMSecsSinceEpoch(rows.getColumn(5).getInt64(), Qt::UTC);
             use.isTrashed = rows.getColumn(6).getInt64() != 0;
-            place.insert(id, qsizetype(titleKeys.size()));
-            titleKeys.push_back(order.sortKey(use.title));
-            idTexts.append(id.toString());
             for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
                 use.value = it.value();
                 result[it.key()].append(use);
@@ -74,14 +63,8 @@ NotesByProperty notesByProperty(const QHash<QUuid, Properties> &openNotes, QHMod
     } catch (const std::exception &) {
         return {};
     }
-    for (QList<NoteUse> &uses : result) {
-        std::sort(uses.begin(), uses.end(), [&](const NoteUse &a, const NoteUse &b) {
-            const qsizetype pa = place.value(a.id);
-            const qsizetype pb = place.value(b.id);
-            const int c = titleKeys[size_t(pa)].compare(titleKeys[size_t(pb)]);
-            return c != 0 ? c < 0 : idTexts[pa] < idTexts[pb];
-        });
-    }
+    for (QList<NoteUse> &uses : result)
+        sortByTitle(uses);
     return result;
 }
 

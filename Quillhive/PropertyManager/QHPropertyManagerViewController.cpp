@@ -451,16 +451,9 @@ void QHPropertyManagerViewController::reload()
     {
         const QSignalBlocker quiet(m_table->selectionModel());
         m_model->setDefinitions(m_definitions);
-        int row = -1;
-        if (selected) {
-            const auto it = std::find_if(m_definitions.cbegin(), m_definitions.cend(),
-                [&](const QHPropertyDefinition &d) { return d.id == selected->id; });
-            row = it == m_definitions.cend() ? -1 : int(it - m_definitions.cbegin());
-        }
-        if (row < 0 && rememberedRow >= 0 && rememberedRow < m_definitions.size())
-            row = rememberedRow;
-        if (row >= 0)
-            m_table->selectRow(row);
+        if (!(selected && selectRowOf(selected->id, false)) && rememberedRow >= 0
+            && rememberedRow < m_definitions.size())
+            m_table->selectRow(rememberedRow);
     }
     m_countLabel->setText(QString::number(m_definitions.size()));
     updateDetailPane();
@@ -618,27 +611,27 @@ void QHPropertyManagerViewController::resortKeepingSelection()
     m_definitions = sortedDefinitions(m_definitions);
     const QSignalBlocker quiet(m_table->selectionModel());
     m_model->setDefinitions(m_definitions);
-    if (selected) {
-        for (int row = 0; row < m_definitions.size(); ++row) {
-            if (m_definitions[row].id == selected->id) {
-                m_table->selectRow(row);
-                m_table->scrollTo(m_model->index(row, 0));
-                break;
-            }
-        }
-    }
+    if (selected)
+        selectRowOf(selected->id, true);
 }
 
-void QHPropertyManagerViewController::selectDefinition(const QUuid &id)
+bool QHPropertyManagerViewController::selectRowOf(const QUuid &id, bool scroll)
 {
     for (int row = 0; row < m_definitions.size(); ++row) {
         if (m_definitions[row].id == id) {
             m_table->selectRow(row);
-            m_table->scrollTo(m_model->index(row, 0));
-            m_table->setFocus();
-            return;
+            if (scroll)
+                m_table->scrollTo(m_model->index(row, 0));
+            return true;
         }
     }
+    return false;
+}
+
+void QHPropertyManagerViewController::selectDefinition(const QUuid &id)
+{
+    if (selectRowOf(id, true))
+        m_table->setFocus();
 }
 
 void QHPropertyManagerViewController::fillContextMenu(QMenu *menu, int row)
@@ -748,14 +741,8 @@ void QHPropertyManagerViewController::reloadKeepingSelection()
     {
         const QSignalBlocker quiet(m_table->selectionModel());
         m_model->setDefinitions(m_definitions);
-        if (selected) {
-            for (int row = 0; row < m_definitions.size(); ++row) {
-                if (m_definitions[row].id == selected->id) {
-                    m_table->selectRow(row);
-                    break;
-                }
-            }
-        }
+        if (selected)
+            selectRowOf(selected->id, false);
     }
     updateDetailPane();
 }
@@ -930,13 +917,7 @@ void QHPropertyManagerViewController::createProperty(
         return;
     }
     reload();
-    for (int row = 0; row < m_definitions.size(); ++row) {
-        if (m_definitions[row].id == definition.id) {
-            m_table->selectRow(row);
-            m_table->scrollTo(m_model->index(row, 0));
-            break;
-        }
-    }
+    selectRowOf(definition.id, true);
 }
 
 // ---- The notes pane ----

@@ -168,6 +168,8 @@ private:
     void selectionChanged();
     void paneDividerMoved(int position, int index);
     void saveDefinition(QHPropertyDefinition definition);
+    // Selects the row of the property; false when the list has none.
+    bool selectRowOf(const QUuid &id, bool scroll);
     void showSortIndicator();
     bool isWindowVisible() const;
 
