@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using QHPropertyRewriter::NoteGroup;
@@ -170,7 +171,8 @@ QHPropertyNotesPane::QHPropertyNotesPane(QWidget *parent)
 void QHPropertyNotesPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    applyListHeight();
+    // Once the split has its height.
+    QTimer::singleShot(0, this, &QHPropertyNotesPane::applyListHeight);
 }
 
 void QHPropertyNotesPane::applyListHeight()
