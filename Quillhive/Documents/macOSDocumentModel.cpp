@@ -223,6 +223,8 @@ void macOSDocumentModel::checkLinksOfLoad()
 
 void macOSDocumentModel::detachFromDocument()
 {
+    // Changes still waiting are counted by their own document, on their turn.
+    m_uncountedTextChanges.clear();
     m_presentationPending = false;
     m_pendingPresentation.clear();
     cancelAllTaskTextEmits();
@@ -1098,10 +1100,22 @@ void macOSDocumentModel::didProcessEditing(
     // the text changed.
     QHNotificationCenter::defaultCenter().post(QStringLiteral("qhNoteTextDidChange"), m_document.data());
     QPointer<QHDocument> document = m_document;
-    QTimer::singleShot(0, document, [document] {
-        if (document)
+    auto counted = std::make_shared<bool>(false);
+    m_uncountedTextChanges.removeIf([](const std::shared_ptr<bool> &done) { return *done; });
+    m_uncountedTextChanges.append(counted);
+    QTimer::singleShot(0, document, [document, counted] {
+        if (document && !std::exchange(*counted, true))
             document->updateChangeCount(QHBaseDocument::ChangeType::done);
     });
+}
+
+void macOSDocumentModel::countPendingTextChanges()
+{
+    const QList<std::shared_ptr<bool>> pending = std::exchange(m_uncountedTextChanges, {});
+    for (const std::shared_ptr<bool> &counted : pending) {
+        if (m_document && !std::exchange(*counted, true))
+            m_document->updateChangeCount(QHBaseDocument::ChangeType::done);
+    }
 }
 
 // ---- The core's text ----

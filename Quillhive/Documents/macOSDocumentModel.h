@@ -67,6 +67,9 @@ public:
     // The view with the keyboard focus, else the first registered one; null without views.
     QHEditorModelView *activeTextView() const;
     QHDocument *currentDocument() const { return m_document.data(); }
+    // Counts at once the text changes whose count still waits for the next turn, so that a save
+    // made now, as the note leaves the editor, takes them along.
+    void countPendingTextChanges();
     // Empties the storage and starts a new core; the current document stays.
     void resetToEmpty();
 
@@ -335,6 +338,8 @@ private:
     qsizetype m_mainThreadRendered = 0;
     // The receiver of the deferred phase's main-thread half: gone with the model.
     std::unique_ptr<QObject> m_deferredContext;
+    // The text changes not yet counted by their documents, each counted once.
+    QList<std::shared_ptr<bool>> m_uncountedTextChanges;
     std::unique_ptr<QHTypingUndo> m_textUndo;
     QHUndoManager *m_textUndoManager = nullptr;
     // Delayed publications of typed task text, one owned timer per task paragraph.

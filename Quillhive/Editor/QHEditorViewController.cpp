@@ -241,6 +241,13 @@ void QHEditorViewController::whenModelReady(std::function<void()> step)
 
 void QHEditorViewController::detach(const QString &emptyMessage)
 {
+    // An open table sheet is written into the note it edits while that note is still shown, so
+    // that the note's save on leaving takes it along.
+    if (currentDocument()) {
+        if (QHEditorTableHandler *tables = tableHandler())
+            tables->endEditing(true);
+        m_documentModel->countPendingTextChanges();
+    }
     leaveNoteNaming();
     resetNamingForNewNote();
     removeDatalessPreview();

@@ -1,9 +1,11 @@
 // In the real main window: Format ▸ Insert Table through the command router opens the
-// "Create Table" sheet; cells typed with Tab and Return and Done reach the note's file through
-// its autosave.
+// "Create Table" sheet; its headers renamed, its cells typed and Done reach the note's file
+// through its autosave. A sheet still open when the window shows another note is written into
+// the note it was opened on.
 
 #include "tests/MainWindow/QHMainWindowFixture.h"
 
+#include "Quillhive/TableEditor/QHEditableTableHeaderView.h"
 #include "Quillhive/TableEditor/QHTableEditModel.h"
 #include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
@@ -28,17 +30,6 @@ QHTableEditorSheet *shownSheet()
     return nullptr;
 }
 
-// The cells of each table line of the text.
-QList<QStringList> tableLines(const QString &text)
-{
-    QList<QStringList> lines;
-    for (const QString &line : text.split(u'\n')) {
-        if (line.startsWith(u'|'))
-            lines.append(QHTableData::splitCells(line));
-    }
-    return lines;
-}
-
 } // namespace
 
 TEST(QHTableSheetWindow, InsertTableOpensCreateTableAndDoneSavesTheTypedTable)
@@ -54,22 +45,31 @@ TEST(QHTableSheetWindow, InsertTableOpensCreateTableAndDoneSavesTheTypedTable)
     ASSERT_TRUE(QHEventWait::until([&] { return (sheet = shownSheet()) && sheet->tableView()->selectedCellRange().has_value(); }, 5000));
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Create Table"));
 
+    // The placeholder headers are renamed from the header, then the first row is typed.
+    auto renameHeader = [&](int column, const QString &name) {
+        QHEditableTableHeaderView *header = sheet->headerView();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+            header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        ASSERT_TRUE(header->editField());
+        header->editField()->selectAll();
+        QTest::keyClicks(header->editField(), name);
+        QTest::keyClick(header->editField(), Qt::Key_Return);
+        QHEventWait::wait(10);
+        EXPECT_FALSE(header->editField());
+    };
+    auto target = [&]() -> QWidget * {
+        return sheet->cellEditor() ? static_cast<QWidget *>(sheet->cellEditor()) : sheet->tableView();
+    };
+    renameHeader(0, QStringLiteral("Name"));
+    renameHeader(1, QStringLiteral("Age"));
+    sheet->selectCell(0, 0);
     auto typeInto = [&](const QString &text) {
-        for (QChar c : text) {
-            QWidget *target = sheet->cellEditor() ? static_cast<QWidget *>(sheet->cellEditor()) : sheet->tableView();
-            QTest::keyClick(target, c.toLatin1());
-        }
+        for (QChar c : text)
+            QTest::keyClick(target(), c.toLatin1());
     };
-    auto press = [&](Qt::Key key) {
-        QWidget *target = sheet->cellEditor() ? static_cast<QWidget *>(sheet->cellEditor()) : sheet->tableView();
-        QTest::keyClick(target, key);
-    };
-    typeInto(QStringLiteral("Name"));
-    press(Qt::Key_Tab);
-    typeInto(QStringLiteral("Age"));
-    press(Qt::Key_Return);
     typeInto(QStringLiteral("Ann"));
-    press(Qt::Key_Tab);
+    QTest::keyClick(target(), Qt::Key_Tab);
     typeInto(QStringLiteral("31"));
     QTest::mouseClick(sheet->findChild<QWidget *>(QStringLiteral("doneButton")), Qt::LeftButton);
     ASSERT_TRUE(QHEventWait::until([&] { return !shownSheet(); }, 5000));
@@ -84,11 +84,9 @@ TEST(QHTableSheetWindow, InsertTableOpensCreateTableAndDoneSavesTheTypedTable)
         },
         15000))
         << saved.toStdString();
-    const QList<QStringList> lines = tableLines(saved);
-    ASSERT_GE(lines.size(), 4) << saved.toStdString();
-    EXPECT_EQ(lines.at(0).first(), QStringLiteral("Column 1"));
-    EXPECT_EQ(lines.at(2).mid(0, 2), (QStringList { QStringLiteral("Name"), QStringLiteral("Age") }));
-    EXPECT_EQ(lines.at(3).mid(1, 2), (QStringList { QStringLiteral("Ann"), QStringLiteral("31") }));
+    // The empty placeholder column is dropped on Done.
+    EXPECT_TRUE(saved.contains(QStringLiteral("| Name | Age |\n| ---- | --- |\n| Ann  | 31  |\n")))
+        << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("Plans\n")));
 }
 
@@ -123,6 +121,47 @@ TEST(QHTableSheetWindow, EditTableOpensTheTableAtTheCaretAndAThemeChangeRecolour
     sheet->cancelClicked();
     ASSERT_TRUE(QHEventWait::until([&] { return !shownSheet(); }, 5000));
     EXPECT_TRUE(fixture.enabled(QStringLiteral("editTable:")));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u',').toStdString();
+    QHAlert::setPresenter({});
+}
+
+TEST(QHTableSheetWindow, ShowingAnotherNoteWritesTheOpenEditIntoTheNoteTheSheetWasOpenedOn)
+{
+    QHTableOverlayController::install();
+    QStringList alerts;
+    QHAlert::setPresenter([&](const QHAlert &alert) {
+        alerts.append(alert.messageText);
+        return 0;
+    });
+    QHMainWindowFixture fixture;
+    const QUuid scores = fixture.writeNote(QStringLiteral("Scores.md"),
+        QStringLiteral("Scores\n\n| Name | Points |\n| ---- | ------ |\n| Ann  | 3      |\n"));
+    const QUuid other = fixture.writeNote(QStringLiteral("Other.md"), QStringLiteral("Other\n\nJust text.\n"));
+    ASSERT_TRUE(fixture.open(scores, true));
+    fixture.textView().setSelectedRange({ fixture.textView().string().indexOf(QStringLiteral("Ann")), 0 });
+    ASSERT_TRUE(fixture.send(QStringLiteral("editTable:")));
+    QHTableEditorSheet *sheet = nullptr;
+    ASSERT_TRUE(QHEventWait::until([&] { return (sheet = shownSheet()) != nullptr; }, 5000));
+    sheet->beginEditingCell(0, 1, true);
+    ASSERT_TRUE(sheet->cellEditor());
+    sheet->cellEditor()->setText(QStringLiteral("12"));
+
+    ASSERT_TRUE(fixture.open(other, true));
+    EXPECT_FALSE(shownSheet());
+    EXPECT_TRUE(fixture.textView().string().contains(QStringLiteral("Just text.")));
+    const QString path = fixture.collection.path(QStringLiteral("Scores.md"));
+    QString saved;
+    EXPECT_TRUE(QHEventWait::until(
+        [&] {
+            QFile file(path);
+            saved = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            return saved.contains(QStringLiteral("| Ann  | 12     |"));
+        },
+        15000))
+        << saved.toStdString();
+    QFile otherFile(fixture.collection.path(QStringLiteral("Other.md")));
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(otherFile.readAll().contains('|'));
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u',').toStdString();
     QHAlert::setPresenter({});
 }
