@@ -3,6 +3,11 @@
 // and painted in the same run (goal: open_to_plain at most 3). "Keystroke": one typed character
 // in a cell being edited until it is painted (goal: at most 16 ms). "WriteBack": Done on an
 // edited table of a note shown in the editor until the note's text holds it (goal: at most 50 ms).
+// "FindKeystroke": one character typed into the find field over the same table until the sheet
+// is painted (goal: at most 16 ms). "SortDates": 10,000 rows sorted by a column of dates against
+// the same rows sorted by a column of text in the same run (goal: date_sort_to_text at most 3).
+// "PasteRows": 20,000 tab-separated lines pasted into a cell until the sheet is painted again
+// (goal: at most 1 s).
 
 #include "bench/QHBenchEditor.h"
 #include "bench/QHBenchMain.h"
@@ -11,10 +16,12 @@
 #include "Quillhive/TableEditor/QHTableEditModel.h"
 #include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
+#include "Quillhive/TableEditor/QHTableSheetTools.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -157,6 +164,99 @@ void BM_WriteBack(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WriteBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindKeystroke(benchmark::State &state)
+{
+    QHTableEditorSheet sheet(bigTable(), nullptr);
+    sheet.show();
+    sheet.showFindBar();
+    drain();
+    QLineEdit *field = sheet.findField();
+    double longest = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        // "r1", "r12", "r123" and back: each keystroke finds again over every cell.
+        const bool erase = typed % 4 == 3;
+        const QChar c = typed % 4 == 0 ? u'r' : QChar(u'0' + typed % 4);
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, erase ? Qt::Key_Backspace : Qt::Key_A, Qt::NoModifier,
+            erase ? QString() : QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        if (erase)
+            field->clear();
+        sheet.repaint();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, ms);
+        state.SetIterationTime(ms / 1000);
+        ++typed;
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_FindKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+const QList<QStringList> &datedRows()
+{
+    static const QList<QStringList> rows = [] {
+        QList<QStringList> made;
+        const QDate start(2001, 1, 1);
+        for (int r = 0; r < 10'000; ++r) {
+            const QDate day = start.addDays((r * 7919) % 9000);
+            made.append({ day.toString(Qt::ISODate), QStringLiteral("item %1 of the list").arg((r * 7919) % 10'000) });
+        }
+        return made;
+    }();
+    return rows;
+}
+
+double sortMS(int column)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QList<QStringList> sorted = QHTableSheetTools::sortedRows(datedRows(), column, true);
+    benchmark::DoNotOptimize(sorted.size());
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_SortDates(benchmark::State &state)
+{
+    qhRunAgainstSmall(state, [] { return sortMS(0); }, [] { return sortMS(1); });
+    state.counters["date_sort_to_text"] = state.counters["ratio"];
+}
+BENCHMARK(BM_SortDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PasteRows(benchmark::State &state)
+{
+    QStringList lines;
+    for (int r = 0; r < 20'000; ++r)
+        lines.append(QStringLiteral("row %1\t%2\tsome text\t2024-01-%3").arg(r).arg(r * 3).arg(r % 28 + 1));
+    const QString text = lines.join(u'\n');
+    for (auto _ : state) {
+        state.PauseTiming();
+        QHTableData small;
+        small.columns = { { QStringLiteral("A"), QHTableData::Column::Alignment::none },
+            { QStringLiteral("B"), QHTableData::Column::Alignment::none } };
+        small.rows = { { QStringLiteral("x"), QStringLiteral("y") } };
+        auto sheet = std::make_unique<QHTableEditorSheet>(small, nullptr);
+        sheet->show();
+        drain();
+        QGuiApplication::clipboard()->setText(text);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        if (!sheet->pasteTabularText(1, 0))
+            qFatal("the paste was not taken");
+        sheet->repaint();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        state.counters["paste_ms"] = ms;
+        state.PauseTiming();
+        sheet.reset();
+        drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

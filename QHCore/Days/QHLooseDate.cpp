@@ -113,7 +113,12 @@ bool QHLooseDate::isDateColumn(const QStringList &cells)
         if (parse(cell))
             ++dates;
     }
-    if (kept < 2)
+    return isDateColumn(kept, dates);
+}
+
+bool QHLooseDate::isDateColumn(qsizetype nonBlankCells, qsizetype dateCells)
+{
+    if (nonBlankCells < 2)
         return false;
-    return double(dates) / double(kept) >= 0.6;
+    return double(dateCells) / double(nonBlankCells) >= 0.6;
 }

@@ -15,6 +15,8 @@ public:
     static std::optional<QDateTime> parse(const QString &text, std::optional<bool> dayFirst = std::nullopt);
     // True when at least 60% of the column's non-blank cells (two at least) read as dates.
     static bool isDateColumn(const QStringList &cells);
+    // The same rule for counts already made: non-blank cells, and how many of them are dates.
+    static bool isDateColumn(qsizetype nonBlankCells, qsizetype dateCells);
     // Whether the user's locale writes the day before the month.
     static bool localeWritesDayFirst();
 };

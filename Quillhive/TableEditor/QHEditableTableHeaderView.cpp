@@ -98,11 +98,25 @@ void QHEditableTableHeaderView::paintSection(QPainter *painter, const QRect &rec
     const QRectF target = QHTableHeaderCell::titleRect(QRectF(frame.left(), frame.top(), frame.width() + 1,
                                                            frame.height() + 1),
         metrics.horizontalAdvance(title), metrics.height(), alignmentOf(model(), logicalIndex),
-        QHTableHeaderCell::SortDirection::none);
+        sortDirection(logicalIndex));
     painter->setFont(font);
     painter->setPen(theme.tableEditorHeaderText());
     painter->drawText(target, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         metrics.elidedText(title, Qt::ElideNone, target.width()));
+    if (const QHTableHeaderCell::SortDirection sort = sortDirection(logicalIndex);
+        sort != QHTableHeaderCell::SortDirection::none) {
+        const qreal x = frame.right() + 1 - 28;
+        const qreal y = frame.center().y();
+        const qreal tip = sort == QHTableHeaderCell::SortDirection::ascending ? -3 : 3;
+        QPolygonF triangle;
+        triangle << QPointF(x, y + tip) << QPointF(x + 3, y - tip) << QPointF(x - 3, y - tip);
+        QColor colour = theme.tableEditorHeaderLineText();
+        colour.setAlphaF(0.7f);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->drawPolygon(triangle);
+    }
     painter->restore();
 }
 
@@ -267,4 +281,16 @@ void QHEditableTableHeaderView::endRename(QLineEdit *field)
         m_editField = nullptr;
     if (!name.isEmpty() && onRenameColumn)
         onRenameColumn(column, name);
+}
+
+void QHEditableTableHeaderView::setSortMark(int logicalIndex, QHTableHeaderCell::SortDirection direction)
+{
+    m_sortColumn = direction == QHTableHeaderCell::SortDirection::none ? -1 : logicalIndex;
+    m_sortDirection = direction;
+    viewport()->update();
+}
+
+QHTableHeaderCell::SortDirection QHEditableTableHeaderView::sortDirection(int logicalIndex) const
+{
+    return logicalIndex == m_sortColumn && logicalIndex >= 0 ? m_sortDirection : QHTableHeaderCell::SortDirection::none;
 }

@@ -46,6 +46,9 @@ public:
     QRect affordanceBox(int logicalIndex) const;
     bool isNearColumnEdge(QPoint point) const;
     void beginRenamingColumn(int logicalIndex);
+    // The triangle a sort leaves on its column; a rebuild of the columns clears it.
+    void setSortMark(int logicalIndex, QHTableHeaderCell::SortDirection direction);
+    QHTableHeaderCell::SortDirection sortDirection(int logicalIndex) const;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
@@ -64,6 +67,8 @@ private:
     QPointer<QLineEdit> m_editField;
     QMenu *m_menu = nullptr;
     int m_hoveredColumn = -1;
+    int m_sortColumn = -1;
+    QHTableHeaderCell::SortDirection m_sortDirection = QHTableHeaderCell::SortDirection::none;
     int m_shiftColumn = -1;
     bool m_shiftReachedBody = false;
     QPoint m_shiftPress;

@@ -16,8 +16,14 @@ bool isBlankText(const QString &text)
     return std::all_of(text.begin(), text.end(), isWhiteSpace);
 }
 
-// The names that columns made by the sheet get: such a column without text is dropped by Done.
-bool isPlaceholderName(const QString &name)
+QStringList emptyRow(qsizetype columns)
+{
+    return QStringList(columns, QString());
+}
+
+} // namespace
+
+bool QHTableEditModel::isPlaceholderName(const QString &name)
 {
     QString trimmed = name;
     while (!trimmed.isEmpty() && isWhiteSpace(trimmed.front()))
@@ -26,13 +32,6 @@ bool isPlaceholderName(const QString &name)
         trimmed.chop(1);
     return trimmed.isEmpty() || trimmed == QLatin1String("New") || trimmed.startsWith(QLatin1String("Column "));
 }
-
-QStringList emptyRow(qsizetype columns)
-{
-    return QStringList(columns, QString());
-}
-
-} // namespace
 
 QHTableEditModel::QHTableEditModel(const QHTableData &table, QHUndoManager *undo, QObject *parent)
     : QAbstractTableModel(parent)
@@ -197,6 +196,17 @@ void QHTableEditModel::replaceTable(const QHTableData &table)
 {
     m_table = table;
     resetAll();
+}
+
+void QHTableEditModel::applyTable(const QString &actionName, const QHTableData &table)
+{
+    registerUndo(actionName);
+    const bool sameColumns = table.columns == m_table.columns;
+    m_table = table;
+    beginResetModel();
+    endResetModel();
+    if (!sameColumns)
+        emit columnsChanged();
 }
 
 void QHTableEditModel::resetAll()

@@ -27,6 +27,8 @@ public:
     static QString attachmentLink(const QString &fileName);
     // The row without non-white-space text (a row without cells counts).
     static bool isBlankRow(const QStringList &row);
+    // A name the sheet gives the columns it makes: empty, "New" or "Column " and more.
+    static bool isPlaceholderName(const QString &name);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -46,6 +48,8 @@ public:
     void registerUndo(const QString &actionName);
     // The whole table replaced, as undo and redo do.
     void replaceTable(const QHTableData &table);
+    // The whole table replaced as one undo step; the columns are only rebuilt when they changed.
+    void applyTable(const QString &actionName, const QHTableData &table);
 
     // ---- Edits, each one undo step ----
     void insertRow(int at);

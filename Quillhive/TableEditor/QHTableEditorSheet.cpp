@@ -1,6 +1,7 @@
 #include "QHTableEditorSheet.h"
 
 #include "QHEditableTableHeaderView.h"
+#include "QHRowNumberGutter.h"
 #include "QHTableEditModel.h"
 #include "QHTableHoverOverlay.h"
 
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,6 +69,16 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         auto *editor = new QHTableCellFieldEditor(parent);
+        QPointer<QHTableEditorSheet> sheet(m_sheet);
+        // After the cleaning, which is connected first.
+        connect(editor, &QLineEdit::textChanged, m_sheet, [sheet] {
+            if (sheet)
+                sheet->updateLinkCompletion();
+        });
+        connect(editor, &QLineEdit::cursorPositionChanged, m_sheet, [sheet] {
+            if (sheet && sheet->backlinkAnchor())
+                sheet->updateLinkCompletion();
+        });
         editor->setFont(m_font);
         editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask)
             | Qt::AlignVCenter);
@@ -176,6 +188,12 @@ QHTableEditorSheet::QHTableEditorSheet(const QHTableData &tableData, QWidget *pa
 
 QHTableEditorSheet::~QHTableEditorSheet()
 {
+    dismissLinkPreview();
+    if (m_backlinkPanel) {
+        m_backlinkPanel->helperDelegate = nullptr;
+        m_backlinkPanel->detach();
+        m_backlinkPanel->orderOut();
+    }
     // Hiding ends an open cell edit, which must still find the undo history.
     hide();
 }
@@ -225,7 +243,31 @@ void QHTableEditorSheet::buildLayout()
     m_tableView->setHoverOverlay(m_overlay);
     m_tableView->viewport()->installEventFilter(this);
     m_tableView->installEventFilter(this);
-    layout->addWidget(m_tableView, 1);
+
+    m_findBar = new QWidget(this);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    m_findBar->setAutoFillBackground(true);
+    buildFindBar(m_findBar);
+    m_findBar->setFixedHeight(0);
+    m_findBar->hide();
+    layout->addWidget(m_findBar);
+
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    m_gutter = new QHRowNumberGutter(this);
+    m_findToggle = new QToolButton(m_gutter);
+    m_findToggle->setObjectName(QStringLiteral("findToggleButton"));
+    m_findToggle->setAutoRaise(true);
+    m_findToggle->setText(QStringLiteral("⌕"));
+    m_findToggle->setAccessibleName(QStringLiteral("Find in table"));
+    m_findToggle->setToolTip(QStringLiteral("Find in table (Ctrl+F)"));
+    setSymbol(m_findToggle, QStringLiteral("magnifyingglass"), QHTheme::shared().lightText());
+    m_findToggle->setGeometry(0, 0, QHRowNumberGutter::gutterWidth, baseRowHeight());
+    connect(m_findToggle, &QToolButton::clicked, this, [this] { toggleFindBar(); });
+    middle->addWidget(m_gutter);
+    middle->addWidget(m_tableView, 1);
+    layout->addLayout(middle, 1);
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setFixedHeight(36);
@@ -251,6 +293,7 @@ void QHTableEditorSheet::buildLayout()
     bar->addWidget(hint, 1);
     bar->addWidget(done);
     layout->addWidget(m_bottomBar);
+    m_gutter->setTableView(m_tableView);
 }
 
 QAction *QHTableEditorSheet::addSheetAction(
@@ -272,8 +315,10 @@ QAction *QHTableEditorSheet::addSheetAction(
 void QHTableEditorSheet::buildMenus()
 {
     m_columnMenu = new QMenu(this);
-    addSheetAction(m_columnMenu, QStringLiteral("Sort Ascending"), QStringLiteral("sortColumnAscending"), [] {});
-    addSheetAction(m_columnMenu, QStringLiteral("Sort Descending"), QStringLiteral("sortColumnDescending"), [] {});
+    addSheetAction(m_columnMenu, QStringLiteral("Sort Ascending"), QStringLiteral("sortColumnAscending"),
+        [this] { sortColumnAscending(); });
+    addSheetAction(m_columnMenu, QStringLiteral("Sort Descending"), QStringLiteral("sortColumnDescending"),
+        [this] { sortColumnDescending(); });
     m_columnMenu->addSeparator();
     addSheetAction(m_columnMenu, QStringLiteral("Insert Column to the Left"), QStringLiteral("addColumnLeft"),
         [this] { addColumnLeft(); });
@@ -416,6 +461,7 @@ void QHTableEditorSheet::wireViews()
         m_overlay->setGeometry(m_tableView->viewport()->rect());
     };
     m_overlay->onDragRow = [this](int row) { dragRow(row); };
+    m_overlay->onHoverPoint = [this](std::optional<QPoint> point) { hoverPoint(point); };
     m_header->onRenameColumn = [this](int column, const QString &name) {
         if (column < 0 || column >= m_model->columnCount())
             return;
@@ -480,6 +526,8 @@ void QHTableEditorSheet::applyTheme()
     bar.setColor(QPalette::Window, theme.tableEditorButtonBarBackground());
     bar.setColor(QPalette::WindowText, theme.lightText());
     m_bottomBar->setPalette(bar);
+    m_findBar->setPalette(bar);
+    m_gutter->update();
     m_header->viewport()->update();
     m_tableView->viewport()->update();
     m_overlay->update();
@@ -487,6 +535,7 @@ void QHTableEditorSheet::applyTheme()
 
 void QHTableEditorSheet::rebuildColumns()
 {
+    m_header->setSortMark(-1, QHTableHeaderCell::SortDirection::none);
     // Columns come back in data order: a dragged section is already in the data.
     if (m_header->sectionsMoved()) {
         const QSignalBlocker blocker(m_header);
@@ -576,8 +625,15 @@ void QHTableEditorSheet::rowHeightChanged(int row)
 void QHTableEditorSheet::refreshRowHeights()
 {
     const int rows = m_model->rowCount();
+    // With its updates off the header does not place each resized row on screen, which would
+    // lay out every row before it again: thousands of new rows are sized in one pass.
+    QHeaderView *heights = m_tableView->verticalHeader();
+    const bool updates = heights->updatesEnabled();
+    heights->setUpdatesEnabled(false);
     for (int row = 0; row < rows; ++row)
         rowHeightChanged(row);
+    heights->setUpdatesEnabled(updates);
+    m_tableView->viewport()->update();
     m_overlay->setGeometry(m_tableView->viewport()->rect());
 }
 
@@ -671,6 +727,10 @@ bool QHTableEditorSheet::cellEditorKey(QKeyEvent *event)
     QLineEdit *editor = cellEditor();
     if (!editor)
         return false;
+    if (m_backlinkAnchor && m_backlinkPanel && m_backlinkPanel->isVisible() && m_backlinkPanel->handleKeyDown(event))
+        return true;
+    if (event->matches(QKeySequence::Paste))
+        return pasteTabularText(std::max(0, m_tableView->editedRow()), std::max(0, m_tableView->editedColumn()));
     if (performKeyEquivalent(event))
         return true;
     const int row = m_tableView->editedRow();
@@ -1018,9 +1078,6 @@ bool QHTableEditorSheet::validate(QAction *item) const
         return table.columns.size() >= 2;
     if (action == QLatin1String("fillDown") || action == QLatin1String("fillRight"))
         return m_tableView->selectedCellRange().has_value();
-    // Sorting comes with the sheet's tools.
-    if (action == QLatin1String("sortColumnAscending") || action == QLatin1String("sortColumnDescending"))
-        return false;
     if (action.startsWith(QLatin1String("alignColumn"))) {
         const int c = targetColumn();
         const QString wanted = item->data().toString();
@@ -1080,6 +1137,17 @@ bool QHTableEditorSheet::performKeyEquivalent(QKeyEvent *event)
     for (const auto &[mods, key, marker] : markers) {
         if (editing && chord.modifiers == mods && chord.key == key && applyInlineMarker(QString::fromLatin1(marker)))
             return true;
+    }
+    if (chord.modifiers == ctrl && chord.key == Qt::Key_F) {
+        showFindBar();
+        return true;
+    }
+    if (m_findBarVisible && chord.key == Qt::Key_G && (chord.modifiers == ctrl || chord.modifiers == ctrlShift)) {
+        if (chord.modifiers == ctrl)
+            findNextClicked();
+        else
+            findPreviousClicked();
+        return true;
     }
     if (chord.modifiers == ctrl) {
         switch (chord.key) {
@@ -1163,6 +1231,9 @@ bool QHTableEditorSheet::performKeyEquivalent(QKeyEvent *event)
 
 bool QHTableEditorSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_findField || watched == m_replaceField) && event->type() == QEvent::KeyPress
+        && findFieldKey(static_cast<QLineEdit *>(watched), static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == m_tableView->viewport() && event->type() == QEvent::Resize)
         m_overlay->setGeometry(m_tableView->viewport()->rect());
     if (watched == m_tableView && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {

@@ -6,6 +6,10 @@
 // never touches the note's text itself.
 
 #include "QHSpreadsheetTableView.h"
+#include "QHTableSheetTools.h"
+
+#include "Quillhive/EditorTextView/QHEditorPanels.h"
+#include "Quillhive/Widgets/QHPopover.h"
 
 #include "QHCore/Lexer/QHTableData.h"
 
@@ -19,6 +23,10 @@
 #include <optional>
 
 class QAction;
+class QHRowNumberGutter;
+class QLabel;
+class QTimer;
+class QToolButton;
 class QHEditableTableHeaderView;
 class QHTableEditModel;
 class QHTableHoverOverlay;
@@ -27,7 +35,7 @@ class QKeyEvent;
 class QLineEdit;
 class QMenu;
 
-class QHTableEditorSheet : public QDialog {
+class QHTableEditorSheet : public QDialog, public QHBacklinkHelperDelegate {
     Q_OBJECT
 
 public:
@@ -121,6 +129,59 @@ public:
     void doneClicked();
     void cancelClicked();
 
+    // ---- Find and replace ----
+    QHRowNumberGutter *rowNumberGutter() const { return m_gutter; }
+    QWidget *findBar() const { return m_findBar; }
+    QLineEdit *findField() const { return m_findField; }
+    QLineEdit *replaceField() const { return m_replaceField; }
+    QLabel *findMatchLabel() const { return m_findMatchLabel; }
+    QToolButton *findToggleButton() const { return m_findToggle; }
+    bool findBarVisible() const { return m_findBarVisible; }
+    const QList<QHTableSheetTools::CellPosition> &findMatches() const { return m_findMatches; }
+    int findMatchIndex() const { return m_findMatchIndex; }
+    void toggleFindBar();
+    void showFindBar();
+    void hideFindBar();
+    void findNextClicked();
+    void findPreviousClicked();
+    void replaceCurrentMatch();
+    void replaceAllMatches();
+
+    // ---- Sorting ----
+    bool sortAscending() const { return m_sortAscending; }
+    void sortColumnAscending() { sortColumn(true); }
+    void sortColumnDescending() { sortColumn(false); }
+
+    // ---- Tabular paste ----
+    // The clipboard's rows spread over the table from (row, column); false when the text is not
+    // tabular and an ordinary paste is to follow.
+    bool pasteTabularText(int row, int column);
+    static inline const QString headerQuestion = QStringLiteral("Use first row as column headers?");
+
+    // ---- Links in cells ----
+    // The picture preview of a reference; set by the sheet's opener, none shows no picture.
+    std::function<QHPopover *(const QString &reference)> makeImagePreviewPopover;
+    std::optional<qsizetype> backlinkAnchor() const { return m_backlinkAnchor; }
+    QHBacklinkHelperPanel *backlinkHelperPanel() const { return m_backlinkPanel.get(); }
+    void updateLinkCompletion();
+    void insertChosenLink(const QString &title);
+    struct LinkUnderPoint {
+        QString text;
+        QRect rect;
+        bool isImage = false;
+    };
+    // The picture reference or note link under a point of the grid's viewport.
+    std::optional<LinkUnderPoint> linkUnderPoint(QPoint point) const;
+    void hoverPoint(const std::optional<QPoint> &point);
+    void dismissLinkPreview();
+    QHPopover *linkPreviewPopover() const { return m_linkPreview; }
+    std::optional<QString> previewedLinkTitle() const { return m_previewedLinkTitle; }
+
+    void backlinkHelperDidPickNote(const QString &title, const QUuid &id) override;
+    void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) override;
+    void backlinkHelperDidSubmitText(const QString &text) override;
+    void backlinkHelperDidClose() override;
+
     // Row heights, kept per row and remade for the rows that change.
     int heightOfRow(int row) const;
     int fittedWidthOfColumn(int position) const;
@@ -132,6 +193,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    static void setSymbol(QToolButton *button, const QString &symbol, const QColor &tint);
+    void buildFindBar(QWidget *bar);
+    void findAgain(bool move);
+    void moveToCurrentMatch();
+    void updateMatchLabel();
+    bool findFieldKey(QLineEdit *field, QKeyEvent *event);
+    void sortColumn(bool ascending);
+    void endLinkCompletion();
+    void showLinkCompletion(qsizetype at);
     void buildLayout();
     void buildMenus();
     void wireViews();
@@ -152,6 +222,21 @@ private:
     QMenu *m_columnMenu = nullptr;
     QMenu *m_tableMenu = nullptr;
     QWidget *m_bottomBar = nullptr;
+    QHRowNumberGutter *m_gutter = nullptr;
+    QToolButton *m_findToggle = nullptr;
+    QWidget *m_findBar = nullptr;
+    QLineEdit *m_findField = nullptr;
+    QLineEdit *m_replaceField = nullptr;
+    QLabel *m_findMatchLabel = nullptr;
+    bool m_findBarVisible = false;
+    QList<QHTableSheetTools::CellPosition> m_findMatches;
+    int m_findMatchIndex = 0;
+    bool m_sortAscending = true;
+    std::unique_ptr<QHBacklinkHelperPanel> m_backlinkPanel;
+    std::optional<qsizetype> m_backlinkAnchor;
+    QPointer<QHPopover> m_linkPreview;
+    QTimer *m_linkPreviewTimer = nullptr;
+    std::optional<QString> m_previewedLinkTitle;
     QList<QAction *> m_actions;
     QList<int> m_selectedRows;
     int m_headerMenuColumn = -1;

@@ -139,6 +139,11 @@ QHTableEditorSheet *QHTableOverlayController::makeSheet(const QHTableData &table
     auto *sheet = new QHTableEditorSheet(table, textView ? textView->window() : nullptr);
     const std::shared_ptr<macOSDocumentModel> model = textView ? textView->documentModel() : nullptr;
     sheet->currentNoteID = model ? model->noteID() : std::nullopt;
+    // Pictures in cells are previewed as the editor previews them.
+    sheet->makeImagePreviewPopover = [view = QPointer<QHEditorTextView>(textView)](const QString &reference) {
+        QHEditorPictureHandler *pictures = view ? view->pictureHandler() : nullptr;
+        return pictures ? pictures->makeImagePreviewPopover(reference) : nullptr;
+    };
     QPointer<QHTableOverlayController> self(this);
     sheet->onCommit = [self](const QHTableData &edited) {
         if (self)

@@ -3,6 +3,7 @@
 
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/TableEditor/QHTableEditModel.h"
+#include "tests/TableEditor/QHTableFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ using Alignment = QHTableData::Column::Alignment;
 
 QHTableData table(const QStringList &names, const QList<QStringList> &rows)
 {
-    QHTableData data;
-    for (const QString &name : names)
-        data.columns.append({ name, Alignment::none });
-    data.rows = rows;
-    return data;
+    return qhTestTable(names, rows);
 }
 
 struct Model {

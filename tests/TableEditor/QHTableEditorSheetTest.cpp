@@ -9,6 +9,7 @@
 #include "Quillhive/TableEditor/QHTableEditModel.h"
 #include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/TableEditor/QHTableHoverOverlay.h"
+#include "tests/TableEditor/QHTableFixtures.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,11 +29,7 @@ using CellRange = QHSpreadsheetTableView::CellRange;
 
 QHTableData table(const QStringList &names, const QList<QStringList> &rows)
 {
-    QHTableData data;
-    for (const QString &name : names)
-        data.columns.append({ name, Alignment::none });
-    data.rows = rows;
-    return data;
+    return qhTestTable(names, rows);
 }
 
 QHTableData people()
@@ -43,8 +40,7 @@ QHTableData people()
 
 void drain()
 {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    qhTestDrain();
 }
 
 struct Sheet {
@@ -281,7 +277,7 @@ TEST(QHTableEditorSheet, MenusEnableWhatTheClickedCellAllowsAndTickTheAlignment)
     EXPECT_TRUE(s.sheet.validate(action(rows, QStringLiteral("deleteRow"))));
     EXPECT_TRUE(s.sheet.validate(action(rows, QStringLiteral("deleteColumn"))));
     EXPECT_TRUE(s.sheet.validate(action(rows, QStringLiteral("fillDown"))));
-    EXPECT_FALSE(s.sheet.validate(action(columns, QStringLiteral("sortColumnAscending"))));
+    EXPECT_TRUE(s.sheet.validate(action(columns, QStringLiteral("sortColumnAscending"))));
 
     for (int column : { 0, 1 }) {
         s.sheet.setHeaderMenuColumn(column);

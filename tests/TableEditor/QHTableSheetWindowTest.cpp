@@ -13,6 +13,8 @@
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -28,6 +30,33 @@ QHTableEditorSheet *shownSheet()
             return sheet;
     }
     return nullptr;
+}
+
+// The alerts shown while it lives, answered with their first button.
+struct QHRecordedAlerts {
+    QHRecordedAlerts()
+    {
+        QHAlert::setPresenter([this](const QHAlert &alert) {
+            messages.append(alert.messageText);
+            return 0;
+        });
+    }
+    ~QHRecordedAlerts() { QHAlert::setPresenter({}); }
+    QStringList messages;
+};
+
+const QString scoresNote = QStringLiteral("Scores\n\n| Name | Points |\n| ---- | ------ |\n| Ann  | 3      |\n");
+
+// Table ▸ Edit Table… with the caret on the text: the sheet once it is shown with a cell selected.
+QHTableEditorSheet *editTableAt(QHMainWindowFixture &fixture, const QString &text)
+{
+    fixture.textView().setSelectedRange({ fixture.textView().string().indexOf(text), 0 });
+    if (!fixture.send(QStringLiteral("editTable:")))
+        return nullptr;
+    QHTableEditorSheet *sheet = nullptr;
+    QHEventWait::until([&] { return (sheet = shownSheet()) && sheet->tableView()->selectedCellRange().has_value(); },
+        5000);
+    return sheet;
 }
 
 } // namespace
@@ -93,20 +122,12 @@ TEST(QHTableSheetWindow, InsertTableOpensCreateTableAndDoneSavesTheTypedTable)
 TEST(QHTableSheetWindow, EditTableOpensTheTableAtTheCaretAndAThemeChangeRecoloursTheSheet)
 {
     QHTableOverlayController::install();
-    QStringList alerts;
-    QHAlert::setPresenter([&](const QHAlert &alert) {
-        alerts.append(alert.messageText);
-        return 0;
-    });
+    QHRecordedAlerts alerts;
     QHMainWindowFixture fixture;
-    const QUuid first = fixture.writeNote(QStringLiteral("Scores.md"),
-        QStringLiteral("Scores\n\n| Name | Points |\n| ---- | ------ |\n| Ann  | 3      |\n"));
+    const QUuid first = fixture.writeNote(QStringLiteral("Scores.md"), scoresNote);
     ASSERT_TRUE(fixture.open(first, true));
-    const qsizetype cell = fixture.textView().string().indexOf(QStringLiteral("Ann"));
-    fixture.textView().setSelectedRange({ cell, 0 });
-    ASSERT_TRUE(fixture.send(QStringLiteral("editTable:")));
-    QHTableEditorSheet *sheet = nullptr;
-    ASSERT_TRUE(QHEventWait::until([&] { return (sheet = shownSheet()) != nullptr; }, 5000));
+    QHTableEditorSheet *sheet = editTableAt(fixture, QStringLiteral("Ann"));
+    ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Edit Table"));
 
     // A theme change reaches the open sheet through the editor.
@@ -121,27 +142,19 @@ TEST(QHTableSheetWindow, EditTableOpensTheTableAtTheCaretAndAThemeChangeRecolour
     sheet->cancelClicked();
     ASSERT_TRUE(QHEventWait::until([&] { return !shownSheet(); }, 5000));
     EXPECT_TRUE(fixture.enabled(QStringLiteral("editTable:")));
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u',').toStdString();
-    QHAlert::setPresenter({});
+    EXPECT_TRUE(alerts.messages.isEmpty()) << alerts.messages.join(u',').toStdString();
 }
 
 TEST(QHTableSheetWindow, ShowingAnotherNoteWritesTheOpenEditIntoTheNoteTheSheetWasOpenedOn)
 {
     QHTableOverlayController::install();
-    QStringList alerts;
-    QHAlert::setPresenter([&](const QHAlert &alert) {
-        alerts.append(alert.messageText);
-        return 0;
-    });
+    QHRecordedAlerts alerts;
     QHMainWindowFixture fixture;
-    const QUuid scores = fixture.writeNote(QStringLiteral("Scores.md"),
-        QStringLiteral("Scores\n\n| Name | Points |\n| ---- | ------ |\n| Ann  | 3      |\n"));
+    const QUuid scores = fixture.writeNote(QStringLiteral("Scores.md"), scoresNote);
     const QUuid other = fixture.writeNote(QStringLiteral("Other.md"), QStringLiteral("Other\n\nJust text.\n"));
     ASSERT_TRUE(fixture.open(scores, true));
-    fixture.textView().setSelectedRange({ fixture.textView().string().indexOf(QStringLiteral("Ann")), 0 });
-    ASSERT_TRUE(fixture.send(QStringLiteral("editTable:")));
-    QHTableEditorSheet *sheet = nullptr;
-    ASSERT_TRUE(QHEventWait::until([&] { return (sheet = shownSheet()) != nullptr; }, 5000));
+    QHTableEditorSheet *sheet = editTableAt(fixture, QStringLiteral("Ann"));
+    ASSERT_TRUE(sheet);
     sheet->beginEditingCell(0, 1, true);
     ASSERT_TRUE(sheet->cellEditor());
     sheet->cellEditor()->setText(QStringLiteral("12"));
@@ -162,6 +175,27 @@ TEST(QHTableSheetWindow, ShowingAnotherNoteWritesTheOpenEditIntoTheNoteTheSheetW
     QFile otherFile(fixture.collection.path(QStringLiteral("Other.md")));
     ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
     EXPECT_FALSE(otherFile.readAll().contains('|'));
-    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u',').toStdString();
-    QHAlert::setPresenter({});
+    EXPECT_TRUE(alerts.messages.isEmpty()) << alerts.messages.join(u',').toStdString();
+}
+
+TEST(QHTableSheetWindow, CtrlFInTheSheetOfANotesTableFindsTheTypedText)
+{
+    QHTableOverlayController::install();
+    QHMainWindowFixture fixture;
+    const QUuid id = fixture.writeNote(QStringLiteral("People.md"),
+        QStringLiteral("People\n\n| Name | Age |\n| ---- | --- |\n| Ann  | 31  |\n| Bob  | 40  |\n"));
+    ASSERT_TRUE(fixture.open(id, true));
+    QHTableEditorSheet *sheet = editTableAt(fixture, QStringLiteral("Bob"));
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(sheet->tableView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(sheet->findBarVisible());
+    ASSERT_TRUE(sheet->findField()->hasFocus());
+    QTest::keyClicks(sheet->findField(), QStringLiteral("Ann"));
+    EXPECT_EQ(sheet->findMatchLabel()->text(), QStringLiteral("1 of 1"));
+    EXPECT_EQ(sheet->tableView()->selectedCellRange(), QHSpreadsheetTableView::CellRange::single(0, 0));
+    QHEventWait::wait(20);
+    QDir().mkpath(QStringLiteral(QH_TABLE_EDITOR_GRABS));
+    EXPECT_TRUE(sheet->grab().save(QStringLiteral(QH_TABLE_EDITOR_GRABS "/TableEditor-find.png")));
+    sheet->cancelClicked();
+    ASSERT_TRUE(QHEventWait::until([&] { return !shownSheet(); }, 5000));
 }

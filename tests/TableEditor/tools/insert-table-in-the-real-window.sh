@@ -37,9 +37,9 @@ sheet=$(find_window "Create Table")
 [ -n "$sheet" ] || fail "Insert Table opened no Create Table sheet"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$sheet" | sed "s/^/SHEET_/")"
-# A placeholder header is at least 80 wide, and the
+# The grid starts right of the row numbers; a placeholder header is at least 80 wide, and the
 # header and each row are a little taller than the code font.
-left=0
+left=36
 rename() {
     xdotool mousemove --window "$sheet" "$1" 10 click --repeat 2 --delay 60 1
     sleep 0.4
