@@ -198,6 +198,41 @@ QVariant decodedColumn(SQLite::Statement &statement, int index, QHFieldType type
     return QHModelValues::decode(type, columnValue(statement, index));
 }
 
+// The stored row decides among equals, so that every answer has one stable order.
+QString orderClause(const QHEntityDescription &entity, const QList<QHSortDescriptor> &sortBy)
+{
+    QStringList order;
+    for (const QHSortDescriptor &sort : sortBy) {
+        order.append(quoted(entity.field(sort.field).columnName())
+            + (sort.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    }
+    order.append(QStringLiteral("pk ASC"));
+    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+int stopWhenTrue(void *test) { return (*static_cast<const std::function<bool()> *>(test))() ? 1 : 0; }
+
+// Lets a test that comes true interrupt the connection's statements for the life of a scope.
+class StopTest {
+public:
+    StopTest(sqlite3 *db, const std::function<bool()> &stop)
+        : m_db(stop ? db : nullptr)
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 1000, stopWhenTrue, const_cast<std::function<bool()> *>(&stop));
+    }
+    ~StopTest()
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    StopTest(const StopTest &) = delete;
+    StopTest &operator=(const StopTest &) = delete;
+
+private:
+    sqlite3 *m_db;
+};
+
 [[noreturn]] void rethrow(const SQLite::Exception &error)
 {
     throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
@@ -318,14 +353,7 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::fetchRows(const QHEntityDescr
     QVariantList bindings;
     QString sql = QStringLiteral("SELECT ") + selectColumns(entity) + QStringLiteral(" FROM ") + entity.table
         + QStringLiteral(" WHERE ") + predicate.sql(entity, bindings);
-    QStringList order;
-    for (const QHSortDescriptor &sort : sortBy) {
-        order.append(quoted(entity.field(sort.field).columnName())
-            + (sort.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
-    }
-    // The stored row decides among equals, so that every answer has one stable order.
-    order.append(QStringLiteral("pk ASC"));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    sql += orderClause(entity, sortBy);
     // Rows deleted in this context are left out after the query; the limit is applied then.
     try {
         std::optional<SQLite::Statement> once;
@@ -346,6 +374,57 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::fetchRows(const QHEntityDescr
         rethrow(error);
     }
     return result;
+}
+
+QList<qint64> QHModelContext::fetchKeys(const QHEntityDescription &entity, const QHPredicate &predicate,
+    const QList<QHSortDescriptor> &sortBy, qint64 offset, std::optional<qint64> limit, const std::function<bool()> &stop)
+{
+    QList<qint64> keys;
+    if (m_bulkDeleted.contains(&entity) || (limit && *limit <= 0))
+        return keys;
+    QVariantList bindings;
+    const QString sql = QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ")
+        + predicate.sql(entity, bindings) + orderClause(entity, sortBy);
+    const auto &known = m_rows.value(&entity);
+    try {
+        std::optional<SQLite::Statement> once;
+        SQLite::Statement &statement = bindings.size() <= keptBindingsLimit ? prepared(sql.toStdString())
+                                                                            : once.emplace(*m_db, sql.toStdString());
+        const StatementUse use(statement);
+        const StopTest stopping(m_db->getHandle(), stop);
+        for (int i = 0; i < bindings.size(); ++i)
+            bindValue(statement, i + 1, bindings[i]);
+        // Rows deleted in this context count for neither the offset nor the limit.
+        qint64 skipped = 0;
+        while (statement.executeStep()) {
+            const qint64 pk = statement.getColumn(0).getInt64();
+            if (const auto row = known.value(pk); row && row->m_deleted)
+                continue;
+            if (skipped < offset) {
+                ++skipped;
+                continue;
+            }
+            keys.append(pk);
+            if (limit && keys.size() >= *limit)
+                break;
+        }
+    } catch (const SQLite::Exception &error) {
+        rethrow(error);
+    }
+    return keys;
+}
+
+QList<std::shared_ptr<QHModelRow>> QHModelContext::rowsOfKeys(const QHEntityDescription &entity, const QList<qint64> &keys)
+{
+    QList<std::shared_ptr<QHModelRow>> rows;
+    if (m_bulkDeleted.contains(&entity))
+        return rows;
+    rows.reserve(keys.size());
+    for (const qint64 pk : keys) {
+        if (auto row = rowByPK(entity, pk); row && !row->m_deleted)
+            rows.append(std::move(row));
+    }
+    return rows;
 }
 
 qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPredicate &predicate)

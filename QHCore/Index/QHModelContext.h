@@ -62,6 +62,25 @@ public:
         const QList<QHSortDescriptor> &sortBy = {}, std::optional<qint64> limit = {});
     qint64 countRows(const QHEntityDescription &entity, const QHPredicate &predicate = {});
 
+    // The stored keys of the rows of the filter in the fetch's order, from the offset on and at
+    // most the limit: only the key and the columns the filter and the order test are read, so a
+    // walk can choose its rows before it reads them whole. A stop test that comes true ends the
+    // read with QHModelError (SQLITE_INTERRUPT). Throws QHModelError when the store cannot be read.
+    QList<qint64> fetchKeys(const QHEntityDescription &entity, const QHPredicate &predicate,
+        const QList<QHSortDescriptor> &sortBy, qint64 offset, std::optional<qint64> limit,
+        const std::function<bool()> &stop = {});
+    template <class T>
+    QList<qint64> fetchKeys(const QHFetchDescriptor<T> &descriptor, qint64 offset = 0, const std::function<bool()> &stop = {})
+    {
+        return fetchKeys(T::schemaMetadata(), descriptor.predicate, descriptor.sortBy, offset, descriptor.fetchLimit, stop);
+    }
+    // The rows of those keys in their order; a key whose row is gone or deleted here is left out.
+    QList<std::shared_ptr<QHModelRow>> rowsOfKeys(const QHEntityDescription &entity, const QList<qint64> &keys);
+    template <class T> QList<std::shared_ptr<T>> rowsOfKeys(const QList<qint64> &keys)
+    {
+        return QHModelRow::cast<T>(rowsOfKeys(T::schemaMetadata(), keys));
+    }
+
     // Loads a to-many relationship of many fetched rows of one entity with one query per few
     // hundred rows, so that reading it row by row asks the store nothing more. Rows whose
     // relationship is loaded already keep it; a context with pending work loads nothing ahead.

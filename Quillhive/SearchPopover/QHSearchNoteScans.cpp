@@ -10,6 +10,10 @@
 #include <QLocale>
 #include <QSet>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QHPredicate live() { return QHPredicate::equal(QStringLiteral("isTrashed"), false); }
@@ -36,31 +40,158 @@ bool collect(QHNoteScanResult &result, QHNoteHit hit)
     return true;
 }
 
+QList<QHSortDescriptor> newestFirst() { return { { QStringLiteral("sortModifiedDate"), false } }; }
+
+// The notes a walk reads at once, as its body asks for them: a search stops at its 101st hit.
+constexpr qsizetype readAtOnce = 64;
+
+// The modification dates that cut the live notes into `ranges` runs of about equal length, newest
+// first, each cut the date of the note at its place; fewer when dates repeat, none when a cut
+// falls on a note without a date (those come last, in the last range).
+QList<QDateTime> rangeCuts(QHModelContext &context, qint64 count, int ranges)
+{
+    QList<QDateTime> cuts;
+    for (int i = 1; i < ranges; ++i) {
+        const QList<qint64> key = context.fetchKeys<QHNote>({ live(), newestFirst(), 1 }, count * i / ranges);
+        const auto notes = context.rowsOfKeys<QHNote>(key);
+        if (notes.isEmpty() || !notes.first()->sortModifiedDate().isValid())
+            break;
+        const QDateTime cut = notes.first()->sortModifiedDate();
+        if (cuts.isEmpty() || cut < cuts.last())
+            cuts.append(cut);
+    }
+    return cuts;
+}
+
+// Range i of the cuts, newest first: from cut i (inclusive) to cut i - 1; the last range also
+// holds the notes without a date, which the newest-first order puts after every other.
+QHPredicate rangeOf(const QList<QDateTime> &cuts, qsizetype i)
+{
+    const QString field = QStringLiteral("sortModifiedDate");
+    if (i == 0)
+        return QHPredicate::greaterOrEqual(field, cuts.first());
+    const QHPredicate before = QHPredicate::less(field, cuts[i - 1]);
+    if (i == cuts.size())
+        return before || QHPredicate::isNull(field);
+    return before && QHPredicate::greaterOrEqual(field, cuts[i]);
+}
+
 } // namespace
 
 namespace QHSearchNoteScans {
 
-void enumerateNotes(
-    QHModelContext &context, const QHPredicate &predicate, Cancelled cancelled, const std::function<bool(const QHNote &)> &body)
+QList<qint64> walkKeys(QHModelContext &context, const QHPredicate &predicate, Cancelled cancelled, int ranges, qint64 perRange)
 {
-    // Both pages in one read: the walk's bound and order stay those of two pages of 500.
-    QList<std::shared_ptr<QHNote>> notes;
+    const qint64 limit = pageSize * maxPages;
+    QList<QDateTime> cuts;
     try {
-        notes = context.fetch<QHNote>(
-            { predicate, { { QStringLiteral("sortModifiedDate"), false } }, pageSize * maxPages });
-        context.prefetch(notes, QStringLiteral("tags"));
+        if (ranges > 1) {
+            const qint64 count = context.fetchCount<QHNote>(live());
+            cuts = rangeCuts(context, count, int(std::min<qint64>(ranges, count / std::max<qint64>(perRange, 1))));
+        }
     } catch (const QHModelError &) {
-        return;
+        cuts.clear();
     }
+    const auto stopped = [&cancelled] { return cancelled.load(std::memory_order_relaxed); };
+    if (cuts.isEmpty()) {
+        try {
+            return context.fetchKeys<QHNote>({ predicate, newestFirst(), limit }, 0, stopped);
+        } catch (const QHModelError &) {
+            return {};
+        }
+    }
+
+    // Each range reads on a connection of its own; once the ranges before one hold the walk's
+    // notes, that one and all after it stop.
+    struct Range {
+        QHPredicate predicate;
+        QList<qint64> keys;
+        std::atomic<bool> stop { false };
+        bool done = false;
+        bool failed = false;
+    };
+    const qsizetype count = cuts.size() + 1;
+    std::vector<Range> parts(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        parts[size_t(i)].predicate = predicate && rangeOf(cuts, i);
+    std::mutex lock;
+    const auto finished = [&](qsizetype index, QList<qint64> keys, bool failed) {
+        const std::lock_guard guard(lock);
+        Range &part = parts[size_t(index)];
+        part.keys = std::move(keys);
+        part.failed = failed;
+        part.done = true;
+        qint64 held = 0;
+        for (qsizetype i = 0; i < count && parts[size_t(i)].done; ++i) {
+            held += parts[size_t(i)].keys.size();
+            if (held >= limit || parts[size_t(i)].failed) {
+                for (qsizetype j = i + 1; j < count; ++j)
+                    parts[size_t(j)].stop = true;
+                break;
+            }
+        }
+    };
+    const auto read = [&](QHModelContext &on, qsizetype index) {
+        Range &part = parts[size_t(index)];
+        const auto stop = [&] { return stopped() || part.stop.load(std::memory_order_relaxed); };
+        try {
+            finished(index, on.fetchKeys<QHNote>({ part.predicate, newestFirst(), limit }, 0, stop), false);
+        } catch (const QHModelError &) {
+            finished(index, {}, true);
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(count - 1));
+    for (qsizetype i = 1; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                QHModelContext own(context.store());
+                read(own, i);
+            } catch (const QHModelError &) {
+                finished(i, {}, true);
+            }
+        });
+    }
+    read(context, 0);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    QList<qint64> keys;
+    for (const Range &part : parts) {
+        // A range stopped early is past the walk's end; one that failed ends the walk.
+        if (part.failed || part.stop)
+            break;
+        keys.append(part.keys.mid(0, limit - keys.size()));
+        if (keys.size() >= limit)
+            break;
+    }
+    return keys;
+}
+
+void enumerateNotes(QHModelContext &context, const QHPredicate &predicate, Cancelled cancelled,
+    const std::function<bool(const QHNote &)> &body, int ranges, qint64 perRange)
+{
+    const QList<qint64> keys = walkKeys(context, predicate, cancelled, ranges, perRange);
     QSet<QUuid> visited;
-    for (const auto &note : notes) {
+    for (qsizetype start = 0; start < keys.size(); start += readAtOnce) {
         if (cancelled.load(std::memory_order_relaxed))
             return;
-        if (visited.contains(note->id()))
-            continue;
-        visited.insert(note->id());
-        if (!body(*note))
+        QList<std::shared_ptr<QHNote>> notes;
+        try {
+            notes = context.rowsOfKeys<QHNote>(keys.mid(start, readAtOnce));
+            context.prefetch(notes, QStringLiteral("tags"));
+        } catch (const QHModelError &) {
             return;
+        }
+        for (const auto &note : notes) {
+            if (cancelled.load(std::memory_order_relaxed))
+                return;
+            if (visited.contains(note->id()))
+                continue;
+            visited.insert(note->id());
+            if (!body(*note))
+                return;
+        }
     }
 }
 

@@ -45,10 +45,24 @@ inline constexpr qsizetype maxHits = 100;
 // Set by the next search: a walk stops before its next note.
 using Cancelled = const std::atomic<bool> &;
 
+// A walk reads this many date ranges at once, each of at least so many notes.
+inline constexpr int walkRanges = 4;
+inline constexpr qint64 notesPerRange = 5000;
+
+// The stored keys of the walk's notes: those of the filter, newest first, at most two pages of
+// 500. The live notes are cut into date ranges of about equal length (at most `ranges`, each of
+// at least `perRange` notes), read at once on connections of their own and joined newest range
+// first: the same rows in the same order as one read. A read that fails keeps the ranges before
+// it; a cancelled walk gives what it has, which nobody uses.
+QList<qint64> walkKeys(QHModelContext &context, const QHPredicate &predicate, Cancelled cancelled,
+    int ranges = walkRanges, qint64 perRange = notesPerRange);
+
 // The notes of the filter, newest first, at most two pages of 500, each visited once; the body
-// says whether to go on. A failed fetch ends the walk.
+// says whether to go on. The filter runs in the store, over its columns alone: only the notes it
+// lets through are read whole, a few at a time as the body asks for them. A failed fetch ends the
+// walk.
 void enumerateNotes(QHModelContext &context, const QHPredicate &predicate, Cancelled cancelled,
-    const std::function<bool(const QHNote &)> &body);
+    const std::function<bool(const QHNote &)> &body, int ranges = walkRanges, qint64 perRange = notesPerRange);
 
 // The text a scan searches: without no-index regions and, when asked, writer comments.
 QString searchedText(const QHNote &note, bool withoutComments);

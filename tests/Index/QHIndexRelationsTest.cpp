@@ -4,6 +4,8 @@
 #include "QHCore/Index/QHTask.h"
 #include "tests/Index/QHIndexTestStore.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 // A note with two tasks, two tags and a link to `target`, saved.
@@ -234,4 +236,36 @@ TEST(QHIndexRelations, ContainsMatchesWholeCharactersCaseSensitively)
     for (const Case &c : cases)
         EXPECT_EQ(context->fetchCount<QHNote>(QHPredicate::contains("title", QString::fromUtf8(c.part))), c.count)
             << c.part;
+}
+
+TEST(QHIndexRelations, KeysOfAFetchAndTheirRows)
+{
+    QHIndexTestStore test;
+    {
+        auto context = test.context();
+        for (int i = 0; i < 3000; ++i)
+            context->insert(QHNote::create(QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0'))));
+        context->save();
+    }
+    auto context = test.context();
+    const QHFetchDescriptor<QHNote> byTitle { QHPredicate::contains("title", "9"), { { "title", false } }, 5 };
+    const QList<qint64> keys = context->fetchKeys(byTitle, 2);
+    QStringList titles;
+    for (const auto &note : context->rowsOfKeys<QHNote>(keys))
+        titles.append(note->title());
+    EXPECT_EQ(titles, (QStringList { "n2997", "n2996", "n2995", "n2994", "n2993" }));
+    // A row deleted here counts for neither offset nor limit, and has no row.
+    context->remove(context->rowsOfKeys<QHNote>({ keys.first() }).first());
+    EXPECT_EQ(context->fetchKeys(byTitle, 2).first(), keys[1]);
+    EXPECT_EQ(context->rowsOfKeys<QHNote>(keys).size(), 4);
+    // A stop test that comes true interrupts the read itself.
+    bool asked = false;
+    try {
+        context->fetchKeys<QHNote>({ QHPredicate::contains("title", "x"), {}, {} }, 0, [&] { return asked = true; });
+        ADD_FAILURE() << "not stopped";
+    } catch (const QHModelError &error) {
+        EXPECT_EQ(error.code(), SQLITE_INTERRUPT);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(context->fetchKeys<QHNote>({ QHPredicate::contains("title", "x"), {}, {} }).size(), 0);
 }

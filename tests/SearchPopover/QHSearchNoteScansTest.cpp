@@ -196,3 +196,57 @@ TEST(SearchPopoverScans, StoreTextMatchFollowsTheFirstLanguage)
     for (const auto &[languages, allowed] : cases)
         EXPECT_EQ(QHSearchNoteScans::storeTextMatchAllowed(languages), allowed) << languages.join(',').toStdString();
 }
+
+TEST(SearchPopoverScans, DateRangesReadInParallelWalkAsOneRead)
+{
+    // 2,400 notes, three to a second so that dates repeat across the cuts, with a trashed one
+    // now and then; "zebra" in 1,500 of them (past the walk's 1,000), "okapi" only in the oldest.
+    Store s;
+    for (int i = 0; i < 2400; ++i) {
+        auto note = s.add(QStringLiteral("n%1").arg(i), i % 8 < 5 ? "a zebra" : (i > 2350 ? "an okapi" : "a horse"));
+        note->setModifiedDate(s.newest.addSecs(-(i / 3)));
+        if (i % 97 == 0)
+            note->setIsTrashed(true);
+    }
+    QHModelContext &context = s.saved();
+    const QHPredicate live = QHPredicate::equal(QStringLiteral("isTrashed"), false);
+    const auto holds = [&](const char *text) {
+        return live && (QHPredicate::contains(QStringLiteral("searchTitle"), text)
+                           || QHPredicate::contains(QStringLiteral("searchText"), text));
+    };
+    for (const QHPredicate &predicate : { live, holds("zebra"), holds("okapi"), holds("gardn") }) {
+        const QList<qint64> one = QHSearchNoteScans::walkKeys(context, predicate, s.cancelled, 1);
+        for (const int ranges : { 2, 4, 7 })
+            EXPECT_EQ(QHSearchNoteScans::walkKeys(context, predicate, s.cancelled, ranges, 1), one) << ranges;
+    }
+    EXPECT_EQ(QHSearchNoteScans::walkKeys(context, holds("zebra"), s.cancelled, 4, 1).size(), 1000);
+    EXPECT_EQ(QHSearchNoteScans::walkKeys(context, holds("okapi"), s.cancelled, 4, 1).size(), 19);
+    // Too few notes for ranges of 5,000: one read, the same keys.
+    EXPECT_EQ(QHSearchNoteScans::walkKeys(context, live, s.cancelled, 4),
+        QHSearchNoteScans::walkKeys(context, live, s.cancelled, 1));
+
+    // The scans' bodies see those notes in that order: the 100-hit cut and "more" as in one read.
+    const auto visit = [&](int ranges) {
+        QStringList seen;
+        bool more = false;
+        QHSearchNoteScans::enumerateNotes(context, holds("zebra"), s.cancelled, [&](const QHNote &note) {
+            if (seen.size() == 100) {
+                more = true;
+                return false;
+            }
+            seen.append(note.title());
+            return true;
+        }, ranges, 1);
+        return std::pair(seen, more);
+    };
+    const auto [parallel, more] = visit(4);
+    EXPECT_EQ(parallel.size(), 100);
+    EXPECT_TRUE(more);
+    EXPECT_EQ(parallel.first(), "n1");
+    EXPECT_EQ(visit(1), visit(4));
+
+    // A walk cancelled before it starts reads nothing and visits nothing.
+    s.cancelled = true;
+    EXPECT_TRUE(QHSearchNoteScans::walkKeys(context, live, s.cancelled, 4, 1).isEmpty());
+    EXPECT_EQ(visit(4).first.size(), 0);
+}
