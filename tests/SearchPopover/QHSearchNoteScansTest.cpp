@@ -201,12 +201,18 @@ TEST(SearchPopoverScans, DateRangesReadInParallelWalkAsOneRead)
 {
     // 2,400 notes, three to a second so that dates repeat across the cuts, with a trashed one
     // now and then; "zebra" in 1,500 of them (past the walk's 1,000), "okapi" only in the oldest.
+    // The third note's row repeats the second's id (as a sync conflict leaves one): visited once.
     Store s;
+    QUuid second;
     for (int i = 0; i < 2400; ++i) {
         auto note = s.add(QStringLiteral("n%1").arg(i), i % 8 < 5 ? "a zebra" : (i > 2350 ? "an okapi" : "a horse"));
         note->setModifiedDate(s.newest.addSecs(-(i / 3)));
         if (i % 97 == 0)
             note->setIsTrashed(true);
+        if (i == 1)
+            second = note->id();
+        if (i == 2)
+            note->setId(second);
     }
     QHModelContext &context = s.saved();
     const QHPredicate live = QHPredicate::equal(QStringLiteral("isTrashed"), false);
@@ -242,7 +248,7 @@ TEST(SearchPopoverScans, DateRangesReadInParallelWalkAsOneRead)
     const auto [parallel, more] = visit(4);
     EXPECT_EQ(parallel.size(), 100);
     EXPECT_TRUE(more);
-    EXPECT_EQ(parallel.first(), "n1");
+    EXPECT_EQ(parallel.mid(0, 3), (QStringList { "n1", "n3", "n4" }));
     EXPECT_EQ(visit(1), visit(4));
 
     // A walk cancelled before it starts reads nothing and visits nothing.
