@@ -376,6 +376,11 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::fetchRows(const QHEntityDescr
     return result;
 }
 
+bool QHModelContext::holdsDeleted(const QHEntityDescription &entity) const
+{
+    return std::any_of(m_deleted.cbegin(), m_deleted.cend(), [&entity](const auto &row) { return &row->m_entity == &entity; });
+}
+
 QList<qint64> QHModelContext::fetchKeys(const QHEntityDescription &entity, const QHPredicate &predicate,
     const QList<QHSortDescriptor> &sortBy, qint64 offset, std::optional<qint64> limit, const std::function<bool()> &stop)
 {
@@ -383,8 +388,15 @@ QList<qint64> QHModelContext::fetchKeys(const QHEntityDescription &entity, const
     if (m_bulkDeleted.contains(&entity) || (limit && *limit <= 0))
         return keys;
     QVariantList bindings;
-    const QString sql = QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ")
+    QString sql = QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ")
         + predicate.sql(entity, bindings) + orderClause(entity, sortBy);
+    // Without rows deleted here the store counts the offset and the limit itself.
+    const bool inStore = !holdsDeleted(entity);
+    if (inStore) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        bindings.append(limit.value_or(-1));
+        bindings.append(offset);
+    }
     const auto &known = m_rows.value(&entity);
     try {
         std::optional<SQLite::Statement> once;
@@ -400,7 +412,7 @@ QList<qint64> QHModelContext::fetchKeys(const QHEntityDescription &entity, const
             const qint64 pk = statement.getColumn(0).getInt64();
             if (const auto row = known.value(pk); row && row->m_deleted)
                 continue;
-            if (skipped < offset) {
+            if (!inStore && skipped < offset) {
                 ++skipped;
                 continue;
             }
@@ -433,6 +445,20 @@ qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPred
         return 0;
     QVariantList bindings;
     const QString where = predicate.sql(entity, bindings);
+    if (!holdsDeleted(entity)) {
+        // Nothing to leave out: the store counts.
+        try {
+            const std::string sql = (QStringLiteral("SELECT count(*) FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString();
+            std::optional<SQLite::Statement> once;
+            SQLite::Statement &statement = bindings.size() <= keptBindingsLimit ? prepared(sql) : once.emplace(*m_db, sql);
+            const StatementUse use(statement);
+            for (int i = 0; i < bindings.size(); ++i)
+                bindValue(statement, i + 1, bindings[i]);
+            return statement.executeStep() ? statement.getColumn(0).getInt64() : 0;
+        } catch (const SQLite::Exception &error) {
+            rethrow(error);
+        }
+    }
     try {
         const std::string sql
             = (QStringLiteral("SELECT pk FROM ") + entity.table + QStringLiteral(" WHERE ") + where).toStdString();

@@ -194,6 +194,8 @@ private:
 
     std::shared_ptr<QHModelRow> materialise(const QHEntityDescription &entity, SQLite::Statement &statement);
     std::shared_ptr<QHModelRow> rowByPK(const QHEntityDescription &entity, qint64 pk);
+    // Whether a row of the entity is deleted here and not yet saved.
+    bool holdsDeleted(const QHEntityDescription &entity) const;
     QList<std::shared_ptr<QHModelRow>> loadToMany(QHModelRow &row, const QHFieldDescription &field);
     void track(const std::shared_ptr<QHModelRow> &row);
     void markDeleted(const std::shared_ptr<QHModelRow> &row);
