@@ -6,7 +6,8 @@
 //   notes" and one title (worst of three runs each): matchMs (the slowest), matchRgRatio (ours /
 //   rg at its worst); "gardn", which the index misses so that the fallback scan runs:
 //   noMatchRgRatio; "meeting notes" with the index switched off: indexOffRgRatio. Also rgMs,
-//   plainFtsMs and containmentMs.
+//   plainFtsMs and containmentMs, and the times behind the two ratios (noMatchMs, rgNoMatchMs,
+//   indexOffMs, rgIndexOffMs).
 // - BM_PopoverOpen: the popover shown until the recent notes are rows of its table: openMs.
 
 #include "bench/QHBenchMain.h"
@@ -178,7 +179,7 @@ void BM_PopoverSearch(benchmark::State &state)
     shown.timed([] {});
     const QStringList matching { QStringLiteral("meeting"), QStringLiteral("meeting notes"), corpus.title };
     double matchMs = 0, matchRgRatio = 0, noMatchRgRatio = 0, indexOffRgRatio = 0;
-    double rgMs = 0, plainFtsMs = 0, containmentMs = 0;
+    double rgMs = 0, plainFtsMs = 0, containmentMs = 0, noMatchMs = 0, rgNoMatchMs = 0, indexOffMs = 0, rgIndexOffMs = 0;
     const auto worstOfThree = [](const std::function<double()> &run) {
         double worst = 0;
         for (int i = 0; i < 3; ++i)
@@ -196,15 +197,15 @@ void BM_PopoverSearch(benchmark::State &state)
             if (rg > 0)
                 matchRgRatio = std::max(matchRgRatio, ours / rg);
         }
-        const double gardn = worstOfThree([&] { return shown.search(QStringLiteral("gardn")); });
-        const double rgGardn = ripgrep(corpus, QStringLiteral("gardn"));
-        noMatchRgRatio = rgGardn > 0 ? gardn / rgGardn : 0;
+        noMatchMs = worstOfThree([&] { return shown.search(QStringLiteral("gardn")); });
+        rgNoMatchMs = ripgrep(corpus, QStringLiteral("gardn"));
+        noMatchRgRatio = rgNoMatchMs > 0 ? noMatchMs / rgNoMatchMs : 0;
         containmentMs = std::max(containmentMs, containment(corpus, QStringLiteral("gardn")));
         defaults.setBool(QHSearchPrivacy::showInSpotlightAndSiriKey, false);
-        const double off = worstOfThree([&] { return shown.search(QStringLiteral("meeting notes")); });
+        indexOffMs = worstOfThree([&] { return shown.search(QStringLiteral("meeting notes")); });
         defaults.setBool(QHSearchPrivacy::showInSpotlightAndSiriKey, true);
-        const double rgOff = ripgrep(corpus, QStringLiteral("meeting notes"));
-        indexOffRgRatio = rgOff > 0 ? off / rgOff : 0;
+        rgIndexOffMs = ripgrep(corpus, QStringLiteral("meeting notes"));
+        indexOffRgRatio = rgIndexOffMs > 0 ? indexOffMs / rgIndexOffMs : 0;
         state.SetIterationTime(matchMs / 1e3);
     }
     QHSearchPrivacy::setDefaults(nullptr);
@@ -215,6 +216,10 @@ void BM_PopoverSearch(benchmark::State &state)
     state.counters["rgMs"] = rgMs;
     state.counters["plainFtsMs"] = plainFtsMs;
     state.counters["containmentMs"] = containmentMs;
+    state.counters["noMatchMs"] = noMatchMs;
+    state.counters["rgNoMatchMs"] = rgNoMatchMs;
+    state.counters["indexOffMs"] = indexOffMs;
+    state.counters["rgIndexOffMs"] = rgIndexOffMs;
 }
 BENCHMARK(BM_PopoverSearch)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

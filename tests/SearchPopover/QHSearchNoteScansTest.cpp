@@ -251,8 +251,15 @@ TEST(SearchPopoverScans, DateRangesReadInParallelWalkAsOneRead)
     EXPECT_EQ(parallel.mid(0, 3), (QStringList { "n1", "n3", "n4" }));
     EXPECT_EQ(visit(1), visit(4));
 
-    // A walk cancelled before it starts reads nothing and visits nothing.
-    s.cancelled = true;
+    // A search cancelled during the walk visits no further note; one cancelled before it starts
+    // reads nothing and visits nothing.
+    int visited = 0;
+    QHSearchNoteScans::enumerateNotes(context, live, s.cancelled, [&](const QHNote &) {
+        s.cancelled = ++visited == 3;
+        return true;
+    }, 4, 1);
+    EXPECT_EQ(visited, 3);
+    EXPECT_TRUE(s.cancelled);
     EXPECT_TRUE(QHSearchNoteScans::walkKeys(context, live, s.cancelled, 4, 1).isEmpty());
     EXPECT_EQ(visit(4).first.size(), 0);
 }
