@@ -25,7 +25,8 @@ std::optional<QString> firstValue(const QList<Attribute> &attributes, const QStr
     return std::nullopt;
 }
 
-std::optional<QString> visibleValue(const QList<Attribute> &attributes, const QString &name, const QSet<QString> &hidden)
+std::optional<QString> visibleValue(
+    const QList<Attribute> &attributes, const QString &name, const QSet<QString> &hidden)
 {
     if (!QHBikeSettings::isVisible(name, hidden))
         return std::nullopt;
@@ -58,9 +59,9 @@ QString logDateText(const QString &value, const Clock &clock)
         return value;
     const QString locale = clock.locale.isEmpty() ? QHDateTemplate::currentLocaleName() : clock.locale;
     const QTimeZone zone = clock.calendar.timeZone();
-    const QString time = QHDateFormatter::withStyles(QHDateFormatter::Style::none,
-        QHDateFormatter::Style::shortStyle, locale, zone)
-                             .format(*date);
+    const QString time
+        = QHDateFormatter::withStyles(QHDateFormatter::Style::none, QHDateFormatter::Style::shortStyle, locale, zone)
+              .format(*date);
     const QDate day = clock.calendar.day(*date);
     const QDate today = clock.calendar.day(clock.now);
     if (day == today)
@@ -118,7 +119,8 @@ QList<Chit> chits(const QList<Attribute> &attributes, const std::optional<QStrin
 
     std::optional<QString> completion = visibleValue(attributes, QHBikeAttributeName::quillHiveDone, hidden);
     if (!completion || completion->isEmpty())
-        completion = QHBikeSettings::isVisible(QHBikeAttributeName::quillHiveDone, hidden) ? doneTimestamp : std::nullopt;
+        completion
+            = QHBikeSettings::isVisible(QHBikeAttributeName::quillHiveDone, hidden) ? doneTimestamp : std::nullopt;
     if (completion) {
         const QString day = completion->section(u'T', 0, 0);
         result.append({ completion->isEmpty() ? QStringLiteral("\u2713") : QStringLiteral("\u2713 ") + day,
@@ -152,8 +154,9 @@ QList<Chit> chits(const QList<Attribute> &attributes, const std::optional<QStrin
         const auto property = std::find_if(properties.cbegin(), properties.cend(),
             [&](const QHPropertyDefinition &d) { return QHBikePropertyBridge::attributeName(d.name) == name; });
         if (property != properties.cend()) {
-            result.append({ property->name + QStringLiteral(": ") + QHBikePropertyBridge::displayLabel(value, *property),
-                std::nullopt, std::nullopt });
+            result.append(
+                { property->name + QStringLiteral(": ") + QHBikePropertyBridge::displayLabel(value, *property),
+                    std::nullopt, std::nullopt });
             continue;
         }
         const QString base = baseName(name);
@@ -164,8 +167,8 @@ QList<Chit> chits(const QList<Attribute> &attributes, const std::optional<QStrin
             continue;
         }
         if (const auto choices = QHBikeAttributeValues::choices(base)) {
-            const auto choice = std::find_if(
-                choices->cbegin(), choices->cend(), [&](const auto &c) { return c.first == value; });
+            const auto choice
+                = std::find_if(choices->cbegin(), choices->cend(), [&](const auto &c) { return c.first == value; });
             if (choice != choices->cend()) {
                 result.append({ choice->second, std::nullopt, std::nullopt });
                 continue;

@@ -63,7 +63,8 @@ QString displayLabel(const QString &value, const QHPropertyDefinition &of)
             negative = digits.front() == u'-';
             digits = digits.mid(1);
         }
-        if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        if (digits.isEmpty()
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
             return {};
         bool ok = false;
         const qulonglong number = digits.toULongLong(&ok);

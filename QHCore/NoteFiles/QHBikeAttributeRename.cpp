@@ -93,8 +93,8 @@ std::optional<Renamed> renaming(const QList<Rename> &renames, const QByteArray &
     QList<QList<QHBikeDocument::BikeRoundTrip::AttributeRename>> changed;
     bool any = false;
     for (const Rename &rename : renames) {
-        changed.append(bound.record.renamingExtraAttribute(rename.oldName, rename.newName,
-            [&rename](const QString &moved, const std::optional<QString> &target) {
+        changed.append(bound.record.renamingExtraAttribute(
+            rename.oldName, rename.newName, [&rename](const QString &moved, const std::optional<QString> &target) {
                 return rename.merged(moved, target);
             }));
         any = any || !changed.constLast().isEmpty();
@@ -168,18 +168,6 @@ void requestDownload(const Hooks &hooks, const QString &path)
         QHFileAvailability::startDownloading(path);
 }
 
-class ReadError : public QHError {
-public:
-    explicit ReadError(QString description)
-        : m_description(std::move(description))
-    {
-    }
-    QString errorDescription() const override { return m_description; }
-
-private:
-    QString m_description;
-};
-
 // Reads, transforms and replaces the file inside one coordinated write; false when the transform
 // left it as it was. Throws QHError.
 bool rewrite(const QString &path, const std::function<std::optional<QByteArray>(const QByteArray &)> &transform,
@@ -189,10 +177,10 @@ bool rewrite(const QString &path, const std::function<std::optional<QByteArray>(
     const std::optional<QHSystemError> refused = QHFileCoordinator::coordinateWriting(path, [&](const QString &at) {
         QFile file(at);
         if (!file.open(QIODevice::ReadOnly))
-            throw ReadError(file.errorString());
+            throw QHSystemError(QStringLiteral("Qt"), int(file.error()), file.errorString());
         const QByteArray before = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw ReadError(file.errorString());
+            throw QHSystemError(QStringLiteral("Qt"), int(file.error()), file.errorString());
         file.close();
         const std::optional<QByteArray> after = transform(before);
         if (!after)

@@ -216,6 +216,7 @@ QHBaseDocument::~QHBaseDocument()
 void QHBaseDocument::setFileURL(const std::optional<QString> &path)
 {
     m_fileURL = path;
+    fileURLDidChange();
 }
 
 void QHBaseDocument::setLastKnownContentDigest(const std::optional<QString> &digest)

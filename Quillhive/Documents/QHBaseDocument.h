@@ -209,6 +209,8 @@ signals:
     void documentClosed(QHBaseDocument *document);
 
 protected:
+    // After the document's file moved or was named.
+    virtual void fileURLDidChange() {}
     // The chain of a save, each step calling the next: the safe write, the write with the
     // operation and the original file, the plain write of the document's contents.
     virtual QHDocumentWrite writeSafelyToURL(const QString &path, const QString &type, SaveOperation operation);

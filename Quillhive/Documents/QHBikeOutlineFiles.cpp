@@ -23,6 +23,10 @@ public:
     {
         return m_record.extraAttributes(rowID);
     }
+    QStringList knownExtraAttributeValues(const QString &name) const override
+    {
+        return m_record.knownExtraAttributeValues(name);
+    }
     QMap<QString, QString> attachmentModes(const QUuid &rowID) const override
     {
         return m_record.attachmentModes(rowID);

@@ -7,6 +7,7 @@
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/Lexer/Paragraph.h"
+#include "QHCore/NoteFiles/QHBikeOpenOutlines.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
@@ -93,8 +94,8 @@ QHDocument::QHDocument(QObject *parent)
     : QHBaseDocument(parent)
     , createdDate(QDateTime::currentDateTimeUtc())
 {
+    connect(this, &QHBaseDocument::documentClosed, this, [this] { QHBikeOpenOutlines::shared().remove(this); });
 }
-
 
 // ---- Reading ----
 
@@ -307,6 +308,7 @@ void QHDocument::readOutline(const QString &path, const QByteArray &bytes, const
         throw QHDocumentError::htmlIsNotAnOutline(path);
 
     isExternalBike = true;
+    QHBikeOpenOutlines::shared().setPath(this, path);
     isBikedPackage = extension == u"biked" || extension == u"htmld";
     externalRoundTrip = std::move(loaded.roundTrip);
     externalLineIDs.reset();
@@ -317,6 +319,12 @@ void QHDocument::readOutline(const QString &path, const QByteArray &bytes, const
     noteTitle = QHNoteFilename::stem(path);
     frontMatterRecoveryLevel = FrontMatterRecoveryLevel::none;
     setLastKnownContentDigest(QHFileFrontMatter::computeRawDigest(bytes));
+}
+
+void QHDocument::fileURLDidChange()
+{
+    if (isExternalBike && !isClosed())
+        QHBikeOpenOutlines::shared().setPath(this, fileURL().value_or(QString()));
 }
 
 void QHDocument::setExternalLines(const std::optional<QList<Paragraph>> &paragraphs)

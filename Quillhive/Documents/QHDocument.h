@@ -259,6 +259,8 @@ signals:
     void heldConflictChanged(bool holds);
 
 protected:
+    // An outline open here is left alone by bulk rewrites wherever its file goes.
+    void fileURLDidChange() override;
     // Names the note after the destination while the write runs.
     QHDocumentWrite writeSafelyToURL(const QString &path, const QString &type, SaveOperation operation) override;
     // Refuses a save in place of a file that is gone, and carries an outline package's other

@@ -8,6 +8,7 @@
 
 #include "QHCore/Diff/QHLineDiff.h"
 #include "QHCore/Diff/QHPropertyDiff.h"
+#include "QHCore/NoteFiles/QHBikeOpenOutlines.h"
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/NoteFormat/QHFrontMatterError.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
@@ -62,7 +63,10 @@ void removeVersion(const QHFileVersion &version)
 
 } // namespace
 
-QHDocument::~QHDocument() = default;
+QHDocument::~QHDocument()
+{
+    QHBikeOpenOutlines::shared().remove(this);
+}
 
 std::optional<QHConflictManager::PendingConflict> QHDocument::heldConflict() const
 {

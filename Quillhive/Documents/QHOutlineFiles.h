@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -30,6 +31,12 @@ public:
     virtual QList<std::pair<QString, QString>> extraAttributes(const QUuid &rowID) const
     {
         Q_UNUSED(rowID)
+        return {};
+    }
+    // The values rows of the outline give the attribute, for suggestions.
+    virtual QStringList knownExtraAttributeValues(const QString &name) const
+    {
+        Q_UNUSED(name)
         return {};
     }
     // How the row shows each of its attachments.

@@ -4,6 +4,8 @@
 
 #include "Quillhive/Documents/macOSDocumentModel.h"
 
+#include "QHCore/Bike/QHBikeAttributeChits.h"
+#include "Quillhive/Documents/QHBikeChitSettings.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHOutlineFiles.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
@@ -108,15 +110,21 @@ bool macOSDocumentModel::isMeaningfullyHoistable(qsizetype at) const
 
 bool macOSDocumentModel::hasVisibleChits(qsizetype forParagraph) const
 {
-    // Outline badges are drawn once the outline format tells which of its attributes show.
-    Q_UNUSED(forParagraph)
-    return false;
+    return !chits(forParagraph).isEmpty();
 }
 
 QList<QHBikeAttributeChits::Chit> macOSDocumentModel::chits(qsizetype forParagraph) const
 {
-    Q_UNUSED(forParagraph)
-    return {};
+    if (!m_document || !m_document->isExternalBike || !m_document->externalRoundTrip || !m_core || forParagraph < 0
+        || forParagraph >= m_core->paragraphs().size())
+        return {};
+    const Paragraph &paragraph = m_core->paragraphs().at(forParagraph);
+    const QList<std::pair<QString, QString>> attributes = m_document->externalRoundTrip->extraAttributes(paragraph.id);
+    const std::optional<QString> done = m_document->externalRoundTrip->doneTimestamp(paragraph.id);
+    if (attributes.isEmpty() && !done)
+        return {};
+    QHBikeChitSettings &settings = QHBikeChitSettings::shared();
+    return QHBikeAttributeChits::chits(attributes, done, settings.hidden(), settings.properties(), paragraph.type);
 }
 
 void macOSDocumentModel::setExternalFolderCheck(std::function<bool(const QString &filePath)> check)

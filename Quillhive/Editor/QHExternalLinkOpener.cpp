@@ -7,6 +7,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
+#include "Quillhive/OutlineBoard/QHBikeRowAttributesOpener.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 
 #include <QDir>
@@ -16,6 +17,12 @@
 QHExternalLinkOpener::QHExternalLinkOpener(QHEditorViewController &editor)
     : m_editor(editor)
 {
+}
+
+void QHExternalLinkOpener::showRowAttributesPopover(const QUuid &rowID, const QRect &anchor)
+{
+    if (QHEditorTextView *view = m_editor.textView())
+        QHBikeRowAttributesOpener::show(*view, rowID, anchor);
 }
 
 bool QHExternalLinkOpener::openLinkInExternalDocument(const QUrl &url)

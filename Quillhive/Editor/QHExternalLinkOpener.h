@@ -17,6 +17,7 @@ class QHExternalLinkOpener : public QHEditorExternalDocuments {
 public:
     explicit QHExternalLinkOpener(QHEditorViewController &editor);
 
+    void showRowAttributesPopover(const QUuid &rowID, const QRect &anchor) override;
     bool openLinkInExternalDocument(const QUrl &url) override;
 
     // Asks the window to open the file, at the row when one is named.

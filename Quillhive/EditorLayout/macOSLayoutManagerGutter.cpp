@@ -12,6 +12,8 @@
 #include "QHCore/Rendering/QHZenStyle.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
@@ -567,15 +569,6 @@ std::optional<macOSLayoutManager::StyledText> macOSLayoutManager::chitRow(
 {
     if (chits.isEmpty())
         return std::nullopt;
-    static const QHash<QString, QColor> flagColours {
-        { QStringLiteral("orange"), QColor(255, 149, 0) },
-        { QStringLiteral("red"), QColor(255, 59, 48) },
-        { QStringLiteral("purple"), QColor(175, 82, 222) },
-        { QStringLiteral("blue"), QColor(0, 122, 255) },
-        { QStringLiteral("yellow"), QColor(255, 204, 0) },
-        { QStringLiteral("green"), QColor(52, 199, 89) },
-        { QStringLiteral("gray"), QColor(142, 142, 147) },
-    };
     const QString thin = QStringLiteral("\u2009");
     const StyledText::Span separator { QStringLiteral("  "), font, foreground, QColor() };
     const qreal separatorWidth = QFontMetricsF(font).horizontalAdvance(separator.text);
@@ -585,13 +578,14 @@ std::optional<macOSLayoutManager::StyledText> macOSLayoutManager::chitRow(
     for (const QHBikeAttributeChits::Chit &chit : chits) {
         StyledText::Span span;
         if (chit.flagColor) {
-            span = { chit.text, font, flagColours.value(*chit.flagColor, qhLabelColours(themeIsDark()).secondary),
-                QColor() };
+            span = { chit.text, font, QHEditorColors::bikeFlagColor(*chit.flagColor), QColor() };
         } else {
             const qreal a = m_focusModeDimming ? 0.12 : 1;
-            // Tone colours come with the task lists; until then a tone draws like no tone.
-            span = { thin + chit.text + thin, font, withAlpha(foreground, foreground.alphaF() * a),
-                withAlpha(background, background.alphaF() * a) };
+            const bool dark = themeIsDark();
+            const QColor text = chit.tone ? QHTaskCardStyle::toneTextColor(*chit.tone, dark) : foreground;
+            const QColor fill = chit.tone ? QHTaskCardStyle::toneFillColor(*chit.tone, dark) : background;
+            span = { thin + chit.text + thin, font, withAlpha(text, text.alphaF() * a),
+                withAlpha(fill, fill.alphaF() * a) };
         }
         const qreal pieceWidth
             = (row.isEmpty() ? 0 : separatorWidth) + QFontMetricsF(font).horizontalAdvance(span.text);

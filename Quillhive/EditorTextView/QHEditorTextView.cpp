@@ -19,6 +19,7 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "QHPlatform/QHUnicode.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Documents/QHBikeChitSettings.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Settings/QHDocumentWidth.h"
@@ -92,6 +93,15 @@ QHEditorTextView::QHEditorTextView(QWidget *parent)
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { updateHiddenMarkdown(); });
     QHNotificationCenter::defaultCenter().addObserver(qhEditorSettingsChanged, this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { editorSettingsChanged(); });
+    // An outline's chits follow the hidden badges and the property schema.
+    connect(&QHBikeChitSettings::shared(), &QHBikeChitSettings::changed, this, [this] {
+        const std::shared_ptr<macOSDocumentModel> model = documentModel();
+        const QHTextStorage *storage = textStorage();
+        if (!model || !model->currentDocument() || !model->currentDocument()->isExternalBike || !storage)
+            return;
+        m_layoutManager->invalidateLayout({ 0, storage->length() });
+        viewport()->update();
+    });
 
     m_reRenderDebounce.setSingleShot(true);
     m_reRenderDebounce.setInterval(150);

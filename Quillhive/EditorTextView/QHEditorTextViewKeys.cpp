@@ -2,6 +2,7 @@
 // the deletions, caret movement and selection extension, undo, and the plain clipboard.
 
 #include "QHEditorTextView.h"
+#include "QHEditorPanels.h"
 
 #include "QHEditorFindBar.h"
 #include "QHEditorKeyBindings.h"
@@ -193,6 +194,11 @@ bool QHEditorTextView::doCommandBySelector(const QString &selector)
     }
     if (selector == QStringLiteral("showLinkEditor:")) {
         showLinkEditor();
+        return true;
+    }
+    if (selector == QStringLiteral("showBikeRowAttributes:")) {
+        if (validateMenuItem(selector) && QHEditorPanelMakers::installed().showBikeRowAttributes)
+            QHEditorPanelMakers::installed().showBikeRowAttributes(this, m_selection.location);
         return true;
     }
     if (selector == QStringLiteral("cancelOperation:")) {

@@ -19,6 +19,7 @@
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHBikedPackageFiles.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
+#include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowController.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowRegistration.h"
 #include "Quillhive/GraphView/QHGraphInspectorTab.h"
@@ -38,6 +39,7 @@
 #include "Quillhive/MainWindow/QHMainWindowImport.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/MainWindow/QHTaskListsView.h"
+#include "Quillhive/OutlineBoard/QHBikeRowAttributesOpener.h"
 #include "Quillhive/PropertiesBlock/QHPropertiesBlockView.h"
 #include "Quillhive/SearchPopover/QHSearchPopoverController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
@@ -182,6 +184,11 @@ void registerApplicationServices()
     QHExternalOutlineIndexInfo::registerShared();
     QHEditorPanelMakers::installed().outlineRootID
         = [](const QString &path) { return QHBikeOutlineIndex::shared().rootID(path); };
+    // Format ▸ "Row Attributes…" and the palette open an outline row's attributes popover.
+    QHEditorPanelMakers::installed().showBikeRowAttributes = [](QWidget *view, qsizetype at) {
+        if (auto *text = qobject_cast<QHEditorTextView *>(view))
+            QHBikeRowAttributesOpener::showAt(*text, at);
+    };
     // The editor's "/" opens the command palette.
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
     // Its commands open the project and context pickers.

@@ -80,6 +80,11 @@ void registerTextViewCommands()
             { QStringLiteral("outdentRow:"), selectorCommand(QStringLiteral("outdentRow:"), editable) },
             { QStringLiteral("moveRowUp:"), selectorCommand(QStringLiteral("moveRowUp:"), editable) },
             { QStringLiteral("moveRowDown:"), selectorCommand(QStringLiteral("moveRowDown:"), editable) },
+            { QStringLiteral("showBikeRowAttributes:"),
+                selectorCommand(QStringLiteral("showBikeRowAttributes:"),
+                    [](QHEditorTextView *view) {
+                        return view->validateMenuItem(QStringLiteral("showBikeRowAttributes:"));
+                    }) },
             // Tag 1 shows the find bar, 2 and 3 find the next and the previous match.
             { QStringLiteral("performTextFinderAction:"),
                 { [](QObject *object, QAction *item) {

@@ -2,6 +2,8 @@
 
 #include "Quillhive/Themes/QHTheme.h"
 
+#include <QHash>
+
 namespace QHEditorColors {
 
 namespace {
@@ -98,6 +100,21 @@ QColor systemBrown()
 QColor systemIndigo()
 {
     return pick(QColor(88, 86, 214), QColor(94, 92, 230));
+}
+
+QColor bikeFlagColor(const QString &named)
+{
+    static const QHash<QString, QColor (*)()> flags {
+        { QStringLiteral("orange"), systemOrange },
+        { QStringLiteral("red"), systemRed },
+        { QStringLiteral("purple"), systemPurple },
+        { QStringLiteral("blue"), systemBlue },
+        { QStringLiteral("yellow"), systemYellow },
+        { QStringLiteral("green"), systemGreen },
+        { QStringLiteral("gray"), systemGray },
+    };
+    const auto colour = flags.constFind(named);
+    return colour == flags.cend() ? secondaryLabel() : (*colour)();
 }
 
 QColor withAlpha(QColor colour, qreal alpha)

@@ -4,6 +4,7 @@
 // one, chosen by the theme's background.
 
 #include <QColor>
+#include <QString>
 
 namespace QHEditorColors {
 
@@ -23,6 +24,9 @@ QColor systemPink();
 QColor systemTeal();
 QColor systemBrown();
 QColor systemIndigo();
+// The system colour of an outline row's flag colour name ("orange", "red", "purple", "blue",
+// "yellow", "green", "gray", matched exactly); the secondary label colour for any other name.
+QColor bikeFlagColor(const QString &named);
 // The colour at the alpha (0…1).
 QColor withAlpha(QColor colour, qreal alpha);
 

@@ -46,8 +46,15 @@ TEST(BikePropertyBridge, LabelsValuesByTypeWithAtMostFiveStars)
     EXPECT_EQ(QHBikePropertyBridge::displayLabel(QStringLiteral("true"), box), QStringLiteral("Yes"));
     EXPECT_EQ(QHBikePropertyBridge::displayLabel(QStringLiteral("TRUE"), box), QStringLiteral("No"));
     const std::pair<const char *, const char *> ratings[] = {
-        { "03", "★★★" }, { "+2", "★★" }, { "0", "" }, { "-0", "" }, { "-1", "" }, { "3.5", "" }, { "", "" },
-        { "7", "★★★★★" }, { "99999999999999999999999", "★★★★★" },
+        { "03", "★★★" },
+        { "+2", "★★" },
+        { "0", "" },
+        { "-0", "" },
+        { "-1", "" },
+        { "3.5", "" },
+        { "", "" },
+        { "7", "★★★★★" },
+        { "99999999999999999999999", "★★★★★" },
     };
     for (const auto &[value, label] : ratings) {
         SCOPED_TRACE(value);

@@ -10,6 +10,8 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/EditorLayout/QHEditorTextContainer.h"
 #include "Quillhive/EditorLayout/QHParagraphTops.h"
+#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
+#include "Quillhive/Themes/QHEditorColors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -365,6 +367,25 @@ TEST(macOSLayoutManager, AChitRowShowsWhatFitsAndCountsTheRest)
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(none->string(), QStringLiteral("\u2009+3\u2009"));
     EXPECT_FALSE(layout.chitRow({}, font, Qt::black, Qt::gray, 1000).has_value());
+}
+
+TEST(macOSLayoutManager, AChitTakesTheColoursOfItsToneAndAFlagItsColour)
+{
+    macOSLayoutManager layout;
+    QFont font;
+    font.setPixelSize(12);
+    const std::optional<macOSLayoutManager::StyledText> row = layout.chitRow(
+        { { QStringLiteral("2024-01-01"), {}, QHTaskCardText::Tone::red }, { QStringLiteral("P1"), {}, {} },
+            { QStringLiteral("\u2691"), QStringLiteral("purple"), {} } },
+        font, Qt::black, Qt::gray, 1000);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_EQ(row->spans.size(), 5);
+    const bool dark = QHTaskCardStyle::isDark();
+    EXPECT_EQ(row->spans[0].foreground, QHTaskCardStyle::toneTextColor(QHTaskCardText::Tone::red, dark));
+    EXPECT_EQ(row->spans[0].background, QHTaskCardStyle::toneFillColor(QHTaskCardText::Tone::red, dark));
+    EXPECT_EQ(row->spans[2].foreground, QColor(Qt::black));
+    EXPECT_EQ(row->spans[4].foreground, QHEditorColors::bikeFlagColor(QStringLiteral("purple")));
+    EXPECT_EQ(QHEditorColors::bikeFlagColor(QStringLiteral("Purple")), QHEditorColors::secondaryLabel());
 }
 
 namespace {

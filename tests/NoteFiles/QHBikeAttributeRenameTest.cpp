@@ -52,9 +52,8 @@ struct Availability {
     Hooks hooks()
     {
         Hooks h;
-        h.isDownloaded = [this](const QString &path) {
-            return !away.contains(QHBikeTaskScanner::standardisedPath(path));
-        };
+        h.isDownloaded
+            = [this](const QString &path) { return !away.contains(QHBikeTaskScanner::standardisedPath(path)); };
         h.requestDownload = [this](const QString &path) { requested.append(path); };
         h.progress = [this](qsizetype done, qsizetype total) { progress.append({ done, total }); };
         h.recordBeforeReplacing = [this](const QString &path, const QByteArray &) { recorded.append(path); };
@@ -102,8 +101,7 @@ TEST(BikeAttributeRename, RewritesOnlyTheOutlinesThatCarryTheOldAttribute)
     int document = 0;
     QHBikeOpenOutlines::shared().setPath(&document, folder.path("open.bike"));
 
-    const Outcome outcome
-        = rewriteOutlines(clientIntoCustomer, { folder.root }, {}, {}, nullptr, availability.hooks());
+    const Outcome outcome = rewriteOutlines(clientIntoCustomer, { folder.root }, {}, {}, nullptr, availability.hooks());
     QHBikeOpenOutlines::shared().remove(&document);
 
     QMap<QString, QList<Row>> written;
@@ -130,8 +128,8 @@ TEST(BikeAttributeRename, RewritesOnlyTheOutlinesThatCarryTheOldAttribute)
     EXPECT_EQ(QFileInfo(folder.path("neither.bike")).lastModified(), neitherChanged);
     EXPECT_EQ(QHTest::readFile(folder.path("open.bike")), open);
 
-    EXPECT_EQ(attributesOf(folder.path("both.bike"), "b1"),
-        (QMap<QString, QString> { { "data-qh-customer", "Acme" } }));
+    EXPECT_EQ(
+        attributesOf(folder.path("both.bike"), "b1"), (QMap<QString, QString> { { "data-qh-customer", "Acme" } }));
     EXPECT_EQ(attributesOf(folder.path("both.bike"), "b2").value("data-qh-customer"), QStringLiteral("Globex"));
     EXPECT_FALSE(attributesOf(folder.path("old-only.bike"), "o2").contains("data-qh-client"));
     EXPECT_EQ(attributesOf(folder.path("package.biked"), "p1").value("data-qh-customer"), QStringLiteral("Wayne"));
@@ -144,14 +142,13 @@ TEST(BikeAttributeRename, PutsBackEveryRowButOneEditedInBetween)
     Folder folder;
     Availability availability;
     const QByteArray oldOnly = QHTest::readFile(folder.path("old-only.bike"));
-    const Outcome outcome
-        = rewriteOutlines(clientIntoCustomer, { folder.root }, {}, {}, nullptr, availability.hooks());
+    const Outcome outcome = rewriteOutlines(clientIntoCustomer, { folder.root }, {}, {}, nullptr, availability.hooks());
     // Nothing is away or open here: the remote and the open outline are rewritten too.
     ASSERT_EQ(outcome.written.size(), 5);
     const QString both = folder.path("both.bike");
     QHTest::writeFile(both,
-        QHBikeDocument::settingRowAttribute(
-            QStringLiteral("data-qh-customer"), QStringLiteral("Edited"), QStringLiteral("b1"), QHTest::readFile(both)));
+        QHBikeDocument::settingRowAttribute(QStringLiteral("data-qh-customer"), QStringLiteral("Edited"),
+            QStringLiteral("b1"), QHTest::readFile(both)));
 
     EXPECT_TRUE(putBack(outcome.written, clientIntoCustomer, availability.hooks()).isEmpty());
     EXPECT_EQ(QHTest::readFile(folder.path("old-only.bike")).toStdString(), asWritten(oldOnly).toStdString());
@@ -179,8 +176,8 @@ TEST(BikeAttributeRename, CatchesUpAnOutlineOnceItArrives)
     EXPECT_EQ(catchUp(remote, { clientIntoCustomer }, availability.hooks()).kind, CatchUp::Kind::notDownloaded);
     availability.away.clear();
     // Queued twice: both are made, the second finds nothing left.
-    EXPECT_EQ(catchUp(remote, { clientIntoCustomer, clientIntoCustomer }, availability.hooks()).kind,
-        CatchUp::Kind::written);
+    EXPECT_EQ(
+        catchUp(remote, { clientIntoCustomer, clientIntoCustomer }, availability.hooks()).kind, CatchUp::Kind::written);
     EXPECT_EQ(attributesOf(remote, "r1"), (QMap<QString, QString> { { "data-qh-customer", "Hooli" } }));
     EXPECT_EQ(catchUp(remote, { clientIntoCustomer }, availability.hooks()).kind, CatchUp::Kind::unchanged);
     expectWellFormed(remote);
