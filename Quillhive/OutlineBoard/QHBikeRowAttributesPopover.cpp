@@ -255,8 +255,11 @@ QHBikeRowAttributesPopover::Content::Content(bool isTaskRow, ReadAttributes read
 
 QSize QHBikeRowAttributesPopover::Content::sizeHint() const
 {
+    // Measured as it will be drawn: polished, its layout settled.
+    m_scrollContent->ensurePolished();
+    m_scrollContent->layout()->activate();
     const QSize content = m_scrollContent->sizeHint();
-    return { std::max(300, content.width() + 16), std::min(520, content.height()) };
+    return { std::max(300, content.width() + 16), std::min(520, content.height() + 2) };
 }
 
 QComboBox *QHBikeRowAttributesPopover::Content::makeFixedPopup(const QString &attribute)
