@@ -606,6 +606,9 @@ void QHEditorTextView::paintEvent(QPaintEvent *event)
     const QRectF visible = viewport()->rect();
     const QPointF offset = contentOffset();
     painter.fillRect(dirty, QHTheme::shared().backgroundText());
+    // An outline's rows draw their chits, which are also where a click opens the row's attributes.
+    const std::shared_ptr<macOSDocumentModel> shown = documentModel();
+    m_layoutManager->setDrawsBikeGlyphs(shown && shown->currentDocument() && shown->currentDocument()->isExternalBike);
 
     painter.save();
     painter.translate(offset);

@@ -10,6 +10,7 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorTextView/QHEditorPanels.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/OutlineBoard/QHBikeRowAttributesOpener.h"
@@ -97,6 +98,11 @@ TEST_F(OutlineRowAttributes, RowsShowChitsThatHiddenBadgesDrop)
         = qEnvironmentVariable("QH_ARTIFACTS_DIR", QDir::currentPath() + QStringLiteral("/artifacts"));
     QDir().mkpath(artifacts);
     EXPECT_TRUE(editor.textView()->viewport()->grab().save(artifacts + QStringLiteral("/Outlines-chits.png")));
+    // Drawn beside their rows, where a click opens the row's attributes.
+    const auto &drawn = editor.textView()->layoutManager().bikeGlyphHitRects();
+    EXPECT_TRUE(drawn.contains(line(QStringLiteral("Open task"))));
+    EXPECT_TRUE(drawn.contains(line(QStringLiteral("A row of a type"))));
+    EXPECT_FALSE(drawn.contains(line(QStringLiteral("A body row"))));
 
     QHEditorSettings::setHiddenBikeBadges({ QStringLiteral("data-due"), QStringLiteral("group.other") });
     QHEventWait::wait(20);
