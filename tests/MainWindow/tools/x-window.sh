@@ -1,6 +1,7 @@
-# Sourced inside the X session of the whole-window scripts: start_window <title> starts "$app"
-# (its output appended to $HOME/app.log), waits for its window of that title and sets pid, window
-# and the window's X, Y, WIDTH and HEIGHT. A script may define its own `fail` before it sources
+# Sourced inside the X session of the whole-window scripts: start_window <title> [argument…]
+# starts "$app" with the arguments (its output appended to $HOME/app.log), waits for its window of
+# that title and sets pid, window and the window's X, Y, WIDTH and HEIGHT; click_into_text raises
+# that window (no window manager does) and clicks into the text of its editor. A script may define its own `fail` before it sources
 # this file; the one here prints the application's output and stops it. find_window <title> prints
 # the id of a shown window of that title once there is one, within 10 s, or nothing.
 declare -F fail >/dev/null || fail() {
@@ -12,7 +13,7 @@ declare -F fail >/dev/null || fail() {
 }
 
 start_window() {
-    "$app" >>"$HOME/app.log" 2>&1 &
+    "$app" "${@:2}" >>"$HOME/app.log" 2>&1 &
     pid=$!
     window=
     for _ in $(seq 1 60); do
@@ -23,6 +24,13 @@ start_window() {
     [ -n "$window" ] || fail "no window showed the note"
     sleep 3
     eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+click_into_text() {
+    xdotool windowraise "$window"
+    sleep 0.5
+    xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
+    sleep 0.3
 }
 
 find_window() {

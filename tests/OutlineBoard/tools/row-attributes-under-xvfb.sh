@@ -16,17 +16,9 @@ cp "$original" "$outline"
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
 app=$1 grabber=$2 outline=$3 picture=$4 tools=$5
 . "$tools/x-window.sh"
-"$app" "$outline" >>"$HOME/app.log" 2>&1 &
-pid=$!
-window=$(for _ in $(seq 1 6); do found=$(find_window "kitchen-sink.*"); [ -n "$found" ] && { echo "$found"; break; }; done)
-[ -n "$window" ] || fail "no window showed the outline"
-sleep 3
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool windowraise "$window"
-sleep 0.5
+start_window "kitchen-sink.*" "$outline"
 # Into the text, to its first row, and down to the row "Open task".
-xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
-sleep 0.3
+click_into_text
 xdotool key ctrl+Home Down Down Down Down
 sleep 0.3
 xdotool key ctrl+alt+a

@@ -16,29 +16,15 @@ outline=$home/Outlines/kitchen-sink.bike
 cp "$original" "$outline"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
-app=$1 outline=$2 original=$3 artifacts=$4
+app=$1 outline=$2 original=$3 artifacts=$4 tools=$5
 fail() {
     echo "FAIL: $*"; echo "--- outline"; cat "$outline"; echo "--- application output"; tail -n 30 "$HOME/app.log"
     kill "$pid" 2>/dev/null; exit 1
 }
-"$app" "$outline" >>"$HOME/app.log" 2>&1 &
-pid=$!
-window=
-for _ in $(seq 1 60); do
-    window=$(xdotool search --onlyvisible --name "kitchen-sink" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.5
-done
-[ -n "$window" ] || fail "no window showed the outline"
-sleep 3
-eval "$(xdotool getwindowgeometry --shell "$window")"
-
-# The main window opens above it: raised (no window manager does), into the text, to its end,
-# and a new row typed there.
-xdotool windowraise "$window"
-sleep 0.5
-xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
-sleep 0.3
+. "$tools/x-window.sh"
+start_window "kitchen-sink.*" "$outline"
+# The main window opens above it; into the text, to its end, and a new row typed there.
+click_into_text
 xdotool key ctrl+End
 xdotool key Return
 xdotool type --delay 30 "Typed row"
@@ -59,4 +45,4 @@ grep -qE "<li id=\"[A-Za-z0-9_-]{21}\" data-type=\"body\"><p>Typed row</p>" "$ou
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
-' typed-row-autosaves-outline "$app" "$outline" "$original" "$artifacts"
+' typed-row-autosaves-outline "$app" "$outline" "$original" "$artifacts" "$(dirname "$0")/../../MainWindow/tools"
