@@ -19,9 +19,12 @@
 #include "tests/Documents/QHDocumentTestSupport.h"
 #include "tests/Launch/QHEventWait.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,18 @@ TEST_F(OutlineRowAttributes, RowsShowChitsThatHiddenBadgesDrop)
     EXPECT_TRUE(drawn.contains(line(QStringLiteral("Open task"))));
     EXPECT_TRUE(drawn.contains(line(QStringLiteral("A row of a type"))));
     EXPECT_FALSE(drawn.contains(line(QStringLiteral("A body row"))));
+    // Unscrolled, the view's points are the layout's.
+    const QPoint chit = drawn.value(line(QStringLiteral("Open task"))).center().toPoint();
+    QTest::mouseClick(editor.textView()->viewport(), Qt::LeftButton, {}, chit);
+    QHEventWait::wait(20);
+    QHBikeRowAttributesPopover *popover = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<QHBikeRowAttributesPopover *>(widget); found && found->isVisible())
+            popover = found;
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->content()->statusPopup()->isHidden()); // a task row
+    EXPECT_FALSE(popover->content()->duePicker()->isHidden());
+    popover->close();
 
     QHEditorSettings::setHiddenBikeBadges({ QStringLiteral("data-due"), QStringLiteral("group.other") });
     QHEventWait::wait(20);
