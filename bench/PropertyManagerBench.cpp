@@ -8,7 +8,7 @@
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHStoreOpener.h"
-#include "QHCore/PropertyStores/QHPropertyRewriter.h"
+#include "QHCore/PropertyStores/QHPropertyRewriterIndex.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -53,7 +53,7 @@ std::optional<Rename> Rename::fromJson(const QJsonValue &json)
     const QJsonValue newName = object.value(QStringLiteral("new"));
     const QJsonValue multi = object.value(QStringLiteral("isMultiSelect"));
     const std::optional<QHPropertyRewriter::MergeKeep> keep
-        = QHPropertyRewriter::mergeKeep(object.value(QStringLiteral("keep")).toString());
+        = QHPropertyRewriter::mergeKeepFromRawValue(object.value(QStringLiteral("keep")).toString());
     if (!json.isObject() || !oldName.isString() || !newName.isString() || !multi.isBool() || !keep)
         return std::nullopt;
     return Rename { oldName.toString(), newName.toString(), *keep, multi.toBool() };

@@ -1,6 +1,4 @@
-// The reads of QHPropertyRewriter that go to the index store.
-
-#include "QHPropertyRewriter.h"
+#include "QHPropertyRewriterIndex.h"
 
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"

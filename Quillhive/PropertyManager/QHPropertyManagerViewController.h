@@ -6,7 +6,7 @@
 // the newest fetch is applied. Main thread only.
 
 #include "QHCore/Properties/QHPropertyDefinition.h"
-#include "QHCore/PropertyStores/QHPropertyRewriter.h"
+#include "QHCore/PropertyStores/QHPropertyRewriterIndex.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

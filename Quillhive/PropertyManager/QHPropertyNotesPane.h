@@ -4,7 +4,7 @@
 // shown; below, the selected note's title with "Open". Return or a double-click on a note opens it
 // in the main window. Its list height is kept under "QHPropertyManagerNotesListHeight".
 
-#include "QHCore/PropertyStores/QHPropertyRewriter.h"
+#include "QHCore/Properties/QHPropertyRewriter.h"
 
 #include <QSet>
 #include <QTreeView>

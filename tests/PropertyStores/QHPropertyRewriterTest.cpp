@@ -1,7 +1,7 @@
 // Changes of note properties, the plans made before them, and which notes hold a property,
 // grouped: pure rules in tables, and the reads of a real index store holding the fixture.
 
-#include "QHCore/PropertyStores/QHPropertyRewriter.h"
+#include "QHCore/PropertyStores/QHPropertyRewriterIndex.h"
 #include "tests/PropertyStores/QHPropertyFixture.h"
 
 #include <gtest/gtest.h>
