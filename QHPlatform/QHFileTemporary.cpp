@@ -3,6 +3,7 @@
 #include "QHPlatform/QHError.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -161,6 +162,30 @@ void QHFileTemporary::sync(const QList<File *> &files)
     QThreadPool pool;
     pool.setMaxThreadCount(int(std::min<qsizetype>(files.size(), syncsAtOnce)));
     QtConcurrent::blockingMap(&pool, files, syncOne);
+}
+
+void QHFileTemporary::syncFileSystem(const QList<File *> &files)
+{
+    QHash<dev_t, QList<File *>> byDevice;
+    QList<File *> oneByOne;
+    for (File *file : files) {
+        if (file->m_fd < 0 || file->m_syncError >= 0)
+            continue;
+        struct stat info { };
+        if (::fstat(file->m_fd, &info) == 0)
+            byDevice[info.st_dev] << file;
+        else
+            oneByOne << file;
+    }
+    for (const QList<File *> &group : std::as_const(byDevice)) {
+        if (::syncfs(group.first()->m_fd) == 0) {
+            for (File *file : group)
+                file->m_syncError = 0;
+        } else {
+            oneByOne << group;
+        }
+    }
+    sync(oneByOne);
 }
 
 QHFileTemporary::File::File(File &&other) noexcept

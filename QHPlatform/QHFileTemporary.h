@@ -57,6 +57,9 @@ public:
     // write-out of all is started before the first sync waits, so that the syncs share the file
     // system's commits instead of paying one each; many files are synced side by side.
     static void sync(const QList<File *> &files);
+    // The same with one syncfs per file system the files lie on, for many files written
+    // together; where that fails, the files are synced one by one as sync() does.
+    static void syncFileSystem(const QList<File *> &files);
     // Puts the bytes in the file's place through a synced temporary file of ours beside it that
     // keeps the file's permission bits (a new file's for none): a write killed part way leaves
     // the old file and a temporary that the sweep removes. Throws QHSystemError.

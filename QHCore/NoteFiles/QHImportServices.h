@@ -134,6 +134,14 @@ public:
     using Progress = std::function<void(int current, int total)>;
     template <class Result> using Completion = std::function<void(Result)>;
 
+    // The imports the service answers; a command whose kind it does not answer is disabled.
+    enum class Kind { files, bear, obsidian, capacities };
+    virtual bool supports(Kind kind) const
+    {
+        (void)kind;
+        return true;
+    }
+
     // The largest asset a files import copies, in bytes.
     static constexpr qint64 maxAssetSize = 20'000'000;
 

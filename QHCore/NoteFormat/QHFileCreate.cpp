@@ -58,6 +58,11 @@ bool QHFileCreate::exclusively(const QByteArray &data, const QString &path)
     return true;
 }
 
+int QHFileCreate::renameWithoutReplacing(const QByteArray &source, const QByteArray &destination)
+{
+    return renameNoReplace(source, destination);
+}
+
 void QHFileCreate::moveWithoutReplacing(const QString &source, const QString &destination)
 {
     if (const int error = renameNoReplace(QFile::encodeName(source), QFile::encodeName(destination)))

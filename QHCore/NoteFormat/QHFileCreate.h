@@ -13,4 +13,6 @@ public:
     static bool exclusively(const QByteArray &data, const QString &path);
     // Renames the file or folder; throws QHSystemError (EEXIST when the destination exists).
     static void moveWithoutReplacing(const QString &source, const QString &destination);
+    // The same for native paths; returns the errno (EEXIST when the destination exists), 0 once moved.
+    static int renameWithoutReplacing(const QByteArray &source, const QByteArray &destination);
 };

@@ -102,9 +102,10 @@ void QHImportFlows::setConfirmationPresenter(ConfirmationPresenter presenter)
     confirmationPresenter() = std::move(presenter);
 }
 
-bool QHImportFlows::canImport() const
+bool QHImportFlows::canImport(QHImportServices::Kind kind) const
 {
-    return QHImportServices::shared() && !m_running && !QHImportActivity::isActive();
+    const std::shared_ptr<QHImportServices> services = QHImportServices::shared();
+    return services && services->supports(kind) && !m_running && !QHImportActivity::isActive();
 }
 
 // ---- Panels and alerts ----
@@ -305,7 +306,7 @@ void QHImportFlows::importTextFiles(const QStringList &urls)
 void QHImportFlows::importFromBear()
 {
     const std::shared_ptr<QHImportServices> services = QHImportServices::shared();
-    if (!services || !canImport())
+    if (!services || !canImport(QHImportServices::Kind::bear))
         return;
     m_running = true;
     const QStringList chosen
@@ -342,7 +343,7 @@ void QHImportFlows::importFromBear()
 void QHImportFlows::importFromObsidian()
 {
     const std::shared_ptr<QHImportServices> services = QHImportServices::shared();
-    if (!services || !canImport())
+    if (!services || !canImport(QHImportServices::Kind::obsidian))
         return;
     m_running = true;
     const QStringList chosen = runPanel({ QStringLiteral("Select the Obsidian vault folder.") });

@@ -42,8 +42,9 @@ public:
     void importFromCapacities();
     // Files handed over by the application: imported without a panel, a confirmation or a sheet.
     void importTextFiles(const QStringList &urls);
-    // Whether an import command may start: the importers are registered and no import runs.
-    bool canImport() const;
+    // Whether an import command may start: the importers are registered and answer that kind
+    // of import, and no import runs.
+    bool canImport(QHImportServices::Kind kind = QHImportServices::Kind::files) const;
     bool isRunning() const { return m_running; }
 
     // ---- Progress sheet ----

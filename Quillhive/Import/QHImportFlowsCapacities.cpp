@@ -11,7 +11,7 @@
 void QHImportFlows::importFromCapacities()
 {
     const std::shared_ptr<QHImportServices> services = QHImportServices::shared();
-    if (!services || !canImport())
+    if (!services || !canImport(QHImportServices::Kind::capacities))
         return;
     m_running = true;
     const QStringList chosen = runPanel({ QStringLiteral("Select the unzipped Capacities export folder (the one "

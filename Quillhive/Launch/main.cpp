@@ -1,5 +1,6 @@
 // Quillhive: notes kept as plain Markdown files.
 
+#include "QHCore/Import/QHImportEngineServices.h"
 #include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
@@ -178,6 +179,8 @@ void registerApplicationServices()
     // Outlines open and save, searches read their text, and pictures dropped into a package go to
     // its assets.
     QHBikeOutlineFiles::registerAll();
+    // File ▸ Import Files… and Import from Bear… import through the core's importers.
+    QHImportEngineServices::registerShared();
     QHBikedPackageAssets::setShared(&QHBikedPackageFiles::instance());
     // The file list shows outline task counts and pictures from the outline index, and links to
     // outlines and their rows name outlines by the root ids it keeps.

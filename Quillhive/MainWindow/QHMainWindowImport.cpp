@@ -59,16 +59,17 @@ void QHMainWindowImport::registerFor(QHRootSplitViewController *root)
             root->docListVC()->reload(false);
     };
     auto *importFlows = new QHImportFlows(root, std::move(host));
-    const auto command = [importFlows](void (QHImportFlows::*run)()) {
+    using Kind = QHImportServices::Kind;
+    const auto command = [importFlows](void (QHImportFlows::*run)(), Kind kind) {
         return QHCommandRouter::Handler { [importFlows, run](QAction *) { (importFlows->*run)(); },
-            [importFlows](QAction *) { return importFlows->canImport(); } };
+            [importFlows, kind](QAction *) { return importFlows->canImport(kind); } };
     };
     QHCommandRouter::registerHandlers(root,
         {
-            { QStringLiteral("importFiles:"), command(&QHImportFlows::importFiles) },
-            { QStringLiteral("importFromBear:"), command(&QHImportFlows::importFromBear) },
-            { QStringLiteral("importFromObsidian:"), command(&QHImportFlows::importFromObsidian) },
-            { QStringLiteral("importFromCapacities:"), command(&QHImportFlows::importFromCapacities) },
+            { QStringLiteral("importFiles:"), command(&QHImportFlows::importFiles, Kind::files) },
+            { QStringLiteral("importFromBear:"), command(&QHImportFlows::importFromBear, Kind::bear) },
+            { QStringLiteral("importFromObsidian:"), command(&QHImportFlows::importFromObsidian, Kind::obsidian) },
+            { QStringLiteral("importFromCapacities:"), command(&QHImportFlows::importFromCapacities, Kind::capacities) },
         });
 }
 

@@ -1,0 +1,95 @@
+#include "QHCore/Import/QHBearImporter.h"
+
+#include "QHCore/Import/QHImportEngine.h"
+#include "QHCore/Import/QHImportRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QSet<QString> &bearExtensions()
+{
+    static const QSet<QString> extensions { QStringLiteral("md"), QStringLiteral("txt"), QStringLiteral("text"),
+        QStringLiteral("markdown"), QStringLiteral("textbundle") };
+    return extensions;
+}
+
+void walk(const QString &root, const QString &folder, QList<QHBearEntry> &entries)
+{
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        if (name.startsWith(u'.'))
+            continue;
+        const QString path = QDir(folder).filePath(name);
+        struct stat info { };
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        const QString extension = QFileInfo(name).suffix().toLower();
+        const bool counts = bearExtensions().contains(extension);
+        const auto add = [&] { entries << QHBearEntry { path, QHBearImporter::bearTag(path, root).value_or(QString()) }; };
+        if (S_ISLNK(info.st_mode)) {
+            if (counts || QFileInfo(path).isDir())
+                add();
+            continue;
+        }
+        if (counts)
+            add();
+        if (S_ISDIR(info.st_mode) && extension != u"textbundle" && extension != u"textpack")
+            walk(root, path, entries);
+    }
+}
+
+} // namespace
+
+QList<QHBearEntry> QHBearImporter::collectEntries(const QString &rootURL)
+{
+    QList<QHBearEntry> entries;
+    if (QFileInfo(rootURL).isDir())
+        walk(rootURL, rootURL, entries);
+    return entries;
+}
+
+std::optional<QString> QHBearImporter::bearTag(const QString &item, const QString &relativeTo)
+{
+    const QString root = QDir::cleanPath(QDir(relativeTo).absolutePath());
+    const QString parent = QDir::cleanPath(QFileInfo(QDir::cleanPath(item)).absolutePath());
+    if (parent.size() <= root.size())
+        return std::nullopt;
+    QString rest = parent.mid(root.size());
+    if (rest.startsWith(u'/'))
+        rest.remove(0, 1);
+    if (rest.endsWith(u'/'))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return std::nullopt;
+    QStringList components = rest.split(u'/');
+    for (QString &component : components)
+        component.replace(u' ', u'-');
+    return tagPrefix + components.join(u'/');
+}
+
+void QHBearImporter::performImport(const QList<BearEntry> &entries, bool collapseParagraphs,
+    QHImportContext &importContext, QHImportServices::Completion<QHImportBatchResult> completion)
+{
+    QList<QHImportRun::Item> items;
+    for (const BearEntry &entry : entries) {
+        const QString tag = entry.tag.isEmpty() ? defaultTag : entry.tag;
+        const QString url = entry.url;
+        items << QHImportRun::Item { QFileInfo(url).fileName(), [url, tag, collapseParagraphs](QHImportWriter &writer) {
+                                        if (QHImportEngine::isLink(url))
+                                            return QHImportEngine::ItemResult {
+                                                false, { { QFileInfo(url).fileName(), QHImportEngine::linkReason() } }
+                                            };
+                                        if (QFileInfo(url).suffix().toLower() == u"textbundle")
+                                            return QHImportEngine::importTextBundle(url, writer, tag, tagPrefix);
+                                        return QHImportEngine::importPlainTextFile(
+                                            url, writer, tag, collapseParagraphs, tagPrefix);
+                                    } };
+    }
+    QHImportRun::start(importContext, std::move(items), {}, std::move(completion));
+}
