@@ -20,8 +20,8 @@ const QSet<QString> &bearExtensions()
 
 void walk(const QString &root, const QString &folder, QList<QHBearEntry> &entries)
 {
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names
+        = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
         if (name.startsWith(u'.'))
             continue;
@@ -31,7 +31,9 @@ void walk(const QString &root, const QString &folder, QList<QHBearEntry> &entrie
             continue;
         const QString extension = QFileInfo(name).suffix().toLower();
         const bool counts = bearExtensions().contains(extension);
-        const auto add = [&] { entries << QHBearEntry { path, QHBearImporter::bearTag(path, root).value_or(QString()) }; };
+        const auto add = [&] {
+            entries << QHBearEntry { path, QHBearImporter::bearTag(path, root).value_or(QString()) };
+        };
         if (S_ISLNK(info.st_mode)) {
             if (counts || QFileInfo(path).isDir())
                 add();
@@ -82,9 +84,8 @@ void QHBearImporter::performImport(const QList<BearEntry> &entries, bool collaps
         const QString url = entry.url;
         items << QHImportRun::Item { QFileInfo(url).fileName(), [url, tag, collapseParagraphs](QHImportWriter &writer) {
                                         if (QHImportEngine::isLink(url))
-                                            return QHImportEngine::ItemResult {
-                                                false, { { QFileInfo(url).fileName(), QHImportEngine::linkReason() } }
-                                            };
+                                            return QHImportEngine::ItemResult { false,
+                                                { { QFileInfo(url).fileName(), QHImportEngine::linkReason() } } };
                                         if (QFileInfo(url).suffix().toLower() == u"textbundle")
                                             return QHImportEngine::importTextBundle(url, writer, tag, tagPrefix);
                                         return QHImportEngine::importPlainTextFile(

@@ -70,8 +70,7 @@ bool sameContents(const QString &a, const QString &b)
 {
     const std::optional<struct stat> first = linkStatus(a);
     const std::optional<struct stat> second = linkStatus(b);
-    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode)
-        || first->st_size != second->st_size)
+    if (!first || !second || !S_ISREG(first->st_mode) || !S_ISREG(second->st_mode) || first->st_size != second->st_size)
         return false;
     try {
         return QHRegularFile::readAll(a) == QHRegularFile::readAll(b);
@@ -82,8 +81,8 @@ bool sameContents(const QString &a, const QString &b)
 
 void walk(const QString &folder, QStringList &result)
 {
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names
+        = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
         if (name.startsWith(u'.'))
             continue;
@@ -209,7 +208,8 @@ void QHImportEngine::resolveBacklinkTargets(QHModelContext &context)
     }
 }
 
-QString QHImportEngine::nextAvailableImportName(const QString &baseName, const QString &folder, const QSet<QString> &taken)
+QString QHImportEngine::nextAvailableImportName(
+    const QString &baseName, const QString &folder, const QSet<QString> &taken)
 {
     QString name = QHNoteFilename::sanitize(baseName);
     if (name.isEmpty())

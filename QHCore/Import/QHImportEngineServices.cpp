@@ -53,8 +53,8 @@ QHObsidianAttachmentPlan QHImportEngineServices::planObsidianAttachments(
     return {};
 }
 
-void QHImportEngineServices::importObsidian(const QList<QHObsidianEntry> &, const QStringList &, const QString &,
-    bool, QHImportContext &, Progress, Completion<QHImportBatchResult> completion)
+void QHImportEngineServices::importObsidian(const QList<QHObsidianEntry> &, const QStringList &, const QString &, bool,
+    QHImportContext &, Progress, Completion<QHImportBatchResult> completion)
 {
     if (completion)
         completion({});

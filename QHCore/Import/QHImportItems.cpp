@@ -120,7 +120,8 @@ ItemResult QHImportEngine::importTextBundle(const QString &bundle, QHImportWrite
         }
     }
     if (textPath.isEmpty())
-        return failure(name, QStringLiteral("No text file found (expected text.markdown, text.md, text.txt, or text.text)"));
+        return failure(
+            name, QStringLiteral("No text file found (expected text.markdown, text.md, text.txt, or text.text)"));
     const TextRead read = readText(textPath);
     switch (read.failure) {
     case TextRead::Failure::none:
@@ -150,7 +151,8 @@ ItemResult QHImportEngine::importTextBundle(const QString &bundle, QHImportWrite
         errors << QHImportError { QStringLiteral("assets"), linkReason() };
     } else if (assetsInfo && S_ISDIR(assetsInfo->st_mode)) {
         if (!writer.context().attachmentsDirectory) {
-            errors << QHImportError { name, QStringLiteral("Could not access .attachments directory — images skipped") };
+            errors << QHImportError { name,
+                QStringLiteral("Could not access .attachments directory — images skipped") };
             const bool written = writer.writeImportedNote(body, title, baseName, QDateTime::currentDateTimeUtc());
             return { written, errors };
         }
@@ -170,7 +172,8 @@ ItemResult QHImportEngine::importTextBundle(const QString &bundle, QHImportWrite
             if (!allowedAttachmentExtensions().contains(extension)) {
                 errors << QHImportError { name,
                     QStringLiteral("Skipped asset ") + entry + QStringLiteral(" — ") + extension
-                        + QStringLiteral(" files cannot be added to a collection. Open the original in Bike to view it.") };
+                        + QStringLiteral(
+                            " files cannot be added to a collection. Open the original in Bike to view it.") };
                 continue;
             }
             if (S_ISREG(info->st_mode) && info->st_size > maxAssetSize) {
@@ -181,8 +184,7 @@ ItemResult QHImportEngine::importTextBundle(const QString &bundle, QHImportWrite
                 continue;
             }
             try {
-                const QHImportWriter::AttachmentCopy copy
-                    = writer.stageAttachment(path, sanitizeFilename(entry), true);
+                const QHImportWriter::AttachmentCopy copy = writer.stageAttachment(path, sanitizeFilename(entry), true);
                 mapping << std::pair { QStringLiteral("assets/") + entry, copy.name };
             } catch (const QHError &error) {
                 errors << QHImportError { name,

@@ -26,8 +26,7 @@ public:
     {
         const qint64 elapsed = m_timer.nsecsElapsed();
         qint64 longest = longestTurnNs().load();
-        while (elapsed > longest && !longestTurnNs().compare_exchange_weak(longest, elapsed)) {
-        }
+        while (elapsed > longest && !longestTurnNs().compare_exchange_weak(longest, elapsed)) { }
     }
 
 private:

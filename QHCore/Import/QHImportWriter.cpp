@@ -181,8 +181,7 @@ bool QHImportWriter::writeImportedNote(const QString &body, const QString &noteT
     }
     const QHash<QString, QHLinkRows::ContextLine> lines = QHLinkRows::contextLines(extracted.backlinks, body);
     for (const QString &target : extracted.backlinks) {
-        const std::shared_ptr<QHBackLink> link
-            = QHBackLink::create(lines.value(target).text, 0, std::nullopt, target);
+        const std::shared_ptr<QHBackLink> link = QHBackLink::create(lines.value(target).text, 0, std::nullopt, target);
         link->setNote(note);
         context.insert(link);
         staged->rows << link;
@@ -279,8 +278,7 @@ QStringList QHImportWriter::commit()
         try {
             const QByteArray temporary = staged->file.syncedPath();
             for (;;) {
-                const int error
-                    = QHFileCreate::renameWithoutReplacing(temporary, QFile::encodeName(staged->path));
+                const int error = QHFileCreate::renameWithoutReplacing(temporary, QFile::encodeName(staged->path));
                 if (error == 0) {
                     staged->file.placed();
                     break;
@@ -299,8 +297,8 @@ QStringList QHImportWriter::commit()
                     throw QHSystemError::fromErrno(EEXIST);
                 }
                 // A note's name taken meanwhile moves on to the next free one.
-                const QString name = QHImportEngine::nextAvailableImportName(
-                    QHNoteFilename::stem(staged->path), folder, placedPaths);
+                const QString name
+                    = QHImportEngine::nextAvailableImportName(QHNoteFilename::stem(staged->path), folder, placedPaths);
                 staged->path = QDir(folder).filePath(name + QStringLiteral(".md"));
                 QHOwnFileContent::recordDigest(*staged->note->fileDigest(), staged->path);
                 m_newPaths << staged->path;

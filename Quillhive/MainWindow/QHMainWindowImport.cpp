@@ -69,7 +69,8 @@ void QHMainWindowImport::registerFor(QHRootSplitViewController *root)
             { QStringLiteral("importFiles:"), command(&QHImportFlows::importFiles, Kind::files) },
             { QStringLiteral("importFromBear:"), command(&QHImportFlows::importFromBear, Kind::bear) },
             { QStringLiteral("importFromObsidian:"), command(&QHImportFlows::importFromObsidian, Kind::obsidian) },
-            { QStringLiteral("importFromCapacities:"), command(&QHImportFlows::importFromCapacities, Kind::capacities) },
+            { QStringLiteral("importFromCapacities:"),
+                command(&QHImportFlows::importFromCapacities, Kind::capacities) },
         });
 }
 
