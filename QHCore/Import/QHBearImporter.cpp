@@ -82,15 +82,18 @@ void QHBearImporter::performImport(const QList<BearEntry> &entries, bool collaps
     for (const BearEntry &entry : entries) {
         const QString tag = entry.tag.isEmpty() ? defaultTag : entry.tag;
         const QString url = entry.url;
-        items << QHImportRun::Item { QFileInfo(url).fileName(), [url, tag, collapseParagraphs](QHImportWriter &writer) {
-                                        if (QHImportEngine::isLink(url))
-                                            return QHImportEngine::ItemResult { false,
-                                                { { QFileInfo(url).fileName(), QHImportEngine::linkReason() } } };
-                                        if (QFileInfo(url).suffix().toLower() == u"textbundle")
-                                            return QHImportEngine::importTextBundle(url, writer, tag, tagPrefix);
-                                        return QHImportEngine::importPlainTextFile(
-                                            url, writer, tag, collapseParagraphs, tagPrefix);
-                                    } };
+        const bool bundle = QFileInfo(url).suffix().toLower() == u"textbundle";
+        items << QHImportRun::Item { QFileInfo(url).fileName(),
+            [=]() -> QHImportEngine::Prepared {
+                if (bundle)
+                    return {};
+                return QHImportEngine::preparePlainTextFile(url, tag, collapseParagraphs, tagPrefix);
+            },
+            [=](const QHImportEngine::Prepared &prepared, QHImportWriter &writer) {
+                if (prepared.isEmpty())
+                    return QHImportEngine::importTextBundle(url, writer, tag, tagPrefix);
+                return QHImportEngine::writePrepared(prepared, QFileInfo(url).fileName(), writer);
+            } };
     }
     QHImportRun::start(importContext, std::move(items), {}, std::move(completion));
 }

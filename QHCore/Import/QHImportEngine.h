@@ -12,9 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QHImportWriter;
+struct QHImportNoteFacts;
 class QHModelContext;
 
 class QHImportEngine {
@@ -99,6 +101,22 @@ public:
         const std::optional<QString> &inlineTagPrefix);
     // One chosen item of Import Files: a TextBundle, a Bike outline or a text file.
     static ItemResult importSourceItem(const QString &url, QHImportWriter &writer);
+
+    // An item read and worked out ahead of its turn, on any thread: its note's title, wanted
+    // name and body facts, or why it cannot be imported. Empty for a TextBundle, which is read in
+    // its turn, where its assets are copied.
+    struct Prepared {
+        std::optional<ItemResult> failure;
+        QString title;
+        QString baseName;
+        std::shared_ptr<const QHImportNoteFacts> facts;
+        bool isEmpty() const { return !failure && !facts; }
+    };
+    static Prepared preparePlainTextFile(const QString &file, const std::optional<QString> &appendTag,
+        bool collapseParagraphs, const std::optional<QString> &inlineTagPrefix);
+    static Prepared prepareSourceItem(const QString &url);
+    // Writes a prepared item's note, or answers why it could not be.
+    static ItemResult writePrepared(const Prepared &prepared, const QString &name, QHImportWriter &writer);
 
     // Imports the items one after another into the context's collection, then answers on the
     // main thread. Call it on the main thread; the context must live until the completion runs.

@@ -216,7 +216,27 @@ ItemResult QHImportEngine::importTextBundle(const QString &bundle, QHImportWrite
     return { written, errors };
 }
 
-ItemResult QHImportEngine::importPlainTextFile(const QString &file, QHImportWriter &writer,
+namespace {
+
+QHImportEngine::Prepared refused(const QString &name, const QString &reason)
+{
+    QHImportEngine::Prepared prepared;
+    prepared.failure = failure(name, reason);
+    return prepared;
+}
+
+QHImportEngine::Prepared prepared(const QString &title, const QString &baseName, const QString &body)
+{
+    QHImportEngine::Prepared prepared;
+    prepared.title = title;
+    prepared.baseName = baseName;
+    prepared.facts = std::make_shared<const QHImportNoteFacts>(QHImportNoteFacts::of(body));
+    return prepared;
+}
+
+} // namespace
+
+QHImportEngine::Prepared QHImportEngine::preparePlainTextFile(const QString &file,
     const std::optional<QString> &appendTag, bool collapseParagraphs, const std::optional<QString> &inlineTagPrefix)
 {
     const QFileInfo info(file);
@@ -226,88 +246,102 @@ ItemResult QHImportEngine::importPlainTextFile(const QString &file, QHImportWrit
     case TextRead::Failure::none:
         break;
     case TextRead::Failure::link:
-        return failure(name, linkReason());
+        return refused(name, linkReason());
     case TextRead::Failure::tooLarge:
-        return failure(name, tooLargeUnread);
+        return refused(name, tooLargeUnread);
     case TextRead::Failure::unreadable:
-        return failure(name, QStringLiteral("Could not read file"));
+        return refused(name, QStringLiteral("Could not read file"));
     case TextRead::Failure::notText:
-        return failure(name, QStringLiteral("Could not decode file"));
+        return refused(name, QStringLiteral("Could not decode file"));
     }
     const QHFileFrontMatter::ForeignStrip strip = QHFileFrontMatter::stripForeignFrontMatter(read.text);
-    const QString title = strip.title.value_or(info.completeBaseName());
     QString body = strip.body;
     if (isBlank(body))
-        return failure(name, QStringLiteral("File is empty"));
+        return refused(name, QStringLiteral("File is empty"));
     if (overBodyLimit(body))
-        return failure(name, QStringLiteral("File too large"));
+        return refused(name, QStringLiteral("File too large"));
     if (collapseParagraphs)
         body = collapseMarkdownParagraphs(body);
     if (inlineTagPrefix)
         body = prefixInlineTags(body, *inlineTagPrefix);
     if (appendTag)
         body = appendTagToBody(body, *appendTag);
-    if (!writer.writeImportedNote(body, title, info.completeBaseName(), QDateTime::currentDateTimeUtc()))
-        return failure(name, QStringLiteral("Write failed"));
-    return { true, {} };
+    return prepared(strip.title.value_or(info.completeBaseName()), info.completeBaseName(), body);
 }
 
-ItemResult QHImportEngine::importSourceItem(const QString &url, QHImportWriter &writer)
+ItemResult QHImportEngine::importPlainTextFile(const QString &file, QHImportWriter &writer,
+    const std::optional<QString> &appendTag, bool collapseParagraphs, const std::optional<QString> &inlineTagPrefix)
+{
+    return writePrepared(
+        preparePlainTextFile(file, appendTag, collapseParagraphs, inlineTagPrefix), QFileInfo(file).fileName(), writer);
+}
+
+QHImportEngine::Prepared QHImportEngine::prepareSourceItem(const QString &url)
 {
     const QFileInfo info(url);
     const QString name = info.fileName();
     const QString extension = info.suffix().toLower();
     if (isLink(url))
-        return failure(name, linkReason());
+        return refused(name, linkReason());
     if (extension == u"textbundle")
-        return importTextBundle(url, writer, std::nullopt, std::nullopt);
+        return {};
 
     const QString baseName = info.completeBaseName();
-    QString title;
-    QString body;
     if (extension == u"bike") {
         QByteArray data;
         try {
-            struct stat status { };
             if (const std::optional<struct stat> before = linkStatus(url);
                 before && S_ISREG(before->st_mode) && before->st_size > maxOutlineBytes)
-                return failure(name, QStringLiteral("File too large (max 5 MB)"));
-            data = QHRegularFile::readAll(url, status);
+                return refused(name, QStringLiteral("File too large (max 5 MB)"));
+            data = QHRegularFile::readAll(url);
         } catch (const QHError &error) {
-            return failure(name, error.errorDescription());
+            return refused(name, error.errorDescription());
         }
         if (data.size() > maxOutlineBytes)
-            return failure(name, QStringLiteral("File too large (max 5 MB)"));
+            return refused(name, QStringLiteral("File too large (max 5 MB)"));
         try {
-            QHBikeImporter::PlainImport outline = QHBikeImporter::markdownFromBike(data);
-            title = outline.title.value_or(baseName);
-            body = std::move(outline.body);
+            const QHBikeImporter::PlainImport outline = QHBikeImporter::markdownFromBike(data);
+            return prepared(outline.title.value_or(baseName), baseName, outline.body);
         } catch (const QHError &error) {
-            return failure(name, error.errorDescription());
+            return refused(name, error.errorDescription());
         }
-    } else {
-        const TextRead read = readText(url);
-        switch (read.failure) {
-        case TextRead::Failure::none:
-            break;
-        case TextRead::Failure::link:
-            return failure(name, linkReason());
-        case TextRead::Failure::tooLarge:
-            return failure(name, tooLargeUnread);
-        case TextRead::Failure::unreadable:
-        case TextRead::Failure::notText:
-            return failure(name, QStringLiteral("Could not read or decode file"));
-        }
-        const QHFileFrontMatter::ForeignStrip strip = QHFileFrontMatter::stripForeignFrontMatter(read.text);
-        title = strip.title.value_or(baseName);
-        body = strip.body;
-        if (isBlank(body))
-            return failure(name, QStringLiteral("File is empty"));
-        qsizetype characters = 0;
-        if (overBodyLimit(body, &characters))
-            return failure(name, tooLargeWithCount(characters, QStringLiteral("File too large (")));
     }
-    if (!writer.writeImportedNote(body, title, baseName, QDateTime::currentDateTimeUtc()))
+    const TextRead read = readText(url);
+    switch (read.failure) {
+    case TextRead::Failure::none:
+        break;
+    case TextRead::Failure::link:
+        return refused(name, linkReason());
+    case TextRead::Failure::tooLarge:
+        return refused(name, tooLargeUnread);
+    case TextRead::Failure::unreadable:
+    case TextRead::Failure::notText:
+        return refused(name, QStringLiteral("Could not read or decode file"));
+    }
+    const QHFileFrontMatter::ForeignStrip strip = QHFileFrontMatter::stripForeignFrontMatter(read.text);
+    if (isBlank(strip.body))
+        return refused(name, QStringLiteral("File is empty"));
+    qsizetype characters = 0;
+    if (overBodyLimit(strip.body, &characters))
+        return refused(name, tooLargeWithCount(characters, QStringLiteral("File too large (")));
+    return prepared(strip.title.value_or(baseName), baseName, strip.body);
+}
+
+ItemResult QHImportEngine::importSourceItem(const QString &url, QHImportWriter &writer)
+{
+    const Prepared item = prepareSourceItem(url);
+    if (item.isEmpty())
+        return importTextBundle(url, writer, std::nullopt, std::nullopt);
+    return writePrepared(item, QFileInfo(url).fileName(), writer);
+}
+
+ItemResult QHImportEngine::writePrepared(const Prepared &prepared, const QString &name, QHImportWriter &writer)
+{
+    if (prepared.failure)
+        return *prepared.failure;
+    if (!prepared.facts
+        || !writer.writeImportedNote(
+            *prepared.facts, prepared.title, prepared.baseName, QDateTime::currentDateTimeUtc()))
         return failure(name, QStringLiteral("Write failed"));
     return { true, {} };
 }
@@ -317,7 +351,11 @@ void QHImportEngine::performImport(const QStringList &sourceURLs, QHImportContex
 {
     QList<QHImportRun::Item> items;
     for (const QString &url : sourceURLs)
-        items << QHImportRun::Item { QFileInfo(url).fileName(),
-            [url](QHImportWriter &writer) { return importSourceItem(url, writer); } };
+        items << QHImportRun::Item { QFileInfo(url).fileName(), [url] { return prepareSourceItem(url); },
+            [url](const Prepared &prepared, QHImportWriter &writer) {
+                if (prepared.isEmpty())
+                    return importTextBundle(url, writer, std::nullopt, std::nullopt);
+                return writePrepared(prepared, QFileInfo(url).fileName(), writer);
+            } };
     QHImportRun::start(importContext, std::move(items), {}, std::move(completion));
 }

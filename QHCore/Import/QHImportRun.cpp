@@ -7,6 +7,11 @@
 #include "QHPlatform/QHOffMain.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QHash>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -42,11 +47,42 @@ void recordEchoes(const QStringList &paths)
 struct Step {
     QHImportEngine::ItemResult result;
     QStringList staged;
+    // Notes of batches finished in this step that could not be placed.
+    QStringList failed;
 };
 
 } // namespace
 
 struct QHImportRun::State {
+    ~State()
+    {
+        // The reads ahead of a run that ended early end before what they read goes.
+        pool.waitForDone();
+    }
+
+    // Starts the reads of the items up to `ahead` beyond the next.
+    void prepareAhead()
+    {
+        const qsizetype end = std::min(items.size(), next + ahead);
+        for (qsizetype index = std::max(next, preparedUpTo); index < end; ++index) {
+            const Item &item = items.at(index);
+            if (item.prepare)
+                prepared.insert(index, QtConcurrent::run(&pool, item.prepare));
+        }
+        preparedUpTo = std::max(preparedUpTo, end);
+    }
+    QHImportEngine::Prepared takePrepared(qsizetype index)
+    {
+        QFuture<QHImportEngine::Prepared> future = prepared.take(index);
+        if (!future.isValid())
+            return items.at(index).prepare ? items.at(index).prepare() : QHImportEngine::Prepared {};
+        return future.takeResult();
+    }
+
+    QThreadPool pool;
+    qsizetype ahead = 1;
+    qsizetype preparedUpTo = 0;
+    QHash<qsizetype, QFuture<QHImportEngine::Prepared>> prepared;
     QHImportContext *context = nullptr;
     std::unique_ptr<QHImportWriter> writer;
     QList<Item> items;
@@ -54,6 +90,12 @@ struct QHImportRun::State {
     QHImportBatchResult result;
     QHImportServices::Progress progress;
     QHImportServices::Completion<QHImportBatchResult> completion;
+    // The batch whose files are on their way to the disk, and batches placed and not yet given
+    // their rows.
+    std::shared_ptr<QHImportWriter::Batch> inFlight;
+    QList<std::shared_ptr<QHImportWriter::Batch>> placed;
+    // A full batch, or the end, waits for the batch in flight.
+    bool waiting = false;
 };
 
 QHImportRun::QHImportRun(std::shared_ptr<State> state)
@@ -71,6 +113,10 @@ void QHImportRun::start(QHImportContext &context, QList<Item> items, QHImportSer
     state->items = std::move(items);
     state->progress = std::move(progress);
     state->completion = std::move(completion);
+    // Reading and working out a note costs more than writing it: enough readers that the writer
+    // waits for none, leaving a processor to it.
+    state->pool.setMaxThreadCount(std::max(1, std::min(QThread::idealThreadCount() - 1, 6)));
+    state->ahead = 2 * state->pool.maxThreadCount();
     QHImportActivity::begin();
     auto *run = new QHImportRun(std::move(state));
     run->next();
@@ -86,66 +132,109 @@ void QHImportRun::resetLongestTurn()
     longestTurnNs().store(0);
 }
 
+void QHImportRun::accountFailed(const QStringList &failed)
+{
+    for (const QString &name : failed) {
+        --m_state->result.importedCount;
+        m_state->result.errors << QHImportError { name, QStringLiteral("Write failed") };
+    }
+}
+
 void QHImportRun::next()
 {
     const std::shared_ptr<State> state = m_state;
     if (state->next >= state->items.size())
-        return commitThen(true);
-    const Item item = state->items.at(state->next++);
+        return last();
+    const qsizetype index = state->next++;
+    state->prepareAhead();
+    // Batches placed meanwhile are given their rows in this turn of the writer.
+    QList<std::shared_ptr<QHImportWriter::Batch>> placed = std::exchange(state->placed, {});
     qhOffMain(
         this,
-        [state, item] {
-            state->writer->setSource(item.name);
+        [state, index, placed] {
             Step step;
-            step.result = item.run(*state->writer);
+            for (const std::shared_ptr<QHImportWriter::Batch> &batch : placed)
+                step.failed << state->writer->finish(*batch);
+            const Item &item = state->items.at(index);
+            const QHImportEngine::Prepared prepared = state->takePrepared(index);
+            state->writer->setSource(item.name);
+            step.result = item.run(prepared, *state->writer);
             step.staged = state->writer->takeStagedPaths();
             return step;
         },
         [this, state](const Step &step) {
             Turn turn;
-            // Recorded before the commit renames the files into place.
+            // Recorded before the files are renamed into place.
             recordEchoes(step.staged);
+            accountFailed(step.failed);
             if (step.result.success)
                 ++state->result.importedCount;
             state->result.errors << step.result.errors;
             if (state->progress)
                 state->progress(int(state->next), int(state->items.size()));
             if (state->writer->stagedNotes() >= QHImportWriter::batchSize)
-                commitThen(false);
+                placeBatch();
             else
                 next();
         });
 }
 
-void QHImportRun::commitThen(bool last)
+void QHImportRun::placeBatch()
 {
     const std::shared_ptr<State> state = m_state;
+    // One batch on its way to the disk at a time.
+    if (state->inFlight) {
+        state->waiting = true;
+        return;
+    }
+    const std::shared_ptr<QHImportWriter::Batch> batch = state->writer->seal();
+    state->inFlight = batch;
+    qhOffMain(
+        this, [batch] { QHImportWriter::place(*batch); },
+        [this, state, batch] {
+            Turn turn;
+            recordEchoes(QHImportWriter::movedPaths(*batch));
+            state->inFlight.reset();
+            state->placed << batch;
+            if (std::exchange(state->waiting, false)) {
+                if (state->next >= state->items.size())
+                    last();
+                else
+                    placeBatch();
+            }
+        });
+    next();
+}
+
+void QHImportRun::last()
+{
+    const std::shared_ptr<State> state = m_state;
+    if (state->inFlight) {
+        state->waiting = true;
+        return;
+    }
+    QList<std::shared_ptr<QHImportWriter::Batch>> placed = std::exchange(state->placed, {});
     qhOffMain(
         this,
-        [state, last] {
-            const QStringList failed = state->writer->commit();
-            if (last) {
-                QHModelContext &context = *state->context->context;
-                QHImportEngine::resolveBacklinkTargets(context);
-                try {
-                    context.save();
-                } catch (const QHError &) {
-                    // The rows of the notes stay as saved with each batch; only links stay unresolved.
-                }
+        [state, placed] {
+            QStringList failed;
+            for (const std::shared_ptr<QHImportWriter::Batch> &batch : placed)
+                failed << state->writer->finish(*batch);
+            failed << state->writer->commit();
+            QHModelContext &context = *state->context->context;
+            QHImportEngine::resolveBacklinkTargets(context);
+            try {
+                context.save();
+            } catch (const QHError &) {
+                // The notes' rows were saved with their batches; only their links stay unresolved.
             }
             return std::pair { failed, state->writer->takeStagedPaths() };
         },
-        [this, state, last](const std::pair<QStringList, QStringList> &outcome) {
+        [this, state](const std::pair<QStringList, QStringList> &outcome) {
             Turn turn;
             recordEchoes(outcome.second);
-            for (const QString &name : outcome.first) {
-                --state->result.importedCount;
-                state->result.errors << QHImportError { name, QStringLiteral("Write failed") };
-            }
-            if (last)
-                finish();
-            else
-                next();
+            accountFailed(outcome.first);
+            finish();
         });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The run of one import on the main thread: each item is imported off the main thread, one after
-// another, the run yielding between them so that the window repaints; the files of every 50
-// notes are committed together with the index; at the end the link rows are connected and the
-// index saved. The run holds a mark of QHImportActivity from its start to its end and records
-// each file it is about to place as an import echo.
+// another, the run yielding between them so that the window repaints, while the next few items
+// are read and worked out ahead on other threads; the files of every 50 notes are synced and
+// renamed into place together while the next notes are staged, and their rows saved with the
+// index once they are in place; at the end the link rows are connected and the index saved.
+// The run holds a mark of QHImportActivity from its start to its end and records each file it is
+// about to place as an import echo.
 
 #include "QHCore/Import/QHImportEngine.h"
 
@@ -20,7 +22,10 @@ public:
     struct Item {
         // The item's file name, for what goes wrong after it was staged.
         QString name;
-        std::function<QHImportEngine::ItemResult(QHImportWriter &writer)> run;
+        // What needs no writer: read and worked out ahead, several items at once, on other threads.
+        std::function<QHImportEngine::Prepared()> prepare;
+        // The item's turn, one after another.
+        std::function<QHImportEngine::ItemResult(const QHImportEngine::Prepared &prepared, QHImportWriter &writer)> run;
     };
     // Call on the main thread; the context must live until the completion has run.
     static void start(QHImportContext &context, QList<Item> items, QHImportServices::Progress progress,
@@ -34,7 +39,9 @@ private:
     struct State;
     explicit QHImportRun(std::shared_ptr<State> state);
     void next();
-    void commitThen(bool last);
+    void placeBatch();
+    void last();
+    void accountFailed(const QStringList &failed);
     void finish();
 
     std::shared_ptr<State> m_state;

@@ -18,6 +18,7 @@
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHRandomUuid.h"
 #include "QHPlatform/QHRegularFile.h"
+#include "QHPlatform/QHUnicode.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -70,11 +71,31 @@ void QHImportWriter::setSource(const QString &name)
     m_source = name;
 }
 
+QHImportNoteFacts QHImportNoteFacts::of(const QString &body)
+{
+    QHImportNoteFacts facts;
+    facts.body = body;
+    facts.extracted = QHTagExtractor::extract(body);
+    facts.linkLines = QHLinkRows::contextLines(facts.extracted.backlinks, body);
+    facts.searchFolded = QHUnicode::searchFolded(body);
+    facts.textStart = QHNote::leadingCharacters(body, QHNote::textStartLength);
+    facts.wordCount = QHNote::wordCount(body);
+    facts.utf8Size = body.toUtf8().size();
+    return facts;
+}
+
 bool QHImportWriter::writeImportedNote(const QString &body, const QString &noteTitle, const QString &baseName,
     const QDateTime &createdDate, const std::optional<DailyNote> &dailyNote)
 {
+    return writeImportedNote(QHImportNoteFacts::of(body), noteTitle, baseName, createdDate, dailyNote);
+}
+
+bool QHImportWriter::writeImportedNote(const QHImportNoteFacts &facts, const QString &noteTitle,
+    const QString &baseName, const QDateTime &createdDate, const std::optional<DailyNote> &dailyNote)
+{
+    const QString &body = facts.body;
+    const QHTagExtractor::ExtractionResult &extracted = facts.extracted;
     const QUuid id = QHRandomUuid::make();
-    const QHTagExtractor::ExtractionResult extracted = QHTagExtractor::extract(body);
     QList<QHFileFrontMatter::TaskEntry> entries;
     QHash<qint64, QUuid> idByParagraph;
     for (const QHTagExtractor::TaskInfo &task : extracted.tasks) {
@@ -130,6 +151,7 @@ bool QHImportWriter::writeImportedNote(const QString &body, const QString &noteT
     std::shared_ptr<Staged> staged = std::make_shared<Staged>();
     staged->path = path;
     staged->sourceName = m_source;
+    staged->fileDigest = QHFileFrontMatter::computeRawDigest(bytes);
     QDateTime modified = QDateTime::currentDateTimeUtc();
     try {
         const QString folder = QFileInfo(path).absolutePath();
@@ -155,10 +177,11 @@ bool QHImportWriter::writeImportedNote(const QString &body, const QString &noteT
     note->setFileURL(path);
     note->setDailyDate(frontMatter.dailyDate);
     note->setModifiedDate(modified);
-    note->setFileDigest(QHFileFrontMatter::computeRawDigest(bytes));
+    note->setFileDigest(staged->fileDigest);
     note->setCreationDate(createdDate);
-    note->setText(body);
-    note->updateBodyDerivedCounters(body);
+    note->setText(body, facts.searchFolded, facts.textStart);
+    note->setLineCount(facts.wordCount);
+    note->setSize(facts.utf8Size);
     note->setHasActiveTasks(extracted.hasActiveTasks);
     note->setActiveTaskCount(extracted.activeTaskCount);
     note->setDoneTaskCount(extracted.doneTaskCount);
@@ -179,7 +202,7 @@ bool QHImportWriter::writeImportedNote(const QString &body, const QString &noteT
         context.insert(link);
         staged->rows << link;
     }
-    const QHash<QString, QHLinkRows::ContextLine> lines = QHLinkRows::contextLines(extracted.backlinks, body);
+    const QHash<QString, QHLinkRows::ContextLine> &lines = facts.linkLines;
     for (const QString &target : extracted.backlinks) {
         const std::shared_ptr<QHBackLink> link = QHBackLink::create(lines.value(target).text, 0, std::nullopt, target);
         link->setNote(note);
@@ -258,23 +281,30 @@ QStringList QHImportWriter::takeStagedPaths()
     return std::exchange(m_newPaths, {});
 }
 
-QStringList QHImportWriter::commit()
+struct QHImportWriter::Batch {
+    QList<std::shared_ptr<Staged>> staged;
+    // Names no collision may move a note to: those staged when the batch was sealed.
+    QSet<QString> reserved;
+    QStringList moved;
+};
+
+std::shared_ptr<QHImportWriter::Batch> QHImportWriter::seal()
+{
+    auto batch = std::make_shared<Batch>();
+    batch->staged = std::exchange(m_staged, {});
+    batch->reserved = QSet<QString>(m_stagedByPath.keyBegin(), m_stagedByPath.keyEnd());
+    return batch;
+}
+
+void QHImportWriter::place(Batch &batch)
 {
     QList<QHFileTemporary::File *> files;
-    for (const std::shared_ptr<Staged> &staged : std::as_const(m_staged))
+    for (const std::shared_ptr<Staged> &staged : std::as_const(batch.staged))
         files << &staged->file;
     QHFileTemporary::syncFileSystem(files);
 
-    QStringList failed;
     QSet<QString> folders;
-    QSet<QString> placedPaths(m_stagedByPath.keyBegin(), m_stagedByPath.keyEnd());
-    QHModelContext &context = *m_context.context;
-    const auto dropRows = [&context](const Staged &staged) {
-        for (const std::shared_ptr<QHModelRow> &row : staged.rows)
-            context.remove(row);
-        context.remove(staged.note);
-    };
-    for (const std::shared_ptr<Staged> &staged : std::as_const(m_staged)) {
+    for (const std::shared_ptr<Staged> &staged : std::as_const(batch.staged)) {
         try {
             const QByteArray temporary = staged->file.syncedPath();
             for (;;) {
@@ -288,42 +318,61 @@ QStringList QHImportWriter::commit()
                 const QString folder = QFileInfo(staged->path).absolutePath();
                 if (!staged->note) {
                     // An attachment whose name was taken meanwhile: the same bytes serve as well.
-                    if (QHRegularFile::readAll(QFile::decodeName(temporary)).size() == staged->size
-                        && QCryptographicHash::hash(QHRegularFile::readAll(staged->path), QCryptographicHash::Sha256)
-                            == staged->digest) {
+                    if (QCryptographicHash::hash(QHRegularFile::readAll(staged->path), QCryptographicHash::Sha256)
+                        == staged->digest) {
                         staged->file.remove();
                         break;
                     }
                     throw QHSystemError::fromErrno(EEXIST);
                 }
                 // A note's name taken meanwhile moves on to the next free one.
-                const QString name
-                    = QHImportEngine::nextAvailableImportName(QHNoteFilename::stem(staged->path), folder, placedPaths);
+                const QString name = QHImportEngine::nextAvailableImportName(
+                    QHNoteFilename::stem(staged->path), folder, batch.reserved);
                 staged->path = QDir(folder).filePath(name + QStringLiteral(".md"));
-                QHOwnFileContent::recordDigest(*staged->note->fileDigest(), staged->path);
-                m_newPaths << staged->path;
+                QHOwnFileContent::recordDigest(staged->fileDigest, staged->path);
+                batch.moved << staged->path;
             }
-            placedPaths.insert(staged->path);
+            staged->placed = true;
             folders.insert(QFileInfo(staged->path).absolutePath());
-            if (staged->note) {
-                staged->note->setFileURL(staged->path);
-                if (const std::optional<QDateTime> modified = qhContentModificationDate(staged->path))
-                    staged->note->setModifiedDate(*modified);
-            }
         } catch (const QHError &error) {
             qCWarning(qhImportWriterLog) << "Could not place" << staged->path << error.errorDescription();
             staged->file.remove();
-            if (staged->note) {
-                dropRows(*staged);
-                failed << staged->sourceName;
-            }
         }
     }
     // The new names reach the disk before the index names them.
     for (const QString &folder : std::as_const(folders))
         syncFolder(folder);
-    m_staged.clear();
-    m_stagedByPath.clear();
+}
+
+QStringList QHImportWriter::movedPaths(const Batch &batch)
+{
+    return batch.moved;
+}
+
+QStringList QHImportWriter::finish(Batch &batch)
+{
+    QStringList failed;
+    QHModelContext &context = *m_context.context;
+    for (const std::shared_ptr<Staged> &staged : std::as_const(batch.staged)) {
+        for (auto it = m_stagedByPath.begin(); it != m_stagedByPath.end();) {
+            if (it.value() == staged)
+                it = m_stagedByPath.erase(it);
+            else
+                ++it;
+        }
+        if (!staged->note)
+            continue;
+        if (staged->placed) {
+            staged->note->setFileURL(staged->path);
+            if (const std::optional<QDateTime> modified = qhContentModificationDate(staged->path))
+                staged->note->setModifiedDate(*modified);
+            continue;
+        }
+        for (const std::shared_ptr<QHModelRow> &row : staged->rows)
+            context.remove(row);
+        context.remove(staged->note);
+        failed << staged->sourceName;
+    }
     try {
         context.save();
         context.letGoOfSavedRows({ &QHTag::schemaMetadata() });
@@ -331,4 +380,12 @@ QStringList QHImportWriter::commit()
         qCWarning(qhImportWriterLog) << "Could not save the index:" << error.errorDescription();
     }
     return failed;
+}
+
+QStringList QHImportWriter::commit()
+{
+    const std::shared_ptr<Batch> batch = seal();
+    place(*batch);
+    m_newPaths << batch->moved;
+    return finish(*batch);
 }

@@ -6,7 +6,9 @@
 // index, so a crash leaves hidden temporaries the sweep removes and never a row without its file.
 // Used by one thread at a time: the run's steps, off the main thread, one after another.
 
+#include "QHCore/Links/QHLinkRows.h"
 #include "QHCore/NoteFiles/QHImportServices.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHPlatform/QHFileTemporary.h"
 
 #include <QByteArray>
@@ -22,6 +24,19 @@
 
 class QHModelRow;
 class QHNote;
+
+// What a note's index rows take from its body, worked out on any thread ahead of the write.
+struct QHImportNoteFacts {
+    QString body;
+    QHTagExtractor::ExtractionResult extracted;
+    QHash<QString, QHLinkRows::ContextLine> linkLines;
+    QString searchFolded;
+    QString textStart;
+    qint64 wordCount = 0;
+    qint64 utf8Size = 0;
+
+    static QHImportNoteFacts of(const QString &body);
+};
 
 class QHImportWriter {
 public:
@@ -42,6 +57,9 @@ public:
     // Stages one note with its front matter and rows. False, staging nothing, when its front
     // matter cannot be written, its daily note exists already or its file cannot be made.
     bool writeImportedNote(const QString &body, const QString &noteTitle, const QString &baseName,
+        const QDateTime &createdDate, const std::optional<DailyNote> &dailyNote = std::nullopt);
+    // The same with the body's facts worked out already.
+    bool writeImportedNote(const QHImportNoteFacts &facts, const QString &noteTitle, const QString &baseName,
         const QDateTime &createdDate, const std::optional<DailyNote> &dailyNote = std::nullopt);
     // The item (its file name) the files staged from now on come from, for commit()'s answer.
     void setSource(const QString &name);
@@ -65,6 +83,17 @@ public:
     // source names of notes that could not be placed (their rows are taken out again).
     QStringList commit();
 
+    // The same in three steps, so that a batch's files reach the disk while the next batch is
+    // staged: seal() takes the staged files as a batch; place() syncs and renames them and may run
+    // on another thread while notes are staged; finish() gives the rows their files, saves the
+    // context and answers as commit() does.
+    struct Batch;
+    std::shared_ptr<Batch> seal();
+    static void place(Batch &batch);
+    QStringList finish(Batch &batch);
+    // The paths a placed batch took other than those staged (a name taken meanwhile).
+    static QStringList movedPaths(const Batch &batch);
+
 private:
     struct Staged {
         QHFileTemporary::File file;
@@ -76,6 +105,9 @@ private:
         // For an attachment: its size and digest, so a later copy of the same bytes reuses it.
         qint64 size = 0;
         QByteArray digest;
+        // A note's: the digest of its file's bytes.
+        QString fileDigest;
+        bool placed = false;
     };
     bool isTaken(const QString &path) const;
 

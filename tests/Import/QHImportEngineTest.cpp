@@ -66,8 +66,7 @@ TEST(ImportEngine, TextAndTagOperations)
     for (const Case &c : QList<Case> { { QStringLiteral("Plan #work and #2024-plan"),
                                            QStringLiteral("Plan #imported/bear/work and #imported/bear/2024-plan") },
              { QStringLiteral("#123 a#b"), QStringLiteral("#123 a#b") },
-             { QStringLiteral("#a_b (#x) **#y**"),
-                 QStringLiteral("#imported/bear/a-b (#x) **#imported/bear/y**") },
+             { QStringLiteral("#a_b (#x) **#y**"), QStringLiteral("#imported/bear/a-b (#x) **#imported/bear/y**") },
              { QStringLiteral("```\n#in-code\n``` #fence\n#after"),
                  QStringLiteral("```\n#in-code\n``` #fence\n#imported/bear/after") },
              { QStringLiteral("  ```swift\n#x\n  ```\n#y"),
@@ -208,8 +207,7 @@ TEST(ImportEngine, ImportingAgainTakesTheNextFreeNames)
     EXPECT_EQ(target.collection.bytes(QStringLiteral("Meeting.md")), QByteArray("Mine\n"));
     EXPECT_EQ(target.noteNames(),
         QStringList({ QStringLiteral("Meeting 2.md"), QStringLiteral("Meeting 3.md"), QStringLiteral("Meeting.md"),
-            QStringLiteral("Untitled 2.md"),
-            QStringLiteral("Untitled.md") }));
+            QStringLiteral("Untitled 2.md"), QStringLiteral("Untitled.md") }));
     const QHFileFrontMatter::Document untitled
         = QHFileFrontMatter::parseDocument(QString::fromUtf8(target.collection.bytes(QStringLiteral("Untitled.md"))));
     EXPECT_FALSE(untitled.frontMatter.nameLocked);
@@ -283,7 +281,8 @@ TEST(ImportEngine, TextBundleVariants)
         return path;
     };
     // Only text.text; a picture the collection has already; a picture of the same name and other bytes.
-    const QString plain = bundle(QStringLiteral("Plain"), QStringLiteral("text.text"), "From text.text ![](assets/photo.png)\n");
+    const QString plain
+        = bundle(QStringLiteral("Plain"), QStringLiteral("text.text"), "From text.text ![](assets/photo.png)\n");
     writeFile(plain + QStringLiteral("/assets/photo.png"), readFile(png));
     writeFile(target.attachments() + QStringLiteral("/photo.png"), readFile(png));
     const QString other = bundle(QStringLiteral("Other"), QStringLiteral("text.md"), "Other ![](assets/photo.png)\n");
@@ -303,7 +302,8 @@ TEST(ImportEngine, TextBundleVariants)
             QStringLiteral("Skipped asset big.png (too large: 25 MB, max 20 MB)") } }));
     writer.commit();
     const QString plainNote = target.maskedNote(QStringLiteral("Plain.md"));
-    EXPECT_TRUE(plainNote.endsWith(QStringLiteral("From text.text ![](photo.png)\n\n#given\n"))) << plainNote.toStdString();
+    EXPECT_TRUE(plainNote.endsWith(QStringLiteral("From text.text ![](photo.png)\n\n#given\n")))
+        << plainNote.toStdString();
     // A bundle with tags of its own does not get the caller's, even when none of them is left.
     const QString otherNote = target.maskedNote(QStringLiteral("Other.md"));
     static const QRegularExpression renamed(QStringLiteral("Other !\\[\\]\\(([0-9a-f]{8}_photo\\.png)\\)\n$"));
@@ -316,14 +316,15 @@ TEST(ImportEngine, TextBundleVariants)
     QHImportTarget bare;
     QHImportContext bareContext = bare.makeContext(false);
     QHImportWriter bareWriter(bareContext);
-    const Engine::ItemResult plainResult = Engine::importTextBundle(plain, bareWriter, tagged(QStringLiteral("given")),
-        tagged(QStringLiteral("imported/bear/")));
+    const Engine::ItemResult plainResult = Engine::importTextBundle(
+        plain, bareWriter, tagged(QStringLiteral("given")), tagged(QStringLiteral("imported/bear/")));
     bareWriter.commit();
     EXPECT_TRUE(plainResult.success);
     EXPECT_EQ(plainResult.errors,
         QList<QHImportError>({ { QStringLiteral("Plain.textbundle"),
             QStringLiteral("Could not access .attachments directory — images skipped") } }));
-    EXPECT_TRUE(bare.maskedNote(QStringLiteral("Plain.md")).endsWith(QStringLiteral("---\nFrom text.text ![](assets/photo.png)\n")));
+    EXPECT_TRUE(bare.maskedNote(QStringLiteral("Plain.md"))
+                    .endsWith(QStringLiteral("---\nFrom text.text ![](assets/photo.png)\n")));
 }
 
 TEST(ImportEngine, CopyingAttachmentsNeverReplaces)
@@ -340,7 +341,9 @@ TEST(ImportEngine, CopyingAttachmentsNeverReplaces)
     const QString same = dir.filePath(QStringLiteral("Same/photo.png"));
     const QHash<QString, QString> copied = Engine::copyAttachments(
         { trip, same, dir.filePath(QStringLiteral("Trip/run.exe")), dir.filePath(QStringLiteral("Trip/big.png")) }, to);
-    EXPECT_EQ(copied, (QHash<QString, QString> { { trip, QStringLiteral("Trip_photo_2.png") }, { same, QStringLiteral("photo.png") } }));
+    EXPECT_EQ(copied,
+        (QHash<QString, QString> {
+            { trip, QStringLiteral("Trip_photo_2.png") }, { same, QStringLiteral("photo.png") } }));
     EXPECT_EQ(readFile(to + QStringLiteral("/Trip_photo.png")), QByteArray("another"));
     EXPECT_EQ(readFile(to + QStringLiteral("/Trip_photo_2.png")), QByteArray("trip photo"));
 }
@@ -353,7 +356,8 @@ TEST(ImportEngine, ANameTheSyncEngineGivesNeverReplacesANote)
     writeFile(dir.filePath(QStringLiteral("Fresh.md")), "Fresh\n");
     QHImportContext context = target.makeContext();
     // A provider that names a note the collection has.
-    context.documentURLProvider = [&target](const QString &) { return target.collection.path(QStringLiteral("Taken.md")); };
+    context.documentURLProvider
+        = [&target](const QString &) { return target.collection.path(QStringLiteral("Taken.md")); };
     const QHImportBatchResult result = target.wait(
         [&](auto done) { QHImportEngine::performImport({ dir.filePath(QStringLiteral("Fresh.md")) }, context, done); });
     EXPECT_EQ(result.importedCount, 1);
