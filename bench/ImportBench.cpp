@@ -28,10 +28,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -137,13 +137,13 @@ void BM_ImportFiles(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         std::optional<QHImportBatchResult> result;
-        QHImportEngine::performImport(
-            files, context, [&result](const QHImportBatchResult &answer) { result = answer; });
-        while (!result) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!result)
-                QThread::usleep(100);
-        }
+        QEventLoop loop;
+        QHImportEngine::performImport(files, context, [&result, &loop](const QHImportBatchResult &answer) {
+            result = answer;
+            loop.quit();
+        });
+        if (!result)
+            loop.exec();
         import += double(timer.nsecsElapsed()) / 1e9;
 
         state.PauseTiming();

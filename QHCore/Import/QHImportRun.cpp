@@ -118,6 +118,11 @@ void QHImportRun::start(QHImportContext &context, QList<Item> items, QHImportSer
     state->pool.setMaxThreadCount(std::max(1, std::min(QThread::idealThreadCount() - 1, 6)));
     state->ahead = 2 * state->pool.maxThreadCount();
     QHImportActivity::begin();
+    try {
+        // Many saves in a row: the log is folded into the store once, at the end.
+        context.context->beginBulkWrites();
+    } catch (const QHError &) {
+    }
     auto *run = new QHImportRun(std::move(state));
     run->next();
 }
@@ -227,6 +232,11 @@ void QHImportRun::last()
                 context.save();
             } catch (const QHError &) {
                 // The notes' rows were saved with their batches; only their links stay unresolved.
+            }
+            try {
+                context.endBulkWrites();
+            } catch (const QHError &) {
+                // The next writer folds the log in.
             }
             return std::pair { failed, state->writer->takeStagedPaths() };
         },
