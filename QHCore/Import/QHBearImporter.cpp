@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QSet<QString> &bearExtensions()
@@ -18,41 +16,15 @@ const QSet<QString> &bearExtensions()
     return extensions;
 }
 
-void walk(const QString &root, const QString &folder, QList<QHBearEntry> &entries)
-{
-    const QStringList names
-        = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names) {
-        if (name.startsWith(u'.'))
-            continue;
-        const QString path = QDir(folder).filePath(name);
-        struct stat info { };
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-            continue;
-        const QString extension = QFileInfo(name).suffix().toLower();
-        const bool counts = bearExtensions().contains(extension);
-        const auto add = [&] {
-            entries << QHBearEntry { path, QHBearImporter::bearTag(path, root).value_or(QString()) };
-        };
-        if (S_ISLNK(info.st_mode)) {
-            if (counts || QFileInfo(path).isDir())
-                add();
-            continue;
-        }
-        if (counts)
-            add();
-        if (S_ISDIR(info.st_mode) && extension != u"textbundle" && extension != u"textpack")
-            walk(root, path, entries);
-    }
-}
-
 } // namespace
 
 QList<QHBearEntry> QHBearImporter::collectEntries(const QString &rootURL)
 {
     QList<QHBearEntry> entries;
-    if (QFileInfo(rootURL).isDir())
-        walk(rootURL, rootURL, entries);
+    if (!QFileInfo(rootURL).isDir())
+        return entries;
+    for (const QString &item : QHImportEngine::itemsBelow(rootURL, bearExtensions()))
+        entries << QHBearEntry { item, bearTag(item, rootURL).value_or(QString()) };
     return entries;
 }
 

@@ -79,7 +79,7 @@ bool sameContents(const QString &a, const QString &b)
     }
 }
 
-void walk(const QString &folder, QStringList &result)
+void walk(const QString &folder, const QSet<QString> &extensions, QStringList &result)
 {
     const QStringList names
         = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -91,7 +91,7 @@ void walk(const QString &folder, QStringList &result)
         if (!info)
             continue;
         const QString extension = lowerSuffix(name);
-        const bool importable = QHImportEngine::importableExtensions().contains(extension);
+        const bool importable = extensions.contains(extension);
         if (S_ISLNK(info->st_mode)) {
             // Never followed: listed so that the run reports it, when it would have been read or
             // walked.
@@ -103,7 +103,7 @@ void walk(const QString &folder, QStringList &result)
             if (importable)
                 result << path;
             if (!packageExtensions().contains(extension))
-                walk(path, result);
+                walk(path, extensions, result);
             continue;
         }
         if (importable)
@@ -287,8 +287,15 @@ QStringList QHImportEngine::expandDirectories(const QStringList &urls)
             result << url;
             continue;
         }
-        walk(url, result);
+        walk(url, importableExtensions(), result);
     }
+    return result;
+}
+
+QStringList QHImportEngine::itemsBelow(const QString &folder, const QSet<QString> &extensions)
+{
+    QStringList result;
+    walk(folder, extensions, result);
     return result;
 }
 

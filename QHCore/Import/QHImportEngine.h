@@ -66,6 +66,9 @@ public:
     // The chosen items, with chosen folders replaced by the importable items below them (a
     // ".textbundle" as one item), hidden ones left out, links listed but never followed.
     static QStringList expandDirectories(const QStringList &urls);
+    // The items of those extensions below the folder, in name order: hidden ones left out, folder
+    // packages not entered, links listed but never followed.
+    static QStringList itemsBelow(const QString &folder, const QSet<QString> &extensions);
 
     // Whether the item is a symbolic link (the import then reports it and reads nothing of it).
     static bool isLink(const QString &path);

@@ -88,15 +88,23 @@ QStringList bundleTags(const QString &bundle)
     return result;
 }
 
-QString trimmedSpacesAndTabs(const QString &text)
+// Why the read failed, in the item's own words for a file it cannot read and for bytes that are
+// no text; none when it did not.
+std::optional<QString> readProblem(TextRead::Failure failure, const QString &unreadable, const QString &notText)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
+    switch (failure) {
+    case TextRead::Failure::none:
+        return std::nullopt;
+    case TextRead::Failure::link:
+        return QHImportEngine::linkReason();
+    case TextRead::Failure::tooLarge:
+        return tooLargeUnread;
+    case TextRead::Failure::unreadable:
+        return unreadable;
+    case TextRead::Failure::notText:
+        return notText;
+    }
+    return unreadable;
 }
 
 } // namespace
@@ -123,18 +131,9 @@ ItemResult QHImportEngine::importTextBundle(const QString &bundle, QHImportWrite
         return failure(
             name, QStringLiteral("No text file found (expected text.markdown, text.md, text.txt, or text.text)"));
     const TextRead read = readText(textPath);
-    switch (read.failure) {
-    case TextRead::Failure::none:
-        break;
-    case TextRead::Failure::link:
-        return failure(name, linkReason());
-    case TextRead::Failure::tooLarge:
-        return failure(name, tooLargeUnread);
-    case TextRead::Failure::unreadable:
-        return failure(name, QStringLiteral("Could not read text file"));
-    case TextRead::Failure::notText:
-        return failure(name, QStringLiteral("Could not decode text file (not UTF-8 or macOS Roman)"));
-    }
+    if (const std::optional<QString> problem = readProblem(read.failure, QStringLiteral("Could not read text file"),
+            QStringLiteral("Could not decode text file (not UTF-8 or macOS Roman)")))
+        return failure(name, *problem);
     const QHFileFrontMatter::ForeignStrip strip = QHFileFrontMatter::stripForeignFrontMatter(read.text);
     const QString title = strip.title.value_or(baseName);
     QString body = strip.body;
@@ -200,7 +199,7 @@ ItemResult QHImportEngine::importTextBundle(const QString &bundle, QHImportWrite
         body = prefixInlineTags(body, *inlineTagPrefix);
     const QStringList tags = bundleTags(bundle);
     for (const QString &tag : tags) {
-        QString text = trimmedSpacesAndTabs(tag);
+        QString text = QHUnicode::trimmedWhitespace(tag);
         while (text.startsWith(u'#'))
             text.remove(0, 1);
         text = readableTag(text);
@@ -242,18 +241,9 @@ QHImportEngine::Prepared QHImportEngine::preparePlainTextFile(const QString &fil
     const QFileInfo info(file);
     const QString name = info.fileName();
     const TextRead read = readText(file);
-    switch (read.failure) {
-    case TextRead::Failure::none:
-        break;
-    case TextRead::Failure::link:
-        return refused(name, linkReason());
-    case TextRead::Failure::tooLarge:
-        return refused(name, tooLargeUnread);
-    case TextRead::Failure::unreadable:
-        return refused(name, QStringLiteral("Could not read file"));
-    case TextRead::Failure::notText:
-        return refused(name, QStringLiteral("Could not decode file"));
-    }
+    if (const std::optional<QString> problem
+        = readProblem(read.failure, QStringLiteral("Could not read file"), QStringLiteral("Could not decode file")))
+        return refused(name, *problem);
     const QHFileFrontMatter::ForeignStrip strip = QHFileFrontMatter::stripForeignFrontMatter(read.text);
     QString body = strip.body;
     if (isBlank(body))
@@ -307,17 +297,9 @@ QHImportEngine::Prepared QHImportEngine::prepareSourceItem(const QString &url)
         }
     }
     const TextRead read = readText(url);
-    switch (read.failure) {
-    case TextRead::Failure::none:
-        break;
-    case TextRead::Failure::link:
-        return refused(name, linkReason());
-    case TextRead::Failure::tooLarge:
-        return refused(name, tooLargeUnread);
-    case TextRead::Failure::unreadable:
-    case TextRead::Failure::notText:
-        return refused(name, QStringLiteral("Could not read or decode file"));
-    }
+    const QString undecodable = QStringLiteral("Could not read or decode file");
+    if (const std::optional<QString> problem = readProblem(read.failure, undecodable, undecodable))
+        return refused(name, *problem);
     const QHFileFrontMatter::ForeignStrip strip = QHFileFrontMatter::stripForeignFrontMatter(read.text);
     if (isBlank(strip.body))
         return refused(name, QStringLiteral("File is empty"));
