@@ -309,8 +309,10 @@ TEST(ImportEngine, TextBundleVariants)
     static const QRegularExpression renamed(QStringLiteral("Other !\\[\\]\\(([0-9a-f]{8}_photo\\.png)\\)\n$"));
     const QRegularExpressionMatch match = renamed.match(otherNote);
     ASSERT_TRUE(match.hasMatch()) << otherNote.toStdString();
-    EXPECT_EQ(QDir(target.attachments()).entryList(QDir::Files, QDir::Name),
-        QStringList({ match.captured(1), QStringLiteral("edge.png"), QStringLiteral("photo.png") }));
+    // The copy's random prefix decides where it sorts.
+    QStringList copies { match.captured(1), QStringLiteral("edge.png"), QStringLiteral("photo.png") };
+    copies.sort();
+    EXPECT_EQ(QDir(target.attachments()).entryList(QDir::Files, QDir::Name), copies);
 
     // Without an attachments folder the note is written as it stands, with one warning.
     QHImportTarget bare;
