@@ -20,7 +20,10 @@
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHPlatform/QHUnicode.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/EditorPanels/QHTagHelperWindow.h"
 #include "Quillhive/SearchPopover/QHSearchPopoverController.h"
+#include "Quillhive/Widgets/QHPopover.h"
+#include "bench/QHBenchRatio.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -236,6 +240,84 @@ void BM_PopoverOpen(benchmark::State &state)
     state.counters["openMs"] = worst;
 }
 BENCHMARK(BM_PopoverOpen)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The pattern scan over the newest notes against a plain loop of the same pattern over the same
+// texts read straight from SQLite.
+void BM_RegexSearch(benchmark::State &state)
+{
+    Corpus &corpus = corpusOf(int(state.range(0)));
+    const QString pattern = QStringLiteral("\\b(zebra|quokka)\\d+\\b");
+    const auto ours = [&] {
+        QHModelContext context(corpus.store);
+        const std::atomic<bool> running { false };
+        QElapsedTimer timer;
+        timer.start();
+        const QHNoteScanResult result = QHSearchNoteScans::regexSearchWork(pattern, context, running);
+        benchmark::DoNotOptimize(result.hits.size());
+        return msSince(timer);
+    };
+    const auto plain = [&] {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(corpus.store->path()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        const QHRegex regex(pattern, QHRegex::CaseInsensitive);
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT text FROM notes WHERE isTrashed = 0 ORDER BY sortModifiedDate DESC LIMIT 1000", -1,
+            &statement, nullptr);
+        qsizetype matches = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const QString text = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), sqlite3_column_bytes(statement, 0));
+            matches += regex.firstMatch(text).has_value();
+        }
+        benchmark::DoNotOptimize(matches);
+        sqlite3_finalize(statement);
+        const double ms = msSince(timer);
+        sqlite3_close(db);
+        return ms;
+    };
+    qhRunAgainstSmall(state, ours, plain);
+}
+BENCHMARK(BM_RegexSearch)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Typing "tag:" until the tag panel shows its list, with 5,000 tags.
+void BM_TagPanelShow(benchmark::State &state)
+{
+    QStringList tags;
+    for (int i = 0; i < state.range(0); ++i)
+        tags.append(QStringLiteral("area%1/topic%2").arg(i % 50).arg(i));
+    const QHTagPathCatalog::Inputs inputs { tags, { QStringLiteral("Home"), QStringLiteral("Work") }, {} };
+    QHTagPathCatalog::shared().setSource([inputs] { return inputs; });
+    QHTagPathCatalog::shared().setCurrent(std::make_shared<QHTagPaths>(QHTagPaths::build(tags, inputs.projectNames)));
+    QHPopover popover;
+    auto *controller = new QHSearchPopoverController;
+    controller->setContainerProvider([] { return std::shared_ptr<QHModelStore>(); });
+    popover.setContentWidget(controller);
+    popover.showRelativeTo(QRect(10, 10, 10, 10), nullptr, Qt::BottomEdge);
+    QCoreApplication::processEvents();
+    double worst = 0;
+    for (auto _ : state) {
+        controller->searchField()->clear();
+        controller->syncTagHelper();
+        controller->searchField()->setFocus();
+        QElapsedTimer timer;
+        timer.start();
+        for (const QChar c : QStringLiteral("tag:")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(controller->searchField(), &press);
+        }
+        const double ms = msSince(timer);
+        if (!controller->tagHelperIsOpen() || controller->tagHelper()->filteredPaths().size() != 20)
+            state.SkipWithError("the panel did not show");
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1e3);
+        QCoreApplication::processEvents();
+    }
+    state.counters["showMs"] = worst;
+    QHTagPathCatalog::shared().setSource(&QHTagPathCatalog::readActiveCollection);
+}
+BENCHMARK(BM_TagPanelShow)->Arg(5000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -33,7 +33,7 @@ public:
     virtual void tagHelperDidComplete(const QString &path) = 0;
     // The final path: it goes into the text followed by a space and the helper closes.
     virtual void tagHelperDidCommit(const QString &path) = 0;
-    virtual void tagHelperDidClose() = 0;
+    virtual void tagHelperDidDismiss() = 0;
 };
 
 class QHBacklinkHelperDelegate {

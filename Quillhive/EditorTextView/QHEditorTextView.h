@@ -384,7 +384,7 @@ public:
     static QString relativeLinkPath(const QString &base, const QString &target);
     void tagHelperDidComplete(const QString &path) override;
     void tagHelperDidCommit(const QString &path) override;
-    void tagHelperDidClose() override;
+    void tagHelperDidDismiss() override;
     void backlinkHelperDidPickNote(const QString &title, const QUuid &id) override;
     void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) override;
     void backlinkHelperDidSubmitText(const QString &text) override;

@@ -500,7 +500,7 @@ void QHEditorTextView::tagHelperDidCommit(const QString &path)
     closeTagHelper();
 }
 
-void QHEditorTextView::tagHelperDidClose()
+void QHEditorTextView::tagHelperDidDismiss()
 {
     panelState().tagHelperAnchor.reset();
 }
@@ -513,7 +513,7 @@ void QHEditorTextView::closeTagHelper()
         helper->detach();
         helper->orderOut();
     }
-    tagHelperDidClose();
+    tagHelperDidDismiss();
 }
 
 // ---- The date picker ----

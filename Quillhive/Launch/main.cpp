@@ -19,6 +19,7 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHBikedPackageFiles.h"
+#include "Quillhive/EditorPanels/QHTagHelperWindow.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowController.h"
@@ -194,6 +195,9 @@ void registerApplicationServices()
     };
     // The editor's "/" opens the command palette.
     QHEditorPanelMakers::installed().commandPalette = [] { return std::make_unique<QHCommandPaletteWindow>(); };
+    // Its "#" opens the tag helper over the collection's tag paths.
+    QHEditorPanelMakers::installed().tagHelper = [] { return std::make_unique<QHTagHelperWindow>(); };
+    QHTagPathCatalog::shared().refreshOnCollectionChanges();
     // Its commands open the project and context pickers.
     QHEditorPanelMakers::installed().projectPicker = [] { return std::make_unique<QHProjectPickerPanel>(); };
     QHEditorPanelMakers::installed().contextPicker = [] { return std::make_unique<QHContextPickerPanel>(); };

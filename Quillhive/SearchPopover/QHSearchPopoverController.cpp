@@ -1,11 +1,13 @@
 #include "QHSearchPopoverController.h"
 
+#include "QHSavedSearchLibraryController.h"
 #include "QHSearchResultTable.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Queries/QHSearchPrivacy.h"
+#include "QHCore/Search/QHRegexHelp.h"
 #include "QHCore/Search/QHSearchTagRule.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
@@ -13,6 +15,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
+#include "Quillhive/EditorPanels/QHTagHelperWindow.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -21,14 +24,18 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -69,10 +76,18 @@ QFont systemFont(int pointSize, QFont::Weight weight = QFont::Normal)
 
 QColor secondaryLabel() { return QApplication::palette().color(QPalette::PlaceholderText); }
 
-QIcon symbol(const QString &name)
+QIcon symbol(const QString &name, const QColor &colour = QApplication::palette().color(QPalette::WindowText))
 {
     const QPixmap mask = QHSymbolImage::templateImage(name, 15, qApp ? qApp->devicePixelRatio() : 1.0);
-    return mask.isNull() ? QIcon() : QIcon(QHSymbolImage::tinted(mask, QApplication::palette().color(QPalette::WindowText)));
+    return mask.isNull() ? QIcon() : QIcon(QHSymbolImage::tinted(mask, colour));
+}
+
+QLabel *plainLabel(const QString &text, const QFont &font)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
 }
 
 // A symbol the bundled icons lack shows the short text instead.
@@ -141,7 +156,12 @@ QHSearchPopoverController::QHSearchPopoverController(QWidget *parent)
     buildView();
 }
 
-QHSearchPopoverController::~QHSearchPopoverController() { cancelNoteSearch(); }
+QHSearchPopoverController::~QHSearchPopoverController()
+{
+    cancelNoteSearch();
+    if (m_tagHelper)
+        m_tagHelper->helperDelegate = nullptr;
+}
 
 // ---- Layout ----
 
@@ -166,6 +186,10 @@ void QHSearchPopoverController::buildView()
         QStringLiteral("Regex help"), QStringLiteral("Regex search help"), false);
     m_libraryButton = imageButton(QStringLiteral("bookmark"), QStringLiteral("\u2606"),
         QStringLiteral("Saved searches"), QStringLiteral("Saved searches…"), false);
+    m_searchField->installEventFilter(this);
+    connect(m_regexToggle, &QToolButton::clicked, this, [this] { regexToggleClicked(); });
+    connect(m_regexHelpButton, &QToolButton::clicked, this, [this] { regexHelpClicked(); });
+    connect(m_libraryButton, &QToolButton::clicked, this, [this] { libraryButtonClicked(); });
     fieldRow->addWidget(m_searchField, 1);
     fieldRow->addSpacing(2);
     fieldRow->addWidget(m_regexToggle);
@@ -215,10 +239,7 @@ void QHSearchPopoverController::buildView()
         segments->addWidget(button);
     }
     m_scopeButtons->button(0)->setChecked(true);
-    connect(m_scopeButtons, &QButtonGroup::idClicked, this, [this](int id) {
-        setScope(SearchScope(id));
-        performSearch();
-    });
+    connect(m_scopeButtons, &QButtonGroup::idClicked, this, [this](int id) { scopeChanged(id); });
     QSizePolicy keepPlace = m_scopeControl->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_scopeControl->setSizePolicy(keepPlace);
@@ -228,11 +249,7 @@ void QHSearchPopoverController::buildView()
     m_folderFilter->setToolTip(QStringLiteral("Limit external search to one folder"));
     m_folderFilter->setMaximumWidth(180);
     m_folderFilter->hide();
-    connect(m_folderFilter, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = m_folderFilter->itemData(index);
-        m_selectedExternalFolderID = id.isValid() ? std::optional<QUuid>(id.toUuid()) : std::nullopt;
-        performSearch();
-    });
+    connect(m_folderFilter, &QComboBox::activated, this, [this](int index) { folderFilterChanged(index); });
     m_countLabel = new QLabel;
     m_countLabel->setTextFormat(Qt::PlainText);
     m_countLabel->setFont(systemFont(12));
@@ -364,6 +381,7 @@ void QHSearchPopoverController::viewDidAppear()
 
 void QHSearchPopoverController::viewWillDisappear()
 {
+    dismissTagHelper();
     if (m_cancelDebounce)
         std::exchange(m_cancelDebounce, {})();
     ++m_searchGeneration;
@@ -458,6 +476,8 @@ void QHSearchPopoverController::updatePillsVisibility()
 {
     const bool apply = !m_regexMode && !(m_scope == SearchScope::external && m_externalScopeAvailable);
     m_pillsRow->setVisible(apply);
+    if (!apply)
+        dismissTagHelper();
     refreshPillTitles();
 }
 
@@ -497,6 +517,7 @@ void QHSearchPopoverController::searchTextEdited(const QString &text)
     if (tidy != text)
         m_searchField->setText(tidy);
     refreshPillTitles();
+    syncTagHelper();
     scheduleSearch();
 }
 
@@ -513,11 +534,13 @@ void QHSearchPopoverController::tagPillClicked()
 {
     const auto [text, caret] = QHSearchQualifierPills::startingTag(m_searchField->text());
     setSearchText(text, caret);
+    syncTagHelper();
     performSearch();
 }
 
 void QHSearchPopoverController::togglePillClicked(const QString &pill)
 {
+    dismissTagHelper();
     const QString text = QHSearchQualifierPills::toggling(pill, m_searchField->text());
     setSearchText(text, text.size());
     performSearch();
@@ -879,4 +902,335 @@ void QHSearchPopoverController::openExternalResult(const ExternalResult &result)
     QHNotificationCenter::defaultCenter().post(QStringLiteral("qhOpenExternalFileRequested"), nullptr,
         { { QStringLiteral("url"), result.url },
             { QStringLiteral("window"), QVariant::fromValue<QObject *>(window.data()) } });
+}
+
+// ---- Keys and tag completion ----
+
+bool QHSearchPopoverController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchField) {
+        if (event->type() == QEvent::KeyPress && handleFieldKey(static_cast<QKeyEvent *>(event)))
+            return true;
+        if (event->type() == QEvent::FocusOut)
+            dismissTagHelper();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool QHSearchPopoverController::handleFieldKey(QKeyEvent *event)
+{
+    if (m_tagHelperIsOpen) {
+        if (m_tagHelper && m_tagHelper->handleKeyDown(event))
+            return true;
+        // The key moves the caret or edits the text: look at the token under the caret after it.
+        const QPointer<QHSearchPopoverController> guard(this);
+        QTimer::singleShot(0, this, [guard] {
+            if (guard)
+                guard->syncTagHelper();
+        });
+    }
+    const auto isHeader = [this](int row) { return std::holds_alternative<Header>(m_rows.at(row)); };
+    const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
+    const int current = selected.isEmpty() ? -1 : selected.first().row();
+    const int count = int(m_rows.size());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current >= 0 && current < count && !isHeader(current)) {
+            openSelectedRow();
+        } else if (count > 0) {
+            for (int row = 0; row < count; ++row)
+                if (!isHeader(row)) {
+                    selectRow(row);
+                    break;
+                }
+        }
+        return true;
+    case Qt::Key_Down:
+        for (int row = current < 0 ? 0 : current + 1; row < count; ++row)
+            if (!isHeader(row)) {
+                selectRow(row);
+                break;
+            }
+        return true;
+    case Qt::Key_Up:
+        if (current == 0)
+            return true;
+        for (int row = current < 0 ? 0 : current - 1; row >= 0 && row < count; --row)
+            if (!isHeader(row)) {
+                selectRow(row);
+                break;
+            }
+        return true;
+    case Qt::Key_Escape:
+        closePopover();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QHSearchPopoverController::selectRow(int row)
+{
+    m_tableView->selectionModel()->select(
+        m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tableView->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    m_tableView->scrollTo(m_model->index(row, 0));
+}
+
+std::optional<QHSearchTagToken> QHSearchPopoverController::currentTagToken() const
+{
+    if (m_regexMode || (m_externalScopeAvailable && m_scope == SearchScope::external))
+        return std::nullopt;
+    if (m_searchField->hasSelectedText())
+        return std::nullopt;
+    return QHSearchTagToken::at(m_searchField->cursorPosition(), m_searchField->text());
+}
+
+QHTagHelperPanel *QHSearchPopoverController::tagHelper()
+{
+    if (!m_tagHelper) {
+        m_tagHelper = std::make_unique<QHTagHelperWindow>();
+        m_tagHelper->helperDelegate = this;
+    }
+    return m_tagHelper.get();
+}
+
+void QHSearchPopoverController::syncTagHelper()
+{
+    const std::optional<QHSearchTagToken> token = currentTagToken();
+    if (!token) {
+        dismissTagHelper();
+        return;
+    }
+    if (!m_tagHelperIsOpen) {
+        QWidget *shownIn = window();
+        if (!shownIn || !shownIn->isVisible())
+            return;
+        // The caret's box, right behind "tag:" while the caret stands there.
+        QRect anchor = m_searchField->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        anchor = anchor.isNull() ? QRect(m_searchField->mapToGlobal(QPoint(0, 0)), m_searchField->size())
+                                 : QRect(m_searchField->mapToGlobal(anchor.topLeft()), anchor.size());
+        if (popover && !m_behaviorBeforeTagHelper) {
+            m_behaviorBeforeTagHelper = popover->behavior();
+            popover->setBehavior(QHPopover::Behavior::applicationDefined);
+        }
+        tagHelper()->show(anchor, shownIn);
+        m_tagHelperIsOpen = true;
+    }
+    tagHelper()->applyFilter(token->filter);
+    if (m_tagHelperIsOpen && tagHelper()->filteredPaths().isEmpty())
+        dismissTagHelper();
+}
+
+void QHSearchPopoverController::dismissTagHelper()
+{
+    if (m_tagHelperIsOpen && m_tagHelper)
+        m_tagHelper->dismiss();
+}
+
+void QHSearchPopoverController::tagHelperDidComplete(const QString &path)
+{
+    const std::optional<QHSearchTagToken> token = currentTagToken();
+    if (!token)
+        return;
+    const auto [text, caret] = token->replacing(m_searchField->text(), path, false);
+    setSearchText(text, caret);
+    tagHelper()->applyFilter(path);
+    performSearch();
+}
+
+void QHSearchPopoverController::tagHelperDidCommit(const QString &path)
+{
+    if (const std::optional<QHSearchTagToken> token = currentTagToken()) {
+        const auto [text, caret] = token->replacing(m_searchField->text(), path, true);
+        setSearchText(text, caret);
+        performSearch();
+    }
+    dismissTagHelper();
+}
+
+void QHSearchPopoverController::tagHelperDidDismiss()
+{
+    m_tagHelperIsOpen = false;
+    if (m_behaviorBeforeTagHelper) {
+        if (popover)
+            popover->setBehavior(*m_behaviorBeforeTagHelper);
+        m_behaviorBeforeTagHelper.reset();
+    }
+}
+
+// ---- The controls' actions ----
+
+QAbstractButton *QHSearchPopoverController::scopeButton(SearchScope scope) const
+{
+    return m_scopeButtons->button(int(scope));
+}
+
+void QHSearchPopoverController::scopeChanged(int segment)
+{
+    setScope(segment == 2 ? SearchScope::both : segment == 1 ? SearchScope::external : SearchScope::notes);
+    performSearch();
+}
+
+void QHSearchPopoverController::folderFilterChanged(int index)
+{
+    const QVariant id = index >= 0 ? m_folderFilter->itemData(index) : QVariant();
+    m_selectedExternalFolderID = id.isValid() ? std::optional<QUuid>(id.toUuid()) : std::nullopt;
+    performSearch();
+}
+
+void QHSearchPopoverController::tintRegexToggle()
+{
+    const QIcon icon = m_regexMode ? symbol(QStringLiteral("asterisk"), QHEditorColors::accent())
+                                   : symbol(QStringLiteral("asterisk"));
+    if (!icon.isNull())
+        m_regexToggle->setIcon(icon);
+    QPalette palette = m_regexToggle->palette();
+    palette.setColor(QPalette::ButtonText,
+        m_regexMode ? QHEditorColors::accent() : QApplication::palette().color(QPalette::ButtonText));
+    m_regexToggle->setPalette(palette);
+}
+
+void QHSearchPopoverController::regexToggleClicked()
+{
+    if (m_regexToggle->isChecked()) {
+        m_regexMode = true;
+    } else {
+        // Leaving pattern mode starts from an empty field.
+        if (!m_searchField->text().isEmpty())
+            m_searchField->clear();
+        m_regexMode = false;
+        m_regexToggle->setChecked(false);
+    }
+    tintRegexToggle();
+    setCountColour(secondaryLabel());
+    updatePlaceholder();
+    performSearch();
+}
+
+void QHSearchPopoverController::regexHelpClicked()
+{
+    if (m_currentHelpPopover)
+        m_currentHelpPopover->close();
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
+    stack->setContentsMargins(16, 14, 16, 14);
+    stack->setSpacing(10);
+    stack->addWidget(plainLabel(QHRegexHelp::title(), systemFont(13, QFont::Bold)));
+    QLabel *explanation = plainLabel(QHRegexHelp::explanation(), systemFont(12));
+    explanation->setWordWrap(true);
+    explanation->setMaximumWidth(300);
+    stack->addWidget(explanation);
+    stack->addWidget(plainLabel(QHRegexHelp::exampleTitle(), systemFont(12, QFont::DemiBold)));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSize(12);
+    QLabel *example = plainLabel(QHRegexHelp::example(), mono);
+    example->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette secondary = example->palette();
+    secondary.setColor(QPalette::WindowText, secondaryLabel());
+    example->setPalette(secondary);
+    stack->addWidget(example);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto *tryButton = new QPushButton(QStringLiteral("Try the Example"));
+    tryButton->setDefault(true);
+    connect(tryButton, &QPushButton::clicked, this, [this] { tryRegexExampleClicked(); });
+    buttons->addWidget(tryButton);
+    // The guide's host is a setting of the build: without one there is no page to open.
+    if (QHRegexHelp::docsURL()) {
+        auto *guideButton = new QPushButton(QStringLiteral("Full Guide"));
+        connect(guideButton, &QPushButton::clicked, this, [this] { openRegexGuideClicked(); });
+        buttons->addWidget(guideButton);
+    }
+    buttons->addStretch(1);
+    stack->addLayout(buttons);
+    content->setMaximumWidth(348);
+    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+        auto *shortcut = new QShortcut(key, content);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { tryRegexExampleClicked(); });
+    }
+
+    auto *help = new QHPopover(window());
+    help->setBehavior(QHPopover::Behavior::transient);
+    help->setContentWidget(content);
+    help->setWindowTitle(QHRegexHelp::title());
+    connect(help, &QHPopover::closed, help, &QObject::deleteLater);
+    m_currentHelpPopover = help;
+    help->showRelativeTo(m_regexHelpButton->rect(), m_regexHelpButton, Qt::BottomEdge);
+}
+
+void QHSearchPopoverController::tryRegexExampleClicked()
+{
+    if (m_currentHelpPopover)
+        m_currentHelpPopover->close();
+    if (!m_regexMode) {
+        m_regexToggle->setChecked(true);
+        regexToggleClicked();
+    }
+    m_searchField->setText(QHRegexHelp::example());
+    if (window()->isVisible()) {
+        window()->activateWindow();
+        m_searchField->setFocus(Qt::OtherFocusReason);
+    }
+    performSearch();
+}
+
+void QHSearchPopoverController::openRegexGuideClicked()
+{
+    if (m_currentHelpPopover)
+        m_currentHelpPopover->close();
+    if (const std::optional<QUrl> url = QHRegexHelp::docsURL(); url && url->scheme() == QStringLiteral("https"))
+        QDesktopServices::openUrl(*url);
+}
+
+void QHSearchPopoverController::libraryButtonClicked()
+{
+    dismissTagHelper();
+    const QString text = QHUnicode::trimmedWhitespace(m_searchField->text());
+    const QHSavedSearch::Kind kind = m_regexMode ? QHSavedSearch::Kind::regex : QHSavedSearch::Kind::search;
+    if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == window())
+        focused->clearFocus();
+    const QPointer<QHSearchPopoverController> guard(this);
+    QTimer::singleShot(0, this, [guard, text, kind] {
+        if (guard)
+            guard->showSavedSearchLibrary(text, kind);
+    });
+}
+
+void QHSearchPopoverController::showSavedSearchLibrary(const QString &pattern, QHSavedSearch::Kind kind)
+{
+    const QPointer<QHSearchPopoverController> guard(this);
+    auto *library = new QHSavedSearchLibraryController(pattern, kind, !pattern.isEmpty(), [guard](const QHSavedSearch &search) {
+        if (guard)
+            guard->applySavedSearch(search);
+    });
+    if (m_currentLibraryPopover)
+        m_currentLibraryPopover->close();
+    auto *shown = new QHPopover(window());
+    shown->setBehavior(QHPopover::Behavior::transient);
+    shown->setContentWidget(library);
+    shown->setWindowTitle(QStringLiteral("Saved Searches"));
+    library->hostingPopover = shown;
+    connect(shown, &QHPopover::closed, shown, &QObject::deleteLater);
+    m_currentLibraryPopover = shown;
+    shown->showRelativeTo(m_libraryButton->rect(), m_libraryButton, Qt::BottomEdge);
+}
+
+void QHSearchPopoverController::applySavedSearch(const QHSavedSearch &search)
+{
+    m_regexMode = search.kind == QHSavedSearch::Kind::regex;
+    m_regexToggle->setChecked(m_regexMode);
+    tintRegexToggle();
+    setCountColour(secondaryLabel());
+    updatePlaceholder();
+    m_searchField->setText(search.pattern);
+    if (window()->isVisible()) {
+        window()->activateWindow();
+        m_searchField->setFocus(Qt::OtherFocusReason);
+    }
+    m_searchField->selectAll();
+    refreshPillTitles();
+    performSearch();
 }

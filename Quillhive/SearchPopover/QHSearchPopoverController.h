@@ -8,7 +8,11 @@
 #include "QHSearchNoteScans.h"
 #include "QHSearchSnippets.h"
 
+#include "QHCore/Search/QHSavedSearch.h"
+#include "QHCore/Search/QHSearchTagRule.h"
+#include "Quillhive/EditorTextView/QHEditorPanels.h"
 #include "Quillhive/Sidebar/QHExternalFilesSearchRunner.h"
+#include "Quillhive/Widgets/QHPopover.h"
 
 #include <QHash>
 #include <QPointer>
@@ -24,7 +28,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
 class QHModelStore;
-class QHPopover;
 class QHSearchResultModel;
 class QHSpotlightIndexer;
 class QHBoxLayout;
@@ -34,7 +37,7 @@ class QTableView;
 class QToolButton;
 class QVBoxLayout;
 
-class QHSearchPopoverController : public QWidget {
+class QHSearchPopoverController : public QWidget, public QHTagHelperDelegate {
     Q_OBJECT
 public:
     enum class SearchScope { notes, external, both };
@@ -136,11 +139,47 @@ public:
     // Whether the pill is drawn active.
     bool pillIsActive(const QString &pill) const;
 
+    // ---- Keys and tag completion ----
+    // The "tag:" word at the caret; none in pattern mode, with the outside scope chosen, or with
+    // a selection.
+    std::optional<QHSearchTagToken> currentTagToken() const;
+    // Opens, filters or closes the tag panel to suit the caret.
+    void syncTagHelper();
+    // Made on first use; the controller is its delegate.
+    QHTagHelperPanel *tagHelper();
+    bool tagHelperIsOpen() const { return m_tagHelperIsOpen; }
+    void tagHelperDidComplete(const QString &path) override;
+    void tagHelperDidCommit(const QString &path) override;
+    void tagHelperDidDismiss() override;
+    // Return, Enter, Down, Up and Escape in the field; whether the key was used.
+    bool handleFieldKey(QKeyEvent *event);
+
+    // ---- The controls' actions ----
+    void scopeChanged(int segment);
+    void folderFilterChanged(int index);
+    void regexToggleClicked();
+    void regexHelpClicked();
+    void tryRegexExampleClicked();
+    void openRegexGuideClicked();
+    void libraryButtonClicked();
+    void showSavedSearchLibrary(const QString &pattern, QHSavedSearch::Kind kind);
+    void applySavedSearch(const QHSavedSearch &search);
+
+    bool regexMode() const { return m_regexMode; }
+    QToolButton *regexToggle() const { return m_regexToggle; }
+    QToolButton *regexHelpButton() const { return m_regexHelpButton; }
+    QToolButton *libraryButton() const { return m_libraryButton; }
+    QAbstractButton *scopeButton(SearchScope scope) const;
+    QComboBox *folderFilter() const { return m_folderFilter; }
+    QHPopover *currentHelpPopover() const { return m_currentHelpPopover; }
+    QHPopover *currentLibraryPopover() const { return m_currentLibraryPopover; }
+
 signals:
     // After the rows were rebuilt from a published result.
     void rowsPublished();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -175,6 +214,9 @@ private:
     bool textStillCurrent() const;
     void closePopover();
     QWidget *resolvedSourceWindow() const;
+    void dismissTagHelper();
+    void selectRow(int row);
+    void tintRegexToggle();
 
     QLineEdit *m_searchField = nullptr;
     QToolButton *m_regexToggle = nullptr;
@@ -205,6 +247,12 @@ private:
     bool m_noteResultsTruncated = false;
     std::optional<qint64> m_browseTotalCount;
     bool m_appeared = false;
+
+    std::unique_ptr<QHTagHelperPanel> m_tagHelper;
+    bool m_tagHelperIsOpen = false;
+    std::optional<QHPopover::Behavior> m_behaviorBeforeTagHelper;
+    QPointer<QHPopover> m_currentHelpPopover;
+    QPointer<QHPopover> m_currentLibraryPopover;
 
     Scheduler m_scheduler;
     ContainerProvider m_containerProvider;

@@ -37,6 +37,8 @@ int QHAlert::runModal() const
         return presenter()(*this);
     QMessageBox box;
     box.setIcon(iconFor(style));
+    // Names and patterns the user typed show as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(messageText);
     box.setInformativeText(informativeText);
     const QStringList labels = buttons.isEmpty() ? QStringList { QStringLiteral("OK") } : buttons;

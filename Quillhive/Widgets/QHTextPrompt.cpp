@@ -30,12 +30,14 @@ int QHTextPrompt::run()
     box.setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(&box);
     auto *message = new QLabel(alert.messageText, &box);
+    message->setTextFormat(Qt::PlainText);
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
     layout->addWidget(message);
     if (!alert.informativeText.isEmpty()) {
         auto *informative = new QLabel(alert.informativeText, &box);
+        informative->setTextFormat(Qt::PlainText);
         informative->setWordWrap(true);
         layout->addWidget(informative);
     }

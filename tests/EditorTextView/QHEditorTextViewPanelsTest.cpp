@@ -56,7 +56,7 @@ struct FakeTagHelper : FakePanel<QHTagHelperPanel> {
     void dismiss() override
     {
         orderOut();
-        helperDelegate->tagHelperDidClose();
+        helperDelegate->tagHelperDidDismiss();
     }
     bool handleKeyDown(QKeyEvent *) override { return false; }
 

@@ -1,5 +1,12 @@
 #include "Quillhive/SearchPopover/QHSearchPopoverController.h"
 #include "Quillhive/SearchPopover/QHSearchResultTable.h"
+#include "Quillhive/SearchPopover/QHSavedSearchLibraryController.h"
+
+#include "QHCore/Collections/QHCollectionPath.h"
+#include "QHCore/Search/QHSavedSearchStore.h"
+#include "Quillhive/EditorPanels/QHTagHelperWindow.h"
+#include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHTextPrompt.h"
 
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"
@@ -16,6 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -481,4 +489,353 @@ TEST(SearchPopover, RequestsNamingAWindowGoToThatWindowOnly)
     EXPECT_FALSE(qhRequestIsFor(named, &b, true));
     EXPECT_TRUE(qhRequestIsFor({}, &b, true));
     EXPECT_FALSE(qhRequestIsFor({}, &b, false));
+}
+
+// ---- Keys, tag completion, pattern help and saved searches ----
+
+namespace {
+
+void press(QWidget *widget, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+int selectedRow(const Controller &controller)
+{
+    const QModelIndexList rows = controller.tableView()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+struct TagCatalogue {
+    explicit TagCatalogue(const QStringList &tags)
+    {
+        const QHTagPathCatalog::Inputs inputs { tags, {}, {} };
+        QHTagPathCatalog::shared().setSource([inputs] { return inputs; });
+        QHTagPathCatalog::shared().setCurrent(std::make_shared<QHTagPaths>(QHTagPaths::build(tags, {})));
+    }
+    ~TagCatalogue()
+    {
+        QHTagPathCatalog::shared().setSource(&QHTagPathCatalog::readActiveCollection);
+        QHTagPathCatalog::shared().setCurrent(std::make_shared<QHTagPaths>());
+    }
+};
+
+// Alerts and name prompts answered by the test.
+struct Answers {
+    QStringList alerts;
+    QString name;
+    int promptButton = 0;
+    Answers()
+    {
+        QHAlert::setPresenter([this](const QHAlert &alert) {
+            alerts.append(alert.messageText + " | " + alert.informativeText);
+            return 0;
+        });
+        QHTextPrompt::setPresenter([this](QHTextPrompt &prompt) {
+            prompt.text = name;
+            return promptButton;
+        });
+    }
+    ~Answers()
+    {
+        QHAlert::setPresenter({});
+        QHTextPrompt::setPresenter({});
+    }
+};
+
+QHSavedSearchLibraryController *shownLibrary(Controller &controller)
+{
+    waitUntil([&] { return controller.currentLibraryPopover() && controller.currentLibraryPopover()->isVisible(); });
+    return controller.currentLibraryPopover()
+        ? qobject_cast<QHSavedSearchLibraryController *>(controller.currentLibraryPopover()->contentWidget())
+        : nullptr;
+}
+
+} // namespace
+
+TEST(SearchPopover, DownUpAndReturnMoveThroughTheResultsThenOpen)
+{
+    Popover p;
+    {
+        QHModelContext context(p.store);
+        p.add(context, "One", "x");
+        p.add(context, "Two", "x");
+        context.save();
+    }
+    QList<QVariantMap> requests;
+    QObject observer;
+    QHNotificationCenter::defaultCenter().addObserver(qhOpenNoteRequested, &observer,
+        QHNotificationCenter::Delivery::mainThread,
+        [&](const QHNotification &notification) { requests.append(notification.userInfo); });
+    p.open();
+    QLineEdit *field = p.controller->searchField();
+    ASSERT_EQ(p.titles(), QStringList({ "One", "Two" }));
+    press(field, Qt::Key_Up);
+    EXPECT_EQ(selectedRow(*p.controller), 0);
+    press(field, Qt::Key_Down);
+    EXPECT_EQ(selectedRow(*p.controller), 1);
+    press(field, Qt::Key_Down);
+    EXPECT_EQ(selectedRow(*p.controller), 1);
+    press(field, Qt::Key_Up);
+    press(field, Qt::Key_Up);
+    EXPECT_EQ(selectedRow(*p.controller), 0);
+    p.controller->tableView()->clearSelection();
+    press(field, Qt::Key_Return);
+    EXPECT_EQ(selectedRow(*p.controller), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(requests.isEmpty());
+    press(field, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return requests.size() == 1; }));
+    EXPECT_FALSE(p.popover->isVisible());
+}
+
+TEST(SearchPopover, TagCompletionStepsIntoAPathThenCommitsIt)
+{
+    TagCatalogue tags({ "projects/alpha", "projects/beta", "personal", "work" });
+    Popover p;
+    p.open();
+    QLineEdit *field = p.controller->searchField();
+    field->setFocus();
+    typeText(field, "tag:pro");
+    ASSERT_TRUE(p.controller->tagHelperIsOpen());
+    QHTagHelperPanel *panel = p.controller->tagHelper();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->filteredPaths(), QStringList({ "projects", "projects/alpha", "projects/beta" }));
+    EXPECT_EQ(p.popover->behavior(), QHPopover::Behavior::applicationDefined);
+
+    press(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "tag:projects");
+    EXPECT_EQ(field->cursorPosition(), 12);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->filteredPaths(), QStringList({ "projects", "projects/alpha", "projects/beta" }));
+    press(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "tag:projects ");
+    EXPECT_EQ(field->cursorPosition(), 13);
+    EXPECT_FALSE(p.controller->tagHelperIsOpen());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(p.popover->behavior(), QHPopover::Behavior::transient);
+
+    // The rest of the text stays when the caret stood inside the word.
+    p.controller->setSearchText("tag:pe later", 6);
+    p.controller->syncTagHelper();
+    ASSERT_TRUE(p.controller->tagHelperIsOpen());
+    press(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "tag:personal later");
+    EXPECT_EQ(field->cursorPosition(), 13);
+
+    // No completion inside "tag", over a selection, or in pattern mode.
+    p.controller->setSearchText("tag:", 2);
+    p.controller->syncTagHelper();
+    EXPECT_FALSE(p.controller->tagHelperIsOpen());
+    p.controller->setSearchText("tag:p", 5);
+    field->setSelection(4, 1);
+    p.controller->syncTagHelper();
+    EXPECT_FALSE(p.controller->tagHelperIsOpen());
+    p.controller->regexToggle()->click();
+    p.controller->setSearchText("tag:", 4);
+    p.controller->syncTagHelper();
+    EXPECT_FALSE(p.controller->tagHelperIsOpen());
+}
+
+TEST(SearchPopover, EscapeClosesThePanelThenThePopoverAndTheBehaviourComesBackEveryWay)
+{
+    TagCatalogue tags({ "alpha", "beta" });
+    Popover p;
+    p.open();
+    QLineEdit *field = p.controller->searchField();
+    field->setFocus();
+    const auto openPanel = [&] {
+        field->clear();
+        typeText(field, "tag:");
+        EXPECT_TRUE(p.controller->tagHelperIsOpen());
+        EXPECT_EQ(p.popover->behavior(), QHPopover::Behavior::applicationDefined);
+    };
+    const auto closed = [&](const char *road) {
+        EXPECT_FALSE(p.controller->tagHelperIsOpen()) << road;
+        EXPECT_EQ(p.popover->behavior(), QHPopover::Behavior::transient) << road;
+    };
+
+    openPanel();
+    auto *panel = static_cast<QHTagHelperWindow *>(p.controller->tagHelper());
+    press(field, Qt::Key_Down);
+    EXPECT_EQ(panel->selectedRow(), 1);
+    EXPECT_EQ(selectedRow(*p.controller), -1);
+    press(field, Qt::Key_Escape);
+    closed("escape");
+    EXPECT_TRUE(p.popover->isVisible());
+
+    openPanel();
+    typeText(field, "z");
+    closed("nothing left to list");
+
+    openPanel();
+    p.controller->setSearchText("tag: x", 6);
+    press(field, Qt::Key_Left);
+    QApplication::processEvents();
+    closed("the caret leaving the word");
+
+    openPanel();
+    p.controller->pillButton("has:tasks")->click();
+    closed("a toggle pill");
+
+    openPanel();
+    field->clearFocus();
+    closed("the end of editing");
+
+    openPanel();
+    press(field, Qt::Key_Escape);
+    press(field, Qt::Key_Escape);
+    EXPECT_FALSE(p.popover->isVisible());
+}
+
+TEST(SearchPopover, TheScopeThePatternToggleAndTheHelpEachSearchAnew)
+{
+    Popover p;
+    p.open();
+    const quint64 before = p.controller->searchGeneration();
+    p.controller->scopeChanged(2);
+    p.controller->scopeChanged(1);
+    p.controller->scopeChanged(0);
+    EXPECT_EQ(p.controller->searchGeneration(), before + 3);
+    EXPECT_EQ(p.controller->scope(), Scope::notes);
+
+    QLineEdit *field = p.controller->searchField();
+    field->setText("a(b");
+    p.controller->regexToggle()->click();
+    EXPECT_TRUE(p.controller->regexMode());
+    EXPECT_EQ(field->text(), "a(b");
+    EXPECT_TRUE(p.controller->countLabel()->text().startsWith("Invalid regex: ")) << p.controller->countLabel()->text().toStdString();
+    EXPECT_EQ(p.controller->countLabel()->palette().color(QPalette::WindowText), QHEditorColors::systemRed());
+    p.waitForRows([&] { p.controller->regexToggle()->click(); });
+    EXPECT_FALSE(p.controller->regexMode());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_NE(p.controller->countLabel()->palette().color(QPalette::WindowText), QHEditorColors::systemRed());
+
+    p.controller->regexHelpButton()->click();
+    QPointer<QHPopover> first = p.controller->currentHelpPopover();
+    ASSERT_TRUE(first);
+    p.controller->regexHelpButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(!first || !first->isVisible());
+    ASSERT_TRUE(p.controller->currentHelpPopover());
+    EXPECT_TRUE(p.controller->currentHelpPopover()->isVisible());
+    int shownHelp = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        shownHelp += top->isVisible() && top->windowTitle() == "Regex Search";
+    EXPECT_EQ(shownHelp, 1);
+    QPushButton *tryIt = nullptr;
+    for (QPushButton *button : p.controller->currentHelpPopover()->findChildren<QPushButton *>())
+        if (button->text() == "Try the Example")
+            tryIt = button;
+    ASSERT_TRUE(tryIt);
+    tryIt->click();
+    EXPECT_TRUE(p.controller->regexMode());
+    EXPECT_TRUE(p.controller->regexToggle()->isChecked());
+    EXPECT_EQ(field->text(), "\\b(TODO|FIXME)\\b");
+    QApplication::processEvents();
+    EXPECT_FALSE(p.controller->currentHelpPopover() && p.controller->currentHelpPopover()->isVisible());
+}
+
+TEST(SearchPopover, TheLibrarySavesLoadsAndReportsWhatFails)
+{
+    QTemporaryDir collection;
+    QHCollectionPath::setOverrideDocumentsDirectory(collection.path());
+    Answers answers;
+    Popover p;
+    p.open();
+    QLineEdit *field = p.controller->searchField();
+
+    // Nothing typed: nothing to save.
+    p.controller->libraryButton()->click();
+    QHSavedSearchLibraryController *library = shownLibrary(*p.controller);
+    ASSERT_TRUE(library);
+    EXPECT_FALSE(library->saveCurrentButton()->isVisible());
+    EXPECT_TRUE(library->emptyLabel()->isVisible());
+    p.controller->currentLibraryPopover()->close();
+
+    // A pattern saved under a name counts as saved, with its surrounding spaces or without.
+    p.controller->regexToggle()->click();
+    field->setText("  https?://\\S+ ");
+    p.controller->libraryButton()->click();
+    library = shownLibrary(*p.controller);
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(library->saveCurrentButton()->isVisible());
+    EXPECT_EQ(library->saveCurrentButton()->text(), "Save Current Search…");
+    answers.name = "  URLs\t";
+    library->saveCurrentButton()->click();
+    ASSERT_EQ(library->entries().size(), 1);
+    EXPECT_EQ(library->entries().first().name, "URLs");
+    EXPECT_EQ(library->entries().first().pattern, "https?://\\S+");
+    EXPECT_EQ(library->saveCurrentButton()->text(), "Already Saved");
+    EXPECT_FALSE(library->saveCurrentButton()->isEnabled());
+    EXPECT_FALSE(library->emptyLabel()->isVisible());
+    p.controller->currentLibraryPopover()->close();
+
+    // Picking it from text mode turns the pattern mode on and selects the whole pattern.
+    p.controller->regexToggle()->click();
+    field->setText("plain");
+    p.controller->libraryButton()->click();
+    library = shownLibrary(*p.controller);
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->saveCurrentButton()->text(), "Save Current Search…");
+    EXPECT_EQ(library->tableView()->selectionModel()->selectedRows().first().row(), 0);
+    QPointer<QHPopover> shown = p.controller->currentLibraryPopover();
+    press(library->tableView(), Qt::Key_Return);
+    EXPECT_TRUE(p.controller->regexMode());
+    EXPECT_TRUE(p.controller->regexToggle()->isChecked());
+    EXPECT_EQ(field->text(), "https?://\\S+");
+    EXPECT_EQ(field->selectedText(), field->text());
+    QApplication::processEvents();
+    EXPECT_TRUE(!shown || !shown->isVisible());
+
+    // A rename or a delete that cannot be written says so, and the list shows what is there.
+    p.controller->libraryButton()->click();
+    library = shownLibrary(*p.controller);
+    ASSERT_TRUE(library);
+    const QHSavedSearch saved = library->entries().first();
+    const QString file = QHSavedSearchStore::shared().fileURL(saved.id, saved.kind);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + "/blocked"));
+    library->setClickedRow(0);
+    answers.name = "Links";
+    library->renameSelected();
+    ASSERT_EQ(answers.alerts.size(), 1);
+    EXPECT_TRUE(answers.alerts.last().startsWith("Couldn’t save | ")) << answers.alerts.last().toStdString();
+    EXPECT_TRUE(library->entries().isEmpty());
+    EXPECT_TRUE(library->emptyLabel()->isVisible());
+    QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
+}
+
+TEST(SearchPopover, AnInvalidPatternOrABlankTextIsNotSavedAndADeleteThatFailsSaysSo)
+{
+    QTemporaryDir collection;
+    QHCollectionPath::setOverrideDocumentsDirectory(collection.path());
+    Answers answers;
+    {
+        QHSavedSearchLibraryController spaces("   ", QHSavedSearch::Kind::search, true, {});
+        spaces.saveCurrentClicked();
+        QHSavedSearchLibraryController broken("(", QHSavedSearch::Kind::regex, true, {});
+        broken.saveCurrentClicked();
+        ASSERT_EQ(answers.alerts.size(), 2);
+        EXPECT_EQ(answers.alerts[0], "Invalid regex | The current pattern doesn't compile, so it can't be saved.");
+        EXPECT_TRUE(QHSavedSearchStore::shared().loadAll().isEmpty());
+    }
+    answers.alerts.clear();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QHSavedSearch search { QUuid::createUuid(), "<b>Bold</b>", "x", {}, QHSavedSearch::Kind::search, now, now };
+    QHSavedSearchStore::shared().save(search);
+    QHSavedSearchLibraryController library("", QHSavedSearch::Kind::search, false, {});
+    library.reload();
+    ASSERT_EQ(library.entries().size(), 1);
+    // A file that cannot be removed: a folder of files under its name.
+    const QString file = QHSavedSearchStore::shared().fileURL(search.id, search.kind);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+    library.setClickedRow(0);
+    library.deleteSelected();
+    ASSERT_EQ(answers.alerts.size(), 2);
+    EXPECT_TRUE(answers.alerts[0].startsWith("Delete “<b>Bold</b>”?"));
+    EXPECT_TRUE(answers.alerts[1].startsWith("Couldn’t delete | ")) << answers.alerts[1].toStdString();
+    QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
 }
