@@ -382,6 +382,9 @@ void QHSearchPopoverController::viewDidAppear()
 void QHSearchPopoverController::viewWillDisappear()
 {
     dismissTagHelper();
+    for (QHPopover *shown : { m_currentHelpPopover.data(), m_currentLibraryPopover.data() })
+        if (shown)
+            shown->close();
     if (m_cancelDebounce)
         std::exchange(m_cancelDebounce, {})();
     ++m_searchGeneration;
@@ -1152,8 +1155,10 @@ void QHSearchPopoverController::regexHelpClicked()
         connect(shortcut, &QShortcut::activated, this, [this] { tryRegexExampleClicked(); });
     }
 
+    // It goes with the search popover, which closes when the application goes inactive; a
+    // passing change of the active window while it opens does not close it.
     auto *help = new QHPopover(window());
-    help->setBehavior(QHPopover::Behavior::transient);
+    help->setBehavior(QHPopover::Behavior::semitransient);
     help->setContentWidget(content);
     help->setWindowTitle(QHRegexHelp::title());
     connect(help, &QHPopover::closed, help, &QObject::deleteLater);
@@ -1209,7 +1214,7 @@ void QHSearchPopoverController::showSavedSearchLibrary(const QString &pattern, Q
     if (m_currentLibraryPopover)
         m_currentLibraryPopover->close();
     auto *shown = new QHPopover(window());
-    shown->setBehavior(QHPopover::Behavior::transient);
+    shown->setBehavior(QHPopover::Behavior::semitransient);
     shown->setContentWidget(library);
     shown->setWindowTitle(QStringLiteral("Saved Searches"));
     library->hostingPopover = shown;

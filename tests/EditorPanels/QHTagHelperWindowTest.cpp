@@ -96,11 +96,11 @@ TEST(EditorPanels, PathsTakeEveryParentAndMarkThoseWithChildren)
 
 TEST(EditorPanels, ReturnCommitsOrCompletesAndTheArrowsStopAtTheEnds)
 {
-    Catalogue catalogue({ "Work", "work/clients", "home" });
+    Catalogue catalogue({ "Work", "Work/clients", "home" });
     Shown shown;
     QHTagHelperWindow &panel = shown.panel;
     ASSERT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.filteredPaths(), QStringList({ "home", "Work", "work/clients" }));
+    EXPECT_EQ(panel.filteredPaths(), QStringList({ "home", "Work", "Work/clients" }));
     EXPECT_EQ(panel.selectedRow(), 0);
     EXPECT_TRUE(key(panel, Qt::Key_Up));
     EXPECT_EQ(panel.selectedRow(), 0);
@@ -110,10 +110,10 @@ TEST(EditorPanels, ReturnCommitsOrCompletesAndTheArrowsStopAtTheEnds)
     EXPECT_FALSE(key(panel, Qt::Key_A));
 
     panel.applyFilter("work");
-    EXPECT_EQ(panel.filteredPaths(), QStringList({ "Work", "work/clients" }));
+    EXPECT_EQ(panel.filteredPaths(), QStringList({ "Work", "Work/clients" }));
     key(panel, Qt::Key_Down);
     EXPECT_TRUE(key(panel, Qt::Key_Return));
-    EXPECT_EQ(shown.recorder.completed, QStringList({ "work/clients" }));
+    EXPECT_EQ(shown.recorder.completed, QStringList({ "Work/clients" }));
     EXPECT_TRUE(panel.isVisible());
     key(panel, Qt::Key_Up);
     key(panel, Qt::Key_Return);
@@ -132,7 +132,7 @@ TEST(EditorPanels, ReturnCommitsOrCompletesAndTheArrowsStopAtTheEnds)
     panel.show(QRect(0, 0, 2, 16), &shown.parent);
     panel.applyFilter("w");
     panel.clickRow(1);
-    EXPECT_EQ(shown.recorder.committed.last(), "work/clients");
+    EXPECT_EQ(shown.recorder.committed.last(), "Work/clients");
     panel.show(QRect(0, 0, 2, 16), &shown.parent);
     panel.doubleClickRow(0);
     EXPECT_EQ(shown.recorder.committed.last(), "home");
@@ -176,6 +176,7 @@ TEST(EditorPanels, TheParentsEventsCloseThePanelOnceAndNotAfterACommit)
     }
     // After a commit the panel is hidden but still tied: the parent's events then do nothing.
     Shown shown;
+    shown.panel.applyFilter("a");
     key(shown.panel, Qt::Key_Return);
     ASSERT_EQ(shown.recorder.committed, QStringList({ "a" }));
     QEvent deactivate(QEvent::WindowDeactivate);
@@ -211,6 +212,9 @@ TEST(EditorPanels, HashInARealTextViewOpensTheInstalledPanel)
         ASSERT_TRUE(made);
         EXPECT_TRUE(made->isVisible());
         EXPECT_EQ(made->filteredPaths(), QStringList({ "work" }));
+        QTest::keyClick(&editor.view, Qt::Key_Return);
+        EXPECT_EQ(editor.text(), "#work");
+        EXPECT_TRUE(made->isVisible());
         QTest::keyClick(&editor.view, Qt::Key_Return);
         EXPECT_EQ(editor.text(), "#work ");
         EXPECT_FALSE(made->isVisible());

@@ -69,8 +69,9 @@ TEST(QHSavedSearch, DecodesKindAndOptionsOnlyInTheirStoredForms)
     for (const Case &c : cases) {
         const std::optional<QHSavedSearch> search = QHSavedSearch::decode(object(c.members));
         ASSERT_EQ(search.has_value(), c.kind.has_value()) << c.members.toStdString();
-        if (search)
+        if (search) {
             EXPECT_EQ(search->kind, *c.kind) << c.members.toStdString();
+        }
     }
     // Dates with a fraction of a second, or an id that is no UUID, do not decode either.
     QByteArray fractional = object(options);
@@ -248,9 +249,14 @@ TEST_F(QHSavedSearchStoreTest, ASaveThatCannotWriteThrowsAndKeepsTheOldFile)
     QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
     QHSavedSearch renamed = search;
     renamed.name = "lost";
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_THROW(store.save(renamed), QHSystemError);
+    }
     QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (::geteuid() != 0)
-        EXPECT_EQ(store.load(search.id)->name, "kept");
+    // Something other than a file in the search's place is never replaced, whoever runs this.
+    const QString path = store.fileURL(search.id, search.kind);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+    EXPECT_THROW(store.save(renamed), QHSystemError);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }

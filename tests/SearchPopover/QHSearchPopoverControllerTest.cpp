@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSemaphore>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -622,6 +623,9 @@ TEST(SearchPopover, TagCompletionStepsIntoAPathThenCommitsIt)
     ASSERT_TRUE(p.controller->tagHelperIsOpen());
     press(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), "tag:personal later");
+    EXPECT_EQ(field->cursorPosition(), 12);
+    press(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "tag:personal later");
     EXPECT_EQ(field->cursorPosition(), 13);
 
     // No completion inside "tag", over a selection, or in pattern mode.
@@ -680,7 +684,8 @@ TEST(SearchPopover, EscapeClosesThePanelThenThePopoverAndTheBehaviourComesBackEv
     closed("a toggle pill");
 
     openPanel();
-    field->clearFocus();
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(field, &focusOut);
     closed("the end of editing");
 
     openPanel();
@@ -715,6 +720,9 @@ TEST(SearchPopover, TheScopeThePatternToggleAndTheHelpEachSearchAnew)
     p.controller->regexHelpButton()->click();
     QPointer<QHPopover> first = p.controller->currentHelpPopover();
     ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(first->isVisible());
     p.controller->regexHelpButton()->click();
     QApplication::processEvents();
     EXPECT_TRUE(!first || !first->isVisible());
@@ -744,6 +752,9 @@ TEST(SearchPopover, TheLibrarySavesLoadsAndReportsWhatFails)
     Answers answers;
     Popover p;
     p.open();
+    // The offscreen platform passes through "no active window" while activation moves between
+    // windows, which would close a transient popover as if the application had gone inactive.
+    p.popover->setBehavior(QHPopover::Behavior::semitransient);
     QLineEdit *field = p.controller->searchField();
 
     // Nothing typed: nothing to save.
@@ -790,6 +801,7 @@ TEST(SearchPopover, TheLibrarySavesLoadsAndReportsWhatFails)
     EXPECT_TRUE(!shown || !shown->isVisible());
 
     // A rename or a delete that cannot be written says so, and the list shows what is there.
+    EXPECT_TRUE(p.popover->isVisible());
     p.controller->libraryButton()->click();
     library = shownLibrary(*p.controller);
     ASSERT_TRUE(library);
