@@ -11,6 +11,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
+#include "Quillhive/TaskWidgets/QHPickerPanel.h"
 #include "Quillhive/Themes/QHTheme.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -288,36 +288,12 @@ void QHTagHelperWindow::applyFilter(const QString &filter)
     }
 }
 
-QPoint QHTagHelperWindow::origin(const QRect &anchor, const QSize &size)
-{
-    int x = anchor.left();
-    int y = anchor.bottom() + 1 + 4;
-    QScreen *screen = nullptr;
-    for (QScreen *candidate : QGuiApplication::screens())
-        if (candidate->geometry().contains(anchor.center())) {
-            screen = candidate;
-            break;
-        }
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return { x, y };
-    const QRect visible = screen->availableGeometry();
-    if (anchor.left() + size.width() > visible.right() + 1)
-        x = visible.right() + 1 - size.width();
-    x = std::max(x, visible.left());
-    if (y + size.height() > visible.bottom() + 1)
-        y = anchor.top() - 4 - size.height();
-    y = std::min(y, visible.bottom() + 1 - size.height());
-    return { x, y };
-}
-
 void QHTagHelperWindow::show(const QRect &anchorRect, QWidget *parentWindow)
 {
     reloadPaths();
     m_filter.clear();
     applyFilter(QString());
-    move(origin(anchorRect, size()));
+    move(QHPickerPanelPlacement::origin(anchorRect, size()));
     m_tracker->attach(parentWindow);
     QFrame::show();
     raise();

@@ -98,10 +98,6 @@ public:
     QListWidget *list() const { return m_list; }
     QHPanelParentTracker *parentTracker() const { return m_tracker.get(); }
 
-    // 4 pixels below the anchor (global coordinates), or 4 above it when the screen has no room
-    // below; held inside the visible area's left and right edges and above its bottom.
-    static QPoint origin(const QRect &anchor, const QSize &size);
-
 private:
     void fillList();
     void commitSelection();

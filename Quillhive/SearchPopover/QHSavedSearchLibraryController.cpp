@@ -307,12 +307,17 @@ void QHSavedSearchLibraryController::saveCurrentClicked()
     reload();
 }
 
-int QHSavedSearchLibraryController::actedRow() const
+std::optional<QHSavedSearch> QHSavedSearchLibraryController::takeActedSearch()
 {
-    if (m_clickedRow >= 0)
-        return m_clickedRow;
-    const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    int row = m_clickedRow;
+    m_clickedRow = -1;
+    if (row < 0) {
+        const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
+        row = selected.isEmpty() ? -1 : selected.first().row();
+    }
+    if (row < 0 || row >= m_entries.size())
+        return std::nullopt;
+    return m_entries.at(row);
 }
 
 void QHSavedSearchLibraryController::close()
@@ -325,25 +330,22 @@ void QHSavedSearchLibraryController::close()
 
 void QHSavedSearchLibraryController::pickRow()
 {
-    const int row = actedRow();
-    m_clickedRow = -1;
-    if (row < 0 || row >= m_entries.size())
+    const std::optional<QHSavedSearch> picked = takeActedSearch();
+    if (!picked)
         return;
-    const QHSavedSearch picked = m_entries.at(row);
     const QPointer<QHSavedSearchLibraryController> self(this);
     if (m_onPick)
-        m_onPick(picked);
+        m_onPick(*picked);
     if (self)
         close();
 }
 
 void QHSavedSearchLibraryController::renameSelected()
 {
-    const int row = actedRow();
-    m_clickedRow = -1;
-    if (row < 0 || row >= m_entries.size())
+    std::optional<QHSavedSearch> acted = takeActedSearch();
+    if (!acted)
         return;
-    QHSavedSearch search = m_entries.at(row);
+    QHSavedSearch search = *acted;
     QHTextPrompt prompt;
     prompt.alert = { QStringLiteral("Rename Saved Search"), QString(), QHAlert::Style::informational,
         { QStringLiteral("Save"), QStringLiteral("Cancel") } };
@@ -366,11 +368,10 @@ void QHSavedSearchLibraryController::renameSelected()
 
 void QHSavedSearchLibraryController::deleteSelected()
 {
-    const int row = actedRow();
-    m_clickedRow = -1;
-    if (row < 0 || row >= m_entries.size())
+    const std::optional<QHSavedSearch> acted = takeActedSearch();
+    if (!acted)
         return;
-    const QHSavedSearch search = m_entries.at(row);
+    const QHSavedSearch search = *acted;
     const int answer = QHAlert { QStringLiteral("Delete “") + search.name + QStringLiteral("”?"),
         QStringLiteral("The saved search will be removed. The notes themselves are not touched."), QHAlert::Style::warning,
         { deleteTitle, QStringLiteral("Cancel") } }

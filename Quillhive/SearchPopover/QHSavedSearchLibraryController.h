@@ -63,7 +63,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    int actedRow() const;
+    // The search of the clicked row, else of the selected one; forgets the click.
+    std::optional<QHSavedSearch> takeActedSearch();
     void refreshSaveButton();
     void close();
 

@@ -139,18 +139,6 @@ TEST(EditorPanels, ReturnCommitsOrCompletesAndTheArrowsStopAtTheEnds)
     EXPECT_EQ(shown.recorder.dismissed, 0);
 }
 
-TEST(EditorPanels, ThePlaceIsBelowTheAnchorOrAboveItAtTheBottomOfTheScreen)
-{
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize size(300, 250);
-    EXPECT_EQ(QHTagHelperWindow::origin(QRect(screen.left() + 10, screen.top() + 10, 2, 16), size),
-        QPoint(screen.left() + 10, screen.top() + 10 + 16 + 4));
-    const QRect low(screen.left() + 10, screen.bottom() - 20, 2, 16);
-    EXPECT_EQ(QHTagHelperWindow::origin(low, size).y(), low.top() - 4 - size.height());
-    EXPECT_EQ(QHTagHelperWindow::origin(QRect(screen.right() - 5, screen.top() + 10, 2, 16), size).x(),
-        screen.right() + 1 - size.width());
-}
-
 TEST(EditorPanels, TheParentsEventsCloseThePanelOnceAndNotAfterACommit)
 {
     Catalogue catalogue({ "a", "b" });
