@@ -207,7 +207,6 @@ void QHTagPathCatalog::refreshOnCollectionChanges()
     for (const QString &name : { qhCollectionDidSwitch, qhCacheRebuilt, qhTagIconsChanged })
         QHNotificationCenter::defaultCenter().addObserver(
             name, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { refresh(); });
-    refresh();
 }
 
 void QHTagPathCatalog::setCurrent(std::shared_ptr<const QHTagPaths> paths)

@@ -737,6 +737,9 @@ TEST(SearchPopover, TheScopeThePatternToggleAndTheHelpEachSearchAnew)
         if (button->text() == "Try the Example")
             tryIt = button;
     ASSERT_TRUE(tryIt);
+    // A build that names no documentation host offers no guide to open.
+    for (QPushButton *button : p.controller->currentHelpPopover()->findChildren<QPushButton *>())
+        EXPECT_NE(button->text(), "Full Guide");
     tryIt->click();
     EXPECT_TRUE(p.controller->regexMode());
     EXPECT_TRUE(p.controller->regexToggle()->isChecked());
