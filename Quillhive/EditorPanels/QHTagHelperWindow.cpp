@@ -204,7 +204,7 @@ void QHTagPathCatalog::refresh()
 
 void QHTagPathCatalog::refreshOnCollectionChanges()
 {
-    for (const QString &name : { qhCollectionDidSwitch, qhCacheRebuilt, qhTagIconsChanged })
+    for (const QString &name : { qhCollectionDidSwitch, qhCacheRebuilt, qhTagIconsChanged, qhProjectsChanged })
         QHNotificationCenter::defaultCenter().addObserver(
             name, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { refresh(); });
 }

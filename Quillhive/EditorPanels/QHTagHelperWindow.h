@@ -53,9 +53,9 @@ public:
     std::shared_ptr<const QHTagPaths> current() const { return m_current; }
     // Reads the paths anew off the main thread; refreshed() follows when they are in.
     void refresh();
-    // Refreshes after each collection switch, index rebuild and change of the tag icons. Nothing
-    // is read before the first of these or the first showing: the index store is opened for the
-    // active collection only once the launch has chosen it.
+    // Refreshes after each collection switch, index rebuild and change of the tag icons or the
+    // projects. Nothing is read before the first of these or the first showing: the index store
+    // is opened for the active collection only once the launch has chosen it.
     void refreshOnCollectionChanges();
     void setSource(Source source) { m_source = std::move(source); }
     // For tests and benches: the paths, straight away.
