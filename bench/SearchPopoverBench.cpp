@@ -278,6 +278,15 @@ void BM_RegexSearch(benchmark::State &state)
         return ms;
     };
     qhRunAgainstSmall(state, ours, plain);
+    // The floor under the scan: fetching those notes with their tags, nothing matched.
+    QHModelContext context(corpus.store);
+    QElapsedTimer timer;
+    timer.start();
+    const auto notes = context.fetch<QHNote>({ QHPredicate::equal(QStringLiteral("isTrashed"), false),
+        { { QStringLiteral("sortModifiedDate"), false } }, 1000 });
+    context.prefetch(notes, QStringLiteral("tags"));
+    benchmark::DoNotOptimize(notes.size());
+    state.counters["fetchMs"] = msSince(timer);
 }
 BENCHMARK(BM_RegexSearch)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
