@@ -932,38 +932,21 @@ bool QHSearchPopoverController::handleFieldKey(QKeyEvent *event)
                 guard->syncTagHelper();
         });
     }
-    const auto isHeader = [this](int row) { return std::holds_alternative<Header>(m_rows.at(row)); };
     const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
     const int current = selected.isEmpty() ? -1 : selected.first().row();
-    const int count = int(m_rows.size());
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (current >= 0 && current < count && !isHeader(current)) {
+        if (current >= 0 && current < m_rows.size() && !std::holds_alternative<Header>(m_rows.at(current)))
             openSelectedRow();
-        } else if (count > 0) {
-            for (int row = 0; row < count; ++row)
-                if (!isHeader(row)) {
-                    selectRow(row);
-                    break;
-                }
-        }
+        else if (const std::optional<int> row = selectableRow(m_rows, -1, RowStep::down))
+            selectRow(*row);
         return true;
     case Qt::Key_Down:
-        for (int row = current < 0 ? 0 : current + 1; row < count; ++row)
-            if (!isHeader(row)) {
-                selectRow(row);
-                break;
-            }
-        return true;
     case Qt::Key_Up:
-        if (current == 0)
-            return true;
-        for (int row = current < 0 ? 0 : current - 1; row >= 0 && row < count; --row)
-            if (!isHeader(row)) {
-                selectRow(row);
-                break;
-            }
+        if (const std::optional<int> row
+            = selectableRow(m_rows, current, event->key() == Qt::Key_Down ? RowStep::down : RowStep::up))
+            selectRow(*row);
         return true;
     case Qt::Key_Escape:
         closePopover();
@@ -971,6 +954,24 @@ bool QHSearchPopoverController::handleFieldKey(QKeyEvent *event)
     default:
         return false;
     }
+}
+
+std::optional<int> QHSearchPopoverController::selectableRow(const QList<Row> &rows, int selected, RowStep step)
+{
+    const int count = int(rows.size());
+    const auto isHeader = [&rows](int row) { return std::holds_alternative<Header>(rows.at(row)); };
+    if (step == RowStep::down) {
+        for (int row = selected < 0 ? 0 : selected + 1; row < count; ++row)
+            if (!isHeader(row))
+                return row;
+        return std::nullopt;
+    }
+    if (selected == 0)
+        return std::nullopt;
+    for (int row = std::min(selected < 0 ? 0 : selected - 1, count - 1); row >= 0; --row)
+        if (!isHeader(row))
+            return row;
+    return std::nullopt;
 }
 
 void QHSearchPopoverController::selectRow(int row)

@@ -153,6 +153,10 @@ public:
     void tagHelperDidDismiss() override;
     // Return, Enter, Down, Up and Escape in the field; whether the key was used.
     bool handleFieldKey(QKeyEvent *event);
+    enum class RowStep { down, up };
+    // The row Down or Up selects from the selected one (-1: none), stepping over headers; none
+    // when nothing is left that way. Up from row 0 stays.
+    static std::optional<int> selectableRow(const QList<Row> &rows, int selected, RowStep step);
 
     // ---- The controls' actions ----
     void scopeChanged(int segment);

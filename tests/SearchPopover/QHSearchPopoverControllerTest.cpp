@@ -555,6 +555,33 @@ QHSavedSearchLibraryController *shownLibrary(Controller &controller)
 
 } // namespace
 
+TEST(SearchPopover, DownAndUpStepOverHeaders)
+{
+    using Step = Controller::RowStep;
+    // Header Notes, A, B, header External Files, F.
+    const QList<Controller::Row> rows = Controller::buildRows(Scope::both, { note("A"), note("B") }, { file("F") });
+    ASSERT_EQ(rows.size(), 5);
+    struct Case {
+        int selected;
+        Step step;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        { -1, Step::down, 1 },
+        { 1, Step::down, 2 },
+        { 2, Step::down, 4 },
+        { 4, Step::down, std::nullopt },
+        { 4, Step::up, 2 },
+        { 1, Step::up, std::nullopt },
+        { 0, Step::up, std::nullopt },
+        { -1, Step::up, std::nullopt },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Controller::selectableRow(rows, c.selected, c.step), c.row) << c.selected << " " << int(c.step);
+    EXPECT_EQ(Controller::selectableRow({}, -1, Step::down), std::nullopt);
+    EXPECT_EQ(Controller::selectableRow({}, -1, Step::up), std::nullopt);
+}
+
 TEST(SearchPopover, DownUpAndReturnMoveThroughTheResultsThenOpen)
 {
     Popover p;
