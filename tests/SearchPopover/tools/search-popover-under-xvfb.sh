@@ -25,12 +25,7 @@ start_window ".+"
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
 sleep 0.5
 xdotool key ctrl+shift+f
-search=
-for _ in $(seq 1 20); do
-    search=$(xdotool search --onlyvisible --name "^Search\$" 2>/dev/null | head -1)
-    [ -n "$search" ] && break
-    sleep 0.5
-done
+search=$(find_window Search)
 [ -n "$search" ] || fail "Ctrl+Shift+F showed no Search window"
 sleep 1
 xdotool type --delay 60 "zebra"
