@@ -236,6 +236,8 @@ QHTagHelperWindow::QHTagHelperWindow()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setItemDelegate(new TagRowDelegate(m_list));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Rows are as wide as the panel and elide their paths, so there is never anything to the side.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemDoubleClicked, this,
