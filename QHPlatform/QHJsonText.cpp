@@ -127,3 +127,27 @@ QByteArray QHJsonText::pretty(const QJsonValue &value)
     appendValue(out, value, 0);
     return out;
 }
+
+std::pair<qsizetype, QJsonObject> QHJsonTagged::caseOf(const QJsonValue &json, std::span<const char16_t *const> cases)
+{
+    if (!json.isObject())
+        throw QHJsonCodingError(QHJsonCodingError::Case::typeMismatch, QStringLiteral("Expected an object."));
+    const QJsonObject object = json.toObject();
+    qsizetype found = -1;
+    int count = 0;
+    for (qsizetype i = 0; i < qsizetype(cases.size()); ++i) {
+        if (object.contains(QStringView(cases[size_t(i)]))) {
+            found = i;
+            ++count;
+        }
+    }
+    if (count != 1)
+        throw QHJsonCodingError(
+            QHJsonCodingError::Case::typeMismatch, QStringLiteral("Invalid number of keys found, expected one."));
+    const QStringView name(cases[size_t(found)]);
+    const QJsonValue payload = object.value(name);
+    if (!payload.isObject())
+        throw QHJsonCodingError(
+            QHJsonCodingError::Case::typeMismatch, QStringLiteral("Expected an object under \"%1\".").arg(name));
+    return { found, payload.toObject() };
+}

@@ -7,8 +7,12 @@
 #include "QHPlatform/QHError.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+
+#include <span>
+#include <utility>
 
 namespace QHJsonText {
 
@@ -41,3 +45,13 @@ private:
     Case m_case;
     QString m_description;
 };
+
+namespace QHJsonTagged {
+
+// The case of a tagged value: an object with exactly one member named after a case, holding an
+// object of the case's values. Members that name no case are not counted. Gives the case's index
+// in the list and its object; throws QHJsonCodingError (a type mismatch, "Invalid number of keys
+// found, expected one." when not exactly one member names a case).
+std::pair<qsizetype, QJsonObject> caseOf(const QJsonValue &json, std::span<const char16_t *const> cases);
+
+} // namespace QHJsonTagged

@@ -1,0 +1,44 @@
+#pragma once
+// The notes a database view over notes works on, read from the index for that view alone: the
+// few columns its columns, rules, sort and grouping read, straight from SQLite on a connection of
+// its own, the tags in one more query, the task rows only when something reads them, and whole
+// index rows only when its note rules run over them. Any thread; never the main one.
+
+#include "Quillhive/DatabaseViews/QHDatabaseViewExecutor.h"
+#include "Quillhive/DatabaseViews/QHViewNote.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QHModelStore;
+
+namespace QHDatabaseViewFetch {
+
+// What a view reads of its notes.
+struct Needs {
+    bool rows = false;
+    bool tasks = false;
+    bool tags = false;
+    bool dates = false;
+    bool counts = false;
+    bool size = false;
+    bool words = false;
+    bool favourite = false;
+    // Exact names, each once.
+    QStringList properties;
+};
+Needs needs(const QHDatabaseView &view);
+
+// The untrashed notes of the index, with what the view needs; a store error gives none.
+QList<QHViewNote> fetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
+// The view's rows from the start: the schema, the fetch and the engine.
+QList<QHDatabaseGroup> run(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
+// The same on the thread pool, the groups handed to done on the receiver's thread.
+void runOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store,
+    std::function<void(QList<QHDatabaseGroup>)> done);
+
+} // namespace QHDatabaseViewFetch

@@ -1,0 +1,145 @@
+// A saved view over an index of generated notes, grouped by the property "status" and sorted by
+// title, from the start of its run to its groups with their note ids, beside plain SQLite reading
+// the same columns in the same order in the same run. The figure to watch is "ratio" (the goal is
+// at most 3).
+
+#include "bench/QHBenchMain.h"
+#include "bench/QHPlainSQLite.h"
+#include "bench/corpus/QHCorpusGenerator.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHModelStore.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHStoreOpener.h"
+#include "QHCore/Index/QHTag.h"
+#include "Quillhive/DatabaseViews/QHDatabaseViewFetch.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+
+struct Index {
+    QTemporaryDir folder;
+    QString path = QDir(folder.path()).filePath("bench.store");
+    std::shared_ptr<QHModelStore> store = QHStoreOpener::open(path).store;
+
+    explicit Index(int count)
+    {
+        static const QStringList statuses { "todo", "doing", "review", "done", "blocked" };
+        QHModelContext context(store);
+        QHModelContext::BulkWrites bulk(context);
+        QList<std::shared_ptr<QHTag>> tags;
+        for (const char *word : { "work", "home", "ideas", "reading" }) {
+            tags.append(QHTag::create(word));
+            context.insert(tags.last());
+        }
+        const QDateTime base = QDateTime::currentDateTime();
+        for (int i = 0; i < count; ++i) {
+            const QHCorpus::Note generated = QHCorpus::generateNote(7, i);
+            auto note = QHNote::create(QFileInfo(generated.fileName).completeBaseName(), generated.text);
+            note->setModifiedDate(base.addSecs(-qint64(i) * 41));
+            note->setCreationDate(base.addSecs(-qint64(i) * 59));
+            note->setIsTrashed(i % 50 == 0);
+            note->setLineCount(QHNote::wordCount(generated.text));
+            QMap<QString, QString> properties { { "priority", QString::number(i % 7) } };
+            if (i % 9 != 0)
+                properties.insert("status", statuses.at(i % statuses.size()));
+            note->setUserProperties(properties);
+            note->addTag(tags.at(i % tags.size()));
+            context.insert(note);
+        }
+        context.save();
+    }
+};
+
+const Index &index(int count)
+{
+    static std::map<int, std::unique_ptr<Index>> made;
+    auto &slot = made[count];
+    if (!slot)
+        slot = std::make_unique<Index>(count);
+    return *slot;
+}
+
+QHDatabaseView statusView()
+{
+    QHDatabaseView view;
+    view.id = QUuid::createUuid();
+    view.name = "By status";
+    view.columns = QHDatabaseView::defaultColumns();
+    view.columns.append({ QUuid::createUuid(), QHDatabaseColumn::UserProperty { "status" }, std::nullopt });
+    view.sortColumn = "built:title";
+    view.groupByColumn = "prop:status";
+    return view;
+}
+
+// The same columns as the view reads, in the view's order, read by plain SQLite.
+qint64 plain(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db,
+        "SELECT pk, id, title, creationDate, modifiedDate, activeTaskCount, doneTaskCount, lineCount, "
+        "(SELECT value FROM json_each(userPropertiesJSON) WHERE key = ? AND type = 'text') AS status "
+        "FROM notes WHERE isTrashed = 0 ORDER BY status IS NULL, status COLLATE NOCASE, title COLLATE NOCASE",
+        -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, "status", -1, SQLITE_STATIC);
+    qint64 rows = readAllRows(statement);
+    sqlite3_stmt *tags = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT nt.note_pk, t.text FROM note_tags nt JOIN tags t ON t.pk = nt.tag_pk", -1, &tags, nullptr);
+    readAllRows(tags);
+    sqlite3_finalize(tags);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+void BM_NotesView(benchmark::State &state)
+{
+    const Index &built = index(int(state.range(0)));
+    const QHDatabaseView view = statusView();
+    double ourSeconds = 0;
+    double plainSeconds = 0;
+    qint64 rows = 0;
+    qint64 groups = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<QHDatabaseGroup> result = QHDatabaseViewFetch::run(view, built.store);
+        QList<QList<QUuid>> ids;
+        for (const QHDatabaseGroup &group : result) {
+            QList<QUuid> &groupIDs = ids.emplace_back();
+            for (const QHViewNote &note : group.notes)
+                groupIDs.append(note.id);
+        }
+        benchmark::DoNotOptimize(ids);
+        ourSeconds += double(timer.nsecsElapsed()) / 1e9;
+        rows = QHDatabaseViewExecutor::noteCount(result);
+        groups = result.size();
+        timer.restart();
+        benchmark::DoNotOptimize(plain(built.path));
+        plainSeconds += double(timer.nsecsElapsed()) / 1e9;
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["groups"] = double(groups);
+    state.counters["ourMs"] = 1000 * ourSeconds / double(state.iterations());
+    state.counters["plainMs"] = 1000 * plainSeconds / double(state.iterations());
+    state.counters["ratio"] = plainSeconds > 0 ? ourSeconds / plainSeconds : 0;
+}
+BENCHMARK(BM_NotesView)->Arg(100000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return qhRunBenchmarks(argc, argv);
+}
