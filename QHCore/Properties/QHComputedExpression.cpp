@@ -79,9 +79,9 @@ template <> struct Names<Expr::MathOp> {
 };
 
 // The case names of the tagged variants, in the order of their alternatives.
-constexpr std::array<const char16_t *, 11> kExpressionCases { u"daysUntilDue", u"daysSinceModified", u"totalTaskCount",
-    u"taskCompletionPercent", u"propertyMath", u"comparison", u"fieldMath", u"aggregate", u"taskList",
-    u"dateDifference", u"dateOffset" };
+constexpr std::array<const char16_t *, 11> kExpressionCases { u"daysUntilDue", u"daysSinceModified",
+    u"totalTaskCount", u"taskCompletionPercent", u"propertyMath", u"comparison", u"fieldMath", u"aggregate",
+    u"taskList", u"dateDifference", u"dateOffset" };
 constexpr std::array<const char16_t *, 11> kExpressionDisplayNames { u"Days Until Due", u"Days Since Modified",
     u"Total Task Count", u"Task Completion %", u"Property Math", u"Comparison", u"Field Math", u"Aggregate",
     u"Task List", u"Date Difference", u"Date Offset" };
@@ -156,8 +156,7 @@ bool sameName(const QString &a, const QString &b)
 
 Expr::Operand renamed(Expr::Operand operand, const QString &from, const QString &to)
 {
-    if (auto *property = std::get_if<Expr::Operand::Property>(&operand.value);
-        property && sameName(property->name, from))
+    if (auto *property = std::get_if<Expr::Operand::Property>(&operand.value); property && sameName(property->name, from))
         property->name = to;
     return operand;
 }
@@ -271,18 +270,17 @@ bool Expr::usesProperty(const QString &name) const
 
 QJsonObject Expr::toJson(const Operand &operand)
 {
-    return std::visit(
-        Overloaded {
-            [](BuiltInField field) {
-                return tagged(kOperandCases[0], { { QStringLiteral("_0"), QHComputed::rawValue(field) } });
-            },
-            [](const Operand::Property &property) {
-                return tagged(kOperandCases[1], { { QStringLiteral("name"), property.name } });
-            },
-            [](const Operand::Constant &constant) {
-                return tagged(kOperandCases[2], { { QStringLiteral("_0"), finiteNumber(constant.value) } });
-            },
-        },
+    return std::visit(Overloaded {
+                          [](BuiltInField field) {
+                              return tagged(kOperandCases[0], { { QStringLiteral("_0"), QHComputed::rawValue(field) } });
+                          },
+                          [](const Operand::Property &property) {
+                              return tagged(kOperandCases[1], { { QStringLiteral("name"), property.name } });
+                          },
+                          [](const Operand::Constant &constant) {
+                              return tagged(kOperandCases[2], { { QStringLiteral("_0"), finiteNumber(constant.value) } });
+                          },
+                      },
         operand.value);
 }
 
@@ -301,16 +299,16 @@ Expr::Operand Expr::operandFromJson(const QJsonValue &json)
 
 QJsonObject Expr::toJson(const DateOperand &operand)
 {
-    return std::visit(
-        Overloaded {
-            [](BuiltInDateField field) {
-                return tagged(kDateOperandCases[0], { { QStringLiteral("_0"), QHComputed::rawValue(field) } });
-            },
-            [](const DateOperand::Property &property) {
-                return tagged(kDateOperandCases[1], { { QStringLiteral("name"), property.name } });
-            },
-            [](DateOperand::Now) { return tagged(kDateOperandCases[2], {}); },
-        },
+    return std::visit(Overloaded {
+                          [](BuiltInDateField field) {
+                              return tagged(
+                                  kDateOperandCases[0], { { QStringLiteral("_0"), QHComputed::rawValue(field) } });
+                          },
+                          [](const DateOperand::Property &property) {
+                              return tagged(kDateOperandCases[1], { { QStringLiteral("name"), property.name } });
+                          },
+                          [](DateOperand::Now) { return tagged(kDateOperandCases[2], {}); },
+                      },
         operand.value);
 }
 
@@ -350,9 +348,7 @@ QJsonObject Expr::toJson() const
                 return QJsonObject { { QStringLiteral("op"), raw(aggregate.op) },
                     { QStringLiteral("source"), toJson(aggregate.source) } };
             },
-            [&](const TaskList &list) {
-                return QJsonObject { { QStringLiteral("filter"), raw(list.filter) } };
-            },
+            [&](const TaskList &list) { return QJsonObject { { QStringLiteral("filter"), raw(list.filter) } }; },
             [&](const DateDifference &difference) {
                 return QJsonObject { { QStringLiteral("from"), toJson(difference.from) },
                     { QStringLiteral("to"), toJson(difference.to) }, { QStringLiteral("unit"), raw(difference.unit) } };
@@ -390,8 +386,9 @@ QHComputedExpression Expr::fromJson(const QJsonValue &json)
         return FieldMath { operandFromJson(member(payload, "lhs", QJsonValue::Object)),
             rawMember<MathOp>(payload, "op"), operandFromJson(member(payload, "rhs", QJsonValue::Object)) };
     case 7:
-        return Aggregate { rawMember<AggregateOp>(payload, "op"),
-            operandFromJson(member(payload, "source", QJsonValue::Object)) };
+        return Aggregate {
+            rawMember<AggregateOp>(payload, "op"), operandFromJson(member(payload, "source", QJsonValue::Object))
+        };
     case 8:
         return TaskList { rawMember<TaskFilter>(payload, "filter") };
     case 9:
@@ -448,19 +445,20 @@ size_t qHash(const QHComputedExpression &expression, size_t seed)
 {
     seed = qHash(expression.value().index(), seed);
     const auto e = [](auto value) { return static_cast<int>(value); };
-    return std::visit(
-        Overloaded {
-            [&](const Expr::PropertyMath &math) {
-                return hashNumber(math.operand, qHashMulti(seed, math.propertyName, e(math.operation)));
-            },
-            [&](const Expr::Comparison &c) { return qHashMulti(seed, c.lhs, e(c.op), c.rhs); },
-            [&](const Expr::FieldMath &m) { return qHashMulti(seed, m.lhs, e(m.op), m.rhs); },
-            [&](const Expr::Aggregate &a) { return qHashMulti(seed, e(a.op), a.source); },
-            [&](const Expr::TaskList &list) { return qHash(e(list.filter), seed); },
-            [&](const Expr::DateDifference &d) { return qHashMulti(seed, d.from, d.to, e(d.unit)); },
-            [&](const Expr::DateOffset &o) { return hashNumber(o.amount, qHashMulti(seed, o.base, e(o.unit))); },
-            [&](const auto &) { return seed; },
-        },
+    return std::visit(Overloaded {
+                          [&](const Expr::PropertyMath &math) {
+                              return hashNumber(math.operand, qHashMulti(seed, math.propertyName, e(math.operation)));
+                          },
+                          [&](const Expr::Comparison &c) { return qHashMulti(seed, c.lhs, e(c.op), c.rhs); },
+                          [&](const Expr::FieldMath &m) { return qHashMulti(seed, m.lhs, e(m.op), m.rhs); },
+                          [&](const Expr::Aggregate &a) { return qHashMulti(seed, e(a.op), a.source); },
+                          [&](const Expr::TaskList &list) { return qHash(e(list.filter), seed); },
+                          [&](const Expr::DateDifference &d) { return qHashMulti(seed, d.from, d.to, e(d.unit)); },
+                          [&](const Expr::DateOffset &o) {
+                              return hashNumber(o.amount, qHashMulti(seed, o.base, e(o.unit)));
+                          },
+                          [&](const auto &) { return seed; },
+                      },
         expression.value());
 }
 
