@@ -151,3 +151,10 @@ std::pair<qsizetype, QJsonObject> QHJsonTagged::caseOf(const QJsonValue &json, s
             QHJsonCodingError::Case::typeMismatch, QStringLiteral("Expected an object under \"%1\".").arg(name));
     return { found, payload.toObject() };
 }
+
+QJsonObject QHJsonTagged::object(QStringView caseName, const QJsonObject &payload)
+{
+    QJsonObject object;
+    object.insert(caseName, payload);
+    return object;
+}

@@ -53,5 +53,7 @@ namespace QHJsonTagged {
 // in the list and its object; throws QHJsonCodingError (a type mismatch, "Invalid number of keys
 // found, expected one." when not exactly one member names a case).
 std::pair<qsizetype, QJsonObject> caseOf(const QJsonValue &json, std::span<const char16_t *const> cases);
+// The tagged value of the case with its object.
+QJsonObject object(QStringView caseName, const QJsonObject &payload);
 
 } // namespace QHJsonTagged

@@ -2,6 +2,8 @@
 
 #include "QHCore/DatabaseViews/QHViewJson.h"
 #include "QHPlatform/QHInternetDateTime.h"
+#include "QHPlatform/QHJsonText.h"
+#include "QHPlatform/QHOverloaded.h"
 #include "QHPlatform/QHUnicode.h"
 #include "QHPlatform/QHUuidText.h"
 
@@ -40,20 +42,9 @@ constexpr std::array<const char16_t *, 4> kKindCases { u"builtIn", u"userPropert
 constexpr std::array<const char16_t *, 8> kOperators { u"is", u"isNot", u"contains", u"doesNotContain", u"isEmpty",
     u"isNotEmpty", u"greaterThan", u"lessThan" };
 
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-
 bool sameName(const QString &a, const QString &b)
 {
     return a == b || QHUnicode::canonical(a) == QHUnicode::canonical(b);
-}
-
-QJsonObject tagged(const char16_t *caseName, const QJsonObject &payload)
-{
-    QJsonObject object;
-    object.insert(QStringView(caseName), payload);
-    return object;
 }
 
 QHSavedQuery::Combiner combiner(const QJsonObject &object, QLatin1StringView key)
@@ -130,7 +121,7 @@ std::optional<Column::BuiltInColumn> QHDatabaseColumn::builtInFromRawValue(QStri
 
 QString QHDatabaseColumn::headerLabel() const
 {
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [](BuiltInColumn c) { return QString::fromUtf16(kBuiltIns[size_t(c)].label); },
                           [](const UserProperty &p) { return p.name; },
                           [](const QHComputedColumn &c) { return c.label; },
@@ -142,7 +133,7 @@ QString QHDatabaseColumn::headerLabel() const
 QString QHDatabaseColumn::sortKey() const
 {
     return std::visit(
-        Overloaded {
+        QHOverloaded {
             [](BuiltInColumn c) { return QStringLiteral("built:") + rawValue(c); },
             [](const UserProperty &p) { return QStringLiteral("prop:") + p.name; },
             [](const QHComputedColumn &c) { return QStringLiteral("comp:") + QHUuidText::canonical(c.id); },
@@ -156,18 +147,18 @@ QJsonObject QHDatabaseColumn::toJson() const
     QJsonObject object;
     object.insert(QStringLiteral("id"), QHUuidText::canonical(id));
     object.insert(QStringLiteral("kind"),
-        std::visit(Overloaded {
+        std::visit(QHOverloaded {
                        [](BuiltInColumn c) {
-                           return tagged(u"builtIn", { { QStringLiteral("_0"), rawValue(c) } });
+                           return QHJsonTagged::object(u"builtIn", { { QStringLiteral("_0"), rawValue(c) } });
                        },
                        [](const UserProperty &p) {
-                           return tagged(u"userProperty", { { QStringLiteral("name"), p.name } });
+                           return QHJsonTagged::object(u"userProperty", { { QStringLiteral("name"), p.name } });
                        },
                        [](const QHComputedColumn &c) {
-                           return tagged(u"computed", { { QStringLiteral("_0"), c.toJson() } });
+                           return QHJsonTagged::object(u"computed", { { QStringLiteral("_0"), c.toJson() } });
                        },
                        [](const QHItemField &f) {
-                           return tagged(u"item", { { QStringLiteral("_0"), f.toJson() } });
+                           return QHJsonTagged::object(u"item", { { QStringLiteral("_0"), f.toJson() } });
                        },
                    },
             kind));
@@ -217,7 +208,7 @@ size_t qHash(const QHDatabaseColumn &column, size_t seed)
 {
     seed = qHashMulti(seed, column.id, column.kind.index());
     seed = std::visit(
-        Overloaded {
+        QHOverloaded {
             [seed](QHDatabaseColumn::BuiltInColumn c) { return qHash(int(c), seed); },
             [seed](const QHDatabaseColumn::UserProperty &p) { return qHash(QHUnicode::canonical(p.name), seed); },
             [seed](const QHComputedColumn &c) { return qHash(c, seed); },
@@ -339,7 +330,7 @@ bool QHDatabaseView::usesProperty(const QString &name) const
     }
     for (const QHDatabaseColumn &column : columns) {
         const bool uses
-            = std::visit(Overloaded {
+            = std::visit(QHOverloaded {
                              [](QHDatabaseColumn::BuiltInColumn) { return false; },
                              [&](const QHDatabaseColumn::UserProperty &p) { return sameName(p.name, name); },
                              [&](const QHComputedColumn &c) { return c.expression.usesProperty(name); },

@@ -1,6 +1,8 @@
 #include "QHItemField.h"
 
 #include "QHCore/DatabaseViews/QHViewJson.h"
+#include "QHPlatform/QHJsonText.h"
+#include "QHPlatform/QHOverloaded.h"
 #include "QHPlatform/QHUuidText.h"
 
 #include <QHashFunctions>
@@ -36,17 +38,6 @@ constexpr std::array<const char16_t *, 17> kOperators { u"is", u"isNot", u"conta
     u"withinNextDays", u"withinLastDays", u"greaterThan", u"lessThan" };
 
 constexpr std::array<const char16_t *, 3> kSources { u"bikeRows", u"noteTasks", u"both" };
-
-QJsonObject tagged(const char16_t *caseName, const QJsonObject &payload)
-{
-    QJsonObject object;
-    object.insert(QStringView(caseName), payload);
-    return object;
-}
-
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 } // namespace
 
@@ -84,7 +75,7 @@ std::optional<QString> QHItemField::propertyName() const
 
 QString QHItemField::key() const
 {
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [](BuiltIn field) { return QStringLiteral("built:") + rawValue(field); },
                           [](const Property &p) { return QStringLiteral("prop:") + p.name; },
                           [](const Attribute &a) { return QStringLiteral("attr:") + a.name; },
@@ -96,7 +87,7 @@ QString QHItemField::key() const
 QString QHItemField::headerLabel() const
 {
     return std::visit(
-        Overloaded {
+        QHOverloaded {
             [](BuiltIn field) { return QString::fromUtf16(kBuiltIns[size_t(field)].label); },
             [](const Property &p) { return p.name; },
             [](const Attribute &a) { return a.name.startsWith(QLatin1StringView("data-")) ? a.name.mid(5) : a.name; },
@@ -107,18 +98,18 @@ QString QHItemField::headerLabel() const
 
 QJsonObject QHItemField::toJson() const
 {
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [](BuiltIn field) {
-                              return tagged(u"builtIn", { { QStringLiteral("_0"), rawValue(field) } });
+                              return QHJsonTagged::object(u"builtIn", { { QStringLiteral("_0"), rawValue(field) } });
                           },
                           [](const Property &p) {
-                              return tagged(u"property", { { QStringLiteral("name"), p.name } });
+                              return QHJsonTagged::object(u"property", { { QStringLiteral("name"), p.name } });
                           },
                           [](const Attribute &a) {
-                              return tagged(u"attribute", { { QStringLiteral("name"), a.name } });
+                              return QHJsonTagged::object(u"attribute", { { QStringLiteral("name"), a.name } });
                           },
                           [](const Computed &c) {
-                              return tagged(u"computed", { { QStringLiteral("_0"), c.json } });
+                              return QHJsonTagged::object(u"computed", { { QStringLiteral("_0"), c.json } });
                           },
                       },
         m_case);

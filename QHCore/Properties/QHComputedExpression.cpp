@@ -1,6 +1,7 @@
 #include "QHComputedExpression.h"
 
 #include "QHPlatform/QHJsonText.h"
+#include "QHPlatform/QHOverloaded.h"
 #include "QHPlatform/QHUnicode.h"
 #include "QHPlatform/QHUuidText.h"
 
@@ -94,6 +95,8 @@ constexpr std::array<const char16_t *, 3> kDateOperandCases { u"builtInDate", u"
 }
 
 // The one case member of a tagged object and its payload object.
+QJsonObject (*const tagged)(QStringView, const QJsonObject &) = QHJsonTagged::object;
+
 template <size_t N>
 std::pair<size_t, QJsonObject> taggedCase(const QJsonValue &json, const std::array<const char16_t *, N> &cases)
 {
@@ -138,17 +141,6 @@ QJsonValue finiteNumber(double value)
     return value;
 }
 
-QJsonObject tagged(const char16_t *caseName, const QJsonObject &payload)
-{
-    QJsonObject object;
-    object.insert(QStringView(caseName), payload);
-    return object;
-}
-
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-
 bool sameName(const QString &a, const QString &b)
 {
     return a == b || QHUnicode::canonical(a) == QHUnicode::canonical(b);
@@ -156,7 +148,8 @@ bool sameName(const QString &a, const QString &b)
 
 Expr::Operand renamed(Expr::Operand operand, const QString &from, const QString &to)
 {
-    if (auto *property = std::get_if<Expr::Operand::Property>(&operand.value); property && sameName(property->name, from))
+    if (auto *property = std::get_if<Expr::Operand::Property>(&operand.value);
+        property && sameName(property->name, from))
         property->name = to;
     return operand;
 }
@@ -222,7 +215,7 @@ QH_COMPUTED_ENUM(Expr::MathOp)
 
 QString Expr::DateOperand::displayName() const
 {
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [](BuiltInDateField field) { return QHComputed::displayName(field); },
                           [](const Property &property) { return property.name; },
                           [](Now) { return QStringLiteral("Now"); },
@@ -238,7 +231,7 @@ QString Expr::displayName() const
 QHComputedExpression Expr::renamingProperty(const QString &from, const QString &to) const
 {
     Case next = m_case;
-    std::visit(Overloaded {
+    std::visit(QHOverloaded {
                    [&](PropertyMath &math) {
                        if (sameName(math.propertyName, from))
                            math.propertyName = to;
@@ -270,17 +263,18 @@ bool Expr::usesProperty(const QString &name) const
 
 QJsonObject Expr::toJson(const Operand &operand)
 {
-    return std::visit(Overloaded {
-                          [](BuiltInField field) {
-                              return tagged(kOperandCases[0], { { QStringLiteral("_0"), QHComputed::rawValue(field) } });
-                          },
-                          [](const Operand::Property &property) {
-                              return tagged(kOperandCases[1], { { QStringLiteral("name"), property.name } });
-                          },
-                          [](const Operand::Constant &constant) {
-                              return tagged(kOperandCases[2], { { QStringLiteral("_0"), finiteNumber(constant.value) } });
-                          },
-                      },
+    return std::visit(
+        QHOverloaded {
+            [](BuiltInField field) {
+                return tagged(kOperandCases[0], { { QStringLiteral("_0"), QHComputed::rawValue(field) } });
+            },
+            [](const Operand::Property &property) {
+                return tagged(kOperandCases[1], { { QStringLiteral("name"), property.name } });
+            },
+            [](const Operand::Constant &constant) {
+                return tagged(kOperandCases[2], { { QStringLiteral("_0"), finiteNumber(constant.value) } });
+            },
+        },
         operand.value);
 }
 
@@ -299,7 +293,7 @@ Expr::Operand Expr::operandFromJson(const QJsonValue &json)
 
 QJsonObject Expr::toJson(const DateOperand &operand)
 {
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [](BuiltInDateField field) {
                               return tagged(
                                   kDateOperandCases[0], { { QStringLiteral("_0"), QHComputed::rawValue(field) } });
@@ -330,7 +324,7 @@ QJsonObject Expr::toJson() const
     const char16_t *name = kExpressionCases.at(m_case.index());
     const auto raw = [](auto value) { return QJsonValue(QHComputed::rawValue(value)); };
     const QJsonObject payload = std::visit(
-        Overloaded {
+        QHOverloaded {
             [&](const PropertyMath &math) {
                 return QJsonObject { { QStringLiteral("propertyName"), math.propertyName },
                     { QStringLiteral("operation"), raw(math.operation) },
@@ -422,7 +416,7 @@ QHComputedColumn QHComputedColumn::fromJson(const QJsonValue &json)
 size_t qHash(const QHComputedExpression::Operand &operand, size_t seed)
 {
     seed = qHash(operand.value.index(), seed);
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [&](Expr::BuiltInField field) { return qHash(static_cast<int>(field), seed); },
                           [&](const Expr::Operand::Property &property) { return qHash(property.name, seed); },
                           [&](const Expr::Operand::Constant &constant) { return hashNumber(constant.value, seed); },
@@ -433,7 +427,7 @@ size_t qHash(const QHComputedExpression::Operand &operand, size_t seed)
 size_t qHash(const QHComputedExpression::DateOperand &operand, size_t seed)
 {
     seed = qHash(operand.value.index(), seed);
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [&](Expr::BuiltInDateField field) { return qHash(static_cast<int>(field), seed); },
                           [&](const Expr::DateOperand::Property &property) { return qHash(property.name, seed); },
                           [&](Expr::DateOperand::Now) { return seed; },
@@ -445,7 +439,7 @@ size_t qHash(const QHComputedExpression &expression, size_t seed)
 {
     seed = qHash(expression.value().index(), seed);
     const auto e = [](auto value) { return static_cast<int>(value); };
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [&](const Expr::PropertyMath &math) {
                               return hashNumber(math.operand, qHashMulti(seed, math.propertyName, e(math.operation)));
                           },

@@ -8,6 +8,7 @@
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHDateTemplate.h"
 #include "QHPlatform/QHInternetDateTime.h"
+#include "QHPlatform/QHOverloaded.h"
 
 #include <cmath>
 
@@ -19,10 +20,6 @@ using Expr = QHComputedExpression;
 
 const QString kMissing = QStringLiteral("\u2014");
 const QString kDivisionByZero = QStringLiteral("\u00f70");
-
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 std::optional<double> propertyNumber(const QHViewNote &note, const QString &name)
 {
@@ -131,7 +128,7 @@ QString numberText(double value)
 std::optional<double> value(const Expr::Operand &operand, const QHViewNote &note,
     const std::optional<QHTaskRuleGroup> &taskGroup, const Moment &moment)
 {
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [](const Expr::Operand::Constant &c) -> std::optional<double> { return c.value; },
                           [&](const Expr::Operand::Property &p) { return propertyNumber(note, p.name); },
                           [&](Expr::BuiltInField field) -> std::optional<double> {
@@ -165,7 +162,7 @@ std::optional<double> value(const Expr::Operand &operand, const QHViewNote &note
 
 std::optional<QDateTime> date(const Expr::DateOperand &operand, const QHViewNote &note, const Moment &moment)
 {
-    return std::visit(Overloaded {
+    return std::visit(QHOverloaded {
                           [&](Expr::BuiltInDateField field) -> std::optional<QDateTime> {
                               const QDateTime &value = field == Expr::BuiltInDateField::dateModified
                                   ? note.modifiedDate
@@ -245,7 +242,7 @@ QString displayValue(const QHComputedExpression &expression, const QHViewNote &n
 {
     const auto operand = [&](const Expr::Operand &o) { return value(o, note, taskGroup, moment); };
     return std::visit(
-        Overloaded {
+        QHOverloaded {
             [&](const Expr::PropertyMath &m) {
                 const std::optional<double> number = propertyNumber(note, m.propertyName);
                 return number ? mathText(*number, m.operation, m.operand) : kMissing;

@@ -5,6 +5,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHPlatform/QHOffMain.h"
+#include "QHPlatform/QHOverloaded.h"
 
 #include <QHash>
 
@@ -19,10 +20,6 @@ namespace {
 
 using Expr = QHComputedExpression;
 using Builtin = QHDatabaseColumn::BuiltInColumn;
-
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 void addProperty(Needs &needs, const QString &name)
 {
@@ -64,7 +61,7 @@ void addBuiltIn(Needs &needs, Builtin column)
 
 void addOperand(Needs &needs, const Expr::Operand &operand)
 {
-    std::visit(Overloaded {
+    std::visit(QHOverloaded {
                    [](const Expr::Operand::Constant &) {},
                    [&](const Expr::Operand::Property &p) { addProperty(needs, p.name); },
                    [&](Expr::BuiltInField field) {
@@ -91,7 +88,7 @@ void addOperand(Needs &needs, const Expr::Operand &operand)
 
 void addDateOperand(Needs &needs, const Expr::DateOperand &operand)
 {
-    std::visit(Overloaded {
+    std::visit(QHOverloaded {
                    [&](Expr::BuiltInDateField) { needs.dates = true; },
                    [&](const Expr::DateOperand::Property &p) { addProperty(needs, p.name); },
                    [](const Expr::DateOperand::Now &) {},
@@ -101,7 +98,7 @@ void addDateOperand(Needs &needs, const Expr::DateOperand &operand)
 
 void addExpression(Needs &needs, const QHComputedExpression &expression)
 {
-    std::visit(Overloaded {
+    std::visit(QHOverloaded {
                    [&](const Expr::PropertyMath &m) { addProperty(needs, m.propertyName); },
                    [&](const Expr::Comparison &c) {
                        addOperand(needs, c.lhs);
@@ -267,7 +264,7 @@ Needs needs(const QHDatabaseView &original)
     Needs needs;
     needs.rows = !view.filterRules.isEmpty() || (view.taskGroup && !view.taskGroup->isEmpty());
     for (const QHDatabaseColumn &column : view.columns) {
-        std::visit(Overloaded {
+        std::visit(QHOverloaded {
                        [&](Builtin builtIn) { addBuiltIn(needs, builtIn); },
                        [&](const QHDatabaseColumn::UserProperty &p) { addProperty(needs, p.name); },
                        [&](const QHComputedColumn &c) { addExpression(needs, c.expression); },
