@@ -2,6 +2,8 @@
 #include "QHCore/Index/QHTag.h"
 #include "Quillhive/DatabaseViews/QHDatabaseViewExecutor.h"
 
+#include "tests/DatabaseViews/QHGroupTitles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,15 +51,6 @@ QHDatabaseViewContext context(const QSet<QString> &multi = {}, const QSet<QStrin
     return { multi, numbers, QHQueryExecutor::Moment::current() };
 }
 
-QStringList titles(const QList<QHDatabaseGroup> &groups)
-{
-    QStringList result;
-    for (const QHDatabaseGroup &group : groups)
-        for (const QHViewNote &n : group.notes)
-            result.append(n.title);
-    return result;
-}
-
 QStringList keys(const QList<QHDatabaseGroup> &groups)
 {
     QStringList result;
@@ -91,7 +84,7 @@ TEST(QHDatabaseViewExecutor, SizeAndWordCountBuckets)
         note("b", {}, 3000) };
     const auto groups = Executor::execute(view("built:title", "built:size"), notes, context());
     EXPECT_EQ(keys(groups), (QStringList { "5. > 1 MB", "2. 1 \u2013 10 KB", "1. < 1 KB" }));
-    EXPECT_EQ(titles(groups), (QStringList { "a", "b", "d", "c" }));
+    EXPECT_EQ(qhGroupTitles(groups), (QStringList { "a", "b", "d", "c" }));
     QList<QHViewNote> words { note("x"), note("y") };
     words[0].lineCount = 20000;
     words[1].lineCount = 5;
@@ -105,11 +98,11 @@ TEST(QHDatabaseViewExecutor, PropertySortsAndGroups)
         note("nine", { { "Score", "9" } }), note("high", { { "Score", "high" } }),
         note("dec", { { "Score", "9.5" } }) };
     // A number property compares its numbers; the same values as text put 10 before 9.
-    EXPECT_EQ(titles(Executor::execute(view("prop:Score"), notes, context({}, { "score" }))),
+    EXPECT_EQ(qhGroupTitles(Executor::execute(view("prop:Score"), notes, context({}, { "score" }))),
         (QStringList { "none", "nine", "dec", "ten", "high" }));
-    EXPECT_EQ(titles(Executor::execute(view("prop:Score"), notes, context())),
+    EXPECT_EQ(qhGroupTitles(Executor::execute(view("prop:Score"), notes, context())),
         (QStringList { "none", "ten", "nine", "dec", "high" }));
-    EXPECT_EQ(titles(Executor::execute(view("prop:Score", std::nullopt, false), notes, context({}, { "score" }))),
+    EXPECT_EQ(qhGroupTitles(Executor::execute(view("prop:Score", std::nullopt, false), notes, context({}, { "score" }))),
         (QStringList { "high", "ten", "dec", "nine", "none" }));
     EXPECT_EQ(Executor::compare(notes[2], notes[0], "prop:Score", view(std::nullopt), context({}, { "score" })), -1);
     EXPECT_EQ(Executor::compare(notes[2], notes[0], "item:prop:Score", view(std::nullopt), context()), 0);
@@ -183,11 +176,11 @@ TEST(QHDatabaseViewExecutor, PropertyRules)
     v.filterCombiner = QHSavedQuery::Combiner::any;
     v.filterRules = { { QHQueryRule::Field::isFavourite, QHQueryRule::Operator::isTrue, {} } };
     v.propertyFilterRules = { { "Status", Op::is, "done" } };
-    EXPECT_EQ(titles(Executor::execute(v, notes, context())), QStringList());
+    EXPECT_EQ(qhGroupTitles(Executor::execute(v, notes, context())), QStringList());
     v.propertyFilterRules.append({ "Status", Op::isEmpty, "" });
-    EXPECT_EQ(titles(Executor::execute(v, notes, context())), QStringList { "b" });
+    EXPECT_EQ(qhGroupTitles(Executor::execute(v, notes, context())), QStringList { "b" });
     v.filterCombiner = QHSavedQuery::Combiner::all;
-    EXPECT_EQ(titles(Executor::execute(v, notes, context())), QStringList());
+    EXPECT_EQ(qhGroupTitles(Executor::execute(v, notes, context())), QStringList());
 }
 
 TEST(QHDatabaseViewExecutor, ComputedKeysAndEmptyResults)
@@ -201,11 +194,11 @@ TEST(QHDatabaseViewExecutor, ComputedKeysAndEmptyResults)
     v.sortColumn = key;
     v.groupByColumn = key;
     const auto groups = Executor::execute(v, notes, context());
-    EXPECT_EQ(titles(groups), (QStringList { "three", "twenty", "none" }));
+    EXPECT_EQ(qhGroupTitles(groups), (QStringList { "three", "twenty", "none" }));
     EXPECT_EQ(keys(groups), (QStringList { "1.50", "10", "\u2014" }));
 
     v.columns.removeLast();
-    EXPECT_EQ(titles(Executor::execute(v, notes, context())), (QStringList { "twenty", "none", "three" }));
+    EXPECT_EQ(qhGroupTitles(Executor::execute(v, notes, context())), (QStringList { "twenty", "none", "three" }));
     EXPECT_EQ(keys(Executor::execute(v, notes, context())), QStringList { "(unknown)" });
 
     EXPECT_EQ(Executor::execute(view("built:title"), {}, context()).size(), 1);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "tests/DatabaseViews/QHGroupTitles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,15 +55,6 @@ QHDatabaseView view(const QList<QHDatabaseColumn::Kind> &kinds)
     for (const auto &kind : kinds)
         v.columns.append({ QUuid::createUuid(), kind, std::nullopt });
     return v;
-}
-
-QStringList titles(const QList<QHDatabaseGroup> &groups)
-{
-    QStringList result;
-    for (const QHDatabaseGroup &group : groups)
-        for (const QHViewNote &n : group.notes)
-            result.append(n.title);
-    return result;
 }
 
 } // namespace
@@ -112,7 +105,7 @@ TEST(QHDatabaseViewFetch, PropertyNamesFromViewFilesNeverChangeTheStatement)
         QHDatabaseView v = view({ Builtin::title });
         v.propertyFilterRules = { { c.name, QHPropertyFilterRule::Operator::isNotEmpty, "" } };
         v.sortColumn = "built:title";
-        EXPECT_EQ(titles(QHDatabaseViewFetch::run(v, index.store)), c.titles) << c.name.toStdString();
+        EXPECT_EQ(qhGroupTitles(QHDatabaseViewFetch::run(v, index.store)), c.titles) << c.name.toStdString();
     }
 }
 
@@ -124,13 +117,13 @@ TEST(QHDatabaseViewFetch, NoteRulesRunOverWholeRowsAndTheRunComesBackOnTheReceiv
     QHDatabaseView v = view({ Builtin::title });
     v.filterRules = { { QHQueryRule::Field::content, QHQueryRule::Operator::contains, "of beta" } };
     EXPECT_TRUE(QHDatabaseViewFetch::needs(v).rows);
-    EXPECT_EQ(titles(QHDatabaseViewFetch::run(v, index.store)), QStringList { "Beta" });
+    EXPECT_EQ(qhGroupTitles(QHDatabaseViewFetch::run(v, index.store)), QStringList { "Beta" });
 
     QObject receiver;
     std::optional<QStringList> received;
     QHDatabaseViewFetch::runOffMain(&receiver, v, index.store, [&](QList<QHDatabaseGroup> groups) {
         EXPECT_EQ(QThread::currentThread(), receiver.thread());
-        received = titles(groups);
+        received = qhGroupTitles(groups);
     });
     for (int i = 0; i < 500 && !received; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
