@@ -215,6 +215,23 @@ QString QHNoteFileService::readNoteText(const QString &path, QString *digest)
     return text;
 }
 
+QByteArray QHNoteFileService::rewrittenBytes(const QString &url, const QString &fileText, const QString &read,
+    const QString &body, const QHFileFrontMatter &frontMatter)
+{
+    return encode(rewritten(frontMatter, fileText, read, body, modeFor(url)));
+}
+
+void QHNoteFileService::fillRow(QHNote &note, const QHFileFrontMatter &frontMatter, const QByteArray &data)
+{
+    note.setUserProperties(frontMatter.userProperties);
+    note.setIsFavourite(frontMatter.isFavourite);
+    note.setStatus(frontMatter.isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
+    note.setIsBook(frontMatter.isBook);
+    note.setTagRanks(frontMatter.tagRanks);
+    note.setDailyDate(frontMatter.dailyDate);
+    note.setFileDigest(QHFileFrontMatter::computeRawDigest(data));
+}
+
 void QHNoteFileService::ensureCollectionWritable(const QString &url)
 {
     const QHCollectionStore &store = QHCollectionStore::shared();
@@ -376,13 +393,7 @@ void QHNoteFileService::setFrontMatter(const QString &url, bool preserveMtime, c
         const auto note = noteRow(*context, readID);
         if (!note)
             return;
-        note->setUserProperties(written.userProperties);
-        note->setIsFavourite(written.isFavourite);
-        note->setStatus(written.isArchived ? std::optional<QString>(QStringLiteral("archived")) : std::nullopt);
-        note->setIsBook(written.isBook);
-        note->setTagRanks(written.tagRanks);
-        note->setDailyDate(written.dailyDate);
-        note->setFileDigest(QHFileFrontMatter::computeRawDigest(data));
+        fillRow(*note, written, data);
         context->save();
     } catch (const QHModelError &) {
         // The write stands; the next refresh of the index brings the row up to date.

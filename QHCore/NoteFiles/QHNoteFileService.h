@@ -19,6 +19,8 @@
 // Front-matter writes outside an open document.
 const QLoggingCategory &qhWriteDiag();
 
+class QHNote;
+
 class QHNoteFileError : public QHError {
 public:
     enum class Case { collectionReadOnly, encodingFailed };
@@ -93,6 +95,14 @@ public:
     // The tag-rank write, inside a coordinated write of the note.
     static void writeTagRank(const QString &coordinatedURL, const QString &noteURL, const QString &tagPath,
         const std::optional<QString> &rank, bool preserveMtime);
+
+    // The bytes that replace a note file read as `fileText` (parsed body `read`) for the front
+    // matter and the body: a block another application wrote keeps its lines, and body lines that
+    // stayed keep their own bytes. Throws encodingFailed.
+    static QByteArray rewrittenBytes(const QString &url, const QString &fileText, const QString &read,
+        const QString &body, const QHFileFrontMatter &frontMatter);
+    // Brings a note's index row up to the front matter just written as `data`; does not save.
+    static void fillRow(QHNote &note, const QHFileFrontMatter &frontMatter, const QByteArray &data);
 
     // The longest file name, in UTF-8 bytes, that Linux file systems take.
     static constexpr int fileNameByteLimit = 255;

@@ -1,0 +1,364 @@
+#include "QHRewriteFiles.h"
+
+#include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Index/QHNote.h"
+#include "QHCore/Index/QHPredicate.h"
+#include "QHCore/NoteFiles/QHNoteFileService.h"
+#include "QHCore/NoteFormat/QHFileDates.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
+#include "QHCore/NoteFormat/QHNoteFilename.h"
+#include "QHCore/NoteFormat/QHOwnFileWrites.h"
+#include "QHCore/NoteFormat/QHSyncError.h"
+#include "QHPlatform/QHError.h"
+#include "QHPlatform/QHRegularFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QStringDecoder>
+
+#include <memory>
+#include <vector>
+
+Q_LOGGING_CATEGORY(qhPropertyRewriteLogCategory, "com.quillhive.PropertyRewrite")
+
+const QLoggingCategory &qhPropertyRewriteLog()
+{
+    return qhPropertyRewriteLogCategory();
+}
+
+namespace QHRewriteFiles {
+
+const QString notEnoughSpaceMessage
+    = QStringLiteral("There isn't enough free disk space to change these notes safely.");
+
+namespace {
+
+using QHPropertyRewriter::Progress;
+
+// One file of a batch on its way: read, changed, its new bytes waiting beside it.
+struct Pending {
+    QHRewriteJournal::Entry entry;
+    QHFileFrontMatter frontMatter;
+    QString body;
+    QByteArray data;
+    std::unique_ptr<QHFileWrite::Replacement> replacement;
+    // The time the file gets once replaced.
+    qint64 mtimeNs = 0;
+    QString digestRead;
+};
+
+QHFileTime fileTime(qint64 ns)
+{
+    return { ns / 1000000000, qint32(ns % 1000000000) };
+}
+
+qint64 defaultFreeSpace(const QString &path)
+{
+    return QStorageInfo(path).bytesAvailable();
+}
+
+void defaultFillRow(QHNote &note, const QHFileFrontMatter &frontMatter, const QString &, const QByteArray &data)
+{
+    QHNoteFileService::fillRow(note, frontMatter, data);
+}
+
+// Reports at most every 0.1 seconds, and always the first and the last.
+class Reporter {
+public:
+    Reporter(const QHPropertyRewriter::ProgressReporter &progress, Progress::Phase phase, int total)
+        : m_progress(progress)
+        , m_phase(phase)
+        , m_total(total)
+    {
+        m_timer.start();
+    }
+    void report(int done, bool force = false)
+    {
+        if (!m_progress || (!force && m_timer.elapsed() < 100))
+            return;
+        m_timer.restart();
+        m_progress({ m_phase, done, m_total, 0 });
+    }
+
+private:
+    const QHPropertyRewriter::ProgressReporter &m_progress;
+    Progress::Phase m_phase;
+    int m_total;
+    QElapsedTimer m_timer;
+};
+
+QString decoded(const QByteArray &data, const QString &path)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        throw QHSyncError::readFailed(
+            path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, QStringLiteral("The file is not UTF-8 text.")));
+    return text;
+}
+
+// Replaces the files of a batch (synced together first), each only while it holds what was read,
+// then saves their index rows in one transaction.
+void replaceBatch(std::vector<Pending> &batch, const Collection &collection, QHNoteWriteReport &report,
+    const Options &options, QList<QUuid> *replaced)
+{
+    QList<QHFileWrite::Replacement *> replacements;
+    for (Pending &pending : batch)
+        if (pending.replacement)
+            replacements.append(pending.replacement.get());
+    try {
+        QHFileWrite::Replacement::sync(replacements);
+    } catch (const QHError &error) {
+        for (Pending &pending : batch)
+            if (pending.replacement) {
+                report.fail(pending.entry.id, pending.entry.title, error);
+                pending.replacement.reset();
+            }
+    }
+    QList<Pending *> written;
+    for (Pending &pending : batch) {
+        if (!pending.replacement)
+            continue;
+        const QString &url = pending.entry.path;
+        QHOwnFileWrites::begin(url);
+        try {
+            QHNoteFileService::coordinateWrite(url, [&](const QString &) {
+                pending.replacement->finish(&pending.digestRead);
+                qhSetContentModificationTime(url, fileTime(pending.mtimeNs));
+            });
+            report.succeed(pending.entry.id);
+            written.append(&pending);
+            if (replaced)
+                replaced->append(pending.entry.id);
+        } catch (const std::exception &error) {
+            qCWarning(qhPropertyRewriteLog(), "couldn't write %s: %s", qUtf8Printable(pending.entry.title),
+                qUtf8Printable(QHNoteWriteReport::reason(error)));
+            report.fail(pending.entry.id, pending.entry.title, error);
+        }
+        QHOwnFileWrites::end(url);
+        pending.replacement.reset();
+    }
+    if (written.isEmpty())
+        return;
+    try {
+        const auto context = QHModelContainer::shared().newContext(collection.id);
+        QVariantList ids;
+        for (const Pending *pending : written)
+            ids.append(pending->entry.id);
+        QHFetchDescriptor<QHNote> descriptor;
+        descriptor.predicate = QHPredicate::in(QStringLiteral("id"), ids);
+        QHash<QUuid, std::shared_ptr<QHNote>> rows;
+        for (const auto &row : context->fetch(descriptor))
+            rows.insert(row->id(), row);
+        const auto fill = options.fillRow ? options.fillRow : defaultFillRow;
+        for (const Pending *pending : written)
+            if (const auto row = rows.value(pending->entry.id))
+                fill(*row, pending->frontMatter, pending->body, pending->data);
+        context->save();
+    } catch (const std::exception &error) {
+        // The files stand; the next refresh of the index brings their rows up to date.
+        qCWarning(qhPropertyRewriteLog(), "index rows not saved: %s", error.what());
+    }
+}
+
+void observe(const Options &options, Stage stage, int batch)
+{
+    if (options.observer)
+        options.observer(stage, batch);
+}
+
+} // namespace
+
+Outcome rewrite(QHRewriteJournal &journal, const Collection &collection, const QList<Target> &targets,
+    const Edit &edit, const QHPropertyRewriter::Cancellation *cancellation,
+    const QHPropertyRewriter::ProgressReporter &progress, const Options &options)
+{
+    Outcome outcome;
+    qint64 needed = 0;
+    for (const Target &target : targets)
+        needed += QFileInfo(target.url).size();
+    const auto freeSpace = options.freeSpace ? options.freeSpace : defaultFreeSpace;
+    const qint64 free = std::min(freeSpace(collection.root), freeSpace(journal.folder()));
+    if (needed > free / 2) {
+        qCWarning(qhPropertyRewriteLog(), "rewrite refused: %lld bytes to write, %lld free", needed, free);
+        outcome.refusal = notEnoughSpaceMessage;
+        return outcome;
+    }
+    try {
+        QHNoteFileService::ensureCollectionWritable(collection.root);
+    } catch (const QHError &error) {
+        outcome.refusal = error.errorDescription();
+        return outcome;
+    }
+
+    Reporter reporter(progress, Progress::Phase::writing, int(targets.size()));
+    reporter.report(0, true);
+    int done = 0;
+    int batchNumber = 0;
+    for (qsizetype start = 0; start < targets.size(); start += batchSize) {
+        std::vector<Pending> batch;
+        for (qsizetype i = start; i < std::min(targets.size(), start + batchSize); ++i) {
+            if (cancellation && cancellation->isCancelled())
+                break;
+            const Target &target = targets[i];
+            const QUuid reportID = target.id.value_or(QUuid());
+            ++done;
+            Pending pending;
+            pending.entry.path = target.url;
+            pending.entry.title = target.title;
+            pending.entry.id = reportID;
+            const QString original = journal.nextOriginal();
+            try {
+                QHFileWrite::ensureLandsInside(target.url, collection.root);
+                QHRewriteJournal::keep(target.url, original);
+                const QByteArray read = QHRegularFile::readAll(original);
+                const QString text = decoded(read, target.url);
+                const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
+                if (!target.id)
+                    pending.entry.id = document.frontMatter.id;
+                const std::optional<NoteEdit> changed = edit(target.url, document);
+                if (!changed) {
+                    QFile::remove(original);
+                    continue;
+                }
+                pending.data
+                    = QHNoteFileService::rewrittenBytes(target.url, text, document.body, changed->body, changed->frontMatter);
+                if (pending.data == read) {
+                    QFile::remove(original);
+                    continue;
+                }
+                pending.digestRead = QHFileFrontMatter::computeRawDigest(read);
+                pending.frontMatter = changed->frontMatter;
+                pending.body = changed->body;
+                pending.entry.original = original;
+                pending.entry.beforeDigest = pending.digestRead;
+                pending.entry.afterDigest = QHFileFrontMatter::computeRawDigest(pending.data);
+                pending.entry.mtimeNs = qhContentModificationTime(target.url).value_or(QHFileTime {}).sinceEpoch();
+                pending.mtimeNs = pending.entry.mtimeNs;
+                pending.entry.properties = changed->properties;
+                if (pending.entry.properties) {
+                    pending.entry.properties->id = pending.entry.id;
+                    pending.entry.properties->url = target.url;
+                    pending.entry.properties->title = target.title;
+                }
+                pending.replacement = std::make_unique<QHFileWrite::Replacement>(pending.data, target.url);
+            } catch (const std::exception &error) {
+                // A trash file nobody indexed that cannot be read is passed over without a word.
+                if (target.id) {
+                    qCWarning(qhPropertyRewriteLog(), "couldn't write %s: %s", qUtf8Printable(target.title),
+                        qUtf8Printable(QHNoteWriteReport::reason(error)));
+                    outcome.report.fail(reportID, target.title, error);
+                }
+                QFile::remove(original);
+                continue;
+            }
+            batch.push_back(std::move(pending));
+        }
+        observe(options, Stage::batchRead, batchNumber);
+        QList<QHRewriteJournal::Entry> entries;
+        for (const Pending &pending : batch)
+            entries.append(pending.entry);
+        try {
+            journal.append(entries);
+        } catch (const QHError &error) {
+            // Nothing of this batch may be replaced without its record.
+            for (const Pending &pending : batch)
+                outcome.report.fail(pending.entry.id, pending.entry.title, error);
+            batch.clear();
+        }
+        observe(options, Stage::journalSynced, batchNumber);
+        replaceBatch(batch, collection, outcome.report, options, nullptr);
+        observe(options, Stage::batchReplaced, batchNumber);
+        ++batchNumber;
+        reporter.report(done);
+        if (cancellation && cancellation->isCancelled())
+            break;
+    }
+
+    if (cancellation && cancellation->isCancelled()) {
+        journal.setState(QHRewriteJournal::State::puttingBack);
+        outcome.wasCancelled = true;
+        outcome.putBack = putBack(journal, collection, false, progress, options);
+        qCInfo(qhPropertyRewriteLog(), "rewrite cancelled: %lld written then put back, %lld couldn't be put back",
+            qlonglong(outcome.report.succeeded().size()), qlonglong(outcome.putBack->failures().size()));
+        return outcome;
+    }
+    reporter.report(done, true);
+    qCInfo(qhPropertyRewriteLog(), "rewrite done: %lld written, %lld couldn't be",
+        qlonglong(outcome.report.succeeded().size()), qlonglong(outcome.report.failures().size()));
+    return outcome;
+}
+
+QHNoteWriteReport putBack(QHRewriteJournal &journal, const Collection &collection, bool inMemory,
+    const QHPropertyRewriter::ProgressReporter &progress, const Options &options)
+{
+    QHNoteWriteReport report(QStringLiteral("put back"));
+    QList<QHRewriteJournal::Entry> entries;
+    for (const auto &entry : journal.entries())
+        if (entry.original || inMemory)
+            entries.prepend(entry);
+    Reporter reporter(progress, Progress::Phase::puttingBack, int(entries.size()));
+    reporter.report(0, true);
+    int done = 0;
+    int batchNumber = 0;
+    for (qsizetype start = 0; start < entries.size(); start += batchSize) {
+        observe(options, Stage::puttingBack, batchNumber);
+        std::vector<Pending> batch;
+        for (qsizetype i = start; i < std::min(entries.size(), start + batchSize); ++i) {
+            const QHRewriteJournal::Entry &entry = entries[i];
+            ++done;
+            Pending pending;
+            pending.entry = entry;
+            try {
+                QString digest;
+                const QString text = QHNoteFileService::readNoteText(entry.path, &digest);
+                if (digest == entry.beforeDigest) {
+                    report.succeed(entry.id);
+                    continue;
+                }
+                pending.digestRead = digest;
+                if (entry.original && digest == entry.afterDigest) {
+                    pending.data = QHRegularFile::readAll(*entry.original);
+                    const QHFileFrontMatter::Document document
+                        = QHFileFrontMatter::parseDocument(decoded(pending.data, entry.path));
+                    pending.frontMatter = document.frontMatter;
+                    pending.body = document.body;
+                    pending.mtimeNs = entry.mtimeNs;
+                } else if (entry.properties) {
+                    const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
+                    QHFileFrontMatter frontMatter = document.frontMatter;
+                    frontMatter.userProperties = QHPropertyRewriter::puttingBack(*entry.properties, frontMatter.userProperties);
+                    if (frontMatter.userProperties == document.frontMatter.userProperties) {
+                        report.succeed(entry.id);
+                        continue;
+                    }
+                    frontMatter.title = QHNoteFilename::displayName(entry.path);
+                    pending.data = QHNoteFileService::rewrittenBytes(
+                        entry.path, text, document.body, document.body, frontMatter);
+                    pending.frontMatter = frontMatter;
+                    pending.body = document.body;
+                    pending.mtimeNs = qhContentModificationTime(entry.path).value_or(QHFileTime {}).sinceEpoch();
+                } else {
+                    report.fail(entry.id, entry.title, QStringLiteral("it was changed after the rewrite."));
+                    continue;
+                }
+                pending.replacement = std::make_unique<QHFileWrite::Replacement>(pending.data, entry.path);
+            } catch (const std::exception &error) {
+                report.fail(entry.id, entry.title, error);
+                continue;
+            }
+            batch.push_back(std::move(pending));
+        }
+        replaceBatch(batch, collection, report, options, nullptr);
+        ++batchNumber;
+        reporter.report(done, start + batchSize >= entries.size());
+    }
+    if (entries.isEmpty())
+        reporter.report(0, true);
+    return report;
+}
+
+} // namespace QHRewriteFiles

@@ -1,0 +1,67 @@
+#pragma once
+// What a collection-wide rewrite of notes reports and records: its progress, the flag that stops
+// it, and what it changed in one note's properties, from which that change is taken back.
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace QHPropertyRewriter {
+
+struct Progress {
+    enum class Phase { writingOutlines, writing, waitingForDownloads, puttingBack };
+    Phase phase = Phase::writing;
+    int done = 0;
+    int total = 0;
+    int waiting = 0;
+    friend bool operator==(const Progress &, const Progress &) = default;
+};
+
+using ProgressReporter = std::function<void(const Progress &)>;
+
+// Shared between the one who may cancel (the main thread) and the running rewrite; once set it
+// stays set.
+class Cancellation {
+public:
+    void cancel()
+    {
+        QMutexLocker locker(&m_lock);
+        m_cancelled = true;
+    }
+    bool isCancelled() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_cancelled;
+    }
+
+private:
+    mutable QMutex m_lock;
+    bool m_cancelled = false;
+};
+
+// One note's properties under the change's keys, just before and just after the change (absent
+// keys left out).
+struct WrittenNote {
+    QUuid id;
+    QString title;
+    QString url;
+    QStringList keys;
+    QMap<QString, QString> before;
+    QMap<QString, QString> after;
+    friend bool operator==(const WrittenNote &, const WrittenNote &) = default;
+};
+
+// The properties with the note's change taken back: a key is restored only while it still holds
+// exactly what the change wrote (both absent counts as equal), so a later edit stays.
+QMap<QString, QString> puttingBack(const WrittenNote &note, const QMap<QString, QString> &properties);
+
+// The record of a change of one note's properties; none when the change leaves them as they are.
+std::optional<WrittenNote> record(const QStringList &keys, const QMap<QString, QString> &before,
+    const QMap<QString, QString> &after, const QUuid &id, const QString &title, const QString &url);
+
+} // namespace QHPropertyRewriter
