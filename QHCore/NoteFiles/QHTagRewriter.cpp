@@ -1,6 +1,5 @@
 #include "QHTagRewriter.h"
 
-#include "QHCore/Diff/QHKeptLines.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTag.h"
@@ -8,7 +7,6 @@
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
-#include "QHCore/NoteFormat/QHLineEnds.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
@@ -149,59 +147,57 @@ QString QHTagRewriter::replacingTags(const QString &body, const QHRegex &express
     return out;
 }
 
+std::optional<QHTagRewriter::Edited> QHTagRewriter::edited(const QString &path,
+    const QHFileFrontMatter::Document &document, const QHRegex &expression, const QString &replacementTemplate,
+    const RankKeyTransform &rankKeyTransform)
+{
+    const QString newBody = replacingTags(document.body, expression, replacementTemplate);
+    if (newBody == document.body)
+        return std::nullopt;
+    QHFileFrontMatter frontMatter = document.frontMatter;
+    if (rankKeyTransform) {
+        QMap<QString, QString> ranks;
+        for (auto it = frontMatter.tagRanks.cbegin(); it != frontMatter.tagRanks.cend(); ++it) {
+            const QString key = rankKeyTransform(it.key());
+            if (!ranks.contains(key))
+                ranks.insert(key, it.value());
+        }
+        frontMatter.tagRanks = ranks;
+    }
+    frontMatter.taskEntries = carriedTaskEntries(document.body, newBody, frontMatter.taskEntries);
+    frontMatter.title = QHNoteFilename::displayName(path);
+    frontMatter.contentHash = QHFileFrontMatter::computeContentHash(newBody);
+    return Edited { frontMatter, newBody };
+}
+
 std::optional<QString> QHTagRewriter::rewriteFile(const QString &path, const QHRegex &expression,
     const QString &replacementTemplate, const RankKeyTransform &rankKeyTransform)
 {
     std::optional<QString> result;
     const auto refused = QHFileCoordinator::coordinateWriting(path, [&](const QString &target) {
-        QFile file(target);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray data = file.readAll();
-        file.close();
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(data);
-        if (decoder.hasError())
-            return;
+        QString digest;
+        QString text;
         QHFileFrontMatter::Document document;
         try {
+            text = QHNoteFileService::readNoteText(target, &digest);
             document = QHFileFrontMatter::parseDocument(text);
         } catch (const std::exception &) {
             return;
         }
-        const QString newBody = replacingTags(document.body, expression, replacementTemplate);
-        if (newBody == document.body)
+        const auto changed = edited(path, document, expression, replacementTemplate, rankKeyTransform);
+        if (!changed)
             return;
-        const QString hash = QHFileFrontMatter::computeContentHash(newBody);
-        QHFileFrontMatter frontMatter = document.frontMatter;
-        if (rankKeyTransform) {
-            QMap<QString, QString> ranks;
-            for (auto it = frontMatter.tagRanks.cbegin(); it != frontMatter.tagRanks.cend(); ++it) {
-                const QString key = rankKeyTransform(it.key());
-                if (!ranks.contains(key))
-                    ranks.insert(key, it.value());
-            }
-            frontMatter.tagRanks = ranks;
-        }
-        frontMatter.taskEntries = carriedTaskEntries(document.body, newBody, frontMatter.taskEntries);
-        frontMatter.title = QHNoteFilename::displayName(path);
-        frontMatter.contentHash = hash;
-        QString serialized;
+        QByteArray data;
         try {
-            serialized = frontMatter.serialize(QHKeptLines::noteBody(text, document.body, newBody),
-                QHCollectionMode::quillhive, QHLineEnds::mostCommon(text), hash);
-        } catch (const std::exception &) {
-            qCCritical(qhWriteDiag(), "QHTagRewriter: serialize failed for %s", qUtf8Printable(path));
-            return;
-        }
-        try {
-            QHFileWrite::atomically(serialized.toUtf8(), target);
+            // Another application's block keeps its lines, and a change made since the read stays.
+            data = QHNoteFileService::rewrittenBytes(path, text, document.body, changed->body, changed->frontMatter);
+            QHFileWrite::atomicallyIfUnchanged(data, target, digest);
         } catch (const QHError &error) {
             qCCritical(qhWriteDiag(), "QHTagRewriter: write failed for %s: %s", qUtf8Printable(path),
                 qUtf8Printable(error.errorDescription()));
             return;
         }
-        result = hash;
+        result = changed->frontMatter.contentHash;
     });
     if (refused) {
         qCCritical(qhWriteDiag(), "QHTagRewriter: coordinator error for %s: %s", qUtf8Printable(path),

@@ -4,6 +4,8 @@
 // hash) and the removal of tag rows no note carries. Stateless; the file operations may run on
 // any thread, an index context only on the thread that owns it.
 
+#include "QHCore/NoteFormat/QHFileFrontMatter.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -41,7 +43,15 @@ public:
     // looks like a tag is left alone.
     static QString replacingTags(const QString &body, const QHRegex &expression, const QString &replacementTemplate);
 
-    // Rewrites one note file under a coordinated write. The file's new content hash, or none
+    struct Edited {
+        QHFileFrontMatter frontMatter;
+        QString body;
+    };
+    // What the rename makes of one note read from the path: its body, task identities, tag-rank
+    // keys, content hash and a title from the file name; none when no tag changes.
+    static std::optional<Edited> edited(const QString &path, const QHFileFrontMatter::Document &document,
+        const QHRegex &expression, const QString &replacementTemplate, const RankKeyTransform &rankKeyTransform);
+    // Rewrites one note file under a coordinated write, only while it holds what was read. The file's new content hash, or none
     // when nothing was written (no change, unreadable, or a failure, which is logged).
     static std::optional<QString> rewriteFile(const QString &path, const QHRegex &expression,
         const QString &replacementTemplate, const RankKeyTransform &rankKeyTransform = {});

@@ -60,7 +60,8 @@ qint64 defaultFreeSpace(const QString &path)
     return QStorageInfo(path).bytesAvailable();
 }
 
-void defaultFillRow(QHNote &note, const QHFileFrontMatter &frontMatter, const QString &, const QByteArray &data)
+void defaultFillRow(
+    QHNote &note, const QString &, const QHFileFrontMatter &frontMatter, const QByteArray &data, QHModelContext &)
 {
     QHNoteFileService::fillRow(note, frontMatter, data);
 }
@@ -156,7 +157,7 @@ void replaceBatch(std::vector<Pending> &batch, const Collection &collection, QHN
         const auto fill = options.fillRow ? options.fillRow : defaultFillRow;
         for (const Pending *pending : written)
             if (const auto row = rows.value(pending->entry.id))
-                fill(*row, pending->frontMatter, pending->body, pending->data);
+                fill(*row, pending->entry.path, pending->frontMatter, pending->data, *context);
         context->save();
     } catch (const std::exception &error) {
         // The files stand; the next refresh of the index brings their rows up to date.
@@ -322,11 +323,16 @@ QHNoteWriteReport putBack(QHRewriteJournal &journal, const Collection &collectio
                 pending.digestRead = digest;
                 if (entry.original && digest == entry.afterDigest) {
                     pending.data = QHRegularFile::readAll(*entry.original);
-                    const QHFileFrontMatter::Document document
-                        = QHFileFrontMatter::parseDocument(decoded(pending.data, entry.path));
-                    pending.frontMatter = document.frontMatter;
-                    pending.body = document.body;
                     pending.mtimeNs = entry.mtimeNs;
+                    // A file that is no note (an outline) goes back by its bytes alone.
+                    try {
+                        const QHFileFrontMatter::Document document
+                            = QHFileFrontMatter::parseDocument(decoded(pending.data, entry.path));
+                        pending.frontMatter = document.frontMatter;
+                        pending.body = document.body;
+                    } catch (const std::exception &) {
+                        pending.entry.id = QUuid();
+                    }
                 } else if (entry.properties) {
                     const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
                     QHFileFrontMatter frontMatter = document.frontMatter;

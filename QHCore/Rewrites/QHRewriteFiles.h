@@ -75,7 +75,9 @@ struct Options {
     std::function<qint64(const QString &path)> freeSpace;
     // Brings a written note's index row up to date (no save); the note file service's fields by
     // default.
-    std::function<void(QHNote &, const QHFileFrontMatter &, const QString &body, const QByteArray &data)> fillRow;
+    std::function<void(QHNote &, const QString &path, const QHFileFrontMatter &, const QByteArray &data,
+        QHModelContext &context)>
+        fillRow;
 };
 
 Outcome rewrite(QHRewriteJournal &journal, const Collection &collection, const QList<Target> &targets,

@@ -4,6 +4,7 @@
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
+#include "QHCore/Rewrites/QHRewriteFiles.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
@@ -12,8 +13,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
-
-Q_LOGGING_CATEGORY(qhPropertyRewriteLog, "com.quillhive.PropertyRewrite")
 
 namespace {
 

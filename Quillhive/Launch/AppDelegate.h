@@ -203,6 +203,8 @@ public:
         // the export into a folder.
         std::function<void()> commitTaskDrafts;
         std::function<bool()> propertyWritesBusy;
+        // Puts back what a rewrite of notes that a process did not finish left, before any new one.
+        std::function<void()> recoverInterruptedRewrites;
         std::function<void(std::function<void()>)> whenPropertyWritesIdle;
         std::function<void()> flushWhiteboards;
         std::function<void(const QString &folder)> runScheduledExport;

@@ -5,6 +5,9 @@
 
 #include "AppDelegate.h"
 
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
+#include "Quillhive/Widgets/QHAlert.h"
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Collections/QHConfigWatcher.h"
@@ -203,6 +206,18 @@ void AppDelegate::switchCollection(const QHCollectionRecord &target, Done done)
             done();
         return;
     }
+    if (QHPropertyWriteQueue::shared().isBusy()) {
+        // A run keeps its collection to its end; the switch waits for the user to try again.
+        qCWarning(launchLog()).noquote()
+            << QStringLiteral("collection switch to %1 refused: notes are still being changed").arg(target.name);
+        QHAlert alert;
+        alert.messageText = QHPropertyRewriteRun::switchRefusal();
+        alert.style = QHAlert::Style::warning;
+        alert.runModal();
+        if (done)
+            done();
+        return;
+    }
     isSwitchingCollection = true;
     if (startupTask) {
         startupTask->cancel();
@@ -359,6 +374,7 @@ void AppDelegate::finishSwitch(const QHCollectionRecord &target, const SwitchedI
     QHNotificationCenter::defaultCenter().post(qhCacheRebuilt);
     QHDeviceVersionNoteWriter::shared().appSettled();
     QHNotificationCenter::defaultCenter().post(qhCollectionDidSwitch);
+    QHPropertyRewriteRun::recoverInterruptedRuns(mainWindow);
     openNewestNote(index.newestNote);
     dumpSwitchDiagnostics(QStringLiteral("AFTER SWITCH"), target.name);
     if (QPointer<QWidget> sheet = std::exchange(collectionSwitchProgressWindow, nullptr)) {

@@ -4,6 +4,8 @@
 
 #include "AppDelegate.h"
 
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Collections/QHDeviceVersionNoteWriter.h"
@@ -222,7 +224,10 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         for (QHTaskPaneViewController *pane : QHTaskPaneViewController::openPanes())
             pane->commitDraft();
     };
-    standard.propertyWritesBusy = [] { return false; };
+    standard.propertyWritesBusy = [] { return QHPropertyWriteQueue::shared().isBusy(); };
+    standard.whenPropertyWritesIdle
+        = [](std::function<void()> action) { QHPropertyWriteQueue::shared().whenIdle(std::move(action)); };
+    standard.recoverInterruptedRewrites = [] { QHPropertyRewriteRun::recoverInterruptedRuns(QApplication::activeWindow()); };
     standard.runScheduledExport = [this](const QString &folder) { runScheduledExport(folder, true); };
     standard.openURLs = [this](const QStringList &urls, const QStringList &files) { openURLs(urls, files); };
     standard.performMarkDone = [](const std::optional<QString> &noteID, const std::optional<QString> &taskID,
@@ -367,6 +372,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     runStep(QStringLiteral("startCollectionAccess"), hooks.startCollectionAccess);
+    runStep(QStringLiteral("recoverInterruptedRewrites"), hooks.recoverInterruptedRewrites);
     runStep(QStringLiteral("applyTheme"), hooks.applyTheme);
     runStep(QStringLiteral("showFirstNote"), hooks.showFirstNote);
     runStep(QStringLiteral("startLaunchPipeline"), hooks.startLaunchPipeline);

@@ -1,5 +1,6 @@
 #include "QHSidebarTagActions.h"
 
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -8,11 +9,15 @@
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
 #include "QHCore/Properties/QHTagNameRules.h"
 #include "QHCore/Queries/QHTagIconStore.h"
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
+#include "QHCore/Rewrites/QHRewriteFiles.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteProgressSheet.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QJsonArray>
@@ -22,7 +27,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -34,18 +38,6 @@ std::shared_ptr<QHSidebarNoteDropHandler> &dropHandler()
 {
     static std::shared_ptr<QHSidebarNoteDropHandler> handler;
     return handler;
-}
-
-// One worker: rewrite jobs run one after another, so two renames never interleave in a file.
-QThreadPool &rewriteWorker()
-{
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
-    return *pool;
 }
 
 void postTagsChanged()
@@ -319,34 +311,81 @@ void QHSidebarTagActions::removeAllTags(const QList<QUuid> &noteIDs)
 void QHSidebarTagActions::rewriteTaggedNotes(const QList<QUuid> &noteIDs, const QString &pattern,
     const QString &replacementTemplate, const QHTagRewriter::RankKeyTransform &rankKeyTransform)
 {
-    rewriteWorker().start([noteIDs, pattern, replacementTemplate, rankKeyTransform] {
-        const QHRegex expression(pattern);
-        if (!expression.isValid())
-            return;
-        std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
-        for (const QUuid &id : noteIDs) {
-            std::shared_ptr<QHNote> note;
+    const auto active = QHCollectionStore::shared().activeCollection();
+    if (!active)
+        return;
+    const QHRewriteFiles::Collection collection { active->path, active->id };
+    QPointer<QWidget> window = QApplication::activeWindow();
+    // Through a journaled run on the write queue, as every collection-wide change of notes: a
+    // kill part way is put back at the next start, and a change made since the read stays.
+    QHPropertyWriteQueue::shared().enqueueRewrite<QHRewriteFiles::Outcome>(
+        [collection, noteIDs, pattern, replacementTemplate, rankKeyTransform](
+            const QHPropertyRewriter::Cancellation &cancellation, const QHPropertyRewriter::ProgressReporter &progress) {
+            QHRewriteFiles::Outcome outcome;
+            const QHRegex expression(pattern);
+            if (!expression.isValid())
+                return outcome;
+            std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext(collection.id);
+            QList<QHRewriteFiles::Target> targets;
+            QVariantList ids;
+            for (const QUuid &id : noteIDs)
+                ids.append(id);
             try {
-                const auto found = context->fetch<QHNote>({ QHPredicate::equal(QStringLiteral("id"), id), {}, {} });
-                if (!found.isEmpty())
-                    note = found.first();
+                for (const auto &note : context->fetch<QHNote>({ QHPredicate::in(QStringLiteral("id"), ids), {}, {} }))
+                    if (note->fileURL())
+                        targets.append({ note->id(), note->title(), *note->fileURL() });
             } catch (const QHModelError &) {
             }
-            if (!note || !note->fileURL())
-                continue;
-            QHTagRewriter::rewriteNote(
-                *note, *note->fileURL(), expression, replacementTemplate, rankKeyTransform, *context);
-        }
-        QHTagRewriter::removeOrphanedTags(*context);
-        try {
-            context->save();
-        } catch (const std::exception &) {
-        }
-        postTagsChanged();
-    });
+            std::unique_ptr<QHRewriteJournal> journal;
+            try {
+                journal = QHRewriteJournal::open(collection.root, QStringLiteral("Change tags"), collection.schemaPath());
+            } catch (const QHError &error) {
+                outcome.refusal = error.errorDescription();
+                return outcome;
+            }
+            QHRewriteFiles::Options options;
+            // Saved note by note: a tag row the first note makes is the one the next finds.
+            options.fillRow = [](QHNote &note, const QString &path, const QHFileFrontMatter &, const QByteArray &,
+                                  QHModelContext &rows) { QHTagRewriter::syncTags(note, path, rows); };
+            outcome = QHRewriteFiles::rewrite(*journal, collection, targets,
+                [&](const QString &url, const QHFileFrontMatter::Document &document)
+                    -> std::optional<QHRewriteFiles::NoteEdit> {
+                    const auto edited
+                        = QHTagRewriter::edited(url, document, expression, replacementTemplate, rankKeyTransform);
+                    if (!edited)
+                        return std::nullopt;
+                    return QHRewriteFiles::NoteEdit { edited->frontMatter, edited->body, std::nullopt };
+                },
+                &cancellation, progress, options);
+            if (!outcome.wasCancelled && !outcome.refusal)
+                journal->setState(QHRewriteJournal::State::committed);
+            journal->remove();
+            QHTagRewriter::removeOrphanedTags(*context);
+            try {
+                context->save();
+            } catch (const std::exception &) {
+            }
+            return outcome;
+        },
+        [window](QHRewriteFiles::Outcome outcome) {
+            postTagsChanged();
+            QWidget *shown = window && window->isVisible() ? window.data() : nullptr;
+            const QHNoteWriteReport &report = outcome.putBack ? *outcome.putBack : outcome.report;
+            if (outcome.refusal || !report.isClean()) {
+                QHAlert alert;
+                alert.messageText = outcome.refusal.value_or(report.message().value_or(QString()));
+                alert.style = QHAlert::Style::warning;
+                Q_UNUSED(shown);
+                alert.runModal();
+            }
+        });
+    QHPropertyRewriteProgressSheet::follow(window);
 }
 
 void QHSidebarTagActions::waitForJobs()
 {
-    rewriteWorker().waitForDone();
+    auto &queue = QHPropertyWriteQueue::shared();
+    queue.waitForWorker();
+    while (queue.isBusy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }

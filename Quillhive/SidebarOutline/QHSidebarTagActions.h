@@ -1,8 +1,8 @@
 #pragma once
 // The sidebar's tag work: renaming a tag across every note (with the name check and the merge
 // question), and notes dropped on a tag, Untagged, Archived or Trash. Note files are rewritten by
-// one background worker, one job after another, each with an index context of its own; every job
-// ends by posting "com.quillhive.tagsChanged" on the main thread.
+// journaled runs on the property write queue, one after another, each with an index context of its
+// own; every run ends by posting "com.quillhive.tagsChanged" on the main thread.
 
 #include "QHCore/NoteFiles/QHTagRewriter.h"
 #include "Quillhive/SidebarOutline/SidebarItem.h"

@@ -12,6 +12,7 @@
 #include "Quillhive/SidebarOutline/QHSidebarContextMenus.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "QHPlatform/QHXdgFolders.h"
 #include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -48,7 +49,9 @@ QStringList tagTexts()
     return texts;
 }
 
-// A collection of three notes, indexed; alerts are answered by `answer` and recorded.
+const QByteArray foreignNote = "---\ntitle: \"Four, as they call it\"\naliases:\n  - \"4\"\ndate: 2024-01-02\n---\n#c then #a\n";
+
+// A collection of four notes, indexed; alerts are answered by `answer` and recorded.
 class TagActions : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,6 +64,8 @@ protected:
             root + QStringLiteral("/Two.md"), noteText(2, QStringLiteral("Already #b\n")).toUtf8());
         QHCollectionTest::writeBytes(
             root + QStringLiteral("/Three.md"), noteText(3, QStringLiteral("#c and #a\n")).toUtf8());
+        // Another application's block, its title line included.
+        QHCollectionTest::writeBytes(root + QStringLiteral("/Four.md"), foreignNote);
         QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
         QHCollectionStore &collections = QHCollectionStore::shared();
         collections.ensureDefaultCollection();
@@ -97,6 +102,15 @@ TEST_F(TagActions, RenameRewritesOnlyRealTagsAndMovesTheSubtree)
     EXPECT_EQ(bodyOf(root + QStringLiteral("/One.md")), QStringLiteral("#d #d/x #ab x#a https://e.com/p#a `#a` C#\n"));
     EXPECT_EQ(bodyOf(root + QStringLiteral("/Three.md")), QStringLiteral("#c and #d\n"));
     EXPECT_EQ(tagTexts(), (QStringList { "ab", "b", "c", "d", "d/x" }));
+    // The other application's lines stay as it wrote them; only the body and our keys change.
+    const QByteArray four = QHCollectionTest::readBytes(root + QStringLiteral("/Four.md"));
+    EXPECT_TRUE(four.startsWith("---\ntitle: \"Four, as they call it\"\naliases:\n  - \"4\"\ndate: 2024-01-02\n"))
+        << four.toStdString();
+    EXPECT_TRUE(four.endsWith("#c then #d\n")) << four.toStdString();
+    // The run's journal is gone once it committed.
+    EXPECT_TRUE(QDir(QHXdgFolders::applicationDataDirectory() + QStringLiteral("/rewrites"))
+                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 TEST_F(TagActions, InvalidNamesAndUnchangedNamesRenameNothing)
