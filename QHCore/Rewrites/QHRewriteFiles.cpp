@@ -101,6 +101,25 @@ QString decoded(const QByteArray &data, const QString &path)
     return text;
 }
 
+// A note as the readers of the collection read it: another application's block gives its keys as
+// the properties, and the note the id the index knows it by.
+QHFileFrontMatter::Document readDocument(const QString &text, const Target &target, const Collection &collection)
+{
+    const QUuid pathID = target.id.value_or(QHFileFrontMatter::pathID(collection.root, target.url));
+    QHFileFrontMatter::NoteText note = QHFileFrontMatter::readNote(text, pathID);
+    if (note.kind == QHFileFrontMatter::NoteText::Kind::foreign) {
+        // Our block's entries go in beside the other application's: a creation date it does not
+        // state is the file's, as an opened note takes it.
+        if (!note.hasCreated) {
+            const QFileInfo info(target.url);
+            const QDateTime born = info.birthTime();
+            note.frontMatter.created = (born.isValid() ? born : info.lastModified()).toUTC();
+        }
+        return { std::move(note.frontMatter), std::move(note.body) };
+    }
+    return QHFileFrontMatter::parseDocument(text);
+}
+
 // Replaces the files of a batch (synced together first), each only while it holds what was read,
 // then saves their index rows in one transaction.
 void replaceBatch(std::vector<Pending> &batch, const Collection &collection, QHNoteWriteReport &report,
@@ -217,7 +236,7 @@ Outcome rewrite(QHRewriteJournal &journal, const Collection &collection, const Q
                 QHRewriteJournal::keep(target.url, original);
                 const QByteArray read = QHRegularFile::readAll(original);
                 const QString text = decoded(read, target.url);
-                const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
+                const QHFileFrontMatter::Document document = readDocument(text, target, collection);
                 if (!target.id)
                     pending.entry.id = document.frontMatter.id;
                 const std::optional<NoteEdit> changed = edit(target.url, document);
@@ -327,14 +346,15 @@ QHNoteWriteReport putBack(QHRewriteJournal &journal, const Collection &collectio
                     // A file that is no note (an outline) goes back by its bytes alone.
                     try {
                         const QHFileFrontMatter::Document document
-                            = QHFileFrontMatter::parseDocument(decoded(pending.data, entry.path));
+                            = readDocument(decoded(pending.data, entry.path), { entry.id, entry.title, entry.path }, collection);
                         pending.frontMatter = document.frontMatter;
                         pending.body = document.body;
                     } catch (const std::exception &) {
                         pending.entry.id = QUuid();
                     }
                 } else if (entry.properties) {
-                    const QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
+                    const QHFileFrontMatter::Document document
+                        = readDocument(text, { entry.id, entry.title, entry.path }, collection);
                     QHFileFrontMatter frontMatter = document.frontMatter;
                     frontMatter.userProperties = QHPropertyRewriter::puttingBack(*entry.properties, frontMatter.userProperties);
                     if (frontMatter.userProperties == document.frontMatter.userProperties) {

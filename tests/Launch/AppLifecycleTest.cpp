@@ -105,7 +105,8 @@ TEST(StartupOrder, StepsRunInTheirOrder)
                  << QStringLiteral("observeSearchRequests") << QStringLiteral("scheduleDeepLinkWedgeCheck");
         if (!c.cleanShutdown.value_or(false))
             expected << QStringLiteral("forceIndexRebuild") << QStringLiteral("runCrashCheck");
-        expected << QStringLiteral("startCollectionAccess") << QStringLiteral("applyTheme")
+        expected << QStringLiteral("startCollectionAccess") << QStringLiteral("recoverInterruptedRewrites")
+                 << QStringLiteral("applyTheme")
                  << QStringLiteral("showFirstNote") << QStringLiteral("startLaunchPipeline")
                  << QStringLiteral("configureVersionNoteWriter") << QStringLiteral("observeApplicationState")
                  << QStringLiteral("becomeNotificationDelegate") << QStringLiteral("observeSearchSettings");

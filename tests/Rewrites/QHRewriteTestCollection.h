@@ -86,13 +86,9 @@ struct QHRewriteTestCollection : QHTestCollection {
             QFile in(file);
             in.open(QIODevice::ReadOnly);
             const QString text = QString::fromUtf8(in.readAll());
-            QHFileFrontMatter::Document document;
-            try {
-                document = QHFileFrontMatter::parseDocument(text);
-            } catch (const std::exception &) {
-            }
-            const QUuid id = document.frontMatter.id.isNull() ? QHFileFrontMatter::pathID(folder.path(), file)
-                                                               : document.frontMatter.id;
+            const QHFileFrontMatter::NoteText document
+                = QHFileFrontMatter::readNote(text, QHFileFrontMatter::pathID(folder.path(), file));
+            const QUuid id = document.frontMatter.id;
             auto note = QHNote::create(QFileInfo(file).completeBaseName());
             note->setId(id);
             note->setFileURL(file);

@@ -35,24 +35,17 @@ QStringList runFolders()
     return QDir(QHRewriteJournal::rewritesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
+// A note's properties as the collection's readers take them, another application's block included.
 QMap<QString, QString> propertiesIn(const QByteArray &bytes)
 {
-    try {
-        return QHFileFrontMatter::parseDocument(QString::fromUtf8(bytes)).frontMatter.userProperties;
-    } catch (const std::exception &) {
-        return {};
-    }
+    return QHFileFrontMatter::readNote(QString::fromUtf8(bytes), QUuid()).frontMatter.userProperties;
 }
 
 QMap<QString, QString> propertiesOf(const QString &file)
 {
     QFile in(file);
     in.open(QIODevice::ReadOnly);
-    try {
-        return QHFileFrontMatter::parseDocument(QString::fromUtf8(in.readAll())).frontMatter.userProperties;
-    } catch (const std::exception &) {
-        return {};
-    }
+    return propertiesIn(in.readAll());
 }
 
 } // namespace

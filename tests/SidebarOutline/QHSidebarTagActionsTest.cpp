@@ -104,8 +104,9 @@ TEST_F(TagActions, RenameRewritesOnlyRealTagsAndMovesTheSubtree)
     EXPECT_EQ(tagTexts(), (QStringList { "ab", "b", "c", "d", "d/x" }));
     // The other application's lines stay as it wrote them; only the body and our keys change.
     const QByteArray four = QHCollectionTest::readBytes(root + QStringLiteral("/Four.md"));
-    EXPECT_TRUE(four.startsWith("---\ntitle: \"Four, as they call it\"\naliases:\n  - \"4\"\ndate: 2024-01-02\n"))
+    EXPECT_TRUE(four.contains("\ntitle: \"Four, as they call it\"\naliases:\n  - \"4\"\ndate: 2024-01-02\n"))
         << four.toStdString();
+    EXPECT_FALSE(four.contains("created: \n")) << four.toStdString();
     EXPECT_TRUE(four.endsWith("#c then #d\n")) << four.toStdString();
     // The run's journal is gone once it committed.
     EXPECT_TRUE(QDir(QHXdgFolders::applicationDataDirectory() + QStringLiteral("/rewrites"))
