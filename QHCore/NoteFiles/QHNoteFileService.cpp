@@ -206,12 +206,18 @@ QString QHNoteFileService::readNoteText(const QString &path, QString *digest)
     } catch (const QHSystemError &error) {
         throw QHSyncError::readFailed(path, error);
     }
+    QString text = decodeNoteText(data, path);
+    *digest = QHFileFrontMatter::computeRawDigest(data);
+    return text;
+}
+
+QString QHNoteFileService::decodeNoteText(const QByteArray &data, const QString &path)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(data);
     if (decoder.hasError())
         throw QHSyncError::readFailed(
             path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, QStringLiteral("The file is not UTF-8 text.")));
-    *digest = QHFileFrontMatter::computeRawDigest(data);
     return text;
 }
 

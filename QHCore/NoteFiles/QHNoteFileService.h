@@ -85,6 +85,8 @@ public:
     // The note file's text, and the raw digest of its bytes for a rewrite that must still find
     // them. Throws QHSyncError::readFailed, also for a file that is no plain file or not UTF-8.
     static QString readNoteText(const QString &path, QString *digest);
+    // The bytes read from the path as note text; throws readFailed when they are not UTF-8.
+    static QString decodeNoteText(const QByteArray &data, const QString &path);
 
     // Throws collectionReadOnly when the collection holding the path is read-only; a path in no
     // collection is judged by the active collection.

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QStringDecoder>
 
 #include <memory>
 #include <vector>
@@ -90,16 +89,6 @@ private:
     int m_total;
     QElapsedTimer m_timer;
 };
-
-QString decoded(const QByteArray &data, const QString &path)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
-        throw QHSyncError::readFailed(
-            path, QHSystemError(QStringLiteral("POSIX"), EILSEQ, QStringLiteral("The file is not UTF-8 text.")));
-    return text;
-}
 
 // A note as the readers of the collection read it: another application's block gives its keys as
 // the properties, and the note the id the index knows it by.
@@ -235,7 +224,7 @@ Outcome rewrite(QHRewriteJournal &journal, const Collection &collection, const Q
                 QHFileWrite::ensureLandsInside(target.url, collection.root);
                 QHRewriteJournal::keep(target.url, original);
                 const QByteArray read = QHRegularFile::readAll(original);
-                const QString text = decoded(read, target.url);
+                const QString text = QHNoteFileService::decodeNoteText(read, target.url);
                 const QHFileFrontMatter::Document document = readDocument(text, target, collection);
                 if (!target.id)
                     pending.entry.id = document.frontMatter.id;
@@ -346,7 +335,7 @@ QHNoteWriteReport putBack(QHRewriteJournal &journal, const Collection &collectio
                     // A file that is no note (an outline) goes back by its bytes alone.
                     try {
                         const QHFileFrontMatter::Document document
-                            = readDocument(decoded(pending.data, entry.path), { entry.id, entry.title, entry.path }, collection);
+                            = readDocument(QHNoteFileService::decodeNoteText(pending.data, entry.path), { entry.id, entry.title, entry.path }, collection);
                         pending.frontMatter = document.frontMatter;
                         pending.body = document.body;
                     } catch (const std::exception &) {

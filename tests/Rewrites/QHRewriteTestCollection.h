@@ -12,6 +12,7 @@
 #include "QHCore/Rewrites/QHPropertyFileRewrite.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
+#include "tests/support/QHCollectionTestFiles.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDirIterator>
@@ -48,22 +49,11 @@ struct QHRewriteTestCollection : QHTestCollection {
             note.open(QIODevice::WriteOnly | QIODevice::Truncate);
             note.write(text);
         }
-        copyTree(QHTest::fixturePath(QStringLiteral("Rewrites/specials")), folder.path());
+        QHCollectionTest::copyTree(QHTest::fixturePath(QStringLiteral("Rewrites/specials")), folder.path());
         QDir().mkpath(path(QStringLiteral(".properties")));
         QFile::copy(QHTest::fixturePath(QStringLiteral("Rewrites/schema.json")), path(QStringLiteral(".properties/schema.json")));
         ::chmod(QFile::encodeName(path(QStringLiteral("Read Only.md"))).constData(), 0444);
         index();
-    }
-
-    static void copyTree(const QString &from, const QString &to)
-    {
-        QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(source, target);
-        }
     }
 
     QStringList notes() const
