@@ -1,5 +1,7 @@
 #include "QHPropertyManagerViewController.h"
 
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
+#include "Quillhive/PropertyManager/QHPropertyManagerRewrites.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/Index/QHModelContainer.h"
@@ -213,6 +215,8 @@ QHPropertyManagerViewController::QHPropertyManagerViewController(QWidget *parent
     , m_split(new QSplitter(Qt::Horizontal))
     , m_notesPane(new QHPropertyNotesPane)
 {
+    if (!registeredActions().rename)
+        QHPropertyManagerRewrites::install();
     m_split->setHandleWidth(1);
     m_split->setChildrenCollapsible(false);
     m_split->addWidget(buildListPane());
@@ -335,8 +339,7 @@ QWidget *QHPropertyManagerViewController::buildDetailPane()
     m_nameField->setFont(nameFont);
     m_nameField->setPlaceholderText(QStringLiteral("Property name"));
     m_nameField->setMinimumWidth(200);
-    // Renaming comes with the rename run; until then the name only shows.
-    m_nameField->setReadOnly(true);
+    connect(m_nameField, &QLineEdit::editingFinished, this, [this] { QHPropertyManagerRewrites::commitRename(*this); });
     m_descriptionField = new QPlainTextEdit;
     m_descriptionField->setPlaceholderText(QStringLiteral("What is this property for? A line or two."));
     m_descriptionField->setToolTip(QStringLiteral("Up to ") + QString::number(detailDescriptionLimit)
@@ -729,6 +732,8 @@ void QHPropertyManagerViewController::updateDetailPane()
     updateNotesPane();
     const bool editable = !builtIn;
     m_descriptionField->setReadOnly(!editable);
+    // The name changes every note that holds it: not while another such change runs.
+    m_nameField->setReadOnly(!editable || QHPropertyWriteQueue::shared().isBusy());
     m_requiredCheckbox->setEnabled(editable);
     for (QLineEdit *field : { m_minValueField, m_maxValueField, m_maxLengthField })
         field->setReadOnly(!editable);

@@ -2,6 +2,7 @@
 
 #include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -421,4 +422,51 @@ TEST_F(PropertyManagerWindow, ReturnOpensThePreviewedNoteAndATrashedOneOnlyBeeps
     pane->openPreviewed();
     EXPECT_EQ(opened.size(), 1);
     QHPropertyNotesPane::setNoteOpening({});
+}
+
+TEST_F(PropertyManagerWindow, StatusRenamedToStageFromTheNameFieldChangesEveryNoteThatHoldsIt)
+{
+    // Three notes on disk with their rows: two hold Status, one does not.
+    QHPropertyFixture::ActiveFixture files(false);
+    auto context = files.context();
+    QList<QString> paths;
+    for (int n = 0; n < 3; ++n) {
+        const QUuid id = QUuid::createUuid();
+        const QString path = files.path(QStringLiteral("Note %1.md").arg(n));
+        const QString status = n < 2 ? QStringLiteral("Status: Doing\n") : QString();
+        QHTest::writeFile(path, QStringLiteral("---\nid: %1\ncreated: 2024-05-01T09:30:00Z\n%2---\n\nBody %3.\n")
+                                    .arg(id.toString(QUuid::WithoutBraces), status)
+                                    .arg(n)
+                                    .toUtf8());
+        auto note = QHNote::create(QStringLiteral("Note %1").arg(n));
+        note->setId(id);
+        note->setFileURL(path);
+        if (n < 2)
+            note->setUserProperties({ { QStringLiteral("Status"), QStringLiteral("Doing") } });
+        context->insert(note);
+        paths.append(path);
+    }
+    context->save();
+    const QByteArray untouched = QHTest::readFile(paths[2]);
+
+    Manager &manager = open();
+    select(manager, QStringLiteral("Status"));
+    ASSERT_FALSE(manager.nameField()->isReadOnly());
+    manager.nameField()->setFocus();
+    manager.nameField()->setText(QStringLiteral("Stage"));
+    emit manager.nameField()->editingFinished();
+    ASSERT_TRUE(waitFor([] { return !QHPropertyWriteQueue::shared().isBusy(); }, 30000));
+
+    QStringList names;
+    for (const auto &definition : QHPropertySchemaStore::shared().loadAll())
+        names.append(definition.name);
+    EXPECT_TRUE(names.contains(QStringLiteral("Stage")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Status")));
+    for (int n = 0; n < 2; ++n) {
+        const QByteArray text = QHTest::readFile(paths[n]);
+        EXPECT_TRUE(text.contains("\nStage: Doing\n")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Status")) << text.toStdString();
+    }
+    EXPECT_EQ(QHTest::readFile(paths[2]), untouched);
+    EXPECT_EQ(manager.nameField()->text(), QStringLiteral("Stage"));
 }
