@@ -102,6 +102,20 @@ double plainRewrite(const QStringList &files, const QByteArray &from, const QByt
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The index rows follow the plain rewrite (untimed), so that the next rename finds every note again.
+void restoreRows(const QString &from, const QString &to)
+{
+    auto context = QHModelContainer::shared().newContext(collection().rewrite.id);
+    for (const auto &row : context->fetch<QHNote>()) {
+        QMap<QString, QString> properties = row->userProperties();
+        if (properties.contains(from)) {
+            properties.insert(to, properties.take(from));
+            row->setUserProperties(properties);
+        }
+    }
+    context->save();
+}
+
 // One rename through the write queue, started from the event loop, until its completion ran.
 double queuedRename(const QString &from, const QString &to, double *stallMs)
 {
@@ -140,6 +154,7 @@ void BM_Rename(benchmark::State &state)
         renameMs += ms;
         state.SetIterationTime(ms / 1000.0);
         plainMs += plainRewrite(c.files, "stage", "status");
+        restoreRows("stage", "status");
     }
     state.counters["ratio"] = plainMs > 0 ? renameMs / plainMs : 0;
     state.counters["rename_ms"] = renameMs / double(state.iterations());

@@ -22,6 +22,7 @@ public:
         : QObject(window)
         , m_window(window)
     {
+        setObjectName(name);
         QHNotificationCenter::defaultCenter().addObserver(QHPropertyWriteQueue::changedNotification, this,
             QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { update(false); });
     }
@@ -59,6 +60,7 @@ public:
         });
     }
 
+    static inline const QString name = QStringLiteral("qh-rewrite-progress");
     QPointer<QWidget> m_window;
     QPointer<QHPropertyRewriteProgressSheet> m_sheet;
     bool m_scheduled = false;
@@ -66,7 +68,9 @@ public:
 
 Follower *followerOf(QWidget *window)
 {
-    return window ? window->findChild<Follower *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    // Found by its name: a class without meta-object data cannot be asked for by type.
+    return window ? dynamic_cast<Follower *>(window->findChild<QObject *>(Follower::name, Qt::FindDirectChildrenOnly))
+                  : nullptr;
 }
 
 } // namespace

@@ -219,15 +219,18 @@ TEST_F(PropertyManagerWindow, ABuiltInPropertyReadsBuiltInAndItsMenuSaysSo)
     EXPECT_EQ(manager.createdLabel()->text(), QStringLiteral("Built into Quillhive"));
     EXPECT_TRUE(manager.builtInBadge()->isVisibleTo(manager.window()));
     EXPECT_FALSE(manager.requiredCheckbox()->isEnabled());
-    // A property of the user's: the changes it will have, disabled until they are wired.
+    // The built-in name cannot be changed.
+    EXPECT_TRUE(manager.nameField()->isReadOnly());
+    // A property of the user's: the changes it can have, each working.
     manager.fillContextMenu(&menu, rowOf(manager, QStringLiteral("Status")));
     QStringList titles;
     for (QAction *action : menu.actions()) {
         titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        EXPECT_FALSE(action->isEnabled() && !action->isSeparator()) << action->text().toStdString();
+        EXPECT_TRUE(action->isEnabled() || action->isSeparator()) << action->text().toStdString();
     }
     EXPECT_EQ(titles, (QStringList { "Rename…", "Merge into…", "-", "Delete \"Status\" (12 notes)…" }));
-    EXPECT_TRUE(manager.nameField()->isReadOnly());
+    select(manager, QStringLiteral("Status"));
+    EXPECT_FALSE(manager.nameField()->isReadOnly());
 }
 
 TEST_F(PropertyManagerWindow, TheCreatePopoverWarnsOfNamesThatExistOrLookAlike)
