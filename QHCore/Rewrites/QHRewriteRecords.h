@@ -1,9 +1,10 @@
 #pragma once
-// What a collection-wide rewrite of notes reports and records: its progress, the flag that stops
-// it, and what it changed in one note's properties, from which that change is taken back.
+// What a collection-wide rewrite of notes reports and records: its progress (the flag that stops
+// it is the property changes' Cancellation), and what it changed in one note's properties, from which that change is taken back.
+
+#include "QHCore/Properties/QHPropertyRewriter.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -23,26 +24,6 @@ struct Progress {
 };
 
 using ProgressReporter = std::function<void(const Progress &)>;
-
-// Shared between the one who may cancel (the main thread) and the running rewrite; once set it
-// stays set.
-class Cancellation {
-public:
-    void cancel()
-    {
-        QMutexLocker locker(&m_lock);
-        m_cancelled = true;
-    }
-    bool isCancelled() const
-    {
-        QMutexLocker locker(&m_lock);
-        return m_cancelled;
-    }
-
-private:
-    mutable QMutex m_lock;
-    bool m_cancelled = false;
-};
 
 // One note's properties under the change's keys, just before and just after the change (absent
 // keys left out).

@@ -3,7 +3,7 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/Properties/QHPropertyNames.h"
-#include "QHCore/PropertyStores/QHPropertyRewriter.h"
+#include "QHCore/Properties/QHPropertyRewriter.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "Quillhive/PropertyManager/QHPropertyManagerViewController.h"
