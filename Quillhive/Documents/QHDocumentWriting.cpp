@@ -107,8 +107,11 @@ bool writeNoteFile(const NoteSnapshot &note, QHSafeWrite &safe)
             return std::nullopt;
         return onDisk();
     };
+    // Properties changed quietly (a collection-wide rename keeps the note's date) are still a
+    // change to write, so the block's properties are compared, not only the edit count.
     if (existingText && !note.writesAnew && note.propertiesOnDisk
-        && onDisk().kind != QHFileFrontMatter::NoteText::Kind::own && onDisk().body == note.body) {
+        && onDisk().kind != QHFileFrontMatter::NoteText::Kind::own && onDisk().body == note.body
+        && onDisk().frontMatter.userProperties == note.frontMatter.userProperties) {
         safe.keep();
         return false;
     }

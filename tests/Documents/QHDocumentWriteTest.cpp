@@ -10,6 +10,7 @@
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "Quillhive/Documents/QHDocumentError.h"
+#include "Quillhive/Documents/QHFrontMatterRouter.h"
 
 #include <QProcess>
 
@@ -164,6 +165,27 @@ TEST(QHDocumentWrite, AnotherApplicationsBlockKeepsItsLinesAndGainsOnlyOurIdAndC
     const auto reread = open(path);
     EXPECT_EQ(reread->noteID, document->noteID);
     EXPECT_EQ(reread->documentText, document->documentText);
+}
+
+// A property renamed across the collection while the note is open reaches its file, though the
+// rename keeps the note's date and the block is another application's.
+TEST(QHDocumentWrite, APropertyChangedQuietlyInAnotherApplicationsBlockIsWritten)
+{
+    QHTestCollection collection;
+    const QString path = collection.path(QStringLiteral("note.md"));
+    QHTest::writeFile(path, QByteArray("---\nstatus: Open\n---\n# Bills\n"));
+    const auto document = open(path);
+    QHFrontMatterRouter::applyToOpenDocument(*document, true, [](const QHFileFrontMatter &fm) {
+        QHFileFrontMatter changed = fm;
+        changed.userProperties.remove(QStringLiteral("status"));
+        changed.userProperties.insert(QStringLiteral("state"), QStringLiteral("Open"));
+        return changed;
+    });
+    ASSERT_EQ(save(*document), nullptr);
+    const QString written = QString::fromUtf8(collection.bytes(QStringLiteral("note.md")));
+    EXPECT_TRUE(written.contains(QStringLiteral("\nstate: Open\n"))) << qPrintable(written);
+    EXPECT_FALSE(written.contains(QStringLiteral("status:"))) << qPrintable(written);
+    EXPECT_TRUE(written.endsWith(QStringLiteral("---\n# Bills\n"))) << qPrintable(written);
 }
 
 // Other programs, sync tools and version control see only the lines the user changed.
