@@ -16,7 +16,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
 
 #include <memory>
 #include <vector>
@@ -54,9 +59,17 @@ QHFileTime fileTime(qint64 ns)
     return { ns / 1000000000, qint32(ns % 1000000000) };
 }
 
+// statvfs asks the file system itself: QStorageInfo looks the path up in the mount table, which
+// inside a chroot or container names mounts the process cannot see, and then answers -1. A space
+// that cannot be read at all does not refuse the run.
 qint64 defaultFreeSpace(const QString &path)
 {
-    return QStorageInfo(path).bytesAvailable();
+    struct statvfs stats {};
+    if (::statvfs(QFile::encodeName(path).constData(), &stats) != 0) {
+        qCWarning(qhPropertyRewriteLog(), "free space of %s unknown: %s", qUtf8Printable(path), strerror(errno));
+        return std::numeric_limits<qint64>::max();
+    }
+    return qint64(stats.f_bavail) * qint64(stats.f_frsize);
 }
 
 void defaultFillRow(
