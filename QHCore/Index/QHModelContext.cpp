@@ -439,6 +439,61 @@ QList<std::shared_ptr<QHModelRow>> QHModelContext::rowsOfKeys(const QHEntityDesc
     return rows;
 }
 
+QList<QHModelContext::KeyValues> QHModelContext::valuesOfKeys(
+    const QHEntityDescription &entity, const QList<qint64> &keys, const QStringList &fields)
+{
+    QList<KeyValues> result;
+    if (m_bulkDeleted.contains(&entity) || keys.isEmpty())
+        return result;
+    QList<int> indexes;
+    QStringList columns { QStringLiteral("pk") };
+    for (const QString &name : fields) {
+        const int index = entity.fieldIndex(name);
+        const QHFieldDescription &field = entity.fields[index];
+        indexes.append(index);
+        columns.append(quoted(field.columnName()));
+    }
+    const auto &known = m_rows.value(&entity);
+    QHash<qint64, QVariantList> stored;
+    QStringList asked;
+    for (const qint64 key : keys) {
+        if (!known.contains(key))
+            asked.append(QString::number(key));
+    }
+    if (!asked.isEmpty()) {
+        // The keys are numbers of our own, written into the statement.
+        const std::string sql = (QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + entity.table + QStringLiteral(" WHERE pk IN (") + asked.join(u',') + u')')
+                                    .toStdString();
+        try {
+            SQLite::Statement statement(*m_db, sql);
+            while (statement.executeStep()) {
+                QVariantList values;
+                values.reserve(indexes.size());
+                for (qsizetype i = 0; i < indexes.size(); ++i)
+                    values.append(decodedColumn(statement, int(i + 1), entity.fields[indexes[i]].type));
+                stored.insert(statement.getColumn(0).getInt64(), std::move(values));
+            }
+        } catch (const SQLite::Exception &error) {
+            rethrow(error);
+        }
+    }
+    result.reserve(keys.size());
+    for (const qint64 key : keys) {
+        if (const auto row = known.value(key)) {
+            if (row->m_deleted)
+                continue;
+            QVariantList values;
+            for (const int index : indexes)
+                values.append(row->m_values[index]);
+            result.append({ key, std::move(values) });
+        } else if (const auto found = stored.constFind(key); found != stored.constEnd()) {
+            result.append({ key, *found });
+        }
+    }
+    return result;
+}
+
 qint64 QHModelContext::countRows(const QHEntityDescription &entity, const QHPredicate &predicate)
 {
     if (m_bulkDeleted.contains(&entity))

@@ -80,6 +80,18 @@ public:
     {
         return QHModelRow::cast<T>(rowsOfKeys(T::schemaMetadata(), keys));
     }
+    // The values of a few plain fields of those keys, in their order, read in one query without
+    // making rows: for scans that test a column or two of many rows and make rows of the few that
+    // pass. A row held here gives its own values; one gone or deleted here is left out.
+    struct KeyValues {
+        qint64 key = 0;
+        QVariantList values;
+    };
+    QList<KeyValues> valuesOfKeys(const QHEntityDescription &entity, const QList<qint64> &keys, const QStringList &fields);
+    template <class T> QList<KeyValues> valuesOfKeys(const QList<qint64> &keys, const QStringList &fields)
+    {
+        return valuesOfKeys(T::schemaMetadata(), keys, fields);
+    }
 
     // Loads a to-many relationship of many fetched rows of one entity with one query per few
     // hundred rows, so that reading it row by row asks the store nothing more. Rows whose

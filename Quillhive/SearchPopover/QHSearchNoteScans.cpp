@@ -231,12 +231,43 @@ QHNoteScanResult regexSearchWork(const QString &pattern, QHModelContext &context
     regex.setTimeLimit(QHExternalFilesSearch::regexTimeLimitMS);
     if (!regex.isValid())
         return result;
-    enumerateNotes(context, live(), cancelled, [&](const QHNote &note) {
-        const QString text = searchedText(note, false);
-        if (text.isEmpty() || !regex.firstMatch(text))
-            return true;
-        return collect(result, hitOf(note, QHSearchSnippets::regexSnippet(text, regex)));
-    });
+    // The newest live notes come straight from the date index: no date ranges to read at once.
+    const QList<qint64> keys = walkKeys(context, live(), cancelled, 1);
+    const QStringList fields { QStringLiteral("id"), QStringLiteral("text") };
+    QSet<QUuid> visited;
+    // Only the id and text of each note are read to test it; the notes that match are read whole.
+    for (qsizetype start = 0; start < keys.size(); start += readAtOnce) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return result;
+        QList<qint64> matching;
+        QHash<qint64, QString> texts;
+        try {
+            for (const QHModelContext::KeyValues &row : context.valuesOfKeys<QHNote>(keys.mid(start, readAtOnce), fields)) {
+                const QUuid id = row.values[0].toUuid();
+                if (visited.contains(id))
+                    continue;
+                visited.insert(id);
+                QString text = QHSpotlightIndexer::indexableText(row.values[1].toString(), false);
+                if (text.isEmpty() || !regex.firstMatch(text))
+                    continue;
+                matching.append(row.key);
+                texts.insert(row.key, std::move(text));
+            }
+            if (matching.isEmpty())
+                continue;
+            const auto notes = context.rowsOfKeys<QHNote>(matching);
+            context.prefetch(notes, QStringLiteral("tags"));
+            for (const auto &note : notes) {
+                if (cancelled.load(std::memory_order_relaxed))
+                    return result;
+                const QString &text = texts[note->persistentID()];
+                if (!collect(result, hitOf(*note, QHSearchSnippets::regexSnippet(text, regex))))
+                    return result;
+            }
+        } catch (const QHModelError &) {
+            return result;
+        }
+    }
     return result;
 }
 

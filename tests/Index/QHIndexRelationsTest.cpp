@@ -269,3 +269,33 @@ TEST(QHIndexRelations, KeysOfAFetchAndTheirRows)
     EXPECT_TRUE(asked);
     EXPECT_EQ(context->fetchKeys<QHNote>({ QHPredicate::contains("title", "x"), {}, {} }).size(), 0);
 }
+
+TEST(QHIndexRelations, FieldValuesOfKeysWithoutRows)
+{
+    QHIndexTestStore test;
+    {
+        auto context = test.context();
+        for (const char *title : { "a", "b", "c", "d" })
+            context->insert(QHNote::create(QString::fromLatin1(title)));
+        context->save();
+    }
+    auto context = test.context();
+    const QList<qint64> keys = context->fetchKeys<QHNote>({ {}, { { "title", false } }, {} });
+    ASSERT_EQ(keys.size(), 4);
+    const auto titlesOf = [&](const QList<qint64> &asked) {
+        QStringList titles;
+        for (const auto &row : context->valuesOfKeys<QHNote>(asked, { "title", "isTrashed" })) {
+            EXPECT_EQ(row.values.size(), 2);
+            titles.append(row.values[0].toString());
+        }
+        return titles;
+    };
+    // In the keys' order; a key with no row is left out.
+    EXPECT_EQ(titlesOf({ keys[2], keys[0], 987654, keys[3] }), (QStringList { "b", "d", "a" }));
+    // A row held here gives its own values, one deleted here none.
+    const auto rows = context->rowsOfKeys<QHNote>({ keys[0], keys[1] });
+    rows[0]->setTitle(QStringLiteral("changed"));
+    context->remove(rows[1]);
+    EXPECT_EQ(titlesOf(keys), (QStringList { "changed", "b", "a" }));
+    EXPECT_TRUE(titlesOf({}).isEmpty());
+}
