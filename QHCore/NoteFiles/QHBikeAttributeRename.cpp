@@ -186,7 +186,7 @@ bool rewrite(const QString &path, const std::function<std::optional<QByteArray>(
         if (!after)
             return;
         if (hooks.recordBeforeReplacing)
-            hooks.recordBeforeReplacing(at, before);
+            hooks.recordBeforeReplacing(at, before, *after);
         QHFileWrite::atomicallyIfUnchanged(*after, at, QHFileFrontMatter::computeRawDigest(before));
         written = true;
     });

@@ -107,10 +107,10 @@ struct Hooks {
     std::function<void(const QString &path)> requestDownload;
     // (done, total), on the calling thread.
     std::function<void(qsizetype done, qsizetype total)> progress;
-    // Inside the coordinated write, before the file is replaced: its path and the bytes it holds,
-    // so that a journal can put them back after a crash. A throw leaves the file as it is and
-    // counts as that file's failure.
-    std::function<void(const QString &path, const QByteArray &before)> recordBeforeReplacing;
+    // Inside the coordinated write, before the file is replaced: its path, the bytes it holds and
+    // those that replace them, so that a journal can put them back after a crash. A throw leaves
+    // the file as it is and counts as that file's failure.
+    std::function<void(const QString &path, const QByteArray &before, const QByteArray &after)> recordBeforeReplacing;
 };
 
 // Paths are standardised paths. Outlines open in an editor are always left out, as if named in

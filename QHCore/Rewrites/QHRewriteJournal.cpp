@@ -1,5 +1,6 @@
 #include "QHRewriteJournal.h"
 
+#include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHError.h"
@@ -189,6 +190,19 @@ void QHRewriteJournal::keep(const QString &path, const QString &into)
     copy.flush();
     if (::fsync(copy.handle()) != 0)
         throw QHSystemError::fromErrno(errno);
+}
+
+void QHRewriteJournal::appendReplaced(const QString &path, const QByteArray &after, const QString &title)
+{
+    Entry entry;
+    entry.path = path;
+    entry.title = title;
+    entry.mtimeNs = qhContentModificationTime(path).value_or(QHFileTime {}).sinceEpoch();
+    entry.original = nextOriginal();
+    keep(path, *entry.original);
+    entry.beforeDigest = QHFileFrontMatter::computeRawDigest(QHRegularFile::readAll(*entry.original));
+    entry.afterDigest = QHFileFrontMatter::computeRawDigest(after);
+    append({ entry });
 }
 
 void QHRewriteJournal::append(const QList<Entry> &entries)

@@ -67,6 +67,10 @@ public:
     static void keep(const QString &path, const QString &into);
     // Appends the entries and syncs them (and the originals they name) to disk.
     void append(const QList<Entry> &entries);
+    // Journals a file that is no note (an outline, a saved view) just before `after` replaces it:
+    // its original kept, its digests and modification time, synced. Throws QHSystemError; the
+    // file must then not be replaced.
+    void appendReplaced(const QString &path, const QByteArray &after, const QString &title);
     // The entries in the order written.
     QList<Entry> entries() const;
     // Removes the run's folder.

@@ -1,6 +1,7 @@
 #include "QHExternalOutlineIndexInfo.h"
 
 #include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 
 QHExternalOutlineIndexInfo::QHExternalOutlineIndexInfo(QHBikeOutlineIndex &index, QHExternalFoldersStore &store)
@@ -17,6 +18,11 @@ std::optional<QHBikeTaskCount> QHExternalOutlineIndexInfo::count(const QString &
 QStringList QHExternalOutlineIndexInfo::materialisedImageAssets(const QString &fileURL)
 {
     return m_index.materialisedImageAssets(fileURL);
+}
+
+void QHExternalOutlineIndexInfo::applyPendingBikeRenames()
+{
+    QHPropertyRewriteOutlines::applyPending();
 }
 
 void QHExternalOutlineIndexInfo::refresh(const QStringList &folders)

@@ -16,8 +16,7 @@ public:
     QStringList materialisedImageAssets(const QString &fileURL) override;
     // The folders asked for are among the registered ones; all of those are scanned.
     void refresh(const QStringList &folders) override;
-    // Nothing is queued yet: outline attribute renames are not written from here.
-    void applyPendingBikeRenames() override { }
+    void applyPendingBikeRenames() override;
 
     // Registers the shared index over the shared store, with the size limit of the file list.
     static void registerShared();

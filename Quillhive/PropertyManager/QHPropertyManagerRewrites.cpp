@@ -7,6 +7,7 @@
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "Quillhive/PropertyManager/QHPropertyManagerViewController.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
@@ -60,6 +61,7 @@ void runChange(Manager &manager, const QString &title, const QHPropertyRewriter:
     request.change = fileChange(change);
     request.changeSchema = std::move(changeSchema);
     request.putSchemaBack = std::move(putSchemaBack);
+    request.outlines = [change] { return QHPropertyRewriteOutlines::step(change); };
     request.window = manager.window();
     request.finished = [self](bool) {
         if (self)

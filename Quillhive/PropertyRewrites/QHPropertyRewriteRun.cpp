@@ -198,13 +198,14 @@ void run(Request request)
         qCWarning(qhPropertyRewriteLog(), "open notes not journaled: %s", qUtf8Printable(error.errorDescription()));
     }
 
+    const OutsideStep outlines = request.outlines ? request.outlines() : OutsideStep();
     auto shared = std::make_shared<Request>(std::move(request));
     QHPropertyWriteQueue::shared().enqueueRewrite<JobResult>(
-        [collection, journal, skipping, shared](const QHPropertyRewriter::Cancellation &cancellation,
+        [collection, journal, skipping, outlines, shared](const QHPropertyRewriter::Cancellation &cancellation,
             const QHPropertyRewriter::ProgressReporter &progress) {
             JobResult result;
-            if (shared->outlines) {
-                result.outlines = shared->outlines(*journal, cancellation, progress);
+            if (outlines) {
+                result.outlines = outlines(*journal, cancellation, progress);
                 if (result.outlines->wasCancelled) {
                     journal->setState(QHRewriteJournal::State::puttingBack);
                     result.outlinesPutBack = QHRewriteFiles::putBack(*journal, collection, false, progress);
@@ -215,8 +216,12 @@ void run(Request request)
             result.notes = QHPropertyFileRewrite::rewriteFiles(
                 *journal, collection, shared->change, skipping, &cancellation, progress);
             result.cancelled = result.notes->wasCancelled || result.notes->refusal;
-            if (result.cancelled && !result.notes->wasCancelled)
+            if (result.cancelled && !result.notes->wasCancelled) {
+                // Refused before any note: what the outside steps wrote goes back.
                 journal->setState(QHRewriteJournal::State::puttingBack);
+                if (result.outlines)
+                    result.outlinesPutBack = QHRewriteFiles::putBack(*journal, collection, false, progress);
+            }
             else if (!result.cancelled)
                 journal->setState(QHRewriteJournal::State::committed);
             return result;
@@ -234,6 +239,8 @@ void run(Request request)
                 }
             }
             removeJournal(journal);
+            if (!result.cancelled && result.outlines && result.outlines->finish)
+                result.outlines->finish();
             if (result.notes && result.notes->refusal)
                 showAlert(window, *result.notes->refusal);
             else if (result.notes && result.notes->putBack)

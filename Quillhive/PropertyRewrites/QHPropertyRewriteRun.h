@@ -22,6 +22,8 @@ struct OutsideOutcome {
     bool wasCancelled = false;
     // The files that could not be changed, with why.
     QList<std::pair<QString, QString>> failures;
+    // Run on the main thread once the run has ended without a cancel.
+    std::function<void()> finish;
 };
 using OutsideStep = std::function<OutsideOutcome(
     QHRewriteJournal &, const QHPropertyRewriter::Cancellation &, const QHPropertyRewriter::ProgressReporter &)>;
@@ -34,8 +36,9 @@ struct Request {
     std::function<void()> changeSchema;
     // Undoes the schema change after a cancel or a refusal; a throw is shown.
     std::function<void()> putSchemaBack;
-    // Outline attribute renames of the change; none when it names no outline attribute.
-    OutsideStep outlines;
+    // Made on the main thread once the schema holds the change: the outline attribute renames of
+    // the change; none (or an empty step) when it names no outline attribute.
+    std::function<OutsideStep()> outlines;
     QPointer<QWidget> window;
     // Told once the run has ended, whether it was cancelled (or refused).
     std::function<void(bool cancelled)> finished;

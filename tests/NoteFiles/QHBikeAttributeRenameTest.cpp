@@ -56,7 +56,7 @@ struct Availability {
             = [this](const QString &path) { return !away.contains(QHBikeTaskScanner::standardisedPath(path)); };
         h.requestDownload = [this](const QString &path) { requested.append(path); };
         h.progress = [this](qsizetype done, qsizetype total) { progress.append({ done, total }); };
-        h.recordBeforeReplacing = [this](const QString &path, const QByteArray &) { recorded.append(path); };
+        h.recordBeforeReplacing = [this](const QString &path, const QByteArray &, const QByteArray &) { recorded.append(path); };
         return h;
     }
 };

@@ -8,6 +8,7 @@
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteProgressSheet.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/PropertyRewrites/QHPropertyRewriteTestSupport.h"
 #include "tests/Rewrites/QHRewriteTestCollection.h"
 
 #include <QApplication>
@@ -18,32 +19,14 @@
 
 namespace {
 
-QHPropertyDefinition definition(const QString &name, QHPropertyType type)
-{
-    QHPropertyDefinition made;
-    made.id = QUuid::createUuid();
-    made.name = name;
-    made.type = type;
-    made.createdDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    return made;
-}
-
-template <typename Done> void waitUntil(Done done, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using QHRewriteRunTest::definition;
+using QHRewriteRunTest::waitUntil;
 
 class PropertyRewriteRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QHCollectionStore::shared().setActive(collection.record.id);
-        QFile::remove(collection.path(".properties/schema.json"));
-        auto &store = QHPropertySchemaStore::shared();
-        store.invalidateCache();
+        auto &store = QHRewriteRunTest::activateWithoutProperties(collection);
         store.add(definition("status", QHPropertyType::singleSelect));
         store.add(definition("Score", QHPropertyType::number));
         QHPropertyDefinition derived = definition("Double Score", QHPropertyType::number);

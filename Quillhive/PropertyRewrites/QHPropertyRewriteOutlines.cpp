@@ -1,0 +1,191 @@
+#include "QHPropertyRewriteOutlines.h"
+
+#include "QHCore/NoteFiles/QHBikeOpenOutlines.h"
+#include "QHCore/NoteFiles/QHBikePendingRenames.h"
+#include "QHCore/NoteFiles/QHBikeTaskScanner.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/PropertyStores/QHPropertySchemaStore.h"
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
+#include "QHPlatform/QHError.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Sidebar/QHExternalFoldersStore.h"
+#include "Quillhive/Widgets/QHAlert.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace QHPropertyRewriteOutlines {
+
+namespace {
+
+using QHBikeAttributeRename::Rename;
+using Waiting = QHash<QString, QList<Rename>>;
+
+bool catchUpRunning = false;
+
+QList<QHPropertyDefinition> schema()
+{
+    try {
+        return QHPropertySchemaStore::shared().loadAll();
+    } catch (const QHError &) {
+        return {};
+    }
+}
+
+// The outline's own name: a package's, not that of the text file inside it.
+QString outlineName(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo parent(file.path());
+    const QString suffix = parent.suffix().toLower();
+    return suffix == QStringLiteral("biked") || suffix == QStringLiteral("htmld") ? parent.completeBaseName()
+                                                                                 : file.completeBaseName();
+}
+
+} // namespace
+
+QHPropertyRewriteRun::OutsideStep step(const QHPropertyRewriter::Change &change)
+{
+    const std::optional<Rename> rename = Rename::forChange(change);
+    if (!rename || !QHExternalFoldersStore::isFeatureEnabled())
+        return {};
+    QStringList folders;
+    auto &store = QHExternalFoldersStore::shared();
+    for (const QHExternalFolder &folder : store.folders())
+        if (const std::optional<QString> resolved = store.resolvedURL(folder))
+            folders.append(*resolved);
+    if (folders.isEmpty())
+        return {};
+    return step(*rename, folders, QHBikePendingRenames::shared().all());
+}
+
+QHPropertyRewriteRun::OutsideStep step(
+    const Rename &rename, const QStringList &folders, const Waiting &waiting, const QHBikeAttributeRename::Hooks &hooks)
+{
+    // Renames whose old attribute is again a property's stay out; the entry itself stays a key,
+    // so the outline counts as caught up.
+    Waiting usable;
+    const QList<QHPropertyDefinition> definitions = schema();
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it)
+        usable.insert(it.key(), QHBikeAttributeRename::usable(it.value(), definitions));
+    return [rename, folders, usable, hooks](QHRewriteJournal &journal,
+               const QHPropertyRewriter::Cancellation &cancellation,
+               const QHPropertyRewriter::ProgressReporter &progress) {
+        QHBikeAttributeRename::Hooks journaled = hooks;
+        journaled.progress = [progress](qsizetype done, qsizetype total) {
+            if (progress)
+                progress({ QHPropertyRewriter::Progress::Phase::writingOutlines, int(done), int(total), 0 });
+        };
+        journaled.recordBeforeReplacing = [&journal](const QString &path, const QByteArray &, const QByteArray &after) {
+            journal.appendReplaced(path, after, outlineName(path));
+        };
+        const QHBikeAttributeRename::Outcome outcome
+            = QHBikeAttributeRename::rewriteOutlines(rename, folders, {}, usable, &cancellation, journaled);
+        qCInfo(qhPropertyRewriteLog(), "outlines %s → %s: %lld written, %lld not downloaded, %lld failed",
+            qUtf8Printable(rename.oldName), qUtf8Printable(rename.newName), qlonglong(outcome.written.size()),
+            qlonglong(outcome.notDownloaded.size()), qlonglong(outcome.failures.size()));
+        QHPropertyRewriteRun::OutsideOutcome result;
+        result.wasCancelled = outcome.wasCancelled;
+        for (const QHBikeAttributeRename::Failure &failure : outcome.failures)
+            result.failures.append({ failure.url, failure.reason });
+        result.finish = [rename, outcome] {
+            auto &pending = QHBikePendingRenames::shared();
+            pending.clear(outcome.caughtUp);
+            if (!outcome.notDownloaded.isEmpty())
+                pending.add(rename, outcome.notDownloaded);
+            if (!outcome.written.isEmpty())
+                QHNotificationCenter::defaultCenter().post(QHBikeAttributeRename::qhBikeOutlinesRewritten);
+            reportFailures(outcome.failures, QStringLiteral("the old name"));
+        };
+        return result;
+    };
+}
+
+void applyPending(const QHBikeAttributeRename::Hooks &hooks)
+{
+    auto &pending = QHBikePendingRenames::shared();
+    if (pending.isEmpty() || catchUpRunning)
+        return;
+    const QList<QHPropertyDefinition> definitions = schema();
+    const QSet<QString> open = QHBikeOpenOutlines::shared().paths();
+    const auto isDownloaded = [&hooks](const QString &path) {
+        return hooks.isDownloaded ? hooks.isDownloaded(path) : QHFileAvailability::isSafeToReadNow(path);
+    };
+    QStringList cleared;
+    QList<std::pair<QString, QList<Rename>>> catchUps;
+    const Waiting all = pending.all();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const QString &path = it.key();
+        const QList<Rename> usable = QHBikeAttributeRename::usable(it.value(), definitions);
+        // Its editor's document holds edits the file lacks: the rename waits until it closes.
+        if (open.contains(path))
+            continue;
+        if (usable.isEmpty() || !QHFileAvailability::isAtItsPlace(path)) {
+            cleared.append(path);
+            continue;
+        }
+        if (isDownloaded(QHBikeAttributeRename::textPath(path)))
+            catchUps.append({ path, usable });
+    }
+    pending.clear(cleared);
+    if (catchUps.isEmpty())
+        return;
+    catchUpRunning = true;
+    using Results = QList<std::pair<QString, QHBikeAttributeRename::CatchUp>>;
+    QHPropertyWriteQueue::shared().enqueue<Results>(
+        [catchUps, hooks] {
+            Results results;
+            for (const auto &[path, renames] : catchUps)
+                results.append({ path, QHBikeAttributeRename::catchUp(path, renames, hooks) });
+            return results;
+        },
+        [](Results results) {
+            catchUpRunning = false;
+            QStringList done;
+            bool written = false;
+            for (const auto &[path, result] : results) {
+                switch (result.kind) {
+                case QHBikeAttributeRename::CatchUp::Kind::written:
+                    written = true;
+                    done.append(path);
+                    break;
+                case QHBikeAttributeRename::CatchUp::Kind::unchanged:
+                    done.append(path);
+                    break;
+                case QHBikeAttributeRename::CatchUp::Kind::notDownloaded:
+                    break;
+                case QHBikeAttributeRename::CatchUp::Kind::failed:
+                    qCCritical(qhPropertyRewriteLog(), "waiting rename not made in %s: %s", qUtf8Printable(path),
+                        qUtf8Printable(result.reason));
+                    break;
+                }
+            }
+            QHBikePendingRenames::shared().clear(done);
+            if (written)
+                QHNotificationCenter::defaultCenter().post(QHBikeAttributeRename::qhBikeOutlinesRewritten);
+        });
+}
+
+void reportFailures(const QList<QHBikeAttributeRename::Failure> &failures, const QString &keeping)
+{
+    if (failures.isEmpty())
+        return;
+    QStringList lines;
+    for (const QHBikeAttributeRename::Failure &failure : failures) {
+        qCCritical(qhPropertyRewriteLog(), "outline %s not changed: %s", qUtf8Printable(failure.url),
+            qUtf8Printable(failure.reason));
+        if (lines.size() < 6)
+            lines.append(outlineName(failure.url) + QStringLiteral(": ") + failure.reason);
+    }
+    if (failures.size() > 6)
+        lines.append(QStringLiteral("and %1 more").arg(failures.size() - 6));
+    QHAlert alert;
+    alert.style = QHAlert::Style::warning;
+    alert.messageText = failures.size() == 1 ? QStringLiteral("A Bike outline couldn't be changed")
+                                             : QStringLiteral("%1 Bike outlines couldn't be changed").arg(failures.size());
+    alert.informativeText = lines.join(u'\n') + QStringLiteral("\n\nTheir rows keep ") + keeping + u'.';
+    // Never from inside the run's completion: the alert waits for its answer.
+    QTimer::singleShot(0, [alert] { alert.runModal(); });
+}
+
+} // namespace QHPropertyRewriteOutlines
