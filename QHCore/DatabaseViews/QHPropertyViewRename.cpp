@@ -51,7 +51,7 @@ QList<Change> renameViews(const QString &from, const QString &to, QHViewRenameRu
             continue;
         try {
             if (run)
-                run->recordBeforeReplacing(store.fileURL(view.id));
+                run->recordBeforeReplacing(store.fileURL(view.id), renamed->encoded(), view.name);
             store.save(*renamed, false);
         } catch (const std::exception &error) {
             qCCritical(viewRenameLog, "view %s not renamed: %s", qUtf8Printable(view.name), qUtf8Printable(why(error)));

@@ -5,6 +5,7 @@
 // the caller posts qhDatabaseViewsChanged once when it is done.
 
 #include "QHCore/DatabaseViews/QHDatabaseView.h"
+#include "QHCore/Rewrites/QHRewriteJournal.h"
 
 #include <QList>
 #include <QString>
@@ -14,9 +15,23 @@
 class QHViewRenameRun {
 public:
     virtual ~QHViewRenameRun() = default;
-    // Records the file as it is now in the run's journal, so that recovery at the next start can
-    // put it back. Throws QHError when it cannot; the file is then not replaced.
-    virtual void recordBeforeReplacing(const QString &path) = 0;
+    // Records the file as it is now, and the bytes that replace it, in the run's journal, so that
+    // recovery at the next start can put it back. Throws QHError when it cannot; the file is then
+    // not replaced.
+    virtual void recordBeforeReplacing(const QString &path, const QByteArray &after, const QString &viewName) = 0;
+};
+
+// The view rename of a journaled run: each view file is kept in the journal before it is replaced.
+class QHJournaledViewRename : public QHViewRenameRun {
+public:
+    explicit QHJournaledViewRename(QHRewriteJournal &journal) : m_journal(journal) { }
+    void recordBeforeReplacing(const QString &path, const QByteArray &after, const QString &viewName) override
+    {
+        m_journal.appendReplaced(path, after, viewName);
+    }
+
+private:
+    QHRewriteJournal &m_journal;
 };
 
 namespace QHPropertyViewRename {

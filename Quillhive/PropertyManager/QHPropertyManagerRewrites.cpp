@@ -62,6 +62,8 @@ void runChange(Manager &manager, const QString &title, const QHPropertyRewriter:
     request.changeSchema = std::move(changeSchema);
     request.putSchemaBack = std::move(putSchemaBack);
     request.outlines = [change] { return QHPropertyRewriteOutlines::step(change); };
+    if (const auto *merge = std::get_if<QHPropertyRewriter::MergeProperty>(&change))
+        request.views = QHPropertyRewriteRun::Request::ViewRename { merge->from, merge->into };
     request.window = manager.window();
     request.finished = [self](bool) {
         if (self)

@@ -1,6 +1,8 @@
 #include "QHPropertyRewriteRun.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/DatabaseViews/QHDatabaseViewStore.h"
+#include "QHCore/DatabaseViews/QHPropertyViewRename.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -10,6 +12,7 @@
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "QHCore/Rewrites/QHRewriteRecovery.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
@@ -29,9 +32,10 @@ namespace {
 using QHPropertyRewriter::WrittenNote;
 
 struct JobResult {
+    int viewsRenamed = 0;
     std::optional<OutsideOutcome> outlines;
     std::optional<QHRewriteFiles::Outcome> notes;
-    std::optional<QHNoteWriteReport> outlinesPutBack;
+    std::optional<QHNoteWriteReport> outsidePutBack;
     bool cancelled = false;
 };
 
@@ -204,11 +208,16 @@ void run(Request request)
         [collection, journal, skipping, outlines, shared](const QHPropertyRewriter::Cancellation &cancellation,
             const QHPropertyRewriter::ProgressReporter &progress) {
             JobResult result;
+            if (shared->views) {
+                QHJournaledViewRename recorder(*journal);
+                result.viewsRenamed = int(
+                    QHPropertyViewRename::renameViews(shared->views->from, shared->views->to, &recorder).size());
+            }
             if (outlines) {
                 result.outlines = outlines(*journal, cancellation, progress);
                 if (result.outlines->wasCancelled) {
                     journal->setState(QHRewriteJournal::State::puttingBack);
-                    result.outlinesPutBack = QHRewriteFiles::putBack(*journal, collection, false, progress);
+                    result.outsidePutBack = QHRewriteFiles::putBack(*journal, collection, false, progress);
                     result.cancelled = true;
                     return result;
                 }
@@ -219,8 +228,8 @@ void run(Request request)
             if (result.cancelled && !result.notes->wasCancelled) {
                 // Refused before any note: what the outside steps wrote goes back.
                 journal->setState(QHRewriteJournal::State::puttingBack);
-                if (result.outlines)
-                    result.outlinesPutBack = QHRewriteFiles::putBack(*journal, collection, false, progress);
+                if (result.outlines || result.viewsRenamed > 0)
+                    result.outsidePutBack = QHRewriteFiles::putBack(*journal, collection, false, progress);
             }
             else if (!result.cancelled)
                 journal->setState(QHRewriteJournal::State::committed);
@@ -241,14 +250,17 @@ void run(Request request)
             removeJournal(journal);
             if (!result.cancelled && result.outlines && result.outlines->finish)
                 result.outlines->finish();
+            // Renamed, and after a cancel put back: open database windows read the views again.
+            if (result.viewsRenamed > 0)
+                QHNotificationCenter::defaultCenter().post(qhDatabaseViewsChanged);
             if (result.notes && result.notes->refusal)
                 showAlert(window, *result.notes->refusal);
             else if (result.notes && result.notes->putBack)
                 showReport(*result.notes->putBack, window);
             else if (result.notes)
                 showReport(result.notes->report, window);
-            else if (result.outlinesPutBack)
-                showReport(*result.outlinesPutBack, window);
+            else if (result.outsidePutBack)
+                showReport(*result.outsidePutBack, window);
             if (shared->finished)
                 shared->finished(result.cancelled);
         });
@@ -304,9 +316,9 @@ void putBackFormulas(const QList<FormulaChange> &changes)
     }
 }
 
-QStringList viewsNaming(const QString &)
+QStringList viewsNaming(const QString &name)
 {
-    return {};
+    return QHPropertyViewRename::viewsNaming(name);
 }
 
 QString switchRefusal()

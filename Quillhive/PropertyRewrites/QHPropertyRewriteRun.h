@@ -1,10 +1,11 @@
 #pragma once
 // One change carried through the notes of the active collection: the run's journal opens first,
 // then the caller's schema change, the notes open in editors (in memory, with their index rows),
-// and on the property write queue the outside renames (outline rows) and the note files. A
-// progress sheet shows on the window while it lasts; Cancel puts back files, outlines, open notes
-// and then the schema; a report names the notes that could not be changed or put back. The run
-// keeps the collection it started in, whatever becomes active meanwhile. Main thread.
+// and on the property write queue the stored database views, the outside renames (outline rows)
+// and the note files. A progress sheet shows on the window while it lasts; Cancel puts back files,
+// views, outlines, open notes and then the schema; a report names the notes that could not be
+// changed or put back. The run keeps the collection it started in, whatever becomes active
+// meanwhile. Main thread.
 
 #include "QHCore/Properties/QHComputedExpression.h"
 #include "QHCore/Rewrites/QHPropertyFileRewrite.h"
@@ -36,6 +37,13 @@ struct Request {
     std::function<void()> changeSchema;
     // Undoes the schema change after a cancel or a refusal; a throw is shown.
     std::function<void()> putSchemaBack;
+    // For a rename or merge: the property every stored database view names is renamed in them
+    // first, each view file journaled before it is replaced.
+    struct ViewRename {
+        QString from;
+        QString to;
+    };
+    std::optional<ViewRename> views;
     // Made on the main thread once the schema holds the change: the outline attribute renames of
     // the change; none (or an empty step) when it names no outline attribute.
     std::function<OutsideStep()> outlines;
@@ -58,7 +66,7 @@ struct FormulaChange {
 QList<FormulaChange> renameFormulas(const QString &from, const QString &to);
 void putBackFormulas(const QList<FormulaChange> &changes);
 
-// Saved database views that name a property; none until the collection keeps saved views.
+// The names of the stored database views that name a property.
 QStringList viewsNaming(const QString &name);
 
 // The sentence of a switch refused while the write queue is busy.

@@ -44,7 +44,7 @@ QStringList sortKeys(const QHDatabaseView &v)
 struct RecordingRun : QHViewRenameRun {
     QStringList recorded;
     QString refuse;
-    void recordBeforeReplacing(const QString &path) override
+    void recordBeforeReplacing(const QString &path, const QByteArray &, const QString &) override
     {
         if (path == refuse)
             throw QHSystemError::fromErrno(ENOSPC);

@@ -9,7 +9,6 @@
 #include "QHCore/NoteFiles/QHBikeTaskScanner.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
-#include "QHCore/Rewrites/QHRewriteRecovery.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -127,16 +126,7 @@ protected:
                     return outcome;
                 });
         };
-        bool finished = false;
-        bool cancelled = false;
-        request.finished = [&](bool wasCancelled) {
-            finished = true;
-            cancelled = wasCancelled;
-        };
-        QHPropertyRewriteRun::run(request);
-        waitUntil([&] { return finished && !QHPropertyWriteQueue::shared().isBusy(); });
-        EXPECT_TRUE(finished);
-        return cancelled;
+        return QHRewriteRunTest::runToTheEnd(std::move(request));
     }
 
     QHRewriteTestCollection collection { 20 };
@@ -194,21 +184,11 @@ TEST_F(RewriteOutlines, CancelGivesEveryOutlineItsBytesAndTimeBack)
 TEST_F(RewriteOutlines, RecoveryPutsBackTheOutlinesOfAnInterruptedRun)
 {
     const Files before = files();
-    std::unique_ptr<QHRewriteJournal> journal
-        = QHRewriteJournal::open(collection.folder.path(), "Merge “Client” into “Customer”", collection.rewriteCollection().schemaPath());
-    journal->schemaChanged();
-    QHPropertyRewriter::Cancellation cancellation;
-    const auto step = QHPropertyRewriteOutlines::step(rename(), { outlines.path() }, {}, hooks());
-    const auto outcome = step(*journal, cancellation, {});
-    EXPECT_TRUE(outcome.failures.isEmpty());
-    ASSERT_NE(files(), before);
-    // The process stops here: the journal stays behind, "writing".
-    journal.reset();
-
-    const auto recovered = QHRewriteRecovery::recover(collection.rewriteCollection());
-    ASSERT_EQ(recovered.size(), 1);
-    EXPECT_EQ(recovered.first().putBack, 4);
-    EXPECT_EQ(recovered.first().failed, 0);
+    QHRewriteRunTest::interruptAndRecover(collection, [&](QHRewriteJournal &journal) {
+        QHPropertyRewriter::Cancellation cancellation;
+        const auto step = QHPropertyRewriteOutlines::step(rename(), { outlines.path() }, {}, hooks());
+        EXPECT_TRUE(step(journal, cancellation, {}).failures.isEmpty());
+        EXPECT_NE(files(), before);
+    }, 4);
     EXPECT_EQ(files(), before);
-    EXPECT_TRUE(QDir(QHRewriteJournal::rewritesFolder()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
 }
