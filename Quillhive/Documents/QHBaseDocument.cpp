@@ -6,6 +6,7 @@
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHCore/NoteFormat/QHSyncError.h"
 #include "QHPlatform/QHFileCoordinator.h"
+#include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHPath.h"
 #include "QHPlatform/QHRegularFile.h"
 #include "QHPlatform/QHUndoManager.h"
@@ -315,6 +316,12 @@ bool QHBaseDocument::isAutosave(SaveOperation operation)
         || operation == SaveOperation::autosaveAs;
 }
 
+std::function<QDateTime()> &QHBaseDocument::versionClock()
+{
+    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    return clock;
+}
+
 void QHBaseDocument::saveToURL(
     const QString &path, const QString &type, SaveOperation operation, SaveCompletion completion)
 {
@@ -372,8 +379,11 @@ void QHBaseDocument::startWrite(
     std::shared_ptr<DigestAnnouncer> announcer
         = ownFile && m_presenterDelegate ? m_presenterDelegate->announcer : std::shared_ptr<DigestAnnouncer>();
 
+    // A save in place of the document's own file joins the file's version history.
+    const std::optional<QDateTime> versionTime
+        = inPlace && ownFile ? std::optional<QDateTime>(versionClock()()) : std::nullopt;
     m_savingInProgress = true;
-    auto job = [perform = running->write.perform, path, expected, announcer, flag = &m_savingInProgress] {
+    auto job = [perform = running->write.perform, path, expected, announcer, versionTime, flag = &m_savingInProgress] {
         Outcome outcome;
         const auto refused = QHFileCoordinator::coordinateWriting(path, [&](const QString &) {
             QHSafeWrite write(path, expected, [announcer](const QString &digest) {
@@ -391,6 +401,8 @@ void QHBaseDocument::startWrite(
         });
         if (refused)
             outcome.error = std::make_shared<QHSyncError>(QHSyncError::fileCoordinationFailed(*refused));
+        if (outcome.wrote && !outcome.error && versionTime)
+            QHFileVersions::recordSave(path, *versionTime);
         flag->store(false);
         return outcome;
     };

@@ -103,6 +103,9 @@ public:
 
     // How long after the last change an autosave in place runs.
     static constexpr int autosaveDelayMilliseconds = 2000;
+    // The time a save in place is kept under in the file's version history (at most one copy
+    // every ten minutes); the wall clock unless a test sets another.
+    static std::function<QDateTime()> &versionClock();
 
     explicit QHBaseDocument(QObject *parent = nullptr);
     // Waits for a write that is running, so that no write outlives its document.

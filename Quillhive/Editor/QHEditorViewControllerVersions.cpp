@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -224,17 +223,17 @@ void QHEditorViewController::showVersionHistory()
     else if (document->isExternalPlain)
         request.externalOwner = QStringLiteral("the app that owns it");
     QPointer<QHEditorViewController> self(this);
+    // The note takes the text while its editor still shows it; its front matter stays as it is.
     request.onRestore = [self](const QString &text, const QHFileFrontMatter &) {
-        QTimer::singleShot(0, qApp, [self, text] {
-            if (!self || !self->documentModel())
-                return;
-            QHDocument *current = self->currentDocument();
-            if (!current)
-                return;
-            current->documentText = text;
-            self->documentModel()->reloadFromDocument();
-            current->updateChangeCount(QHBaseDocument::ChangeType::done);
-        });
+        if (!self || !self->documentModel())
+            return false;
+        QHDocument *current = self->currentDocument();
+        if (!current)
+            return false;
+        current->documentText = text;
+        self->documentModel()->reloadFromDocument();
+        current->updateChangeCount(QHBaseDocument::ChangeType::done);
+        return true;
     };
     request.parentWindow = window();
     QHVersionHistory::open(request);

@@ -28,14 +28,6 @@ namespace items = QHEditorOnlyToolbarItems;
 
 namespace {
 
-QIcon symbolIcon(const QString &name)
-{
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QPixmap mask = QHSymbolImage::templateImage(name, 15, dpr);
-    if (mask.isNull())
-        return {};
-    return QIcon(QHSymbolImage::tinted(mask, QApplication::palette().color(QPalette::WindowText)));
-}
 
 QFont smallSystemFont()
 {
@@ -118,7 +110,7 @@ QAction *QHEditorOnlyWindowController::makeItem(const QString &identifier)
     }
     // Back, Forward and Preview go to whoever answers them from the focus on.
     const auto sent = [this, identifier](const QString &symbol, const QString &label, const QString &action) {
-        QAction *item = m_toolbar->addAction(symbolIcon(symbol), label);
+        QAction *item = m_toolbar->addAction(QHSymbolImage::icon(symbol), label);
         item->setObjectName(identifier);
         item->setToolTip(label);
         connect(item, &QAction::triggered, this, [this, action] { QHCommandRouter::sendAction(action, window()); });
@@ -133,7 +125,7 @@ QAction *QHEditorOnlyWindowController::makeItem(const QString &identifier)
     if (identifier == items::search) {
         auto *button = new QToolButton(m_toolbar);
         button->setObjectName(identifier);
-        button->setIcon(symbolIcon(QStringLiteral("magnifyingglass")));
+        button->setIcon(QHSymbolImage::icon(QStringLiteral("magnifyingglass")));
         button->setAccessibleName(QStringLiteral("Search"));
         button->setAutoRaise(false);
         m_searchButton = button;
@@ -147,7 +139,7 @@ QAction *QHEditorOnlyWindowController::makeItem(const QString &identifier)
     if (identifier == items::inspector) {
         auto *button = new QToolButton(m_toolbar);
         button->setObjectName(identifier);
-        button->setIcon(symbolIcon(QStringLiteral("sidebar.trailing")));
+        button->setIcon(QHSymbolImage::icon(QStringLiteral("sidebar.trailing")));
         button->setAccessibleName(QStringLiteral("Inspector"));
         button->setFont(smallSystemFont());
         m_inspectorButton = button;

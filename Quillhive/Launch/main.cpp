@@ -53,6 +53,8 @@
 #include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
 #include "Quillhive/TaskBoard/QHTaskBoardWindowController.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
+#include "Quillhive/Versions/QHVersionBrowserWindowController.h"
+#include "Quillhive/Versions/QHVersionHistory.h"
 #include "QHPlatform/QHDisplayCheck.h"
 
 #include <QAction>
@@ -131,6 +133,9 @@ void registerApplicationServices()
             controller->initialQuery = query;
         return controller;
     });
+    // Show Version History and the damaged note's alert open the version browser.
+    QHVersionHistory::setOpener(
+        [](const QHVersionHistoryRequest &request) { QHVersionBrowserWindowController::show(request); });
     // Each note command shows its report on the window it was asked from.
     const auto reported = [](auto command) {
         return [command](const QList<QUuid> &noteIDs, QWidget *window) {

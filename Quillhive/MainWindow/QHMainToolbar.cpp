@@ -57,15 +57,6 @@ const QString taskSearchTooltip = QStringLiteral("Find in tasks (Ctrl+F)");
 
 QColor labelColor() { return QApplication::palette().color(QPalette::WindowText); }
 
-QIcon symbolIcon(const QString &name, const QColor &color = labelColor())
-{
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QPixmap mask = QHSymbolImage::templateImage(name, 15, dpr);
-    if (mask.isNull())
-        return {};
-    return QIcon(QHSymbolImage::tinted(mask, color));
-}
-
 // A pane button's label, kept on the button: its action gives the button its own text and
 // tooltip back whenever the action changes, so the label is put back after that.
 const char *paneLabelStyleProperty = "qhPaneLabelStyle";
@@ -315,7 +306,7 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
     const auto plain = [&](const QString &label, const QString &tooltip, const QString &symbol,
                            const QString &action) {
         QAction *item = QHCommandRouter::makeItem(label, action, m_toolbar);
-        item->setIcon(symbolIcon(symbol));
+        item->setIcon(QHSymbolImage::icon(symbol));
         item->setToolTip(tooltip);
         item->setIconText(label);
         QHCommandRouter::connectItem(item, window);
@@ -338,7 +329,7 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
     };
     const auto menuItem = [&](const QString &label, const QString &tooltip, const QString &symbol, QMenu *menu) {
         auto *toolButton = new QToolButton;
-        toolButton->setIcon(symbolIcon(symbol));
+        toolButton->setIcon(QHSymbolImage::icon(symbol));
         toolButton->setToolTip(tooltip);
         toolButton->setAutoRaise(true);
         toolButton->setPopupMode(QToolButton::InstantPopup);
@@ -484,7 +475,7 @@ void QHMainToolbar::applyNewTaskTint(QAction *item)
 {
     const QColor accent = QHTheme::shared().accentText();
     const QColor symbol = contrastingColor(accent);
-    item->setIcon(symbolIcon(QStringLiteral("checkmark.circle.badge.plus"), symbol));
+    item->setIcon(QHSymbolImage::icon(QStringLiteral("checkmark.circle.badge.plus"), symbol));
     for (QObject *object : item->associatedObjects()) {
         if (auto *toolButton = qobject_cast<QToolButton *>(object)) {
             toolButton->setObjectName(QStringLiteral("qhNewTaskButton"));
@@ -511,7 +502,7 @@ QHSyncToolbarItems *QHMainToolbar::syncItems()
                 const std::shared_ptr<QHSyncEngine> engine = splitView ? splitView->syncEngine() : nullptr;
                 return engine ? std::optional(engine->status()) : std::nullopt;
             },
-            [](const QString &symbol) { return symbolIcon(symbol); });
+            [](const QString &symbol) { return QHSymbolImage::icon(symbol); });
     return m_syncItems;
 }
 
@@ -520,7 +511,7 @@ QToolButton *QHMainToolbar::searchButton()
     if (!m_searchButton) {
         m_searchButton = new QToolButton;
         m_searchButton->setObjectName(ids::search);
-        m_searchButton->setIcon(symbolIcon(QStringLiteral("magnifyingglass")));
+        m_searchButton->setIcon(QHSymbolImage::icon(QStringLiteral("magnifyingglass")));
         m_searchButton->setAutoRaise(true);
         m_searchButton->setToolTip(m_showingTasks ? taskSearchTooltip : searchTooltip);
         connect(m_searchButton, &QToolButton::clicked, this, &QHMainToolbar::searchButtonClicked);
@@ -549,7 +540,7 @@ void QHMainToolbar::updateGalleryIcon(bool galleryMode)
 {
     if (m_galleryButton && m_galleryButton->defaultAction())
         m_galleryButton->defaultAction()->setIcon(
-            symbolIcon(galleryMode ? QStringLiteral("square.grid.2x2.fill") : QStringLiteral("square.grid.2x2")));
+            QHSymbolImage::icon(galleryMode ? QStringLiteral("square.grid.2x2.fill") : QStringLiteral("square.grid.2x2")));
 }
 
 void QHMainToolbar::updateListButtons(bool docListCollapsed, bool galleryMode)

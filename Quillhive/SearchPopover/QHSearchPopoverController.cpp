@@ -76,11 +76,6 @@ QFont systemFont(int pointSize, QFont::Weight weight = QFont::Normal)
 
 QColor secondaryLabel() { return QApplication::palette().color(QPalette::PlaceholderText); }
 
-QIcon symbol(const QString &name, const QColor &colour = QApplication::palette().color(QPalette::WindowText))
-{
-    const QPixmap mask = QHSymbolImage::templateImage(name, 15, qApp ? qApp->devicePixelRatio() : 1.0);
-    return mask.isNull() ? QIcon() : QIcon(QHSymbolImage::tinted(mask, colour));
-}
 
 QLabel *plainLabel(const QString &text, const QFont &font)
 {
@@ -95,7 +90,7 @@ QToolButton *imageButton(const QString &symbolName, const QString &fallback, con
     const QString &tooltip, bool checkable)
 {
     auto *button = new QToolButton;
-    const QIcon icon = symbol(symbolName);
+    const QIcon icon = QHSymbolImage::icon(symbolName);
     if (icon.isNull())
         button->setText(fallback);
     else
@@ -1086,8 +1081,8 @@ void QHSearchPopoverController::folderFilterChanged(int index)
 
 void QHSearchPopoverController::tintRegexToggle()
 {
-    const QIcon icon = m_regexMode ? symbol(QStringLiteral("asterisk"), QHEditorColors::accent())
-                                   : symbol(QStringLiteral("asterisk"));
+    const QIcon icon = m_regexMode ? QHSymbolImage::icon(QStringLiteral("asterisk"), QHEditorColors::accent())
+                                   : QHSymbolImage::icon(QStringLiteral("asterisk"));
     if (!icon.isNull())
         m_regexToggle->setIcon(icon);
     QPalette palette = m_regexToggle->palette();

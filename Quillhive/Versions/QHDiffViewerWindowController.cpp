@@ -1,7 +1,8 @@
 #include "QHDiffViewerWindowController.h"
 
+#include "Quillhive/Versions/QHDiffPageView.h"
+
 #include "QHCore/Diff/QHDiffCSS.h"
-#include "QHCore/Rendering/QHPageMessages.h"
 #include "QHCore/Sync/QHConflictResolver.h"
 #include "QHPlatform/QHFileVersions.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -10,23 +11,16 @@
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
-#include "Quillhive/Widgets/QHWebChannelScript.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include <cmath>
 
@@ -39,30 +33,6 @@ QList<QHDiffViewerWindowController *> &registry()
     static QList<QHDiffViewerWindowController *> viewers;
     return viewers;
 }
-
-// The page shows what it was given and goes nowhere: its own loads are the only navigations it
-// may make (the HTML itself, or the one file a large page is written to), and it opens no windows.
-class DiffPage : public QWebEnginePage {
-public:
-    DiffPage(QWebEngineProfile *profile, const QUrl *pageFile, QObject *parent)
-        : QWebEnginePage(profile, parent)
-        , m_pageFile(pageFile)
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        if (!isMainFrame || type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted
-            || type == NavigationTypeRedirect)
-            return false;
-        return url.scheme() == u"data" || (!m_pageFile->isEmpty() && url == *m_pageFile);
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override { }
-
-private:
-    const QUrl *m_pageFile;
-};
 
 bool themeIsDark()
 {
@@ -177,14 +147,6 @@ const ToolbarItem toolbarItems[] = {
     { "diffRestore", "Restore This Version", "arrow.uturn.backward.circle" },
 };
 
-QIcon symbolIcon(const QString &name)
-{
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QPixmap mask = QHSymbolImage::templateImage(name, 15, dpr);
-    if (mask.isNull())
-        return {};
-    return QIcon(QHSymbolImage::tinted(mask, QApplication::palette().color(QPalette::WindowText)));
-}
 
 } // namespace
 
@@ -215,22 +177,10 @@ QHDiffViewerWindowController::QHDiffViewerWindowController()
     setMinimumSize(600, 400);
     resize(900, 700);
 
-    // Off the record: nothing the page does is kept.
-    m_profile = new QWebEngineProfile(this);
-    QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    QHWebChannelScript::install(m_profile);
-    m_webView = new QWebEngineView(this);
-    auto *page = new DiffPage(m_profile, &m_pageFile, m_webView);
-    m_webView->setPage(page);
-    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    m_webView = new QHDiffPageView(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(handlerName, new QHDiffViewerScriptMessageHandler(this));
-    page->setWebChannel(m_channel);
+    m_webView->setChannel(m_channel, { handlerName });
     setCentralWidget(m_webView);
 
     m_toolbar = new QToolBar(QStringLiteral("DiffViewerToolbar"), this);
@@ -243,9 +193,6 @@ QHDiffViewerWindowController::QHDiffViewerWindowController()
 QHDiffViewerWindowController::~QHDiffViewerWindowController()
 {
     registry().removeAll(this);
-    // The page goes before its profile.
-    delete m_webView;
-    m_webView = nullptr;
 }
 
 QList<QHDiffViewerWindowController *> QHDiffViewerWindowController::openViewers()
@@ -331,36 +278,19 @@ void QHDiffViewerWindowController::finish()
 
 // ---- Pages ----
 
+QWebEngineView *QHDiffViewerWindowController::webView() const
+{
+    return m_webView;
+}
+
+QString QHDiffViewerWindowController::loadedPage() const
+{
+    return m_webView->loadedPage();
+}
+
 void QHDiffViewerWindowController::loadPage(const QString &html)
 {
-    // The message handlers are defined first thing in the head, before the page's own script.
-    QString page = html;
-    const qsizetype head = page.indexOf(QLatin1String("<head>"));
-    const QString shim = QHPageMessages::shimScript({ handlerName });
-    if (head >= 0)
-        page.insert(head + 6, QLatin1Char('\n') + shim);
-    else
-        page.prepend(shim);
-    m_loadedPage = page;
-    const QByteArray bytes = page.toUtf8();
-    if (bytes.size() <= largestInlinePage) {
-        m_pageFile.clear();
-        m_webView->setHtml(page);
-        return;
-    }
-    // A page too large to be handed over inline is read from a file in a folder of our own.
-    if (!m_pageFolder)
-        m_pageFolder = std::make_unique<QTemporaryDir>();
-    const QString path = m_pageFolder->filePath(QStringLiteral("comparison.html"));
-    QSaveFile file(path);
-    if (!m_pageFolder->isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
-        m_pageFile.clear();
-        m_webView->setHtml(QStringLiteral("<p>The comparison is too large to show.</p>"));
-        return;
-    }
-    m_pageFile = QUrl::fromLocalFile(path);
-    m_webView->load(m_pageFile);
+    m_webView->loadPage(html);
 }
 
 void QHDiffViewerWindowController::loadComparison(const std::optional<QString> &mergePreviewText)
@@ -485,7 +415,7 @@ void QHDiffViewerWindowController::styleToggleItem(QAction *item) const
     const QString label = unified ? QStringLiteral("Side by Side") : QStringLiteral("Unified");
     item->setText(label);
     item->setToolTip(label);
-    item->setIcon(symbolIcon(unified ? QStringLiteral("rectangle.split.2x1") : QStringLiteral("rectangle")));
+    item->setIcon(QHSymbolImage::icon(unified ? QStringLiteral("rectangle.split.2x1") : QStringLiteral("rectangle")));
 }
 
 QAction *QHDiffViewerWindowController::makeToolbarItem(const QString &identifier)
@@ -502,7 +432,7 @@ QAction *QHDiffViewerWindowController::makeToolbarItem(const QString &identifier
         const QString label = QString::fromUtf8(found->label);
         item->setText(label);
         item->setToolTip(label);
-        item->setIcon(symbolIcon(QString::fromUtf8(found->symbol)));
+        item->setIcon(QHSymbolImage::icon(QString::fromUtf8(found->symbol)));
     }
     const QHash<QString, void (QHDiffViewerWindowController::*)()> actions {
         { QStringLiteral("diffKeepMine"), &QHDiffViewerWindowController::keepMine },

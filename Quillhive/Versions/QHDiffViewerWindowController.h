@@ -26,10 +26,9 @@
 #include <memory>
 #include <optional>
 
-class QTemporaryDir;
+class QHDiffPageView;
 class QToolBar;
 class QWebChannel;
-class QWebEngineProfile;
 class QWebEngineView;
 
 // What the viewer compares and what its actions do.
@@ -90,9 +89,9 @@ public:
     QMap<int, QString> mergeConflictChoices;
     QMap<QString, QString> mergePropertyChoices;
 
-    QWebEngineView *webView() const { return m_webView; }
+    QWebEngineView *webView() const;
     // The HTML of the page last loaded, as handed to the web view.
-    QString loadedPage() const { return m_loadedPage; }
+    QString loadedPage() const;
 
     // ---- Pages ----
     // Titles the window "Changes in <title>" ("Diff Viewer" for no title) and loads the
@@ -135,9 +134,6 @@ public:
     static QString escapedForScript(const QString &text);
 
     static inline const QString handlerName = QStringLiteral("diffAction");
-    // Pages up to this many bytes are handed to the web view inline; the engine refuses inline
-    // pages much larger.
-    static constexpr qsizetype largestInlinePage = 1024 * 1024;
     // The settings key of the frame a viewer last closed with; a viewer without a parent
     // window opens there.
     static inline const QString frameKey = QStringLiteral("QuillhiveDiffViewer");
@@ -157,14 +153,9 @@ private:
     QAction *makeToolbarItem(const QString &identifier);
     void styleToggleItem(QAction *item) const;
 
-    QWebEngineProfile *m_profile = nullptr;
-    QWebEngineView *m_webView = nullptr;
+    QHDiffPageView *m_webView = nullptr;
     QWebChannel *m_channel = nullptr;
     QToolBar *m_toolbar = nullptr;
-    QString m_loadedPage;
-    // Where a page too large to load inline is written, and its address (empty otherwise).
-    std::unique_ptr<QTemporaryDir> m_pageFolder;
-    QUrl m_pageFile;
     bool m_showingMergePage = false;
 };
 

@@ -49,6 +49,22 @@ std::optional<QString> QHSnapshotNames::name(const QString &fileURL, const QDate
     return found->toString();
 }
 
+QMap<qint64, QString> QHSnapshotNames::names(const QString &fileURL) const
+{
+    QMap<qint64, QString> found;
+    const QJsonObject stored = storedNames(m_defaults);
+    const QString prefix = fileURL + QStringLiteral("::");
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (!it.key().startsWith(prefix))
+            continue;
+        bool isNumber = false;
+        const qint64 seconds = it.key().mid(prefix.size()).toLongLong(&isNumber);
+        if (isNumber && !it->toString().isEmpty())
+            found.insert(seconds, it->toString());
+    }
+    return found;
+}
+
 void QHSnapshotNames::setName(const std::optional<QString> &name, const QString &fileURL, const QDateTime &modified)
 {
     QJsonObject names = storedNames(m_defaults);

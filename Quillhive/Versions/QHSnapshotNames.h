@@ -5,6 +5,7 @@
 // share a name. Names are not trimmed here; callers trim. Main thread only.
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,8 @@ public:
 
     static QString key(const QString &fileURL, const QDateTime &modified);
     std::optional<QString> name(const QString &fileURL, const QDateTime &modified) const;
+    // Every name stored for the file, by the whole seconds of its version's date.
+    QMap<qint64, QString> names(const QString &fileURL) const;
     // Stores the name, or removes the entry for no name or an empty one. The whole object is
     // written back every time; a stored value of another form is replaced.
     void setName(const std::optional<QString> &name, const QString &fileURL, const QDateTime &modified);

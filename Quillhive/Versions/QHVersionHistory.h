@@ -21,8 +21,10 @@ struct QHVersionHistoryRequest {
     // The application that owns an outside file, whose history travels with the file; none for a
     // note of a collection.
     std::optional<QString> externalOwner;
-    // Takes a restored version's text and front matter.
-    std::function<void(const QString &text, const QHFileFrontMatter &frontMatter)> onRestore;
+    // Takes a restored version's text and front matter; answers whether the note took it (false
+    // once the note is no longer open).
+    using RestoreHandler = std::function<bool(const QString &text, const QHFileFrontMatter &frontMatter)>;
+    RestoreHandler onRestore;
     // The window the history opens beside; may be null.
     QWidget *parentWindow = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "QHSymbolImage.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QPalette>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -14,6 +16,14 @@ QString resourcePath(const QString &name)
 }
 
 } // namespace
+
+QIcon QHSymbolImage::icon(const QString &name, const QColor &color)
+{
+    const QPixmap mask = templateImage(name, 15, qApp ? qApp->devicePixelRatio() : 1.0);
+    if (mask.isNull())
+        return {};
+    return QIcon(tinted(mask, color.isValid() ? color : QApplication::palette().color(QPalette::WindowText)));
+}
 
 bool QHSymbolImage::exists(const QString &name)
 {

@@ -4,6 +4,7 @@
 // icon has no image, and callers choose their fallback.
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -16,6 +17,9 @@ public:
     static QPixmap templateImage(const QString &name, qreal side, qreal devicePixelRatio);
     // The mask filled with one colour.
     static QPixmap tinted(const QPixmap &templateImage, const QColor &color);
+    // The symbol as a toolbar shows it: 15 points, in the colour (the palette's window text when
+    // none is given), at the application's pixel ratio; a null icon for a name without an icon.
+    static QIcon icon(const QString &name, const QColor &color = QColor());
     // A transparent canvas (logical size, at the device pixel ratio) with the symbol drawn in the
     // colour into the rectangle, which need not fall on whole pixels; a null image for a name
     // without an icon.

@@ -347,8 +347,8 @@ TEST(EditorVersions, VersionHistoryIsOfferedOnlyOnceItsWindowIsThere)
     EXPECT_EQ(asked->noteTitle, QStringLiteral("History"));
     EXPECT_FALSE(asked->externalOwner);
 
-    // A restored text becomes the note's edited text.
-    asked->onRestore(QStringLiteral("Restored\n"), QHFileFrontMatter {});
-    ASSERT_TRUE(QHEventWait::until([&] { return document->documentText == QStringLiteral("Restored\n"); }, 2000));
+    // A restored text becomes the note's edited text at once, and the handler says it took it.
+    EXPECT_TRUE(asked->onRestore(QStringLiteral("Restored\n"), QHFileFrontMatter {}));
+    EXPECT_EQ(document->documentText, QStringLiteral("Restored\n"));
     EXPECT_TRUE(document->isDocumentEdited());
 }

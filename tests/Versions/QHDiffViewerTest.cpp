@@ -7,6 +7,7 @@
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Versions/QHDiffPageView.h"
 #include "tests/Launch/QHEventWait.h"
 
 #include <QAction>
@@ -340,7 +341,7 @@ TEST(DiffViewer, ALargeComparisonIsShownFromAPrivateFileAndStillStaysPut)
     QHDiffViewerWindowController *viewer
         = QHDiffViewerWindowController::showNoteComparison(QStringLiteral("Big vs Bigger"), mine, std::nullopt,
             QStringLiteral("Big"), theirs, std::nullopt, QStringLiteral("Bigger"));
-    ASSERT_GT(viewer->loadedPage().toUtf8().size(), QHDiffViewerWindowController::largestInlinePage);
+    ASSERT_GT(viewer->loadedPage().toUtf8().size(), QHDiffPageView::largestInlinePage);
     ASSERT_TRUE(waitForLoad(viewer));
     const QUrl page = viewer->webView()->url();
     EXPECT_TRUE(page.isLocalFile());
