@@ -233,8 +233,13 @@ QString truncatedToUtf8Bytes(const QString &text, qsizetype byteLimit)
 
 QString canonical(const QString &text)
 {
-    // Nearly every text is in NFC already, or nearly so: ICU finds the part that is (no copy) and
-    // normalises only the rest.
+    // Below U+0300 there are no combining marks and nothing that NFC changes, so such a text (most
+    // notes) is its own form; one plain pass tells.
+    const ushort *units = text.utf16();
+    if (std::all_of(units, units + text.size(), [](ushort unit) { return unit < 0x300; }))
+        return text;
+    // Nearly every other text is in NFC already, or nearly so: ICU finds the part that is (no
+    // copy) and normalises only the rest.
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2 *nfc = unorm2_getNFCInstance(&status);
     const auto *source = reinterpret_cast<const UChar *>(text.utf16());

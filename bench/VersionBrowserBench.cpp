@@ -3,11 +3,13 @@
 // same files in the same run, and the longest turn the main thread takes meanwhile.
 //
 // Counters: reload_ms (ours), read_split_ms (the reference), reload_ratio (goal <= 1.5),
-// max_turn_ms (goal <= 16).
+// max_turn_ms (goal <= 16), and idle_max_turn_ms, the same gap measured while nothing runs (what a
+// loaded machine costs every turn by itself).
 
 #include "bench/QHBenchMain.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "Quillhive/Versions/QHVersionBrowserWindowController.h"
+#include "Quillhive/Versions/QHVersionList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,7 +45,7 @@ struct Fixture {
             // Every other save leaves the body as it was; the others change one paragraph.
             QString text = body;
             text.replace(QStringLiteral("Paragraph %1 ").arg(i / 2), QStringLiteral("Edited paragraph %1 ").arg(i / 2));
-            const QByteArray bytes = ("---\nid: 3C0A0000-0000-4000-8000-0000000000AD\ntitle: Long\nqh-cursor: "
+            const QByteArray bytes = ("---\nid: 3C0A0000-0000-4000-8000-0000000000AD\ncreated: 2025-01-01T00:00:00Z\ntitle: Long\nqh-cursor: "
                                          + QString::number(i) + "\n---\n" + text)
                                          .toUtf8();
             QHFileVersion version;
@@ -110,8 +112,13 @@ void BM_Reload(benchmark::State &state)
 
     double ours = 0;
     double reference = 0;
+    double listing = 0;
     for (auto _ : state) {
         reference = readAndSplit(shared.versions);
+        QElapsedTimer list;
+        list.start();
+        benchmark::DoNotOptimize(QHVersionList::build(shared.versions, {}));
+        listing = msSince(list);
         QElapsedTimer timer;
         timer.start();
         turn.start();
@@ -124,8 +131,26 @@ void BM_Reload(benchmark::State &state)
     }
     state.counters["reload_ms"] = ours;
     state.counters["read_split_ms"] = reference;
+    // The list alone (read, split, fold), on one thread as the reference.
+    state.counters["list_ms"] = listing;
     state.counters["reload_ratio"] = reference > 0 ? ours / reference : 0;
     state.counters["max_turn_ms"] = maxTurn;
+    // The floor of the same measure on this machine: the longest gap while the loop has nothing
+    // to do for as long as a reload took.
+    double idleTurn = 0;
+    QElapsedTimer idle;
+    idle.start();
+    turn.start();
+    QObject::disconnect(&heartbeat, nullptr, nullptr, nullptr);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        idleTurn = std::max(idleTurn, msSince(turn));
+        turn.restart();
+    });
+    heartbeat.start();
+    while (msSince(idle) < ours)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    heartbeat.stop();
+    state.counters["idle_max_turn_ms"] = idleTurn;
     state.counters["pills"] = double(browser->pills().size());
     delete browser;
 }

@@ -3,11 +3,14 @@
 #include "QHCore/Rendering/QHPageMessages.h"
 #include "Quillhive/Widgets/QHWebChannelScript.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+
+#include <atomic>
 
 namespace {
 
@@ -69,34 +72,60 @@ void QHDiffPageView::setChannel(QWebChannel *channel, const QStringList &handler
 
 void QHDiffPageView::loadPage(const QString &html)
 {
-    QString page = html;
-    if (!m_handlerNames.isEmpty()) {
-        // The message handlers are defined first thing in the head, before the page's own script.
-        const qsizetype head = page.indexOf(QLatin1String("<head>"));
-        const QString shim = QHPageMessages::shimScript(m_handlerNames);
-        if (head >= 0)
-            page.insert(head + 6, QLatin1Char('\n') + shim);
-        else
-            page.prepend(shim);
-    }
-    m_loadedPage = page;
-    const QByteArray bytes = page.toUtf8();
-    if (bytes.size() <= largestInlinePage) {
-        m_pageFile.clear();
-        setHtml(page);
-        return;
-    }
-    // A page too large to be handed over inline is read from a file in a folder of our own.
+    show(prepare(html, m_handlerNames, pageFolder()));
+}
+
+QString QHDiffPageView::pageFolder()
+{
     if (!m_pageFolder)
         m_pageFolder = std::make_unique<QTemporaryDir>();
-    const QString path = m_pageFolder->filePath(QStringLiteral("comparison.html"));
+    return m_pageFolder->isValid() ? m_pageFolder->path() : QString();
+}
+
+QHDiffPageView::Prepared QHDiffPageView::prepare(
+    const QString &html, const QStringList &handlerNames, const QString &pageFolder)
+{
+    Prepared prepared;
+    prepared.html = html;
+    if (!handlerNames.isEmpty()) {
+        // The message handlers are defined first thing in the head, before the page's own script.
+        const qsizetype head = prepared.html.indexOf(QLatin1String("<head>"));
+        const QString shim = QHPageMessages::shimScript(handlerNames);
+        if (head >= 0)
+            prepared.html.insert(head + 6, QLatin1Char('\n') + shim);
+        else
+            prepared.html.prepend(shim);
+    }
+    const QByteArray bytes = prepared.html.toUtf8();
+    if (bytes.size() <= largestInlinePage)
+        return prepared;
+    // A page too large to be handed over inline is read from a file in a folder of our own, under
+    // a name of its own, so a page still being read is never written over.
+    static std::atomic<quint64> serial = 0;
+    const QString path = pageFolder + QStringLiteral("/comparison-") + QString::number(++serial) + QStringLiteral(".html");
     QSaveFile file(path);
-    if (!m_pageFolder->isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
+    if (pageFolder.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        prepared.failed = true;
+        return prepared;
+    }
+    prepared.file = QUrl::fromLocalFile(path);
+    return prepared;
+}
+
+void QHDiffPageView::show(const Prepared &prepared)
+{
+    m_loadedPage = prepared.html;
+    const QUrl previous = m_pageFile;
+    if (prepared.failed) {
         m_pageFile.clear();
         setHtml(QStringLiteral("<p>The comparison is too large to show.</p>"));
-        return;
+    } else if (prepared.file.isEmpty()) {
+        m_pageFile.clear();
+        setHtml(prepared.html);
+    } else {
+        m_pageFile = prepared.file;
+        load(m_pageFile);
     }
-    m_pageFile = QUrl::fromLocalFile(path);
-    load(m_pageFile);
+    if (!previous.isEmpty() && previous != m_pageFile)
+        QFile::remove(previous.toLocalFile());
 }

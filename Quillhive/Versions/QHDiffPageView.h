@@ -31,6 +31,19 @@ public:
     void setChannel(QWebChannel *channel, const QStringList &handlerNames);
     // Loads the page, the message handlers defined first thing in its head.
     void loadPage(const QString &html);
+
+    // A page made ready for the engine: inline, or written to a file of the view's folder. Made
+    // on any thread, so that a large page costs the main thread nothing but the hand-over.
+    struct Prepared {
+        QString html;
+        QUrl file;
+        bool failed = false;
+    };
+    // The folder large pages are written to; empty when it could not be made.
+    QString pageFolder();
+    static Prepared prepare(const QString &html, const QStringList &handlerNames, const QString &pageFolder);
+    QStringList handlerNames() const { return m_handlerNames; }
+    void show(const Prepared &prepared);
     // The HTML last loaded, as handed to the engine.
     QString loadedPage() const { return m_loadedPage; }
 

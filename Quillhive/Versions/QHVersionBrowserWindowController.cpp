@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -80,9 +81,68 @@ QString withPolicy(QString page)
     return page;
 }
 
-struct Comparison {
+} // namespace
+
+struct QHVersionBrowserWindowController::Comparison {
+    // The version compared, by its file.
+    QString versionPath;
     QHVersionText text;
-    QString page;
+    QHDiffPageView::Prepared page;
+};
+
+// What a comparison needs of the window, copied so that it runs on the pool.
+struct QHVersionBrowserWindowController::ComparisonInputs {
+    QString mine;
+    QHFileFrontMatter mineFrontMatter;
+    QString title;
+    QString viewMode;
+    bool dark = false;
+    QString pageFolder;
+    QStringList handlerNames;
+
+    friend bool operator==(const ComparisonInputs &, const ComparisonInputs &) = default;
+};
+
+struct QHVersionBrowserWindowController::Prefetched {
+    Comparison comparison;
+    ComparisonInputs inputs;
+};
+
+namespace {
+
+using Comparison = QHVersionBrowserWindowController::Comparison;
+using ComparisonInputs = QHVersionBrowserWindowController::ComparisonInputs;
+
+// Reads the version and makes its comparison page with the current text, ready for the view.
+Comparison compare(const QHFileVersion &version, const ComparisonInputs &inputs)
+{
+    Comparison comparison;
+    comparison.versionPath = version.path;
+    comparison.text = QHVersionList::read(version.path);
+    if (!comparison.text.isRead())
+        return comparison;
+    // The version is the older side, the open note's text the newer.
+    const QHLineDiff::Comparison lines = QHLineDiff::diff(comparison.text.body, inputs.mine);
+    // A block without a title of its own (another application's, or none) takes the note's title
+    // from the file's name, as the note does.
+    QHFileFrontMatter versionFrontMatter = comparison.text.frontMatter;
+    if (!versionFrontMatter.title)
+        versionFrontMatter.title = inputs.mineFrontMatter.title;
+    const QHPropertyDiff::Comparison properties = QHPropertyDiff::diff(versionFrontMatter, inputs.mineFrontMatter);
+    const QHDiffHTML::VersionInfo versionInfo { version.localizedNameOfSavingComputer, version.modificationDate,
+        QStringLiteral("Version") };
+    const QHDiffHTML::VersionInfo currentInfo { std::nullopt, std::nullopt, QStringLiteral("Current") };
+    const QString page = QHDiffHTML::generate(inputs.title, lines.lines, lines.summary, properties.changes,
+        properties.summary, versionInfo, currentInfo, inputs.dark, false, std::nullopt, inputs.viewMode);
+    comparison.page = QHDiffPageView::prepare(withPolicy(page), inputs.handlerNames, inputs.pageFolder);
+    return comparison;
+}
+
+struct Listing {
+    QHVersionListing listing;
+    // The newest version's comparison, made while the list was read.
+    std::optional<Comparison> newest;
+    ComparisonInputs inputs;
 };
 
 } // namespace
@@ -384,7 +444,7 @@ QString QHVersionBrowserWindowController::loadedPage() const
 
 bool QHVersionBrowserWindowController::isLoading() const
 {
-    return m_listLoading || m_diffLoading;
+    return m_listLoading || m_diffLoading || m_pillsMade < versions.size();
 }
 
 bool QHVersionBrowserWindowController::themeIsDark()
@@ -424,20 +484,35 @@ void QHVersionBrowserWindowController::reloadVersions()
     const auto listVersions = versionStore().otherVersions;
     const QString path = fileURL;
     m_listLoading = true;
+    const ComparisonInputs inputs = comparisonInputs();
     QPointer<QHVersionBrowserWindowController> self(this);
     qhOffMain(
         this,
-        [listVersions, path, names] {
+        [listVersions, path, names, inputs] {
+            Listing result;
+            result.inputs = inputs;
             const QList<QHFileVersion> listed = listVersions ? listVersions(path) : QList<QHFileVersion> {};
-            return QHVersionList::build(listed, names);
+            // The newest version is compared while the others are read.
+            const QList<QHFileVersion> sorted = QHVersionList::sortedNewestFirst(listed);
+            QFuture<Comparison> newest;
+            if (!sorted.isEmpty())
+                newest = QtConcurrent::run([version = sorted.first(), inputs] { return compare(version, inputs); });
+            result.listing = QHVersionList::build(listed, names);
+            if (!sorted.isEmpty())
+                result.newest = newest.result();
+            return result;
         },
-        [self, generation](QHVersionListing listing) {
+        [self, generation](Listing result) {
             if (!self || generation != self->m_listGeneration)
                 return;
+            const QHVersionListing &listing = result.listing;
+            if (result.newest)
+                self->m_prefetched.reset(new Prefetched { std::move(*result.newest), result.inputs });
             self->m_listLoading = false;
             self->versions = listing.versions;
             self->versionBadgeCounts = listing.badges;
             self->m_countLabel->setText(QHVersionList::countText(int(listing.versions.size()), listing.total));
+            self->selectedPillIndex = -1;
             self->rebuildPills();
             const std::optional<QDateTime> wanted = std::exchange(self->m_selectAfterReload, std::nullopt);
             if (self->versions.isEmpty()) {
@@ -455,15 +530,26 @@ void QHVersionBrowserWindowController::reloadVersions()
 
 void QHVersionBrowserWindowController::rebuildPills()
 {
+    const quint64 generation = ++m_pillGeneration;
     for (QHVersionPillButton *pill : pills()) {
         m_stackLayout->removeWidget(pill);
         delete pill;
     }
-    for (int i = 0; i < versions.size(); ++i) {
+    m_pillsMade = 0;
+    makeMorePills(generation);
+}
+
+void QHVersionBrowserWindowController::makeMorePills(quint64 generation)
+{
+    if (generation != m_pillGeneration)
+        return;
+    const int end = std::min(int(versions.size()), m_pillsMade + pillsPerTurn);
+    for (int i = m_pillsMade; i < end; ++i) {
         const int badge = i < versionBadgeCounts.size() ? versionBadgeCounts[i] : 1;
         auto *pill = new QHVersionPillButton(i, m_versionStack);
         pill->setText(pillLabel(i, badge));
         pill->setToolTip(pillToolTip(i, badge));
+        pill->setOn(i == selectedPillIndex);
         pill->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(pill, &QHVersionPillButton::clicked, this, [this](QHVersionPillButton *sender) {
             if (sender)
@@ -476,7 +562,15 @@ void QHVersionBrowserWindowController::rebuildPills()
         });
         m_stackLayout->addWidget(pill);
     }
+    m_pillsMade = end;
     m_versionStack->adjustSize();
+    if (m_pillsMade < versions.size()) {
+        QPointer<QHVersionBrowserWindowController> self(this);
+        QTimer::singleShot(0, this, [self, generation] {
+            if (self)
+                self->makeMorePills(generation);
+        });
+    }
 }
 
 QMenu *QHVersionBrowserWindowController::makePillMenu(int index, QWidget *parent)
@@ -644,51 +738,63 @@ void QHVersionBrowserWindowController::showEmptyPage()
     m_webView->loadPage(withPolicy(page));
 }
 
+QHVersionBrowserWindowController::ComparisonInputs QHVersionBrowserWindowController::comparisonInputs()
+{
+    ComparisonInputs inputs;
+    inputs.mine = currentText;
+    inputs.mineFrontMatter = currentFrontMatter;
+    inputs.title = noteTitle;
+    inputs.viewMode = currentViewMode;
+    inputs.dark = themeIsDark();
+    inputs.pageFolder = m_webView->pageFolder();
+    inputs.handlerNames = m_webView->handlerNames();
+    return inputs;
+}
+
 void QHVersionBrowserWindowController::renderDiff(const QHFileVersion &version)
 {
     const quint64 generation = ++m_diffGeneration;
     m_diffLoading = true;
     m_selectedText.reset();
-    const QString mine = currentText;
-    const QHFileFrontMatter mineFrontMatter = currentFrontMatter;
-    const QString title = noteTitle;
-    const QString viewMode = currentViewMode;
-    const bool dark = themeIsDark();
+    const ComparisonInputs inputs = comparisonInputs();
+    // The list brings the newest version's comparison with it.
+    if (m_prefetched && m_prefetched->comparison.versionPath == version.path && m_prefetched->inputs == inputs) {
+        Comparison comparison = std::move(m_prefetched->comparison);
+        m_prefetched.reset();
+        QPointer<QHVersionBrowserWindowController> self(this);
+        QTimer::singleShot(0, this, [self, generation, comparison = std::move(comparison)]() mutable {
+            if (self)
+                self->showComparison(generation, std::move(comparison));
+        });
+        return;
+    }
+    m_prefetched.reset();
     QPointer<QHVersionBrowserWindowController> self(this);
     qhOffMain(
-        this,
-        [version, mine, mineFrontMatter, title, viewMode, dark] {
-            Comparison comparison;
-            comparison.text = QHVersionList::read(version.path);
-            if (!comparison.text.isRead())
-                return comparison;
-            // The version is the older side, the open note's text the newer.
-            const QHLineDiff::Comparison lines = QHLineDiff::diff(comparison.text.body, mine);
-            const QHPropertyDiff::Comparison properties = QHPropertyDiff::diff(comparison.text.frontMatter, mineFrontMatter);
-            const QHDiffHTML::VersionInfo versionInfo { version.localizedNameOfSavingComputer, version.modificationDate,
-                QStringLiteral("Version") };
-            const QHDiffHTML::VersionInfo currentInfo { std::nullopt, std::nullopt, QStringLiteral("Current") };
-            comparison.page = QHDiffHTML::generate(title, lines.lines, lines.summary, properties.changes,
-                properties.summary, versionInfo, currentInfo, dark, false, std::nullopt, viewMode);
-            return comparison;
-        },
+        this, [version, inputs] { return compare(version, inputs); },
         [self, generation](Comparison comparison) {
-            if (!self || generation != self->m_diffGeneration)
-                return;
-            const QHVersionText::Error error = comparison.text.error;
-            self->m_selectedText = std::move(comparison.text);
-            const QString errorColor = themeIsDark() ? QStringLiteral("#f87171") : QStringLiteral("#b91c1c");
-            if (error == QHVersionText::Error::unreadable) {
-                self->showMessagePage(QStringLiteral("Could not read version file"), errorColor);
-                return;
-            }
-            if (error == QHVersionText::Error::unparseable) {
-                self->showMessagePage(QStringLiteral("Could not parse version front matter"), errorColor);
-                return;
-            }
-            self->m_diffLoading = false;
-            self->m_webView->loadPage(withPolicy(comparison.page));
+            if (self)
+                self->showComparison(generation, std::move(comparison));
         });
+}
+
+void QHVersionBrowserWindowController::showComparison(quint64 generation, Comparison comparison)
+{
+    if (generation != m_diffGeneration)
+        return;
+    const QHVersionText::Error error = comparison.text.error;
+    m_selectedText = std::move(comparison.text);
+    const QString errorColor = themeIsDark() ? QStringLiteral("#f87171") : QStringLiteral("#b91c1c");
+    if (error == QHVersionText::Error::unreadable) {
+        showMessagePage(QStringLiteral("Could not read version file"), errorColor);
+        return;
+    }
+    if (error == QHVersionText::Error::unparseable) {
+        showMessagePage(QStringLiteral("Could not parse version front matter"), errorColor);
+        return;
+    }
+    m_diffLoading = false;
+    m_webView->show(comparison.page);
 }
 
 void QHVersionBrowserWindowController::toggleViewMode()

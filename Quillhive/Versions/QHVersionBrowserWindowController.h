@@ -137,6 +137,10 @@ public:
 
     static bool themeIsDark();
 
+    // A version's comparison with the current text, made on the pool, and what it was made from.
+    struct Comparison;
+    struct ComparisonInputs;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -145,8 +149,14 @@ private:
     QHVersionBrowserWindowController();
     void buildContent();
     void installToolbar();
+    // Replaces the pills: a first batch at once, the rest a batch a turn, so hundreds of versions
+    // never hold the main thread for long.
     void rebuildPills();
+    void makeMorePills(quint64 generation);
+    static constexpr int pillsPerTurn = 48;
     void renderDiff(const QHFileVersion &version);
+    ComparisonInputs comparisonInputs();
+    void showComparison(quint64 generation, Comparison comparison);
     void showCopySavedFeedback();
     void styleToggleItem();
     QString pageBackground() const;
@@ -169,9 +179,14 @@ private:
     quint64 m_diffGeneration = 0;
     bool m_listLoading = false;
     bool m_diffLoading = false;
+    quint64 m_pillGeneration = 0;
+    int m_pillsMade = 0;
     // Selects this date once the next list arrives, in place of the newest.
     std::optional<QDateTime> m_selectAfterReload;
     // The snapshot names of the file as the last list was made.
     QHVersionList::Names m_names;
     mutable std::shared_ptr<DateFormats> m_dateFormats;
+    // The newest version's comparison, made with the list; taken when that version is shown.
+    struct Prefetched;
+    std::unique_ptr<Prefetched> m_prefetched;
 };

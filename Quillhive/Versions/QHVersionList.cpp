@@ -28,6 +28,14 @@ QHVersionText QHVersionList::read(const QString &path)
         return result;
     }
     try {
+        // Nearly every version holds a block of ours; the general reading is for the others.
+        try {
+            QHFileFrontMatter::Document document = QHFileFrontMatter::parseDocument(text);
+            result.frontMatter = std::move(document.frontMatter);
+            result.body = std::move(document.body);
+            return result;
+        } catch (const std::exception &) {
+        }
         QHFileFrontMatter::NoteText note = QHFileFrontMatter::readNote(text, QUuid());
         result.frontMatter = std::move(note.frontMatter);
         result.body = std::move(note.body);

@@ -514,3 +514,14 @@ TEST(VersionBrowser, RenameAndDeleteKeepTheNameWithItsVersion)
     EXPECT_EQ(entries, (QStringList { QStringLiteral("Rename Snapshot\u2026"), QStringLiteral("-"),
                            QStringLiteral("Delete Version") }));
 }
+
+TEST(VersionBrowser, AVersionWithAnotherApplicationsBlockComparesItsPropertiesAlone)
+{
+    Versions versions;
+    versions.add(QByteArray("---\nstage: Open\n---\nPlan\n\nStep one\n"), at(10, 9, 0));
+    QHVersionBrowserWindowController *browser = versions.open();
+    ASSERT_TRUE(pageShows(browser, QStringLiteral("Step one")));
+    // The block's own key is the one change; the title comes from the file's name on both sides.
+    EXPECT_TRUE(browser->loadedPage().contains(QStringLiteral("prop-key\">\u2212 stage")));
+    EXPECT_FALSE(browser->loadedPage().contains(QStringLiteral("prop-key\">+ title")));
+}
