@@ -30,18 +30,9 @@ QList<QHBearEntry> QHBearImporter::collectEntries(const QString &rootURL)
 
 std::optional<QString> QHBearImporter::bearTag(const QString &item, const QString &relativeTo)
 {
-    const QString root = QDir::cleanPath(QDir(relativeTo).absolutePath());
-    const QString parent = QDir::cleanPath(QFileInfo(QDir::cleanPath(item)).absolutePath());
-    if (parent.size() <= root.size())
+    QStringList components = QHImportEngine::foldersBelow(item, relativeTo);
+    if (components.isEmpty())
         return std::nullopt;
-    QString rest = parent.mid(root.size());
-    if (rest.startsWith(u'/'))
-        rest.remove(0, 1);
-    if (rest.endsWith(u'/'))
-        rest.chop(1);
-    if (rest.isEmpty())
-        return std::nullopt;
-    QStringList components = rest.split(u'/');
     for (QString &component : components)
         component.replace(u' ', u'-');
     return tagPrefix + components.join(u'/');

@@ -21,6 +21,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 namespace {
 
 // Folders that are one item to every scan: not entered.
@@ -79,7 +81,7 @@ bool sameContents(const QString &a, const QString &b)
     }
 }
 
-void walk(const QString &folder, const QSet<QString> &extensions, QStringList &result)
+void walk(const QString &folder, const QSet<QString> &extensions, const QSet<QString> &skipped, QStringList &result)
 {
     const QStringList names
         = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -102,13 +104,19 @@ void walk(const QString &folder, const QSet<QString> &extensions, QStringList &r
         if (S_ISDIR(info->st_mode)) {
             if (importable)
                 result << path;
-            if (!packageExtensions().contains(extension))
-                walk(path, extensions, result);
+            if (!packageExtensions().contains(extension) && !skipped.contains(name))
+                walk(path, extensions, skipped, result);
             continue;
         }
         if (importable)
             result << path;
     }
+}
+
+std::atomic<qint64> &walks()
+{
+    static std::atomic<qint64> count { 0 };
+    return count;
 }
 
 } // namespace
@@ -182,6 +190,30 @@ QString QHImportEngine::stripYAMLQuotes(const QString &value)
         && ((value.startsWith(u'\'') && value.endsWith(u'\'')) || (value.startsWith(u'"') && value.endsWith(u'"'))))
         return value.size() == 1 ? QString() : value.mid(1, value.size() - 2);
     return value;
+}
+
+std::optional<QStringList> QHImportEngine::inlineList(const QString &value)
+{
+    if (!value.startsWith(u'[') || !value.endsWith(u']') || value.size() < 2)
+        return std::nullopt;
+    QStringList items;
+    for (const QString &piece : value.mid(1, value.size() - 2).split(u','))
+        if (const QString item = stripYAMLQuotes(QHUnicode::trimmedWhitespace(piece)); !item.isEmpty())
+            items << item;
+    return items;
+}
+
+QStringList QHImportEngine::foldersBelow(const QString &item, const QString &root)
+{
+    const QString top = QDir::cleanPath(QDir(root).absolutePath());
+    const QString parent = QDir::cleanPath(QFileInfo(QDir::cleanPath(item)).absolutePath());
+    const QString prefix = top.endsWith(u'/') ? top : top + u'/';
+    if (!parent.startsWith(prefix))
+        return {};
+    const QString rest = parent.mid(prefix.size());
+    if (rest.isEmpty())
+        return {};
+    return rest.split(u'/');
 }
 
 QString QHImportEngine::sanitizeFilename(const QString &name)
@@ -287,16 +319,40 @@ QStringList QHImportEngine::expandDirectories(const QStringList &urls)
             result << url;
             continue;
         }
-        walk(url, importableExtensions(), result);
+        walk(url, importableExtensions(), {}, result);
     }
     return result;
 }
 
-QStringList QHImportEngine::itemsBelow(const QString &folder, const QSet<QString> &extensions)
+QStringList QHImportEngine::itemsBelow(
+    const QString &folder, const QSet<QString> &extensions, const QSet<QString> &skippedFolders)
 {
+    ++walks();
     QStringList result;
-    walk(folder, extensions, result);
+    walk(folder, extensions, skippedFolders, result);
     return result;
+}
+
+qint64 QHImportEngine::walkCount()
+{
+    return walks();
+}
+
+QString QHImportEngine::percentDecoded(const QString &text)
+{
+    if (!text.contains(u'%'))
+        return text;
+    for (qsizetype index = text.indexOf(u'%'); index >= 0; index = text.indexOf(u'%', index + 1)) {
+        const auto hex = [&](qsizetype at) {
+            const char16_t c = at < text.size() ? text.at(at).unicode() : u' ';
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        };
+        if (!hex(index + 1) || !hex(index + 2))
+            return text;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(QByteArray::fromPercentEncoding(text.toUtf8()));
+    return utf8.hasError() ? text : decoded;
 }
 
 bool QHImportEngine::isLink(const QString &path)
@@ -323,7 +379,7 @@ std::optional<QString> QHImportEngine::decodeText(const QByteArray &bytes)
     return macRoman(bytes);
 }
 
-QHImportEngine::TextRead QHImportEngine::readText(const QString &path)
+QHImportEngine::TextRead QHImportEngine::readText(const QString &path, Decoding decoding)
 {
     TextRead read;
     const std::optional<struct stat> info = linkStatus(path);
@@ -354,7 +410,15 @@ QHImportEngine::TextRead QHImportEngine::readText(const QString &path)
         read.failure = TextRead::Failure::tooLarge;
         return read;
     }
-    std::optional<QString> text = decodeText(bytes);
+    std::optional<QString> text;
+    if (decoding == Decoding::utf8) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (utf8.hasError() || bytes.contains('\0'))
+            text.reset();
+    } else {
+        text = decodeText(bytes);
+    }
     if (!text) {
         read.failure = TextRead::Failure::notText;
         return read;

@@ -7,6 +7,7 @@
 
 #include "QHCore/NoteFiles/QHImportServices.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -44,6 +45,12 @@ public:
     // Empty lines go; single line breaks stay.
     static QString collapseMarkdownParagraphs(const QString &text);
     static QString stripYAMLQuotes(const QString &value);
+    // A front-matter value "[a, 'b', c]": its items trimmed and unquoted, empty ones left out;
+    // none for a value that is no such list.
+    static std::optional<QStringList> inlineList(const QString &value);
+    // The folders between the root and the item, outermost first; empty for an item directly in
+    // the root or outside it.
+    static QStringList foldersBelow(const QString &item, const QString &root);
     static QString sanitizeFilename(const QString &name);
 
     // Points every link row without a target at the note its reference names, by lower-cased
@@ -67,8 +74,15 @@ public:
     // ".textbundle" as one item), hidden ones left out, links listed but never followed.
     static QStringList expandDirectories(const QStringList &urls);
     // The items of those extensions below the folder, in name order: hidden ones left out, folder
-    // packages not entered, links listed but never followed.
-    static QStringList itemsBelow(const QString &folder, const QSet<QString> &extensions);
+    // packages and folders of the skipped names (compared exactly) not entered, links listed but
+    // never followed.
+    static QStringList itemsBelow(
+        const QString &folder, const QSet<QString> &extensions, const QSet<QString> &skippedFolders = {});
+    // How many folder trees itemsBelow() has walked in this process (benches).
+    static qint64 walkCount();
+    // The text with its percent escapes decoded as UTF-8; the text as written when an escape is
+    // malformed or the bytes are no UTF-8.
+    static QString percentDecoded(const QString &text);
 
     // Whether the item is a symbolic link (the import then reports it and reads nothing of it).
     static bool isLink(const QString &path);
@@ -82,9 +96,11 @@ public:
         // Text with line feeds only.
         QString text;
     };
+    enum class Decoding { utf8OrMacRoman, utf8 };
     // Reads the file unless it is a link, not a plain file, over maxTextFileBytes or holding a
-    // NUL byte; decodes it as UTF-8, else as Mac OS Roman; makes every line end a line feed.
-    static TextRead readText(const QString &path);
+    // NUL byte; decodes it as UTF-8, else (unless told otherwise) as Mac OS Roman; makes every
+    // line end a line feed.
+    static TextRead readText(const QString &path, Decoding decoding = Decoding::utf8OrMacRoman);
     // The bytes as UTF-8, else Mac OS Roman; none for bytes holding NUL.
     static std::optional<QString> decodeText(const QByteArray &bytes);
 
@@ -113,6 +129,8 @@ public:
         QString title;
         QString baseName;
         std::shared_ptr<const QHImportNoteFacts> facts;
+        // The note's creation date; the time of its write when none.
+        std::optional<QDateTime> created;
         bool isEmpty() const { return !failure && !facts; }
     };
     static Prepared preparePlainTextFile(const QString &file, const std::optional<QString> &appendTag,

@@ -1,16 +1,26 @@
 #include "QHCore/Import/QHImportEngineServices.h"
 
 #include "QHCore/Import/QHBearImporter.h"
+#include "QHCore/Import/QHCapacitiesImporter.h"
 #include "QHCore/Import/QHImportEngine.h"
+#include "QHCore/Import/QHObsidianImporter.h"
+#include "QHPlatform/QHTimeZoneWatch.h"
+
+#include <utility>
 
 void QHImportEngineServices::registerShared()
 {
     setShared(std::make_shared<QHImportEngineServices>());
+    static bool following = false;
+    if (!std::exchange(following, true))
+        QObject::connect(&QHTimeZoneWatch::system(), &QHTimeZoneWatch::systemTimeZoneChanged,
+            &QHTimeZoneWatch::system(), [] { QHObsidianImporter::timeZoneChanged(); });
 }
 
 bool QHImportEngineServices::supports(Kind kind) const
 {
-    return kind == Kind::files || kind == Kind::bear;
+    (void)kind;
+    return true;
 }
 
 QStringList QHImportEngineServices::expandDirectories(const QStringList &urls) const
@@ -35,45 +45,55 @@ void QHImportEngineServices::importBear(const QList<QHBearEntry> &entries, bool 
     QHBearImporter::performImport(entries, collapseParagraphs, context, std::move(completion));
 }
 
-// Not answered (supports() says so): the commands that would ask are disabled.
-
-QList<QHObsidianEntry> QHImportEngineServices::collectObsidianEntries(const QString &) const
+QList<QHObsidianEntry> QHImportEngineServices::collectObsidianEntries(const QString &rootURL) const
 {
-    return {};
+    return QHObsidianImporter::collectEntries(rootURL);
 }
 
-QStringList QHImportEngineServices::collectObsidianImages(const QString &) const
+QStringList QHImportEngineServices::collectObsidianImages(const QString &rootURL) const
 {
-    return {};
+    return QHObsidianImporter::collectImages(rootURL);
 }
 
 QHObsidianAttachmentPlan QHImportEngineServices::planObsidianAttachments(
-    const QList<QHObsidianEntry> &, const QString &, const QStringList &) const
+    const QList<QHObsidianEntry> &entries, const QString &rootURL, const QStringList &candidates) const
 {
-    return {};
+    const QHObsidianImporter::AttachmentPlan plan = QHObsidianImporter::planAttachments(entries, rootURL, candidates);
+    QHObsidianAttachmentPlan flat;
+    flat.sources = plan.sources;
+    flat.unresolvedCount = plan.unresolvedCount;
+    for (auto it = plan.perNote.cbegin(); it != plan.perNote.cend(); ++it)
+        for (const QHObsidianImporter::AttachmentRef &ref : it.value())
+            flat.perNote[it.key()] << ref.source;
+    return flat;
 }
 
-void QHImportEngineServices::importObsidian(const QList<QHObsidianEntry> &, const QStringList &, const QString &, bool,
-    QHImportContext &, Progress, Completion<QHImportBatchResult> completion)
+void QHImportEngineServices::importObsidian(const QList<QHObsidianEntry> &entries, const QStringList &imageURLs,
+    const QString &rootURL, bool collapseParagraphs, QHImportContext &context, Progress progress,
+    Completion<QHImportBatchResult> completion)
 {
-    if (completion)
-        completion({});
+    QHObsidianImporter::performImport(
+        entries, imageURLs, rootURL, collapseParagraphs, context, std::move(progress), std::move(completion));
 }
 
-QHCapacitiesScan QHImportEngineServices::scanCapacities(const QString &) const
+QHCapacitiesScan QHImportEngineServices::scanCapacities(const QString &chosenFolder) const
 {
-    return {};
+    return QHCapacitiesImporter::scan(chosenFolder);
 }
 
-std::optional<QString> QHImportEngineServices::capacitiesDailyDay(const std::optional<QString> &) const
+std::optional<QString> QHImportEngineServices::capacitiesDailyDay(const std::optional<QString> &date) const
 {
+    if (const std::optional<QHCapacitiesImporter::DailyDay> day = QHCapacitiesImporter::dailyDay(date))
+        return day->key;
     return std::nullopt;
 }
 
-void QHImportEngineServices::importCapacities(const QList<QHCapacitiesEntry> &, const QStringList &,
-    QHDailyConflictMode, const QHash<QString, QString> &, const QSet<QString> &, bool, QHImportContext &, Progress,
+void QHImportEngineServices::importCapacities(const QList<QHCapacitiesEntry> &entries,
+    const QStringList &imageCandidates, QHDailyConflictMode conflictMode,
+    const QHash<QString, QString> &existingDailyNotes, const QSet<QString> &trashedDailyDays,
+    bool collapseParagraphs, QHImportContext &context, Progress progress,
     Completion<QHCapacitiesImportResult> completion)
 {
-    if (completion)
-        completion({});
+    QHCapacitiesImporter::performImport(entries, imageCandidates, conflictMode, existingDailyNotes, trashedDailyDays,
+        collapseParagraphs, context, std::move(progress), std::move(completion));
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The importers the main window's import commands reach: Import Files and Bear exports. Obsidian
-// vaults and Capacities exports are not answered here, so their commands stay disabled.
+// The importers the main window's import commands reach: Import Files, Bear exports, Obsidian
+// vaults and Capacities exports.
 
 #include "QHCore/NoteFiles/QHImportServices.h"
 
 class QHImportEngineServices : public QHImportServices {
 public:
-    // Makes these the registered importers.
+    // Makes these the registered importers (main thread).
     static void registerShared();
 
     bool supports(Kind kind) const override;

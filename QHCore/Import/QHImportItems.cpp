@@ -323,7 +323,8 @@ ItemResult QHImportEngine::writePrepared(const Prepared &prepared, const QString
         return *prepared.failure;
     if (!prepared.facts
         || !writer.writeImportedNote(
-            *prepared.facts, prepared.title, prepared.baseName, QDateTime::currentDateTimeUtc()))
+            *prepared.facts, prepared.title, prepared.baseName,
+            prepared.created.value_or(QDateTime::currentDateTimeUtc())))
         return failure(name, QStringLiteral("Write failed"));
     return { true, {} };
 }

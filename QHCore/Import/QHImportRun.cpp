@@ -17,6 +17,12 @@
 
 namespace {
 
+QList<qsizetype> &savePoints()
+{
+    static QList<qsizetype> points;
+    return points;
+}
+
 std::atomic<qint64> &longestTurnNs()
 {
     static std::atomic<qint64> longest { 0 };
@@ -117,6 +123,7 @@ void QHImportRun::start(QHImportContext &context, QList<Item> items, QHImportSer
     // waits for none, leaving a processor to it.
     state->pool.setMaxThreadCount(std::max(1, std::min(QThread::idealThreadCount() - 1, 6)));
     state->ahead = 2 * state->pool.maxThreadCount();
+    savePoints().clear();
     QHImportActivity::begin();
     try {
         // Many saves in a row: the log is folded into the store once, at the end.
@@ -130,6 +137,11 @@ void QHImportRun::start(QHImportContext &context, QList<Item> items, QHImportSer
 double QHImportRun::longestTurnMs()
 {
     return double(longestTurnNs().load()) / 1e6;
+}
+
+QList<qsizetype> QHImportRun::lastSavePoints()
+{
+    return savePoints();
 }
 
 void QHImportRun::resetLongestTurn()
@@ -177,7 +189,8 @@ void QHImportRun::next()
             state->result.errors << step.result.errors;
             if (state->progress)
                 state->progress(int(state->next), int(state->items.size()));
-            if (state->writer->stagedNotes() >= QHImportWriter::batchSize)
+            if (state->writer->stagedNotes() >= QHImportWriter::batchSize
+                || state->next % QHImportWriter::batchSize == 0)
                 placeBatch();
             else
                 next();
@@ -193,6 +206,7 @@ void QHImportRun::placeBatch()
         return;
     }
     const std::shared_ptr<QHImportWriter::Batch> batch = state->writer->seal();
+    savePoints() << state->next;
     state->inFlight = batch;
     qhOffMain(
         this, [batch] { QHImportWriter::place(*batch); },
@@ -219,6 +233,7 @@ void QHImportRun::last()
         return;
     }
     QList<std::shared_ptr<QHImportWriter::Batch>> placed = std::exchange(state->placed, {});
+    savePoints() << state->next;
     qhOffMain(
         this,
         [state, placed] {

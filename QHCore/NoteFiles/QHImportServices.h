@@ -91,6 +91,7 @@ struct QHCapacitiesFrontMatter {
     std::optional<QString> category;
     std::optional<QString> memoryJog;
     QStringList collections;
+    bool operator==(const QHCapacitiesFrontMatter &) const = default;
 };
 
 struct QHCapacitiesEntry {
