@@ -6,12 +6,19 @@
 // - rebuild_to_cp: the floor of its index rows, the cold index build of the same imported files,
 //   against the copy;
 // - longest_turn_ms: the longest turn the import kept the main thread; goal at most 50.
+// The same notes as an Obsidian vault (".obsidian", 20 folders, 500 pictures of 200 KB embedded
+// by 2,000 notes, each by its bare name) through the Obsidian run, against `cp -r` of the vault:
+// - obsidian_to_cp: goal at most 25;
+// - attachment_walks: the walks of the vault from the collection of its pictures to the end of the
+//   run: one, every reference being looked up in indexes made once;
+// - longest_turn_ms as above.
 // QH_BENCH_NOTES: another number of generated notes (10,000 by default, 90 % with front matter
 // of another application).
 
 #include "bench/QHBenchMain.h"
 #include "QHCore/Import/QHImportEngine.h"
 #include "QHCore/Import/QHImportRun.h"
+#include "QHCore/Import/QHObsidianImporter.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -30,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QtEndian>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -60,6 +68,13 @@ struct Source {
             qFatal("corpus: %s", qPrintable(error));
     }
 };
+
+// One corpus for both cases.
+const Source &sharedSource()
+{
+    static const Source source;
+    return source;
+}
 
 double copySeconds(const QString &from, const QString &to)
 {
@@ -109,9 +124,40 @@ void emptyStore()
     context->save();
 }
 
+// An empty collection with its attachments folder.
+QString collectionIn(const QTemporaryDir &target)
+{
+    const QString collection = QDir(target.path()).filePath(QStringLiteral("collection"));
+    QDir().mkpath(collection + QStringLiteral("/.attachments"));
+    return collection;
+}
+
+QHImportContext importContext(const QString &collection)
+{
+    QHImportContext context;
+    context.destinationFolder = collection;
+    context.attachmentsDirectory = collection + QStringLiteral("/.attachments");
+    context.context = std::shared_ptr<QHModelContext>(QHModelContainer::shared().newContext());
+    return context;
+}
+
+// Starts an import with the completion it is given and waits for its answer.
+template <class Start> QHImportBatchResult awaitImport(Start start)
+{
+    std::optional<QHImportBatchResult> result;
+    QEventLoop loop;
+    start([&result, &loop](const QHImportBatchResult &answer) {
+        result = answer;
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return result.value_or(QHImportBatchResult {});
+}
+
 void BM_ImportFiles(benchmark::State &state)
 {
-    static Source source;
+    const Source &source = sharedSource();
     const QStringList files = QHImportEngine::expandDirectories({ source.root });
     double import = 0;
     double copy = 0;
@@ -123,31 +169,21 @@ void BM_ImportFiles(benchmark::State &state)
         state.PauseTiming();
         emptyStore();
         const QTemporaryDir target;
-        const QString collection = QDir(target.path()).filePath(QStringLiteral("collection"));
-        QDir().mkpath(collection + QStringLiteral("/.attachments"));
+        const QString collection = collectionIn(target);
         copy += copySeconds(source.root, QDir(target.path()).filePath(QStringLiteral("copy")));
         writes += writeSeconds(files, QDir(target.path()).filePath(QStringLiteral("writes")));
-        QHImportContext context;
-        context.destinationFolder = collection;
-        context.attachmentsDirectory = collection + QStringLiteral("/.attachments");
-        context.context = std::shared_ptr<QHModelContext>(QHModelContainer::shared().newContext());
+        QHImportContext context = importContext(collection);
         QHImportRun::resetLongestTurn();
         state.ResumeTiming();
 
         QElapsedTimer timer;
         timer.start();
-        std::optional<QHImportBatchResult> result;
-        QEventLoop loop;
-        QHImportEngine::performImport(files, context, [&result, &loop](const QHImportBatchResult &answer) {
-            result = answer;
-            loop.quit();
-        });
-        if (!result)
-            loop.exec();
+        const QHImportBatchResult result
+            = awaitImport([&](auto done) { QHImportEngine::performImport(files, context, done); });
         import += double(timer.nsecsElapsed()) / 1e9;
 
         state.PauseTiming();
-        imported = result->importedCount;
+        imported = result.importedCount;
         longestTurn = std::max(longestTurn, QHImportRun::longestTurnMs());
         context.context.reset();
         emptyStore();
@@ -176,6 +212,102 @@ void BM_ImportFiles(benchmark::State &state)
 }
 
 BENCHMARK(BM_ImportFiles)->Unit(benchmark::kSecond)->Iterations(1);
+
+constexpr int kFolders = 20;
+constexpr int kPictures = 500;
+constexpr int kEmbeddingNotes = 2'000;
+constexpr qsizetype kPictureBytes = 200'000;
+
+// The notes of the first case spread over 20 folders of a vault, the pictures among them.
+struct Vault {
+    QTemporaryDir folder;
+    QString root;
+
+    explicit Vault(const QStringList &notes)
+    {
+        root = QDir(folder.path()).filePath(QStringLiteral("vault"));
+        QDir().mkpath(root + QStringLiteral("/.obsidian"));
+        QFile settings(root + QStringLiteral("/.obsidian/app.json"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("{}\n");
+        const auto folderName = [](int index) { return QStringLiteral("Folder %1").arg(index % kFolders); };
+        QByteArray picture(kPictureBytes, '\0');
+        for (int index = 0; index < kPictures; ++index) {
+            for (qsizetype at = 0; at < picture.size(); at += 8)
+                qToLittleEndian<quint64>(quint64(index) * 0x9E3779B97F4A7C15ULL ^ quint64(at), picture.data() + at);
+            writeFile(QStringLiteral("%1/%2/picture %3.png").arg(root, folderName(index)).arg(index), picture);
+        }
+        for (qsizetype index = 0; index < notes.size(); ++index) {
+            QByteArray bytes = QHRegularFile::readAll(notes.at(index));
+            if (index < kEmbeddingNotes)
+                bytes += QStringLiteral("\n![[picture %1.png]]\n").arg(index % kPictures).toUtf8();
+            writeFile(QStringLiteral("%1/%2/%3")
+                          .arg(root, folderName(int(index)), QFileInfo(notes.at(index)).fileName()),
+                bytes);
+        }
+    }
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("vault: cannot write %s", qPrintable(path));
+    }
+};
+
+void BM_ImportObsidian(benchmark::State &state)
+{
+    const Source &source = sharedSource();
+    static Vault vault(QHImportEngine::expandDirectories({ source.root }));
+    double import = 0;
+    double copy = 0;
+    double longestTurn = 0;
+    qint64 walks = 0;
+    int imported = 0;
+    int entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyStore();
+        const QTemporaryDir target;
+        const QString collection = collectionIn(target);
+        copy += copySeconds(vault.root, QDir(target.path()).filePath(QStringLiteral("copy")));
+        const QList<QHObsidianEntry> notes = QHObsidianImporter::collectEntries(vault.root);
+        entries = int(notes.size());
+        const qint64 walksBefore = QHImportEngine::walkCount();
+        const QStringList pictures = QHObsidianImporter::collectImages(vault.root);
+        QHImportContext context = importContext(collection);
+        QHImportRun::resetLongestTurn();
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        const QHImportBatchResult result = awaitImport([&](auto done) {
+            QHObsidianImporter::performImport(notes, pictures, vault.root, false, context, {}, done);
+        });
+        import += double(timer.nsecsElapsed()) / 1e9;
+
+        state.PauseTiming();
+        walks = QHImportEngine::walkCount() - walksBefore;
+        imported = result.importedCount;
+        longestTurn = std::max(longestTurn, QHImportRun::longestTurnMs());
+        if (QDir(collection + QStringLiteral("/.attachments")).entryList(QDir::Files).size() != kPictures)
+            state.SkipWithError("not every picture was copied once");
+        context.context.reset();
+        emptyStore();
+        state.ResumeTiming();
+    }
+    const double runs = double(state.iterations());
+    state.counters["notes"] = imported;
+    state.counters["import_s"] = import / runs;
+    state.counters["cp_s"] = copy / runs;
+    state.counters["obsidian_to_cp"] = import / copy;
+    state.counters["attachment_walks"] = double(walks);
+    state.counters["longest_turn_ms"] = longestTurn;
+    if (imported != entries)
+        state.SkipWithError("not every note was imported");
+}
+
+BENCHMARK(BM_ImportObsidian)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

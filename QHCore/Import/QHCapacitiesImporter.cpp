@@ -1,6 +1,5 @@
 #include "QHCore/Import/QHCapacitiesImporter.h"
 
-#include "QHCore/Attachments/QHAttachmentTypes.h"
 #include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/Import/QHImportEngine.h"
 #include "QHCore/Import/QHImportRun.h"
@@ -29,18 +28,16 @@ namespace {
 using QHUnicode::trimmedWhitespace;
 using namespace QHCapacitiesImporter;
 
-std::optional<struct stat> linkStatus(const QString &path)
+// Whether anything, a link included, has that name.
+bool exists(const QString &path)
 {
     struct stat info { };
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 bool isRealFolder(const QString &path)
 {
-    const std::optional<struct stat> info = linkStatus(path);
-    return info && S_ISDIR(info->st_mode);
+    return QHImportEngine::isRealFolder(path);
 }
 
 // The visible children of a real folder, by name; a link is never listed through.
@@ -153,8 +150,8 @@ QString QHCapacitiesImporter::effectiveRoot(const QString &chosenFolder)
 {
     const QString notes = QDir(chosenFolder).filePath(QStringLiteral("Notes"));
     if (isRealFolder(notes)
-        && (linkStatus(QDir(notes).filePath(dailyNotesFolder))
-            || linkStatus(QDir(notes).filePath(QStringLiteral("AtomicNotes")))))
+        && (exists(QDir(notes).filePath(dailyNotesFolder))
+            || exists(QDir(notes).filePath(QStringLiteral("AtomicNotes")))))
         return notes;
     return chosenFolder;
 }
@@ -192,8 +189,7 @@ QStringList QHCapacitiesImporter::imageCandidates(const QString &rootURL)
         return {};
     QStringList candidates;
     for (const QString &file : children(QDir(images).filePath(QStringLiteral("Media")))) {
-        const std::optional<struct stat> info = linkStatus(file);
-        if (info && S_ISREG(info->st_mode)
+        if (QHImportEngine::isPlainFile(file)
             && QHImportEngine::allowedAttachmentExtensions().contains(QFileInfo(file).suffix().toLower()))
             candidates << file;
     }
@@ -270,17 +266,10 @@ QSet<QString> QHCapacitiesImporter::trashedDailyDays(QHModelContext &context)
 std::pair<QHCapacitiesFrontMatter, QString> QHCapacitiesImporter::parseFrontMatter(const QString &text)
 {
     const QStringList lines = text.split(u'\n');
-    if (lines.isEmpty() || trimmedWhitespace(lines.first()) != u"---")
+    const std::optional<qsizetype> end = QHImportEngine::frontMatterEnd(lines);
+    if (!end)
         return { {}, text };
-    qsizetype closing = -1;
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        if (trimmedWhitespace(lines.at(index)) == u"---") {
-            closing = index;
-            break;
-        }
-    }
-    if (closing < 0)
-        return { {}, text };
+    const qsizetype closing = *end;
 
     FrontMatter frontMatter;
     std::optional<std::pair<QString, QStringList>> pending;
@@ -372,35 +361,22 @@ QHCapacitiesScan QHCapacitiesImporter::scan(const QString &chosenFolder)
 QString QHCapacitiesImporter::convertLinks(const QString &text)
 {
     static const QHRegex pattern(QStringLiteral("\\[([^\\]]*)\\]\\(\\.\\./[^/]+/([^)]+)\\.md\\)"));
-    if (!pattern.isValid())
-        return text;
-    QString result = text;
-    const QList<QHRegex::Match> matches = pattern.allMatches(text);
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const QHRange whole = match->range();
-        result.replace(whole.location, whole.length,
-            QStringLiteral("[[") + QHImportEngine::percentDecoded(match->captured(text, 2)) + QStringLiteral("]]"));
-    }
-    return result;
+    return QHImportEngine::replacingMatches(text, pattern, [&](const QHRegex::Match &match) {
+        return std::optional<QString>(
+            QStringLiteral("[[") + QHImportEngine::percentDecoded(match.captured(text, 2)) + QStringLiteral("]]"));
+    });
 }
 
 QString QHCapacitiesImporter::rewriteImagePaths(const QString &text, const QHash<QString, QString> &importedImages)
 {
-    if (importedImages.isEmpty() || !picturePattern().isValid())
+    if (importedImages.isEmpty())
         return text;
-    QString result = text;
-    const QList<QHRegex::Match> matches = picturePattern().allMatches(text);
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const auto name = importedImages.constFind(QHImportEngine::percentDecoded(match->captured(text, 2)));
+    return QHImportEngine::replacingMatches(text, picturePattern(), [&](const QHRegex::Match &match) {
+        const auto name = importedImages.constFind(QHImportEngine::percentDecoded(match.captured(text, 2)));
         if (name == importedImages.cend())
-            continue;
-        const QString label = match->captured(text, 1);
-        const QHRange whole = match->range();
-        result.replace(whole.location, whole.length,
-            QHAttachmentTypes::markdownReference(*name,
-                label.isEmpty() ? std::nullopt : std::optional<QString>(label), QStringLiteral(".attachments/")));
-    }
-    return result;
+            return std::optional<QString>();
+        return std::optional<QString>(QHImportEngine::attachmentReference(*name, match.captured(text, 1)));
+    });
 }
 
 QString QHCapacitiesImporter::convertTask(const QString &body, const FrontMatter &frontMatter)
@@ -596,7 +572,7 @@ QHImportEngine::ItemResult importDailyEntry(
     std::optional<QString> existing;
     if (const auto known = days.existing.constFind(day->key); known != days.existing.cend())
         existing = *known;
-    else if (linkStatus(location))
+    else if (exists(location))
         existing = location;
 
     if (!existing) {

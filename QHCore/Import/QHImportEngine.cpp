@@ -192,6 +192,16 @@ QString QHImportEngine::stripYAMLQuotes(const QString &value)
     return value;
 }
 
+std::optional<qsizetype> QHImportEngine::frontMatterEnd(const QStringList &lines)
+{
+    if (lines.isEmpty() || QHUnicode::trimmedWhitespace(lines.first()) != u"---")
+        return std::nullopt;
+    for (qsizetype index = 1; index < lines.size(); ++index)
+        if (QHUnicode::trimmedWhitespace(lines.at(index)) == u"---")
+            return index;
+    return std::nullopt;
+}
+
 std::optional<QStringList> QHImportEngine::inlineList(const QString &value)
 {
     if (!value.startsWith(u'[') || !value.endsWith(u']') || value.size() < 2)
@@ -331,6 +341,39 @@ QStringList QHImportEngine::itemsBelow(
     QStringList result;
     walk(folder, extensions, skippedFolders, result);
     return result;
+}
+
+QString QHImportEngine::replacingMatches(
+    const QString &text, const QHRegex &pattern, const MatchReplacement &replacement)
+{
+    if (!pattern.isValid())
+        return text;
+    QString result = text;
+    const QList<QHRegex::Match> matches = pattern.allMatches(text);
+    for (auto match = matches.crbegin(); match != matches.crend(); ++match)
+        if (const std::optional<QString> replaced = replacement(*match)) {
+            const QHRange whole = match->range();
+            result.replace(whole.location, whole.length, *replaced);
+        }
+    return result;
+}
+
+QString QHImportEngine::attachmentReference(const QString &name, const QString &label)
+{
+    return QHAttachmentTypes::markdownReference(
+        name, label.isEmpty() ? std::nullopt : std::optional<QString>(label), QStringLiteral(".attachments/"));
+}
+
+bool QHImportEngine::isPlainFile(const QString &path)
+{
+    const std::optional<struct stat> info = linkStatus(path);
+    return info && S_ISREG(info->st_mode);
+}
+
+bool QHImportEngine::isRealFolder(const QString &path)
+{
+    const std::optional<struct stat> info = linkStatus(path);
+    return info && S_ISDIR(info->st_mode);
 }
 
 qint64 QHImportEngine::walkCount()

@@ -6,6 +6,7 @@
 // Pure functions may run on any thread; the file operations run off the main thread.
 
 #include "QHCore/NoteFiles/QHImportServices.h"
+#include "QHPlatform/QHRegex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,9 @@ public:
     // Empty lines go; single line breaks stay.
     static QString collapseMarkdownParagraphs(const QString &text);
     static QString stripYAMLQuotes(const QString &value);
+    // The line that closes a front-matter block opened by the first line ("---" each, spaces and
+    // tabs around them aside); none when the first line opens none or nothing closes it.
+    static std::optional<qsizetype> frontMatterEnd(const QStringList &lines);
     // A front-matter value "[a, 'b', c]": its items trimmed and unquoted, empty ones left out;
     // none for a value that is no such list.
     static std::optional<QStringList> inlineList(const QString &value);
@@ -78,6 +83,17 @@ public:
     // never followed.
     static QStringList itemsBelow(
         const QString &folder, const QSet<QString> &extensions, const QSet<QString> &skippedFolders = {});
+    // The text with each match of the pattern, from the last to the first, replaced by what the
+    // function answers for it; a match it answers none for stays as written.
+    using MatchReplacement = std::function<std::optional<QString>(const QHRegex::Match &match)>;
+    static QString replacingMatches(const QString &text, const QHRegex &pattern, const MatchReplacement &replacement);
+    // The reference to a copy in ".attachments/": a picture with the label as its text, a link
+    // (its text the label, else the name) for any other kind.
+    static QString attachmentReference(const QString &name, const QString &label);
+    // Whether the item is a plain file, or a folder, itself and not through a link.
+    static bool isPlainFile(const QString &path);
+    static bool isRealFolder(const QString &path);
+
     // How many folder trees itemsBelow() has walked in this process (benches).
     static qint64 walkCount();
     // The text with its percent escapes decoded as UTF-8; the text as written when an escape is

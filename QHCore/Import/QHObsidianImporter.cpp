@@ -1,6 +1,5 @@
 #include "QHCore/Import/QHObsidianImporter.h"
 
-#include "QHCore/Attachments/QHAttachmentTypes.h"
 #include "QHCore/Import/QHImportEngine.h"
 #include "QHCore/Import/QHImportRun.h"
 #include "QHCore/Import/QHImportWriter.h"
@@ -10,11 +9,8 @@
 #include "QHPlatform/QHUnicode.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
-
-#include <sys/stat.h>
 
 #include <memory>
 #include <mutex>
@@ -51,12 +47,6 @@ const QHRegex &standardImagePattern()
 {
     static const QHRegex pattern(QStringLiteral("!\\[([^\\]]*)\\]\\((?!https?://)([^)]+)\\)"));
     return pattern;
-}
-
-bool isPlainFile(const QString &path)
-{
-    struct stat info { };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // ---- Dates ----
@@ -155,17 +145,10 @@ QHObsidianImporter::ParsedFile QHObsidianImporter::parseFile(const QString &text
     if (!QHUnicode::trimmedWhitespaceAndNewlines(text).startsWith(QStringLiteral("---")))
         return none;
     const QStringList lines = text.split(u'\n');
-    if (lines.size() < 3 || trimmedWhitespace(lines.first()) != u"---")
+    const std::optional<qsizetype> end = lines.size() < 3 ? std::nullopt : QHImportEngine::frontMatterEnd(lines);
+    if (!end)
         return none;
-    qsizetype closing = -1;
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        if (trimmedWhitespace(lines.at(index)) == u"---") {
-            closing = index;
-            break;
-        }
-    }
-    if (closing < 0)
-        return none;
+    const qsizetype closing = *end;
 
     ObsidianFrontMatter frontMatter;
     ListMode mode = ListMode::none;
@@ -259,7 +242,7 @@ QStringList QHObsidianImporter::collectImages(const QString &rootURL)
         return images;
     for (const QString &path :
         QHImportEngine::itemsBelow(rootURL, QHImportEngine::allowedAttachmentExtensions(), skippedFolderNames()))
-        if (isPlainFile(path))
+        if (QHImportEngine::isPlainFile(path))
             images << path;
     return images;
 }
@@ -354,18 +337,12 @@ QString QHObsidianImporter::convertImageEmbeds(const QString &text, const QHash<
 {
     if (imageMapping.isEmpty())
         return text;
-    QString result = text;
-    const QList<QHRegex::Match> matches = wikiEmbedPattern().allMatches(text);
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        if (match->group(1).location < 0)
-            continue;
-        const auto name = imageMapping.constFind(trimmedWhitespace(match->captured(text, 1)));
-        if (name == imageMapping.cend())
-            continue;
-        const QHRange whole = match->range();
-        result.replace(whole.location, whole.length, QStringLiteral("![](.attachments/") + *name + u')');
-    }
-    return result;
+    return QHImportEngine::replacingMatches(text, wikiEmbedPattern(), [&](const QHRegex::Match &match) {
+        const auto name = imageMapping.constFind(trimmedWhitespace(match.captured(text, 1)));
+        if (match.group(1).location < 0 || name == imageMapping.cend())
+            return std::optional<QString>();
+        return std::optional<QString>(QStringLiteral("![](.attachments/") + *name + u')');
+    });
 }
 
 QString QHObsidianImporter::rewriteStandardImagePaths(
@@ -373,37 +350,26 @@ QString QHObsidianImporter::rewriteStandardImagePaths(
 {
     if (imageMapping.isEmpty())
         return text;
-    QString result = text;
-    const QList<QHRegex::Match> matches = standardImagePattern().allMatches(text);
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        if (match->group(1).location < 0 || match->group(2).location < 0)
-            continue;
-        const auto name = imageMapping.constFind(lastComponent(match->captured(text, 2)));
+    return QHImportEngine::replacingMatches(text, standardImagePattern(), [&](const QHRegex::Match &match) {
+        if (match.group(1).location < 0 || match.group(2).location < 0)
+            return std::optional<QString>();
+        const auto name = imageMapping.constFind(lastComponent(match.captured(text, 2)));
         if (name == imageMapping.cend())
-            continue;
-        const QString label = match->captured(text, 1);
-        const QHRange whole = match->range();
-        result.replace(whole.location, whole.length,
-            QHAttachmentTypes::markdownReference(*name,
-                label.isEmpty() ? std::nullopt : std::optional<QString>(label), QStringLiteral(".attachments/")));
-    }
-    return result;
+            return std::optional<QString>();
+        return std::optional<QString>(QHImportEngine::attachmentReference(*name, match.captured(text, 1)));
+    });
 }
 
 QString QHObsidianImporter::dropEmbedDisplayParts(const QString &text)
 {
     static const QHRegex pattern(QStringLiteral("!\\[\\[([^\\]\\|]+)\\|[^\\]]*\\]\\]"));
-    QString result = text;
-    const QList<QHRegex::Match> matches = pattern.allMatches(text);
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const QString target = match->captured(text, 1);
+    return QHImportEngine::replacingMatches(text, pattern, [&](const QHRegex::Match &match) {
+        const QString target = match.captured(text, 1);
         if (!QHImportEngine::allowedAttachmentExtensions().contains(
                 QFileInfo(trimmedWhitespace(target)).suffix().toLower()))
-            continue;
-        const QHRange whole = match->range();
-        result.replace(whole.location, whole.length, QStringLiteral("![[") + target + QStringLiteral("]]"));
-    }
-    return result;
+            return std::optional<QString>();
+        return std::optional<QString>(QStringLiteral("![[") + target + QStringLiteral("]]"));
+    });
 }
 
 // ---- The run ----

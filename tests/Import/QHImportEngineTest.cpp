@@ -16,15 +16,6 @@ namespace {
 
 using Engine = QHImportEngine;
 
-QStringList tagTexts(const std::shared_ptr<QHNote> &note)
-{
-    QStringList texts;
-    for (const std::shared_ptr<QHTag> &tag : note->tags())
-        texts << tag->text();
-    texts.sort();
-    return texts;
-}
-
 QList<QHImportError> sorted(QList<QHImportError> errors)
 {
     std::sort(errors.begin(), errors.end(), [](const QHImportError &a, const QHImportError &b) {

@@ -136,6 +136,15 @@ struct QHImportTarget {
     }
 };
 
+inline QStringList tagTexts(const std::shared_ptr<QHNote> &note)
+{
+    QStringList texts;
+    for (const std::shared_ptr<QHTag> &tag : note->tags())
+        texts << tag->text();
+    texts.sort();
+    return texts;
+}
+
 inline QString importFixture(const QString &relative)
 {
     return QDir(QStringLiteral(QH_FIXTURES_DIR "/Import")).filePath(relative);

@@ -42,15 +42,6 @@ struct VaultCopy {
     QString relative(const QString &path) const { return QDir(root).relativeFilePath(path); }
 };
 
-QStringList tagTexts(const std::shared_ptr<QHNote> &note)
-{
-    QStringList texts;
-    for (const std::shared_ptr<QHTag> &tag : note->tags())
-        texts << tag->text();
-    texts.sort();
-    return texts;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
