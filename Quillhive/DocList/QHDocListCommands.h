@@ -41,7 +41,9 @@ public:
         std::function<QHNoteWriteReport(const std::optional<QString> &role, const QList<QUuid> &noteIDs)>
             setManuscriptRole;
         Command restore;
+        Command trash;
         Command permanentlyDelete;
+        std::function<QHNoteWriteReport()> emptyTrash;
         std::function<void(const QHNoteWriteReport &report, QWidget *window)> showReport;
     };
     static void setNoteServices(NoteServices services);

@@ -5,6 +5,8 @@
 // the pane), announced to assistive technologies and faded out after a few seconds.
 // Main thread only.
 
+#include "Quillhive/DocList/QHDocListFilter.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QUuid>
@@ -16,6 +18,23 @@
 class QHDocListViewController;
 class QLabel;
 
+// What the gallery asks of the main window: the picked note opened, the keyboard focus moved
+// out, the editor let go of a note that leaves the cards.
+class QHGallerySelectionDelegate {
+public:
+    virtual ~QHGallerySelectionDelegate() = default;
+    virtual void noteSelected(const QUuid &noteID) = 0;
+    virtual bool isSidebarCollapsed() const = 0;
+    virtual void focusSidebar() = 0;
+    virtual void focusEditor() = 0;
+    virtual void showEmptyEditor(const QString &message) = 0;
+    virtual void showEmptyStatePrompt() = 0;
+    virtual void selectAllNotes() = 0;
+    virtual std::optional<QUuid> editorNoteID() const = 0;
+    virtual void skipAutosaveOnNextDetach() = 0;
+    virtual void closeEditorWindows(const QList<QUuid> &noteIDs) = 0;
+};
+
 // The gallery of note cards as the pane reaches it; the gallery registers how to make one.
 class QHNoteGalleryPane : public QWidget {
     Q_OBJECT
@@ -24,8 +43,16 @@ public:
     using QWidget::QWidget;
     // The card of the note in the coordinates of `in`; none when it is missing or not visible.
     virtual std::optional<QRect> cardFrame(const QUuid &noteID, QWidget *in) const = 0;
-    // Selects the note's card and scrolls it into view; a note without a card changes nothing.
-    virtual void selectNote(const QUuid &noteID) { Q_UNUSED(noteID) }
+    // Selects the note's card, scrolled into view when asked; a note without a card is selected
+    // once it has one. Never reported to the delegate.
+    virtual void selectNote(const QUuid &noteID, bool scroll = true) = 0;
+    // Held weakly: the window clears it before it goes.
+    virtual void setSelectionDelegate(QHGallerySelectionDelegate *delegate) = 0;
+    // The sidebar's entry and the order; each fetches the cards again.
+    virtual void setFilter(const QHDocListFilter &filter) = 0;
+    virtual void setSort(QHDocSortOrder order) = 0;
+    // The first card is selected and opened after the next fetch.
+    virtual void setPendingAutoSelectFirst(bool pending) = 0;
 };
 
 // The file list of an external folder as the pane reaches it; the list registers how to make one.

@@ -24,6 +24,7 @@
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowController.h"
 #include "Quillhive/EditorWindow/QHEditorOnlyWindowRegistration.h"
+#include "Quillhive/Gallery/QHGalleryViewController.h"
 #include "Quillhive/GraphView/QHGraphInspectorTab.h"
 #include "Quillhive/GraphView/QHGraphViewController.h"
 #include "Quillhive/GraphView/QHVaultGraphWindowController.h"
@@ -154,6 +155,9 @@ void registerApplicationServices()
         };
     };
     QHDocListViewController::setDefaultTrasher(reported(closingWindows(&QHNoteActions::trash)));
+    // The middle pane's gallery of note cards.
+    QHDocListContainerViewController::setGalleryFactory(
+        [](QWidget *parent) -> QHNoteGalleryPane * { return new QHGalleryViewController(parent); });
     QHDocListContainerViewController::setExternalListFactory(
         [](QWidget *parent) -> QHExternalFileListPane * { return new QHExternalFileListViewController(parent); });
     // Relative links of an outside file open only inside a registered folder, with the feature on.
@@ -177,7 +181,10 @@ void registerApplicationServices()
     listServices.setArchived = &QHNoteActions::setArchived;
     listServices.toggleBook = &QHNoteActions::toggleBook;
     listServices.restore = &QHNoteActions::restore;
+    listServices.trash = closingWindows(&QHNoteActions::trash);
     listServices.permanentlyDelete = closingWindows(&QHNoteActions::permanentlyDelete);
+    listServices.emptyTrash = &QHNoteActions::emptyTrash;
+    listServices.setManuscriptRole = &QHGalleryViewController::setManuscriptRole;
     listServices.showReport = &QHNoteActions::showReport;
     QHDocListCommands::setNoteServices(std::move(listServices));
     QHSidebarSources::setRegistered(std::make_shared<QHApplicationSidebarSources>());

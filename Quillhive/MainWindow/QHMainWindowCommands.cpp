@@ -114,7 +114,22 @@ void registerSplitViewCommands(QHRootSplitViewController *root)
             { QStringLiteral("toggleContainerPane:"),
                 paneToggle(QHRootSplitViewController::sidebarPane, QStringLiteral("Tag List")) },
             { QStringLiteral("toggleDocListPane:"),
-                paneToggle(QHRootSplitViewController::middlePane, QStringLiteral("Note List")) },
+                { [root](QAction *) { root->toggleDocListPane(); },
+                    [root](QAction *item) {
+                        item->setText(root->docListPaneTitle());
+                        return !root->isShowingTasks()
+                            || !QHRootSplitViewController::taskModeBlockedActions().contains(QHCommandRouter::action(item));
+                    } } },
+            { QStringLiteral("toggleBrowseMode:"),
+                { [root](QAction *) { root->toggleBrowseMode(); },
+                    [root](QAction *item) {
+                        // The toolbar's button keeps its own label.
+                        if (item->text().endsWith(QStringLiteral("Gallery")) && item->text() != QStringLiteral("Gallery"))
+                            item->setText(root->browseModeTitle());
+                        if (root->isShowingTasks())
+                            return false;
+                        return root->canToggleBrowseMode();
+                    } } },
             { QStringLiteral("toggleInspectorPane:"), { [root](QAction *) { root->toggleInspectorPane(); }, {} } },
             // The item's represented object is the order's raw value; the order shown is ticked.
             { QStringLiteral("changeSortOrder:"),

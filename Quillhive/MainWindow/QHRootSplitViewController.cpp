@@ -29,7 +29,6 @@ const QString QHRootSplitViewController::inspectorCollapsedKey = QStringLiteral(
 
 namespace {
 
-const QString inlineGalleryWasLastModeKey = QStringLiteral("qhInlineGalleryWasLastMode");
 const QString startTypingPrompt = QStringLiteral("Start typing to create a note");
 
 } // namespace
@@ -102,6 +101,8 @@ QHRootSplitViewController::~QHRootSplitViewController()
 {
     m_container->delegate = nullptr;
     m_docList->setDelegate(nullptr);
+    if (m_docListContainer->isGalleryLoaded())
+        m_docListContainer->galleryVC()->setSelectionDelegate(nullptr);
     m_editor->windowWillGo();
     detachDocument();
 }
@@ -114,7 +115,10 @@ void QHRootSplitViewController::viewDidLoad()
     if (!m_docList->hasCompletedInitialLoad())
         m_docList->reload();
     // Sizes settle once the window is laid out; only changes after that are the user's.
-    QTimer::singleShot(0, this, [this] { m_isRestoringLayout = false; });
+    QTimer::singleShot(0, this, [this] {
+        m_isRestoringLayout = false;
+        restoreBrowseMode();
+    });
 }
 
 // ---- Panes ----
@@ -278,6 +282,8 @@ void QHRootSplitViewController::attachDocument(
         QHEditorSettings::setLastOpenedNoteID(*document->noteID);
         m_docList->setActiveNoteID(*document->noteID);
         m_docList->selectOpenedNote(*document->noteID);
+        if (m_docListContainer->isGalleryLoaded())
+            m_docListContainer->galleryVC()->selectNote(*document->noteID, true);
     }
     if (takeFocus)
         m_editor->focusText();
@@ -337,15 +343,21 @@ void QHRootSplitViewController::applyFilter(const QHDocListFilter &filter)
     using Kind = QHDocListFilter::Kind;
     if (m_docListContainer->currentMode() == QHDocListContainerViewController::Mode::externalFiles) {
         const bool gallery = QHUserDefaults::standard().boolForKey(inlineGalleryWasLastModeKey);
-        QWidget *galleryView = gallery ? m_docListContainer->galleryVC() : nullptr;
-        if (galleryView)
+        QHNoteGalleryPane *galleryView = gallery ? m_docListContainer->galleryVC() : nullptr;
+        if (galleryView) {
+            galleryView->setSelectionDelegate(this);
             m_docListContainer->setMode(QHDocListContainerViewController::Mode::gallery, galleryView, true);
+        }
         else
             m_docListContainer->setMode(QHDocListContainerViewController::Mode::docList, m_docList, true);
     }
     m_isViewingTrash = filter.kind() == Kind::trash;
     m_isViewingArchived = filter.kind() == Kind::archived;
     m_docList->requestAutoSelectFirst();
+    if (m_docListContainer->isGalleryLoaded()) {
+        m_docListContainer->galleryVC()->setPendingAutoSelectFirst(true);
+        m_docListContainer->galleryVC()->setFilter(filter);
+    }
     m_docList->setFilter(filter, [self = QPointer<QHRootSplitViewController>(this), filter](qsizetype count) {
         if (self)
             self->showEmptyListMessage(count, filter);
@@ -414,6 +426,8 @@ QHRootSplitViewController::SortState QHRootSplitViewController::effectiveSortSta
 void QHRootSplitViewController::applySortOrder(QHDocSortOrder order)
 {
     m_docList->setSortOrder(order);
+    if (m_docListContainer->isGalleryLoaded())
+        m_docListContainer->galleryVC()->setSort(order);
 }
 
 // ---- The sidebar's delegate ----

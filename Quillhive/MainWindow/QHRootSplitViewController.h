@@ -7,6 +7,7 @@
 // The pane widths are kept in the user defaults. Main thread only.
 
 #include "QHCore/NoteFiles/NotePresentation.h"
+#include "Quillhive/DocList/QHDocListContainerViewController.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/MainWindow/QHMainWindowHistory.h"
 #include "Quillhive/MainWindow/QHNoteFileAvailability.h"
@@ -38,6 +39,7 @@ struct QHTemplate;
 class QHRootSplitViewController : public QSplitter,
                                   public QHContainerSelectionDelegate,
                                   public QHDocListSelectionDelegate,
+                                  public QHGallerySelectionDelegate,
                                   public QHTaskListsViewDelegate {
     Q_OBJECT
 
@@ -81,6 +83,24 @@ public:
     void toggleSidebar() { setPaneCollapsed(sidebarPane, !isPaneCollapsed(sidebarPane)); }
     void toggleNoteList() { setPaneCollapsed(middlePane, !isPaneCollapsed(middlePane)); }
     void toggleInspector() { setPaneCollapsed(inspectorPane, !isPaneCollapsed(inspectorPane)); }
+
+    // ---- Browse mode: the gallery in the middle pane (QHMainWindowBrowseMode.cpp) ----
+    // The defaults key that keeps browse mode across launches.
+    static const QString inlineGalleryWasLastModeKey;
+    bool isBrowseMode() const;
+    // From the note list: the gallery with the list's filter and order, the open note's card
+    // selected; in browse mode it hides or shows the gallery's pane. Beeps over external files.
+    void toggleBrowseMode();
+    // In browse mode: back to the note list, never hiding the pane; otherwise hides or shows it.
+    void toggleDocListPane();
+    // The menu item's title and whether it may run now.
+    QString browseModeTitle() const;
+    bool canToggleBrowseMode() const;
+    QString docListPaneTitle() const;
+    // Browse mode again at launch when it was the last mode or the setting asks for it.
+    void restoreBrowseMode();
+    // The gallery's choice: the note opened as a list choice would be.
+    void noteSelected(const QUuid &noteID) override;
 
     // ---- Opening notes ----
     // Opens the note file and attaches it to the editor; takeFocus gives the editor the keyboard.

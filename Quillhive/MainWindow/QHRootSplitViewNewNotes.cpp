@@ -294,6 +294,8 @@ void QHRootSplitViewController::newNote(const std::optional<QString> &initialTex
         m_isViewingArchived = false;
         m_container->selectItem(QHDocListFilter::allNotes());
         m_docList->setFilter(QHDocListFilter::allNotes());
+        if (m_docListContainer->isGalleryLoaded())
+            m_docListContainer->galleryVC()->setFilter(QHDocListFilter::allNotes());
     };
     switch (filter.kind()) {
     case Kind::savedQuery:

@@ -23,6 +23,11 @@ namespace {
 struct FakeGallery : QHNoteGalleryPane {
     using QHNoteGalleryPane::QHNoteGalleryPane;
     std::optional<QRect> cardFrame(const QUuid &, QWidget *) const override { return QRect(10, 20, 100, 40); }
+    void selectNote(const QUuid &, bool) override {}
+    void setSelectionDelegate(QHGallerySelectionDelegate *) override {}
+    void setFilter(const QHDocListFilter &) override {}
+    void setSort(QHDocSortOrder) override {}
+    void setPendingAutoSelectFirst(bool) override {}
 };
 
 struct FakeExternalList : QHExternalFileListPane {
