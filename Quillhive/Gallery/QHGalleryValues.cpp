@@ -93,20 +93,33 @@ double estimatedCardHeight(const GalleryNoteData &data, double columnWidth, doub
     const double maxPreview = 480 * scale;
     const double minPreview = 80 * scale;
     double estimate = 44 * scale;
-    if (!data.textPreview.isEmpty()) {
+    const QString &text = data.textPreview;
+    if (!text.isEmpty()) {
         const qint64 charsPerLine = std::max<qint64>(static_cast<qint64>(columnWidth / scale * 0.125), 1);
         estimate = 16 * scale;
-        const QByteArray bytes = data.textPreview.toUtf8();
+        // Lines are measured in UTF-8 bytes, read straight from the text: the waterfall asks this
+        // of every card, and the estimate stops long before most texts end.
         qsizetype start = 0;
-        while (start < bytes.size() && estimate < maxPreview) {
-            qsizetype end = bytes.indexOf('\n', start);
-            if (end < 0)
-                end = bytes.size();
-            const qint64 length = end - start;
-            const double lineHeight = (length > 0 && bytes.at(start) == '#') ? 40 : 22;
-            const qint64 rows = std::max<qint64>((length + charsPerLine - 1) / charsPerLine, 1);
-            estimate += rows * lineHeight * scale;
-            start = end + 1;
+        const qsizetype size = text.size();
+        while (start < size && estimate < maxPreview) {
+            qint64 bytes = 0;
+            qsizetype i = start;
+            for (; i < size && text.at(i) != u'\n'; ++i) {
+                const char16_t unit = text.at(i).unicode();
+                if (unit < 0x80)
+                    bytes += 1;
+                else if (unit < 0x800)
+                    bytes += 2;
+                else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                    bytes += 4;
+                    ++i;
+                } else {
+                    bytes += 3;
+                }
+            }
+            const double lineHeight = (bytes > 0 && text.at(start) == u'#') ? 40 : 22;
+            estimate += std::max<qint64>((bytes + charsPerLine - 1) / charsPerLine, 1) * lineHeight * scale;
+            start = i + 1;
         }
     }
     const double preview = std::min(maxPreview, std::max(estimate, minPreview));

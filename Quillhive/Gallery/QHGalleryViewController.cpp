@@ -215,8 +215,7 @@ std::optional<QRect> QHGalleryViewController::cardFrame(const QUuid &noteID, QWi
     if (!frame || !in || !frame->intersects(m_collectionView->visibleContentRect()))
         return std::nullopt;
     const QRect shown = frame->translated(0, -m_collectionView->verticalScrollBar()->value()).toAlignedRect();
-    return QRect(m_collectionView->viewport()->mapTo(in->window(), shown.topLeft()), shown.size())
-        .translated(-in->mapTo(in->window(), QPoint(0, 0)));
+    return QRect(in->mapFromGlobal(m_collectionView->viewport()->mapToGlobal(shown.topLeft())), shown.size());
 }
 
 // ---- Refresh ----

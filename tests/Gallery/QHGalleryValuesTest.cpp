@@ -53,6 +53,9 @@ TEST(GalleryValues, EstimatedCardHeight)
         { "empty at half size", card({}, false), 130, 0.5, 63.5 },
         // 100 accented letters are 200 bytes: 7 rows of 32, where 100 ASCII letters take 4.
         { "accents wrap by bytes", card(QString(100, QChar(0xE9)), false), 260, 1, 37 + 16 + 7 * 22 + 10 },
+        // 50 emoji are 200 bytes, 4 each: 7 rows.
+        { "characters beyond the basic plane", card(QStringLiteral("\U0001F600").repeated(50), false), 260, 1,
+            37 + 16 + 7 * 22 + 10 },
         { "ASCII of the same length", card(QString(100, u'e'), false), 260, 1, 37 + 16 + 4 * 22 + 10 },
         // A column narrower than 8 points gives one character per row: 5 rows.
         { "narrow column", card(QStringLiteral("abcde"), false), 4, 1, 37 + 16 + 5 * 22 + 10 },

@@ -8,6 +8,7 @@
 #include "QHCore/NoteFiles/QHNoteDrag.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHFilterBar.h"
 #include "Quillhive/DocList/QHGallerySnapshotRenderer.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -334,6 +335,95 @@ TEST(GalleryViewController, MenuTitlesFollowTheTargetsAndTheList)
     g.show(QHDocListFilter::tagPrefix(QStringLiteral("work")), QHDocSortOrder::manual);
     view->selectRowsQuietly({ 0 }, false);
     EXPECT_EQ(g.menuTitles().size(), 8);
+}
+
+TEST(GalleryViewController, SelectAllAndTheCardAfterARemoval)
+{
+    QHGalleryTest::ensureIndexed();
+    Gallery g;
+    g.show(QHDocListFilter::tagPrefix(QStringLiteral("a")));
+    const QUuid first = QHGalleryTest::noteID(9);
+    const QUuid second = QHGalleryTest::noteID(11);
+    ASSERT_EQ(g.controller.cardIDs(), (QList<QUuid> { first, second }));
+    EXPECT_EQ(g.controller.nextNoteID({ first }), second);
+    EXPECT_EQ(g.controller.nextNoteID({ second }), first);
+    EXPECT_EQ(g.controller.nextNoteID({ first, second }), std::nullopt);
+    EXPECT_EQ(g.controller.nextNoteID({ QHGalleryTest::noteID(4) }), std::nullopt);
+
+    g.controller.selectAfterRemoval(second);
+    EXPECT_EQ(g.window.opened, QList<QUuid> { second });
+    EXPECT_EQ(g.controller.collectionView()->selectedRows(), QList<int> { 1 });
+    // Nothing left: a tag view asks for the prompt, another view for All Notes.
+    g.controller.selectAfterRemoval(std::nullopt);
+    EXPECT_EQ(g.window.prompts, 1);
+    g.show(QHDocListFilter::favourites());
+    g.controller.selectAfterRemoval(std::nullopt);
+    EXPECT_EQ(g.window.allNotes, 1);
+
+    // Select All selects every card and opens none.
+    g.show(QHDocListFilter::allNotes());
+    g.window.opened.clear();
+    g.controller.collectionView()->selectRowsQuietly({ 0 }, false);
+    g.controller.collectionView()->setRightClickedRow(0);
+    QMenu menu;
+    g.controller.fillContextMenu(&menu);
+    g.controller.collectionView()->selectRowsQuietly({ 0, 1 }, false);
+    g.controller.collectionView()->setRightClickedRow(0);
+    g.controller.fillContextMenu(&menu);
+    const QList<QAction *> items = menu.actions();
+    const auto selectAll = std::find_if(items.cbegin(), items.cend(), [](QAction *item) { return item->text() == "Select All"; });
+    ASSERT_NE(selectAll, items.cend());
+    (*selectAll)->trigger();
+    EXPECT_EQ(g.controller.collectionView()->selectedRows().size(), 10);
+    QHEventWait::wait(300);
+    EXPECT_TRUE(g.window.opened.isEmpty());
+}
+
+TEST(GalleryViewController, TrashLetsGoOfTheOpenNoteOnlyWhenItWasMoved)
+{
+    QHGalleryTest::ensureIndexed();
+    Gallery g;
+    g.show(QHDocListFilter::tagPrefix(QStringLiteral("a")));
+    const QUuid open = QHGalleryTest::noteID(9);
+    g.window.shown = open;
+    const QHDocListCommands::NoteServices saved = QHDocListCommands::noteServices();
+    QHDocListCommands::NoteServices services;
+    bool refuse = true;
+    QList<QList<QUuid>> asked;
+    services.trash = [&](const QList<QUuid> &ids) {
+        asked.append(ids);
+        QHNoteWriteReport report(QStringLiteral("move to the trash"));
+        for (const QUuid &id : ids) {
+            if (refuse)
+                report.fail(id, QStringLiteral("Prefix a"), QStringLiteral("The collection is read-only."));
+            else
+                report.succeed(id);
+        }
+        return report;
+    };
+    QHDocListCommands::setNoteServices(services);
+
+    const auto trashFromMenu = [&] {
+        g.controller.collectionView()->selectRowsQuietly({ 0 }, false);
+        g.controller.collectionView()->setRightClickedRow(0);
+        QMenu menu;
+        g.controller.fillContextMenu(&menu);
+        for (QAction *item : menu.actions()) {
+            if (item->text() == QStringLiteral("Move to Trash"))
+                item->trigger();
+        }
+    };
+    // A read-only collection refuses: the editor keeps the note.
+    trashFromMenu();
+    EXPECT_EQ(asked, QList<QList<QUuid>> { { open } });
+    EXPECT_EQ(g.window.skips, 0);
+    EXPECT_TRUE(g.window.emptyMessages.isEmpty());
+    // Moved: the editor closes it without saving and shows the prompt.
+    refuse = false;
+    trashFromMenu();
+    EXPECT_EQ(g.window.skips, 1);
+    EXPECT_EQ(g.window.emptyMessages, QStringList { "Start typing to create a note" });
+    QHDocListCommands::setNoteServices(saved);
 }
 
 TEST(GalleryViewController, RoleItemsShowTheTargetsRolesAndSetThemInTheFiles)
