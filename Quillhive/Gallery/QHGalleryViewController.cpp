@@ -123,12 +123,15 @@ void QHGalleryViewController::buildViews()
 
     m_contextMenu = new QMenu(this);
 
-    m_emptyLabel = new QLabel(QStringLiteral("No Notes"), this);
+    m_emptyLabel = new QLabel(QStringLiteral("No Notes"), m_collectionView->viewport());
     QFont font = m_emptyLabel->font();
     font.setPointSizeF(16);
     m_emptyLabel->setFont(font);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Centred over the cards' area, whatever its size.
+    auto *overlay = new QVBoxLayout(m_collectionView->viewport());
+    overlay->addWidget(m_emptyLabel);
     m_emptyLabel->hide();
 }
 
@@ -297,10 +300,6 @@ void QHGalleryViewController::applyRows(const QList<QHGalleryRow> &rows, const Q
     ++m_appliedCount;
     pipeLog(QStringLiteral("gallery.applyRows"), QStringLiteral("cards=%1").arg(ids.size()));
     m_emptyLabel->setVisible(ids.isEmpty());
-    if (ids.isEmpty()) {
-        m_emptyLabel->setGeometry(rect());
-        m_emptyLabel->raise();
-    }
     const bool autoSelect = std::exchange(m_pendingAutoSelectFirst, false);
     if (autoSelect && !ids.isEmpty()) {
         m_selectedNoteID = ids.first();
@@ -637,20 +636,47 @@ bool QHGalleryViewController::validateDrop(const QMimeData *data, bool fromThisP
         else if (viewportPoint.y() > height - 40)
             bar->setValue(std::min(bar->value() + 24, bar->maximum()));
     }
-    const std::optional<int> row = view->rowAt(viewportPoint);
-    if (!row) {
+    const DropTarget target = dropTarget(viewportPoint);
+    if (!target.anchor) {
         dropLeft();
         return true;
     }
-    const QRectF frame = *view->contentFrame(*row);
-    const QPointF point(viewportPoint.x(), viewportPoint.y() + view->verticalScrollBar()->value());
-    const bool full = view->waterfall().spansFullWidth(frame);
-    const bool after = full ? frame.center().y() < point.y() : frame.center().x() < point.x();
-    view->waterfall().dropHint
-        = QHWaterfallDropHint { { 0, *row }, after ? QHWaterfallDropEdge::after : QHWaterfallDropEdge::before };
-    const std::optional<QHWaterfallAttributes> bar = view->waterfall().dropIndicatorBefore({ 0, *row });
+    view->waterfall().dropHint = QHWaterfallDropHint { { 0, *target.anchor },
+        target.after ? QHWaterfallDropEdge::after : QHWaterfallDropEdge::before };
+    const std::optional<QHWaterfallAttributes> bar = view->waterfall().dropIndicatorBefore({ 0, *target.anchor });
     view->setDropIndicator(bar ? std::optional<QRectF>(bar->frame) : std::nullopt);
     return true;
+}
+
+QHGalleryViewController::DropTarget QHGalleryViewController::dropTarget(const QPoint &viewportPoint) const
+{
+    QHGalleryCollectionView *view = m_collectionView;
+    const QPointF point(viewportPoint.x(), viewportPoint.y() + view->verticalScrollBar()->value());
+    std::optional<int> anchor = view->rowAt(viewportPoint);
+    // Between cards the nearest one is the anchor; far from every card the drop goes last.
+    if (!anchor) {
+        double nearest = 24;
+        for (const int row : view->rowsIn(QRectF(point.x() - 24, point.y() - 24, 48, 48))) {
+            const QRectF frame = *view->contentFrame(row);
+            const double dx = std::max({ frame.left() - point.x(), 0.0, point.x() - frame.right() });
+            const double dy = std::max({ frame.top() - point.y(), 0.0, point.y() - frame.bottom() });
+            if (std::hypot(dx, dy) <= nearest) {
+                nearest = std::hypot(dx, dy);
+                anchor = row;
+            }
+        }
+    }
+    DropTarget target;
+    target.row = view->galleryModel()->rowCount();
+    if (!anchor)
+        return target;
+    const QRectF frame = *view->contentFrame(*anchor);
+    const bool full = view->waterfall().spansFullWidth(frame);
+    // A pointer exactly on the middle goes before.
+    target.after = full ? frame.center().y() < point.y() : frame.center().x() < point.x();
+    target.anchor = anchor;
+    target.row = target.after ? *anchor + 1 : *anchor;
+    return target;
 }
 
 std::optional<QHManualSortDrop::Placement> QHGalleryViewController::dropPlacement(const QByteArray &data, int row) const
@@ -667,16 +693,8 @@ bool QHGalleryViewController::acceptDrop(const QMimeData *data, bool fromThisPro
 {
     if (!canDrop(data, fromThisProcess))
         return false;
-    QHGalleryCollectionView *view = m_collectionView;
-    int row = view->galleryModel()->rowCount();
-    if (const std::optional<int> over = view->rowAt(viewportPoint)) {
-        const QRectF frame = *view->contentFrame(*over);
-        const QPointF point(viewportPoint.x(), viewportPoint.y() + view->verticalScrollBar()->value());
-        const bool full = view->waterfall().spansFullWidth(frame);
-        const bool after = full ? frame.center().y() < point.y() : frame.center().x() < point.x();
-        row = after ? *over + 1 : *over;
-    }
-    const std::optional<QHManualSortDrop::Placement> placement = dropPlacement(data->data(QHNoteDrag::mimeType), row);
+    const std::optional<QHManualSortDrop::Placement> placement
+        = dropPlacement(data->data(QHNoteDrag::mimeType), dropTarget(viewportPoint).row);
     if (!placement)
         return false;
     const std::shared_ptr<QHModelStore> store = currentStore();

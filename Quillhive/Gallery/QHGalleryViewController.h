@@ -110,6 +110,13 @@ public:
     // Whether a drop of this data is taken: only a drag of this program, of note data, over a tag
     // shown in manual order.
     bool canDrop(const QMimeData *data, bool fromThisProcess) const;
+    // Where a drop at the point goes: before `row`, placed against the anchor card on its side.
+    struct DropTarget {
+        int row = 0;
+        std::optional<int> anchor;
+        bool after = false;
+    };
+    DropTarget dropTarget(const QPoint &viewportPoint) const;
     // The placement a drop before the row makes; none when it is not taken.
     std::optional<QHManualSortDrop::Placement> dropPlacement(const QByteArray &data, int row) const;
 

@@ -475,6 +475,26 @@ TEST(GalleryViewController, ADropInAHandOrderedTagReordersItsRanks)
     EXPECT_FALSE(outside.isAccepted());
     EXPECT_TRUE(g.controller.canDrop(&data, true));
 
+    // Where a drop goes: before a card left of its middle, after it right of the middle, beside
+    // the nearest card in the gap between two, last far from every card.
+    const QRect firstCard = g.controller.collectionView()->visualRect(g.controller.collectionView()->galleryModel()->index(0));
+    const QRect secondCard = g.controller.collectionView()->visualRect(g.controller.collectionView()->galleryModel()->index(1));
+    ASSERT_LT(firstCard.right(), secondCard.left());
+    const auto target = [&](const QPoint &point) {
+        const QHGalleryViewController::DropTarget t = g.controller.dropTarget(point);
+        return std::pair { t.row, t.anchor };
+    };
+    EXPECT_EQ(target(firstCard.center() - QPoint(10, 0)), (std::pair { 0, std::optional<int>(0) }));
+    EXPECT_EQ(target(firstCard.center() + QPoint(10, 0)), (std::pair { 1, std::optional<int>(0) }));
+    EXPECT_EQ(target(QPoint(secondCard.left() - 3, secondCard.center().y())), (std::pair { 1, std::optional<int>(1) }));
+    EXPECT_EQ(target(end), (std::pair { 2, std::optional<int>() }));
+    EXPECT_TRUE(g.controller.validateDrop(&data, true, firstCard.center() + QPoint(10, 0)));
+    ASSERT_TRUE(g.controller.collectionView()->dropIndicator());
+    EXPECT_DOUBLE_EQ(g.controller.collectionView()->dropIndicator()->left(), g.controller.collectionView()->contentFrame(0)->right() + 2);
+    EXPECT_DOUBLE_EQ(g.controller.collectionView()->dropIndicator()->width(), 4);
+    g.controller.dropLeft();
+    EXPECT_FALSE(g.controller.collectionView()->dropIndicator());
+
     // Dropped past the last card, the first note goes to the end.
     const int applied = g.controller.appliedCount();
     EXPECT_TRUE(g.controller.acceptDrop(&data, true, end));
