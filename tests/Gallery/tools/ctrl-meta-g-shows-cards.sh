@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real application on a virtual X server over the gallery's collection: Ctrl+Meta+G turns the
 # middle pane into the gallery, whose cards the log counts and whose picture card shows its red
-# chart in the middle pane; the settings then keep browse mode for the next launch, and View ▸
-# "Show Note List" (Ctrl+Meta+2) goes back to the list and forgets it.
+# chart in the middle pane; the settings keep browse mode, so the next launch starts with the
+# gallery, and View ▸ "Show Note List" (Ctrl+Meta+2) goes back to the list and forgets it.
 #   ctrl-meta-g-shows-cards.sh <quillhive> <qh-red-on-screen> <collection folder> <pictures folder>
 # Exits 77 (skipped) when xvfb-run or xdotool is not installed.
 set -u
@@ -40,6 +40,19 @@ for _ in $(seq 1 20); do
     sleep 0.25
 done
 grep -qE "\"qhInlineGalleryWasLastMode\": *true" "$settings" || fail "settings.json does not keep browse mode"
+# The next launch starts in browse mode.
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+: >"$HOME/app.log"
+start_window ".+"
+for _ in $(seq 1 40); do
+    grep -qE "gallery\.applyRows.*cards=10" "$HOME/app.log" && break
+    sleep 0.25
+done
+grep -qE "gallery\.applyRows.*cards=10" "$HOME/app.log" || fail "the next launch did not show the gallery"
+xdotool windowraise "$window"
+xdotool mousemove --window "$window" $((WIDTH * 3 / 4)) $((HEIGHT / 2)) click 1
+sleep 0.5
 xdotool key ctrl+super+2
 for _ in $(seq 1 20); do
     grep -qE "\"qhInlineGalleryWasLastMode\": *false" "$settings" 2>/dev/null && break
