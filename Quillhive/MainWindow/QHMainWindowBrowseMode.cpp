@@ -66,10 +66,7 @@ void QHRootSplitViewController::toggleBrowseMode()
 void QHRootSplitViewController::toggleDocListPane()
 {
     if (!isBrowseMode()) {
-        const bool wasCollapsed = isPaneCollapsed(middlePane);
-        setPaneCollapsed(middlePane, !wasCollapsed);
-        if (!wasCollapsed && !isPaneCollapsed(sidebarPane) && !m_container->isExternalSelection())
-            setPaneCollapsed(sidebarPane, true);
+        setPaneCollapsed(middlePane, !isPaneCollapsed(middlePane));
         return;
     }
     m_docListContainer->setMaximumWidth(paneWidths(middlePane).maximum);
