@@ -156,8 +156,8 @@ Layout layout(const QRectF &card, const GalleryNoteData &data, double scale)
 
     result.separator = QRectF(card.left() + 10 * s, card.bottom() - 32 * s - 1, card.width() - 20 * s, 1);
     const double snapshotTop = result.tagFlow.bottom() + (data.tagNames.isEmpty() ? 10 * s : 6 * s);
-    result.snapshot = QRectF(card.left(), snapshotTop, card.width(),
-        std::max(result.separator.top() - 4 * s - snapshotTop, 0.0));
+    result.snapshot
+        = QRectF(card.left(), snapshotTop, card.width(), std::max(result.separator.top() - 4 * s - snapshotTop, 0.0));
 
     const QFont font = titleFont(s);
     const QFontMetricsF metrics(font);
@@ -249,8 +249,8 @@ void paint(QPainter &painter, const QRectF &card, const GalleryNoteData &data, c
         const QRectF circle(bounds.center().x() - r, bounds.center().y() - r, 2 * r, 2 * r);
         for (const Arc &arc : ringArcs(data.activeTaskCount, data.doneTaskCount, data.overdueTaskCount)) {
             const QColor colour = arc.kind == Arc::Kind::done ? theme.taskCircleDone()
-                : arc.kind == Arc::Kind::overdue                ? theme.taskCircleOverdue()
-                                                                : theme.taskCircleActive();
+                : arc.kind == Arc::Kind::overdue              ? theme.taskCircleOverdue()
+                                                              : theme.taskCircleActive();
             QPen pen(colour, 3);
             pen.setCapStyle(Qt::RoundCap);
             painter.setPen(pen);

@@ -550,7 +550,9 @@ bool QHGalleryCollectionView::viewportEvent(QEvent *event)
             }
             if (hit.part == QHGalleryCard::Hit::Part::ring) {
                 QToolTip::showText(help->globalPos(),
-                    QStringLiteral("%1 of %2 tasks done").arg(data->doneTaskCount).arg(data->doneTaskCount + data->activeTaskCount),
+                    QStringLiteral("%1 of %2 tasks done")
+                        .arg(data->doneTaskCount)
+                        .arg(data->doneTaskCount + data->activeTaskCount),
                     viewport());
                 return true;
             }

@@ -101,8 +101,8 @@ Result fetchRows(const QHGalleryFetchParams &params, const std::shared_ptr<QHMod
         const QList<QUuid> ids = QHDocListFetch::fetchRows(listParams, store, {}, now).ids;
         const QList<QHSearchTagRule> rules
             = parsed.hasQualifiers() ? parsed.tagRules(context) : QList<QHSearchTagRule> {};
-        const QHDateFormatter dates
-            = QHDateFormatter::withStyles(QHDateFormatter::Style::medium, QHDateFormatter::Style::none, QLocale().name());
+        const QHDateFormatter dates = QHDateFormatter::withStyles(
+            QHDateFormatter::Style::medium, QHDateFormatter::Style::none, QLocale().name());
         result.rows.reserve(ids.size());
         for (qsizetype start = 0; start < ids.size(); start += batchSize) {
             const QList<QUuid> batch = ids.mid(start, batchSize);

@@ -22,7 +22,8 @@ const QString roleKey = QStringLiteral("manuscript-role");
 std::shared_ptr<QHNote> fetchNote(QHModelContext &context, const QUuid &id)
 {
     try {
-        QHFetchDescriptor<QHNote> descriptor { QHPredicate::equal(QStringLiteral("id"), QVariant::fromValue(id)), {}, 1 };
+        QHFetchDescriptor<QHNote> descriptor { QHPredicate::equal(QStringLiteral("id"), QVariant::fromValue(id)), {},
+            1 };
         const QList<std::shared_ptr<QHNote>> found = context.fetch(descriptor);
         return found.isEmpty() ? nullptr : found.first();
     } catch (const std::exception &) {
@@ -124,8 +125,9 @@ void QHGalleryViewController::fillContextMenu(QMenu *menu)
             ->setEnabled(services.openInNewWindow && (!services.canOpenInNewWindow || services.canOpenInNewWindow()));
         add(QStringLiteral("Copy Link"), QStringLiteral("galleryCopyLink:"), id);
         menu->addSeparator();
-        add(noteFlag(t, [](const QHNote &note) { return note.isFavourite(); }) ? QStringLiteral("Remove from Favourites")
-                                                                                : QStringLiteral("Add to Favourites"),
+        add(noteFlag(t, [](const QHNote &note) { return note.isFavourite(); })
+                ? QStringLiteral("Remove from Favourites")
+                : QStringLiteral("Add to Favourites"),
             QStringLiteral("galleryToggleFavourite:"), id);
         add(noteFlag(t, [](const QHNote &note) { return note.isBook(); }) ? QStringLiteral("Unmark as Book")
                                                                           : QStringLiteral("Mark as Book"),
@@ -194,8 +196,10 @@ void QHGalleryViewController::runMenuCommand(const QString &action, const QVaria
             showReport(services.toggleBook(id));
     } else if (action == QStringLiteral("galleryToggleArchive:")) {
         if (!id.isNull())
-            archive({ id }, !noteFlag(id, [](const QHNote &note) { return note.status() == QStringLiteral("archived"); }));
-    } else if (action == QStringLiteral("galleryAddToFavourites:") || action == QStringLiteral("galleryRemoveFromFavourites:")) {
+            archive(
+                { id }, !noteFlag(id, [](const QHNote &note) { return note.status() == QStringLiteral("archived"); }));
+    } else if (action == QStringLiteral("galleryAddToFavourites:")
+        || action == QStringLiteral("galleryRemoveFromFavourites:")) {
         if (services.setFavourite)
             showReport(services.setFavourite(action == QStringLiteral("galleryAddToFavourites:"), menuTargetNoteIDs()));
     } else if (action == QStringLiteral("galleryArchiveSelected:")) {
@@ -274,8 +278,9 @@ void QHGalleryViewController::confirmPermanentDelete(const QList<QUuid> &targets
     QHAlert alert;
     alert.style = QHAlert::Style::critical;
     alert.messageText = QStringLiteral("Permanently delete %1 %2?").arg(n).arg(noun);
-    alert.informativeText = QStringLiteral("This action cannot be undone. The %1 and backing file%2 will be removed from disk.")
-                                .arg(noun, n == 1 ? QString() : QStringLiteral("s"));
+    alert.informativeText
+        = QStringLiteral("This action cannot be undone. The %1 and backing file%2 will be removed from disk.")
+              .arg(noun, n == 1 ? QString() : QStringLiteral("s"));
     alert.buttons = { QStringLiteral("Delete"), QStringLiteral("Cancel") };
     const QPointer<QHGalleryViewController> self(this);
     if (alert.runModal() != 0 || !self)
@@ -352,7 +357,8 @@ void QHGalleryViewController::selectAfterRemoval(const std::optional<QUuid> &nex
         m_selectionDelegate->selectAllNotes();
 }
 
-QHNoteWriteReport QHGalleryViewController::setManuscriptRole(const std::optional<QString> &role, const QList<QUuid> &noteIDs)
+QHNoteWriteReport QHGalleryViewController::setManuscriptRole(
+    const std::optional<QString> &role, const QList<QUuid> &noteIDs)
 {
     QHNoteWriteReport report(QStringLiteral("change the role of"));
     if (noteIDs.isEmpty())

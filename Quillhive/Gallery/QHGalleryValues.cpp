@@ -72,7 +72,8 @@ ResolvedTagIcon resolveTagIcon(
     while (true) {
         const QHGalleryTagIcon own = tagIcons.value(path);
         const std::optional<QHTagIconEntry> stored = lookUp(path);
-        const std::optional<QString> symbol = own.symbolName ? own.symbolName : (stored ? stored->symbolName : std::nullopt);
+        const std::optional<QString> symbol
+            = own.symbolName ? own.symbolName : (stored ? stored->symbolName : std::nullopt);
         const std::optional<QString> tint
             = own.tintColorName ? own.tintColorName : (stored ? stored->tintColorName : std::nullopt);
         if (symbol && tint)
@@ -110,7 +111,8 @@ double estimatedCardHeight(const GalleryNoteData &data, double columnWidth, doub
                     bytes += 1;
                 else if (unit < 0x800)
                     bytes += 2;
-                else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                else if (QChar::isHighSurrogate(unit) && i + 1 < size
+                    && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
                     bytes += 4;
                     ++i;
                 } else {

@@ -279,12 +279,12 @@ void QHGalleryViewController::scheduleChangeDrivenRefresh()
     if (m_refreshCoalesce.isActive())
         return;
     // The first one waits as if the last ran long ago.
-    const double since
-        = m_lastChangeDrivenRefresh ? double(now() - *m_lastChangeDrivenRefresh) / 1000.0 : 1e9;
+    const double since = m_lastChangeDrivenRefresh ? double(now() - *m_lastChangeDrivenRefresh) / 1000.0 : 1e9;
     m_refreshCoalesce.start(int(std::lround(changeDrivenDelay(m_lastRefreshCost, since) * 1000)));
 }
 
-void QHGalleryViewController::applyRows(const QList<QHGalleryRow> &rows, const QHash<QString, QHGalleryTagIcon> &tagIcons)
+void QHGalleryViewController::applyRows(
+    const QList<QHGalleryRow> &rows, const QHash<QString, QHGalleryTagIcon> &tagIcons)
 {
     QHash<QString, QHGallery::ResolvedTagIcon> memo;
     QHash<QUuid, GalleryNoteData> cache;
@@ -354,8 +354,8 @@ void QHGalleryViewController::showSavedSearchLibrary()
     const QHSavedSearch::Kind kind
         = m_filterBar->mode() == QHFilterBar::Mode::regex ? QHSavedSearch::Kind::regex : QHSavedSearch::Kind::search;
     const QPointer<QHGalleryViewController> self(this);
-    auto *library = new QHSavedSearchLibraryController(m_searchQuery, kind, !m_searchQuery.isEmpty(),
-        [self](const QHSavedSearch &search) {
+    auto *library = new QHSavedSearchLibraryController(
+        m_searchQuery, kind, !m_searchQuery.isEmpty(), [self](const QHSavedSearch &search) {
             if (self)
                 self->applySavedSearch(search);
         });
@@ -374,7 +374,8 @@ void QHGalleryViewController::showSavedSearchLibrary()
 
 void QHGalleryViewController::applySavedSearch(const QHSavedSearch &search)
 {
-    m_filterBar->setMode(search.kind == QHSavedSearch::Kind::regex ? QHFilterBar::Mode::regex : QHFilterBar::Mode::substring);
+    m_filterBar->setMode(
+        search.kind == QHSavedSearch::Kind::regex ? QHFilterBar::Mode::regex : QHFilterBar::Mode::substring);
     m_searchQuery.clear();
     m_filterBar->setTextAndFocus(search.pattern);
     applySearchQuery(search.pattern);
@@ -495,14 +496,16 @@ QImage QHGalleryViewController::cardImage(const QUuid &noteID) const
     const GalleryNoteData *data = cardData(noteID);
     if (!data)
         return {};
-    const QImage *picture = m_snapshotRenderer->imageCache.object(m_snapshotRenderer->cacheKey(noteID, data->contentHash).text());
+    const QImage *picture
+        = m_snapshotRenderer->imageCache.object(m_snapshotRenderer->cacheKey(noteID, data->contentHash).text());
     return picture ? *picture : QImage();
 }
 
 double QHGalleryViewController::cardHeight(const QUuid &noteID, double columnWidth) const
 {
     const GalleryNoteData *data = cardData(noteID);
-    return data ? QHGallery::estimatedCardHeight(*data, columnWidth, cardScale()) : QHWaterfallLayout::heightWithoutDelegate;
+    return data ? QHGallery::estimatedCardHeight(*data, columnWidth, cardScale())
+                : QHWaterfallLayout::heightWithoutDelegate;
 }
 
 // ---- Selection ----
@@ -513,9 +516,11 @@ void QHGalleryViewController::handOff(const QUuid &noteID)
         m_selectionDelegate->noteSelected(noteID);
 }
 
-void QHGalleryViewController::selectionMadeByUser(const QList<int> &rows, bool arrowKeys, Qt::KeyboardModifiers modifiers)
+void QHGalleryViewController::selectionMadeByUser(
+    const QList<int> &rows, bool arrowKeys, Qt::KeyboardModifiers modifiers)
 {
-    const std::optional<QUuid> id = rows.isEmpty() ? std::nullopt : m_collectionView->galleryModel()->noteID(rows.first());
+    const std::optional<QUuid> id
+        = rows.isEmpty() ? std::nullopt : m_collectionView->galleryModel()->noteID(rows.first());
     if (!id)
         return;
     m_selectedNoteID = id;
@@ -533,7 +538,8 @@ void QHGalleryViewController::selectionMadeByUser(const QList<int> &rows, bool a
 void QHGalleryViewController::openSelectedNote()
 {
     const QList<int> rows = m_collectionView->selectedRows();
-    const std::optional<QUuid> id = rows.isEmpty() ? std::nullopt : m_collectionView->galleryModel()->noteID(rows.first());
+    const std::optional<QUuid> id
+        = rows.isEmpty() ? std::nullopt : m_collectionView->galleryModel()->noteID(rows.first());
     if (!id)
         return;
     m_pendingSelection.stop();

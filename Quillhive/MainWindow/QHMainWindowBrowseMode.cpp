@@ -80,7 +80,8 @@ void QHRootSplitViewController::toggleDocListPane()
 
 QString QHRootSplitViewController::browseModeTitle() const
 {
-    return isBrowseMode() && !isPaneCollapsed(middlePane) ? QStringLiteral("Hide Gallery") : QStringLiteral("Show Gallery");
+    return isBrowseMode() && !isPaneCollapsed(middlePane) ? QStringLiteral("Hide Gallery")
+                                                          : QStringLiteral("Show Gallery");
 }
 
 bool QHRootSplitViewController::canToggleBrowseMode() const
@@ -112,8 +113,8 @@ void QHRootSplitViewController::noteSelected(const QUuid &noteID)
     std::shared_ptr<QHNote> note;
     try {
         const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext();
-        const QList<std::shared_ptr<QHNote>> found = context->fetch(QHFetchDescriptor<QHNote> {
-            QHPredicate::equal(QStringLiteral("id"), QVariant::fromValue(noteID)), {}, 1 });
+        const QList<std::shared_ptr<QHNote>> found = context->fetch(
+            QHFetchDescriptor<QHNote> { QHPredicate::equal(QStringLiteral("id"), QVariant::fromValue(noteID)), {}, 1 });
         if (!found.isEmpty())
             note = found.first();
     } catch (const std::exception &) {

@@ -40,9 +40,10 @@ TEST(GalleryFetch, EachFilterListsItsNotes)
     const Case cases[] = {
         { "all notes: no daily, archived or trashed note", QHDocListFilter::allNotes(), all },
         { "a tag lists its daily note", QHDocListFilter::tag(QStringLiteral("work")), { daily, "Favourite" } },
-        { "a tag prefix lists the tags below it",
-            QHDocListFilter::tagPrefix(QStringLiteral("work")), { daily, "Alpha plan", "Favourite" } },
-        { "prefix a: a and a/b/c, not ab", QHDocListFilter::tagPrefix(QStringLiteral("a")), { "Prefix a", "Prefix abc" } },
+        { "a tag prefix lists the tags below it", QHDocListFilter::tagPrefix(QStringLiteral("work")),
+            { daily, "Alpha plan", "Favourite" } },
+        { "prefix a: a and a/b/c, not ab", QHDocListFilter::tagPrefix(QStringLiteral("a")),
+            { "Prefix a", "Prefix abc" } },
         { "composed tag text", QHDocListFilter::tag(cafeNFC), { "Cafe composed", "Cafe decomposed" } },
         { "decomposed tag text", QHDocListFilter::tag(cafeNFD), { "Cafe composed", "Cafe decomposed" } },
         { "untagged", QHDocListFilter::untagged(), { "Done dated", "Due soon", "Picture" } },
@@ -52,8 +53,7 @@ TEST(GalleryFetch, EachFilterListsItsNotes)
         { "trash", QHDocListFilter::trash(), { "Gone" } },
         { "open tasks", QHDocListFilter::openTasks(), { "Alpha plan", "Due soon" } },
         // A saved query that is gone shows every live note, daily notes included.
-        { "a missing saved query", QHDocListFilter::savedQuery(QUuid::createUuid()),
-            QStringList { daily } + all },
+        { "a missing saved query", QHDocListFilter::savedQuery(QUuid::createUuid()), QStringList { daily } + all },
     };
     for (const Case &c : cases)
         EXPECT_EQ(titles(params(c.filter)), c.expected) << c.name;
@@ -90,16 +90,19 @@ TEST(GalleryFetch, OrdersAndCardDates)
     EXPECT_EQ(titles(params(QHDocListFilter::allNotes(), QHDocSortOrder::creationDate)),
         (QStringList { "Picture", "Favourite", "Cafe decomposed", "Cafe composed", "Alpha plan", "Done dated",
             "Due soon", "Prefix abc", "Prefix ab", "Prefix a" }));
-    EXPECT_EQ(titles(params(QHDocListFilter::allNotes(), QHDocSortOrder::titleZA)).first(), QStringLiteral("Prefix abc"));
+    EXPECT_EQ(
+        titles(params(QHDocListFilter::allNotes(), QHDocSortOrder::titleZA)).first(), QStringLiteral("Prefix abc"));
 
     // By due date: open dated tasks first, earliest first; a note whose only dated task is done
     // has no due date.
-    const QList<QHGalleryRow> due
-        = QHGalleryFetch::fetchRows(params(QHDocListFilter::allNotes(), QHDocSortOrder::dueDate), QHGalleryTest::store()).rows;
+    const QList<QHGalleryRow> due = QHGalleryFetch::fetchRows(
+        params(QHDocListFilter::allNotes(), QHDocSortOrder::dueDate), QHGalleryTest::store())
+                                        .rows;
     ASSERT_EQ(due.size(), 10);
     EXPECT_EQ(due.at(0).title, QStringLiteral("Alpha plan"));
     EXPECT_EQ(due.at(1).title, QStringLiteral("Due soon"));
-    const auto done = std::find_if(due.cbegin(), due.cend(), [](const QHGalleryRow &row) { return row.title == "Done dated"; });
+    const auto done
+        = std::find_if(due.cbegin(), due.cend(), [](const QHGalleryRow &row) { return row.title == "Done dated"; });
     ASSERT_NE(done, due.cend());
     EXPECT_EQ(done->dateString, QStringLiteral("No due date"));
     EXPECT_NE(due.at(0).dateString, QStringLiteral("No due date"));

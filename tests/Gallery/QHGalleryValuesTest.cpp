@@ -79,8 +79,7 @@ TEST(GalleryValues, TagIconComesFromTheTagOrItsNearestParent)
         { "a parent's symbol, the parent's automatic colour", {},
             { { "work", Entry { QStringLiteral("briefcase"), std::nullopt } } }, alpha,
             { QStringLiteral("briefcase"), autoTint(QStringLiteral("work")) } },
-        { "nothing anywhere: tag, the full tag's colour", {}, {}, alpha,
-            { QStringLiteral("tag"), autoTint(alpha) } },
+        { "nothing anywhere: tag, the full tag's colour", {}, {}, alpha, { QStringLiteral("tag"), autoTint(alpha) } },
         { "the row's tint with the store's symbol", { { "home", { std::nullopt, QStringLiteral("red") } } },
             { { "home", Entry { QStringLiteral("house"), std::nullopt } } }, QStringLiteral("home"),
             { QStringLiteral("house"), QHIconPickerPopover::tintColor(QStringLiteral("red")) } },
@@ -120,7 +119,8 @@ TEST(GalleryValues, StoredCardSizeIsClampedAndDefaultsToRegular)
             defaults.setObject(QHGallery::cardScaleIndexKey, *stored);
         else
             defaults.removeObject(QHGallery::cardScaleIndexKey);
-        EXPECT_EQ(QHGallery::cardScaleIndex(defaults), index) << (stored ? stored->toVariant().toString().toStdString() : "none");
+        EXPECT_EQ(QHGallery::cardScaleIndex(defaults), index)
+            << (stored ? stored->toVariant().toString().toStdString() : "none");
     }
     EXPECT_DOUBLE_EQ(QHGallery::cardScales.at(5) * QHGallery::baseColumnWidth, 312);
     EXPECT_DOUBLE_EQ(QHGallery::cardScales.at(0) * QHGallery::baseColumnWidth, 130);

@@ -82,9 +82,8 @@ struct Gallery {
         const int before = controller.appliedCount();
         controller.setSort(sort);
         controller.setFilter(filter);
-        ASSERT_TRUE(QHEventWait::until([&] { return controller.appliedCount() > before
-                                                 && !controller.isSelectionHandOffPending(); },
-            10000));
+        ASSERT_TRUE(QHEventWait::until(
+            [&] { return controller.appliedCount() > before && !controller.isSelectionHandOffPending(); }, 10000));
         QHEventWait::wait(50);
     }
     QStringList titles() const
@@ -96,7 +95,9 @@ struct Gallery {
     }
     QPoint centreOf(int row) const
     {
-        return controller.collectionView()->visualRect(controller.collectionView()->galleryModel()->index(row)).center();
+        return controller.collectionView()
+            ->visualRect(controller.collectionView()->galleryModel()->index(row))
+            .center();
     }
     QWidget *viewport() const { return controller.collectionView()->viewport(); }
     QStringList menuTitles()
@@ -155,7 +156,8 @@ TEST(GalleryViewController, ChangeDrivenRefreshesAreSpacedAndHeldBackByImports)
     EXPECT_DOUBLE_EQ(QHGalleryViewController::changeDrivenDelay(2.0, 1.0), 5.0);
     EXPECT_DOUBLE_EQ(QHGalleryViewController::changeDrivenDelay(0.1, 30), 0.5);
     center.post(QHDocument::tagsChangedNotification);
-    const int expected = int(std::lround(QHGalleryViewController::changeDrivenDelay(g.controller.lastRefreshCost(), 0.2) * 1000));
+    const int expected
+        = int(std::lround(QHGalleryViewController::changeDrivenDelay(g.controller.lastRefreshCost(), 0.2) * 1000));
     EXPECT_EQ(g.controller.changeDrivenRefreshDelayMS(), expected);
     ASSERT_TRUE(QHEventWait::until([&] { return !g.controller.isChangeDrivenRefreshScheduled(); }, 5000));
 
@@ -309,8 +311,9 @@ TEST(GalleryViewController, MenuTitlesFollowTheTargetsAndTheList)
     g.show(QHDocListFilter::allNotes());
     view->selectRowsQuietly({ 0, 1, 2 }, false);
     view->setRightClickedRow(1);
-    EXPECT_EQ(g.menuTitles(), (QStringList { "Add to Favourites (3)", "Remove from Favourites (3)", "-", "Archive (3)",
-                                  "Unarchive (3)", "-", "Move to Trash (3)", "Select All" }));
+    EXPECT_EQ(g.menuTitles(),
+        (QStringList { "Add to Favourites (3)", "Remove from Favourites (3)", "-", "Archive (3)", "Unarchive (3)", "-",
+            "Move to Trash (3)", "Select All" }));
     // A card outside the selection is the only target.
     view->setRightClickedRow(5);
     EXPECT_EQ(g.menuTitles().first(), QStringLiteral("Open in New Window"));
@@ -324,8 +327,9 @@ TEST(GalleryViewController, MenuTitlesFollowTheTargetsAndTheList)
     const int favourite = int(g.controller.cardIDs().indexOf(QHGalleryTest::noteID(4)));
     view->selectRowsQuietly({ favourite }, false);
     view->setRightClickedRow(favourite);
-    EXPECT_EQ(g.menuTitles(), (QStringList { "Open in New Window", "Copy Link", "-", "Remove from Favourites",
-                                  "Mark as Book", "Archive", "-", "Move to Trash" }));
+    EXPECT_EQ(g.menuTitles(),
+        (QStringList { "Open in New Window", "Copy Link", "-", "Remove from Favourites", "Mark as Book", "Archive", "-",
+            "Move to Trash" }));
     g.show(QHDocListFilter::tag(QStringLiteral("work")), QHDocSortOrder::manual);
     view->selectRowsQuietly({ int(g.controller.cardIDs().indexOf(QHGalleryTest::noteID(4))) }, false);
     view->setRightClickedRow(std::nullopt);
@@ -371,7 +375,8 @@ TEST(GalleryViewController, SelectAllAndTheCardAfterARemoval)
     g.controller.collectionView()->setRightClickedRow(0);
     g.controller.fillContextMenu(&menu);
     const QList<QAction *> items = menu.actions();
-    const auto selectAll = std::find_if(items.cbegin(), items.cend(), [](QAction *item) { return item->text() == "Select All"; });
+    const auto selectAll
+        = std::find_if(items.cbegin(), items.cend(), [](QAction *item) { return item->text() == "Select All"; });
     ASSERT_NE(selectAll, items.cend());
     (*selectAll)->trigger();
     EXPECT_EQ(g.controller.collectionView()->selectedRows().size(), 10);
@@ -453,7 +458,8 @@ TEST(GalleryViewController, RoleItemsShowTheTargetsRolesAndSetThemInTheFiles)
     EXPECT_EQ(g.controller.manuscriptRoles({ prefixAbc }), QSet<QString> {});
     QHGalleryViewController::setManuscriptRole(std::nullopt, { prefixA, prefixAbc });
     EXPECT_TRUE(g.controller.manuscriptRoles({ prefixA, prefixAbc }).isEmpty());
-    EXPECT_FALSE(QHTest::readFile(QHGalleryTest::collectionRoot() + QStringLiteral("/Prefix a.md")).contains("manuscript-role"));
+    EXPECT_FALSE(
+        QHTest::readFile(QHGalleryTest::collectionRoot() + QStringLiteral("/Prefix a.md")).contains("manuscript-role"));
 }
 
 TEST(GalleryViewController, ADropInAHandOrderedTagReordersItsRanks)
@@ -477,8 +483,10 @@ TEST(GalleryViewController, ADropInAHandOrderedTagReordersItsRanks)
 
     // Where a drop goes: before a card left of its middle, after it right of the middle, beside
     // the nearest card in the gap between two, last far from every card.
-    const QRect firstCard = g.controller.collectionView()->visualRect(g.controller.collectionView()->galleryModel()->index(0));
-    const QRect secondCard = g.controller.collectionView()->visualRect(g.controller.collectionView()->galleryModel()->index(1));
+    const QRect firstCard
+        = g.controller.collectionView()->visualRect(g.controller.collectionView()->galleryModel()->index(0));
+    const QRect secondCard
+        = g.controller.collectionView()->visualRect(g.controller.collectionView()->galleryModel()->index(1));
     ASSERT_LT(firstCard.right(), secondCard.left());
     const auto target = [&](const QPoint &point) {
         const QHGalleryViewController::DropTarget t = g.controller.dropTarget(point);
@@ -490,7 +498,8 @@ TEST(GalleryViewController, ADropInAHandOrderedTagReordersItsRanks)
     EXPECT_EQ(target(end), (std::pair { 2, std::optional<int>() }));
     EXPECT_TRUE(g.controller.validateDrop(&data, true, firstCard.center() + QPoint(10, 0)));
     ASSERT_TRUE(g.controller.collectionView()->dropIndicator());
-    EXPECT_DOUBLE_EQ(g.controller.collectionView()->dropIndicator()->left(), g.controller.collectionView()->contentFrame(0)->right() + 2);
+    EXPECT_DOUBLE_EQ(g.controller.collectionView()->dropIndicator()->left(),
+        g.controller.collectionView()->contentFrame(0)->right() + 2);
     EXPECT_DOUBLE_EQ(g.controller.collectionView()->dropIndicator()->width(), 4);
     g.controller.dropLeft();
     EXPECT_FALSE(g.controller.collectionView()->dropIndicator());
@@ -591,12 +600,14 @@ TEST(GalleryViewController, GrabsShowCardsWithPillsRingAndPicture)
         const QUuid picture = QHGalleryTest::noteID(5);
         ASSERT_EQ(g.controller.cardIDs().first(), picture);
         ASSERT_TRUE(QHEventWait::until([&] { return !g.controller.cardImage(picture).isNull(); }, 60000)) << name;
-        ASSERT_TRUE(QHEventWait::until(
-            [&] { return !g.controller.cardImage(QHGalleryTest::noteID(1)).isNull(); }, 60000)) << name;
+        ASSERT_TRUE(
+            QHEventWait::until([&] { return !g.controller.cardImage(QHGalleryTest::noteID(1)).isNull(); }, 60000))
+            << name;
         QHEventWait::wait(100);
         const QImage grab = g.controller.grab().toImage();
         EXPECT_TRUE(grab.save(QDir(artifacts).filePath(QStringLiteral("Gallery-%1.png").arg(name))));
-        EXPECT_GT(countPixels(grab, [](QRgb p) { return qRed(p) > 230 && qGreen(p) < 30 && qBlue(p) < 30; }), 40) << name;
+        EXPECT_GT(countPixels(grab, [](QRgb p) { return qRed(p) > 230 && qGreen(p) < 30 && qBlue(p) < 30; }), 40)
+            << name;
         // The ring of the note with an overdue task.
         EXPECT_GT(countPixels(grab,
                       [&](QRgb p) {
