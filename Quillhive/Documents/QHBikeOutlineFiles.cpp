@@ -51,6 +51,17 @@ public:
         m_record.setAttachmentMode(stored, source, rowID);
     }
     std::optional<QString> doneTimestamp(const QUuid &rowID) const override { return m_record.doneTimestamp(rowID); }
+    QList<AttributeRename> renamingExtraAttribute(
+        const QString &from, const QString &to, const AttributeMerge &merge) override
+    {
+        return m_record.renamingExtraAttribute(from, to, merge);
+    }
+    int puttingBackExtraAttributeRename(
+        const QList<AttributeRename> &renames, const QString &from, const QString &to) override
+    {
+        return m_record.puttingBackExtraAttributeRename(renames, from, to);
+    }
+    std::optional<QString> rowID(const QUuid &paragraph) const override { return m_record.rowID(paragraph); }
     void setDoneTimestamp(const QUuid &rowID, const std::optional<QString> &value) override
     {
         const QString row = m_record.ensureRowID(rowID);

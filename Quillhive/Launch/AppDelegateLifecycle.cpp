@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
+#include "Quillhive/PropertyManager/QHPropertyManagerWindowController.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
@@ -224,7 +225,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         for (QHTaskPaneViewController *pane : QHTaskPaneViewController::openPanes())
             pane->commitDraft();
     };
-    standard.propertyWritesBusy = [] { return QHPropertyWriteQueue::shared().isBusy(); };
+    standard.propertyWritesBusy = [] { return !QHPropertyManagerWindowController::readyToQuit(); };
     standard.whenPropertyWritesIdle
         = [](std::function<void()> action) { QHPropertyWriteQueue::shared().whenIdle(std::move(action)); };
     standard.recoverInterruptedRewrites = [] { QHPropertyRewriteRun::recoverInterruptedRuns(QApplication::activeWindow()); };

@@ -20,6 +20,7 @@
 #include "Quillhive/PropertyManager/QHLengthLimit.h"
 #include "Quillhive/PropertyManager/QHPropertyCreatePopover.h"
 #include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
+#include "Quillhive/PropertyManager/QHPropertyOptionsEditor.h"
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -34,7 +35,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
@@ -71,18 +71,6 @@ const QStringList &sortKeys()
     return keys;
 }
 
-QLabel *secondaryLabel(const QString &text = {}, qreal pointSize = 12)
-{
-    auto *label = new QLabel(text);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QHEditorColors::secondaryLabel());
-    label->setPalette(palette);
-    QFont font = label->font();
-    font.setPointSizeF(pointSize);
-    label->setFont(font);
-    return label;
-}
-
 QFrame *separator()
 {
     auto *line = new QFrame;
@@ -101,6 +89,18 @@ QString widthsText(const QList<int> &sizes)
 
 } // namespace
 
+QLabel *qhPropertyManagerSecondaryLabel(const QString &text, qreal pointSize)
+{
+    auto *label = new QLabel(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QHEditorColors::secondaryLabel());
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPointSizeF(pointSize);
+    label->setFont(font);
+    return label;
+}
+
 QWidget *qhPropertyManagerPaneHeader(const QString &title, const QList<QWidget *> &accessories, QLabel **titleLabel)
 {
     auto *header = new QWidget;
@@ -108,7 +108,7 @@ QWidget *qhPropertyManagerPaneHeader(const QString &title, const QList<QWidget *
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(12, 0, 8, 0);
     layout->setSpacing(6);
-    QLabel *label = secondaryLabel(title.toUpper(), 12);
+    QLabel *label = qhPropertyManagerSecondaryLabel(title.toUpper(), 12);
     QFont font = label->font();
     font.setBold(true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -233,7 +233,11 @@ QHPropertyManagerViewController::QHPropertyManagerViewController(QWidget *parent
 
     QHNotificationCenter &center = QHNotificationCenter::defaultCenter();
     const auto main = QHNotificationCenter::Delivery::mainThread;
-    center.addObserver(qhPropertySchemaChanged, this, main, [this](const auto &) { reload(); });
+    // The option commit brings the manager up to date itself.
+    center.addObserver(qhPropertySchemaChanged, this, main, [this](const auto &) {
+        if (!m_options->isSelfSaving())
+            reload();
+    });
     center.addObserver(qhCacheRebuilt, this, main, [this](const auto &) { reload(); });
     // A switch to a collection whose store needs no rebuild posts nothing else.
     center.addObserver(qhCollectionDidSwitch, this, main, [this](const auto &) { reload(); });
@@ -260,7 +264,7 @@ QWidget *QHPropertyManagerViewController::buildListPane()
     m_addButton->setToolTip(QStringLiteral("Add Property"));
     m_addButton->setAutoRaise(true);
     connect(m_addButton, &QToolButton::clicked, this, [this] { showCreateProperty(std::nullopt, m_addButton); });
-    m_countLabel = secondaryLabel();
+    m_countLabel = qhPropertyManagerSecondaryLabel();
 
     m_model = new QHPropertyListModel(this);
     m_model->setCounts(&m_usageCounts);
@@ -340,6 +344,20 @@ QWidget *QHPropertyManagerViewController::buildDetailPane()
     m_nameField->setPlaceholderText(QStringLiteral("Property name"));
     m_nameField->setMinimumWidth(200);
     connect(m_nameField, &QLineEdit::editingFinished, this, [this] { QHPropertyManagerRewrites::commitRename(*this); });
+    connect(m_nameField, &QLineEdit::textEdited, this,
+        [this](const QString &typed) { QHPropertyManagerRewrites::updateRenameWarning(*this, typed); });
+    m_renameWarningLabel = new QLabel;
+    m_renameWarningLabel->setWordWrap(true);
+    m_renameWarningLabel->setTextFormat(Qt::PlainText);
+    {
+        QFont font = m_renameWarningLabel->font();
+        font.setPointSizeF(11);
+        m_renameWarningLabel->setFont(font);
+        QPalette palette = m_renameWarningLabel->palette();
+        palette.setColor(QPalette::WindowText, QHEditorColors::systemOrange());
+        m_renameWarningLabel->setPalette(palette);
+    }
+    m_renameWarningLabel->hide();
     m_descriptionField = new QPlainTextEdit;
     m_descriptionField->setPlaceholderText(QStringLiteral("What is this property for? A line or two."));
     m_descriptionField->setToolTip(QStringLiteral("Up to ") + QString::number(detailDescriptionLimit)
@@ -349,35 +367,33 @@ QWidget *QHPropertyManagerViewController::buildDetailPane()
     m_descriptionField->setFixedHeight(2 * m_descriptionField->fontMetrics().lineSpacing() + 12);
     QHLengthLimit::install(m_descriptionField, detailDescriptionLimit);
     m_descriptionField->installEventFilter(this);
-    m_typeLabel = secondaryLabel();
-    m_usageLabel = secondaryLabel();
-    m_createdLabel = secondaryLabel();
-    m_builtInBadge = secondaryLabel(QStringLiteral("Built-in property — cannot be renamed or deleted"), 11);
+    m_typeLabel = qhPropertyManagerSecondaryLabel();
+    m_usageLabel = qhPropertyManagerSecondaryLabel();
+    m_createdLabel = qhPropertyManagerSecondaryLabel();
+    m_builtInBadge
+        = qhPropertyManagerSecondaryLabel(QStringLiteral("Built-in property — cannot be renamed or deleted"), 11);
     m_builtInBadge->hide();
-    for (QWidget *view : { static_cast<QWidget *>(m_nameField), static_cast<QWidget *>(m_descriptionField),
-             static_cast<QWidget *>(m_typeLabel), static_cast<QWidget *>(m_usageLabel),
-             static_cast<QWidget *>(m_createdLabel), static_cast<QWidget *>(m_builtInBadge) })
+    for (QWidget *view : { static_cast<QWidget *>(m_nameField), static_cast<QWidget *>(m_renameWarningLabel),
+             static_cast<QWidget *>(m_descriptionField), static_cast<QWidget *>(m_typeLabel),
+             static_cast<QWidget *>(m_usageLabel), static_cast<QWidget *>(m_createdLabel),
+             static_cast<QWidget *>(m_builtInBadge) })
         stack->addWidget(view);
 
     m_optionsEditor = new QWidget;
     auto *options = new QVBoxLayout(m_optionsEditor);
     options->setContentsMargins(0, 0, 0, 0);
     options->addWidget(separator());
-    QLabel *optionsHeader = secondaryLabel(QStringLiteral("Options"), 11);
+    QLabel *optionsHeader = qhPropertyManagerSecondaryLabel(QStringLiteral("Options"), 11);
     QFont bold = optionsHeader->font();
     bold.setBold(true);
     optionsHeader->setFont(bold);
     options->addWidget(optionsHeader);
-    // The options show; editing them comes with the option commit.
-    m_optionsList = new QListWidget;
-    m_optionsList->setMinimumWidth(200);
-    m_optionsList->setFixedHeight(120);
-    m_optionsList->setSelectionMode(QAbstractItemView::NoSelection);
-    options->addWidget(m_optionsList);
+    m_options = new QHPropertyOptionsEditor(*this);
+    options->addWidget(m_options);
     stack->addWidget(m_optionsEditor);
 
     stack->addWidget(separator());
-    QLabel *validationHeader = secondaryLabel(QStringLiteral("Validation"), 11);
+    QLabel *validationHeader = qhPropertyManagerSecondaryLabel(QStringLiteral("Validation"), 11);
     validationHeader->setFont(bold);
     stack->addWidget(validationHeader);
     m_requiredCheckbox = new QCheckBox(QStringLiteral("Required"));
@@ -388,7 +404,7 @@ QWidget *QHPropertyManagerViewController::buildDetailPane()
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
-        rowLayout->addWidget(secondaryLabel(title));
+        rowLayout->addWidget(qhPropertyManagerSecondaryLabel(title));
         field = new QLineEdit;
         field->setFixedWidth(80);
         rowLayout->addWidget(field);
@@ -442,6 +458,14 @@ std::optional<QHPropertyDefinition> QHPropertyManagerViewController::selectedDef
     if (rows.isEmpty() || rows.first().row() >= m_definitions.size())
         return std::nullopt;
     return m_definitions[rows.first().row()];
+}
+
+std::optional<QHPropertyDefinition> QHPropertyManagerViewController::shownDefinition() const
+{
+    for (const QHPropertyDefinition &definition : m_definitions)
+        if (definition.id == m_lastSelectedDefinitionID)
+            return definition;
+    return std::nullopt;
 }
 
 void QHPropertyManagerViewController::reload()
@@ -709,10 +733,8 @@ void QHPropertyManagerViewController::updateDetailPane()
     m_builtInBadge->setVisible(builtIn);
     const bool selects = definition.type == QHPropertyType::singleSelect || definition.type == QHPropertyType::multiSelect;
     m_optionsEditor->setVisible(selects);
-    if (selects) {
-        m_optionsList->clear();
-        m_optionsList->addItems(definition.options);
-    }
+    if (selects)
+        m_options->showOptions(definition);
     m_requiredCheckbox->setChecked(definition.isRequired);
     const bool number = definition.type == QHPropertyType::number;
     m_minValueRow->setVisible(number);
@@ -735,8 +757,19 @@ void QHPropertyManagerViewController::updateDetailPane()
     // The name changes every note that holds it: not while another such change runs.
     m_nameField->setReadOnly(!editable || QHPropertyWriteQueue::shared().isBusy());
     m_requiredCheckbox->setEnabled(editable);
+    m_options->setEditable(editable && !QHPropertyWriteQueue::shared().isBusy());
     for (QLineEdit *field : { m_minValueField, m_maxValueField, m_maxLengthField })
         field->setReadOnly(!editable);
+}
+
+bool QHPropertyManagerViewController::commitOptionChanges()
+{
+    return m_options->commitOptionChanges();
+}
+
+void QHPropertyManagerViewController::refreshDefinitionsQuietly()
+{
+    m_definitions = sortedDefinitions(QHPropertySchemaStore::shared().loadAll());
 }
 
 void QHPropertyManagerViewController::reloadKeepingSelection()
@@ -997,8 +1030,15 @@ void QHPropertyManagerViewController::paneDividerMoved(int, int index)
         QHUserDefaults::standard().setObject(paneWidthsKey, QJsonArray { sizes[0], sizes[1] });
 }
 
+void QHPropertyManagerViewController::hideEvent(QHideEvent *event)
+{
+    m_isDisappearing = true;
+    QWidget::hideEvent(event);
+}
+
 void QHPropertyManagerViewController::showEvent(QShowEvent *event)
 {
+    m_isDisappearing = false;
     QWidget::showEvent(event);
     // Once the window has its size.
     QTimer::singleShot(0, this, [this] {

@@ -18,9 +18,9 @@
 class QCheckBox;
 class QHError;
 class QHPropertyNotesPane;
+class QHPropertyOptionsEditor;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
@@ -78,6 +78,9 @@ public:
     // The properties of the notes open in editors, unsaved edits included.
     static QHash<QUuid, QHPropertyRewriter::Properties> openNotesProperties();
     std::optional<QHPropertyDefinition> selectedDefinition() const;
+    // The property the detail pane's fields show: until the pane follows a new selection, the one
+    // selected before.
+    std::optional<QHPropertyDefinition> shownDefinition() const;
     const QList<QHPropertyDefinition> &definitions() const;
     const QHash<QUuid, int> &usageCounts() const { return m_usageCounts; }
     const QHPropertyRewriter::NotesByProperty &notesByProperty() const { return m_notesByProperty; }
@@ -106,7 +109,10 @@ public:
     void selectDefinition(const QUuid &id);
     // The list's context menu for a row, as it opens.
     void fillContextMenu(QMenu *menu, int row);
-    void commitOptionChanges() { }
+    // Saves the option edits of the property shown; true only when that started a rewrite run.
+    bool commitOptionChanges();
+    // The list's definitions read again from the schema, the table left as it is.
+    void refreshDefinitionsQuietly();
 
     // ---- The detail ----
     void updateDetailPane();
@@ -132,6 +138,17 @@ public:
     // ---- The window ----
     void applySavedPaneWidths();
     void windowWillClose();
+    // From the moment the window hides until it shows again.
+    bool isDisappearing() const { return m_isDisappearing; }
+
+    // The stored database views that name a property, from the last lookup, and the property whose
+    // lookup runs; both cleared at the end of each edit of the name.
+    struct ViewReferences {
+        QUuid id;
+        QStringList views;
+    };
+    std::optional<ViewReferences> referencesNoteViews;
+    std::optional<QUuid> referencesNoteReading;
 
     QSplitter *splitView() const { return m_split; }
     QTableView *tableView() const { return m_table; }
@@ -139,6 +156,9 @@ public:
     QToolButton *addButton() const { return m_addButton; }
     QLabel *countLabel() const { return m_countLabel; }
     QLineEdit *nameField() const { return m_nameField; }
+    // Under the name field while a new name is typed: what it collides with and what else a
+    // rename changes; hidden when there is nothing to say.
+    QLabel *renameWarningLabel() const { return m_renameWarningLabel; }
     QPlainTextEdit *descriptionField() const { return m_descriptionField; }
     QLabel *typeLabel() const { return m_typeLabel; }
     QLabel *usageLabel() const { return m_usageLabel; }
@@ -149,7 +169,7 @@ public:
     QLineEdit *minValueField() const { return m_minValueField; }
     QLineEdit *maxValueField() const { return m_maxValueField; }
     QLineEdit *maxLengthField() const { return m_maxLengthField; }
-    QListWidget *optionsList() const { return m_optionsList; }
+    QHPropertyOptionsEditor *optionsEditor() const { return m_options; }
     QHPropertyNotesPane *notesPane() const { return m_notesPane; }
 
 signals:
@@ -158,6 +178,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -184,6 +205,7 @@ private:
     std::optional<Sort> m_sort;
     bool m_paneWidthsApplied = false;
     bool m_isApplyingPaneWidths = false;
+    bool m_isDisappearing = false;
 
     QSplitter *m_split = nullptr;
     QHPropertyListModel *m_model = nullptr;
@@ -194,13 +216,14 @@ private:
     QScrollArea *m_detailScroll = nullptr;
     QLabel *m_emptyDetailLabel = nullptr;
     QLineEdit *m_nameField = nullptr;
+    QLabel *m_renameWarningLabel = nullptr;
     QPlainTextEdit *m_descriptionField = nullptr;
     QLabel *m_typeLabel = nullptr;
     QLabel *m_usageLabel = nullptr;
     QLabel *m_createdLabel = nullptr;
     QLabel *m_builtInBadge = nullptr;
     QWidget *m_optionsEditor = nullptr;
-    QListWidget *m_optionsList = nullptr;
+    QHPropertyOptionsEditor *m_options = nullptr;
     QCheckBox *m_requiredCheckbox = nullptr;
     QWidget *m_minValueRow = nullptr;
     QWidget *m_maxValueRow = nullptr;
@@ -213,3 +236,5 @@ private:
 
 // The pane header: the title in capitals, a spacer, then the accessories; 32 high.
 QWidget *qhPropertyManagerPaneHeader(const QString &title, const QList<QWidget *> &accessories, QLabel **titleLabel = nullptr);
+// A label in the secondary label colour at the size.
+QLabel *qhPropertyManagerSecondaryLabel(const QString &text = {}, qreal pointSize = 12);

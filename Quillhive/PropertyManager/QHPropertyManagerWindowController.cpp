@@ -1,7 +1,9 @@
 #include "QHPropertyManagerWindowController.h"
 
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/PropertyManager/QHPropertyManagerViewController.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteProgressSheet.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -41,6 +43,18 @@ QHPropertyManagerWindowController::QHPropertyManagerWindowController()
 QHPropertyManagerWindowController *QHPropertyManagerWindowController::shared()
 {
     return sharedWindow();
+}
+
+bool QHPropertyManagerWindowController::readyToQuit()
+{
+    if (QHPropertyManagerWindowController *window = shared(); window && window->isVisible())
+        window->m_manager->commitOptionChanges();
+    QHPropertyWriteQueue &queue = QHPropertyWriteQueue::shared();
+    if (queue.isRewriting()) {
+        show();
+        QHPropertyRewriteProgressSheet::follow(shared());
+    }
+    return !queue.isBusy();
 }
 
 void QHPropertyManagerWindowController::show()

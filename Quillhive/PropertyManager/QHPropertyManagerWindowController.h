@@ -17,6 +17,10 @@ public:
 
     // A visible window comes to the front and reloads; otherwise a new one is made and shown.
     static void show();
+    // At quit: commits the option edits of a visible window and, while notes are being changed,
+    // brings the window forward with the run's progress sheet. True when nothing is left to wait
+    // for: no run started and the property write queue idle.
+    static bool readyToQuit();
     // The window of the last show(); none before it.
     static QHPropertyManagerWindowController *shared();
 

@@ -8,6 +8,10 @@
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Documents/QHOutlineFiles.h"
+#include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
@@ -42,21 +46,123 @@ QString outlineName(const QString &path)
                                                                                  : file.completeBaseName();
 }
 
+// The open outline at the standardised path.
+QHDocument *openOutline(const QString &path)
+{
+    for (QHDocument *document : openOutlines())
+        if (const std::optional<QString> url = document->fileURL();
+            url && QHBikeTaskScanner::standardisedPath(*url) == path)
+            return document;
+    return nullptr;
+}
+
+void redraw(QHDocument &document, const QList<QHBikeDocument::BikeRoundTrip::AttributeRename> &rows)
+{
+    QList<QUuid> paragraphs;
+    for (const auto &row : rows)
+        paragraphs.append(row.paragraphID);
+    for (QHEditorTextView *view : QHEditorTextView::showing(&document))
+        view->redrawBikeRows(paragraphs);
+}
+
 } // namespace
+
+QList<QHDocument *> openOutlines()
+{
+    QList<QHDocument *> found;
+    if (QHDocumentController *controller = QHDocumentController::shared())
+        for (QHBaseDocument *document : controller->documents())
+            if (auto *outline = qobject_cast<QHDocument *>(document);
+                outline && outline->isExternalBike && !outline->isClosed())
+                found.append(outline);
+    return found;
+}
+
+QList<OutlineChange> renameOpenOutlinesInMemory(const Rename &rename)
+{
+    QList<OutlineChange> changes;
+    for (QHDocument *document : openOutlines()) {
+        const std::optional<QString> url = document->fileURL();
+        if (!url || !document->externalRoundTrip)
+            continue;
+        std::shared_ptr<QHOutlineRoundTrip> copy(document->externalRoundTrip->clone());
+        const auto rows = copy->renamingExtraAttribute(
+            rename.oldName, rename.newName, [rename](const QString &moved, const std::optional<QString> &target) {
+                return rename.merged(moved, target);
+            });
+        if (rows.isEmpty())
+            continue;
+        document->externalRoundTrip = copy;
+        document->updateChangeCount(QHBaseDocument::ChangeType::done);
+        redraw(*document, rows);
+        OutlineChange change { QHBikeTaskScanner::standardisedPath(*url), rows, {} };
+        for (const auto &row : rows)
+            if (const std::optional<QString> rowID = copy->rowID(row.paragraphID))
+                change.fileRows.append({ *rowID, row.moved, row.targetBefore, row.targetAfter });
+        qCInfo(qhPropertyRewriteLog(), "open outline %s: %lld rows renamed %s → %s in memory",
+            qUtf8Printable(QFileInfo(*url).fileName()), qlonglong(rows.size()), qUtf8Printable(rename.oldName),
+            qUtf8Printable(rename.newName));
+        changes.append(change);
+    }
+    return changes;
+}
+
+void putBackOpenOutlines(
+    const QList<OutlineChange> &changes, const Rename &rename, const QHBikeAttributeRename::Hooks &hooks)
+{
+    QList<QHBikeAttributeRename::WrittenOutline> closed;
+    for (const OutlineChange &change : changes) {
+        QHDocument *open = openOutline(change.url);
+        if (!open) {
+            closed.append({ change.url, change.fileRows });
+            continue;
+        }
+        if (!open->externalRoundTrip)
+            continue;
+        std::shared_ptr<QHOutlineRoundTrip> copy(open->externalRoundTrip->clone());
+        if (copy->puttingBackExtraAttributeRename(change.rows, rename.oldName, rename.newName) < 1)
+            continue;
+        open->externalRoundTrip = copy;
+        open->updateChangeCount(QHBaseDocument::ChangeType::done);
+        redraw(*open, change.rows);
+    }
+    if (closed.isEmpty())
+        return;
+    QHPropertyWriteQueue::shared().enqueue<QList<QHBikeAttributeRename::Failure>>(
+        [closed, rename, hooks] { return QHBikeAttributeRename::putBack(closed, rename, hooks); },
+        [](QList<QHBikeAttributeRename::Failure> failures) {
+            QHNotificationCenter::defaultCenter().post(QHBikeAttributeRename::qhBikeOutlinesRewritten);
+            reportFailures(failures, QStringLiteral("the new name"));
+        });
+}
 
 QHPropertyRewriteRun::OutsideStep step(const QHPropertyRewriter::Change &change)
 {
     const std::optional<Rename> rename = Rename::forChange(change);
-    if (!rename || !QHExternalFoldersStore::isFeatureEnabled())
+    if (!rename)
         return {};
+    const QList<OutlineChange> inMemory = renameOpenOutlinesInMemory(*rename);
     QStringList folders;
-    auto &store = QHExternalFoldersStore::shared();
-    for (const QHExternalFolder &folder : store.folders())
-        if (const std::optional<QString> resolved = store.resolvedURL(folder))
-            folders.append(*resolved);
-    if (folders.isEmpty())
-        return {};
-    return step(*rename, folders, QHBikePendingRenames::shared().all());
+    if (QHExternalFoldersStore::isFeatureEnabled()) {
+        auto &store = QHExternalFoldersStore::shared();
+        for (const QHExternalFolder &folder : store.folders())
+            if (const std::optional<QString> resolved = store.resolvedURL(folder))
+                folders.append(*resolved);
+    }
+    QHPropertyRewriteRun::OutsideStep files;
+    if (!folders.isEmpty())
+        files = step(*rename, folders, QHBikePendingRenames::shared().all());
+    if (inMemory.isEmpty())
+        return files;
+    return [files, inMemory, rename = *rename](QHRewriteJournal &journal,
+               const QHPropertyRewriter::Cancellation &cancellation,
+               const QHPropertyRewriter::ProgressReporter &progress) {
+        QHPropertyRewriteRun::OutsideOutcome outcome;
+        if (files)
+            outcome = files(journal, cancellation, progress);
+        outcome.putBack = [inMemory, rename] { putBackOpenOutlines(inMemory, rename); };
+        return outcome;
+    };
 }
 
 QHPropertyRewriteRun::OutsideStep step(
@@ -117,7 +223,27 @@ void applyPending(const QHBikeAttributeRename::Hooks &hooks)
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         const QString &path = it.key();
         const QList<Rename> usable = QHBikeAttributeRename::usable(it.value(), definitions);
-        // Its editor's document holds edits the file lacks: the rename waits until it closes.
+        // Its editor's document holds edits the file lacks: the renames are made in memory, and
+        // the document saves them.
+        if (QHDocument *document = openOutline(path)) {
+            if (document->externalRoundTrip) {
+                std::shared_ptr<QHOutlineRoundTrip> copy(document->externalRoundTrip->clone());
+                QList<QHBikeDocument::BikeRoundTrip::AttributeRename> rows;
+                for (const Rename &rename : usable)
+                    rows += copy->renamingExtraAttribute(rename.oldName, rename.newName,
+                        [rename](const QString &moved, const std::optional<QString> &target) {
+                            return rename.merged(moved, target);
+                        });
+                if (!rows.isEmpty()) {
+                    document->externalRoundTrip = copy;
+                    document->updateChangeCount(QHBaseDocument::ChangeType::done);
+                    redraw(*document, rows);
+                }
+            }
+            cleared.append(path);
+            continue;
+        }
+        // Registered but not among the documents: left alone until it closes.
         if (open.contains(path))
             continue;
         if (usable.isEmpty() || !QHFileAvailability::isAtItsPlace(path)) {

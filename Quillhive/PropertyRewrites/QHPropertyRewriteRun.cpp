@@ -239,6 +239,8 @@ void run(Request request)
             QWidget *window = shared->window && shared->window->isVisible() ? shared->window.data() : nullptr;
             if (result.cancelled) {
                 putBackOpenNotes(inMemory, collection.id);
+                if (result.outlines && result.outlines->putBack)
+                    result.outlines->putBack();
                 if (shared->putSchemaBack) {
                     try {
                         shared->putSchemaBack();

@@ -25,6 +25,9 @@ struct OutsideOutcome {
     QList<std::pair<QString, QString>> failures;
     // Run on the main thread once the run has ended without a cancel.
     std::function<void()> finish;
+    // Run on the main thread after a cancel, once the files are back: puts back what the step
+    // changed in memory.
+    std::function<void()> putBack;
 };
 using OutsideStep = std::function<OutsideOutcome(
     QHRewriteJournal &, const QHPropertyRewriter::Cancellation &, const QHPropertyRewriter::ProgressReporter &)>;

@@ -9,9 +9,13 @@
 #include "QHCore/NoteFiles/QHBikeTaskScanner.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
+#include "QHCore/Bike/QHBikeMarkdown.h"
+#include "Quillhive/Documents/QHBikeOutlineFiles.h"
+#include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/Documents/QHDocumentTestSupport.h"
 #include "tests/PropertyRewrites/QHPropertyRewriteTestSupport.h"
 #include "tests/Rewrites/QHRewriteTestCollection.h"
 
@@ -191,4 +195,55 @@ TEST_F(RewriteOutlines, RecoveryPutsBackTheOutlinesOfAnInterruptedRun)
         EXPECT_NE(files(), before);
     }, 4);
     EXPECT_EQ(files(), before);
+}
+
+TEST_F(RewriteOutlines, AnOpenOutlineTakesTheRenameInMemoryAndIsPutBackOpenOrClosed)
+{
+    QHBikeOutlineFiles::registerAll();
+    const auto unregister = qScopeGuard([] {
+        QHOutlineFiles::install(nullptr);
+        QHBikeMarkdown::setReader(nullptr);
+    });
+    QHDocumentController controller;
+    std::unique_ptr<QHDocument> document = QHDocumentTest::open(outline("both.bike"));
+    ASSERT_TRUE(document->isExternalBike);
+    controller.addDocument(document.get());
+    // As the editor showing it binds its rows to its paragraphs.
+    QList<Paragraph> paragraphs = QHBikeDocument::typedParagraphs(document->documentText);
+    document->externalRoundTrip->bind(paragraphs);
+    document->setExternalLines(paragraphs);
+    const QByteArray bytes = QHTest::readFile(outline("both.bike"));
+    const auto value = [&](const QString &row, const QString &name) {
+        return document->externalRoundTrip->extraAttributeValue(name, *document->externalRoundTrip->paragraphID(row));
+    };
+
+    auto changes = QHPropertyRewriteOutlines::renameOpenOutlinesInMemory(rename());
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().url, QHBikeTaskScanner::standardisedPath(outline("both.bike")));
+    // b1 and b2 moved, b4's empty value too, and the row opened without an id, which has one now.
+    EXPECT_EQ(changes.first().rows.size(), 4);
+    EXPECT_EQ(changes.first().fileRows.size(), 4);
+    EXPECT_EQ(value("b1", "data-qh-customer"), "Acme");
+    EXPECT_EQ(value("b2", "data-qh-customer"), "Globex");
+    EXPECT_EQ(value("b2", "data-qh-client"), std::nullopt);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(QHTest::readFile(outline("both.bike")), bytes);
+
+    QHPropertyRewriteOutlines::putBackOpenOutlines(changes, rename());
+    EXPECT_EQ(value("b1", "data-qh-client"), "Acme");
+    EXPECT_EQ(value("b1", "data-qh-customer"), std::nullopt);
+    EXPECT_EQ(value("b2", "data-qh-customer"), "Globex");
+    EXPECT_EQ(value("b2", "data-qh-client"), "Acme");
+
+    // Saved renamed, then closed: the put-back reaches its file.
+    changes = QHPropertyRewriteOutlines::renameOpenOutlinesInMemory(rename());
+    ASSERT_EQ(QHDocumentTest::autosave(*document), nullptr);
+    EXPECT_EQ(attributesOf(outline("both.bike"), "b1").value("data-qh-customer"), "Acme");
+    controller.removeDocument(document.get());
+    QHPropertyRewriteOutlines::putBackOpenOutlines(changes, rename(), hooks());
+    waitUntil([] { return !QHPropertyWriteQueue::shared().isBusy(); });
+    EXPECT_EQ(attributesOf(outline("both.bike"), "b1").value("data-qh-client"), "Acme");
+    EXPECT_FALSE(attributesOf(outline("both.bike"), "b1").contains("data-qh-customer"));
+    EXPECT_EQ(attributesOf(outline("both.bike"), "b2").value("data-qh-customer"), "Globex");
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(", ").toStdString();
 }

@@ -63,7 +63,7 @@ protected:
                 return QHPropertyRewriteRun::OutsideStep([](QHRewriteJournal &, const QHPropertyRewriter::Cancellation &cancellation,
                                                            const QHPropertyRewriter::ProgressReporter &) {
                     const_cast<QHPropertyRewriter::Cancellation &>(cancellation).cancel();
-                    return QHPropertyRewriteRun::OutsideOutcome { true, {}, {} };
+                    return QHPropertyRewriteRun::OutsideOutcome { true, {}, {}, {} };
                 });
             };
         return QHRewriteRunTest::runToTheEnd(std::move(request));
