@@ -15,6 +15,7 @@ public:
     }
 
     QHBikeDocument::BikeRoundTrip &record() { return m_record; }
+    std::optional<QString> rowIDOf(const QUuid &paragraph) const { return m_record.rowID(paragraph); }
 
     std::optional<QString> rootID() const override { return m_record.rootID; }
     std::unique_ptr<QHOutlineRoundTrip> clone() const override { return std::make_unique<BikeRecord>(m_record); }
@@ -51,17 +52,6 @@ public:
         m_record.setAttachmentMode(stored, source, rowID);
     }
     std::optional<QString> doneTimestamp(const QUuid &rowID) const override { return m_record.doneTimestamp(rowID); }
-    QList<AttributeRename> renamingExtraAttribute(
-        const QString &from, const QString &to, const AttributeMerge &merge) override
-    {
-        return m_record.renamingExtraAttribute(from, to, merge);
-    }
-    int puttingBackExtraAttributeRename(
-        const QList<AttributeRename> &renames, const QString &from, const QString &to) override
-    {
-        return m_record.puttingBackExtraAttributeRename(renames, from, to);
-    }
-    std::optional<QString> rowID(const QUuid &paragraph) const override { return m_record.rowID(paragraph); }
     void setDoneTimestamp(const QUuid &rowID, const std::optional<QString> &value) override
     {
         const QString row = m_record.ensureRowID(rowID);
@@ -120,4 +110,24 @@ void QHBikeOutlineFiles::registerAll()
             return std::nullopt;
         }
     });
+}
+
+QList<QHBikeOutlineFiles::AttributeRename> QHBikeOutlineFiles::renamingExtraAttribute(QHOutlineRoundTrip &record,
+    const QString &from, const QString &to, const QHBikeDocument::BikeRoundTrip::Merge &merge)
+{
+    auto *bike = dynamic_cast<BikeRecord *>(&record);
+    return bike ? bike->record().renamingExtraAttribute(from, to, merge) : QList<AttributeRename>();
+}
+
+int QHBikeOutlineFiles::puttingBackExtraAttributeRename(
+    QHOutlineRoundTrip &record, const QList<AttributeRename> &renames, const QString &from, const QString &to)
+{
+    auto *bike = dynamic_cast<BikeRecord *>(&record);
+    return bike ? bike->record().puttingBackExtraAttributeRename(renames, from, to) : 0;
+}
+
+std::optional<QString> QHBikeOutlineFiles::rowID(const QHOutlineRoundTrip &record, const QUuid &paragraph)
+{
+    auto *bike = dynamic_cast<const BikeRecord *>(&record);
+    return bike ? bike->rowIDOf(paragraph) : std::nullopt;
 }

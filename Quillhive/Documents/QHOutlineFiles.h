@@ -3,8 +3,6 @@
 // its packages, installed by whoever provides the format. While nothing is installed an outline
 // does not open, with a message that says so.
 
-#include "QHCore/Outlines/QHBikeDocument.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -100,35 +98,6 @@ public:
     {
         Q_UNUSED(rowID)
         Q_UNUSED(value)
-    }
-
-    // One attribute moved to another name on every row that has it (a property merged into
-    // another), what changed per row, and the put-back of such a list; a format that keeps no
-    // attributes changes nothing.
-    using AttributeRename = QHBikeDocument::BikeRoundTrip::AttributeRename;
-    using AttributeMerge = QHBikeDocument::BikeRoundTrip::Merge;
-    virtual QList<AttributeRename> renamingExtraAttribute(
-        const QString &from, const QString &to, const AttributeMerge &merge)
-    {
-        Q_UNUSED(from)
-        Q_UNUSED(to)
-        Q_UNUSED(merge)
-        return {};
-    }
-    // How many rows were put back.
-    virtual int puttingBackExtraAttributeRename(
-        const QList<AttributeRename> &renames, const QString &from, const QString &to)
-    {
-        Q_UNUSED(renames)
-        Q_UNUSED(from)
-        Q_UNUSED(to)
-        return 0;
-    }
-    // The row's id in the outline file, none when it has none yet.
-    virtual std::optional<QString> rowID(const QUuid &paragraph) const
-    {
-        Q_UNUSED(paragraph)
-        return std::nullopt;
     }
 };
 

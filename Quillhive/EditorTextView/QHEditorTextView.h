@@ -30,7 +30,6 @@
 
 class macOSDocumentModel;
 class macOSLayoutManager;
-class QHDocument;
 class QHDocumentCore;
 class QHEditorFindBar;
 class QHEditorPanelState;
@@ -427,10 +426,6 @@ public:
     std::optional<QUuid> paragraphIDForBikeRowID(const QString &bikeRowID) const;
     bool setBikeRowStatus(const QString &status, const QString &bikeRowID);
     void setBikeAttachmentMode(QHBikeAttachmentMode mode, const QString &source, const QUuid &rowID);
-    // The text views whose current document is this one, in every window.
-    static QList<QHEditorTextView *> showing(const QHDocument *document);
-    // Lays out again only the rows whose attributes changed outside the view, then repaints.
-    void redrawBikeRows(const QList<QUuid> &paragraphs);
 
 signals:
     // Every change of the selection, a caret an edit carried along included: that one is told

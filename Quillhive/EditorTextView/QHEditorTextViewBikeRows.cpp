@@ -12,8 +12,6 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorLayout/macOSLayoutManager.h"
 
-#include <QApplication>
-
 namespace {
 
 const QString bikeEditorChanged = QStringLiteral("QHBikeEditorChanged");
@@ -69,32 +67,6 @@ void QHEditorTextView::setBikeRowAttribute(const QString &name, const std::optio
         m_layoutManager->invalidateParagraph(rowID);
     viewport()->update();
     QHNotificationCenter::defaultCenter().post(bikeEditorChanged);
-}
-
-QList<QHEditorTextView *> QHEditorTextView::showing(const QHDocument *document)
-{
-    QList<QHEditorTextView *> views;
-    if (!document)
-        return views;
-    for (QWidget *widget : QApplication::allWidgets()) {
-        auto *view = qobject_cast<QHEditorTextView *>(widget);
-        if (!view)
-            continue;
-        const std::shared_ptr<macOSDocumentModel> model = view->documentModel();
-        if (model && model->currentDocument() == document)
-            views.append(view);
-    }
-    return views;
-}
-
-void QHEditorTextView::redrawBikeRows(const QList<QUuid> &paragraphs)
-{
-    if (&editorLayout() == m_ownLayout.get())
-        for (const QUuid &paragraph : paragraphs)
-            m_layoutManager->invalidateParagraph(paragraph);
-    viewport()->update();
-    if (outlineDocument(documentModel()))
-        QHNotificationCenter::defaultCenter().post(bikeEditorChanged);
 }
 
 std::optional<QUuid> QHEditorTextView::paragraphIDForBikeRowID(const QString &bikeRowID) const

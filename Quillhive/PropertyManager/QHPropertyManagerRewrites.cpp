@@ -18,7 +18,7 @@
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
-#include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHAlertSheet.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,7 +68,7 @@ bool writable(Manager &manager)
 // Where an alert of the manager may show now: its window, shown and without another sheet.
 bool maySheet(const QPointer<Manager> &manager)
 {
-    return manager && manager->window() && manager->window()->isVisible() && !QHAlert::hasSheet(manager->window());
+    return manager && manager->window() && manager->window()->isVisible() && !qhWindowHasSheet(manager->window());
 }
 
 // The uses of every property (open notes' unsaved edits counted) and the stored views that name
@@ -157,7 +157,7 @@ void offerMergeForCollision(
     QTimer::singleShot(0, &manager, [self, alert, canMerge, oldName, into = existing.name] {
         if (!maySheet(self))
             return;
-        alert.beginSheet(self, [self, canMerge, oldName, into](int answer) {
+        qhBeginAlertSheet(alert, self, [self, canMerge, oldName, into](int answer) {
             if (answer != 0 || !canMerge)
                 return;
             QTimer::singleShot(0, self, [self, oldName, into] {
@@ -188,7 +188,7 @@ void askRenameKeep(
     QTimer::singleShot(0, &manager, [self, alert, renamed, oldName] {
         if (!maySheet(self))
             return;
-        alert.beginSheet(self, [self, renamed, oldName](int answer) {
+        qhBeginAlertSheet(alert, self, [self, renamed, oldName](int answer) {
             if (!self || answer < 0 || answer > 1)
                 return;
             const auto current = stored(renamed.id);
@@ -529,7 +529,7 @@ QHAlert nothingToMerge(const QString &source, const std::optional<QHPropertyDefi
 
 void beginMerge(Manager &manager, const QString &sourceName, const std::optional<QString> &preferredTarget)
 {
-    if (QHPropertyWriteQueue::shared().isBusy() || QHAlert::hasSheet(manager.window()))
+    if (QHPropertyWriteQueue::shared().isBusy() || qhWindowHasSheet(manager.window()))
         return;
     std::optional<QHPropertyDefinition> definition;
     for (const QHPropertyDefinition &candidate : manager.definitions())
@@ -541,7 +541,7 @@ void beginMerge(Manager &manager, const QString &sourceName, const std::optional
         return;
     QPointer<Manager> self(&manager);
     fetchUses(manager, sourceName, [self, sourceName, definition, preferredTarget](Uses uses) {
-        if (!self || QHAlert::hasSheet(self->window()))
+        if (!self || qhWindowHasSheet(self->window()))
             return;
         QStringList values;
         for (const QHPropertyRewriter::NoteUse &use : uses.notesByProperty.value(sourceName))
@@ -549,7 +549,7 @@ void beginMerge(Manager &manager, const QString &sourceName, const std::optional
         const QList<QHPropertyDefinition> targets = mergeTargets(self->definitions(), sourceName, definition, values);
         if (targets.isEmpty()) {
             if (self->window())
-                nothingToMerge(sourceName, definition).beginSheet(self);
+                qhBeginAlertSheet(nothingToMerge(sourceName, definition), self);
             return;
         }
         const bool bikeRows = definition && reachesBikeRows(*definition);
@@ -626,7 +626,7 @@ void deleteProperty(Manager &manager, const QHPropertyDefinition &definition)
             holders.cbegin(), holders.cend(), [](const QHPropertyRewriter::NoteUse &use) { return use.hasValue(); }));
         const QHAlert alert = deleteAlert(definition.name, noteCount,
             usedByDescription(uses.viewNames, formulaUsers(self->definitions(), definition.name), false));
-        alert.beginSheet(self, [self, definition, noteCount](int answer) {
+        qhBeginAlertSheet(alert, self, [self, definition, noteCount](int answer) {
             if (self)
                 finishDelete(*self, answer, definition, noteCount);
         });

@@ -14,7 +14,7 @@
 #include "Quillhive/PropertyManager/QHPropertyManagerRewrites.h"
 #include "Quillhive/PropertyManager/QHPropertyManagerViewController.h"
 #include "Quillhive/Themes/QHEditorColors.h"
-#include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHAlertSheet.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -398,7 +398,6 @@ QHAlert QHPropertyOptionsEditor::removalAlert(
     alert.style = QHAlert::Style::warning;
     alert.messageText = QStringLiteral("Delete the option “") + option + QStringLiteral("”?");
     if (!remaining.isEmpty()) {
-        alert.popUpItems = remaining;
         alert.informativeText = counted + QStringLiteral(" “") + option + QStringLiteral("”. Move ") + pronoun
             + QStringLiteral(" to the option below, or clear the value.") + closing;
         alert.buttons = { QStringLiteral("Move to Option"), QStringLiteral("Clear Value"), QStringLiteral("Cancel") };
@@ -423,20 +422,21 @@ void QHPropertyOptionsEditor::confirmOptionRemoval(
     const QStringList remaining = QHPropertyRewriter::optionPlan(rest, {}).options;
     const QHAlert alert = removalAlert(option, count, definition.type == QHPropertyType::multiSelect, remaining);
     QPointer<QHPropertyOptionsEditor> self(this);
-    alert.beginSheet(&m_manager, [self, option, row, remaining, id = definition.id](int answer, int popUpIndex) {
-        if (!self)
-            return;
-        std::optional<std::optional<QString>> moveTo;
-        if (!remaining.isEmpty() && answer == 0)
-            moveTo = popUpIndex >= 0 && popUpIndex < remaining.size() ? std::optional(remaining[popUpIndex])
-                                                                      : std::nullopt;
-        else if ((!remaining.isEmpty() && answer == 1) || (remaining.isEmpty() && answer == 0))
-            moveTo = std::optional<QString>();
-        if (!moveTo || self->m_propertyID != id || row >= self->m_model->rowCount()
-            || self->m_model->rows()[row].original != option)
-            return;
-        self->applyOptionRemoval(row, option, *moveTo);
-    });
+    qhBeginAlertSheet(
+        alert, &m_manager, remaining, [self, option, row, remaining, id = definition.id](int answer, int popUpIndex) {
+            if (!self)
+                return;
+            std::optional<std::optional<QString>> moveTo;
+            if (!remaining.isEmpty() && answer == 0)
+                moveTo = popUpIndex >= 0 && popUpIndex < remaining.size() ? std::optional(remaining[popUpIndex])
+                                                                          : std::nullopt;
+            else if ((!remaining.isEmpty() && answer == 1) || (remaining.isEmpty() && answer == 0))
+                moveTo = std::optional<QString>();
+            if (!moveTo || self->m_propertyID != id || row >= self->m_model->rowCount()
+                || self->m_model->rows()[row].original != option)
+                return;
+            self->applyOptionRemoval(row, option, *moveTo);
+        });
 }
 
 void QHPropertyOptionsEditor::applyOptionRemoval(int row, const QString &option, const std::optional<QString> &moveTo)

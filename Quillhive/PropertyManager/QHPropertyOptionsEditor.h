@@ -71,7 +71,8 @@ public:
     // While the commit saves the schema itself.
     bool isSelfSaving() const { return m_isSelfSaving; }
 
-    // The removal question for an option notes hold, given the options left after it.
+    // The removal question for an option notes hold, given the options left after it (offered in
+    // a pop-up when there are any).
     static QHAlert removalAlert(const QString &option, int count, bool isMultiSelect, const QStringList &remaining);
 
     QHPropertyOptionsModel *model() const { return m_model; }

@@ -10,8 +10,12 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
-#include "Quillhive/Documents/QHOutlineFiles.h"
+#include "Quillhive/Documents/QHBikeOutlineFiles.h"
+#include "Quillhive/Documents/macOSDocumentModel.h"
+#include "Quillhive/EditorLayout/macOSLayoutManager.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
+
+#include <QApplication>
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
@@ -56,13 +60,30 @@ QHDocument *openOutline(const QString &path)
     return nullptr;
 }
 
+// Only the rows whose attributes changed are laid out again, in every text view showing it.
 void redraw(QHDocument &document, const QList<QHBikeDocument::BikeRoundTrip::AttributeRename> &rows)
 {
-    QList<QUuid> paragraphs;
-    for (const auto &row : rows)
-        paragraphs.append(row.paragraphID);
-    for (QHEditorTextView *view : QHEditorTextView::showing(&document))
-        view->redrawBikeRows(paragraphs);
+    bool shown = false;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *view = qobject_cast<QHEditorTextView *>(widget);
+        const std::shared_ptr<macOSDocumentModel> model = view ? view->documentModel() : nullptr;
+        if (!model || model->currentDocument() != &document)
+            continue;
+        for (const auto &row : rows)
+            view->layoutManager().invalidateParagraph(row.paragraphID);
+        view->viewport()->update();
+        shown = true;
+    }
+    if (shown)
+        QHNotificationCenter::defaultCenter().post(QStringLiteral("QHBikeEditorChanged"));
+}
+
+using Merge = QHBikeDocument::BikeRoundTrip::Merge;
+
+Merge mergeOf(const Rename &rename)
+{
+    return
+        [rename](const QString &moved, const std::optional<QString> &target) { return rename.merged(moved, target); };
 }
 
 } // namespace
@@ -86,10 +107,8 @@ QList<OutlineChange> renameOpenOutlinesInMemory(const Rename &rename)
         if (!url || !document->externalRoundTrip)
             continue;
         std::shared_ptr<QHOutlineRoundTrip> copy(document->externalRoundTrip->clone());
-        const auto rows = copy->renamingExtraAttribute(
-            rename.oldName, rename.newName, [rename](const QString &moved, const std::optional<QString> &target) {
-                return rename.merged(moved, target);
-            });
+        const auto rows
+            = QHBikeOutlineFiles::renamingExtraAttribute(*copy, rename.oldName, rename.newName, mergeOf(rename));
         if (rows.isEmpty())
             continue;
         document->externalRoundTrip = copy;
@@ -97,7 +116,7 @@ QList<OutlineChange> renameOpenOutlinesInMemory(const Rename &rename)
         redraw(*document, rows);
         OutlineChange change { QHBikeTaskScanner::standardisedPath(*url), rows, {} };
         for (const auto &row : rows)
-            if (const std::optional<QString> rowID = copy->rowID(row.paragraphID))
+            if (const std::optional<QString> rowID = QHBikeOutlineFiles::rowID(*copy, row.paragraphID))
                 change.fileRows.append({ *rowID, row.moved, row.targetBefore, row.targetAfter });
         qCInfo(qhPropertyRewriteLog(), "open outline %s: %lld rows renamed %s → %s in memory",
             qUtf8Printable(QFileInfo(*url).fileName()), qlonglong(rows.size()), qUtf8Printable(rename.oldName),
@@ -120,7 +139,7 @@ void putBackOpenOutlines(
         if (!open->externalRoundTrip)
             continue;
         std::shared_ptr<QHOutlineRoundTrip> copy(open->externalRoundTrip->clone());
-        if (copy->puttingBackExtraAttributeRename(change.rows, rename.oldName, rename.newName) < 1)
+        if (QHBikeOutlineFiles::puttingBackExtraAttributeRename(*copy, change.rows, rename.oldName, rename.newName) < 1)
             continue;
         open->externalRoundTrip = copy;
         open->updateChangeCount(QHBaseDocument::ChangeType::done);
@@ -230,10 +249,8 @@ void applyPending(const QHBikeAttributeRename::Hooks &hooks)
                 std::shared_ptr<QHOutlineRoundTrip> copy(document->externalRoundTrip->clone());
                 QList<QHBikeDocument::BikeRoundTrip::AttributeRename> rows;
                 for (const Rename &rename : usable)
-                    rows += copy->renamingExtraAttribute(rename.oldName, rename.newName,
-                        [rename](const QString &moved, const std::optional<QString> &target) {
-                            return rename.merged(moved, target);
-                        });
+                    rows += QHBikeOutlineFiles::renamingExtraAttribute(
+                        *copy, rename.oldName, rename.newName, mergeOf(rename));
                 if (!rows.isEmpty()) {
                     document->externalRoundTrip = copy;
                     document->updateChangeCount(QHBaseDocument::ChangeType::done);

@@ -1,4 +1,5 @@
 #include "QHAlert.h"
+#include "QHAlertSheet.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -63,24 +64,25 @@ int QHAlert::runModal() const
     return int(added.indexOf(box.clickedButton()));
 }
 
-void QHAlert::beginSheet(QWidget *view, std::function<void(int)> completion) const
+void qhBeginAlertSheet(const QHAlert &alert, QWidget *view, std::function<void(int)> completion)
 {
-    beginSheet(view, [completion = std::move(completion)](int answer, int) {
+    qhBeginAlertSheet(alert, view, {}, [completion = std::move(completion)](int answer, int) {
         if (completion)
             completion(answer);
     });
 }
 
-void QHAlert::beginSheet(QWidget *view, std::function<void(int answer, int popUpIndex)> completion) const
+void qhBeginAlertSheet(const QHAlert &alert, QWidget *view, const QStringList &popUpItems,
+    std::function<void(int answer, int popUpIndex)> completion)
 {
     if (presenter()) {
-        const int answer = presenter()(*this);
+        const int answer = presenter()(alert);
         if (completion)
             completion(answer, popUpItems.isEmpty() ? -1 : 0);
         return;
     }
     auto *box = new QMessageBox;
-    const QList<QAbstractButton *> added = fill(*box, *this);
+    const QList<QAbstractButton *> added = fill(*box, alert);
     QPointer<QComboBox> popUp;
     if (!popUpItems.isEmpty()) {
         popUp = new QComboBox(box);
@@ -97,13 +99,13 @@ void QHAlert::beginSheet(QWidget *view, std::function<void(int answer, int popUp
             grid->addWidget(buttons, row + 1, column, rowSpan, columnSpan);
         }
     }
-    present(box, view, [added, popUp, completion = std::move(completion)](QAbstractButton *chosen) {
+    QHAlert::present(box, view, [added, popUp, completion = std::move(completion)](QAbstractButton *chosen) {
         if (completion)
             completion(int(added.indexOf(chosen)), popUp ? popUp->currentIndex() : -1);
     });
 }
 
-bool QHAlert::hasSheet(const QWidget *window)
+bool qhWindowHasSheet(const QWidget *window)
 {
     if (!window)
         return false;

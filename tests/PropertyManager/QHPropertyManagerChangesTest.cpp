@@ -307,7 +307,6 @@ TEST_F(PropertyManagerChanges, RemovingAnOptionNotesHoldAsksAndMovesThemOrOnlyCh
     EXPECT_EQ(alerts.first().messageText, "Delete the option “Later”?");
     EXPECT_EQ(
         alerts.first().informativeText, "3 notes have “Later”. Move them to the option below, or clear the value.");
-    EXPECT_EQ(alerts.first().popUpItems, QStringList { "Red" });
     ASSERT_TRUE(waitFor([&] { return stored("Colour")->options == QStringList { "Red" } && idle(); }));
     for (const char *title : { "Later 1", "Later 2", "Later 3" })
         EXPECT_TRUE(file(title).contains("\nColour: Red\n")) << file(title).toStdString();
@@ -338,7 +337,6 @@ TEST_F(PropertyManagerChanges, TheOptionRemovalQuestionFitsWhatIsLeft)
     EXPECT_EQ(only.informativeText,
         "1 note has “X”, and there is no other option to move it to. Deleting it clears the value.");
     EXPECT_EQ(only.buttons, (QStringList { "Clear Value", "Cancel" }));
-    EXPECT_TRUE(only.popUpItems.isEmpty());
     const QHAlert many = QHPropertyOptionsEditor::removalAlert("Work", 2, true, { "Home" });
     EXPECT_EQ(many.informativeText,
         "2 notes have “Work”. Move them to the option below, or clear the value. Each note keeps its other options.");
