@@ -154,6 +154,12 @@ std::optional<QHTagRewriter::Edited> QHTagRewriter::edited(const QString &path,
     const QString newBody = replacingTags(document.body, expression, replacementTemplate);
     if (newBody == document.body)
         return std::nullopt;
+    return withBody(path, document, newBody, rankKeyTransform);
+}
+
+QHTagRewriter::Edited QHTagRewriter::withBody(const QString &path, const QHFileFrontMatter::Document &document,
+    const QString &newBody, const RankKeyTransform &rankKeyTransform)
+{
     QHFileFrontMatter frontMatter = document.frontMatter;
     if (rankKeyTransform) {
         QMap<QString, QString> ranks;

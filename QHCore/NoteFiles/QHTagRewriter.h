@@ -51,6 +51,10 @@ public:
     // keys, content hash and a title from the file name; none when no tag changes.
     static std::optional<Edited> edited(const QString &path, const QHFileFrontMatter::Document &document,
         const QHRegex &expression, const QString &replacementTemplate, const RankKeyTransform &rankKeyTransform);
+    // The note with a new body: its task identities carried over by line, tag-rank keys moved,
+    // content hash and a title from the file name.
+    static Edited withBody(const QString &path, const QHFileFrontMatter::Document &document, const QString &newBody,
+        const RankKeyTransform &rankKeyTransform = {});
     // Rewrites one note file under a coordinated write, only while it holds what was read. The file's new content hash, or none
     // when nothing was written (no change, unreadable, or a failure, which is logged).
     static std::optional<QString> rewriteFile(const QString &path, const QHRegex &expression,

@@ -380,19 +380,28 @@ QHTagExtractor::ExtractionResult QHTagExtractor::extract(
 
 QList<QHRange> QHTagExtractor::tagRanges(const QString &body)
 {
-    const QHProjectTermsSnapshot terms = QHProjectTerms::current();
+    return metadataRanges(body, QHProjectTerms::current()).tags;
+}
+
+QHTagExtractor::MetadataRanges QHTagExtractor::metadataRanges(const QString &body, const QHProjectTermsSnapshot &terms)
+{
     Lexer lexer(blankingNoIndexRegions(body), terms);
     const QList<LToken> tokens = lexer.lex();
     const QList<bool> masked = Walk::maskFencedCode(tokens);
-    QList<QHRange> ranges;
+    MetadataRanges ranges;
     qsizetype offset = 0;
     QString form;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         form.clear();
         tokens[i].appendDescription(form);
-        if (tokens[i].kind == Kind::tag && !masked[i] && form.startsWith(u'#')
-            && QStringView(body).mid(offset, form.size()) == form)
-            ranges.append({offset, form.size()});
+        const Kind kind = tokens[i].kind;
+        if ((kind == Kind::tag || kind == Kind::taskMeta) && !masked[i]
+            && QStringView(body).mid(offset, form.size()) == form) {
+            if (kind == Kind::tag && form.startsWith(u'#'))
+                ranges.tags.append({offset, form.size()});
+            else if (kind == Kind::taskMeta && terms.isProjectKeyword(tokens[i].text))
+                ranges.projectMeta.append({offset, form.size()});
+        }
         offset += form.size();
     }
     return ranges;

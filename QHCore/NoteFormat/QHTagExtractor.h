@@ -14,6 +14,8 @@
 
 #include <optional>
 
+struct QHProjectTermsSnapshot;
+
 class QHTagExtractor {
 public:
     struct TaskInfo {
@@ -61,6 +63,13 @@ public:
     // Where the body's tags stand, "#" included, in order: only what reads as a tag, never text
     // in code, link targets or no-index regions.
     static QList<QHRange> tagRanges(const QString &body);
+    // One reading of the body under the given project words: where its tags stand and where the
+    // task metadata tokens of a project keyword ("project:Acme", key to value) stand.
+    struct MetadataRanges {
+        QList<QHRange> tags;
+        QList<QHRange> projectMeta;
+    };
+    static MetadataRanges metadataRanges(const QString &body, const QHProjectTermsSnapshot &terms);
     // The tags a note's "tags" property names, as other applications write it (a flow list, a
     // block list, items separated by commas, with or without "#"): each item that reads as a tag
     // where the body would. They join the tags of the body.

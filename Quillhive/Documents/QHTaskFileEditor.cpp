@@ -39,7 +39,7 @@ void answerWhenNotSaving(const QString &path, int sleepsLeft, const QHTaskFileSu
         [path, sleepsLeft, answer] { answerWhenNotSaving(path, sleepsLeft - 1, answer); });
 }
 
-void prepareForWrite(const QString &path, const QHTaskFileSurgeon::Answer &answer)
+void prepareOpenNote(const QString &path, const QHTaskFileSurgeon::Answer &answer)
 {
     QHBaseDocument *document = openDocument(path);
     if (document && document->hasUnautosavedChanges()) {
@@ -71,6 +71,11 @@ void applyStatusToOpenNote(
 
 void QHTaskFileEditor::installHooks()
 {
-    QHTaskFileSurgeon::setPrepareForWrite(prepareForWrite);
+    QHTaskFileSurgeon::setPrepareForWrite(prepareOpenNote);
     QHTaskFileSurgeon::setApplyStatusToOpenNote(applyStatusToOpenNote);
+}
+
+void QHTaskFileEditor::prepareForWrite(const QString &path, const std::function<void(bool mayWrite)> &answer)
+{
+    prepareOpenNote(path, answer);
 }

@@ -8,6 +8,7 @@
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/ProjectManager/QHProjectRewriter.h"
 #include "Quillhive/ProjectManager/QHProjectTreeItemModel.h"
 #include "Quillhive/Themes/QHTheme.h"
 
@@ -151,6 +152,9 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
     m_deleteButton = commandButton(QStringLiteral("Delete"),
         QStringLiteral("Delete ") + term
             + QStringLiteral(" \u2014 removes every reference from every note, then the registry entry"));
+    connect(m_renameButton, &QToolButton::clicked, this, &QHProjectManagerViewController::renameSelected);
+    connect(m_archiveButton, &QToolButton::clicked, this, &QHProjectManagerViewController::toggleArchive);
+    connect(m_deleteButton, &QToolButton::clicked, this, &QHProjectManagerViewController::deleteSelected);
     headerLayout->addWidget(m_renameButton);
     headerLayout->addWidget(m_archiveButton);
     headerLayout->addWidget(m_deleteButton);
@@ -176,6 +180,9 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
         columns->resizeSection(column, widths[column]);
     columns->setMinimumSectionSize(44);
     connect(columns, &QHeaderView::sectionClicked, this, &QHProjectManagerViewController::columnClicked);
+    connect(m_outline, &QTreeView::doubleClicked, this, [this](const QModelIndex &) { renameSelected(); });
+    m_outline->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_outline, &QWidget::customContextMenuRequested, this, &QHProjectManagerViewController::showContextMenu);
     connect(m_outline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         updateButtons();
         m_detail->showProject(selectedNode() ? std::optional(selectedNode()->row) : std::nullopt);
@@ -213,6 +220,8 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
         { qhProjectsChanged, QHDocument::tagsChangedNotification, qhTasksChanged, qhCacheRebuilt })
         center.addObserver(
             name, this, QHNotificationCenter::Delivery::mainThread, [this](const auto &) { scheduleReload(); });
+    center.addObserver(QHProjectRewriter::busyChangedNotification, this, QHNotificationCenter::Delivery::mainThread,
+        [this](const auto &) { updateButtons(); });
     center.addObserver(qhCollectionDidSwitch, this, QHNotificationCenter::Delivery::mainThread,
         [this](const auto &) { collectionDidSwitch(); });
     center.addObserver(qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread,
@@ -334,10 +343,11 @@ void QHProjectManagerViewController::revealProject(const QString &name)
 void QHProjectManagerViewController::updateButtons()
 {
     const Node *node = selectedNode();
-    // The commands stay off until they are made.
-    m_renameButton->setEnabled(false);
-    m_archiveButton->setEnabled(false);
-    m_deleteButton->setEnabled(false);
+    // One pass over the notes at a time: the commands wait for the running one.
+    const bool available = node && !QHProjectRewriter::isBusy();
+    m_renameButton->setEnabled(available);
+    m_archiveButton->setEnabled(available);
+    m_deleteButton->setEnabled(available);
     if (!node)
         m_archiveButton->setToolTip(QStringLiteral("Archive / unarchive project"));
     else if (node->row.isArchived)

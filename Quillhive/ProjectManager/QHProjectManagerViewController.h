@@ -5,6 +5,7 @@
 // change notifications are debounced by 0.25 s and a newer reload drops the result of an older
 // one. The selection is kept by name across reloads. Main thread only.
 
+#include "QHCore/Projects/QHProjectFileRewrite.h"
 #include "QHCore/Projects/QHProjectTree.h"
 
 #include <QLabel>
@@ -55,6 +56,23 @@ public:
     // Puts the divider at its first place unless the user has moved it before.
     void placeDividerOnce();
 
+    // The commands on the selected project: each asks first on the window (nothing without one)
+    // and is off while a pass over the notes runs.
+    void renameSelected();
+    // After the confirmation: checks the name, rewrites the notes (with files, only those, and
+    // the registry left alone), then renames the registry entry and reports.
+    void performRename(const QString &from, const QString &to, bool includeSubtree, const QStringList &files = {});
+    void deleteSelected();
+    void toggleArchive();
+    // The detail pane's "Strip project everywhere…": the strip, or for a project nothing names
+    // the registry-only delete.
+    void stripEverywhere(const QString &name);
+    void confirmDeleteSubtree(const QHProjectTree::Row &row, const QStringList &subProjects);
+    void confirmStrip(const QHProjectTree::Row &row);
+    void confirmRegistryDelete(const QHProjectTree::Row &row);
+    // The counts of the project and its sub-projects summed over every row.
+    QHProjectReferenceCounts subtreeCounts(const QString &name, const QStringList &subProjects) const;
+
     QTreeView *outline() const { return m_outline; }
     QHProjectDetailPane *detailPane() const { return m_detail; }
     QLabel *countLabel() const { return m_countLabel; }
@@ -72,6 +90,8 @@ private:
     void updateButtons();
     void columnClicked(int column);
     void rowsGathered(int generation, QList<QHProjectTree::Row> rows);
+    void showContextMenu(const QPoint &at);
+    void afterRemoval(const QString &name, const QHProjectFileRewrite::Result &result, bool subtree);
 
     QList<QHProjectTree::Row> m_allRows;
     QHProjectTree::View m_view;

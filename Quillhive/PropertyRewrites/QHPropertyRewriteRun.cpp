@@ -8,6 +8,7 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHPredicate.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
+#include "QHCore/Projects/QHProjectStore.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "QHCore/Rewrites/QHRewriteRecovery.h"
@@ -344,6 +345,7 @@ void recoverInterruptedRuns(QWidget *window)
             if (recovered.isEmpty())
                 return;
             QHPropertySchemaStore::shared().invalidateCache();
+            QHProjectStore::shared().invalidateCache();
             showAlert(shown, QHRewriteRecovery::alertMessage(), QHRewriteRecovery::alertText(recovered));
         });
 }
