@@ -137,8 +137,10 @@ private:
             const QHTagRewriter::Edited edited = QHTagRewriter::withBody(url, document, rewritten.text, job.rankKey);
             return QHRewriteFiles::NoteEdit { edited.frontMatter, edited.body, std::nullopt };
         };
+        QHRewriteFiles::Options options = m_options;
+        options.readsNotesWithoutBlock = true;
         const QHRewriteFiles::Outcome outcome
-            = QHRewriteFiles::rewrite(m_journal, m_job.collection, targets, edit, m_cancellation, m_progress, m_options);
+            = QHRewriteFiles::rewrite(m_journal, m_job.collection, targets, edit, m_cancellation, m_progress, options);
         if (outcome.refusal) {
             m_result.refusal = outcome.refusal;
             return false;

@@ -1,5 +1,6 @@
 #include "QHRewriteFiles.h"
 
+#include "QHCore/Diff/QHKeptLines.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -122,6 +123,18 @@ QHFileFrontMatter::Document readDocument(const QString &text, const Target &targ
     return QHFileFrontMatter::parseDocument(text);
 }
 
+// A note that has no block of its own to rewrite: all of it is the body.
+std::optional<QHFileFrontMatter::Document> documentWithoutBlock(
+    const QString &text, const Target &target, const Collection &collection)
+{
+    using Kind = QHFileFrontMatter::NoteText::Kind;
+    QHFileFrontMatter::NoteText note
+        = QHFileFrontMatter::readNote(text, target.id.value_or(QHFileFrontMatter::pathID(collection.root, target.url)));
+    if (note.kind != Kind::plain && note.kind != Kind::unclosed)
+        return std::nullopt;
+    return QHFileFrontMatter::Document { std::move(note.frontMatter), std::move(note.body) };
+}
+
 // Replaces the files of a batch (synced together first), each only while it holds what was read,
 // then saves their index rows in one transaction.
 void replaceBatch(std::vector<Pending> &batch, const Collection &collection, QHNoteWriteReport &report,
@@ -238,7 +251,10 @@ Outcome rewrite(QHRewriteJournal &journal, const Collection &collection, const Q
                 QHRewriteJournal::keep(target.url, original);
                 const QByteArray read = QHRegularFile::readAll(original);
                 const QString text = QHNoteFileService::decodeNoteText(read, target.url);
-                const QHFileFrontMatter::Document document = readDocument(text, target, collection);
+                const std::optional<QHFileFrontMatter::Document> blockless
+                    = options.readsNotesWithoutBlock ? documentWithoutBlock(text, target, collection) : std::nullopt;
+                const QHFileFrontMatter::Document document
+                    = blockless ? *blockless : readDocument(text, target, collection);
                 if (!target.id)
                     pending.entry.id = document.frontMatter.id;
                 const std::optional<NoteEdit> changed = edit(target.url, document);
@@ -246,8 +262,9 @@ Outcome rewrite(QHRewriteJournal &journal, const Collection &collection, const Q
                     QFile::remove(original);
                     continue;
                 }
-                pending.data
-                    = QHNoteFileService::rewrittenBytes(target.url, text, document.body, changed->body, changed->frontMatter);
+                pending.data = blockless
+                    ? QHKeptLines::noteBody(text, document.body, changed->body).toUtf8()
+                    : QHNoteFileService::rewrittenBytes(target.url, text, document.body, changed->body, changed->frontMatter);
                 if (pending.data == read) {
                     QFile::remove(original);
                     continue;

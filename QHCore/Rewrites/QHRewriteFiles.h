@@ -78,6 +78,10 @@ struct Options {
     std::function<void(QHNote &, const QString &path, const QHFileFrontMatter &, const QByteArray &data,
         QHModelContext &context)>
         fillRow;
+    // A note without a front-matter block (or with one that never closes) is read whole as its
+    // body and written back as its body alone, every unchanged line with its own bytes; by default
+    // such a note is passed over as unreadable.
+    bool readsNotesWithoutBlock = false;
 };
 
 Outcome rewrite(QHRewriteJournal &journal, const Collection &collection, const QList<Target> &targets,
