@@ -211,6 +211,25 @@ void rewriteTemplates(QHRewriteJournal &journal, const Job &job, Result &result)
     }
 }
 
+// Each tag the change gives a text for takes it (an empty one drops the tag); true when any did.
+bool changingTags(QStringList &tags, const std::function<std::optional<QString>(const QString &)> &change)
+{
+    bool changedAny = false;
+    QStringList kept;
+    for (const QString &tag : std::as_const(tags)) {
+        const std::optional<QString> changed = change(tag);
+        if (!changed) {
+            kept.append(tag);
+            continue;
+        }
+        changedAny = true;
+        if (!changed->isEmpty())
+            kept.append(*changed);
+    }
+    tags = kept;
+    return changedAny;
+}
+
 bool outranks(DownloadWait wait)
 {
     return wait == DownloadWait::offline || wait == DownloadWait::signedOut;
@@ -322,19 +341,9 @@ TemplateEdit renamingTemplates(
             changed.bodyTemplate = body;
             edited = true;
         }
-        QStringList tags;
-        for (const QString &tag : std::as_const(changed.tags)) {
-            const std::optional<QString> renamed
-                = QHProjectTextRewrite::renameProjectTagText(tag, from, to, includeSubtree, terms);
-            if (!renamed) {
-                tags.append(tag);
-                continue;
-            }
-            edited = true;
-            if (!renamed->isEmpty())
-                tags.append(*renamed);
-        }
-        changed.tags = tags;
+        edited |= changingTags(changed.tags, [&](const QString &tag) {
+            return QHProjectTextRewrite::renameProjectTagText(tag, from, to, includeSubtree, terms);
+        });
         for (QHTemplateParameter &parameter : changed.parameters) {
             if (parameter.type != QHPropertyType::project || parameter.defaultValue.isEmpty())
                 continue;
@@ -391,18 +400,8 @@ TemplateEdit retermingTemplates(const QHProjectTermsSnapshot &terms)
             changed.bodyTemplate = body;
             edited = true;
         }
-        QStringList tags;
-        for (const QString &tag : std::as_const(changed.tags)) {
-            const std::optional<QString> retermed = QHProjectTextRewrite::retermProjectTagText(tag, terms);
-            if (!retermed) {
-                tags.append(tag);
-                continue;
-            }
-            edited = true;
-            if (!retermed->isEmpty())
-                tags.append(*retermed);
-        }
-        changed.tags = tags;
+        edited |= changingTags(
+            changed.tags, [&](const QString &tag) { return QHProjectTextRewrite::retermProjectTagText(tag, terms); });
         return edited;
     };
 }
