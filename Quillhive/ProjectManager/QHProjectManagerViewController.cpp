@@ -8,6 +8,7 @@
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocument.h"
+#include "Quillhive/ProjectManager/QHProjectDetailPaneViewController.h"
 #include "Quillhive/ProjectManager/QHProjectRewriter.h"
 #include "Quillhive/ProjectManager/QHProjectTreeItemModel.h"
 #include "Quillhive/Themes/QHTheme.h"
@@ -86,27 +87,11 @@ QToolButton *commandButton(const QString &name, const QString &toolTip)
 
 } // namespace
 
-QHProjectDetailPane::QHProjectDetailPane(QWidget *parent)
-    : QWidget(parent)
-    , m_empty(new QLabel(QStringLiteral("Select a project to see its notes and tasks")))
-{
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_empty);
-    setMinimumWidth(360);
-}
-
-void QHProjectDetailPane::showProject(const std::optional<QHProjectTree::Row> &row)
-{
-    m_row = row;
-}
-
 QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
     : QWidget(parent)
     , m_model(new QHProjectTreeItemModel(this))
     , m_outline(new Outline)
-    , m_detail(new QHProjectDetailPane)
+    , m_detail(new QHProjectDetailPaneViewController)
     , m_split(new QSplitter(Qt::Horizontal))
     , m_filterField(new QLineEdit)
     , m_countLabel(new QLabel)
@@ -187,6 +172,9 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
         updateButtons();
         m_detail->showProject(selectedNode() ? std::optional(selectedNode()->row) : std::nullopt);
     });
+
+    m_detail->onStripEverywhere = [this](const QString &name) { stripEverywhere(name); };
+    m_detail->onDrillToProject = [this](const QString &name) { revealProject(name); };
 
     auto *leftPane = new QWidget;
     leftPane->setMinimumWidth(380);

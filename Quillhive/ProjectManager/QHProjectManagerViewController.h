@@ -14,24 +14,12 @@
 
 #include <optional>
 
+class QHProjectDetailPaneViewController;
 class QHProjectTreeItemModel;
 class QLineEdit;
 class QSplitter;
 class QToolButton;
 class QTreeView;
-
-// The pane beside the outline: until it shows a project's notes and tasks, its empty state.
-class QHProjectDetailPane : public QWidget {
-    Q_OBJECT
-public:
-    explicit QHProjectDetailPane(QWidget *parent = nullptr);
-    void showProject(const std::optional<QHProjectTree::Row> &row);
-    const std::optional<QHProjectTree::Row> &shownProject() const { return m_row; }
-
-private:
-    std::optional<QHProjectTree::Row> m_row;
-    QLabel *m_empty;
-};
 
 class QHProjectManagerViewController : public QWidget {
     Q_OBJECT
@@ -74,7 +62,7 @@ public:
     QHProjectReferenceCounts subtreeCounts(const QString &name, const QStringList &subProjects) const;
 
     QTreeView *outline() const { return m_outline; }
-    QHProjectDetailPane *detailPane() const { return m_detail; }
+    QHProjectDetailPaneViewController *detailPane() const { return m_detail; }
     QLabel *countLabel() const { return m_countLabel; }
     QSplitter *splitter() const { return m_split; }
     const QList<QHProjectTree::Row> &allRows() const { return m_allRows; }
@@ -101,7 +89,7 @@ private:
 
     QHProjectTreeItemModel *m_model;
     QTreeView *m_outline;
-    QHProjectDetailPane *m_detail;
+    QHProjectDetailPaneViewController *m_detail;
     QSplitter *m_split;
     QList<QToolButton *> m_filterButtons;
     QLineEdit *m_filterField;

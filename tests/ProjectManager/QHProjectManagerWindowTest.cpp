@@ -5,6 +5,7 @@
 #include "QHCore/Projects/QHProjectStore.h"
 #include "QHCore/Projects/QHProjectTermsFile.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/ProjectManager/QHProjectDetailPaneViewController.h"
 #include "Quillhive/ProjectManager/QHProjectManagerViewController.h"
 #include "Quillhive/ProjectManager/QHProjectManagerWindowController.h"
 #include "Quillhive/ProjectManager/QHProjectTreeItemModel.h"
