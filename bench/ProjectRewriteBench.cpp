@@ -46,17 +46,17 @@ const Collection &collection()
         while (it.hasNext())
             c.files.append(it.next());
         c.files.sort();
+        // Every other note names the project, a tag and a task right below its front matter.
         for (qsizetype i = 0; i < c.files.size() && c.naming.size() < kNaming; i += 2) {
-            // Every other note, a tag in its text and a task of the project at its end.
             QFile note(c.files[i]);
-            note.open(QIODevice::Append);
-            note.write("\nPart of #projects/work for now.\n- [ ] Follow up project:work due:2025-03-01\n");
-            c.naming.append(c.files[i]);
-        }
-        for (qsizetype i = 1; c.naming.size() < kNaming; i += 2) {
-            QFile note(c.files[i]);
-            note.open(QIODevice::Append);
-            note.write("\n#projects/work\n");
+            note.open(QIODevice::ReadOnly);
+            QByteArray text = note.readAll();
+            note.close();
+            const qsizetype end = text.startsWith("---\n") ? text.indexOf("\n---\n", 3) : -1;
+            const qsizetype at = end < 0 ? 0 : end + 5;
+            text.insert(at, "Part of #projects/work for now.\n- [ ] Follow up project:work due:2025-03-01\n\n");
+            note.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            note.write(text);
             c.naming.append(c.files[i]);
         }
         return c;
