@@ -8,6 +8,10 @@
 #include "QHCore/Projects/QHProjectTermsFile.h"
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
+#include "Quillhive/MainWindow/QHMainMenu.h"
+#include "Quillhive/Preview/QHEditorPreviewController.h"
+#include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
+#include "Quillhive/Preview/QHNotePreviewWindowController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/DocList/QHDocListCommands.h"
@@ -222,6 +226,10 @@ void registerApplicationServices()
     QHPropertySchemaSource::setRegistered(QHPropertySchemaStore::sharedPointer());
     // A note's properties show as an editable block above its text.
     QHPropertiesBlock::setServices(QHPropertiesBlockView::services());
+    // Reports of notes that could not be changed show one alert on the window.
+    QHDocumentServices::shared().showReport = &QHNoteActions::showReport;
+    // File ▸ Export Note lists the front preview's exports.
+    QHMainMenu::setExportMenuFiller(&QHEditorPreviewController::fillExportNoteMenu);
     // A conflict a note's document finds opens in the diff viewer beside its window.
     QHDocumentServices::shared().showConflict
         = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {

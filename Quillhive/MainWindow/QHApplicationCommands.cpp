@@ -1,6 +1,7 @@
 #include "QHApplicationCommands.h"
 
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Preview/QHPreviewPaneViewController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
@@ -145,8 +146,7 @@ void QHApplicationCommands::registerCommands()
             { QStringLiteral("selectPreviewThemeFromMenu:"),
                 { [](QAction *item) {
                      if (item && item->data().typeId() == QMetaType::QString)
-                         QHUserDefaults::standard().setString(
-                             QStringLiteral("previewThemeID"), item->data().toString());
+                         QHPreviewPaneViewController::selectPreviewTheme(item->data().toString());
                  },
                     {} } },
         });

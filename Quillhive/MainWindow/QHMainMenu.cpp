@@ -2,6 +2,7 @@
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHCore/Rendering/QHPreviewTheme.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Commands/QHMenuText.h"
@@ -736,11 +737,10 @@ void QHMainMenu::fillPreviewThemeMenu(QMenu *menu)
 {
     menu->clear();
     const QString stored
-        = QHUserDefaults::standard().stringForKey(QStringLiteral("previewThemeID")).value_or(QStringLiteral("default"));
-    const QList<std::pair<QString, QString>> themes { { QStringLiteral("default"),
-                                                          QStringLiteral("Default (matches editor)") },
-        { QStringLiteral("github"), QStringLiteral("GitHub") }, { QStringLiteral("swiss"), QStringLiteral("Swiss") },
-        { QStringLiteral("editorial"), QStringLiteral("Editorial") } };
+        = QHUserDefaults::standard().stringForKey(QHPreviewTheme::settingsKey).value_or(QHPreviewTheme::defaultID);
+    QList<std::pair<QString, QString>> themes { { QHPreviewTheme::defaultID, QStringLiteral("Default (matches editor)") } };
+    for (const QHPreviewTheme &theme : QHPreviewTheme::all())
+        themes.append({ theme.id, theme.name });
     for (const auto &[id, name] : themes) {
         QAction *item
             = QHCommandRouter::makeItem(QHMenuText::escaped(name), QStringLiteral("selectPreviewThemeFromMenu:"), menu);

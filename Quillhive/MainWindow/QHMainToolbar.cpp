@@ -15,6 +15,7 @@
 #include "Quillhive/MainWindow/QHToolbarModel.h"
 #include "Quillhive/MainWindow/QHToolbarCustomizeDialog.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
+#include "Quillhive/Preview/QHPreviewPaneViewController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -445,6 +446,29 @@ QAction *QHMainToolbar::makeItem(const QString &identifier)
         return makeTrackingSeparator(identifier, 3);
     if (identifier == ids::previewTrackingSeparator)
         return makeTrackingSeparator(identifier, 1);
+    if (identifier == ids::previewTheme || identifier == ids::previewZoom || identifier == ids::previewContent
+        || identifier == ids::previewExport) {
+        QHEditorPreviewSplitViewController *dock = previewDock();
+        QHPreviewPaneViewController *pane = dock ? dock->previewPane() : nullptr;
+        if (!pane)
+            return nullptr;
+        using Kind = QHPreviewPaneViewController::ToolbarItemKind;
+        const Kind kind = identifier == ids::previewTheme ? Kind::theme
+            : identifier == ids::previewZoom              ? Kind::zoom
+            : identifier == ids::previewContent           ? Kind::content
+                                                          : Kind::exportWithSharing;
+        QAction *item = pane->makeToolbarItem(kind, identifier, m_toolbar);
+        if (kind == Kind::theme) {
+            item->setText(QStringLiteral("Preview Theme"));
+            if (auto *widgetItem = qobject_cast<QWidgetAction *>(item))
+                if (auto *toolButton = qobject_cast<QToolButton *>(widgetItem->defaultWidget()))
+                    toolButton->setText(QStringLiteral("Preview Theme"));
+        }
+        if (auto *widgetItem = qobject_cast<QWidgetAction *>(item))
+            if (auto *toolButton = qobject_cast<QToolButton *>(widgetItem->defaultWidget()))
+                toolButton->setToolButtonStyle(m_toolbar->toolButtonStyle());
+        return item;
+    }
     if (identifier == ids::previewDetach)
         return plain(QStringLiteral("Detach"), QStringLiteral("Move the Preview into its own window"),
             QStringLiteral("macwindow.on.rectangle"), QStringLiteral("detachPreview:"));
@@ -621,10 +645,12 @@ void QHMainToolbar::refreshTitleButton()
 void QHMainToolbar::setPreviewItemsShown(bool shown)
 {
     m_model->setPreviewItemsShown(shown, [this](const QString &identifier) {
-        // Until the preview pane makes its own items, the tracking separator and Detach can be made.
         if (identifier == ids::previewTrackingSeparator)
             return trackedSplitter(identifier) != nullptr;
-        return identifier == ids::previewDetach;
+        if (identifier == ids::previewDetach)
+            return true;
+        QHEditorPreviewSplitViewController *dock = previewDock();
+        return dock && dock->previewPane() != nullptr;
     });
 }
 

@@ -9,11 +9,13 @@
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
+#include "Quillhive/Preview/QHPreviewPaneViewController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -461,6 +463,37 @@ void QHEditorPreviewController::printActivePreview()
     }
     if (pane)
         pane->printPage();
+}
+
+QHPreviewPaneViewController *QHEditorPreviewController::frontPreviewPane(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    if (auto *previewWindow = qobject_cast<QHNotePreviewWindowController *>(window->window()))
+        return previewWindow->pane();
+    auto *editor = window->findChild<QHEditorViewController *>();
+    return editor ? of(editor)->activePreviewPane() : nullptr;
+}
+
+bool QHEditorPreviewController::fillExportNoteMenu(QMenu *menu, QWidget *window)
+{
+    QHPreviewPaneViewController *pane = frontPreviewPane(window);
+    if (!pane)
+        return false;
+    QAction *content = QHCommandRouter::makeItem(
+        QStringLiteral("Content\u2026"), QStringLiteral("showContentOptionsFromMenu:"), menu);
+    QHCommandRouter::setTarget(content, pane);
+    content->setToolTip(QHPreviewPaneViewController::contentOptionsTip);
+    menu->addAction(content);
+    menu->addSeparator();
+    QMenu *exports = pane->makeExportMenu(true, menu);
+    for (QAction *item : exports->actions()) {
+        exports->removeAction(item);
+        item->setParent(menu);
+        menu->addAction(item);
+    }
+    exports->deleteLater();
+    return true;
 }
 
 void QHEditorPreviewController::openPreviewForExport()

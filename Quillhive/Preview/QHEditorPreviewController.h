@@ -76,6 +76,12 @@ public:
     void detachDockedPreview();
     void showPreviewWindow(bool bringToFront, bool applyingContentDefaults);
     QHPreviewPaneViewController *activePreviewPane() const;
+    // The preview the window shows: a preview window's own pane, else the active preview of the
+    // window's editor; none without one.
+    static QHPreviewPaneViewController *frontPreviewPane(QWidget *window);
+    // File ▸ Export Note: "Content…", a separator and the front preview's export items; false
+    // without a preview.
+    static bool fillExportNoteMenu(QMenu *menu, QWidget *window);
     void printActivePreview();
     void openPreviewForExport();
     void refreshPreviewWindowAfterAttach();

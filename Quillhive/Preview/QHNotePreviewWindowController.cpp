@@ -6,9 +6,12 @@
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
 
+#include "QHPlatform/QHUserDefaults.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QShortcut>
+#include <QToolBar>
 
 QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
     : QMainWindow(parent)
@@ -19,6 +22,30 @@ QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
     resize(defaultSize);
     setMinimumSize(minimumSize);
     setCentralWidget(m_pane);
+    m_toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_toolbar->setObjectName(QStringLiteral("PreviewToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const QString &identifier : QHPreviewPaneViewController::toolbarItemIdentifiers())
+        if (QAction *item = m_pane->toolbarItem(identifier, m_toolbar))
+            m_toolbar->addAction(item);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    if (const std::optional<QByteArray> frame = QHUserDefaults::standard().dataForKey(frameKey))
+        restoreGeometry(*frame);
+    m_saveFrameLater.setSingleShot(true);
+    m_saveFrameLater.setInterval(500);
+    connect(&m_saveFrameLater, &QTimer::timeout, this, &QHNotePreviewWindowController::saveFrame);
+    // Zoom In and Zoom Out have no menu here: their keys are the window's own.
+    const QList<std::pair<QString, QList<QKeySequence>>> zoomKeys {
+        { QStringLiteral("increaseFontSize:"), { QKeySequence(QStringLiteral("Ctrl+=")), QKeySequence(QStringLiteral("Ctrl++")) } },
+        { QStringLiteral("decreaseFontSize:"), { QKeySequence(QStringLiteral("Ctrl+-")) } },
+    };
+    for (const auto &[action, sequences] : zoomKeys) {
+        for (const QKeySequence &keys : sequences) {
+            auto *shortcut = new QShortcut(keys, this);
+            connect(shortcut, &QShortcut::activated, this, [this, action] { QHCommandRouter::sendAction(action, this); });
+        }
+    }
     // The window has no menu bar of its own: its Close and Escape are its own keys.
     for (const QKeySequence &keys :
         QKeySequence::keyBindings(QKeySequence::Close) + QList { QKeySequence(Qt::Key_Escape) }) {
@@ -46,6 +73,18 @@ QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
                                  self->togglePreviewBesideEditor();
                          },
                     toEditor } },
+            { QStringLiteral("increaseFontSize:"),
+                Handler { [self](QAction *) {
+                             if (self)
+                                 self->m_pane->increaseFontSize();
+                         },
+                    [self](QAction *item) { return self && self->m_pane->validateCommand(QStringLiteral("increaseFontSize:"), item); } } },
+            { QStringLiteral("decreaseFontSize:"),
+                Handler { [self](QAction *) {
+                             if (self)
+                                 self->m_pane->decreaseFontSize();
+                         },
+                    [self](QAction *item) { return self && self->m_pane->validateCommand(QStringLiteral("decreaseFontSize:"), item); } } },
             { QStringLiteral("printPreview:"),
                 Handler { [self](QAction *) {
                              if (self)
@@ -101,6 +140,27 @@ void QHNotePreviewWindowController::togglePreviewBesideEditor()
 
 void QHNotePreviewWindowController::closeEvent(QCloseEvent *event)
 {
+    m_saveFrameLater.stop();
+    saveFrame();
     m_pane->tearDown();
     QMainWindow::closeEvent(event);
+}
+
+void QHNotePreviewWindowController::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (isVisible())
+        m_saveFrameLater.start();
+}
+
+void QHNotePreviewWindowController::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (isVisible())
+        m_saveFrameLater.start();
+}
+
+void QHNotePreviewWindowController::saveFrame()
+{
+    QHUserDefaults::standard().setData(frameKey, saveGeometry());
 }

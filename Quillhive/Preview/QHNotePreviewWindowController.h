@@ -5,9 +5,11 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 class QHEditorViewController;
 class QHPreviewPaneViewController;
+class QToolBar;
 
 class QHNotePreviewWindowController : public QMainWindow {
     Q_OBJECT
@@ -15,10 +17,14 @@ class QHNotePreviewWindowController : public QMainWindow {
 public:
     static constexpr QSize defaultSize { 960, 900 };
     static constexpr QSize minimumSize { 420, 400 };
+    // Where the window's frame is remembered.
+    static inline const QString frameKey = QStringLiteral("QuillhivePreviewWindow");
 
     explicit QHNotePreviewWindowController(QWidget *parent = nullptr);
 
     QHPreviewPaneViewController *pane() const { return m_pane; }
+    // "PreviewToolbar", its items made by the pane.
+    QToolBar *toolbar() const { return m_toolbar; }
     QPointer<QHEditorViewController> editor;
 
     // Window commands.
@@ -35,7 +41,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void saveFrame();
+
     QHPreviewPaneViewController *m_pane;
+    QToolBar *m_toolbar = nullptr;
+    QTimer m_saveFrameLater;
 };

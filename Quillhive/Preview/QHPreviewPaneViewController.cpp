@@ -13,9 +13,16 @@
 #include "QHCore/Rendering/QHPreviewFonts.h"
 #include "QHCore/Rendering/QHPreviewLineSpacing.h"
 #include "QHCore/Rendering/QHPreviewRows.h"
+#include "QHCore/Rendering/QHPreviewTheme.h"
+#include "QHCore/Links/QHTitleIndex.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHRandomUuid.h"
 #include "QHPlatform/QHRegex.h"
+#include "QHCore/NoteFormat/QHNoteWriteReport.h"
+#include "QHCore/TaskEdits/QHTaskFileSurgeon.h"
+#include "Quillhive/Documents/QHDocumentServices.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAssetPageHandler.h"
 #include "Quillhive/Preview/QHPreviewNavigationPolicy.h"
 #include "Quillhive/Preview/QHPreviewScriptMessages.h"
@@ -316,11 +323,14 @@ QHPreviewPaneViewController::QHPreviewPaneViewController(
                     QHPreviewLineSpacing::lineHeightExtra(editor.lineSpacing(), editor.fontSize())));
             }
         }));
+    m_observers.append(center.addObserver(
+        previewThemeDidChange, this, D::mainThread, [this](const QHNotification &) { themeDidChange(); }));
     m_observers.append(
         center.addObserver(QStringLiteral("QHThemeChanged"), this, D::mainThread, [this](const QHNotification &) {
             if (previewHistoryIndex >= 0 && previewHistoryIndex < previewHistory.size())
                 load(previewHistory[previewHistoryIndex]);
         }));
+    registerCommands();
 }
 
 QHPreviewPaneViewController::~QHPreviewPaneViewController()
@@ -407,6 +417,7 @@ void QHPreviewPaneViewController::load(const PreviewPage &page)
     m_currentHTMLString = html;
     m_pageIsLoaded = false;
     loadDocument(this->page(), html, m_pageName);
+    updateHistoryButtons();
 }
 
 void QHPreviewPaneViewController::loadDocument(QWebEnginePage *target, const QString &html, QString &pageName)
@@ -566,19 +577,10 @@ std::function<std::optional<QString>(const QString &)> QHPreviewPaneViewControll
         return none;
     QHash<QString, QString> ids;
     try {
-        // The notes titled exactly so, found by their title keys, in the store's order.
         auto context = QHModelContainer::shared().newContext();
-        QMap<qint64, std::shared_ptr<QHNote>> rows;
-        for (const QString &target : targets) {
-            for (const auto &row : context->fetch<QHNote>(
-                     { QHNote::titled(QHNote::titleKeyOf(target), QHNote::TitleMatch::exact), {}, {} })) {
-                if (targets.contains(row->title()))
-                    rows.insert(row->persistentID(), row);
-            }
-        }
-        for (const auto &row : std::as_const(rows))
-            if (!row->isTrashed() && !ids.contains(row->title().toLower()))
-                ids.insert(row->title().toLower(), row->id().toString(QUuid::WithoutBraces).toUpper());
+        const QHash<QString, QUuid> found = QHTitleIndex::linkTargetIDs(targets, *context, linkBatchThreshold);
+        for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+            ids.insert(it.key().toLower(), it.value().toString(QUuid::WithoutBraces).toUpper());
     } catch (const std::exception &) {
         ids.clear();
     }
@@ -686,11 +688,24 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
     }
 
     const bool isDark = display && themeIsDark();
-    QHPreviewColors colors;
-    colors.background = hexString(QHTheme::shared().backgroundText());
-    colors.isDark = isDark;
-    const QString sheet = QHPreviewCSS::generate(variant, colors);
-    const QString fonts = settings.previewFonts().styleElement();
+    const std::optional<QHPreviewTheme> named
+        = m_previewThemeID == QHPreviewTheme::defaultID ? std::nullopt : QHPreviewTheme::theme(m_previewThemeID);
+    QString sheet;
+    QString fonts;
+    if (named && variant != Variant::pdf) {
+        sheet = named->css();
+        // The fonts script of a settings change still finds its element, which stays empty.
+        if (display)
+            fonts = QStringLiteral("<style id=\"") + QHPreviewFonts::styleElementID + QStringLiteral("\"></style>");
+    } else {
+        QHPreviewColors colors;
+        colors.background = hexString(QHTheme::shared().backgroundText());
+        colors.isDark = isDark;
+        sheet = QHPreviewCSS::generate(variant, colors);
+        fonts = named ? QHPreviewFonts { named->light.bodyFont, named->light.headingFont, named->light.codeFont }
+                            .styleElement()
+                      : settings.previewFonts().styleElement();
+    }
 
     const bool hasDiagram = QHHighlightJS::bodyHasDiagram(body);
     if (display)
@@ -976,19 +991,45 @@ void QHPreviewPaneViewController::cycleTaskInFile(const QUuid &taskID)
     const PreviewPage page = previewHistory[previewHistoryIndex];
     const qsizetype position = page.taskIDs.indexOf(taskID);
     const std::optional<int> status = position < 0 ? std::nullopt : taskStatus(position, page.markdownText);
-    const QHEditorPreviewFeeds::TaskFileSurgeon &surgeon = QHEditorPreviewFeeds::taskFileSurgeon();
-    if (!page.fileURL || !status || !surgeon) {
+    const FileTaskStatus &setStatus = fileTaskStatus();
+    if (!page.fileURL || !status || !setStatus) {
         beep()();
         return;
     }
     const int next = (*status + 1) % 4;
     const qsizetype index = previewHistoryIndex;
-    if (!surgeon(*page.fileURL, taskID, page.taskFallback.value(taskID, 0), next)) {
-        beep()();
-        return;
-    }
-    if (previewHistoryIndex == index)
-        refreshHistoryPage();
+    QPointer<QHPreviewPaneViewController> self(this);
+    setStatus(*page.fileURL, taskID, page.taskFallback.value(taskID, 0), next,
+        [self, index, page](bool written, const std::optional<QString> &reason) {
+            if (!self)
+                return;
+            if (written) {
+                if (self->previewHistoryIndex == index)
+                    self->refreshHistoryPage();
+                return;
+            }
+            if (!reason) {
+                beep()();
+                return;
+            }
+            QHNoteWriteReport report(QStringLiteral("change"));
+            report.fail(page.noteID.value_or(QHRandomUuid::make()), page.title, *reason);
+            if (const auto &show = QHDocumentServices::shared().showReport)
+                show(report, self->window());
+            else
+                beep()();
+        });
+}
+
+QHPreviewPaneViewController::FileTaskStatus &QHPreviewPaneViewController::fileTaskStatus()
+{
+    static FileTaskStatus setStatus = [](const QString &filePath, const QUuid &taskID, qint64 fallbackIndex,
+                                          int status, std::function<void(bool, const std::optional<QString> &)> done) {
+        QHTaskFileSurgeon::setStatus(filePath, taskID, fallbackIndex, status, [done](bool written) {
+            done(written, written ? std::nullopt : QHTaskFileSurgeon::lastFailureReason());
+        });
+    };
+    return setStatus;
 }
 
 // ---- Loads and the navigation policy ----
@@ -1003,7 +1044,9 @@ bool QHPreviewPaneViewController::acceptNavigation(const QUrl &url, bool isLinkC
     case Decision::allow:
         return true;
     case Decision::cancel:
+        return false;
     case Decision::showRemotePictureNotice:
+        later([this] { showRemotePictureNotice(); });
         return false;
     case Decision::openNoteLink:
         later([this, url] { openNoteLink(url); });
@@ -1060,6 +1103,21 @@ void QHPreviewPaneViewController::extendContextMenu(QMenu *menu)
     const QList<QAction *> items = menu->actions();
     if (!items.isEmpty() && !items.last()->isSeparator())
         menu->addSeparator();
+    if (QWidget *view = m_webView)
+        contextMenuPoint = view->mapFromGlobal(QCursor::pos());
+    menu->addAction(QStringLiteral("Theme"))->setMenu(makeThemeMenu(menu));
+    menu->addAction(QStringLiteral("Zoom"))->setMenu(makeZoomMenu(menu));
+    QMenu *exports = makeExportMenu(true, menu);
+    QAction *content = QHCommandRouter::makeItem(
+        QStringLiteral("Content\u2026"), QStringLiteral("showContentOptionsAtMenuPoint:"), exports);
+    QHCommandRouter::setTarget(content, this);
+    content->setToolTip(contentOptionsTip);
+    const QList<QAction *> first = exports->actions();
+    exports->insertAction(first.isEmpty() ? nullptr : first.first(), content);
+    exports->insertSeparator(first.isEmpty() ? nullptr : first.first());
+    QHCommandRouter::attachMenu(exports, window());
+    menu->addAction(QStringLiteral("Export"))->setMenu(exports);
+    menu->addSeparator();
     QAction *detach = menu->addAction(QStringLiteral("Detach Preview"));
     detach->setToolTip(QStringLiteral("Move the Preview into its own window"));
     QPointer<QHPreviewPaneViewController> self(this);

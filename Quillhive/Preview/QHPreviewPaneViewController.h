@@ -29,7 +29,10 @@
 
 class QHAssetPageHandler;
 class QHPreviewWebView;
+class QAction;
 class QMenu;
+class QToolBar;
+class QToolButton;
 class QTimer;
 class QWebChannel;
 class QWebEnginePage;
@@ -76,6 +79,8 @@ public:
     static constexpr int liveUpdateDelayMS = 400;
     static constexpr int tasksChangedDelayMS = 300;
     static constexpr int diagramWaitTries = 25;
+    // Up to this many link titles of a page are looked up one by one, more together.
+    static constexpr int linkBatchThreshold = 25;
 
     // Attachments come from the folder the source gives; by default the active collection's.
     explicit QHPreviewPaneViewController(
@@ -104,6 +109,102 @@ public:
     bool contentIncludeTags = true;
     QHMarkdownToHTML::TaskExportMode contentTaskMode = QHMarkdownToHTML::TaskExportMode::keepAll;
     void applySharingDefaults();
+    // The popover of the three options, beside the rectangle of the view.
+    void showContentOptions(const QRect &rect, QWidget *view, Qt::Edge edge);
+    // At the Content button while it shows in a window, else at the top middle of the page.
+    void showContentOptionsFromMenu();
+    // Where the docked context menu last opened.
+    void showContentOptionsAtMenuPoint();
+    QPoint contextMenuPoint;
+    static const QString contentOptionsTip;
+
+    // ---- Zoom ----
+    static constexpr double minimumZoom = 0.5;
+    static constexpr double maximumZoom = 3.0;
+    static constexpr double zoomStep = 0.25;
+    double previewZoom() const { return m_previewZoom; }
+    void zoomPreviewIn();
+    void zoomPreviewOut();
+    void zoomPreviewActualSize();
+    // The font-size commands zoom, one step per press of a key however long it is held.
+    void increaseFontSize();
+    void decreaseFontSize();
+    // The page, the stored setting and the zoom menu's label follow the zoom.
+    void applyZoom();
+    // "Zoom: 125%".
+    static QString zoomLabel(double zoom);
+    // Whether the key event being handled repeats a held key; a test may answer for it.
+    static std::function<bool()> &currentKeyIsRepeat();
+
+    // ---- Themes ----
+    // Stores the look for every preview and tells them all; every call writes and tells.
+    static void selectPreviewTheme(const QString &id);
+    static inline const QString previewThemeDidChange = QStringLiteral("com.quillhive.previewThemeDidChange");
+
+    // ---- Menus and toolbar items ----
+    enum class ToolbarItemKind { exportItem = 0, exportWithSharing = 1, content = 2, zoom = 3, theme = 4 };
+    static inline const QString zoomMenuID = QStringLiteral("qh.previewZoomMenu");
+    static inline const QString themeMenuID = QStringLiteral("qh.previewThemeMenu");
+    // The preview window's toolbar, in order; "flexibleSpace" stands for the stretch.
+    static const QStringList &toolbarItemIdentifiers();
+    // An item of the preview window's toolbar; null for an identifier it does not know.
+    QAction *toolbarItem(const QString &identifier, QToolBar *toolbar);
+    // Content, Zoom, Theme and Export items for any toolbar, under its identifier.
+    QAction *makeToolbarItem(ToolbarItemKind kind, const QString &identifier, QWidget *toolbar);
+    QMenu *makeZoomMenu(QWidget *parent);
+    QMenu *makeThemeMenu(QWidget *parent);
+    // Every export in order, each item aimed at this pane; the sharing flag adds Print, Email and
+    // Copy HTML.
+    QMenu *makeExportMenu(bool withSharing, QWidget *parent);
+    // The items of a zoom or theme menu made current before it opens.
+    void menuNeedsUpdate(QMenu *menu);
+    // Whether the pane's command is enabled for the page shown; may retitle the item.
+    bool validateCommand(const QString &action, QAction *item) const;
+    void updateHistoryButtons();
+    QPointer<QAction> backToolbarItem;
+    QPointer<QAction> forwardToolbarItem;
+    QPointer<QToolButton> contentButton;
+    QPointer<QAction> zoomLabelMenuItem;
+    QPointer<QMenu> themeMenu;
+
+    // ---- Exports ----
+    QString exportBaseName() const;
+    void exportMarkdown();
+    void exportForBlog();
+    void exportBlogMarkdown(const QString &title, const QStringList &tags);
+    // "Export failed" with the reason, as a sheet on the pane's window.
+    void showExportFailure(const QString &reason);
+    // Asks where to save: the proposed name, the name filter and suffix; done gets the chosen
+    // path, or none when the user cancelled. Tests answer in place of the file dialog.
+    struct SaveRequest {
+        QString proposedName;
+        QString nameFilter;
+        QString suffix;
+    };
+    using SavePanel = std::function<void(
+        QWidget *window, const SaveRequest &request, std::function<void(const std::optional<QString> &path)> done)>;
+    static SavePanel &savePanel();
+    // Asks for the post title and tags text of a blog export; none when cancelled.
+    struct BlogAnswer {
+        QString title;
+        QString tags;
+    };
+    using BlogPrompt = std::function<void(
+        QWidget *window, const QString &title, std::function<void(const std::optional<BlogAnswer> &answer)> done)>;
+    static BlogPrompt &blogPrompt();
+
+    // ---- Remote pictures ----
+    // Explains a click on a web picture that was not loaded; offers the settings once something
+    // can open them.
+    void showRemotePictureNotice();
+    static std::function<void()> &openSettings();
+
+    // ---- Task boxes of linked notes ----
+    // Sets a task of a note file to a status; done tells whether it was written and, when not,
+    // the reason to show (none: nothing to tell, only a beep).
+    using FileTaskStatus = std::function<void(const QString &filePath, const QUuid &taskID, qint64 fallbackIndex,
+        int status, std::function<void(bool written, const std::optional<QString> &reason)> done)>;
+    static FileTaskStatus &fileTaskStatus();
 
     // ---- Pages ----
     void load(const PreviewPage &page);
@@ -223,6 +324,9 @@ private:
     void loadDocument(QWebEnginePage *page, const QString &html, QString &pageName);
     void waitForDiagrams(int triesLeft, std::function<void()> then);
     void printPdfPage(std::function<void()> whenLaidOut);
+    void registerCommands();
+    void saveText(const QString &text, const QString &suffix);
+    void themeDidChange();
 
     QWebEngineProfile *m_profile = nullptr;
     QHAssetPageHandler *m_pageHandler = nullptr;
