@@ -135,6 +135,10 @@ void QHPreviewPaneViewController::registerCommands()
                      self->goForward();
              },
                 [self](QAction *) { return self && self->canGoForward(); } } },
+        { QStringLiteral("exportHTML:"), command([](auto &pane) { pane.exportHTML(); }, "exportHTML:") },
+        { QStringLiteral("exportHTMLFolder:"),
+            command([](auto &pane) { pane.exportHTMLFolder(); }, "exportHTMLFolder:") },
+        { QStringLiteral("exportRTF:"), command([](auto &pane) { pane.exportRTF(); }, "exportRTF:") },
         { QStringLiteral("exportMarkdown:"), command([](auto &pane) { pane.exportMarkdown(); }, "exportMarkdown:") },
         { QStringLiteral("exportForBlog:"), command([](auto &pane) { pane.exportForBlog(); }, "exportForBlog:") },
         { QStringLiteral("printNote:"), command([](auto &pane) { pane.printPage(); }, "printNote:") },

@@ -3,7 +3,13 @@
 
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
 
+#include "QHCore/Attachments/QHAttachmentTypes.h"
+#include "QHCore/Attachments/QHDrawingAttachment.h"
 #include "QHCore/Export/QHNoteExportText.h"
+#include "QHCore/Export/QHPagePictures.h"
+#include "QHCore/Export/QHRTFWriter.h"
+#include "QHCore/NoteFormat/QHTagExtractor.h"
+#include "QHPlatform/QHOffMain.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHError.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -11,13 +17,21 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <limits>
 
 QString QHPreviewPaneViewController::exportBaseName() const
 {
@@ -178,4 +192,197 @@ void QHPreviewPaneViewController::showExportFailure(const QString &reason)
     box->setInformativeText(reason);
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     QHAlert::present(box, this);
+}
+
+// ---- Pages with their pictures ----
+
+QString QHPreviewPaneViewController::sharingPageHTML(
+    std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> handling)
+{
+    return pageHTML(m_currentTitle, m_currentMarkdownText, m_currentTaskIDs, m_currentParagraphs, std::nullopt,
+        QHPreviewCSS::Variant::sharing, QString(), handling);
+}
+
+std::optional<QString> QHPreviewPaneViewController::pictureFile(const QString &source) const
+{
+    return resolveAttachmentPath(source);
+}
+
+QStringList QHPreviewPaneViewController::linkedAttachmentFiles() const
+{
+    QStringList files;
+    for (const QString &reference : QHTagExtractor::extract(m_currentMarkdownText).imageAttachments) {
+        const QString path = reference.left(reference.indexOf(u'#') < 0 ? reference.size() : reference.indexOf(u'#'));
+        const QString name = QUrl::fromPercentEncoding(path.toUtf8());
+        if (QHDrawingAttachment::isSidecar(name) || QHAttachmentTypes::isImage(name)
+            || !QHAttachmentTypes::isAttachable(name))
+            continue;
+        if (const std::optional<QString> file = pictureFile(name); file && !files.contains(*file))
+            files.append(*file);
+    }
+    return files;
+}
+
+void QHPreviewPaneViewController::showExportProgress(const QString &text)
+{
+    if (m_exportSpinnerWindow || !window() || !window()->isVisible())
+        return;
+    auto *sheet = new QDialog(window(), Qt::Dialog | Qt::FramelessWindowHint);
+    sheet->setObjectName(QStringLiteral("QHExportProgressSheet"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setFixedSize(260, 70);
+    auto *layout = new QHBoxLayout(sheet);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(12);
+    auto *bar = new QProgressBar(sheet);
+    bar->setRange(0, 0);
+    bar->setFixedSize(24, 24);
+    bar->setTextVisible(false);
+    auto *label = new QLabel(text, sheet);
+    label->setObjectName(QStringLiteral("QHExportProgressText"));
+    layout->addWidget(bar);
+    layout->addWidget(label, 1);
+    const QRect frame = window()->frameGeometry();
+    sheet->move(frame.center().x() - 130, frame.top() + 40);
+    sheet->show();
+    m_exportSpinnerWindow = sheet;
+}
+
+void QHPreviewPaneViewController::endExportProgress()
+{
+    if (QWidget *sheet = m_exportSpinnerWindow) {
+        m_exportSpinnerWindow = nullptr;
+        sheet->close();
+        sheet->deleteLater();
+    }
+}
+
+void QHPreviewPaneViewController::embeddingLocalPictures(
+    const QString &html, qsizetype limit, std::function<void(const QString &)> done)
+{
+    const QStringList sources = QHPagePictures::localPictureSources(html);
+    if (sources.isEmpty()) {
+        done(html);
+        return;
+    }
+    QMap<QString, QString> files;
+    for (const QString &source : sources)
+        if (const std::optional<QString> file = pictureFile(source))
+            files.insert(source, *file);
+    showExportProgress(files.size() == 1 ? QStringLiteral("Preparing image\u2026")
+                                         : QStringLiteral("Preparing %1 images\u2026").arg(files.size()));
+    QPointer<QHPreviewPaneViewController> self(this);
+    qhOffMain(
+        this,
+        [html, files, limit] {
+            return QHPagePictures::replacingPictureSources(html, QHPagePictures::dataURIs(files), limit);
+        },
+        [self, done](const QString &embedded) {
+            if (!self)
+                return;
+            self->endExportProgress();
+            done(embedded);
+        });
+}
+
+void QHPreviewPaneViewController::writeExport(const QByteArray &data, const QString &path)
+{
+    try {
+        QHFileWrite::atomically(data, path);
+    } catch (const QHError &error) {
+        showExportFailure(error.errorDescription());
+    }
+}
+
+void QHPreviewPaneViewController::exportHTML()
+{
+    QWidget *host = window();
+    if (!host || !isVisible())
+        return;
+    QPointer<QHPreviewPaneViewController> self(this);
+    savePanel()(host, { exportBaseName() + QStringLiteral(".html"), nameFilter(QStringLiteral("html"), QStringLiteral("HTML")), QStringLiteral("html") },
+        [self](const std::optional<QString> &path) {
+            if (!self || !path)
+                return;
+            const QString target = *path;
+            self->embeddingLocalPictures(self->sharingPageHTML(), std::numeric_limits<qsizetype>::max(),
+                [self, target](const QString &page) {
+                    if (self)
+                        self->writeExport(page.toUtf8(), target);
+                });
+        });
+}
+
+void QHPreviewPaneViewController::exportRTF()
+{
+    QWidget *host = window();
+    if (!host || !isVisible())
+        return;
+    QPointer<QHPreviewPaneViewController> self(this);
+    savePanel()(host, { exportBaseName() + QStringLiteral(".rtf"), nameFilter(QStringLiteral("rtf"), QStringLiteral("Rich Text")), QStringLiteral("rtf") },
+        [self](const std::optional<QString> &path) {
+            if (!self || !path)
+                return;
+            const QString target = *path;
+            self->embeddingLocalPictures(self->sharingPageHTML(), std::numeric_limits<qsizetype>::max(),
+                [self, target](const QString &page) {
+                    if (!self)
+                        return;
+                    const QByteArray rtf = QHRTFWriter::fromHTML(page);
+                    self->writeExport(rtf, target);
+                });
+        });
+}
+
+void QHPreviewPaneViewController::exportHTMLFolder()
+{
+    QWidget *host = window();
+    if (!host || !isVisible())
+        return;
+    QPointer<QHPreviewPaneViewController> self(this);
+    savePanel()(host, { exportBaseName(), QString(), QString() }, [self](const std::optional<QString> &path) {
+        if (!self || !path)
+            return;
+        const QString folder = *path;
+        const QString page = self->sharingPageHTML(QHMarkdownToHTML::SharingOptions::AttachmentHandling::keepLinks);
+        QMap<QString, QString> references;
+        for (const QString &source : QHPagePictures::localPictureSources(page))
+            if (const std::optional<QString> file = self->pictureFile(source))
+                references.insert(source, *file);
+        for (const QString &file : self->linkedAttachmentFiles()) {
+            const QString name = QFileInfo(file).fileName();
+            references.insert(name, file);
+            const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name, "!$&'()*+,;=:@-._~/"));
+            if (encoded != name)
+                references.insert(encoded, file);
+        }
+        const qsizetype distinct = QSet<QString>(references.begin(), references.end()).size();
+        if (distinct > 0)
+            self->showExportProgress(distinct == 1 ? QStringLiteral("Copying 1 file\u2026")
+                                                   : QStringLiteral("Copying %1 files\u2026").arg(distinct));
+        qhOffMain(
+            self.data(),
+            [folder, page, references] {
+                std::pair<QString, QStringList> result;
+                QDir().mkpath(folder);
+                result.first = QHPagePictures::copyingAssets(folder, page, references, &result.second);
+                return result;
+            },
+            [self, folder](const std::pair<QString, QStringList> &result) {
+                if (!self)
+                    return;
+                self->endExportProgress();
+                const QString pagePath = QDir(folder).filePath(QFileInfo(folder).fileName() + QStringLiteral(".html"));
+                try {
+                    QHFileWrite::atomically(result.first.toUtf8(), pagePath);
+                } catch (const QHError &error) {
+                    self->showExportFailure(QStringLiteral("\u201C%1\u201D could not be written: %2")
+                                                .arg(QFileInfo(pagePath).fileName(), error.errorDescription()));
+                    return;
+                }
+                if (!result.second.isEmpty())
+                    self->showExportFailure(QStringLiteral("These files could not be copied into \u201Cassets\u201D: %1")
+                                                .arg(result.second.join(QStringLiteral(", "))));
+            });
+    });
 }

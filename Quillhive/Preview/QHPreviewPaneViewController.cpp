@@ -668,7 +668,8 @@ QString propertiesTableCSS()
 
 QString QHPreviewPaneViewController::pageHTML(const QString &title, const QString &markdown,
     const QList<QUuid> &taskIDs, const QList<Paragraph> &paragraphs,
-    const std::optional<QHash<int, QUuid>> &taskIDsByLine, QHPreviewCSS::Variant variant, const QString &propertiesHTML)
+    const std::optional<QHash<int, QUuid>> &taskIDsByLine, QHPreviewCSS::Variant variant, const QString &propertiesHTML,
+    std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> attachmentHandling)
 {
     using Variant = QHPreviewCSS::Variant;
     const bool display = variant == Variant::display;
@@ -682,6 +683,8 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
         body = liveBodyHTML(markdown, taskIDs, byLine, !settings.showExternalImages(), bike, linkResolver(markdown));
     } else {
         QHMarkdownToHTML::SharingOptions options = exportSharingOptions();
+        if (attachmentHandling)
+            options.attachmentHandling = *attachmentHandling;
         options.attachmentsMayBeAnyType = bike;
         body = QHPreviewCSS::markingTaskItems(
             QHMarkdownToHTML::htmlBody(markdown, options, taskIDs, byLine, false, true));
@@ -720,8 +723,10 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
     for (const QString &hash : cachedScriptHashes(live))
         if (!hashes.contains(hash))
             hashes.append(hash);
-    const QString policy
-        = QHPagePolicy::policy(hashes, { QStringLiteral("quillhive-asset:"), QStringLiteral("data:") });
+    // An exported page is read in a browser, where the web pictures the note keeps may load.
+    const QString policy = QHPagePolicy::policy(hashes,
+        variant == Variant::sharing ? QStringList { QStringLiteral("'self'"), QStringLiteral("data:"), QStringLiteral("https:") }
+                                    : QStringList { QStringLiteral("quillhive-asset:"), QStringLiteral("data:") });
 
     QString page;
     page.reserve(body.size() + sheet.size() + highlighting.size() + live.size() + 4096);

@@ -174,6 +174,24 @@ public:
     void exportBlogMarkdown(const QString &title, const QStringList &tags);
     // "Export failed" with the reason, as a sheet on the pane's window.
     void showExportFailure(const QString &reason);
+    // One page with its pictures embedded; a folder with the page beside "assets"; rich text.
+    void exportHTML();
+    void exportHTMLFolder();
+    void exportRTF();
+    // The page of an export: the sharing variant of the shown page.
+    QString sharingPageHTML(std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> handling = std::nullopt);
+    // The page's local pictures as data addresses (read off the main thread, at most four files
+    // at once, under the progress sheet); pictures that cannot be read are taken out.
+    void embeddingLocalPictures(const QString &html, qsizetype limit, std::function<void(const QString &html)> done);
+    // The file a picture source of the page stands for: the outline package's asset, else the
+    // collection's attachment.
+    std::optional<QString> pictureFile(const QString &source) const;
+    // The attachment files the page's Markdown links to, pictures and drawing sidecars left out.
+    QStringList linkedAttachmentFiles() const;
+    // The small sheet over the pane's window while an export prepares its files; one at a time.
+    void showExportProgress(const QString &text);
+    void endExportProgress();
+    QWidget *exportProgressSheet() const { return m_exportSpinnerWindow; }
     // Asks where to save: the proposed name, the name filter and suffix; done gets the chosen
     // path, or none when the user cancelled. Tests answer in place of the file dialog.
     struct SaveRequest {
@@ -237,7 +255,8 @@ public:
     // carries the diagram script.
     QString pageHTML(const QString &title, const QString &markdown, const QList<QUuid> &taskIDs,
         const QList<Paragraph> &paragraphs, const std::optional<QHash<int, QUuid>> &taskIDsByLine,
-        QHPreviewCSS::Variant variant, const QString &propertiesHTML);
+        QHPreviewCSS::Variant variant, const QString &propertiesHTML,
+        std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> attachmentHandling = std::nullopt);
     QHMarkdownToHTML::SharingOptions exportSharingOptions() const;
     static const QString &livePageScript();
     static bool isBikeSource(const std::optional<QString> &extension);
@@ -326,6 +345,7 @@ private:
     void printPdfPage(std::function<void()> whenLaidOut);
     void registerCommands();
     void saveText(const QString &text, const QString &suffix);
+    void writeExport(const QByteArray &data, const QString &path);
     void themeDidChange();
 
     QWebEngineProfile *m_profile = nullptr;
@@ -351,6 +371,7 @@ private:
     std::optional<QString> m_bikedPackageURL;
     QString m_previewThemeID;
     double m_previewZoom = 1.0;
+    QPointer<QWidget> m_exportSpinnerWindow;
 
     QMetaObject::Connection m_liveTextObserver;
     QTimer *m_liveUpdateTimer = nullptr;

@@ -10,6 +10,10 @@
 #include "Quillhive/MainWindow/QHToolbarModel.h"
 #include "tests/Launch/QHEventWait.h"
 
+#include <QMenu>
+#include <QToolButton>
+#include <QWidgetAction>
+
 #include <gtest/gtest.h>
 
 namespace ids = QHToolbarIdentifiers;
@@ -29,12 +33,21 @@ TEST(Preview, TheToolbarShowsThePreviewItemsWhileTheDockShowsThePreview)
 
     dock.setPreviewShown(true);
     ASSERT_TRUE(QHEventWait::until([&] { return model.contains(ids::previewDetach); }, 2000));
-    // Until the preview pane makes its own items, its separator and Detach, packed together.
+    // Its separator, the pane's own Theme, Zoom, Content and Export, and Detach, packed together.
     const qsizetype separator = model.indexOf(ids::previewTrackingSeparator);
     ASSERT_GE(separator, 0);
-    EXPECT_EQ(model.indexOf(ids::previewDetach), separator + 1);
-    EXPECT_EQ(model.indexOf(ids::inspectorTrackingSeparator), separator + 2);
+    EXPECT_EQ(model.items().mid(separator, 7),
+        (QStringList { ids::previewTrackingSeparator, ids::previewTheme, ids::previewZoom, ids::previewContent,
+            ids::previewExport, ids::previewDetach, ids::inspectorTrackingSeparator }));
     EXPECT_EQ(model.items().count(ids::previewDetach), 1);
+    QAction *theme = window.editorToolbar()->itemAction(ids::previewTheme);
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(theme->text(), "Preview Theme");
+    auto *exportItem = qobject_cast<QWidgetAction *>(window.editorToolbar()->itemAction(ids::previewExport));
+    ASSERT_TRUE(exportItem);
+    auto *exportButton = qobject_cast<QToolButton *>(exportItem->defaultWidget());
+    ASSERT_TRUE(exportButton && exportButton->menu());
+    EXPECT_EQ(exportButton->menu()->actions().last()->text(), "Copy HTML");
 
     dock.setPreviewShown(false);
     EXPECT_TRUE(QHEventWait::until([&] { return !model.contains(ids::previewTrackingSeparator); }, 2000));

@@ -1,0 +1,90 @@
+// Embedding the pictures of a note page as the HTML export does (50 generated JPEGs of 2 MB,
+// read four at a time and put into the page as data addresses) against reading and Base64-encoding
+// the same files one after another, in the same run (goal: "embed_ratio" at most 1).
+
+#include "bench/QHBenchMain.h"
+#include "QHCore/Export/QHPagePictures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <limits>
+
+namespace {
+
+constexpr int kPictures = 50;
+constexpr qsizetype kBytes = 2 * 1024 * 1024;
+
+// Files named ".jpg" of 2 MB each (a JPEG header, then noise, which is all the encoder reads),
+// and the page that shows them.
+struct Pictures {
+    QTemporaryDir dir;
+    QMap<QString, QString> files;
+    QString page;
+    Pictures()
+    {
+        QRandomGenerator random(7);
+        for (int i = 0; i < kPictures; ++i) {
+            QByteArray bytes(kBytes, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            bytes[0] = char(0xFF);
+            bytes[1] = char(0xD8);
+            const QString name = QStringLiteral("photo %1.jpg").arg(i);
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            files.insert(name, file.fileName());
+            page += QStringLiteral("<p><img src=\"photo%20") + QString::number(i) + QStringLiteral(".jpg\"></p>\n");
+        }
+    }
+};
+
+const Pictures &pictures()
+{
+    static Pictures made;
+    return made;
+}
+
+void BM_EmbedPictures(benchmark::State &state)
+{
+    const Pictures &set = pictures();
+    double ourSeconds = 0;
+    double plainSeconds = 0;
+    qsizetype ourLength = 0;
+    qsizetype plainLength = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString page = QHPagePictures::replacingPictureSources(
+            set.page, QHPagePictures::dataURIs(set.files), std::numeric_limits<qsizetype>::max());
+        ourSeconds += timer.nsecsElapsed() / 1e9;
+        ourLength = page.size();
+
+        timer.restart();
+        plainLength = 0;
+        for (const QString &path : set.files) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            plainLength += file.readAll().toBase64().size();
+        }
+        plainSeconds += timer.nsecsElapsed() / 1e9;
+    }
+    state.counters["pictures"] = kPictures;
+    state.counters["ourChars"] = double(ourLength);
+    state.counters["plainChars"] = double(plainLength);
+    state.counters["ourMs"] = 1000 * ourSeconds / double(state.iterations());
+    state.counters["plainMs"] = 1000 * plainSeconds / double(state.iterations());
+    state.counters["embed_ratio"] = plainSeconds > 0 ? ourSeconds / plainSeconds : 0;
+}
+BENCHMARK(BM_EmbedPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return qhRunBenchmarks(argc, argv);
+}
