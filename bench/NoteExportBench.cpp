@@ -59,7 +59,7 @@ void BM_EmbedPictures(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const QString page = QHPagePictures::replacingPictureSources(
+        const QByteArray page = QHPagePictures::replacingPictureSources(
             set.page, QHPagePictures::dataURIs(set.files), std::numeric_limits<qsizetype>::max());
         ourSeconds += timer.nsecsElapsed() / 1e9;
         ourLength = page.size();

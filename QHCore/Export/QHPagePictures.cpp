@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
 namespace {
@@ -42,7 +43,7 @@ QStringList QHPagePictures::localPictureSources(const QString &html)
     return sources;
 }
 
-std::optional<QString> QHPagePictures::dataURI(const QString &path)
+std::optional<QByteArray> QHPagePictures::dataURI(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -53,21 +54,26 @@ std::optional<QString> QHPagePictures::dataURI(const QString &path)
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return std::nullopt;
-    return QStringLiteral("data:") + type.name() + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+    const QByteArray prefix = "data:" + type.name().toLatin1() + ";base64,";
+    QByteArray uri;
+    uri.reserve(prefix.size() + (bytes.size() + 2) / 3 * 4);
+    uri += prefix;
+    uri += bytes.toBase64();
+    return uri;
 }
 
-QHash<QString, QString> QHPagePictures::dataURIs(const QMap<QString, QString> &filesBySource)
+QHash<QString, QByteArray> QHPagePictures::dataURIs(const QMap<QString, QString> &filesBySource)
 {
     using Pair = std::pair<QString, QString>;
     QList<Pair> pairs;
     for (auto it = filesBySource.constBegin(); it != filesBySource.constEnd(); ++it)
         pairs.append({ it.key(), it.value() });
-    QHash<QString, QString> result;
+    QHash<QString, QByteArray> result;
     if (pairs.isEmpty())
         return result;
     QThreadPool pool;
     pool.setMaxThreadCount(filesAtOnce);
-    const QList<std::optional<QString>> encoded = QtConcurrent::blockingMapped<QList<std::optional<QString>>>(
+    const QList<std::optional<QByteArray>> encoded = QtConcurrent::blockingMapped<QList<std::optional<QByteArray>>>(
         &pool, pairs, [](const Pair &pair) { return dataURI(pair.second); });
     for (qsizetype i = 0; i < pairs.size(); ++i)
         if (encoded[i])
@@ -75,46 +81,64 @@ QHash<QString, QString> QHPagePictures::dataURIs(const QMap<QString, QString> &f
     return result;
 }
 
-QString QHPagePictures::replacingPictureSources(
-    const QString &html, const QHash<QString, QString> &dataURIs, qsizetype limit)
+QByteArray QHPagePictures::replacingPictureSources(
+    const QString &html, const QHash<QString, QByteArray> &dataURIs, qsizetype limit)
 {
     if (!html.contains(QStringLiteral("<img")))
-        return html;
+        return html.toUtf8();
+    // First the page's own text with a mark in each src that gets an address, so that the
+    // empty pictures are taken out of a small text; then the addresses go in as bytes.
     static const QRegularExpression attribute(QStringLiteral(R"re(src="([^"]*)")re"));
-    qsizetype total = 0;
-    for (const QString &uri : dataURIs)
-        total += uri.size();
-    QString out;
-    out.reserve(std::min<qsizetype>(html.size() + total, limit));
+    const QString mark = QStringLiteral("qh-embed-") + QUuid::createUuid().toString(QUuid::Id128) + u'-';
+    QList<const QByteArray *> embeddedURIs;
+    QString marked;
+    marked.reserve(html.size());
     qsizetype copied = 0;
     qsizetype embedded = 0;
     for (auto it = attribute.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out += QStringView(html).mid(copied, m.capturedStart() - copied);
+        marked += QStringView(html).mid(copied, m.capturedStart() - copied);
         copied = m.capturedEnd();
         const QString source = m.captured(1);
         if (isWebOrData(source)) {
-            out += m.captured(0);
+            marked += m.captured(0);
             continue;
         }
         auto found = dataURIs.constFind(decoded(source));
         if (found == dataURIs.constEnd())
             found = dataURIs.constFind(source);
         if (found == dataURIs.constEnd() || found->size() > limit - embedded) {
-            out += QStringLiteral("src=\"\"");
+            marked += QStringLiteral("src=\"\"");
             continue;
         }
         embedded += found->size();
-        out += QStringLiteral("src=\"") + *found + u'"';
+        marked += QStringLiteral("src=\"") + mark + QString::number(embeddedURIs.size()) + u'"';
+        embeddedURIs.append(&*found);
     }
-    out += QStringView(html).mid(copied);
-    if (out.contains(QStringLiteral("src=\"\""))) {
+    marked += QStringView(html).mid(copied);
+    if (marked.contains(QStringLiteral("src=\"\""))) {
         static const QRegularExpression figure(QStringLiteral(
             R"re(<figure class="qh-figure">(?:(?!</figure>).)*?src=""(?:(?!</figure>).)*?</figure>)re"));
         static const QRegularExpression emptyPicture(QStringLiteral(R"re(<img\s[^>]*src=""[^>]*>)re"));
-        out.replace(figure, QString());
-        out.replace(emptyPicture, QString());
+        marked.replace(figure, QString());
+        marked.replace(emptyPicture, QString());
     }
+    const QByteArray page = marked.toUtf8();
+    const QByteArray markBytes = mark.toLatin1();
+    QByteArray out;
+    out.reserve(std::min<qsizetype>(page.size() + embedded, std::max<qsizetype>(limit, page.size())));
+    qsizetype from = 0;
+    for (qsizetype at = page.indexOf(markBytes); at >= 0; at = page.indexOf(markBytes, from)) {
+        out.append(page.constData() + from, at - from);
+        qsizetype digits = at + markBytes.size();
+        qsizetype index = 0;
+        while (digits < page.size() && page[digits] >= '0' && page[digits] <= '9')
+            index = index * 10 + (page[digits++] - '0');
+        if (index < embeddedURIs.size())
+            out += *embeddedURIs[index];
+        from = digits;
+    }
+    out.append(page.constData() + from, page.size() - from);
     return out;
 }
 

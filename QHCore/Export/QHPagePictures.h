@@ -4,6 +4,7 @@
 // "assets" folder beside the page with the page's links pointed at them. Shared by every export
 // that writes a page of its own; the file work runs off the main thread.
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -19,16 +20,17 @@ public:
     // The distinct sources of the page's img elements that are not web or data addresses,
     // percent-decoded, in order of first appearance.
     static QStringList localPictureSources(const QString &html);
-    // "data:<MIME type>;base64,<bytes>" of the file; none when it cannot be read or its type has
-    // no MIME type.
-    static std::optional<QString> dataURI(const QString &path);
+    // "data:<MIME type>;base64,<bytes>" of the file (ASCII); none when it cannot be read or its
+    // type has no MIME type.
+    static std::optional<QByteArray> dataURI(const QString &path);
     // The data addresses of the files, source to address, read at most four at once; sources
     // whose file gives none are left out.
-    static QHash<QString, QString> dataURIs(const QMap<QString, QString> &filesBySource);
-    // Every local src given its data address, within the budget of characters; a src with none
-    // becomes empty, and picture elements with an empty src are taken out (a one-line figure
-    // with its caption).
-    static QString replacingPictureSources(const QString &html, const QHash<QString, QString> &dataURIs, qsizetype limit);
+    static QHash<QString, QByteArray> dataURIs(const QMap<QString, QString> &filesBySource);
+    // The page as UTF-8 with every local src given its data address, within the budget of
+    // characters; a src with none becomes empty, and picture elements with an empty src are
+    // taken out (a one-line figure with its caption). The addresses are copied in once, as bytes.
+    static QByteArray replacingPictureSources(
+        const QString &html, const QHash<QString, QByteArray> &dataURIs, qsizetype limit);
 
     // "assets/" and the file name, percent-encoded for a URL path.
     static QString assetPath(const QString &filePath);

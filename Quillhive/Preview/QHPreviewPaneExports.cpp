@@ -258,11 +258,11 @@ void QHPreviewPaneViewController::endExportProgress()
 }
 
 void QHPreviewPaneViewController::embeddingLocalPictures(
-    const QString &html, qsizetype limit, std::function<void(const QString &)> done)
+    const QString &html, qsizetype limit, std::function<void(const QByteArray &)> done)
 {
     const QStringList sources = QHPagePictures::localPictureSources(html);
     if (sources.isEmpty()) {
-        done(html);
+        done(html.toUtf8());
         return;
     }
     QMap<QString, QString> files;
@@ -277,7 +277,7 @@ void QHPreviewPaneViewController::embeddingLocalPictures(
         [html, files, limit] {
             return QHPagePictures::replacingPictureSources(html, QHPagePictures::dataURIs(files), limit);
         },
-        [self, done](const QString &embedded) {
+        [self, done](const QByteArray &embedded) {
             if (!self)
                 return;
             self->endExportProgress();
@@ -306,9 +306,9 @@ void QHPreviewPaneViewController::exportHTML()
                 return;
             const QString target = *path;
             self->embeddingLocalPictures(self->sharingPageHTML(), std::numeric_limits<qsizetype>::max(),
-                [self, target](const QString &page) {
+                [self, target](const QByteArray &page) {
                     if (self)
-                        self->writeExport(page.toUtf8(), target);
+                        self->writeExport(page, target);
                 });
         });
 }
@@ -325,10 +325,10 @@ void QHPreviewPaneViewController::exportRTF()
                 return;
             const QString target = *path;
             self->embeddingLocalPictures(self->sharingPageHTML(), std::numeric_limits<qsizetype>::max(),
-                [self, target](const QString &page) {
+                [self, target](const QByteArray &page) {
                     if (!self)
                         return;
-                    const QByteArray rtf = QHRTFWriter::fromHTML(page);
+                    const QByteArray rtf = QHRTFWriter::fromHTML(QString::fromUtf8(page));
                     self->writeExport(rtf, target);
                 });
         });

@@ -182,7 +182,8 @@ public:
     QString sharingPageHTML(std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> handling = std::nullopt);
     // The page's local pictures as data addresses (read off the main thread, at most four files
     // at once, under the progress sheet); pictures that cannot be read are taken out.
-    void embeddingLocalPictures(const QString &html, qsizetype limit, std::function<void(const QString &html)> done);
+    // The page comes back as UTF-8.
+    void embeddingLocalPictures(const QString &html, qsizetype limit, std::function<void(const QByteArray &page)> done);
     // The file a picture source of the page stands for: the outline package's asset, else the
     // collection's attachment.
     std::optional<QString> pictureFile(const QString &source) const;

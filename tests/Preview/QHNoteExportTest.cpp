@@ -219,11 +219,12 @@ TEST(NoteExport, PicturesAreEmbeddedOnceAndMissingOnesLeave)
                          "<figure class=\"qh-figure\"><img src=\"gone.png\"><figcaption>Gone</figcaption></figure>\n"
                          "<img src=\"https://e.com/x.png\"><a href=\"report.pdf\">r</a>";
     EXPECT_EQ(QHPagePictures::localPictureSources(html), (QStringList { "my photo.png", "gone.png" }));
-    const QHash<QString, QString> uris
+    const QHash<QString, QByteArray> uris
         = QHPagePictures::dataURIs({ { "my photo.png", picture.fileName() }, { "gone.png", folder.filePath("gone.png") } });
     ASSERT_EQ(uris.size(), 1);
-    const QString out = QHPagePictures::replacingPictureSources(html, uris, std::numeric_limits<qsizetype>::max());
-    EXPECT_EQ(out.count(uris.value("my photo.png")), 2);
+    const QString out
+        = QString::fromUtf8(QHPagePictures::replacingPictureSources(html, uris, std::numeric_limits<qsizetype>::max()));
+    EXPECT_EQ(out.count(QString::fromLatin1(uris.value("my photo.png"))), 2);
     EXPECT_TRUE(uris.value("my photo.png").startsWith("data:image/png;base64,"));
     EXPECT_FALSE(out.contains("Gone"));
     EXPECT_FALSE(out.contains("src=\"\""));
