@@ -94,8 +94,8 @@ QString QHNoteExportText::applyTaskFilter(const QString &markdown, QHMarkdownToH
             continue;
         }
         // The indentation keeps nested tasks nested; only the gaps the words leave are closed.
-        const qsizetype indent = std::find_if(line.begin(), line.end(), [](QChar c) { return c != u' ' && c != u'\t'; })
-            - line.begin();
+        const qsizetype indent
+            = std::find_if(line.begin(), line.end(), [](QChar c) { return c != u' ' && c != u'\t'; }) - line.begin();
         QString rest = spaces.replace(metadata.replace(line.mid(indent), QString()), QStringLiteral(" "));
         while (rest.endsWith(u' ') || rest.endsWith(u'\t'))
             rest.chop(1);

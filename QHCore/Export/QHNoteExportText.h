@@ -24,8 +24,8 @@ public:
     // line taken out, the indentation kept; stripLines: task lines taken out. Fenced code stays.
     static QString applyTaskFilter(const QString &markdown, QHMarkdownToHTML::TaskExportMode mode);
     // The Markdown export: comments, tags and tasks as the content options say.
-    static QString markdown(const QString &markdown, bool includeComments, bool includeTags,
-        QHMarkdownToHTML::TaskExportMode taskMode);
+    static QString markdown(
+        const QString &markdown, bool includeComments, bool includeTags, QHMarkdownToHTML::TaskExportMode taskMode);
 
     // A YAML double-quoted scalar: backslash and double quote escaped, control characters as
     // "\uXXXX".

@@ -117,8 +117,8 @@ QByteArray QHPagePictures::replacingPictureSources(
     }
     marked += QStringView(html).mid(copied);
     if (marked.contains(QStringLiteral("src=\"\""))) {
-        static const QRegularExpression figure(QStringLiteral(
-            R"re(<figure class="qh-figure">(?:(?!</figure>).)*?src=""(?:(?!</figure>).)*?</figure>)re"));
+        static const QRegularExpression figure(
+            QStringLiteral(R"re(<figure class="qh-figure">(?:(?!</figure>).)*?src=""(?:(?!</figure>).)*?</figure>)re"));
         static const QRegularExpression emptyPicture(QStringLiteral(R"re(<img\s[^>]*src=""[^>]*>)re"));
         marked.replace(figure, QString());
         marked.replace(emptyPicture, QString());

@@ -111,12 +111,12 @@ struct Writer {
             codes += "\\cf" + QByteArray::number(colourIndex(format.foreground().color()));
         if (format.fontFixedPitch() || format.fontFamilies().toStringList().join(u',').contains(QStringLiteral("mono")))
             codes += "\\f1";
-        const QByteArray text = QHRTFWriter::escaped(part.text().replace(QChar::LineSeparator, u'\n'))
-                                    .replace("\n", "\\line ");
+        const QByteArray text
+            = QHRTFWriter::escaped(part.text().replace(QChar::LineSeparator, u'\n')).replace("\n", "\\line ");
         const QByteArray run = codes.isEmpty() ? text : "{" + codes + " " + text + "}";
         if (format.isAnchor() && !format.anchorHref().isEmpty()) {
-            body += "{\\field{\\*\\fldinst HYPERLINK \"" + QHRTFWriter::escaped(format.anchorHref()).replace("\"", "%22")
-                + "\"}{\\fldrslt{\\ul " + run + "}}}";
+            body += "{\\field{\\*\\fldinst HYPERLINK \""
+                + QHRTFWriter::escaped(format.anchorHref()).replace("\"", "%22") + "\"}{\\fldrslt{\\ul " + run + "}}}";
             return;
         }
         body += run;
@@ -220,8 +220,8 @@ QByteArray QHRTFWriter::rtf(const QTextDocument &document)
         colours += "\\red" + QByteArray::number(colour.red()) + "\\green" + QByteArray::number(colour.green())
             + "\\blue" + QByteArray::number(colour.blue()) + ';';
     colours += "}\n";
-    return "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\fmodern Courier;}}\n" + colours
-        + "\\fs24\n" + writer.body + "}\n";
+    return "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\fmodern Courier;}}\n"
+        + colours + "\\fs24\n" + writer.body + "}\n";
 }
 
 QByteArray QHRTFWriter::fromHTML(const QString &html)
@@ -232,6 +232,7 @@ QByteArray QHRTFWriter::fromHTML(const QString &html)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
-                document.resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()));
+                document.resource(
+                    QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()));
     return rtf(document);
 }

@@ -48,26 +48,29 @@ QHPreviewThemeTokens tokens(const QStringList &colours, const Fonts &fonts, cons
 QList<QHPreviewTheme> builtIn()
 {
     const QString githubBody = QStringLiteral(R"(-apple-system, "Segoe UI", Helvetica, Arial, sans-serif)");
-    const Fonts github { githubBody, githubBody, QStringLiteral(R"(ui-monospace, SFMono-Regular, "SF Mono", Menlo, monospace)") };
+    const Fonts github { githubBody, githubBody,
+        QStringLiteral(R"(ui-monospace, SFMono-Regular, "SF Mono", Menlo, monospace)") };
     const QString swissBody = QStringLiteral(R"("Helvetica Neue", Helvetica, Arial, sans-serif)");
     const Fonts swiss { swissBody, swissBody, QStringLiteral(R"(ui-monospace, "SF Mono", Menlo, monospace)") };
     const Fonts editorial { QStringLiteral(R"(Charter, Georgia, "Iowan Old Style", "Times New Roman", serif)"),
         QStringLiteral(R"(Charter, Georgia, "Iowan Old Style", serif)"),
         QStringLiteral(R"(ui-monospace, "SF Mono", Menlo, monospace)") };
-    const auto make = [](const QString &id, const QString &name, QHPreviewThemeTokens light,
-                          QHPreviewThemeTokens dark) { return QHPreviewTheme { id, name, std::move(light), std::move(dark) }; };
+    const auto make
+        = [](const QString &id, const QString &name, QHPreviewThemeTokens light, QHPreviewThemeTokens dark) {
+              return QHPreviewTheme { id, name, std::move(light), std::move(dark) };
+          };
     return {
         make(QStringLiteral("github"), QStringLiteral("GitHub"),
             tokens({ "#ffffff", "#1f2328", "#59636e", "#0969da", "#d1d9e0", "#f6f8fa", "#fff8c5", "#1f2328" }, github,
                 QStringLiteral("820px"), QStringLiteral("16px"), QStringLiteral("1.6")),
-            tokens({ "#0d1117", "#e6edf3", "#9198a1", "#4493f8", "#30363d", "#161b22", "rgba(187,128,9,0.35)",
-                       "#e6edf3" },
+            tokens(
+                { "#0d1117", "#e6edf3", "#9198a1", "#4493f8", "#30363d", "#161b22", "rgba(187,128,9,0.35)", "#e6edf3" },
                 github, QStringLiteral("820px"), QStringLiteral("16px"), QStringLiteral("1.6"))),
         make(QStringLiteral("swiss"), QStringLiteral("Swiss"),
             tokens({ "#ffffff", "#111111", "#666666", "#d81e05", "#111111", "#f2f2f2", "#ffe500", "#000000" }, swiss,
                 QStringLiteral("680px"), QStringLiteral("17px"), QStringLiteral("1.55")),
-            tokens({ "#111111", "#f2f2f2", "#9a9a9a", "#ff5442", "#f2f2f2", "#1c1c1c", "rgba(255,229,0,0.30)",
-                       "#ffffff" },
+            tokens(
+                { "#111111", "#f2f2f2", "#9a9a9a", "#ff5442", "#f2f2f2", "#1c1c1c", "rgba(255,229,0,0.30)", "#ffffff" },
                 swiss, QStringLiteral("680px"), QStringLiteral("17px"), QStringLiteral("1.55"))),
         make(QStringLiteral("editorial"), QStringLiteral("Editorial"),
             tokens({ "#fbf9f4", "#2b2a26", "#7c766a", "#9a5b2c", "#e4ddce", "#f2ecdf", "#f6e6a8", "#26251f" },
@@ -121,7 +124,8 @@ const QList<Rule> &baseRules()
         { "pre code", { "background: none; padding: 0; font-size: 0.85em;" } },
         { ".line-number", { "color: var(--muted); user-select: none;" } },
         { "blockquote",
-            { "margin: 1.2em 0; padding: 0.2em 1.1em;", "border-left: 3px solid var(--border); color: var(--muted);" } },
+            { "margin: 1.2em 0; padding: 0.2em 1.1em;",
+                "border-left: 3px solid var(--border); color: var(--muted);" } },
         { "hr", { "border: none; border-top: 1px solid var(--border); margin: 2.2em 0;" } },
         { "img", { "max-width: 100%; height: auto; border-radius: 6px; margin: 1em 0;" } },
         { ".table-wrapper", { "overflow-x: auto;" } },

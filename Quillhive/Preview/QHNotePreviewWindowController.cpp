@@ -37,13 +37,15 @@ QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
     connect(&m_saveFrameLater, &QTimer::timeout, this, &QHNotePreviewWindowController::saveFrame);
     // Zoom In and Zoom Out have no menu here: their keys are the window's own.
     const QList<std::pair<QString, QList<QKeySequence>>> zoomKeys {
-        { QStringLiteral("increaseFontSize:"), { QKeySequence(QStringLiteral("Ctrl+=")), QKeySequence(QStringLiteral("Ctrl++")) } },
+        { QStringLiteral("increaseFontSize:"),
+            { QKeySequence(QStringLiteral("Ctrl+=")), QKeySequence(QStringLiteral("Ctrl++")) } },
         { QStringLiteral("decreaseFontSize:"), { QKeySequence(QStringLiteral("Ctrl+-")) } },
     };
     for (const auto &[action, sequences] : zoomKeys) {
         for (const QKeySequence &keys : sequences) {
             auto *shortcut = new QShortcut(keys, this);
-            connect(shortcut, &QShortcut::activated, this, [this, action] { QHCommandRouter::sendAction(action, this); });
+            connect(
+                shortcut, &QShortcut::activated, this, [this, action] { QHCommandRouter::sendAction(action, this); });
         }
     }
     // The window has no menu bar of its own: its Close and Escape are its own keys.
@@ -78,13 +80,17 @@ QHNotePreviewWindowController::QHNotePreviewWindowController(QWidget *parent)
                              if (self)
                                  self->m_pane->increaseFontSize();
                          },
-                    [self](QAction *item) { return self && self->m_pane->validateCommand(QStringLiteral("increaseFontSize:"), item); } } },
+                    [self](QAction *item) {
+                        return self && self->m_pane->validateCommand(QStringLiteral("increaseFontSize:"), item);
+                    } } },
             { QStringLiteral("decreaseFontSize:"),
                 Handler { [self](QAction *) {
                              if (self)
                                  self->m_pane->decreaseFontSize();
                          },
-                    [self](QAction *item) { return self && self->m_pane->validateCommand(QStringLiteral("decreaseFontSize:"), item); } } },
+                    [self](QAction *item) {
+                        return self && self->m_pane->validateCommand(QStringLiteral("decreaseFontSize:"), item);
+                    } } },
             { QStringLiteral("printPreview:"),
                 Handler { [self](QAction *) {
                              if (self)

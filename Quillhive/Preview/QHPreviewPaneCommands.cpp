@@ -34,7 +34,8 @@ QIcon symbolIcon(const QString &name)
     return QIcon(QHSymbolImage::tinted(mask, QApplication::palette().color(QPalette::WindowText)));
 }
 
-const QString contentTip = QStringLiteral("What to include when you export or publish (the preview always shows everything)");
+const QString contentTip
+    = QStringLiteral("What to include when you export or publish (the preview always shows everything)");
 
 // Remembers whether the last key pressed repeats a held key, until the key is let go.
 class QHKeyRepeatWatch : public QObject {
@@ -114,11 +115,12 @@ void QHPreviewPaneViewController::registerCommands()
             command([](auto &pane) { pane.increaseFontSize(); }, "increaseFontSize:") },
         { QStringLiteral("decreaseFontSize:"),
             command([](auto &pane) { pane.decreaseFontSize(); }, "decreaseFontSize:") },
-        { QStringLiteral("selectPreviewTheme:"), { [](QAction *item) {
-                                                      if (item && item->data().typeId() == QMetaType::QString)
-                                                          selectPreviewTheme(item->data().toString());
-                                                  },
-                                                     {} } },
+        { QStringLiteral("selectPreviewTheme:"),
+            { [](QAction *item) {
+                 if (item && item->data().typeId() == QMetaType::QString)
+                     selectPreviewTheme(item->data().toString());
+             },
+                {} } },
         { QStringLiteral("showContentOptionsFromMenu:"),
             command([](auto &pane) { pane.showContentOptionsFromMenu(); }, "showContentOptionsFromMenu:") },
         { QStringLiteral("showContentOptionsAtMenuPoint:"),
@@ -142,18 +144,20 @@ void QHPreviewPaneViewController::registerCommands()
         { QStringLiteral("exportMarkdown:"), command([](auto &pane) { pane.exportMarkdown(); }, "exportMarkdown:") },
         { QStringLiteral("exportForBlog:"), command([](auto &pane) { pane.exportForBlog(); }, "exportForBlog:") },
         { QStringLiteral("printNote:"), command([](auto &pane) { pane.printPage(); }, "printNote:") },
-        { QStringLiteral("detachDockedPreview:"), command(
-                                                      [](auto &pane) {
-                                                          if (pane.dockedDetachHandler)
-                                                              pane.dockedDetachHandler();
-                                                      },
-                                                      "detachDockedPreview:") },
-        { QStringLiteral("hideDockedPreview:"), command(
-                                                    [](auto &pane) {
-                                                        if (pane.dockedHideHandler)
-                                                            pane.dockedHideHandler();
-                                                    },
-                                                    "hideDockedPreview:") },
+        { QStringLiteral("detachDockedPreview:"),
+            command(
+                [](auto &pane) {
+                    if (pane.dockedDetachHandler)
+                        pane.dockedDetachHandler();
+                },
+                "detachDockedPreview:") },
+        { QStringLiteral("hideDockedPreview:"),
+            command(
+                [](auto &pane) {
+                    if (pane.dockedHideHandler)
+                        pane.dockedHideHandler();
+                },
+                "hideDockedPreview:") },
     };
     QHCommandRouter::registerHandlers(this, handlers);
 }
@@ -292,7 +296,8 @@ QMenu *QHPreviewPaneViewController::makeExportMenu(bool withSharing, QWidget *pa
 {
     auto *menu = new QMenu(QStringLiteral("Export"), parent);
     const auto add = [&](const char *title, const char *action, const char *symbol) {
-        QAction *item = paneItem(QString::fromUtf8(title), QString::fromLatin1(action), QString::fromLatin1(symbol), this, menu);
+        QAction *item
+            = paneItem(QString::fromUtf8(title), QString::fromLatin1(action), QString::fromLatin1(symbol), this, menu);
         item->setIconText(item->text());
     };
     add("Save as PDF\u2026", "exportPDF:", "doc.richtext");
@@ -378,14 +383,15 @@ QAction *QHPreviewPaneViewController::toolbarItem(const QString &identifier, QTo
         return item;
     };
     if (identifier == u"previewBack") {
-        QAction *item = plain(QStringLiteral("Back"), QStringLiteral("chevron.backward"), QStringLiteral("goBackInPreview:"));
+        QAction *item
+            = plain(QStringLiteral("Back"), QStringLiteral("chevron.backward"), QStringLiteral("goBackInPreview:"));
         backToolbarItem = item;
         updateHistoryButtons();
         return item;
     }
     if (identifier == u"previewForward") {
-        QAction *item
-            = plain(QStringLiteral("Forward"), QStringLiteral("chevron.forward"), QStringLiteral("goForwardInPreview:"));
+        QAction *item = plain(
+            QStringLiteral("Forward"), QStringLiteral("chevron.forward"), QStringLiteral("goForwardInPreview:"));
         forwardToolbarItem = item;
         updateHistoryButtons();
         return item;

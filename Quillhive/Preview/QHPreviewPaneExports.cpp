@@ -40,23 +40,24 @@ QString QHPreviewPaneViewController::exportBaseName() const
 
 QHPreviewPaneViewController::SavePanel &QHPreviewPaneViewController::savePanel()
 {
-    static SavePanel panel = [](QWidget *window, const SaveRequest &request,
-                                 std::function<void(const std::optional<QString> &)> done) {
-        auto *dialog = new QFileDialog(window);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        if (!request.nameFilter.isEmpty())
-            dialog->setNameFilter(request.nameFilter);
-        dialog->setDefaultSuffix(request.suffix);
-        dialog->selectFile(request.proposedName);
-        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
-            const QStringList files = dialog->selectedFiles();
-            done(result == QDialog::Accepted && !files.isEmpty() ? std::optional<QString>(files.first()) : std::nullopt);
-        });
-        dialog->open();
-    };
+    static SavePanel panel
+        = [](QWidget *window, const SaveRequest &request, std::function<void(const std::optional<QString> &)> done) {
+              auto *dialog = new QFileDialog(window);
+              dialog->setAttribute(Qt::WA_DeleteOnClose);
+              dialog->setWindowModality(Qt::WindowModal);
+              dialog->setAcceptMode(QFileDialog::AcceptSave);
+              dialog->setFileMode(QFileDialog::AnyFile);
+              if (!request.nameFilter.isEmpty())
+                  dialog->setNameFilter(request.nameFilter);
+              dialog->setDefaultSuffix(request.suffix);
+              dialog->selectFile(request.proposedName);
+              QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+                  const QStringList files = dialog->selectedFiles();
+                  done(result == QDialog::Accepted && !files.isEmpty() ? std::optional<QString>(files.first())
+                                                                       : std::nullopt);
+              });
+              dialog->open();
+          };
     return panel;
 }
 
@@ -65,7 +66,8 @@ namespace {
 // "Markdown (*.md)" from the desktop's type of the extension, else plain text.
 QString nameFilter(const QString &suffix, const QString &fallbackName)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
+    const QMimeType type
+        = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
     const QString name = type.isDefault() ? fallbackName : type.comment();
     return name + QStringLiteral(" (*.") + suffix + u')';
 }
@@ -79,8 +81,7 @@ void QHPreviewPaneViewController::saveText(const QString &text, const QString &s
         return;
     const QByteArray data = text.toUtf8();
     QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host,
-        { exportBaseName() + u'.' + suffix, nameFilter(suffix, QStringLiteral("Plain text")), suffix },
+    savePanel()(host, { exportBaseName() + u'.' + suffix, nameFilter(suffix, QStringLiteral("Plain text")), suffix },
         [self, data](const std::optional<QString> &path) {
             if (!path)
                 return;
@@ -95,14 +96,15 @@ void QHPreviewPaneViewController::saveText(const QString &text, const QString &s
 
 void QHPreviewPaneViewController::exportMarkdown()
 {
-    saveText(QHNoteExportText::markdown(m_currentMarkdownText, contentIncludeComments, contentIncludeTags, contentTaskMode),
+    saveText(
+        QHNoteExportText::markdown(m_currentMarkdownText, contentIncludeComments, contentIncludeTags, contentTaskMode),
         QStringLiteral("md"));
 }
 
 QHPreviewPaneViewController::BlogPrompt &QHPreviewPaneViewController::blogPrompt()
 {
     static BlogPrompt prompt = [](QWidget *window, const QString &title,
-                                  std::function<void(const std::optional<BlogAnswer> &)> done) {
+                                   std::function<void(const std::optional<BlogAnswer> &)> done) {
         auto *dialog = new QDialog(window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
@@ -179,8 +181,8 @@ void QHPreviewPaneViewController::exportForBlog()
 
 void QHPreviewPaneViewController::exportBlogMarkdown(const QString &title, const QStringList &tags)
 {
-    saveText(QHNoteExportText::blogMarkdown(title, QDate::currentDate(), tags, m_currentMarkdownText),
-        QStringLiteral("md"));
+    saveText(
+        QHNoteExportText::blogMarkdown(title, QDate::currentDate(), tags, m_currentMarkdownText), QStringLiteral("md"));
 }
 
 void QHPreviewPaneViewController::showExportFailure(const QString &reason)
@@ -294,44 +296,35 @@ void QHPreviewPaneViewController::writeExport(const QByteArray &data, const QStr
     }
 }
 
-void QHPreviewPaneViewController::exportHTML()
+void QHPreviewPaneViewController::exportEmbeddedPage(
+    const QString &suffix, const QString &typeName, std::function<QByteArray(const QByteArray &page)> encode)
 {
     QWidget *host = window();
     if (!host || !isVisible())
         return;
     QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host, { exportBaseName() + QStringLiteral(".html"), nameFilter(QStringLiteral("html"), QStringLiteral("HTML")), QStringLiteral("html") },
-        [self](const std::optional<QString> &path) {
+    savePanel()(host, { exportBaseName() + u'.' + suffix, nameFilter(suffix, typeName), suffix },
+        [self, encode](const std::optional<QString> &path) {
             if (!self || !path)
                 return;
             const QString target = *path;
             self->embeddingLocalPictures(self->sharingPageHTML(), std::numeric_limits<qsizetype>::max(),
-                [self, target](const QByteArray &page) {
+                [self, target, encode](const QByteArray &page) {
                     if (self)
-                        self->writeExport(page, target);
+                        self->writeExport(encode ? encode(page) : page, target);
                 });
         });
 }
 
+void QHPreviewPaneViewController::exportHTML()
+{
+    exportEmbeddedPage(QStringLiteral("html"), QStringLiteral("HTML"), {});
+}
+
 void QHPreviewPaneViewController::exportRTF()
 {
-    QWidget *host = window();
-    if (!host || !isVisible())
-        return;
-    QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host, { exportBaseName() + QStringLiteral(".rtf"), nameFilter(QStringLiteral("rtf"), QStringLiteral("Rich Text")), QStringLiteral("rtf") },
-        [self](const std::optional<QString> &path) {
-            if (!self || !path)
-                return;
-            const QString target = *path;
-            self->embeddingLocalPictures(self->sharingPageHTML(), std::numeric_limits<qsizetype>::max(),
-                [self, target](const QByteArray &page) {
-                    if (!self)
-                        return;
-                    const QByteArray rtf = QHRTFWriter::fromHTML(QString::fromUtf8(page));
-                    self->writeExport(rtf, target);
-                });
-        });
+    exportEmbeddedPage(QStringLiteral("rtf"), QStringLiteral("Rich Text"),
+        [](const QByteArray &page) { return QHRTFWriter::fromHTML(QString::fromUtf8(page)); });
 }
 
 void QHPreviewPaneViewController::exportHTMLFolder()
@@ -381,8 +374,9 @@ void QHPreviewPaneViewController::exportHTMLFolder()
                     return;
                 }
                 if (!result.second.isEmpty())
-                    self->showExportFailure(QStringLiteral("These files could not be copied into \u201Cassets\u201D: %1")
-                                                .arg(result.second.join(QStringLiteral(", "))));
+                    self->showExportFailure(
+                        QStringLiteral("These files could not be copied into \u201Cassets\u201D: %1")
+                            .arg(result.second.join(QStringLiteral(", "))));
             });
     });
 }

@@ -656,10 +656,10 @@ namespace {
 // knows no color-mix() and drops those declarations, which would leave no lines and no chip fills.
 QString propertiesTableCSS()
 {
-    static const QString sheet = QStringLiteral(
-        "table.qh-properties tr, table.qh-properties tr:nth-child(even) { border-bottom: 1px solid "
-        "rgba(127,127,127,0.18); }\n"
-        ".qh-property-chip { background: rgba(127,127,127,0.12); }\n")
+    static const QString sheet
+        = QStringLiteral("table.qh-properties tr, table.qh-properties tr:nth-child(even) { border-bottom: 1px solid "
+                         "rgba(127,127,127,0.18); }\n"
+                         ".qh-property-chip { background: rgba(127,127,127,0.12); }\n")
         + QHPropertiesBlockHTML::css;
     return sheet;
 }
@@ -705,9 +705,9 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
         colors.background = hexString(QHTheme::shared().backgroundText());
         colors.isDark = isDark;
         sheet = QHPreviewCSS::generate(variant, colors);
-        fonts = named ? QHPreviewFonts { named->light.bodyFont, named->light.headingFont, named->light.codeFont }
-                            .styleElement()
-                      : settings.previewFonts().styleElement();
+        fonts = named
+            ? QHPreviewFonts { named->light.bodyFont, named->light.headingFont, named->light.codeFont }.styleElement()
+            : settings.previewFonts().styleElement();
     }
 
     const bool hasDiagram = QHHighlightJS::bodyHasDiagram(body);
@@ -725,8 +725,9 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
             hashes.append(hash);
     // An exported page is read in a browser, where the web pictures the note keeps may load.
     const QString policy = QHPagePolicy::policy(hashes,
-        variant == Variant::sharing ? QStringList { QStringLiteral("'self'"), QStringLiteral("data:"), QStringLiteral("https:") }
-                                    : QStringList { QStringLiteral("quillhive-asset:"), QStringLiteral("data:") });
+        variant == Variant::sharing
+            ? QStringList { QStringLiteral("'self'"), QStringLiteral("data:"), QStringLiteral("https:") }
+            : QStringList { QStringLiteral("quillhive-asset:"), QStringLiteral("data:") });
 
     QString page;
     page.reserve(body.size() + sheet.size() + highlighting.size() + live.size() + 4096);
@@ -736,8 +737,7 @@ QString QHPreviewPaneViewController::pageHTML(const QString &title, const QStrin
         + QStringLiteral("\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>")
         + escapedTitle(title) + QStringLiteral("</title>\n<style>\n") + sheet + u'\n' + QHPreviewCSS::attachmentChipCSS
         + u'\n' + (display ? propertiesTableCSS() + u'\n' : QString()) + gap + QStringLiteral("\n</style>\n") + fonts
-        + u'\n'
-        + lineHeight + QStringLiteral("\n</head>\n<body class=\"")
+        + u'\n' + lineHeight + QStringLiteral("\n</head>\n<body class=\"")
         + (variant == Variant::pdf ? QStringLiteral("qh-pdf") : QStringLiteral("qh-display"))
         + (display && m_zenMode ? QStringLiteral(" qh-zen") : QString())
         + QStringLiteral("\">\n<div id=\"qh-content\">\n") + (display ? propertiesHTML : QString()) + body
@@ -1028,11 +1028,10 @@ void QHPreviewPaneViewController::cycleTaskInFile(const QUuid &taskID)
 
 QHPreviewPaneViewController::FileTaskStatus &QHPreviewPaneViewController::fileTaskStatus()
 {
-    static FileTaskStatus setStatus = [](const QString &filePath, const QUuid &taskID, qint64 fallbackIndex,
-                                          int status, std::function<void(bool, const std::optional<QString> &)> done) {
-        QHTaskFileSurgeon::setStatus(filePath, taskID, fallbackIndex, status, [done](bool written) {
-            done(written, written ? std::nullopt : QHTaskFileSurgeon::lastFailureReason());
-        });
+    static FileTaskStatus setStatus = [](const QString &filePath, const QUuid &taskID, qint64 fallbackIndex, int status,
+                                          std::function<void(bool, const std::optional<QString> &)> done) {
+        QHTaskFileSurgeon::setStatus(filePath, taskID, fallbackIndex, status,
+            [done](bool written) { done(written, written ? std::nullopt : QHTaskFileSurgeon::lastFailureReason()); });
     };
     return setStatus;
 }

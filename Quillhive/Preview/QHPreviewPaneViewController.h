@@ -179,7 +179,8 @@ public:
     void exportHTMLFolder();
     void exportRTF();
     // The page of an export: the sharing variant of the shown page.
-    QString sharingPageHTML(std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> handling = std::nullopt);
+    QString sharingPageHTML(
+        std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> handling = std::nullopt);
     // The page's local pictures as data addresses (read off the main thread, at most four files
     // at once, under the progress sheet); pictures that cannot be read are taken out.
     // The page comes back as UTF-8.
@@ -347,6 +348,9 @@ private:
     void registerCommands();
     void saveText(const QString &text, const QString &suffix);
     void writeExport(const QByteArray &data, const QString &path);
+    // Asks where, embeds the pictures of the shown page and writes it, encoded when asked.
+    void exportEmbeddedPage(
+        const QString &suffix, const QString &typeName, std::function<QByteArray(const QByteArray &page)> encode);
     void themeDidChange();
 
     QWebEngineProfile *m_profile = nullptr;

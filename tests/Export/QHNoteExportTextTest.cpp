@@ -72,11 +72,13 @@ QStringList readBack(const QStringList &files)
 TEST(QHNoteExportText, BlogFrontMatterIsValidYAML)
 {
     const QDate day(2026, 3, 4);
-    const QString pkm = QHNoteExportText::blogMarkdown(
-        "Trip", day, QHNoteExportText::tagWords("#pkm, markdown  #pkm"), "\n\nBody #own <!-- c -->\n- [ ] t due:2026-01-01\n\n");
-    EXPECT_EQ(pkm, "---\ntitle: \"Trip\"\ndate: 2026-03-04\ntags: [pkm, markdown, pkm]\ndraft: false\n---\n\n"
-                   "Body  \n- [ ] t\n");
-    EXPECT_EQ(QHNoteExportText::blogMarkdown("T", day, {}, "x"), "---\ntitle: \"T\"\ndate: 2026-03-04\ndraft: false\n---\n\nx\n");
+    const QString pkm = QHNoteExportText::blogMarkdown("Trip", day, QHNoteExportText::tagWords("#pkm, markdown  #pkm"),
+        "\n\nBody #own <!-- c -->\n- [ ] t due:2026-01-01\n\n");
+    EXPECT_EQ(pkm,
+        "---\ntitle: \"Trip\"\ndate: 2026-03-04\ntags: [pkm, markdown, pkm]\ndraft: false\n---\n\n"
+        "Body  \n- [ ] t\n");
+    EXPECT_EQ(QHNoteExportText::blogMarkdown("T", day, {}, "x"),
+        "---\ntitle: \"T\"\ndate: 2026-03-04\ndraft: false\n---\n\nx\n");
 
     struct Case {
         QString title;
@@ -86,7 +88,8 @@ TEST(QHNoteExportText, BlogFrontMatterIsValidYAML)
     const QList<Case> cases {
         { "Say \"hi\"", {}, R"('Say "hi"'|[]|False)" },
         { "ends in \\", { "a:b", "c#" }, R"('ends in \\'|['a:b', 'c#']|False)" },
-        { QString("tab\there") + QChar(0x7), { "x,y", "[z]", "path/to_a-b" }, R"('tab\there\x07'|['x,y', '[z]', 'path/to_a-b']|False)" },
+        { QString("tab\there") + QChar(0x7), { "x,y", "[z]", "path/to_a-b" },
+            R"('tab\there\x07'|['x,y', '[z]', 'path/to_a-b']|False)" },
     };
     QTemporaryDir folder;
     QStringList files;

@@ -96,9 +96,8 @@ TEST(Preview, FileExportNoteListsTheDockedPreviewsExportsAndWritesThePage)
 
     QTemporaryDir folder;
     const auto realPanel = QHPreviewPaneViewController::savePanel();
-    QHPreviewPaneViewController::savePanel() = [&](QWidget *, const auto &request, auto done) {
-        done(folder.filePath(request.proposedName));
-    };
+    QHPreviewPaneViewController::savePanel()
+        = [&](QWidget *, const auto &request, auto done) { done(folder.filePath(request.proposedName)); };
     html->trigger();
     EXPECT_TRUE(QHEventWait::until([&] { return QFileInfo::exists(folder.filePath("Note.html")); }, 10000))
         << QDir(folder.path()).entryList().join(", ").toStdString();

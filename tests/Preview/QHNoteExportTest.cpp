@@ -174,8 +174,8 @@ TEST(NoteExport, ContentOptionsLeaveTasksAndTagsOut)
     ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportHTML, html));
     ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportRTF, rtf));
     ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportMarkdown, md));
-    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportHTMLFolder, folder,
-        folder + "/Trip-without-tasks.html"));
+    ASSERT_TRUE(
+        trip.exportTo(&QHPreviewPaneViewController::exportHTMLFolder, folder, folder + "/Trip-without-tasks.html"));
     for (const QString &path : { html, rtf, md, folder + "/Trip-without-tasks.html" }) {
         const QString text = readText(path);
         EXPECT_TRUE(text.contains("The harbour at dawn.")) << path.toStdString();
@@ -195,12 +195,14 @@ TEST(NoteExport, AnExportThatCannotBeWrittenSaysSoAndWritesNothing)
     trip.target = blocker.fileName() + "/Trip.html";
     trip.pane->exportHTML();
     QMessageBox *box = nullptr;
-    ASSERT_TRUE(QHEventWait::until([&] {
-        for (QMessageBox *child : trip.window.findChildren<QMessageBox *>())
-            if (child->isVisible())
-                box = child;
-        return box != nullptr;
-    }, 20000));
+    ASSERT_TRUE(QHEventWait::until(
+        [&] {
+            for (QMessageBox *child : trip.window.findChildren<QMessageBox *>())
+                if (child->isVisible())
+                    box = child;
+            return box != nullptr;
+        },
+        20000));
     EXPECT_EQ(box->text(), "Export failed");
     box->close();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList { "file" }));
@@ -219,8 +221,8 @@ TEST(NoteExport, PicturesAreEmbeddedOnceAndMissingOnesLeave)
                          "<figure class=\"qh-figure\"><img src=\"gone.png\"><figcaption>Gone</figcaption></figure>\n"
                          "<img src=\"https://e.com/x.png\"><a href=\"report.pdf\">r</a>";
     EXPECT_EQ(QHPagePictures::localPictureSources(html), (QStringList { "my photo.png", "gone.png" }));
-    const QHash<QString, QByteArray> uris
-        = QHPagePictures::dataURIs({ { "my photo.png", picture.fileName() }, { "gone.png", folder.filePath("gone.png") } });
+    const QHash<QString, QByteArray> uris = QHPagePictures::dataURIs(
+        { { "my photo.png", picture.fileName() }, { "gone.png", folder.filePath("gone.png") } });
     ASSERT_EQ(uris.size(), 1);
     const QString out
         = QString::fromUtf8(QHPagePictures::replacingPictureSources(html, uris, std::numeric_limits<qsizetype>::max()));

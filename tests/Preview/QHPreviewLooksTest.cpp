@@ -52,7 +52,8 @@ Page page(const QString &markdown, std::optional<QString> extension = std::nullo
 
 QString html(QHPreviewPaneViewController &pane, Variant variant)
 {
-    return pane.pageHTML("Trip", "Text\n\n```\ncode\n```\n", {}, {}, std::nullopt, variant, "<table class=\"x\"></table>");
+    return pane.pageHTML(
+        "Trip", "Text\n\n```\ncode\n```\n", {}, {}, std::nullopt, variant, "<table class=\"x\"></table>");
 }
 
 QStringList titles(const QList<QAction *> &items)
@@ -129,12 +130,13 @@ TEST(PreviewLooks, ChoosingAThemeReloadsEveryPaneAndTicksItsItem)
     ShownPane shown;
     shown.load(page("# Trip\n\n```\nx\n```\n"));
     QMenu *menu = shown.pane->makeThemeMenu(&shown.window);
-    EXPECT_EQ(titles(menu->actions()), (QStringList { "Default (matches editor)", "-", "GitHub", "Swiss", "Editorial" }));
+    EXPECT_EQ(
+        titles(menu->actions()), (QStringList { "Default (matches editor)", "-", "GitHub", "Swiss", "Editorial" }));
     EXPECT_TRUE(menu->actions().first()->isChecked());
     int posted = 0;
-    const auto observer = QHNotificationCenter::defaultCenter().addObserver(
-        QHPreviewPaneViewController::previewThemeDidChange, &shown.window,
-        QHNotificationCenter::Delivery::mainThread, [&](const QHNotification &) { ++posted; });
+    const auto observer
+        = QHNotificationCenter::defaultCenter().addObserver(QHPreviewPaneViewController::previewThemeDidChange,
+            &shown.window, QHNotificationCenter::Delivery::mainThread, [&](const QHNotification &) { ++posted; });
 
     QHCommandRouter::sendAction(menu->actions().at(2), &shown.window);
     ASSERT_TRUE(QHEventWait::until([&] { return posted == 1; }, 2000));
@@ -298,10 +300,12 @@ TEST(PreviewLooks, ContentOptionsChangeExportsAndNotThePage)
 
     pane.showContentOptionsFromMenu();
     QHPopover *popover = nullptr;
-    ASSERT_TRUE(QHEventWait::until([&] {
-        popover = shown.window.findChild<QHPopover *>("QHContentOptionsPopover");
-        return popover && popover->isVisible();
-    }, 2000));
+    ASSERT_TRUE(QHEventWait::until(
+        [&] {
+            popover = shown.window.findChild<QHPopover *>("QHContentOptionsPopover");
+            return popover && popover->isVisible();
+        },
+        2000));
     auto *options = qobject_cast<QHContentOptionsViewController *>(popover->contentWidget());
     ASSERT_TRUE(options);
     EXPECT_FALSE(options->commentsBox()->isChecked());
@@ -360,12 +364,14 @@ TEST(PreviewLooks, BlogAndMarkdownExportsNameTheirFailure)
     target = post.fileName() + "/inside.md";
     pane.exportMarkdown();
     QMessageBox *box = nullptr;
-    ASSERT_TRUE(QHEventWait::until([&] {
-        for (QMessageBox *child : shown.window.findChildren<QMessageBox *>())
-            if (child->isVisible())
-                box = child;
-        return box != nullptr;
-    }, 3000));
+    ASSERT_TRUE(QHEventWait::until(
+        [&] {
+            for (QMessageBox *child : shown.window.findChildren<QMessageBox *>())
+                if (child->isVisible())
+                    box = child;
+            return box != nullptr;
+        },
+        3000));
     EXPECT_EQ(box->text(), "Export failed");
     EXPECT_FALSE(box->informativeText().isEmpty());
     box->close();

@@ -41,6 +41,7 @@ TEST(QHPreviewTheme, TheSheetHoldsBothTokenSetsVerbatimAndTheBaseRules)
              "li.qh-task-loose > p:first-of-type {\n    display: inline;\n}",
              "li:has(> input[type=\"checkbox\"]:checked) {\n    text-decoration: line-through;" })
         EXPECT_TRUE(QHPreviewTheme::baseCSS().contains(QString::fromUtf8(rule))) << rule;
-    EXPECT_TRUE(QHPreviewTheme::theme("editorial")->css().contains(
-        "--heading-font: Charter, Georgia, \"Iowan Old Style\", serif;"));
+    EXPECT_TRUE(QHPreviewTheme::theme("editorial")
+                    ->css()
+                    .contains("--heading-font: Charter, Georgia, \"Iowan Old Style\", serif;"));
 }
