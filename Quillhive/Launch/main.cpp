@@ -8,6 +8,7 @@
 #include "QHCore/Projects/QHProjectTermsFile.h"
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
+#include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
 #include "Quillhive/MainWindow/QHMainMenu.h"
 #include "Quillhive/Preview/QHEditorPreviewController.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
@@ -304,6 +305,9 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                                                                               : QStringLiteral("Check for Updates…"));
                         return true;
                     } } },
+            { QStringLiteral("showBikeBoard:"),
+                { [](QAction *) { QHBikeBoardWindowController::show(); },
+                    [](QAction *) { return QHBikeBoardWindowController::canShow(); } } },
             { QStringLiteral("showTaskBoard:"),
                 { [](QAction *) { QHTaskWindows::showTaskBoard(); },
                     [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },

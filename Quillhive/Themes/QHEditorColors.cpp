@@ -102,6 +102,50 @@ QColor systemIndigo()
     return pick(QColor(88, 86, 214), QColor(94, 92, 230));
 }
 
+QColor systemCyan()
+{
+    return pick(QColor(50, 173, 230), QColor(100, 210, 255));
+}
+QColor systemMint()
+{
+    return pick(QColor(0, 199, 190), QColor(99, 230, 226));
+}
+
+QColor laneColor(QHBikeLaneColor colour)
+{
+    switch (colour) {
+    case QHBikeLaneColor::red:
+        return systemRed();
+    case QHBikeLaneColor::orange:
+        return systemOrange();
+    case QHBikeLaneColor::yellow:
+        return systemYellow();
+    case QHBikeLaneColor::green:
+        return systemGreen();
+    case QHBikeLaneColor::blue:
+        return systemBlue();
+    case QHBikeLaneColor::purple:
+        return systemPurple();
+    case QHBikeLaneColor::teal:
+        return systemTeal();
+    case QHBikeLaneColor::pink:
+        return systemPink();
+    case QHBikeLaneColor::indigo:
+        return systemIndigo();
+    case QHBikeLaneColor::brown:
+        return systemBrown();
+    case QHBikeLaneColor::cyan:
+        return systemCyan();
+    case QHBikeLaneColor::mint:
+        return systemMint();
+    case QHBikeLaneColor::tertiaryLabel:
+        return tertiaryLabel();
+    case QHBikeLaneColor::gray:
+        break;
+    }
+    return systemGray();
+}
+
 QColor bikeFlagColor(const QString &named)
 {
     static const QHash<QString, QColor (*)()> flags {

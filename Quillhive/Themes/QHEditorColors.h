@@ -3,6 +3,8 @@
 // placeholders, marks and rows with: one table for a light editor background and one for a dark
 // one, chosen by the theme's background.
 
+#include "QHCore/Bike/QHBikeLaneColor.h"
+
 #include <QColor>
 #include <QString>
 
@@ -24,6 +26,10 @@ QColor systemPink();
 QColor systemTeal();
 QColor systemBrown();
 QColor systemIndigo();
+QColor systemCyan();
+QColor systemMint();
+// The palette colour a board lane, mark or chip is named by.
+QColor laneColor(QHBikeLaneColor colour);
 // The system colour of an outline row's flag colour name ("orange", "red", "purple", "blue",
 // "yellow", "green", "gray", matched exactly); the secondary label colour for any other name.
 QColor bikeFlagColor(const QString &named);
