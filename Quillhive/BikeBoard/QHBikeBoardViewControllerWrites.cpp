@@ -161,16 +161,14 @@ QList<QHBikeBoardViewController::EditorSnapshot> QHBikeBoardViewController::edit
             continue;
         EditorSnapshot snapshot;
         snapshot.fileURL = editor.fileURL;
-        QStringList lines;
+        // Each paragraph's text ends with its line feed, but for the last.
         const auto &paragraphs = core->paragraphs();
-        lines.reserve(paragraphs.size());
         for (const Paragraph &paragraph : paragraphs) {
-            const QString text = paragraph.text.value_or(QString());
-            lines.append(text);
+            const QString &text = paragraph.text ? *paragraph.text : QString();
+            snapshot.markdown += text;
             snapshot.lineIDs.append(paragraph.id);
             snapshot.lineLengths.append(text.size());
         }
-        snapshot.markdown = lines.join(u'\n');
         // A copy: the document's own record stays as the document left it.
         snapshot.roundTrip = std::shared_ptr<QHOutlineRoundTrip>(document->externalRoundTrip->clone());
         snapshot.files = files;

@@ -3,6 +3,7 @@
 #include "QHBikeBoardViewController.h"
 
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,12 @@ QHBikeBoardWindowController *QHBikeBoardWindowController::shared()
 bool QHBikeBoardWindowController::canShow()
 {
     return !QHExternalFoldersStore::shared().folders().isEmpty();
+}
+
+void QHBikeBoardWindowController::registerCommands(QObject *commands)
+{
+    QHCommandRouter::registerHandler(
+        commands, QStringLiteral("showBikeBoard:"), { [](QAction *) { show(); }, [](QAction *) { return canShow(); } });
 }
 
 void QHBikeBoardWindowController::show()

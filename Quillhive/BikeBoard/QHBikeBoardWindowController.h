@@ -21,6 +21,8 @@ public:
     static QHBikeBoardWindowController *shared();
     // Whether the command can show the board: while an external folder is registered.
     static bool canShow();
+    // "showBikeBoard:" on the application's commands: show(), enabled while canShow().
+    static void registerCommands(QObject *commands);
 
     QHBikeBoardViewController *boardVC() const { return m_board; }
 

@@ -292,6 +292,7 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
             }
         }
     };
+    QHBikeBoardWindowController::registerCommands(&commands);
     QHCommandRouter::registerHandlers(&commands,
         {
             { QStringLiteral("checkForUpdates:"),
@@ -305,9 +306,6 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                                                                               : QStringLiteral("Check for Updates…"));
                         return true;
                     } } },
-            { QStringLiteral("showBikeBoard:"),
-                { [](QAction *) { QHBikeBoardWindowController::show(); },
-                    [](QAction *) { return QHBikeBoardWindowController::canShow(); } } },
             { QStringLiteral("showTaskBoard:"),
                 { [](QAction *) { QHTaskWindows::showTaskBoard(); },
                     [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },
