@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 std::optional<QString> QHBikeTaskEntry::attribute(const QString &name) const
 {
     const auto it = attributes.constFind(name);
@@ -203,8 +205,13 @@ QString flatteningInlineMarkup(const QString &text)
         { QStringLiteral("(?<![\\w*])\\*(?!\\s)([^*]+?)(?<!\\s)\\*(?![\\w*])"), QStringLiteral("$1") },
     };
     QString result = text;
-    for (const auto &[pattern, replacement] : steps)
-        result = QHRegex(pattern).replace(result, replacement);
+    // Every pattern needs one of these; most rows have none, and skip the regular expressions.
+    const bool marked = std::any_of(
+        text.cbegin(), text.cend(), [](QChar c) { return c == u'[' || c == u'*' || c == u'~' || c == u'`'; });
+    if (marked) {
+        for (const auto &[pattern, replacement] : steps)
+            result = QHRegex(pattern).replace(result, replacement);
+    }
     qsizetype begin = 0;
     qsizetype end = result.size();
     while (begin < end && (result.at(begin) == u' ' || result.at(begin) == u'\t'))

@@ -564,7 +564,7 @@ void QHBikeBoardViewController::rebuildBoard()
             const int shown = budget.take(rows.size());
             for (int i = 0; i < shown; ++i) {
                 QHBikeCardView *card = makeCard(rows.at(i));
-                card->setFixedWidth(520);
+                card->setCardWidth(520);
                 section->addWidget(card);
             }
             if (shown < rows.size()) {
@@ -610,6 +610,12 @@ void QHBikeBoardViewController::rebuildBoard()
     m_hiddenCardCount = budget.hidden;
     m_summaryText += QHBikeBoard::hiddenCardNote(m_hiddenCardCount);
     m_summaryLabel->setToolTip(m_summaryText);
+    // The cards of the last rebuild go after this turn: freeing a thousand widgets need not hold up
+    // the new board's first paint.
+    if (QWidget *old = m_boardScroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     m_boardScroll->setWidget(content);
     m_content = content;
     relayoutToolbar();

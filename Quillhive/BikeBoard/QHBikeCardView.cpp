@@ -8,6 +8,7 @@
 #include "Quillhive/Themes/QHTheme.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,7 +68,7 @@ QHBikeCardView::QHBikeCardView(QHBikeTaskEntry entry, QWidget *parent)
     , m_words(QHBikeTaskScanner::flatteningInlineMarkup(m_entry.text))
     , m_footer(footerOf(m_entry))
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCardWidth(QHBikeColumnDropView::laneWidth);
     setToolTip(m_words);
     if (m_entry.flagged())
         setToolTip(m_words + QStringLiteral("\n") + flagMark + u' ' + m_entry.flagged()->left(1).toUpper()
@@ -82,8 +83,14 @@ const QFont &QHBikeCardView::chipFont()
 
 int QHBikeCardView::chipWidth(const QString &text)
 {
+    // Chips repeat from card to card (dates, priorities, values): each text is measured once.
+    static QHash<QString, int> known;
+    if (const auto found = known.constFind(text); found != known.cend())
+        return *found;
+    if (known.size() > 20'000)
+        known.clear();
     const qreal words = QFontMetricsF(chipFont()).horizontalAdvance(text);
-    return std::min(chipMaxWidth, int(std::ceil(words + 2 * chipPadding)));
+    return *known.insert(text, std::min(chipMaxWidth, int(std::ceil(words + 2 * chipPadding))));
 }
 
 int QHBikeCardView::overflowWidth(int remaining)
@@ -107,7 +114,7 @@ void QHBikeCardView::setChips(const QList<QHBikeBoard::Chip> &chips)
     for (const QHBikeBoard::Chip &chip : chips)
         widths.append(chipWidth(chip.text));
     m_rows = QHBikeBoard::chitRows(widths, chipRowsAtMost, chipRowWidth, &QHBikeCardView::overflowWidth);
-    updateGeometry();
+    setCardWidth(width());
     update();
 }
 
@@ -139,15 +146,9 @@ int QHBikeCardView::heightForWidth(int width) const
     return int(std::ceil(height));
 }
 
-QSize QHBikeCardView::sizeHint() const
+void QHBikeCardView::setCardWidth(int width)
 {
-    const int width = QHBikeColumnDropView::laneWidth;
-    return { width, heightForWidth(width) };
-}
-
-QSize QHBikeCardView::minimumSizeHint() const
-{
-    return { 120, heightForWidth(width() > 0 ? width() : QHBikeColumnDropView::laneWidth) };
+    setFixedSize(width, heightForWidth(width));
 }
 
 void QHBikeCardView::paintEvent(QPaintEvent *)

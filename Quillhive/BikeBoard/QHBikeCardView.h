@@ -48,10 +48,10 @@ public:
     // The footer: the outline's name, then its ancestors.
     QString footer() const { return m_footer; }
 
-    bool hasHeightForWidth() const override { return true; }
+    // Cards are as wide as their lane (or the list) and as tall as that width needs: the size is
+    // fixed once, so that layouts never shape a card's words to try widths.
+    void setCardWidth(int width);
     int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -73,5 +73,7 @@ private:
     QHBikeBoard::ChipRows m_rows;
     // The armed press: where it was, while it may still become a drag.
     std::optional<QPoint> m_pressAt;
+    // The words' height at the width last asked for: layouts ask many times over.
+    mutable std::optional<std::pair<int, qreal>> m_wordsHeight;
     bool m_pressOnCircle = false;
 };
