@@ -6,6 +6,7 @@
 #include "QHCore/Bike/QHBikePropertyBridge.h"
 #include "QHCore/Bike/QHBikeSettings.h"
 #include "QHCore/Days/QHDateOnly.h"
+#include "QHPlatform/QHUnicode.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -302,6 +303,78 @@ QString outlineFilterTitle(const OutlineFilter &filter)
         return name.isEmpty() ? QStringLiteral("1 Outline") : name;
     }
     return QString::number(filter->size()) + QStringLiteral(" Outlines");
+}
+
+OutlineFilterList::OutlineFilterList(QList<OutlineChoice> choices, OutlineFilter selection)
+    : m_choices(std::move(choices))
+    , m_shown(m_choices)
+    , m_selection(std::move(selection))
+{
+}
+
+bool OutlineFilterList::isTicked(const OutlineChoice &choice) const
+{
+    return !m_selection || m_selection->contains(choice.url);
+}
+
+void OutlineFilterList::selectAll()
+{
+    m_selection.reset();
+}
+
+void OutlineFilterList::selectNone()
+{
+    m_selection = QSet<QString> {};
+    normalise();
+}
+
+bool OutlineFilterList::toggle(qsizetype shownRow)
+{
+    if (shownRow < 0 || shownRow >= m_shown.size())
+        return false;
+    const QString &url = m_shown.at(shownRow).url;
+    if (!m_selection)
+        m_selection = QSet<QString> { url };
+    else if (m_selection->contains(url))
+        m_selection->remove(url);
+    else
+        m_selection->insert(url);
+    normalise();
+    return true;
+}
+
+void OutlineFilterList::normalise()
+{
+    if (m_selection && m_selection->size() == m_choices.size() && !m_choices.isEmpty())
+        m_selection.reset();
+}
+
+void OutlineFilterList::search(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
+        ++begin;
+    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
+        --end;
+    const QString needle = QHUnicode::searchFolded(text.mid(begin, end - begin));
+    if (needle.isEmpty()) {
+        m_shown = m_choices;
+        return;
+    }
+    m_shown.clear();
+    for (const OutlineChoice &choice : m_choices)
+        if (QHUnicode::searchFolded(choice.name).contains(needle))
+            m_shown.append(choice);
+}
+
+QString OutlineFilterList::countText() const
+{
+    if (!m_selection)
+        return QStringLiteral("All ") + QString::number(m_choices.size());
+    if (m_selection->isEmpty())
+        return QStringLiteral("None");
+    return QString::number(m_selection->size()) + QStringLiteral(" of ") + QString::number(m_choices.size());
 }
 
 QString statusLine(const Summary &summary)

@@ -108,6 +108,36 @@ OutlineFilter prunedFilter(const OutlineFilter &filter, const QList<OutlineChoic
 QStringList sectionOrder(const Rows &visible);
 QString outlineFilterTitle(const OutlineFilter &filter);
 
+// The list of the outline filter: every outline with a tick, narrowed by a name search. A change
+// that ticks every outline becomes no filter at all.
+class OutlineFilterList {
+public:
+    OutlineFilterList(QList<OutlineChoice> choices, OutlineFilter selection);
+
+    const QList<OutlineChoice> &choices() const { return m_choices; }
+    // The choices whose name holds the search, in order.
+    const QList<OutlineChoice> &shown() const { return m_shown; }
+    const OutlineFilter &selection() const { return m_selection; }
+    bool isTicked(const OutlineChoice &choice) const;
+
+    void selectAll();
+    void selectNone();
+    // The row of the shown list: with every outline shown, that outline alone; else its tick
+    // flips. False for a row out of range.
+    bool toggle(qsizetype shownRow);
+    // Blind to case and accents, the text trimmed of spaces and tabs; names only.
+    void search(const QString &text);
+    // "All 12", "None", "3 of 12".
+    QString countText() const;
+
+private:
+    void normalise();
+
+    QList<OutlineChoice> m_choices;
+    QList<OutlineChoice> m_shown;
+    OutlineFilter m_selection;
+};
+
 // ---- Texts ----
 struct Summary {
     qsizetype entries = 0;

@@ -3,6 +3,7 @@
 #include "QHBikeBoardLanes.h"
 #include "QHBikeBoardOpenOutlines.h"
 #include "QHBikeCardView.h"
+#include "QHBikeOutlineFilterPopover.h"
 
 #include "QHCore/Bike/QHBikePropertyBridge.h"
 #include "QHCore/Bike/QHBikeSettings.h"
@@ -17,6 +18,7 @@
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QApplication>
@@ -42,18 +44,10 @@ constexpr int boardGap = 10;
 constexpr int calendarToggleInset = 12;
 constexpr int columnSpacing = 12;
 
-QFont fontOf(qreal points, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(fontOf(8, QFont::Medium));
+    label->setFont(QHControlStyle::systemFont(parent, 8, QFont::Medium));
     return label;
 }
 
@@ -108,7 +102,7 @@ QHBikeBoardViewController::QHBikeBoardViewController(QWidget *parent)
     m_emptyLabel->setObjectName(QStringLiteral("bikeBoardEmpty"));
     m_emptyLabel->setWordWrap(true);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setFont(fontOf(13));
+    m_emptyLabel->setFont(QHControlStyle::systemFont(this, 13));
     m_emptyLabel->setMaximumWidth(420);
     m_emptyLabel->hide();
     applyTheme();
@@ -188,10 +182,9 @@ void QHBikeBoardViewController::buildToolbar()
     m_refreshButton = new QPushButton(QStringLiteral("Refresh"), this);
     connect(m_refreshButton, &QPushButton::clicked, this, &QHBikeBoardViewController::rescan);
     m_outlineFilterButton = new QPushButton(QStringLiteral("All Outlines"), this);
-    m_outlineFilterButton->setFont(fontOf(11));
+    m_outlineFilterButton->setFont(QHControlStyle::systemFont(this, 11));
     m_outlineFilterButton->setToolTip(QStringLiteral("Choose which outlines the board draws from"));
-    // The outline filter's popover is not here yet: a button that would do nothing is disabled.
-    m_outlineFilterButton->setEnabled(false);
+    connect(m_outlineFilterButton, &QPushButton::clicked, this, &QHBikeBoardViewController::showOutlineFilter);
     m_clearFilterButton = new QToolButton(this);
     m_clearFilterButton->setAutoRaise(true);
     m_clearFilterButton->setAccessibleName(QStringLiteral("Clear outline filter"));
@@ -200,7 +193,7 @@ void QHBikeBoardViewController::buildToolbar()
     connect(m_clearFilterButton, &QToolButton::clicked, this, [this] { setOutlineFilter(std::nullopt); });
     m_rowTypeFilterButton = new QToolButton(this);
     m_rowTypeFilterButton->setPopupMode(QToolButton::InstantPopup);
-    m_rowTypeFilterButton->setFont(fontOf(11));
+    m_rowTypeFilterButton->setFont(QHControlStyle::systemFont(this, 11));
     m_calendarToggle = new QToolButton(this);
     m_calendarToggle->setAutoRaise(true);
     m_calendarToggle->setAccessibleName(QStringLiteral("Toggle calendar"));
@@ -208,7 +201,7 @@ void QHBikeBoardViewController::buildToolbar()
     m_calendarToggle->setEnabled(false);
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(QStringLiteral("bikeBoardSummary"));
-    m_summaryLabel->setFont(fontOf(11));
+    m_summaryLabel->setFont(QHControlStyle::systemFont(this, 11));
     rebuildRowTypeMenu();
     syncGroupControls();
 }
@@ -324,6 +317,29 @@ QMenu *QHBikeBoardViewController::makePropertyMenu()
     connect(menu->addAction(QStringLiteral("Manage Global Properties\u2026")), &QAction::triggered, this,
         [this] { QHCommandRouter::sendAction(QStringLiteral("showPropertyManager:"), window()); });
     return menu;
+}
+
+QHBikeOutlineFilterPopover *QHBikeBoardViewController::outlineFilterPopover() const
+{
+    return m_outlineFilterPopover;
+}
+
+void QHBikeBoardViewController::showOutlineFilter()
+{
+    if (m_outlineFilterPopover)
+        m_outlineFilterPopover->close();
+    QPointer<QHBikeBoardViewController> self(this);
+    auto *popover = new QHBikeOutlineFilterPopover(
+        m_outlineChoices, m_outlineFilter,
+        [self](const QHBikeBoard::OutlineFilter &selection) {
+            if (self)
+                self->setOutlineFilter(selection);
+        },
+        this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
+    m_outlineFilterPopover = popover;
+    popover->showRelativeTo(m_outlineFilterButton->rect(), m_outlineFilterButton, Qt::BottomEdge);
 }
 
 void QHBikeBoardViewController::groupChanged(int segment)
@@ -627,7 +643,7 @@ QWidget *QHBikeBoardViewController::sectionHeader(const QString &fileURL, qsizet
     auto *label = new QLabel(colouredDot(QHEditorColors::systemTeal()) + QStringLiteral("&nbsp;")
         + QString(QHBikeBoard::outlineName(fileURL) + QStringLiteral("  ") + QString::number(count)).toHtmlEscaped());
     label->setTextFormat(Qt::RichText);
-    label->setFont(fontOf(12, QFont::DemiBold));
+    label->setFont(QHControlStyle::systemFont(this, 12, QFont::DemiBold));
     return label;
 }
 
@@ -652,7 +668,7 @@ QWidget *QHBikeBoardViewController::makeColumn(
               .toHtmlEscaped()
               .replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;")));
     title->setTextFormat(Qt::RichText);
-    title->setFont(fontOf(12, QFont::DemiBold));
+    title->setFont(QHControlStyle::systemFont(this, 12, QFont::DemiBold));
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, rows.isEmpty() ? theme.lightText() : theme.bodyText());
     title->setPalette(palette);
@@ -684,7 +700,7 @@ QWidget *QHBikeBoardViewController::makeColumn(
         more->setObjectName(QStringLiteral("bikeBoardHiddenCards"));
         more->setWordWrap(true);
         more->setAlignment(Qt::AlignCenter);
-        more->setFont(fontOf(12));
+        more->setFont(QHControlStyle::systemFont(this, 12));
         QPalette light = more->palette();
         light.setColor(QPalette::WindowText, theme.lightText());
         more->setPalette(light);

@@ -19,6 +19,7 @@
 class QButtonGroup;
 class QHBikeCardView;
 class QHBikeColumnDropView;
+class QHBikeOutlineFilterPopover;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -112,6 +113,9 @@ public:
     QToolButton *calendarToggle() const { return m_calendarToggle; }
     QLabel *summaryLabel() const { return m_summaryLabel; }
     QMenu *makePropertyMenu();
+    // The outline filter's popover under its button; the last one shown, while it is open.
+    void showOutlineFilter();
+    QHBikeOutlineFilterPopover *outlineFilterPopover() const;
     void relayoutToolbar();
 
     void presentExperimentalNoticeIfNeeded();
@@ -196,5 +200,6 @@ private:
     QLabel *m_emptyLabel = nullptr;
     QScrollArea *m_boardScroll = nullptr;
     QPointer<QWidget> m_content;
+    QPointer<QHBikeOutlineFilterPopover> m_outlineFilterPopover;
     QString m_summaryText;
 };

@@ -12,6 +12,7 @@
 #include "Quillhive/BikeBoard/QHBikeBoardOpenOutlines.h"
 #include "Quillhive/BikeBoard/QHBikeBoardViewController.h"
 #include "Quillhive/BikeBoard/QHBikeCardView.h"
+#include "Quillhive/BikeBoard/QHBikeOutlineFilterPopover.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
@@ -23,6 +24,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -344,4 +349,38 @@ TEST_F(BikeBoard, TypingInAnOpenOutlineShowsOnTheBoardHalfASecondLater)
     window.hide();
     QTest::keyClicks(view, QStringLiteral("!"));
     EXPECT_FALSE(board->isLiveReflectPending());
+}
+
+TEST_F(BikeBoard, TheOutlineFilterNarrowsTheBoardToOneOutlineAndTheCrossClearsIt)
+{
+    ASSERT_TRUE(board->outlineFilterButton()->isEnabled());
+    board->outlineFilterButton()->click();
+    QHBikeOutlineFilterPopover *popover = board->outlineFilterPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->contentWidget()->width(), QHBikeOutlineFilterPopover::popoverWidth);
+    EXPECT_EQ(popover->countLabel()->text(), QStringLiteral("All 2"));
+    auto *model = qobject_cast<QStandardItemModel *>(popover->listView()->model());
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->item(0)->text(), QStringLiteral("Garden"));
+    EXPECT_EQ(model->item(0)->toolTip(), folder.garden());
+    // A click on one outline while all are ticked keeps that one alone.
+    model->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(popover->countLabel()->text(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(board->summaryText(), QStringLiteral("1 row in Garden — 40 total"));
+    EXPECT_EQ(board->outlineFilterButton()->text(), QStringLiteral("Garden"));
+    EXPECT_FALSE(board->outlineSectionToggle()->isEnabled());
+    EXPECT_FALSE(board->clearFilterButton()->isHidden());
+    popover->searchField()->setText(QStringLiteral(" PLA "));
+    EXPECT_EQ(model->rowCount(), 1);
+    popover->noneButton()->click();
+    EXPECT_EQ(board->emptyStateText(), QStringLiteral("No outlines are selected."));
+    popover->close();
+
+    board->clearFilterButton()->click();
+    EXPECT_EQ(board->outlineFilterButton()->text(), QStringLiteral("All Outlines"));
+    EXPECT_EQ(board->summaryText(), QStringLiteral("40 rows in 2 outlines"));
+    EXPECT_TRUE(board->clearFilterButton()->isHidden());
+    EXPECT_TRUE(board->outlineSectionToggle()->isEnabled());
 }

@@ -302,3 +302,50 @@ TEST(BikeBoardRules, DraggedCardText)
     const CardDragPayload payload { "r7", "todo", "/a/Plan.bike" };
     EXPECT_EQ(CardDragPayload::decode(payload.text()), payload);
 }
+
+TEST(BikeBoardRules, TheOutlineFilterList)
+{
+    QList<OutlineChoice> twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.append({ QStringLiteral("Outline %1").arg(i), QStringLiteral("/o/%1.bike").arg(i) });
+    OutlineFilterList list(twelve, std::nullopt);
+    EXPECT_EQ(list.countText(), QStringLiteral("All 12"));
+    // A click with everything ticked leaves that outline alone.
+    ASSERT_TRUE(list.toggle(3));
+    EXPECT_EQ(list.selection(), QSet<QString> { "/o/3.bike" });
+    EXPECT_EQ(list.countText(), QStringLiteral("1 of 12"));
+    EXPECT_TRUE(list.isTicked(twelve.at(3)));
+    EXPECT_FALSE(list.isTicked(twelve.at(4)));
+    // Unticking the last gives an empty set; ticking all returns to no filter.
+    list.toggle(3);
+    EXPECT_EQ(list.selection(), QSet<QString> {});
+    EXPECT_EQ(list.countText(), QStringLiteral("None"));
+    for (int i = 0; i < 12; ++i)
+        list.toggle(i);
+    EXPECT_EQ(list.selection(), std::nullopt);
+    EXPECT_EQ(list.countText(), QStringLiteral("All 12"));
+    EXPECT_FALSE(list.toggle(12));
+    EXPECT_FALSE(list.toggle(-1));
+
+    OutlineFilterList one({ twelve.first() }, std::nullopt);
+    one.toggle(0);
+    EXPECT_EQ(one.selection(), std::nullopt);
+    EXPECT_EQ(one.countText(), QStringLiteral("All 1"));
+
+    OutlineFilterList names({ { "Project Plan", "/a/Project Plan.bike" }, { "PLAN b", "/a/PLAN b.bike" },
+                                { "Garden", "/plan/Garden.bike" }, { "Plán c", "/a/Plán c.bike" } },
+        std::nullopt);
+    names.search(QStringLiteral(" plan "));
+    QStringList shown;
+    for (const OutlineChoice &choice : names.shown())
+        shown.append(choice.name);
+    EXPECT_EQ(shown, QStringList({ "Project Plan", "PLAN b", "Plán c" }));
+    // "None" and "All" act on every outline, the hidden ones too.
+    names.selectNone();
+    EXPECT_EQ(names.selection(), QSet<QString> {});
+    EXPECT_EQ(names.countText(), QStringLiteral("None"));
+    names.selectAll();
+    EXPECT_EQ(names.countText(), QStringLiteral("All 4"));
+    names.search(QString());
+    EXPECT_EQ(names.shown().size(), 4);
+}
