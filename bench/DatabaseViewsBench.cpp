@@ -1,9 +1,12 @@
 // A saved view over an index of generated notes, grouped by the property "status" and sorted by
 // title, from the start of its run to its groups with their note ids, beside plain SQLite reading
-// the same columns in the same order in the same run. The figure to watch is "ratio" (the goal is
-// at most 3).
+// the same columns in the same order in the same run; and a view over the tasks of notes holding
+// 100,000 tasks, open ones only, sorted by due and grouped by priority, beside plain SQLite
+// stepping the join of the same task and note columns ordered by due. The figure to watch is
+// "ratio" (the goal is at most 3).
 
 #include "bench/QHBenchMain.h"
+#include "bench/QHBenchTaskIndex.h"
 #include "bench/QHPlainSQLite.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 #include "QHCore/Index/QHModelContext.h"
@@ -136,6 +139,62 @@ void BM_NotesView(benchmark::State &state)
     state.counters["ratio"] = plainSeconds > 0 ? ourSeconds / plainSeconds : 0;
 }
 BENCHMARK(BM_NotesView)->Arg(100000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QHDatabaseView openTasksView()
+{
+    QHDatabaseView view;
+    view.id = QUuid::createUuid();
+    view.name = "Open tasks";
+    view.source = QHItemSource::noteTasks;
+    view.columns = QHDatabaseView::defaultBikeColumns();
+    view.sortColumn = "item:built:due";
+    view.groupByColumn = "item:built:priority";
+    view.itemFilterCombiner = QHSavedQuery::Combiner::any;
+    view.itemFilterRules = QList<QHItemRule> { { QUuid::createUuid(), "built:status", QHItemRuleOperator::equals, "todo" },
+        { QUuid::createUuid(), "built:status", QHItemRuleOperator::equals, "started" } };
+    return view;
+}
+
+double plainOrderedJoinMS(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    const std::string sql = std::string(QHBenchTaskIndex::kPlainJoin) + " ORDER BY t.\"dateDue\" IS NULL, t.\"dateDue\"";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    benchmark::DoNotOptimize(readAllRows(statement));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_TasksView(benchmark::State &state)
+{
+    const QHBenchTaskIndex::Index &built = QHBenchTaskIndex::index(int(state.range(0)));
+    const QHDatabaseView view = openTasksView();
+    double ourMS = 0;
+    double plainMS = 0;
+    qint64 rows = 0;
+    qint64 groups = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QHItemViewResult result = QHDatabaseViewFetch::runItems(view, built.store, {});
+        benchmark::DoNotOptimize(result);
+        ourMS += double(timer.nsecsElapsed()) / 1e6;
+        rows = result.items.size();
+        groups = result.groups ? result.groups->size() : 0;
+        plainMS += plainOrderedJoinMS(built.path);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["groups"] = double(groups);
+    state.counters["ourMs"] = ourMS / double(state.iterations());
+    state.counters["plainMs"] = plainMS / double(state.iterations());
+    state.counters["ratio"] = plainMS > 0 ? ourMS / plainMS : 0;
+}
+BENCHMARK(BM_TasksView)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,10 +1,12 @@
 #include "Quillhive/DatabaseViews/QHDatabaseViewFetch.h"
 
+#include "QHCore/DatabaseViews/QHNoteTaskItems.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHPlatform/QHOffMain.h"
+#include "QHCore/Properties/QHPropertySchemaSource.h"
 #include "QHPlatform/QHOverloaded.h"
 
 #include <QHash>
@@ -304,6 +306,32 @@ void runOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared
     qhOffMain(
         receiver, [view, store] { return run(view, store); },
         [done = std::move(done)](QList<QHDatabaseGroup> groups) { done(std::move(groups)); });
+}
+
+QHItemViewResult runItems(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, const QList<QHItem> &outlineRows)
+{
+    const QHItemView items = QHItemView::projecting(view);
+    const QList<QHPropertyDefinition> definitions = QHPropertySchemaSource::registered()->loadAll();
+    QList<QHItem> all;
+    if (items.source != QHItemSource::bikeRows && store) {
+        try {
+            all = QHNoteTaskItems::read(*store);
+        } catch (const std::exception &error) {
+            qWarning("database view tasks read failed: %s", error.what());
+        }
+    }
+    if (items.source != QHItemSource::noteTasks)
+        all.append(outlineRows);
+    return QHItemViewExecutor::execute(items, all, definitions);
+}
+
+void runItemsOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store,
+    const QList<QHItem> &outlineRows, std::function<void(QHItemViewResult)> done)
+{
+    qhOffMain(
+        receiver, [view, store, outlineRows] { return runItems(view, store, outlineRows); },
+        [done = std::move(done)](QHItemViewResult result) { done(std::move(result)); });
 }
 
 } // namespace QHDatabaseViewFetch

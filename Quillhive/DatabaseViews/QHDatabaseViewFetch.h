@@ -4,6 +4,7 @@
 // its own, the tags in one more query, the task rows only when something reads them, and whole
 // index rows only when its note rules run over them. Any thread; never the main one.
 
+#include "QHCore/DatabaseViews/QHItemViewExecutor.h"
 #include "Quillhive/DatabaseViews/QHDatabaseViewExecutor.h"
 #include "Quillhive/DatabaseViews/QHViewNote.h"
 
@@ -40,5 +41,13 @@ QList<QHDatabaseGroup> run(const QHDatabaseView &view, const std::shared_ptr<QHM
 // The same on the thread pool, the groups handed to done on the receiver's thread.
 void runOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store,
     std::function<void(QList<QHDatabaseGroup>)> done);
+
+// A view over items from the start: the tasks of the notes when it lists them (a store error
+// gives none), then the outline rows given when it lists those, through the item view engine with
+// the schema as it is now.
+QHItemViewResult runItems(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, const QList<QHItem> &outlineRows);
+void runItemsOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store,
+    const QList<QHItem> &outlineRows, std::function<void(QHItemViewResult)> done);
 
 } // namespace QHDatabaseViewFetch
