@@ -84,8 +84,28 @@ bool dateTest(const QString &value, const QString &operand, Op op, const QHItemM
     }
 }
 
+bool isAscii(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 bool textTest(const QString &value, const QString &wanted, Op op, bool isRowText)
 {
+    // ASCII lower-cases alike everywhere and has no other spellings: compared in place.
+    if (!isRowText && isAscii(value) && isAscii(wanted)) {
+        bool hit = false;
+        if (op == Op::equals || op == Op::notEquals)
+            hit = value.compare(wanted, Qt::CaseInsensitive) == 0;
+        else if (op == Op::contains || op == Op::notContains)
+            hit = !wanted.isEmpty() && value.contains(wanted, Qt::CaseInsensitive);
+        else
+            return false;
+        return (op == Op::equals || op == Op::contains) ? hit : !hit;
+    }
     QStringList candidates { value };
     if (isRowText) {
         const QString plain = QHBikeTaskScanner::flatteningInlineMarkup(value);
@@ -139,14 +159,7 @@ std::optional<QDate> localDay(const QString &text)
 
 QString folded(const QString &text)
 {
-    bool ascii = true;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    return ascii ? text.toLower() : QHUnicode::canonical(QHUnicode::canonical(text).toLower());
+    return isAscii(text) ? text.toLower() : QHUnicode::canonical(QHUnicode::canonical(text).toLower());
 }
 
 struct QHItemRuleSet::Rule {

@@ -128,35 +128,40 @@ QHItemViewResult execute(const QHItemView &view, const QList<QHItem> &items,
         lookup.insert(column.field.key(), column.field);
     const QHItemRuleEvaluator::QHItemRuleSet rules(view.filterRules, view.filterCombiner, properties, lookup, moment);
 
-    QList<QHItem> kept;
-    kept.reserve(items.size());
-    for (const QHItem &item : items) {
-        if (rules.matches(item))
-            kept.append(item);
+    // Positions in the given list: the items are copied once, into the result.
+    std::vector<qsizetype> order;
+    order.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (rules.matches(items.at(i)))
+            order.push_back(i);
     }
 
     QHItemViewResult result;
     if (const std::optional<QHItemField> sortField = view.field(view.sortKey)) {
         const Reading reading = readingOf(*sortField, properties);
-        std::vector<SortValue> values(size_t(kept.size()));
+        std::vector<SortValue> values(size_t(items.size()));
+        // Items share their texts (days, priorities): each text is read once.
+        QHash<QString, std::optional<double>> readings;
         bool needsCollation = reading == Reading::none;
-        for (qsizetype i = 0; i < kept.size(); ++i) {
+        for (qsizetype i : order) {
             SortValue &value = values[size_t(i)];
-            value.text = sortField->value(kept.at(i), moment);
-            if (value.text) {
-                value.number = read(reading, *value.text);
-                needsCollation = needsCollation || !value.number;
+            value.text = sortField->value(items.at(i), moment);
+            if (value.text && reading != Reading::none) {
+                auto found = readings.constFind(*value.text);
+                if (found == readings.cend())
+                    found = readings.insert(*value.text, read(reading, *value.text));
+                value.number = *found;
             }
+            needsCollation = needsCollation || (value.text && !value.number);
         }
         if (needsCollation) {
             const QCollator collator = QHNameOrder::localizedStandard();
-            for (SortValue &value : values) {
+            for (qsizetype i : order) {
+                SortValue &value = values[size_t(i)];
                 if (value.text)
                     value.collation = collator.sortKey(*value.text);
             }
         }
-        std::vector<qsizetype> order(values.size());
-        std::iota(order.begin(), order.end(), 0);
         const bool ascending = view.sortAscending;
         std::stable_sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
             const SortValue &x = values[size_t(i)];
@@ -165,12 +170,10 @@ QHItemViewResult execute(const QHItemView &view, const QList<QHItem> &items,
                 return x.text && !y.text;
             return ascending ? less(reading, x, y) : less(reading, y, x);
         });
-        result.items.reserve(kept.size());
-        for (qsizetype i : order)
-            result.items.append(std::move(kept[i]));
-    } else {
-        result.items = std::move(kept);
     }
+    result.items.reserve(qsizetype(order.size()));
+    for (qsizetype i : order)
+        result.items.append(items.at(i));
 
     const std::optional<QHItemField> groupField = view.field(view.groupKey);
     if (!groupField)
@@ -199,9 +202,9 @@ QHItemViewResult execute(const QHItemView &view, const QList<QHItem> &items,
     QStringList keys;
     for (const QHItemGroup &group : std::as_const(groups))
         keys.append(*group.value);
-    std::vector<qsizetype> order(size_t(groups.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype i, qsizetype j) {
+    std::vector<qsizetype> groupOrder(size_t(groups.size()));
+    std::iota(groupOrder.begin(), groupOrder.end(), 0);
+    std::stable_sort(groupOrder.begin(), groupOrder.end(), [&](qsizetype i, qsizetype j) {
         const QString &a = keys.at(i);
         const QString &b = keys.at(j);
         const qsizetype x = preferred.indexOf(a);
@@ -219,7 +222,7 @@ QHItemViewResult execute(const QHItemView &view, const QList<QHItem> &items,
     });
     QList<QHItemGroup> ordered;
     ordered.reserve(groups.size() + 1);
-    for (qsizetype i : order)
+    for (qsizetype i : groupOrder)
         ordered.append(std::move(groups[i]));
     if (!unset.isEmpty())
         ordered.append({ std::nullopt, std::move(unset) });

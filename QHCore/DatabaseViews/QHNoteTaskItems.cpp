@@ -43,9 +43,34 @@ QHash<QUuid, QMap<QString, QString>> noteProperties(const QHModelStore &store)
     return byNote;
 }
 
-} // namespace
+// The local day and minute texts of task dates. Tasks share their days, so each day is written by
+// the day formatter once; a minute is that day's text and the wall-clock time, as the minute
+// formatter writes it.
+class StampTexts {
+public:
+    QString day(const QDateTime &instant) { return dayText(m_local.calendar().wallClock(instant).date(), instant); }
+    QString minute(const QDateTime &instant)
+    {
+        const QDateTime wall = m_local.calendar().wallClock(instant);
+        const QTime time = wall.time();
+        const QChar zero(u'0');
+        return dayText(wall.date(), instant) + u'T' + QString::number(time.hour()).rightJustified(2, zero) + u':'
+            + QString::number(time.minute()).rightJustified(2, zero);
+    }
 
-QHItem item(const QHTaskListItem &task, const QMap<QString, QString> &noteProperties)
+private:
+    QString dayText(QDate day, const QDateTime &instant)
+    {
+        auto found = m_days.constFind(day);
+        if (found == m_days.cend())
+            found = m_days.insert(day, m_local.string(instant));
+        return *found;
+    }
+    const QHDateOnly::Formatter &m_local = QHDateOnly::local();
+    QHash<QDate, QString> m_days;
+};
+
+QHItem makeItem(const QHTaskListItem &task, const QMap<QString, QString> &noteProperties, StampTexts &stamps)
 {
     static const std::array<QString, 4> statuses { QStringLiteral("todo"), QStringLiteral("started"),
         QStringLiteral("done"), QStringLiteral("canceled") };
@@ -57,11 +82,11 @@ QHItem item(const QHTaskListItem &task, const QMap<QString, QString> &noteProper
         item.status = statuses[size_t(task.statusRaw)];
     item.isTask = true;
     if (task.due)
-        item.due = QHDateOnly::localString(*task.due);
+        item.due = stamps.day(*task.due);
     if (task.priority >= 1 && task.priority <= 3)
         item.priority = priorities[size_t(task.priority - 1)];
     if (task.done)
-        item.doneDate = QHDateOnly::localMinute().string(*task.done);
+        item.doneDate = stamps.minute(*task.done);
     item.properties = noteProperties;
     item.source = QHItem::Source::noteTask(task.noteID, task.id);
     item.context.append(task.noteTitle);
@@ -70,15 +95,24 @@ QHItem item(const QHTaskListItem &task, const QMap<QString, QString> &noteProper
     return item;
 }
 
+} // namespace
+
+QHItem item(const QHTaskListItem &task, const QMap<QString, QString> &noteProperties)
+{
+    StampTexts stamps;
+    return makeItem(task, noteProperties, stamps);
+}
+
 QList<QHItem> read(const QHModelStore &store, const QHCalendar &calendar)
 {
     const QList<QHTaskListItem> tasks = QHTaskRowReader::read(store, calendar);
     const QHash<QUuid, QMap<QString, QString>> properties = noteProperties(store);
     const QMap<QString, QString> none;
+    StampTexts stamps;
     QList<QHItem> items;
     items.reserve(tasks.size());
     for (const QHTaskListItem &task : tasks)
-        items.append(item(task, properties.value(task.noteID, none)));
+        items.append(makeItem(task, properties.value(task.noteID, none), stamps));
     return items;
 }
 
