@@ -155,21 +155,6 @@ QHDatabaseView openTasksView()
     return view;
 }
 
-double plainOrderedJoinMS(const QString &path)
-{
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    const std::string sql = std::string(QHBenchTaskIndex::kPlainJoin) + " ORDER BY t.\"dateDue\" IS NULL, t.\"dateDue\"";
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-    benchmark::DoNotOptimize(readAllRows(statement));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 void BM_TasksView(benchmark::State &state)
 {
     const QHBenchTaskIndex::Index &built = QHBenchTaskIndex::index(int(state.range(0)));
@@ -186,7 +171,7 @@ void BM_TasksView(benchmark::State &state)
         ourMS += double(timer.nsecsElapsed()) / 1e6;
         rows = result.items.size();
         groups = result.groups ? result.groups->size() : 0;
-        plainMS += plainOrderedJoinMS(built.path);
+        plainMS += QHBenchTaskIndex::plainJoinMS(built.path, " ORDER BY t.\"dateDue\" IS NULL, t.\"dateDue\"");
     }
     state.counters["rows"] = double(rows);
     state.counters["groups"] = double(groups);

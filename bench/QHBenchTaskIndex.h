@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 namespace QHBenchTaskIndex {
 
@@ -94,15 +95,16 @@ inline const Index &index(int tasks)
     return *entry;
 }
 
-// Milliseconds of plain SQLite stepping the join to its end.
-inline double plainJoinMS(const QString &path)
+// Milliseconds of plain SQLite stepping the join, followed by the clause given, to its end.
+inline double plainJoinMS(const QString &path, const char *orderClause = "")
 {
     QElapsedTimer timer;
     timer.start();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, kPlainJoin, -1, &statement, nullptr);
+    const std::string sql = std::string(kPlainJoin) + orderClause;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     benchmark::DoNotOptimize(readAllRows(statement));
     sqlite3_finalize(statement);
     sqlite3_close(db);

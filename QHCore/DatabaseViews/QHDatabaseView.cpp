@@ -12,7 +12,6 @@
 #include <QSet>
 
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -162,11 +161,7 @@ QJsonObject QHDatabaseColumn::toJson() const
                        },
                    },
             kind));
-    if (width) {
-        if (!std::isfinite(*width))
-            fail(QHJsonCodingError::Case::invalidValue, QStringLiteral("A column width is not finite."));
-        object.insert(QStringLiteral("width"), *width);
-    }
+    insertWidth(object, width);
     return object;
 }
 
@@ -195,12 +190,7 @@ QHDatabaseColumn QHDatabaseColumn::fromJson(const QJsonValue &json)
         column.kind = QHItemField::fromJson(inner);
         break;
     }
-    const QJsonValue width = object.value(QLatin1StringView("width"));
-    if (!width.isUndefined() && !width.isNull()) {
-        if (!width.isDouble())
-            fail(QHJsonCodingError::Case::typeMismatch, QStringLiteral("The key \"width\" holds the wrong type."));
-        column.width = width.toDouble();
-    }
+    column.width = QHViewJson::width(object);
     return column;
 }
 
@@ -433,11 +423,7 @@ QHDatabaseView QHDatabaseView::fromJson(const QJsonValue &json)
     QHDatabaseView view;
     view.id = uuid(object, QLatin1StringView("id"));
     view.name = string(object, QLatin1StringView("name"));
-    const QString created = string(object, QLatin1StringView("createdDate"));
-    const std::optional<QDateTime> date = QHInternetDateTime::parse(created);
-    if (!date)
-        fail(QHJsonCodingError::Case::corruptedData, QStringLiteral("\"%1\" is not a date.").arg(created));
-    view.createdDate = *date;
+    view.createdDate = QHViewJson::date(object, QLatin1StringView("createdDate"));
     view.filterCombiner = combiner(object, QLatin1StringView("filterCombiner"));
     for (const QJsonValue rule : array(object, QLatin1StringView("filterRules"))) {
         const std::optional<QHQueryRule> read = QHQueryRule::fromJson(rule);

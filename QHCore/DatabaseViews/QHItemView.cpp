@@ -8,7 +8,6 @@
 #include <QJsonArray>
 
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -40,11 +39,7 @@ std::optional<QHItemPresentation> QHItemPresentations::fromRawValue(QStringView 
 QJsonObject QHItemColumn::toJson() const
 {
     QJsonObject object { { QStringLiteral("id"), QHUuidText::canonical(id) }, { QStringLiteral("field"), field.toJson() } };
-    if (width) {
-        if (!std::isfinite(*width))
-            QHViewJson::fail(QHJsonCodingError::Case::invalidValue, QStringLiteral("A column width is not finite."));
-        object.insert(QStringLiteral("width"), *width);
-    }
+    QHViewJson::insertWidth(object, width);
     return object;
 }
 
@@ -52,15 +47,8 @@ QHItemColumn QHItemColumn::fromJson(const QJsonValue &json)
 {
     using namespace QHViewJson;
     const QJsonObject object = QHViewJson::object(json);
-    QHItemColumn column { uuid(object, QLatin1StringView("id")),
-        QHItemField::fromJson(required(object, QLatin1StringView("field"))), std::nullopt };
-    const QJsonValue width = object.value(QLatin1StringView("width"));
-    if (!width.isUndefined() && !width.isNull()) {
-        if (!width.isDouble())
-            fail(QHJsonCodingError::Case::typeMismatch, QStringLiteral("The key \"width\" holds the wrong type."));
-        column.width = width.toDouble();
-    }
-    return column;
+    return { uuid(object, QLatin1StringView("id")), QHItemField::fromJson(required(object, QLatin1StringView("field"))),
+        QHViewJson::width(object) };
 }
 
 size_t qHash(const QHItemColumn &column, size_t seed)
@@ -147,11 +135,7 @@ QHItemView QHItemView::fromJson(const QJsonValue &json)
     QHItemView view;
     view.id = uuid(object, QLatin1StringView("id"));
     view.name = string(object, QLatin1StringView("name"));
-    const QString created = string(object, QLatin1StringView("createdDate"));
-    const std::optional<QDateTime> date = QHInternetDateTime::parse(created);
-    if (!date)
-        fail(QHJsonCodingError::Case::corruptedData, QStringLiteral("\"%1\" is not a date.").arg(created));
-    view.createdDate = *date;
+    view.createdDate = date(object, QLatin1StringView("createdDate"));
     view.source = raw(object, QLatin1StringView("source"), [](const QString &t) { return QHItemSources::fromRawValue(t); });
     for (const QJsonValue &column : array(object, QLatin1StringView("columns")))
         view.columns.append(QHItemColumn::fromJson(column));

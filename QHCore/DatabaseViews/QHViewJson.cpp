@@ -1,6 +1,9 @@
 #include "QHViewJson.h"
 
+#include "QHPlatform/QHInternetDateTime.h"
 #include "QHPlatform/QHUuidText.h"
+
+#include <cmath>
 
 namespace QHViewJson {
 
@@ -74,6 +77,34 @@ QUuid uuid(const QJsonObject &object, QLatin1StringView key)
     if (!id)
         fail(QHJsonCodingError::Case::corruptedData, QStringLiteral("\"%1\" is not an id.").arg(text));
     return *id;
+}
+
+QDateTime date(const QJsonObject &object, QLatin1StringView key)
+{
+    const QString text = string(object, key);
+    const std::optional<QDateTime> date = QHInternetDateTime::parse(text);
+    if (!date)
+        fail(QHJsonCodingError::Case::corruptedData, QStringLiteral("\"%1\" is not a date.").arg(text));
+    return *date;
+}
+
+std::optional<double> width(const QJsonObject &object)
+{
+    const QJsonValue width = object.value(QLatin1StringView("width"));
+    if (width.isUndefined() || width.isNull())
+        return std::nullopt;
+    if (!width.isDouble())
+        fail(QHJsonCodingError::Case::typeMismatch, QStringLiteral("The key \"width\" holds the wrong type."));
+    return width.toDouble();
+}
+
+void insertWidth(QJsonObject &object, const std::optional<double> &width)
+{
+    if (!width)
+        return;
+    if (!std::isfinite(*width))
+        fail(QHJsonCodingError::Case::invalidValue, QStringLiteral("A column width is not finite."));
+    object.insert(QStringLiteral("width"), *width);
 }
 
 } // namespace QHViewJson

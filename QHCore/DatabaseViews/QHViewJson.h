@@ -5,6 +5,7 @@
 
 #include "QHPlatform/QHJsonText.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -23,6 +24,12 @@ bool boolean(const QJsonObject &object, QLatin1StringView key);
 QJsonArray array(const QJsonObject &object, QLatin1StringView key);
 std::optional<QJsonArray> optionalArray(const QJsonObject &object, QLatin1StringView key);
 QUuid uuid(const QJsonObject &object, QLatin1StringView key);
+// An internet date-time in whole seconds.
+QDateTime date(const QJsonObject &object, QLatin1StringView key);
+// A column's "width": absent when missing or null; a number otherwise. Written only when present,
+// and only when finite.
+std::optional<double> width(const QJsonObject &object);
+void insertWidth(QJsonObject &object, const std::optional<double> &width);
 
 // A raw value read through parse, which gives none for a value outside the type's list.
 template <typename Parse> auto raw(const QJsonObject &object, QLatin1StringView key, Parse parse)
