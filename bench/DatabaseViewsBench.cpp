@@ -150,8 +150,9 @@ QHDatabaseView openTasksView()
     view.sortColumn = "item:built:due";
     view.groupByColumn = "item:built:priority";
     view.itemFilterCombiner = QHSavedQuery::Combiner::any;
-    view.itemFilterRules = QList<QHItemRule> { { QUuid::createUuid(), "built:status", QHItemRuleOperator::equals, "todo" },
-        { QUuid::createUuid(), "built:status", QHItemRuleOperator::equals, "started" } };
+    view.itemFilterRules
+        = QList<QHItemRule> { { QUuid::createUuid(), "built:status", QHItemRuleOperator::equals, "todo" },
+              { QUuid::createUuid(), "built:status", QHItemRuleOperator::equals, "started" } };
     return view;
 }
 

@@ -58,7 +58,8 @@ QList<QHItem> items(
             prefix += QLatin1Char('/');
         prefixes.append(prefix);
     }
-    std::stable_sort(prefixes.begin(), prefixes.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    std::stable_sort(
+        prefixes.begin(), prefixes.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
 
     QList<QHItem> items;
     items.reserve(entries.size());

@@ -135,7 +135,8 @@ QList<QHItemComputed> QHItemComputed::presets(const QList<QHItemField> &dateFiel
 size_t qHash(const QHItemComputed &computed, size_t seed)
 {
     const QHItemComputedExpression &e = computed.expression;
-    return qHashMulti(seed, computed.id, computed.label, int(e.kind), int(e.from.kind), e.from.key, int(e.to.kind), e.to.key);
+    return qHashMulti(
+        seed, computed.id, computed.label, int(e.kind), int(e.from.kind), e.from.key, int(e.to.kind), e.to.key);
 }
 
 std::optional<QDate> QHItemComputedEvaluator::itemDate(const QString &text)

@@ -120,7 +120,6 @@ Shape propertyShape(const QString &name, const QList<QHPropertyDefinition> &prop
     return {};
 }
 
-
 constexpr std::array<const char16_t *, 3> kSources { u"bikeRows", u"noteTasks", u"both" };
 
 } // namespace
@@ -172,55 +171,54 @@ std::optional<QHItemField> QHItemField::fromKey(const QString &key)
 
 std::optional<QString> QHItemField::value(const QHItem &item, const QHItemMoment &moment) const
 {
-    return std::visit(
-        QHOverloaded {
-            [&](BuiltIn field) -> std::optional<QString> {
-                switch (field) {
-                case BuiltIn::text:
-                    return item.text;
-                case BuiltIn::status:
-                    return item.status.isEmpty() ? std::nullopt : std::optional(item.status);
-                case BuiltIn::due:
-                    return item.due;
-                case BuiltIn::priority:
-                    return item.priority;
-                case BuiltIn::estimate:
-                    return item.estimate;
-                case BuiltIn::flagged:
-                    return item.flagged;
-                case BuiltIn::doneDate:
-                    return item.doneDate;
-                case BuiltIn::context:
-                    if (item.context.isEmpty())
-                        return std::nullopt;
-                    return item.context.join(QStringLiteral(" \u25B8 "));
-                case BuiltIn::source:
-                    if (item.source.asBikeRow())
-                        return item.outlineLabel ? *item.outlineLabel : item.source.outlineFileName();
-                    if (item.context.isEmpty())
-                        return std::nullopt;
-                    return item.context.first();
-                case BuiltIn::isTask:
-                    return item.isTask ? QStringLiteral("Yes") : QStringLiteral("No");
-                case BuiltIn::isLogEntry:
-                    for (auto it = item.attributes.cbegin(); it != item.attributes.cend(); ++it) {
-                        if (it.key().startsWith(QHBikeAttributeName::logPrefix))
-                            return QStringLiteral("Yes");
-                    }
-                    return QStringLiteral("No");
-                }
-                return std::nullopt;
-            },
-            [&](const Property &p) -> std::optional<QString> {
-                const auto found = item.properties.constFind(p.name);
-                return found == item.properties.cend() ? std::nullopt : std::optional(*found);
-            },
-            [&](const Attribute &a) -> std::optional<QString> {
-                const auto found = item.attributes.constFind(a.name);
-                return found == item.attributes.cend() ? std::nullopt : std::optional(*found);
-            },
-            [&](const Computed &c) { return QHItemComputedEvaluator::evaluate(c, item, {}, moment); },
-        },
+    return std::visit(QHOverloaded {
+                          [&](BuiltIn field) -> std::optional<QString> {
+                              switch (field) {
+                              case BuiltIn::text:
+                                  return item.text;
+                              case BuiltIn::status:
+                                  return item.status.isEmpty() ? std::nullopt : std::optional(item.status);
+                              case BuiltIn::due:
+                                  return item.due;
+                              case BuiltIn::priority:
+                                  return item.priority;
+                              case BuiltIn::estimate:
+                                  return item.estimate;
+                              case BuiltIn::flagged:
+                                  return item.flagged;
+                              case BuiltIn::doneDate:
+                                  return item.doneDate;
+                              case BuiltIn::context:
+                                  if (item.context.isEmpty())
+                                      return std::nullopt;
+                                  return item.context.join(QStringLiteral(" \u25B8 "));
+                              case BuiltIn::source:
+                                  if (item.source.asBikeRow())
+                                      return item.outlineLabel ? *item.outlineLabel : item.source.outlineFileName();
+                                  if (item.context.isEmpty())
+                                      return std::nullopt;
+                                  return item.context.first();
+                              case BuiltIn::isTask:
+                                  return item.isTask ? QStringLiteral("Yes") : QStringLiteral("No");
+                              case BuiltIn::isLogEntry:
+                                  for (auto it = item.attributes.cbegin(); it != item.attributes.cend(); ++it) {
+                                      if (it.key().startsWith(QHBikeAttributeName::logPrefix))
+                                          return QStringLiteral("Yes");
+                                  }
+                                  return QStringLiteral("No");
+                              }
+                              return std::nullopt;
+                          },
+                          [&](const Property &p) -> std::optional<QString> {
+                              const auto found = item.properties.constFind(p.name);
+                              return found == item.properties.cend() ? std::nullopt : std::optional(*found);
+                          },
+                          [&](const Attribute &a) -> std::optional<QString> {
+                              const auto found = item.attributes.constFind(a.name);
+                              return found == item.attributes.cend() ? std::nullopt : std::optional(*found);
+                          },
+                          [&](const Computed &c) { return QHItemComputedEvaluator::evaluate(c, item, {}, moment); },
+                      },
         m_case);
 }
 
@@ -230,12 +228,15 @@ QHItemFieldShape QHItemField::shape(const QList<QHPropertyDefinition> &propertie
                           [](BuiltIn field) { return builtInShape(field); },
                           [&](const Property &p) { return propertyShape(p.name, properties); },
                           [](const Attribute &) { return Shape {}; },
-                          [](const Computed &) { return Shape { Shape::Kind::number, {} }; },
+                          [](const Computed &) {
+                              return Shape { Shape::Kind::number, {} };
+                          },
                       },
         m_case);
 }
 
-QList<QHItemChoice> QHItemField::choices(const QList<QHPropertyDefinition> &properties, const QStringList &outlines) const
+QList<QHItemChoice> QHItemField::choices(
+    const QList<QHPropertyDefinition> &properties, const QStringList &outlines) const
 {
     if (m_case == Case { BuiltIn::source } && !outlines.isEmpty()) {
         QList<QHItemChoice> choices;

@@ -26,7 +26,8 @@ QList<QHItemField> builtIns(std::initializer_list<B> fields)
 void sortNames(QStringList &names)
 {
     const QCollator collator = QHNameOrder::localizedStandard();
-    std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(
+        names.begin(), names.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
 }
 
 } // namespace

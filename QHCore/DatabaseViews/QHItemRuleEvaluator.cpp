@@ -179,8 +179,7 @@ struct QHItemRuleSet::Rule {
         if (value && value->isEmpty())
             value.reset();
         if (isSource && item.source.asBikeRow() && (op == Op::equals || op == Op::notEquals)) {
-            const bool named
-                = (value && *value == operand) || item.source.outlineFileName() == operand;
+            const bool named = (value && *value == operand) || item.source.outlineFileName() == operand;
             return op == Op::equals ? named : !named;
         }
         if (op == Op::isEmpty)

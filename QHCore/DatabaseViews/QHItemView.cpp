@@ -38,7 +38,8 @@ std::optional<QHItemPresentation> QHItemPresentations::fromRawValue(QStringView 
 
 QJsonObject QHItemColumn::toJson() const
 {
-    QJsonObject object { { QStringLiteral("id"), QHUuidText::canonical(id) }, { QStringLiteral("field"), field.toJson() } };
+    QJsonObject object { { QStringLiteral("id"), QHUuidText::canonical(id) },
+        { QStringLiteral("field"), field.toJson() } };
     QHViewJson::insertWidth(object, width);
     return object;
 }
@@ -136,7 +137,8 @@ QHItemView QHItemView::fromJson(const QJsonValue &json)
     view.id = uuid(object, QLatin1StringView("id"));
     view.name = string(object, QLatin1StringView("name"));
     view.createdDate = date(object, QLatin1StringView("createdDate"));
-    view.source = raw(object, QLatin1StringView("source"), [](const QString &t) { return QHItemSources::fromRawValue(t); });
+    view.source
+        = raw(object, QLatin1StringView("source"), [](const QString &t) { return QHItemSources::fromRawValue(t); });
     for (const QJsonValue &column : array(object, QLatin1StringView("columns")))
         view.columns.append(QHItemColumn::fromJson(column));
     view.sortKey = optionalString(object, QLatin1StringView("sortKey"));

@@ -108,7 +108,8 @@ QString groupKeyOf(const QString &value, bool isDate)
 
 } // namespace
 
-bool valueLess(const QHItemField &field, const QString &a, const QString &b, const QList<QHPropertyDefinition> &properties)
+bool valueLess(
+    const QHItemField &field, const QString &a, const QString &b, const QList<QHPropertyDefinition> &properties)
 {
     if (a == b)
         return false;

@@ -30,8 +30,8 @@ QHash<QUuid, QMap<QString, QString>> noteProperties(const QHModelStore &store)
         while (statement.executeStep()) {
             const SQLite::Column id = statement.getColumn(0);
             const SQLite::Column json = statement.getColumn(1);
-            QMap<QString, QString> properties = QHNote::stringMapFromJSON(
-                QByteArray(static_cast<const char *>(json.getBlob()), json.getBytes()));
+            QMap<QString, QString> properties
+                = QHNote::stringMapFromJSON(QByteArray(static_cast<const char *>(json.getBlob()), json.getBytes()));
             if (!properties.isEmpty()) {
                 byNote.insert(QUuid::fromString(QByteArrayView(static_cast<const char *>(id.getBlob()), id.getBytes())),
                     std::move(properties));

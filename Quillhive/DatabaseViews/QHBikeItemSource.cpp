@@ -4,20 +4,35 @@
 #include "QHCore/NoteFiles/QHBikeTaskScanner.h"
 #include "QHCore/Properties/QHPropertySchemaSource.h"
 #include "QHPlatform/QHOffMain.h"
-#include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
-#include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 
 #include <QPointer>
 
+namespace {
+
+// The outline files the external folders' file list opens.
+constexpr qint64 kMaxOutlineSize = 5'242'880;
+
+QHBikeItemSource::Folders &sharedFolders()
+{
+    static QHBikeItemSource::Folders folders;
+    return folders;
+}
+
+} // namespace
+
+void QHBikeItemSource::setSharedFolders(Folders folders)
+{
+    sharedFolders() = std::move(folders);
+}
+
 QHBikeItemSource::QHBikeItemSource(QObject *parent)
-    : QHBikeItemSource(QHExternalFoldersStore::shared(), nullptr, parent)
+    : QHBikeItemSource(sharedFolders(), nullptr, parent)
 {
 }
 
-QHBikeItemSource::QHBikeItemSource(
-    QHExternalFoldersStore &folders, std::shared_ptr<QHPropertySchemaSource> schema, QObject *parent)
+QHBikeItemSource::QHBikeItemSource(Folders folders, std::shared_ptr<QHPropertySchemaSource> schema, QObject *parent)
     : QObject(parent)
-    , m_folders(folders)
+    , m_folders(std::move(folders))
     , m_schema(std::move(schema))
 {
 }
@@ -37,14 +52,9 @@ void QHBikeItemSource::scan(Completion completion)
 void QHBikeItemSource::start()
 {
     m_scanInFlight = true;
-    QStringList roots;
-    if (QHExternalFoldersStore::isFeatureEnabled()) {
-        for (const QHExternalFolder &folder : m_folders.folders()) {
-            if (const std::optional<QString> root = m_folders.resolvedURL(folder))
-                roots.append(*root);
-        }
-    }
-    QHPropertyRewriteOutlines::applyPending();
+    const QStringList roots = m_folders.roots ? m_folders.roots() : QStringList();
+    if (m_folders.applyPendingRenames)
+        m_folders.applyPendingRenames();
     const std::shared_ptr<QHPropertySchemaSource> schema = m_schema ? m_schema : QHPropertySchemaSource::registered();
     const QList<QHPropertyDefinition> definitions = schema->loadAll();
     qhOffMain(
@@ -52,12 +62,13 @@ void QHBikeItemSource::start()
         [this](Report report) { deliver(std::move(report)); });
 }
 
-QHBikeItemSource::Report QHBikeItemSource::gather(const QStringList &roots, const QList<QHPropertyDefinition> &definitions)
+QHBikeItemSource::Report QHBikeItemSource::gather(
+    const QStringList &roots, const QList<QHPropertyDefinition> &definitions)
 {
     Report report;
     QList<QHBikeTaskEntry> entries;
     for (const QString &root : roots) {
-        QHBikeFolderScan scan = QHBikeTaskScanner::scanFolder(root, QHExternalFoldersStore::maxFileSize);
+        QHBikeFolderScan scan = QHBikeTaskScanner::scanFolder(root, kMaxOutlineSize);
         entries.append(std::move(scan.entries));
         report.scannedFiles += scan.scannedFiles;
         report.skippedDataless.append(scan.skippedDataless);

@@ -3,7 +3,8 @@
 // outline rows. The folders resolve on the main thread; the outlines are read and made into
 // items on the thread pool over copied values; the report comes back on the main thread. Requests
 // made while a scan runs are coalesced: one more scan runs after it, and only the latest
-// completion is called, with both reports. Nothing is kept between scans.
+// completion is called, with both reports. Nothing is kept between scans. Where the outlines lie
+// comes from the folders the application registers at launch.
 
 #include "QHCore/DatabaseViews/QHItem.h"
 #include "QHCore/Properties/QHPropertyDefinition.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class QHExternalFoldersStore;
 class QHPropertySchemaSource;
 
 class QHBikeItemSource : public QObject {
@@ -30,10 +30,19 @@ public:
     };
     using Completion = std::function<void(const Report &)>;
 
-    // Over the shared folder registry and the registered property schema.
+    // Main thread, before each scan.
+    struct Folders {
+        // The paths of the folders to scan, in order; none while outside folders are switched off.
+        std::function<QStringList()> roots;
+        // Makes the queued outline attribute renames, so the scan reads the names as they are now.
+        std::function<void()> applyPendingRenames;
+    };
+    // The application's folders; until they are set there are none.
+    static void setSharedFolders(Folders folders);
+
+    // Over the shared folders and the registered property schema.
     explicit QHBikeItemSource(QObject *parent = nullptr);
-    QHBikeItemSource(QHExternalFoldersStore &folders, std::shared_ptr<QHPropertySchemaSource> schema,
-        QObject *parent = nullptr);
+    QHBikeItemSource(Folders folders, std::shared_ptr<QHPropertySchemaSource> schema, QObject *parent = nullptr);
     ~QHBikeItemSource() override;
 
     // Main thread; the completion is called there, unless the source is gone by then.
@@ -49,7 +58,7 @@ private:
     void start();
     void deliver(Report report);
 
-    QHExternalFoldersStore &m_folders;
+    Folders m_folders;
     std::shared_ptr<QHPropertySchemaSource> m_schema;
     bool m_scanInFlight = false;
     bool m_rescanQueued = false;

@@ -14,6 +14,7 @@
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/DatabaseViews/QHBikeItemSource.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHExternalOutlineIndexInfo.h"
@@ -49,6 +50,7 @@
 #include "Quillhive/MainWindow/QHTaskListsView.h"
 #include "Quillhive/OutlineBoard/QHBikeRowAttributesOpener.h"
 #include "Quillhive/PropertiesBlock/QHPropertiesBlockView.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
 #include "Quillhive/SearchPopover/QHSearchPopoverController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
@@ -203,6 +205,20 @@ void registerApplicationServices()
     // The file list shows outline task counts and pictures from the outline index, and links to
     // outlines and their rows name outlines by the root ids it keeps.
     QHExternalOutlineIndexInfo::registerShared();
+    // Database views over outline rows read the outlines of the external folders, with the
+    // attribute renames still queued made first.
+    QHBikeItemSource::setSharedFolders({ [] {
+                                            QStringList roots;
+                                            if (!QHExternalFoldersStore::isFeatureEnabled())
+                                                return roots;
+                                            auto &store = QHExternalFoldersStore::shared();
+                                            for (const QHExternalFolder &folder : store.folders()) {
+                                                if (const auto root = store.resolvedURL(folder))
+                                                    roots.append(*root);
+                                            }
+                                            return roots;
+                                        },
+        [] { QHPropertyRewriteOutlines::applyPending(); } });
     QHEditorPanelMakers::installed().outlineRootID
         = [](const QString &path) { return QHBikeOutlineIndex::shared().rootID(path); };
     // Format ▸ "Row Attributes…" and the palette open an outline row's attributes popover.

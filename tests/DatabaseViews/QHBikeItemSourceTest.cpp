@@ -6,6 +6,7 @@
 #include "QHCore/Properties/QHPropertySchemaSource.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/DatabaseViews/QHBikeItemSource.h"
+#include "Quillhive/PropertyRewrites/QHPropertyRewriteOutlines.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestDates.h"
@@ -59,6 +60,22 @@ protected:
     QString outlines;
     std::unique_ptr<QHExternalFoldersStore> store;
     std::shared_ptr<QHPropertySchemaSource> schema = std::make_shared<FixedSchema>();
+
+    // The test's registry, read as the application reads its own.
+    QHBikeItemSource::Folders folders()
+    {
+        return { [this] {
+                    QStringList roots;
+                    if (!QHExternalFoldersStore::isFeatureEnabled())
+                        return roots;
+                    for (const QHExternalFolder &folder : store->folders()) {
+                        if (const auto root = store->resolvedURL(folder))
+                            roots.append(*root);
+                    }
+                    return roots;
+                },
+            [] { QHPropertyRewriteOutlines::applyPending(); } };
+    }
 };
 
 } // namespace
@@ -66,7 +83,7 @@ protected:
 TEST_F(BikeItemSource, TheReportHoldsTheRowsWithTextOfTheFoldersThatResolve)
 {
     const QByteArray damaged = QHTest::readFile(outlines + "/broken.bike");
-    QHBikeItemSource source(*store, schema);
+    QHBikeItemSource source(folders(), schema);
     std::optional<QHBikeItemSource::Report> report;
     source.scan([&](const QHBikeItemSource::Report &r) { report = r; });
     EXPECT_TRUE(source.scanInFlight());
@@ -100,7 +117,7 @@ TEST_F(BikeItemSource, TheReportHoldsTheRowsWithTextOfTheFoldersThatResolve)
 
 TEST_F(BikeItemSource, RequestsDuringAScanRunOneMoreAndCallOnlyTheLatest)
 {
-    QHBikeItemSource source(*store, schema);
+    QHBikeItemSource source(folders(), schema);
     int a = 0;
     int b = 0;
     QList<qsizetype> c;
@@ -126,7 +143,7 @@ TEST_F(BikeItemSource, RequestsDuringAScanRunOneMoreAndCallOnlyTheLatest)
 TEST_F(BikeItemSource, FeatureOffGivesAnEmptyReportAndAGoneSourceIsNeverCalled)
 {
     QHUserDefaults::standard().setBool(QHExternalFoldersStore::featureEnabledKey(), false);
-    QHBikeItemSource source(*store, schema);
+    QHBikeItemSource source(folders(), schema);
     std::optional<QHBikeItemSource::Report> report;
     source.scan([&](const QHBikeItemSource::Report &r) { report = r; });
     ASSERT_TRUE(QHEventWait::until([&] { return report.has_value(); }, 20000));
@@ -136,7 +153,7 @@ TEST_F(BikeItemSource, FeatureOffGivesAnEmptyReportAndAGoneSourceIsNeverCalled)
 
     QHUserDefaults::standard().setBool(QHExternalFoldersStore::featureEnabledKey(), true);
     bool called = false;
-    auto doomed = std::make_unique<QHBikeItemSource>(*store, schema);
+    auto doomed = std::make_unique<QHBikeItemSource>(folders(), schema);
     doomed->scan([&](const QHBikeItemSource::Report &) { called = true; });
     doomed.reset();
     QHEventWait::wait(500);

@@ -138,7 +138,8 @@ TEST(QHItemField, ShapesChoicesAndTheTextsStoredAndShown)
     using Op = QHItemRuleOperator;
     EXPECT_EQ(builtIn(B::due).operators(schema).first(), Op::isOverdue);
     EXPECT_EQ(builtIn(B::doneDate).operators(schema).first(), Op::isToday);
-    EXPECT_EQ(builtIn(B::status).operators(schema), (QList<Op> { Op::equals, Op::notEquals, Op::isEmpty, Op::isNotEmpty }));
+    EXPECT_EQ(
+        builtIn(B::status).operators(schema), (QList<Op> { Op::equals, Op::notEquals, Op::isEmpty, Op::isNotEmpty }));
     EXPECT_EQ(QHItemRule::label(Op::notContains), "does not contain");
     EXPECT_TRUE(QHItemRule::isUnary(Op::isNextWeek));
     EXPECT_FALSE(QHItemRule::isUnary(Op::withinNextDays));
@@ -149,7 +150,8 @@ TEST(QHBikeItemAdapter, IdsDoneDatesPropertiesAndLabelsUnderNestedRoots)
     const QList<QHPropertyDefinition> schema { definition("Phase", QHPropertyType::singleSelect),
         definition("phase", QHPropertyType::text), definition("12", QHPropertyType::text) };
     const QList<QHBikeTaskEntry> entries {
-        entry("/x/a.bike", "r7", 3, { { "data-qh-phase", "two" }, { "data-qh-done", "2025-03-02" } }, { "**Top**", "Mid" }),
+        entry("/x/a.bike", "r7", 3, { { "data-qh-phase", "two" }, { "data-qh-done", "2025-03-02" } },
+            { "**Top**", "Mid" }),
         entry("/x/a.bike", std::nullopt, 12, { { "data-qh-phase", "" }, { "data-qh-done", "" } }),
         entry("/A/B/C/x.bike", "r1", 0),
         entry("/A/BC/y.bike", "r1", 0),
@@ -273,7 +275,8 @@ TEST(QHItemFieldCatalogue, GroupsWithAndWithoutItemsAndOutlineNames)
     const QList<QHItemFieldGroup> groups = QHItemField::availableGroups({ a, b }, schema);
     ASSERT_EQ(groups.size(), 5);
     EXPECT_EQ(groups[2].fields,
-        (QList<QHItemField> { builtIn(B::doneDate), QHItemField::property("Approved"), QHItemField::property("Stars") }));
+        (QList<QHItemField> {
+            builtIn(B::doneDate), QHItemField::property("Approved"), QHItemField::property("Stars") }));
     EXPECT_EQ(groups[3].title, "Found in your outlines");
     EXPECT_EQ(groups[3].fields,
         (QList<QHItemField> { QHItemField::attribute("data-Alpha"), QHItemField::attribute("data-created"),

@@ -130,9 +130,9 @@ TEST(QHItemRules, TextNumberAndEmptinessTests)
         { rule("built:nothing", Op::equals, "nothing"), true },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(holds(item, c.rule, schema), c.holds) << c.rule.fieldKey.toStdString() << " "
-                                                         << QHItemRule::rawValue(c.rule.op).toStdString() << " "
-                                                         << c.rule.value.toStdString();
+        EXPECT_EQ(holds(item, c.rule, schema), c.holds)
+            << c.rule.fieldKey.toStdString() << " " << QHItemRule::rawValue(c.rule.op).toStdString() << " "
+            << c.rule.value.toStdString();
     QHItem accented;
     accented.text = QString::fromUtf8("Caf\u00C9");
     EXPECT_TRUE(holds(accented, rule("built:text", Op::equals, QString::fromUtf8("cafe\u0301"))))
@@ -163,10 +163,12 @@ TEST(QHItemRules, OutlineNamesNoteTaskSourcesAndCombiners)
     task.context = { "Weekly Plan" };
     EXPECT_TRUE(holds(task, rule("built:source", Op::equals, "weekly plan")));
 
-    const QList<QHItemRule> rules { rule("built:source", Op::equals, "Nope"), rule("built:source", Op::equals, "Home") };
+    const QList<QHItemRule> rules { rule("built:source", Op::equals, "Nope"),
+        rule("built:source", Op::equals, "Home") };
     using C = QHSavedQuery::Combiner;
     EXPECT_TRUE(QHItemRuleEvaluator::matches(row, rules, C::any, {}, {}, monday()));
     EXPECT_FALSE(QHItemRuleEvaluator::matches(row, rules, C::all, {}, {}, monday()));
-    EXPECT_TRUE(QHItemRuleEvaluator::matches(row, {}, C::any, {}, {}, monday())) << "any with no rules lets all through";
+    EXPECT_TRUE(QHItemRuleEvaluator::matches(row, {}, C::any, {}, {}, monday()))
+        << "any with no rules lets all through";
     EXPECT_TRUE(QHItemRuleEvaluator::matches(row, {}, C::all, {}, {}, monday()));
 }

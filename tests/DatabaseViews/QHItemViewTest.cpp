@@ -37,7 +37,8 @@ QHItem withDue(const QString &id, const std::optional<QString> &due)
     return i;
 }
 
-QHItemView view(const std::optional<QString> &sortKey, bool ascending = true, const std::optional<QString> &groupKey = {})
+QHItemView view(
+    const std::optional<QString> &sortKey, bool ascending = true, const std::optional<QString> &groupKey = {})
 {
     QHItemView v;
     v.id = QUuid::createUuid();
@@ -193,8 +194,8 @@ TEST(QHItemViewExecutor, GroupsAndTheirOrder)
     EXPECT_EQ(labels(QHItemViewExecutor::execute(view(std::nullopt, true, "built:isTask"), { item("row"), task }, {})),
         (QStringList { "Yes", "No" }));
 
-    const QList<QHItem> dated { withDue("a", "2025-03-14T09:30"), withDue("b", "2025-03-14"),
-        withDue("c", "soon"), withDue("d", "") };
+    const QList<QHItem> dated { withDue("a", "2025-03-14T09:30"), withDue("b", "2025-03-14"), withDue("c", "soon"),
+        withDue("d", "") };
     const QHItemViewResult byDay = QHItemViewExecutor::execute(view("built:due", false, "built:due"), dated, {});
     EXPECT_EQ(labels(byDay), (QStringList { "2025-03-14", "soon", "Unset" }));
     EXPECT_EQ(ids(byDay.groups->at(0).items), (QStringList { "a", "b" }));

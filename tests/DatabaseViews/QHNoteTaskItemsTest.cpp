@@ -75,17 +75,18 @@ TEST(QHNoteTaskItems, TheTasksOfAnIndexedCollectionAsItems)
     }
     table.sort();
     EXPECT_EQ(table.join('\n').toStdString(),
-        QStringList({
-                        "Book the room done:2025-03-02 | done | due - | p - | done 2025-03-02T00:00 | Owner=Ann,Stage=two "
-                        "| Plan > Later | Plan | line 4",
-                        "Buy milk | todo | due - | p - | done - |  | Errands > Shopping | Errands | line 1",
-                        "Draft slides priority:low | started | due - | p 3 | done - | Owner=Ann,Stage=two | Plan > Later | "
-                        "Plan | line 3",
-                        "Old idea priority:medium | canceled | due - | p 2 | done - | Owner=Ann,Stage=two | Plan > Later | "
-                        "Plan | line 5",
-                        "Write the brief due:2025-03-14 priority:high | todo | due 2025-03-14 | p 1 | done - | "
-                        "Owner=Ann,Stage=two | Plan | Plan | line 1",
-                    })
+        QStringList(
+            {
+                "Book the room done:2025-03-02 | done | due - | p - | done 2025-03-02T00:00 | Owner=Ann,Stage=two "
+                "| Plan > Later | Plan | line 4",
+                "Buy milk | todo | due - | p - | done - |  | Errands > Shopping | Errands | line 1",
+                "Draft slides priority:low | started | due - | p 3 | done - | Owner=Ann,Stage=two | Plan > Later | "
+                "Plan | line 3",
+                "Old idea priority:medium | canceled | due - | p 2 | done - | Owner=Ann,Stage=two | Plan > Later | "
+                "Plan | line 5",
+                "Write the brief due:2025-03-14 priority:high | todo | due 2025-03-14 | p 1 | done - | "
+                "Owner=Ann,Stage=two | Plan | Plan | line 1",
+            })
             .join('\n')
             .toStdString());
 }
