@@ -16,6 +16,7 @@ QHNumberFormat::QHNumberFormat(Style style, const QString &localeName)
 {
     const UNumberFormatStyle icuStyle = style == Style::currency ? UNUM_CURRENCY
         : style == Style::decimal                               ? UNUM_DECIMAL
+        : style == Style::spellOut                              ? UNUM_SPELLOUT
                                                                 : UNUM_DEFAULT;
     const QByteArray locale = localeName.toLatin1();
     UErrorCode status = U_ZERO_ERROR;

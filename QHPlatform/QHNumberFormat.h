@@ -14,6 +14,8 @@ public:
         currency,
         // The locale's plain pattern, without a style asked for.
         standard,
+        // The number in words ("twenty-one").
+        spellOut,
     };
 
     QHNumberFormat(Style style, const QString &localeName);
