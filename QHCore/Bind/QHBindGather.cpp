@@ -7,6 +7,7 @@
 #include "QHCore/Index/QHRankComparator.h"
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
+#include "QHPlatform/QHNameOrder.h"
 #include "QHPlatform/QHUnicode.h"
 
 #include <QCollator>
@@ -68,9 +69,7 @@ QList<BookNote> fetchBookNotes(const std::shared_ptr<QHModelStore> &store)
     } catch (const QHModelError &) {
         return {};
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = QHNameOrder::localizedStandard();
     std::stable_sort(books.begin(), books.end(),
         [&collator](const BookNote &a, const BookNote &b) { return collator.compare(a.title, b.title) < 0; });
     return books;

@@ -35,6 +35,7 @@
 #include "Quillhive/GraphView/QHGraphViewController.h"
 #include "Quillhive/GraphView/QHVaultGraphWindowController.h"
 #include "Quillhive/Launch/AppDelegate.h"
+#include "Quillhive/Launch/QHBindSheetLaunch.h"
 #include "Quillhive/Launch/QHBuildInfo.h"
 #include "Quillhive/Launch/QHCrashHandler.h"
 #include "Quillhive/Launch/QHCrashReporter.h"
@@ -132,6 +133,8 @@ public:
 // the editor ask the registries.
 void registerApplicationServices()
 {
+    // Bind Manuscript: the menu command and the tag rows' item show the sheet.
+    registerBindSheet();
     // Saves, trashing and rebuilds keep the collection's search index in step.
     QHSearchServices::install(&QHSpotlightIndexer::shared());
     // Search All Notes: a new controller for every showing of the popover.

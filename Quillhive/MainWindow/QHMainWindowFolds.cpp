@@ -41,6 +41,21 @@ void QHRootSplitViewController::bindManuscript()
     std::optional<QString> tag;
     if (filter.kind() == QHDocListFilter::Kind::tag)
         tag = filter.text();
-    if (QWidget *sheet = QHTaskWindows::makeBindSheet(tag))
-        showSheet(sheet, QStringLiteral("Bind Manuscript"), sheet->sizeHint().expandedTo({ 480, 360 }));
+    bindManuscript(tag);
+}
+
+void QHRootSplitViewController::bindManuscript(const std::optional<QString> &initialTag)
+{
+    if (QWidget *sheet = QHTaskWindows::makeBindSheet(initialTag))
+        showSheet(sheet, QStringLiteral("Bind Manuscript"), sheet->sizeHint().expandedTo({ 440, 460 }));
+}
+
+bool QHRootSplitViewController::canBindManuscript()
+{
+    return QHTaskWindows::canMakeBindSheet();
+}
+
+void QHRootSplitViewController::bindManuscript(const QString &tagPath)
+{
+    bindManuscript(std::optional<QString>(tagPath));
 }

@@ -120,6 +120,8 @@ public:
     void containerDidSelectExternalFolder(const QUuid &id, const QString &relativePath, const QString &name) override;
     void focusNoteList() override;
     void containerDidSelectTasks() override;
+    bool canBindManuscript() override;
+    void bindManuscript(const QString &tagPath) override;
 
     // ---- The note list's delegate ----
     void openSelectedNote(const std::shared_ptr<QHNote> &note) override;
@@ -223,6 +225,7 @@ public:
     // "foldAll:", "unfoldAll:", "foldAllLevel1:" ... "unfoldAllLevel6:" on the editor's note.
     bool performFoldCommand(const QString &action);
     void bindManuscript();
+    void bindManuscript(const std::optional<QString> &initialTag);
 
     // ---- Sizing (QHMainWindowSizing.cpp) ----
     QHMainWindowSizing *sizing() const { return m_sizing; }

@@ -38,6 +38,10 @@ public:
         = 0;
     virtual void focusNoteList() = 0;
     virtual void containerDidSelectTasks() = 0;
+    // "Bind Manuscript…" of a tag row: whether the window can show the sheet, and showing it
+    // with the tag chosen.
+    virtual bool canBindManuscript() { return false; }
+    virtual void bindManuscript(const QString &tagPath) { Q_UNUSED(tagPath); }
 };
 
 // Runs a piece of work once after a delay; a new schedule replaces the pending one. The sidebar's

@@ -304,6 +304,12 @@ void QHSidebarContextMenus::fill(QMenu &menu, const SidebarItem &item, QHContain
                 };
             } else if (i == 1) {
                 work = [item, window] { QHSidebarTagActions::renameTag(item.path(), window); };
+            } else if (title.startsWith(QStringLiteral("Bind Manuscript")) && controller->delegate
+                && controller->delegate->canBindManuscript()) {
+                work = [self, item] {
+                    if (self && self->delegate)
+                        self->delegate->bindManuscript(item.path());
+                };
             }
             break;
         case Kind::databaseViews:
