@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -625,7 +626,7 @@ void QHBikeBoardViewController::rebuildBoard()
     }
     m_hiddenCardCount = budget.hidden;
     m_summaryText += QHBikeBoard::hiddenCardNote(m_hiddenCardCount);
-    m_summaryLabel->setToolTip(m_summaryText);
+    m_summaryLabel->setToolTip(Qt::convertFromPlainText(m_summaryText));
     // The cards of the last rebuild go after this turn: freeing a thousand widgets need not hold up
     // the new board's first paint.
     if (QWidget *old = m_boardScroll->takeWidget()) {
@@ -678,9 +679,9 @@ QWidget *QHBikeBoardViewController::makeColumn(
         warning->setAutoRaise(true);
         warning->setIcon(symbolIcon(QStringLiteral("exclamationmark.circle"), QHEditorColors::systemOrange(), 14));
         warning->setAccessibleName(QStringLiteral("Not one of this property's values"));
-        warning->setToolTip(QStringLiteral("\u201C") + *spec.value
+        warning->setToolTip(Qt::convertFromPlainText(QStringLiteral("\u201C") + *spec.value
             + QStringLiteral("\u201D is not one of this property's values \u2014 renamed, or typed by hand in Bike. "
-                             "Click to move these rows."));
+                             "Click to move these rows.")));
         connect(warning, &QToolButton::clicked, this, [this, warning, value = *spec.value] {
             if (QMenu *menu = undeclaredMenu(value)) {
                 menu->exec(warning->mapToGlobal(QPoint(0, warning->height() + 4)));

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QPainterPath>
 
 #include <cmath>
@@ -69,10 +70,11 @@ QHBikeCardView::QHBikeCardView(QHBikeTaskEntry entry, QWidget *parent)
     , m_footer(footerOf(m_entry))
 {
     setCardWidth(QHBikeColumnDropView::laneWidth);
-    setToolTip(m_words);
+    // The row's words are the outline's text, never markup.
+    QString tip = m_words;
     if (m_entry.flagged())
-        setToolTip(m_words + QStringLiteral("\n") + flagMark + u' ' + m_entry.flagged()->left(1).toUpper()
-            + m_entry.flagged()->mid(1));
+        tip += QStringLiteral("\n") + flagMark + u' ' + m_entry.flagged()->left(1).toUpper() + m_entry.flagged()->mid(1);
+    setToolTip(Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal));
 }
 
 const QFont &QHBikeCardView::chipFont()

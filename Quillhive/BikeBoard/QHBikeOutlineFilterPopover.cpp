@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <QTextDocument>
 
 QHBikeOutlineFilterPopover::QHBikeOutlineFilterPopover(const QList<QHBikeBoard::OutlineChoice> &choices,
     const QHBikeBoard::OutlineFilter &selection, std::function<void(const QHBikeBoard::OutlineFilter &)> onChange,
@@ -92,7 +93,7 @@ void QHBikeOutlineFilterPopover::reload()
         item->setCheckable(true);
         item->setEditable(false);
         item->setCheckState(m_list.isTicked(choice) ? Qt::Checked : Qt::Unchecked);
-        item->setToolTip(choice.url);
+        item->setToolTip(Qt::convertFromPlainText(choice.url));
         m_model->appendRow(item);
     }
     m_reloading = false;

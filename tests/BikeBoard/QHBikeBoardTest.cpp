@@ -364,7 +364,7 @@ TEST_F(BikeBoard, TheOutlineFilterNarrowsTheBoardToOneOutlineAndTheCrossClearsIt
     ASSERT_TRUE(model);
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->item(0)->text(), QStringLiteral("Garden"));
-    EXPECT_EQ(model->item(0)->toolTip(), folder.garden());
+    EXPECT_EQ(model->item(0)->toolTip(), Qt::convertFromPlainText(folder.garden()));
     // A click on one outline while all are ticked keeps that one alone.
     model->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(popover->countLabel()->text(), QStringLiteral("1 of 2"));
@@ -383,4 +383,18 @@ TEST_F(BikeBoard, TheOutlineFilterNarrowsTheBoardToOneOutlineAndTheCrossClearsIt
     EXPECT_EQ(board->summaryText(), QStringLiteral("40 rows in 2 outlines"));
     EXPECT_TRUE(board->clearFilterButton()->isHidden());
     EXPECT_TRUE(board->outlineSectionToggle()->isEnabled());
+}
+
+TEST(BikeBoardCard, ARowsWordsShowInItsToolTipAsTextNeverAsMarkup)
+{
+    QHBikeTaskEntry entry;
+    entry.fileURL = QStringLiteral("/outlines/Plan.bike");
+    entry.text = QStringLiteral("<b>Paint</b> <img src=x> the shed");
+    entry.isTask = true;
+    entry.status = QStringLiteral("todo");
+    entry.attributes.insert(QStringLiteral("data-flagged"), QStringLiteral("red"));
+    QHBikeCardView card(entry);
+    EXPECT_TRUE(card.toolTip().contains(QStringLiteral("&lt;b&gt;Paint&lt;/b&gt; &lt;img src=x&gt; the shed")))
+        << card.toolTip().toStdString();
+    EXPECT_FALSE(card.toolTip().contains(QStringLiteral("<b>")));
 }
