@@ -24,6 +24,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString authorKey = QStringLiteral("QHBindAuthor");
@@ -54,7 +56,6 @@ QLabel *rowLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFixedWidth(90);
     QFont font = label->font();
     font.setPointSize(12);
     label->setFont(font);
@@ -139,13 +140,15 @@ void QHBindSheetViewController::buildView()
     title->setFont(titleFont);
     stack->addWidget(title);
 
-    const auto labeledRow = [this, stack](const QString &label, QWidget *control) {
+    // The labels share the width of the widest, so no label is cut whatever the font; the
+    // controls take the rest of the row.
+    QList<QLabel *> labels;
+    const auto labeledRow = [this, stack, &labels](const QString &label, QWidget *control) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(rowLabel(label, this));
-        control->setFixedWidth(320);
-        row->addWidget(control);
-        row->addStretch();
+        labels.append(rowLabel(label, this));
+        row->addWidget(labels.last());
+        row->addWidget(control, 1);
         stack->addLayout(row);
     };
 
@@ -216,6 +219,12 @@ void QHBindSheetViewController::buildView()
     labeledRow(QStringLiteral("Line break style"), paragraphStylePopup);
     labeledRow(QStringLiteral("Footnotes (DOCX)"), footnotePlacementPopup);
     labeledRow(QStringLiteral("Output format"), formatPopup);
+
+    int labelWidth = 0;
+    for (const QLabel *label : labels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel *label : labels)
+        label->setFixedWidth(labelWidth);
 
     tocCheckbox = new QCheckBox(QStringLiteral("Include a contents page (PDF / EPUB)"), this);
     tocCheckbox->setChecked(true);

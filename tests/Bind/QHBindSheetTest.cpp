@@ -16,6 +16,7 @@
 #include "tests/Launch/QHEventWait.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -267,4 +268,21 @@ TEST(BindSheet, TheTagMenuBindsTheNovelToHTMLRevealsItAndCloses)
     delegate->askForExportArchive = {};
     QHBindSheetViewController::services() = {};
     QHTaskWindows::setBindSheetMaker({});
+}
+
+TEST(BindSheet, EveryRowLabelShowsWholeBesideItsControl)
+{
+    QHBindTest::indexCollection(QStringLiteral("Bind/empty"));
+    QHBindSheetViewController sheet;
+    sheet.show();
+    QApplication::processEvents();
+    const QList<QLabel *> labels = sheet.findChildren<QLabel *>();
+    int rows = 0;
+    for (const QLabel *label : labels) {
+        if (label->alignment() != (Qt::AlignRight | Qt::AlignVCenter))
+            continue;
+        ++rows;
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    }
+    EXPECT_EQ(rows, 13);
 }
