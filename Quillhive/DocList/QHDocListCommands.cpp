@@ -1,5 +1,6 @@
 #include "QHDocListCommands.h"
 
+#include "QHCore/Bind/QHBindNoteRole.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHRankComparator.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -47,11 +48,7 @@ bool isTopLevelHeadingLine(const QString &text)
 std::optional<QString> roleOf(const QHNote &note)
 {
     const QString role = note.userProperties().value(QStringLiteral("manuscript-role")).toLower();
-    for (const auto &[title, value] : QHDocListCommands::manuscriptRoles()) {
-        if (value == role)
-            return role;
-    }
-    if (role == QStringLiteral("book") || role == QStringLiteral("plain"))
+    if (QHBindNoteRoles::fromRawValue(role))
         return role;
     return std::nullopt;
 }
@@ -70,14 +67,16 @@ const QHDocListCommands::NoteServices &QHDocListCommands::noteServices()
 
 const QList<std::pair<QString, QString>> &QHDocListCommands::manuscriptRoles()
 {
+    // The values are the manuscript's own role names, the one table the binding reads too.
+    using QHBindNoteRoles::rawValue;
     static const QList<std::pair<QString, QString>> roles {
-        { QStringLiteral("Chapter"), QStringLiteral("chapter") },
-        { QStringLiteral("Scene"), QStringLiteral("scene") },
-        { QStringLiteral("Part"), QStringLiteral("part") },
-        { QStringLiteral("Title Page"), QStringLiteral("title-page") },
-        { QStringLiteral("Front Matter"), QStringLiteral("front-matter") },
-        { QStringLiteral("End Matter"), QStringLiteral("end-matter") },
-        { QStringLiteral("Skip"), QStringLiteral("skip") },
+        { QStringLiteral("Chapter"), rawValue(QHBindNoteRole::chapter) },
+        { QStringLiteral("Scene"), rawValue(QHBindNoteRole::scene) },
+        { QStringLiteral("Part"), rawValue(QHBindNoteRole::part) },
+        { QStringLiteral("Title Page"), rawValue(QHBindNoteRole::titlePage) },
+        { QStringLiteral("Front Matter"), rawValue(QHBindNoteRole::frontMatter) },
+        { QStringLiteral("End Matter"), rawValue(QHBindNoteRole::endMatter) },
+        { QStringLiteral("Skip"), rawValue(QHBindNoteRole::skip) },
     };
     return roles;
 }
