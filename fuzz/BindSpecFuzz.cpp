@@ -1,4 +1,4 @@
-// A manuscript specification document from anywhere: decoding never crashes, and whatever decodes
+// A manuscript style document from anywhere: decoding never crashes, and whatever decodes
 // is written and read back to an equal value.
 
 #include "QHCore/Bind/QHBindSpec.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The notes of one bind assembled into one manuscript text: Markdown with the HTML marker blocks
 // of page breaks, title pages and part and chapter headings. Notes are sorted by role, filtered,
-// numbered and headed from the specification's heading templates; a book note is split at its
+// numbered and headed from the style's heading templates; a book note is split at its
 // level-1 headings.
 
 #include "QHCore/Bind/QHBindNoteRole.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The stylesheet of a bound manuscript, written from its specification (page box with running
+// The stylesheet of a bound manuscript, written from its style (page box with running
 // headers and footers, body, headings, scene breaks, code, title page, figures, diagrams, tables,
 // contents, footnotes), and the themes laid over it.
 

@@ -195,7 +195,7 @@ namespace {
 [[noreturn]] void fail(QHJsonCodingError::Case errorCase, const QString &path, const QString &what)
 {
     throw QHJsonCodingError(
-        errorCase, QStringLiteral("The bind spec could not be read: %1 at \u201C%2\u201D.").arg(what, path));
+        errorCase, QStringLiteral("The manuscript style could not be read: %1 at \u201C%2\u201D.").arg(what, path));
 }
 
 QString snakeCase(const char *key)
@@ -363,7 +363,7 @@ private:
     {
         if (!std::isfinite(value))
             throw QHJsonCodingError(QHJsonCodingError::Case::invalidValue,
-                QStringLiteral("The bind spec could not be written: a number is not finite."));
+                QStringLiteral("The manuscript style could not be written: a number is not finite."));
         return value;
     }
     static QJsonValue write(qint64 value) { return static_cast<double>(value); }
@@ -412,7 +412,7 @@ QHBindSpec QHBindSpec::decode(const QByteArray &json)
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         throw QHJsonCodingError(QHJsonCodingError::Case::corruptedData,
-            QStringLiteral("The bind spec could not be read: %1 at offset %2.")
+            QStringLiteral("The manuscript style could not be read: %1 at offset %2.")
                 .arg(error.errorString())
                 .arg(error.offset));
     if (!document.isObject())

@@ -1,8 +1,8 @@
 #pragma once
-// The manuscript specification: how a set of notes is bound into one manuscript (page,
+// A manuscript style: how a set of notes is bound into one manuscript (page,
 // typography, headings, scene breaks, front and back matter, running headers and footers, body
 // filters, output defaults and theme), its option sets, its versioned JSON document and the three
-// built-in specifications. Plain values: nothing here is validated or clamped.
+// built-in styles. Plain values: nothing here is validated or clamped.
 
 #include "QHPlatform/QHError.h"
 
@@ -385,7 +385,7 @@ struct QHBindSpec {
     // is not finite.
     QByteArray encodedJSON() const;
 
-    // The built-in specifications, each read a fresh copy.
+    // The built-in styles, each read a fresh copy.
     static QHBindSpec iOSStandardManuscript();
     static QHBindSpec iOSPaperback();
     static QHBindSpec iOSPlain();

@@ -1,5 +1,5 @@
 // The stylesheet and the HTML binding: margin boxes, font stacks, diagrams, contents, footnotes,
-// and the fixture novel bound with each built-in specification against its golden files.
+// and the fixture novel bound with each built-in style against its golden files.
 
 #include "QHCore/Bind/QHBindAssembler.h"
 #include "QHCore/Bind/QHBindCSSGenerator.h"
@@ -82,7 +82,7 @@ TEST(BindEngine, FontNamesGetAStackThatSuitsThem)
         EXPECT_EQ(QHBindCSSGenerator::fontStack(name), stack) << name.toStdString();
 }
 
-TEST(BindEngine, PageAndTextSizesComeFromTheSpecification)
+TEST(BindEngine, PageAndTextSizesComeFromTheStyle)
 {
     QHBindSpec spec = QHBindSpec::iOSStandardManuscript();
     const QString css = cssOf(spec);
@@ -205,7 +205,7 @@ TEST(BindEngine, CodeColourRulesFollowTheFilter)
 
 // The goldens are the files under tests/fixtures/Bind/golden; QH_BIND_WRITE_GOLDEN=1 writes them
 // afresh from what the code makes now.
-TEST(BindEngine, TheFixtureNovelBindsToItsGoldenFilesWithEachBuiltInSpecification)
+TEST(BindEngine, TheFixtureNovelBindsToItsGoldenFilesWithEachBuiltInStyle)
 {
     QHBindTest::indexCollection();
     const QList<QHBindNoteInput> notes

@@ -1,4 +1,4 @@
-// The Bind Manuscript sheet offscreen over a real index: what it offers, the specification its
+// The Bind Manuscript sheet offscreen over a real index: what it offers, the style its
 // controls make, its failures, and the whole run from a tag row's menu in the main window.
 
 #include "QHCore/Collections/QHCollectionStore.h"
@@ -107,7 +107,7 @@ TEST(BindSheet, AnEmptyIndexLeavesOnlyThePlaceholdersWithBindDisabled)
     EXPECT_TRUE(sheet->cancelButton->isEnabled());
 }
 
-TEST(BindSheet, TheControlsMakeTheSpecification)
+TEST(BindSheet, TheControlsMakeTheStyle)
 {
     QHBindTest::indexCollection(QStringLiteral("Bind/empty"));
     QHBindSheetViewController sheet;

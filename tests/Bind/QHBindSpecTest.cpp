@@ -1,5 +1,5 @@
-// The manuscript specification: its options, its JSON document read leniently and written
-// sorted in snake case, and the three built-in specifications.
+// The manuscript style: its options, its JSON document read leniently and written
+// sorted in snake case, and the three built-in styles.
 
 #include "QHCore/Bind/QHBindSpec.h"
 #include "QHPlatform/QHJsonText.h"
@@ -163,7 +163,7 @@ TEST(BindSpec, NumbersThatAreNotFiniteAreNotWrittenAndNeverCompareEqual)
     EXPECT_EQ(QHBindMargins({ 1, 2, 3, 4 }), QHBindMargins({ 1, 2, 3, 4 }));
 }
 
-TEST(BindSpec, TheBuiltInSpecificationsDifferOnlyWhereTheySay)
+TEST(BindSpec, TheBuiltInStylesDifferOnlyWhereTheySay)
 {
     const QList<QHBindSpec> styles = QHBindSpec::iOSStyles();
     ASSERT_EQ(styles.size(), 3);
