@@ -7,6 +7,7 @@
 #include "QHCore/Bind/QHBindGather.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "tests/Bind/QHBindFixture.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -224,8 +225,8 @@ TEST(BindEngine, TheFixtureNovelBindsToItsGoldenFilesWithEachBuiltInStyle)
         const QString html = bound(notes, spec);
         const QString base = QStringLiteral("Bind/golden/") + spec.name.toLower().replace(u' ', u'-');
         if (write) {
-            QHTest::writeFile(QStringLiteral(QH_FIXTURES_DIR "/") + base + ".md", markdown.toUtf8());
-            QHTest::writeFile(QStringLiteral(QH_FIXTURES_DIR "/") + base + ".html", html.toUtf8());
+            QHTest::writeFile(QHTest::fixturePath({}) + base + ".md", markdown.toUtf8());
+            QHTest::writeFile(QHTest::fixturePath({}) + base + ".html", html.toUtf8());
             continue;
         }
         EXPECT_EQ(markdown, QHTest::readFixture(base + ".md")) << base.toStdString();

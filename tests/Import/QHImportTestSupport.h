@@ -14,6 +14,7 @@
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHTestDates.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -147,5 +148,5 @@ inline QStringList tagTexts(const std::shared_ptr<QHNote> &note)
 
 inline QString importFixture(const QString &relative)
 {
-    return QDir(QStringLiteral(QH_FIXTURES_DIR "/Import")).filePath(relative);
+    return QDir(QHTest::fixturePath(QStringLiteral("Import"))).filePath(relative);
 }

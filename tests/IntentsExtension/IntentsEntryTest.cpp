@@ -1,3 +1,5 @@
+#include "tests/support/QHTestSupport.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@ struct ProcessResult {
 ProcessResult runIntents(const QStringList &args)
 {
     QProcess process;
-    process.start(QStringLiteral(QH_INTENTS_EXE), args);
+    process.start(QHTest::intentsExe(), args);
     EXPECT_TRUE(process.waitForFinished(30000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
         QString::fromUtf8(process.readAllStandardError())};

@@ -15,7 +15,7 @@ TEST(ApplicationStart, RunsUntilTerminatedThenQuitsCleanly)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral(QH_APP_EXE), {});
+    process.start(QHTest::appExe(), {});
     ASSERT_TRUE(process.waitForStarted(30000));
     EXPECT_FALSE(process.waitForFinished(1500)) << "the application exited on its own";
     ASSERT_EQ(process.state(), QProcess::Running);

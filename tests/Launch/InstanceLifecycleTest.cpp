@@ -125,7 +125,7 @@ TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
     QProcess running;
     running.setProcessEnvironment(environment);
     running.setProcessChannelMode(QProcess::MergedChannels);
-    running.start(QStringLiteral(QH_APP_EXE), {});
+    running.start(QHTest::appExe(), {});
     ASSERT_TRUE(running.waitForStarted(30000));
     QByteArray runningOutput;
     // Up once the lock is taken and the window is being made.
@@ -140,7 +140,7 @@ TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
     QProcess duplicate;
     duplicate.setProcessEnvironment(environment);
     duplicate.setProcessChannelMode(QProcess::MergedChannels);
-    duplicate.start(QStringLiteral(QH_APP_EXE), { kLink });
+    duplicate.start(QHTest::appExe(), { kLink });
     ASSERT_TRUE(duplicate.waitForFinished(30000));
     const QByteArray duplicateOutput = duplicate.readAll();
     EXPECT_EQ(duplicate.exitStatus(), QProcess::NormalExit);
@@ -158,7 +158,7 @@ TEST(SingleInstance, SecondCopyHandsOverItsLinkAndExits)
     QProcess second;
     second.setProcessEnvironment(allowing);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QStringLiteral(QH_APP_EXE), {});
+    second.start(QHTest::appExe(), {});
     ASSERT_TRUE(second.waitForStarted(30000));
     EXPECT_FALSE(second.waitForFinished(2000)) << "a copy allowed to run beside another quit";
     // The running copy warns about a copy that keeps running beside it.
@@ -186,7 +186,7 @@ TEST(SingleInstance, UnansweredHandoverFailsTheDuplicate)
     QProcess duplicate;
     duplicate.setProcessEnvironment(environment);
     duplicate.setProcessChannelMode(QProcess::MergedChannels);
-    duplicate.start(QStringLiteral(QH_APP_EXE), { kLink });
+    duplicate.start(QHTest::appExe(), { kLink });
     ASSERT_TRUE(duplicate.waitForFinished(30000));
     const QByteArray output = duplicate.readAll();
     EXPECT_EQ(duplicate.exitCode(), 1) << output.toStdString();
@@ -210,7 +210,7 @@ TEST(CleanShutdown, KilledRunMakesNextStartUnclean)
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(QH_APP_EXE), {});
+        process.start(QHTest::appExe(), {});
         QByteArray output;
         EXPECT_TRUE(process.waitForStarted(30000));
         EXPECT_TRUE(waitForOutput(process, output, expected, 30000)) << output.toStdString();
@@ -239,7 +239,7 @@ TEST(CleanShutdown, WithoutADisplayTheProgramSaysSoAndLeavesNoCrash)
         environment.remove(QString::fromLatin1(name));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QH_APP_EXE), {});
+    process.start(QHTest::appExe(), {});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
@@ -252,7 +252,7 @@ TEST(CleanShutdown, WithoutADisplayTheProgramSaysSoAndLeavesNoCrash)
     QProcess next;
     next.setProcessEnvironment(environment);
     next.setProcessChannelMode(QProcess::MergedChannels);
-    next.start(QStringLiteral(QH_APP_EXE), {});
+    next.start(QHTest::appExe(), {});
     ASSERT_TRUE(next.waitForStarted(30000));
     QByteArray output;
     EXPECT_TRUE(waitForOutput(next, output, "CLEAN-SHUTDOWN check \xE2\x80\x94 first start", 30000))
@@ -284,7 +284,7 @@ TEST(SingleInstance, EvictionQuitsTheRunningCopyOnlyWhenOptedIn)
         QProcess running;
         running.setProcessEnvironment(environment);
         running.setProcessChannelMode(QProcess::MergedChannels);
-        running.start(QStringLiteral(QH_APP_EXE), {});
+        running.start(QHTest::appExe(), {});
         ASSERT_TRUE(running.waitForStarted(30000));
         QByteArray output;
         ASSERT_TRUE(waitForOutput(running, output, "CLEAN-SHUTDOWN check", 30000)) << output.toStdString();

@@ -92,7 +92,7 @@ public:
     {
         process.setProcessEnvironment(QHChildCopies::tracedEnvironment());
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(QH_APP_EXE), {});
+        process.start(QHTest::appExe(), {});
     }
     ~AppRun()
     {
@@ -318,7 +318,7 @@ TEST(LaunchPipeline, AVaultOtherApplicationsWroteIsIndexedAndOpenedWithoutAWrite
     for (const QString &note : std::as_const(notes)) {
         // A second copy hands the file over to the running one and exits.
         QProcess opener;
-        opener.start(QStringLiteral(QH_APP_EXE), { note });
+        opener.start(QHTest::appExe(), { note });
         ASSERT_TRUE(opener.waitForFinished(30000));
         ASSERT_TRUE(warm.waitFor(QStringLiteral("attachDocumentToEditor — ") + QFileInfo(note).completeBaseName()))
             << warm.log.toStdString();

@@ -20,7 +20,7 @@ TEST(LaunchWiring, StartingWritesTheTraceTheCrashFolderAndTheSnapshot)
     const QString data = QHTest::homeDir() + QStringLiteral("/.local/share/Quillhive");
     QProcess app;
     app.setProcessEnvironment(QHChildCopies::tracedEnvironment());
-    app.start(QStringLiteral(QH_APP_EXE), {});
+    app.start(QHTest::appExe(), {});
     ASSERT_TRUE(app.waitForStarted(30000));
     const QString snapshot = data + QStringLiteral("/group/widget-data.json");
     const QDeadlineTimer deadline(30000);

@@ -2,6 +2,7 @@
 // line and through the desktop's link opener once the desktop entry is registered.
 
 #include "QHChildCopies.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -61,14 +62,14 @@ TEST(LinkHandoff, LinksFromACommandLineAndTheDesktopOpenTheNoteInTheRunningCopy)
 
     const QByteArray attached = "deep-link: direct attach into main window \xE2\x80\x94 " + kPlanID.toLower().toUtf8();
     const QString link = "quillhive://open?id=" + kPlanID;
-    EXPECT_EQ(run(QStringLiteral(QH_APP_EXE), { link }, environment), 0);
+    EXPECT_EQ(run(QHTest::appExe(), { link }, environment), 0);
     EXPECT_TRUE(waitForOutput(running, output, attached, 30000)) << output.toStdString();
     const qsizetype afterCommandLine = output.count(attached);
 
     // The desktop entry registered under this home makes the program the links' handler.
     QByteArray answer;
     ASSERT_EQ(run(QStringLiteral("bash"),
-                  { QStringLiteral(QH_SOURCE_DIR "/scripts/register-url-handler.sh"), QStringLiteral(QH_APP_EXE) },
+                  { QHTest::sourcePath(QStringLiteral("scripts/register-url-handler.sh")), QHTest::appExe() },
                   environment, &answer),
         0)
         << answer.toStdString();
@@ -94,8 +95,8 @@ TEST(LinkHandoff, LinksFromACommandLineAndTheDesktopOpenTheNoteInTheRunningCopy)
     // Handovers naming a web page or a folder open nothing.
     const qsizetype before = output.count("deep-link");
     EXPECT_EQ(
-        run(QStringLiteral(QH_APP_EXE), { QStringLiteral("http://example.com/open?id=") + kPlanID }, environment), 0);
-    EXPECT_EQ(run(QStringLiteral(QH_APP_EXE), { home }, environment), 0);
+        run(QHTest::appExe(), { QStringLiteral("http://example.com/open?id=") + kPlanID }, environment), 0);
+    EXPECT_EQ(run(QHTest::appExe(), { home }, environment), 0);
     EXPECT_TRUE(waitForOutput(running, output, QByteArray("0 URL(s), 1 file(s)"), 30000)) << output.toStdString();
     EXPECT_EQ(output.count("deep-link"), before) << output.toStdString();
 

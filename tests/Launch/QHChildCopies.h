@@ -2,6 +2,8 @@
 // Copies of the application started by a test: a home and runtime folder of their own, the launch
 // trace turned on, waiting for a line of their output, and stopping them as the desktop would.
 
+#include "tests/support/QHTestSupport.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -67,7 +69,7 @@ inline bool startCopy(QProcess &process, const QProcessEnvironment &environment,
 {
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(QH_APP_EXE), arguments);
+    process.start(QHTest::appExe(), arguments);
     return process.waitForStarted(30000);
 }
 

@@ -4,6 +4,7 @@
 
 #include "QHChildCopies.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -102,7 +103,7 @@ TEST(QuietStart, NoLoggingRulesMeanNothingOnStandardError)
         QProcess app;
         app.setProcessEnvironment(environment);
         app.setProcessChannelMode(QProcess::SeparateChannels);
-        app.start(QStringLiteral(QH_APP_EXE), {});
+        app.start(QHTest::appExe(), {});
         ASSERT_TRUE(app.waitForStarted(30000));
         // Settled once the index counted the notes; then the update look of the first seconds.
         const QDeadlineTimer settled(60000);

@@ -77,7 +77,7 @@ TEST(QHMainMenu, TheWholeMenuBarMatchesItsDescription)
     ASSERT_EQ(window.menuBar(), menu->menuBar());
     const QString dump = menu->dump();
 
-    const QString golden = QStringLiteral(QH_FIXTURES_DIR "/MainWindow/mainMenu.txt");
+    const QString golden = QHTest::fixturePath(QStringLiteral("MainWindow/mainMenu.txt"));
     if (qEnvironmentVariableIsSet("QH_WRITE_GOLDEN")) {
         QFile out(golden);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -9,6 +9,7 @@
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "tests/Launch/QHEventWait.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +29,7 @@ const bool schemeRegistered = (QHAttachmentSchemeHandler::registerScheme(), true
 
 QString fixture(const QString &name)
 {
-    return QStringLiteral(QH_SOURCE_DIR "/tests/fixtures/NoteExport/") + name;
+    return QHTest::sourcePath(QStringLiteral("tests/fixtures/NoteExport/")) + name;
 }
 
 QString readText(const QString &path)

@@ -153,7 +153,7 @@ QStringList upwardLibraryIncludes(const IncludeGraph &graph)
 
 TEST(FolderLayers, IncludesBetweenFoldersOnlyGoDown)
 {
-    const IncludeGraph graph = readIncludes(QStringLiteral(QH_SOURCE_DIR));
+    const IncludeGraph graph = readIncludes(QHTest::sourcePath({}));
     ASSERT_TRUE(graph.edges.contains(QStringLiteral("QHCore/Index"))) << "the source tree was not read";
     EXPECT_EQ(folderCycles(graph).join(u'\n').toStdString(), "");
     EXPECT_EQ(upwardLibraryIncludes(graph).join(u'\n').toStdString(), "");

@@ -2,6 +2,7 @@
 // sentence around an index.
 
 #include "QHPlatform/QHLexicalTagger.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ QList<Tag> tagsOf(const QString &text)
 
 TEST(LexicalTagger, TagsAHandTaggedTextMostlyRight)
 {
-    QFile file(QStringLiteral(QH_FIXTURES_DIR "/QHPlatform/lexical-classes.txt"));
+    QFile file(QHTest::fixturePath(QStringLiteral("QHPlatform/lexical-classes.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text;
     QStringList words;

@@ -4,6 +4,7 @@
 
 #include "QHCore/Rendering/QHCodeHighlighter.h"
 #include "QHPlatform/QHTextAttributes.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,7 +306,7 @@ BlockColours lineByLine(const QStringList &lines, const QString &id)
 // an arbitrary line with the stored state and must give the same colours as the first pass.
 TEST(QHCodeHighlighter, LineByLineAgreesWithRescanningFromStoredStates)
 {
-    const QDir samples(QStringLiteral(QH_FIXTURES_DIR "/code-samples"));
+    const QDir samples(QHTest::fixturePath(QStringLiteral("code-samples")));
     const QStringList files = samples.entryList(QDir::Files);
     ASSERT_GE(files.size(), 10);
     for (const QString &file : files) {
@@ -337,7 +338,7 @@ TEST(QHCodeHighlighter, LineByLineAgreesWithRescanningFromStoredStates)
 // markup block scanned whole and cut at its line ends gives the tokens of the line-by-line walk.
 TEST(QHCodeHighlighter, MarkupLineByLineAgreesWithTheWholeBlockCutAtLineEnds)
 {
-    QFile f(QStringLiteral(QH_FIXTURES_DIR "/code-samples/sample.xml"));
+    QFile f(QHTest::fixturePath(QStringLiteral("code-samples/sample.xml")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString block = QString::fromUtf8(f.readAll());
     const QStringList lines = block.split(u'\n');

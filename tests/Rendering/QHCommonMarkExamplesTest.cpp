@@ -6,6 +6,7 @@
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "QHPlatform/QHRegex.h"
 #include "tests/Rendering/QHRenderTestSupport.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QFile>
 #include <QMap>
@@ -21,7 +22,7 @@ struct Example {
 
 QList<Example> examples()
 {
-    QFile file(QStringLiteral(QH_FIXTURES_DIR "/Rendering/cmark-gfm-examples.txt"));
+    QFile file(QHTest::fixturePath(QStringLiteral("Rendering/cmark-gfm-examples.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString fence = QString(32, u'`');

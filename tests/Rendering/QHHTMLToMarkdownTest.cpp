@@ -7,6 +7,7 @@
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
 #include "tests/Rendering/QHRenderTestSupport.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,7 +18,7 @@ namespace {
 
 QString fixture(const QString &name)
 {
-    QFile file(QStringLiteral(QH_FIXTURES_DIR "/Rendering/") + name);
+    QFile file(QHTest::fixturePath(QStringLiteral("Rendering/")) + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());

@@ -5,6 +5,7 @@
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "tests/Rendering/QHHTMLInjectionCheck.h"
 #include "tests/Rendering/QHRenderTestSupport.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QFile>
 #include <QUuid>
@@ -23,7 +24,7 @@ QString body(const QString &markdown, const Options &options = Options::preview(
 
 QString fixture(const QString &name)
 {
-    QFile file(QStringLiteral(QH_FIXTURES_DIR "/Rendering/") + name);
+    QFile file(QHTest::fixturePath(QStringLiteral("Rendering/")) + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
@@ -398,7 +399,7 @@ TEST(QHMarkdownToHTML, GoldenDialect)
         SCOPED_TRACE(preset.file.toStdString());
         const QString html = QHMarkdownToHTML::htmlBody(note, preset.options);
         if (qEnvironmentVariableIsSet("QH_WRITE_GOLDEN")) {
-            QFile out(QStringLiteral(QH_FIXTURES_DIR "/Rendering/") + preset.file);
+            QFile out(QHTest::fixturePath(QStringLiteral("Rendering/")) + preset.file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(html.toUtf8());
         }

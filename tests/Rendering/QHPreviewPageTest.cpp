@@ -13,6 +13,7 @@
 #include "QHCore/Rendering/QHPreviewRows.h"
 
 #include "QHRenderTestSupport.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -33,7 +34,7 @@ namespace {
 
 QString fixture(const QString &name)
 {
-    QFile file(QStringLiteral(QH_FIXTURES_DIR "/Rendering/") + name);
+    QFile file(QHTest::fixturePath(QStringLiteral("Rendering/")) + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

@@ -11,6 +11,7 @@
 #include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -24,7 +25,7 @@ namespace {
 
 QString fixture()
 {
-    QFile file(QStringLiteral(QH_FIXTURES_DIR "/TableEditor/tables.md"));
+    QFile file(QHTest::fixturePath(QStringLiteral("TableEditor/tables.md")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return QString::fromUtf8(file.readAll());
 }

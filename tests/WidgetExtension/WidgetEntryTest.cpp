@@ -23,7 +23,7 @@ WidgetRun runWidget(const QStringList &arguments)
         environment.remove(QString::fromLatin1(name));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QH_WIDGET_EXE), arguments);
+    process.start(QHTest::widgetExe(), arguments);
     if (!process.waitForFinished(30000))
         return {};
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

@@ -222,7 +222,7 @@ TEST(WidgetSnapshot, WritesTheActiveIndexForTheWidgetToRead)
 
     // The widget, a program of its own, reads what was written.
     QProcess widget;
-    widget.start(QStringLiteral(QH_WIDGET_EXE), { QStringLiteral("--print") });
+    widget.start(QHTest::widgetExe(), { QStringLiteral("--print") });
     ASSERT_TRUE(widget.waitForFinished(30000));
     const QString shown = QString::fromUtf8(widget.readAllStandardOutput());
     EXPECT_TRUE(shown.contains(QStringLiteral("Widget & friends — Shown"))) << shown.toStdString();

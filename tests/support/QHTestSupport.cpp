@@ -18,9 +18,31 @@
 
 namespace QHTest {
 
+// The build's paths are compiled into this one file only, so every other test source compiles the
+// same wherever the tree is checked out (and a shared compiler cache serves them all).
 QString fixturePath(const QString &relative)
 {
     return QStringLiteral(QH_FIXTURES_DIR "/") + relative;
+}
+
+QString sourcePath(const QString &relative)
+{
+    return QStringLiteral(QH_SOURCE_DIR "/") + relative;
+}
+
+QString appExe()
+{
+    return QStringLiteral(QH_APP_EXE);
+}
+
+QString intentsExe()
+{
+    return QStringLiteral(QH_INTENTS_EXE);
+}
+
+QString widgetExe()
+{
+    return QStringLiteral(QH_WIDGET_EXE);
 }
 
 QString readFixture(const QString &relative)

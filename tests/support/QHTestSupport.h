@@ -16,6 +16,12 @@ QString homeDir();
 
 // Absolute path of a file under tests/fixtures.
 QString fixturePath(const QString &relative);
+// Absolute path of a file in the source tree.
+QString sourcePath(const QString &relative);
+// The built programs the tests start as child processes.
+QString appExe();
+QString intentsExe();
+QString widgetExe();
 
 // Reads a fixture file as UTF-8 text.
 QString readFixture(const QString &relative);
