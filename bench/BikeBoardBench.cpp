@@ -5,7 +5,11 @@
 // longest main-thread turn of reflecting a changed 10,000-row outline open in an editor, the
 // outline read on the pool, until the board shows the change (counter reflect_ms; against one
 // 16 ms frame). "RebuildFloor": 1,000 plain frames made and painted the same way, the floor of a
-// rebuild of widgets on this machine.
+// rebuild of widgets on this machine. "CalendarSame": the board's 5,000 rows handed to the
+// calendar pane again unchanged (counter calendar_same_ms against one 16 ms frame, cells_refilled
+// 0). "CalendarOneChanged": the same with one row's status changed (cells_refilled 1).
+// "CalendarMake": the pane made and laid out at 440 wide, its 735 day cells with it (counter
+// calendar_make_ms against 100 ms).
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHMainThreadSlices.h"
@@ -14,6 +18,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/BikeBoard/QHBikeBoardOpenOutlines.h"
 #include "Quillhive/BikeBoard/QHBikeBoardViewController.h"
+#include "Quillhive/BikeBoard/QHBikeCalendarPane.h"
 #include "Quillhive/BikeBoard/QHBikeCardView.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -253,6 +258,85 @@ void BM_Reflect(benchmark::State &state)
     state.counters["ratio"] = longestMS / double(state.iterations()) / kFrameMS;
 }
 BENCHMARK(BM_Reflect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QHBikeCalendarPane &calendar()
+{
+    static QHBikeCalendarPane *made = [] {
+        auto *pane = new QHBikeCalendarPane;
+        pane->resize(440, 640);
+        pane->show();
+        drain();
+        pane->setEntries(scanOf(50, 100).entries);
+        drain();
+        return pane;
+    }();
+    return *made;
+}
+
+void BM_CalendarSame(benchmark::State &state)
+{
+    QHBikeCalendarPane &pane = calendar();
+    const QHBikeFolderScan scan = scanOf(50, 100);
+    pane.setEntries(scan.entries);
+    const int before = pane.refilledCellCount();
+    double totalMS = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        pane.setEntries(scan.entries);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        totalMS += ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["calendar_same_ms"] = totalMS / double(state.iterations());
+    state.counters["cells_refilled"] = pane.refilledCellCount() - before;
+    state.counters["ratio"] = totalMS / double(state.iterations()) / kFrameMS;
+}
+BENCHMARK(BM_CalendarSame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_CalendarOneChanged(benchmark::State &state)
+{
+    QHBikeCalendarPane &pane = calendar();
+    QHBikeFolderScan scan = scanOf(50, 100);
+    pane.setEntries(scan.entries);
+    const int before = pane.refilledCellCount();
+    double totalMS = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // Row 0 carries a due date; its status flips each round.
+        scan.entries[0].status = ++round % 2 ? QStringLiteral("done") : QStringLiteral("todo");
+        QElapsedTimer timer;
+        timer.start();
+        pane.setEntries(scan.entries);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        totalMS += ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["calendar_changed_ms"] = totalMS / double(state.iterations());
+    state.counters["cells_refilled"] = double(pane.refilledCellCount() - before) / double(state.iterations());
+}
+BENCHMARK(BM_CalendarOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_CalendarMake(benchmark::State &state)
+{
+    double totalMS = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *pane = new QHBikeCalendarPane;
+        pane->resize(440, 640);
+        pane->show();
+        QCoreApplication::processEvents();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        totalMS += ms;
+        state.SetIterationTime(ms / 1000);
+        delete pane;
+        drain();
+    }
+    state.counters["calendar_make_ms"] = totalMS / double(state.iterations());
+    state.counters["ratio"] = totalMS / double(state.iterations()) / kGoalMS;
+}
+BENCHMARK(BM_CalendarMake)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -18,13 +18,21 @@ std::optional<QHBikeBoard::CardDragPayload> QHBikeBoardDrops::payload(const QMim
     return QHBikeBoard::CardDragPayload::decode(QString::fromUtf8(data->data(QHBikeBoard::cardMimeType)));
 }
 
-void QHBikeBoardDrops::startDrag(QWidget *from, const QHBikeTaskEntry &row)
+QMimeData *QHBikeBoardDrops::mimeData(const QHBikeTaskEntry &row)
 {
     if (!row.bikeRowID)
-        return;
+        return nullptr;
     const QHBikeBoard::CardDragPayload payload { *row.bikeRowID, row.status, row.fileURL };
     auto *data = new QMimeData;
     data->setData(QHBikeBoard::cardMimeType, payload.text().toUtf8());
+    return data;
+}
+
+void QHBikeBoardDrops::startDrag(QWidget *from, const QHBikeTaskEntry &row)
+{
+    QMimeData *data = mimeData(row);
+    if (!data)
+        return;
     auto *drag = new QDrag(from);
     drag->setMimeData(data);
     drag->setPixmap(from->grab());
@@ -76,18 +84,24 @@ void QHBikeColumnDropView::dragLeaveEvent(QDragLeaveEvent *event)
 
 void QHBikeColumnDropView::dropEvent(QDropEvent *event)
 {
-    setHighlighted(false);
-    const std::optional<QHBikeBoard::CardDragPayload> payload
-        = QHBikeBoardDrops::payload(event->mimeData(), event->source());
-    if (!payload) {
+    if (takeDrop(event->mimeData(), event->source()))
+        event->acceptProposedAction();
+    else
         event->ignore();
+}
+
+bool QHBikeColumnDropView::takeDrop(const QMimeData *data, const QObject *source)
+{
+    setHighlighted(false);
+    const std::optional<QHBikeBoard::CardDragPayload> payload = QHBikeBoardDrops::payload(data, source);
+    if (!payload) {
         if (onRefused)
             onRefused();
-        return;
+        return false;
     }
-    event->acceptProposedAction();
     if (onDropCard)
         onDropCard(*payload);
+    return true;
 }
 
 QHBikeEmptyLaneView::QHBikeEmptyLaneView(const QColor &accent, QWidget *parent)

@@ -16,7 +16,10 @@ namespace QHBikeBoardDrops {
 // The payload of a drag this process started with a card or chip; none for any other drag (a
 // drag from another program carries no source) or a text that does not decode.
 std::optional<QHBikeBoard::CardDragPayload> payload(const QMimeData *data, const QObject *source);
-// Starts the drag of a row from a card or chip; nothing for a row without an id.
+// What the drag of a row carries; none for a row without an id.
+QMimeData *mimeData(const QHBikeTaskEntry &row);
+// Starts the drag of a row from a card or chip, its picture the source's grab; nothing for a row
+// without an id.
 void startDrag(QWidget *from, const QHBikeTaskEntry &row);
 } // namespace QHBikeBoardDrops
 
@@ -32,6 +35,8 @@ public:
     std::function<void()> onRefused;
     QColor accent() const { return m_accent; }
     bool isHighlighted() const { return m_highlighted; }
+    // A drop of the data from the drag's source: handed on, or refused.
+    bool takeDrop(const QMimeData *data, const QObject *source);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,11 +2,13 @@
 
 #include "QHBikeBoardLanes.h"
 #include "QHBikeBoardOpenOutlines.h"
+#include "QHBikeCalendarPane.h"
 #include "QHBikeCardView.h"
 #include "QHBikeOutlineFilterPopover.h"
 
 #include "QHCore/Bike/QHBikePropertyBridge.h"
 #include "QHCore/Bike/QHBikeSettings.h"
+#include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/Properties/QHPropertySchemaSource.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -106,6 +108,22 @@ QHBikeBoardViewController::QHBikeBoardViewController(QWidget *parent)
     m_emptyLabel->setFont(QHControlStyle::systemFont(this, 13));
     m_emptyLabel->setMaximumWidth(420);
     m_emptyLabel->hide();
+    m_calendarPane = new QHBikeCalendarPane(this);
+    m_calendarPane->hide();
+    m_calendarPane->today = [this] { return today(); };
+    QPointer<QHBikeBoardViewController> self(this);
+    m_calendarPane->onDropCard = [self](const QHBikeBoard::CardDragPayload &payload, QDate day) {
+        if (self)
+            self->dropCardOnDay(payload, day);
+    };
+    m_calendarPane->onOpenEntry = [self](const QHBikeTaskEntry &row) {
+        if (self)
+            self->openCard(row);
+    };
+    m_calendarPane->onRefused = [self] {
+        if (self)
+            self->beep();
+    };
     applyTheme();
     observe();
     rebuildBoard();
@@ -199,7 +217,7 @@ void QHBikeBoardViewController::buildToolbar()
     m_calendarToggle->setAutoRaise(true);
     m_calendarToggle->setAccessibleName(QStringLiteral("Toggle calendar"));
     m_calendarToggle->setToolTip(QStringLiteral("Calendar \u2014 drop a card on a day to set its due date"));
-    m_calendarToggle->setEnabled(false);
+    connect(m_calendarToggle, &QToolButton::clicked, this, &QHBikeBoardViewController::toggleCalendar);
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(QStringLiteral("bikeBoardSummary"));
     m_summaryLabel->setFont(QHControlStyle::systemFont(this, 11));
@@ -248,10 +266,15 @@ void QHBikeBoardViewController::relayoutToolbar()
         m_summaryLabel->fontMetrics().elidedText(m_summaryText, Qt::ElideRight, std::max(0, m_summaryLabel->width())));
 
     const int boardTop = toolbarControlTop + height + boardGap;
+    // The calendar pane's place: no width while it is hidden, its inset kept.
+    const int paneWidth = m_calendarVisible ? QHBikeCalendar::paneWidth : 0;
     if (m_boardScroll) {
-        // The calendar pane's place: no width while it is hidden, its inset kept.
         m_boardScroll->setGeometry(
-            0, boardTop, std::max(0, width() - boardGap), std::max(0, this->height() - boardTop));
+            0, boardTop, std::max(0, width() - boardGap - paneWidth), std::max(0, this->height() - boardTop));
+    }
+    if (m_calendarPane) {
+        m_calendarPane->setGeometry(
+            width() - boardGap - paneWidth, boardTop, paneWidth, std::max(0, this->height() - boardTop - boardGap));
     }
     if (m_emptyLabel) {
         const int labelWidth = std::min(420, width() - 40);
@@ -419,7 +442,9 @@ void QHBikeBoardViewController::applyTheme()
     if (m_emptyLabel)
         m_emptyLabel->setPalette(light);
     m_clearFilterButton->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), theme.lightText()));
-    m_calendarToggle->setIcon(symbolIcon(QStringLiteral("calendar"), theme.tableEditorToolbarTint()));
+    tintCalendarToggle();
+    if (m_calendarPane)
+        m_calendarPane->applyTheme();
     if (m_boardScroll)
         rebuildBoard();
 }
@@ -636,6 +661,7 @@ void QHBikeBoardViewController::rebuildBoard()
     m_boardScroll->setWidget(content);
     m_content = content;
     relayoutToolbar();
+    feedCalendar(visible);
     emit rebuilt();
 }
 
@@ -751,8 +777,36 @@ void QHBikeBoardViewController::selectCard(const QHBikeTaskEntry &row)
     if (!row.bikeRowID)
         return;
     m_selectedKey = std::pair { row.fileURL, *row.bikeRowID };
+    m_calendarPane->selectedKey = m_selectedKey;
+    m_calendarPane->refreshDayCells();
+    if (const std::optional<QString> due = row.due()) {
+        if (const std::optional<QDateTime> day = QHDateOnly::localDate(*due)) {
+            if (!m_calendarVisible)
+                toggleCalendar();
+            m_calendarPane->scrollTo(QHCalendar::current().day(*day), true);
+        }
+    }
     for (QHBikeCardView *card : cards())
         card->setSelected(card->entry().fileURL == row.fileURL && card->entry().bikeRowID == row.bikeRowID);
+}
+
+void QHBikeBoardViewController::feedCalendar(const Rows &visible)
+{
+    m_calendarPane->setEntries(visible);
+}
+
+void QHBikeBoardViewController::toggleCalendar()
+{
+    m_calendarVisible = !m_calendarVisible;
+    m_calendarPane->setVisible(m_calendarVisible);
+    tintCalendarToggle();
+    relayoutToolbar();
+}
+
+void QHBikeBoardViewController::tintCalendarToggle()
+{
+    m_calendarToggle->setIcon(symbolIcon(QStringLiteral("calendar"),
+        m_calendarVisible ? QHEditorColors::accent() : QHTheme::shared().tableEditorToolbarTint()));
 }
 
 void QHBikeBoardViewController::openCard(const QHBikeTaskEntry &row)

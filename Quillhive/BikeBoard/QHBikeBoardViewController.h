@@ -17,6 +17,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QHBikeCalendarPane;
 class QHBikeCardView;
 class QHBikeColumnDropView;
 class QHBikeOutlineFilterPopover;
@@ -87,6 +88,8 @@ public:
 
     // ---- Row edits ----
     void dropCard(const QHBikeBoard::CardDragPayload &payload, const std::optional<QString> &onColumnValue);
+    // The day becomes the row's due date.
+    void dropCardOnDay(const QHBikeBoard::CardDragPayload &payload, QDate day);
     void statusCircleClicked(const QHBikeTaskEntry &row);
     void writeTaskStatus(const QString &fileURL, const QString &rowID, const QString &status);
     void writeRowAttribute(
@@ -111,6 +114,10 @@ public:
     QToolButton *clearFilterButton() const { return m_clearFilterButton; }
     QToolButton *rowTypeFilterButton() const { return m_rowTypeFilterButton; }
     QToolButton *calendarToggle() const { return m_calendarToggle; }
+    QHBikeCalendarPane *calendarPane() const { return m_calendarPane; }
+    bool isCalendarVisible() const { return m_calendarVisible; }
+    // Shows or hides the calendar beside the board; the board is not rebuilt.
+    void toggleCalendar();
     QLabel *summaryLabel() const { return m_summaryLabel; }
     QMenu *makePropertyMenu();
     // The outline filter's popover under its button; the last one shown, while it is open.
@@ -147,6 +154,8 @@ private:
     void buildSectionedBoard(QWidget *content, const Rows &visible);
     void buildList(QWidget *content, const Rows &visible);
     void selectCard(const QHBikeTaskEntry &row);
+    void feedCalendar(const Rows &visible);
+    void tintCalendarToggle();
     void openCard(const QHBikeTaskEntry &row);
     void showWriteFailure(const QString &text);
     void writeFile(const QString &fileURL, Transform transform);
@@ -196,6 +205,8 @@ private:
     QToolButton *m_clearFilterButton = nullptr;
     QToolButton *m_rowTypeFilterButton = nullptr;
     QToolButton *m_calendarToggle = nullptr;
+    QHBikeCalendarPane *m_calendarPane = nullptr;
+    bool m_calendarVisible = false;
     QLabel *m_summaryLabel = nullptr;
     QLabel *m_emptyLabel = nullptr;
     QScrollArea *m_boardScroll = nullptr;

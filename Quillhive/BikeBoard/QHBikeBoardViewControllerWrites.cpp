@@ -282,6 +282,17 @@ void QHBikeBoardViewController::dropCard(
     }
 }
 
+void QHBikeBoardViewController::dropCardOnDay(const QHBikeBoard::CardDragPayload &payload, QDate day)
+{
+    const std::optional<QHBikeTaskEntry> row = QHBikeBoard::row(m_entries, payload.fileURL, payload.rowID);
+    if (!row || !day.isValid()) {
+        beep();
+        return;
+    }
+    writeRowAttribute(row->fileURL, *row->bikeRowID, QHBikeAttributeName::due,
+        QHDateOnly::localString(QHCalendar::current().startOfDay(day)));
+}
+
 void QHBikeBoardViewController::statusCircleClicked(const QHBikeTaskEntry &row)
 {
     if (!row.bikeRowID) {

@@ -2,7 +2,7 @@
 // outline file or into the open editor, drops that are refused, the status circle, moving
 // undeclared values, a failed write, the card budget and the live rows of an open outline.
 
-#include "QHBikeBoardFixture.h"
+#include "QHBikeBoardTestCase.h"
 
 #include "QHCore/Bike/QHBikeMarkdown.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
@@ -49,89 +49,6 @@ QStringList columnTitles(const QHBikeBoardViewController &board)
         titles.append(column->property("columnTitle").toString());
     return titles;
 }
-
-class BikeBoard : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QHUserDefaults::standard().setBool(QHBikeBoardViewController::noticeSeenKey, true);
-        QHBikeOutlineFiles::registerAll();
-        QHAlert::setPresenter([this](const QHAlert &alert) {
-            alerts.append(alert.messageText + u'|' + alert.informativeText);
-            return 0;
-        });
-        board = new QHBikeBoardViewController;
-        board->setFolderSource([this] { return QStringList { folder.root }; });
-        window.setCentralWidget(board);
-        window.resize(1240, 700);
-        window.show();
-        scan();
-    }
-    void TearDown() override
-    {
-        QHBikeBoardOpenOutlines::setLookup({});
-        QHAlert::setPresenter({});
-        if (editor) {
-            editor->detach();
-            if (auto model = std::dynamic_pointer_cast<macOSDocumentModel>(document->editorModel))
-                model->detachFromDocument();
-        }
-        editor.reset();
-        document.reset();
-        QHOutlineFiles::install(nullptr);
-        QHBikeMarkdown::setReader(nullptr);
-    }
-
-    void scan()
-    {
-        QSignalSpy applied(board, &QHBikeBoardViewController::scanApplied);
-        board->rescan();
-        ASSERT_TRUE(applied.wait(5000));
-        QHEventWait::wait(20);
-    }
-    // The rewrite of the file has finished and the rescan after it is applied.
-    void waitForRewrite()
-    {
-        QSignalSpy applied(board, &QHBikeBoardViewController::scanApplied);
-        ASSERT_TRUE(QHEventWait::until([&] { return applied.size() > 0; }, 5000));
-        QHEventWait::wait(20);
-    }
-    QHBikeBoard::CardDragPayload payload(const QString &id) const
-    {
-        const std::optional<QHBikeTaskEntry> row
-            = QHBikeBoard::row(board->entries(), id == u"g1" ? folder.garden() : folder.plan(), id);
-        EXPECT_TRUE(row);
-        return { id, row ? row->status : QString(), row ? row->fileURL : QString() };
-    }
-    void openPlanInEditor()
-    {
-        document = QHDocumentTest::open(folder.plan());
-        ASSERT_TRUE(document->isExternalBike);
-        editor = std::make_unique<QHEditorViewController>();
-        editor->resize(900, 700);
-        editor->show();
-        editor->attachDocument(document.get(), NotePresentation::top());
-        QHEventWait::wait(50);
-        QHBikeBoardOpenOutlines::setLookup([this] {
-            return QList<QHBikeBoardOpenOutlines::Editor> { { folder.plan(), editor->textView() } };
-        });
-    }
-    qsizetype line(const QString &start) const
-    {
-        const QHDocumentCore *core = editor->textView()->core();
-        for (qsizetype i = 0; i < core->paragraphs().size(); ++i)
-            if (core->paragraphs().at(i).text.value_or(QString()).contains(start))
-                return i;
-        return -1;
-    }
-
-    QHBikeBoardFixture::Folder folder;
-    QMainWindow window;
-    QHBikeBoardViewController *board = nullptr;
-    QStringList alerts;
-    std::unique_ptr<QHDocument> document;
-    std::unique_ptr<QHEditorViewController> editor;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The whole board window as the application shows it: the View menu's "Bike Board", enabled only
 // while an external folder is registered, goes through the command router to one "Bike Board"
-// window over the registered folder, whose Refresh scans again.
+// window over the registered folder, whose Refresh scans again and whose calendar shows the
+// grid of days beside the board.
 
 #include "QHBikeBoardFixture.h"
 
@@ -8,6 +9,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/BikeBoard/QHBikeBoardViewController.h"
 #include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
+#include "Quillhive/BikeBoard/QHBikeCalendarPane.h"
 #include "Quillhive/BikeBoard/QHBikeCardView.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
@@ -21,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -77,6 +80,25 @@ TEST(BikeBoardWindow, TheViewMenusCommandShowsTheBoardOfTheRegisteredFolders)
     EXPECT_TRUE(board->isScanning());
     ASSERT_TRUE(applied.wait(5000));
     EXPECT_EQ(board->summaryText(), QStringLiteral("41 rows in 2 outlines"));
+
+    // With the calendar shown, the pane beside the board holds the grid of days.
+    board->calendarToggle()->click();
+    ASSERT_TRUE(board->calendarPane()->isVisible());
+    QHEventWait::wait(50);
+    const QImage withCalendar = window->grab().toImage();
+    withCalendar.save(artifacts + QStringLiteral("/BikeBoard-calendar.png"));
+    const QRect paneArea = board->calendarPane()->geometry().translated(board->mapTo(window, QPoint()));
+    QSet<QRgb> paneColours;
+    for (int y = paneArea.top() + 50; y < paneArea.bottom(); y += 3)
+        for (int x = paneArea.left(); x < paneArea.right(); x += 3)
+            paneColours.insert(withCalendar.pixel(x, y));
+    EXPECT_GT(paneColours.size(), 3); // cells, their numbers and chips, the today border
+    QSet<QRgb> allColours;
+    for (int y = 0; y < withCalendar.height(); y += 9)
+        for (int x = 0; x < withCalendar.width(); x += 9)
+            allColours.insert(withCalendar.pixel(x, y));
+    EXPECT_GT(allColours.size(), 1);
+    board->calendarToggle()->click();
 
     // Closing hides the one window; the command brings the same one back.
     window->close();
