@@ -337,6 +337,20 @@ std::pair<ParagraphType, int> previewLineType(const QString &line)
 
 } // namespace
 
+void macOSMarkupRenderer::insert(QTextCursor &cursor, const QHMutableAttributedString &rendered)
+{
+    rendered.enumerateAttributes({ 0, rendered.string().size() }, [&](const QVariantMap &attributes, QHRange range, bool &) {
+        QTextCharFormat format;
+        if (const QVariant font = attributes.value(QHTextAttributes::font()); font.canConvert<QFont>())
+            format.setFont(font.value<QFont>());
+        if (const QVariant colour = attributes.value(QHTextAttributes::foregroundColor()); colour.canConvert<QColor>())
+            format.setForeground(colour.value<QColor>());
+        if (const QVariant colour = attributes.value(QHTextAttributes::backgroundColor()); colour.canConvert<QColor>())
+            format.setBackground(colour.value<QColor>());
+        cursor.insertText(rendered.string().mid(range.location, range.length), format);
+    });
+}
+
 QHMutableAttributedString macOSMarkupRenderer::renderText(const QString &text, const std::optional<QFont> &font) const
 {
     const QHEditorSettings &settings = QHEditorSettings::shared();

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTextCursor>
 
 #include <array>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     // not yet downloaded), in font when given, else the editor's body font; nothing is marked
     // for hiding and no line knows of code blocks, tables or comments around it.
     QHMutableAttributedString renderText(const QString &text, const std::optional<QFont> &font = {}) const;
+    // Writes a rendered text at the cursor with its fonts and colours.
+    static void insert(QTextCursor &cursor, const QHMutableAttributedString &rendered);
 
     // The batch renderer's values for the current settings, theme and this renderer's modes, as
     // background rendering of whole notes uses them.

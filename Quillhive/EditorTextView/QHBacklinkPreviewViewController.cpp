@@ -7,7 +7,6 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Links/QHTitleIndex.h"
-#include "QHPlatform/QHTextAttributes.h"
 
 #include <QPointer>
 #include <QTextCursor>
@@ -108,15 +107,6 @@ void QHBacklinkPreviewViewController::loadPreview()
     QTextDocument *document = m_textView->document();
     document->clear();
     QTextCursor cursor(document);
-    rendered.enumerateAttributes({ 0, rendered.string().size() }, [&](const QVariantMap &attributes, QHRange range, bool &) {
-        QTextCharFormat format;
-        if (const QVariant font = attributes.value(QHTextAttributes::font()); font.canConvert<QFont>())
-            format.setFont(font.value<QFont>());
-        if (const QVariant colour = attributes.value(QHTextAttributes::foregroundColor()); colour.canConvert<QColor>())
-            format.setForeground(colour.value<QColor>());
-        if (const QVariant colour = attributes.value(QHTextAttributes::backgroundColor()); colour.canConvert<QColor>())
-            format.setBackground(colour.value<QColor>());
-        cursor.insertText(rendered.string().mid(range.location, range.length), format);
-    });
+    macOSMarkupRenderer::insert(cursor, rendered);
     m_textView->moveCursor(QTextCursor::Start);
 }

@@ -2,6 +2,7 @@
 
 #include "QHCore/Import/QHImportEngineServices.h"
 #include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
 #include "QHCore/Projects/QHProjectStore.h"
@@ -68,6 +69,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -263,21 +265,36 @@ void registerApplicationServices()
     // The inspector's Note Graph tab; a note clicked in a graph opens in the first main window.
     QHGraphInspectorTab::registerWithInspector();
     // The properties block's footer and View ▸ Manage Global Properties… open the one manager;
-    // a note it lists opens in the first main window, at its top.
+    // a note it lists opens in the first main window at the place its preview shows, leaving the
+    // Trash, or the Archive for a note that is not archived; without a main window, as a link would.
     QHEditorViewController::setPropertyManager([] { QHPropertyManagerWindowController::show(); });
-    QHPropertyNotesPane::setNoteOpening([](const QUuid &noteID) {
-        const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();
-        if (!access)
-            return;
-        for (QWidget *window : access->mainWindows()) {
-            if (auto *root = qobject_cast<QHRootSplitViewController *>(access->splitView(window))) {
-                window->raise();
-                window->activateWindow();
-                QTimer::singleShot(0, root, [root, noteID] { root->openNoteWithID(noteID, false, NotePresentation::top()); });
-                return;
+    QHPropertyNotesPane::setNoteOpening(
+        [](const QHPropertyRewriter::NoteUse &use, const NotePresentation &presentation) -> std::optional<QString> {
+            if (const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered()) {
+                for (QWidget *window : access->mainWindows()) {
+                    if (auto *root = qobject_cast<QHRootSplitViewController *>(access->splitView(window))) {
+                        window->raise();
+                        window->activateWindow();
+                        const QPointer<QHRootSplitViewController> shown(root);
+                        QTimer::singleShot(0, root, [shown, use, presentation] {
+                            if (!shown)
+                                return;
+                            if (shown->isViewingTrash() || (shown->isViewingArchived() && !use.isArchived))
+                                shown->selectAllNotes();
+                            shown->openNoteWithID(use.id, false, presentation);
+                        });
+                        return std::nullopt;
+                    }
+                }
             }
-        }
-    });
+            if (use.url && !QHFileAvailability::isSafeToReadNow(*use.url)) {
+                QHFileAvailability::startDownloading(*use.url);
+                return QStringLiteral("This note is still downloading from the cloud. Try again once it has downloaded.");
+            }
+            if (AppDelegate *app = AppDelegate::instance())
+                app->openNote(use.id, true);
+            return std::nullopt;
+        });
     QHGraphViewController::setNoteOpening({
         [] {
             const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered();

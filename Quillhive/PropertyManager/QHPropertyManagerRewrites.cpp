@@ -618,8 +618,10 @@ void deleteProperty(Manager &manager, const QHPropertyDefinition &definition)
     fetchUses(manager, definition.name, [self, definition](Uses uses) {
         if (!self)
             return;
-        const std::optional<QHPropertyDefinition> selected = self->selectedDefinition();
-        if (!selected || selected->id != definition.id || !self->window())
+        // Gone meanwhile: nothing to confirm.
+        const QList<QHPropertyDefinition> &definitions = self->definitions();
+        if (!self->window() || std::none_of(definitions.cbegin(), definitions.cend(),
+                [&](const QHPropertyDefinition &d) { return d.id == definition.id; }))
             return;
         const QList<QHPropertyRewriter::NoteUse> holders = uses.notesByProperty.value(definition.name);
         const int noteCount = int(std::count_if(

@@ -22,6 +22,7 @@
 #include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
 #include "Quillhive/PropertyManager/QHPropertyOptionsEditor.h"
 #include "Quillhive/Themes/QHEditorColors.h"
+#include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHPopover.h"
 
@@ -38,10 +39,12 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -78,6 +81,56 @@ QFrame *separator()
     line->setMinimumWidth(100);
     return line;
 }
+
+// The name cell: the name, then a dot for values that break the rules and one for values that
+// aren't options.
+class NameDotsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool rule = index.data(QHPropertyListModel::ruleDotRole).toBool();
+        const bool tidy = index.data(QHPropertyListModel::tidyDotRole).toBool();
+        const int dots = int(rule) + int(tidy);
+        if (dots == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        constexpr int side = 6;
+        constexpr int gap = 3;
+        const int room = 4 + dots * side + (dots - 1) * gap + 4;
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(option.rect.right() - room);
+        QStyledItemDelegate::paint(painter, text, index);
+        // The background under the dots, as the row's other cells have it.
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(text.rect.right() + 1);
+        rest.text.clear();
+        rest.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &rest, painter, widget);
+
+        const int textWidth = option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 8;
+        int x = std::min(option.rect.left() + textWidth, text.rect.right()) + 4;
+        const int y = option.rect.center().y() - side / 2;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor onSelection = option.palette.color(QPalette::HighlightedText);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        if (rule) {
+            painter->setBrush(selected ? onSelection : QHTheme::shared().color(QHColorRole::admonitionWarning));
+            painter->drawEllipse(QRectF(x, y, side, side));
+            x += side + gap;
+        }
+        if (tidy) {
+            painter->setBrush(selected ? onSelection : QHEditorColors::systemPurple());
+            painter->drawEllipse(QRectF(x, y, side, side));
+        }
+        painter->restore();
+    }
+};
 
 QString widthsText(const QList<int> &sizes)
 {
@@ -129,6 +182,12 @@ void QHPropertyListModel::setDefinitions(const QList<QHPropertyDefinition> &defi
     beginResetModel();
     m_definitions = definitions;
     endResetModel();
+}
+
+void QHPropertyListModel::marksChanged()
+{
+    if (!m_definitions.isEmpty())
+        emit dataChanged(index(0, nameColumn), index(int(m_definitions.size()) - 1, nameColumn));
 }
 
 void QHPropertyListModel::countsChanged()
@@ -191,9 +250,23 @@ QVariant QHPropertyListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(index.column() == notesColumn ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::ToolTipRole:
-        if (index.column() == nameColumn && definition.purpose())
-            return *definition.purpose();
+        if (index.column() == nameColumn) {
+            QStringList lines;
+            if (definition.purpose())
+                lines.append(*definition.purpose());
+            if (m_marks) {
+                const Marks marks = m_marks->value(definition.name);
+                lines += marks.rules;
+                lines += marks.tidy;
+            }
+            if (!lines.isEmpty())
+                return lines.join(u'\n');
+        }
         break;
+    case ruleDotRole:
+        return index.column() == nameColumn && m_marks && !m_marks->value(definition.name).rules.isEmpty();
+    case tidyDotRole:
+        return index.column() == nameColumn && m_marks && !m_marks->value(definition.name).tidy.isEmpty();
     }
     return {};
 }
@@ -242,10 +315,27 @@ QHPropertyManagerViewController::QHPropertyManagerViewController(QWidget *parent
     // A switch to a collection whose store needs no rebuild posts nothing else.
     center.addObserver(qhCollectionDidSwitch, this, main, [this](const auto &) { reload(); });
     center.addObserver(QHDocument::propertyChangedInDatabaseViewNotification, this, main,
-        [this](const auto &) { scheduleNotesRefresh(); });
+        [this](const QHNotification &notification) {
+            scheduleNotesRefresh();
+            if (const QVariant id = notification.userInfo.value(QStringLiteral("noteID")); id.metaType() == QMetaType::fromType<QUuid>())
+                m_notesPane->propertiesChanged(id.value<QUuid>());
+        });
+    m_notesPane->canChangeNotes = [this] {
+        if (QHCollectionStore::shared().isActiveCollectionWritable())
+            return true;
+        showErrorAlert(QHNoteFileError(QHNoteFileError::Case::collectionReadOnly));
+        return false;
+    };
+    // The cards' buttons that change notes wait while the queue works.
+    center.addObserver(QHPropertyWriteQueue::changedNotification, this, main, [this](const auto &) {
+        if (m_isTidyingUp)
+            m_tidyUpView->show(m_findings, m_selectedFindingID, m_notesFetched, !QHPropertyWriteQueue::shared().isBusy());
+    });
     connect(qApp, &QApplication::focusWindowChanged, this, [this](QWindow *window) {
-        if (window && this->window()->windowHandle() == window && m_notesRequestedAt.isValid()
-            && m_notesRequestedAt.elapsed() > 3000)
+        if (!window || this->window()->windowHandle() != window)
+            return;
+        m_notesPane->reloadPreviewKeepingScroll();
+        if (m_notesRequestedAt.isValid() && m_notesRequestedAt.elapsed() > 3000)
             refreshUsageCounts();
     });
     updateDetailPane();
@@ -268,8 +358,10 @@ QWidget *QHPropertyManagerViewController::buildListPane()
 
     m_model = new QHPropertyListModel(this);
     m_model->setCounts(&m_usageCounts);
+    m_model->setMarks(&m_findingMarks);
     m_table = new QTableView;
     m_table->setModel(m_model);
+    m_table->setItemDelegateForColumn(QHPropertyListModel::nameColumn, new NameDotsDelegate(m_table));
     m_table->setAlternatingRowColors(true);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -309,15 +401,10 @@ QWidget *QHPropertyManagerViewController::buildListPane()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(qhPropertyManagerPaneHeader(QStringLiteral("Properties"), { m_countLabel, m_addButton }));
-    // The tidy-up row, until it counts anything.
-    auto *tidyUp = new QToolButton;
-    tidyUp->setText(QStringLiteral("Tidy Up"));
-    tidyUp->setEnabled(false);
-    tidyUp->setFixedHeight(26);
-    tidyUp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_tidyUpRow = new QHTidyUpRowView([this] { tidyUpClicked(); });
     auto *tidyRow = new QHBoxLayout;
     tidyRow->setContentsMargins(10, 2, 10, 4);
-    tidyRow->addWidget(tidyUp);
+    tidyRow->addWidget(m_tidyUpRow);
     layout->addLayout(tidyRow);
     layout->addWidget(m_table, 1);
     return pane;
@@ -429,6 +516,18 @@ QWidget *QHPropertyManagerViewController::buildDetailPane()
     palette.setColor(QPalette::WindowText, QHEditorColors::tertiaryLabel());
     m_emptyDetailLabel->setPalette(palette);
     layout->addWidget(m_emptyDetailLabel, 1, 0, Qt::AlignCenter);
+    m_tidyUpView = new QHPropertyTidyUpView;
+    m_tidyUpView->hide();
+    const QPointer<QHPropertyManagerViewController> self(this);
+    m_tidyUpView->onSelect = [self](const Finding &finding) {
+        if (self)
+            self->selectFinding(finding);
+    };
+    m_tidyUpView->onAction = [self](const Finding &finding, const QHPropertyTidyUpView::Action &action, QWidget *sender) {
+        if (self)
+            self->performTidyUpAction(action, finding, sender);
+    };
+    layout->addWidget(m_tidyUpView, 1, 0);
     layout->setRowStretch(1, 1);
     return pane;
 }
@@ -478,11 +577,13 @@ void QHPropertyManagerViewController::reload()
     {
         const QSignalBlocker quiet(m_table->selectionModel());
         m_model->setDefinitions(m_definitions);
-        if (!(selected && selectRowOf(selected->id, false)) && rememberedRow >= 0
+        // Tidying up, no row is selected.
+        if (!m_isTidyingUp && !(selected && selectRowOf(selected->id, false)) && rememberedRow >= 0
             && rememberedRow < m_definitions.size())
             m_table->selectRow(rememberedRow);
     }
     m_countLabel->setText(QString::number(m_definitions.size()));
+    refreshFindings();
     updateDetailPane();
 }
 
@@ -532,6 +633,7 @@ void QHPropertyManagerViewController::usageFetched(int generation, QHPropertyRew
         m_model->countsChanged();
     if (const std::optional<QHPropertyDefinition> selected = selectedDefinition())
         m_usageLabel->setText(usageText(m_usageCounts.value(selected->id)));
+    refreshFindings();
     updateNotesPane();
     emit usageApplied(generation);
 }
@@ -698,6 +800,13 @@ void QHPropertyManagerViewController::fillContextMenu(QMenu *menu, int row)
 void QHPropertyManagerViewController::selectionChanged()
 {
     const std::optional<QHPropertyDefinition> selected = selectedDefinition();
+    if (m_isTidyingUp) {
+        // Only a property's row ends tidying up.
+        if (!selected)
+            return;
+        m_isTidyingUp = false;
+        m_lastSelectedDefinitionID.reset();
+    }
     if (selected && m_lastSelectedDefinitionID == selected->id)
         return;
     commitOptionChanges();
@@ -707,6 +816,19 @@ void QHPropertyManagerViewController::selectionChanged()
 void QHPropertyManagerViewController::updateDetailPane()
 {
     m_addButton->setEnabled(true);
+    if (m_tidyUpRow->isSelected != m_isTidyingUp) {
+        m_tidyUpRow->isSelected = m_isTidyingUp;
+        m_tidyUpRow->updateColors();
+    }
+    m_middleHeaderLabel->setText(m_isTidyingUp ? QStringLiteral("TIDY UP") : QStringLiteral("DEFINITION"));
+    m_tidyUpView->setVisible(m_isTidyingUp);
+    if (m_isTidyingUp) {
+        m_detailScroll->hide();
+        m_emptyDetailLabel->hide();
+        m_tidyUpView->show(m_findings, m_selectedFindingID, m_notesFetched, !QHPropertyWriteQueue::shared().isBusy());
+        updateNotesPane();
+        return;
+    }
     const std::optional<QHPropertyDefinition> selected = selectedDefinition();
     m_detailScroll->setVisible(bool(selected));
     m_emptyDetailLabel->setVisible(!selected);
@@ -962,6 +1084,10 @@ void QHPropertyManagerViewController::createProperty(
 
 void QHPropertyManagerViewController::updateNotesPane()
 {
+    if (m_isTidyingUp) {
+        updateNotesPaneForFinding();
+        return;
+    }
     const std::optional<QHPropertyDefinition> definition = selectedDefinition();
     m_notesPane->show(definition, definition ? m_notesByProperty.value(definition->name) : QList<QHPropertyRewriter::NoteUse>(),
         m_notesFetched);

@@ -6,7 +6,9 @@
 // the newest fetch is applied. Main thread only.
 
 #include "QHCore/Properties/QHPropertyDefinition.h"
+#include "QHCore/Properties/QHPropertyTidyUp.h"
 #include "QHCore/PropertyStores/QHPropertyRewriterIndex.h"
+#include "Quillhive/PropertyManager/QHPropertyTidyUpView.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
@@ -40,6 +42,16 @@ public:
     // Tells the view that only the Notes column changed.
     void countsChanged();
     void setCounts(const QHash<QUuid, int> *counts) { m_counts = counts; }
+    // What the name cells mark: the rule dot and the tidy dot, with their lines in the tool tip.
+    struct Marks {
+        QStringList rules;
+        QStringList tidy;
+        friend bool operator==(const Marks &, const Marks &) = default;
+    };
+    enum Role { ruleDotRole = Qt::UserRole + 40, tidyDotRole };
+    void setMarks(const QHash<QString, Marks> *marks) { m_marks = marks; }
+    // Tells the view that the name cells' marks changed.
+    void marksChanged();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -49,6 +61,7 @@ public:
 private:
     QList<QHPropertyDefinition> m_definitions;
     const QHash<QUuid, int> *m_counts = nullptr;
+    const QHash<QString, Marks> *m_marks = nullptr;
 };
 
 class QHPropertyManagerViewController : public QWidget {
@@ -130,8 +143,32 @@ public:
     // "Date, in 3 notes · When it is due".
     QString definitionSummary(const QHPropertyDefinition &definition) const;
 
+    // ---- Tidy up ----
+    static inline const QString keptFindingsKey = QStringLiteral("QHPropertyTidyUpKept");
+    using Finding = QHPropertyTidyUp::Finding;
+    // The findings, the row's count, the list's marks and, while tidying up, the cards again.
+    void refreshFindings();
+    // The row's click: the mode goes on (a second click leaves it on).
+    void tidyUpClicked();
+    void selectFinding(const Finding &finding);
+    void performTidyUpAction(const QHPropertyTidyUpView::Action &action, const Finding &finding, QWidget *sender);
+    void addStrayValuesAsOptions(const Finding &finding);
+    static QSet<QString> keptFindings();
+    static void saveKeptFindings(const QSet<QString> &kept);
+    // A text property standing for a key no property defines; the same one for a name while the
+    // manager lives.
+    QHPropertyDefinition leftoverDefinition(const QString &name);
+    bool isTidyingUp() const { return m_isTidyingUp; }
+    const QList<Finding> &findings() const { return m_findings; }
+    const std::optional<QString> &selectedFindingID() const { return m_selectedFindingID; }
+    const QHash<QString, QHPropertyListModel::Marks> &findingMarks() const { return m_findingMarks; }
+    QHTidyUpRowView *tidyUpRow() const { return m_tidyUpRow; }
+    QHPropertyTidyUpView *tidyUpView() const { return m_tidyUpView; }
+    QLabel *middleHeaderLabel() const { return m_middleHeaderLabel; }
+
     // ---- The notes pane ----
     void updateNotesPane();
+    void updateNotesPaneForFinding();
     // One refetch 0.3 s after the first of a burst of property changes.
     void scheduleNotesRefresh();
 
@@ -206,6 +243,11 @@ private:
     bool m_paneWidthsApplied = false;
     bool m_isApplyingPaneWidths = false;
     bool m_isDisappearing = false;
+    bool m_isTidyingUp = false;
+    QList<Finding> m_findings;
+    std::optional<QString> m_selectedFindingID;
+    QHash<QString, QHPropertyListModel::Marks> m_findingMarks;
+    QHash<QString, QHPropertyDefinition> m_leftoverDefinitions;
 
     QSplitter *m_split = nullptr;
     QHPropertyListModel *m_model = nullptr;
@@ -232,6 +274,8 @@ private:
     QLineEdit *m_maxValueField = nullptr;
     QLineEdit *m_maxLengthField = nullptr;
     QHPropertyNotesPane *m_notesPane = nullptr;
+    QHTidyUpRowView *m_tidyUpRow = nullptr;
+    QHPropertyTidyUpView *m_tidyUpView = nullptr;
 };
 
 // The pane header: the title in capitals, a spacer, then the accessories; 32 high.

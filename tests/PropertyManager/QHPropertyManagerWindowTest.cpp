@@ -405,7 +405,10 @@ TEST_F(PropertyManagerWindow, TenChangeNotificationsWithinAMomentGiveOneRefetch)
 TEST_F(PropertyManagerWindow, ReturnOpensThePreviewedNoteAndATrashedOneOnlyBeeps)
 {
     QList<QUuid> opened;
-    QHPropertyNotesPane::setNoteOpening([&](const QUuid &id) { opened.append(id); });
+    QHPropertyNotesPane::setNoteOpening([&](const QHPropertyRewriter::NoteUse &use, const NotePresentation &) {
+        opened.append(use.id);
+        return std::optional<QString>();
+    });
     Manager &manager = open();
     QHPropertyNotesPane *pane = manager.notesPane();
     select(manager, QStringLiteral("Status"));
@@ -422,7 +425,7 @@ TEST_F(PropertyManagerWindow, ReturnOpensThePreviewedNoteAndATrashedOneOnlyBeeps
     pane->outline()->selectionModel()->select(trashed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(pane->previewTitle()->text(), QStringLiteral("Trashed todo (Trash)"));
     EXPECT_FALSE(pane->openButton()->isEnabled());
-    pane->openPreviewed();
+    pane->openPreviewed(NotePresentation::top());
     EXPECT_EQ(opened.size(), 1);
     QHPropertyNotesPane::setNoteOpening({});
 }
