@@ -162,18 +162,29 @@ QString fromScalars(std::u32string_view scalars)
 
 namespace {
 
+// Walks in from both ends scalar by scalar; the text is only copied when something goes.
 template <typename Pred> QString trimmedBy(const QString &text, Pred keep)
 {
-    const std::u32string s = toScalars(text);
-    size_t begin = 0;
-    size_t end = s.size();
-    while (begin < end && !keep(s[begin]))
-        ++begin;
-    while (end > begin && !keep(s[end - 1]))
-        --end;
-    if (begin == 0 && end == s.size())
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end) {
+        const bool pair = QChar::isHighSurrogate(p[begin]) && begin + 1 < end && QChar::isLowSurrogate(p[begin + 1]);
+        const char32_t c = pair ? QChar::surrogateToUcs4(p[begin], p[begin + 1]) : char32_t(p[begin]);
+        if (keep(c))
+            break;
+        begin += pair ? 2 : 1;
+    }
+    while (end > begin) {
+        const bool pair = QChar::isLowSurrogate(p[end - 1]) && end - 2 >= begin && QChar::isHighSurrogate(p[end - 2]);
+        const char32_t c = pair ? QChar::surrogateToUcs4(p[end - 2], p[end - 1]) : char32_t(p[end - 1]);
+        if (keep(c))
+            break;
+        end -= pair ? 2 : 1;
+    }
+    if (begin == 0 && end == text.size())
         return text;
-    return fromScalars(std::u32string_view(s).substr(begin, end - begin));
+    return text.mid(begin, end - begin);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-QStringList characters(const QString &text)
+QStringList graphemes(const QString &text)
 {
     QStringList pieces;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -82,6 +82,34 @@ QString QHPropertyNames::key(const QString &name)
     return out;
 }
 
+namespace {
+
+// A name's canonical key and its characters, worked out once for many comparisons.
+struct Prepared {
+    QString canonical;
+    QStringList characters;
+    explicit Prepared(const QString &name)
+        : canonical(QHUnicode::canonical(QHPropertyNames::key(name)))
+        , characters(graphemes(canonical))
+    {
+    }
+};
+
+bool alike(const Prepared &a, const Prepared &b)
+{
+    if (a.canonical == b.canonical || a.canonical.isEmpty() || b.canonical.isEmpty())
+        return false;
+    if (isPlural(a.canonical, b.canonical) || isPlural(b.canonical, a.canonical))
+        return true;
+    const qsizetype shorter = std::min(a.characters.size(), b.characters.size());
+    if (shorter < 4)
+        return false;
+    const int allowed = shorter <= 6 ? 1 : 2;
+    return editDistance(a.characters, b.characters, allowed) <= allowed;
+}
+
+} // namespace
+
 bool QHPropertyNames::isSameName(const QString &a, const QString &b)
 {
     return QHUnicode::canonical(key(a)) == QHUnicode::canonical(key(b));
@@ -89,43 +117,54 @@ bool QHPropertyNames::isSameName(const QString &a, const QString &b)
 
 bool QHPropertyNames::looksAlike(const QString &a, const QString &b)
 {
-    const QString first = QHUnicode::canonical(key(a));
-    const QString second = QHUnicode::canonical(key(b));
-    if (first == second || first.isEmpty() || second.isEmpty())
-        return false;
-    if (isPlural(first, second) || isPlural(second, first))
-        return true;
-    const QStringList firstCharacters = characters(first);
-    const QStringList secondCharacters = characters(second);
-    const qsizetype shorter = std::min(firstCharacters.size(), secondCharacters.size());
-    if (shorter < 4)
-        return false;
-    const int allowed = shorter <= 6 ? 1 : 2;
-    return editDistance(firstCharacters, secondCharacters, allowed) <= allowed;
+    return alike(Prepared(a), Prepared(b));
+}
+
+struct QHPropertyNames::Matcher::Names {
+    QList<Prepared> names;
+};
+
+QHPropertyNames::Matcher::Matcher(QList<QHPropertyDefinition> definitions)
+    : m_definitions(std::move(definitions))
+{
+    auto names = std::make_shared<Names>();
+    for (const QHPropertyDefinition &definition : m_definitions)
+        names->names.append(Prepared(definition.name));
+    m_names = std::move(names);
+}
+
+QList<QHPropertyNames::Match> QHPropertyNames::Matcher::matches(const QString &typedName,
+    const QMap<QString, int> &leftovers, const std::optional<QUuid> &excluding) const
+{
+    if (key(typedName).isEmpty())
+        return {};
+    const Prepared typed(typedName);
+    QList<Match> same;
+    QList<Match> alikes;
+    for (qsizetype i = 0; i < m_definitions.size(); ++i) {
+        const QHPropertyDefinition &definition = m_definitions[i];
+        if (excluding && *excluding == definition.id)
+            continue;
+        const Prepared &name = m_names->names[i];
+        if (name.canonical == typed.canonical)
+            same.append({ definition.name, definition, true });
+        else if (alike(name, typed))
+            alikes.append({ definition.name, definition, false });
+    }
+    // A QMap iterates its keys in ascending order of their UTF-16 text.
+    for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it) {
+        const Prepared name(it.key());
+        if (name.canonical == typed.canonical)
+            same.append({ it.key(), Match::Leftover { it.value() }, true });
+        else if (alike(name, typed))
+            alikes.append({ it.key(), Match::Leftover { it.value() }, false });
+    }
+    return same + alikes;
 }
 
 QList<QHPropertyNames::Match> QHPropertyNames::matches(const QString &typedName,
     const QList<QHPropertyDefinition> &definitions, const QMap<QString, int> &leftovers,
     const std::optional<QUuid> &excluding)
 {
-    if (key(typedName).isEmpty())
-        return {};
-    QList<Match> same;
-    QList<Match> alike;
-    for (const QHPropertyDefinition &definition : definitions) {
-        if (excluding && *excluding == definition.id)
-            continue;
-        if (isSameName(definition.name, typedName))
-            same.append({ definition.name, definition, true });
-        else if (looksAlike(definition.name, typedName))
-            alike.append({ definition.name, definition, false });
-    }
-    // A QMap iterates its keys in ascending order of their UTF-16 text.
-    for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it) {
-        if (isSameName(it.key(), typedName))
-            same.append({ it.key(), Match::Leftover { it.value() }, true });
-        else if (looksAlike(it.key(), typedName))
-            alike.append({ it.key(), Match::Leftover { it.value() }, false });
-    }
-    return same + alike;
+    return Matcher(definitions).matches(typedName, leftovers, excluding);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -43,5 +44,17 @@ bool looksAlike(const QString &a, const QString &b);
 // order of their written key. The excluded property never matches.
 QList<Match> matches(const QString &typedName, const QList<QHPropertyDefinition> &definitions,
     const QMap<QString, int> &leftovers, const std::optional<QUuid> &excluding = std::nullopt);
+// The same for many names against one list of definitions, whose keys are worked out once.
+class Matcher {
+public:
+    explicit Matcher(QList<QHPropertyDefinition> definitions);
+    QList<Match> matches(const QString &typedName, const QMap<QString, int> &leftovers = {},
+        const std::optional<QUuid> &excluding = std::nullopt) const;
+
+private:
+    struct Names;
+    QList<QHPropertyDefinition> m_definitions;
+    std::shared_ptr<const Names> m_names;
+};
 
 } // namespace QHPropertyNames

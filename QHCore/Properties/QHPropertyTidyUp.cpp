@@ -109,21 +109,24 @@ QList<Finding> findings(const QList<QHPropertyDefinition> &definitions,
         const int c = order.compare(a.first, b.first);
         return c != 0 ? c < 0 : a.first < b.first;
     });
+    const QHPropertyNames::Matcher matcher(definitions);
     for (const auto &[key, uses] : keys) {
-        QStringList values;
-        for (const QHPropertyRewriter::NoteUse &use : *uses)
-            values.append(use.value);
-        QList<QHPropertyDefinition> targets;
-        for (const QHPropertyDefinition &definition : definitions)
-            if (QHPropertyRewriter::canMerge(std::nullopt, values, definition))
-                targets.append(definition);
         Finding::NotInList finding { key, int(uses->size()), std::nullopt, false };
-        for (const QHPropertyNames::Match &match : QHPropertyNames::matches(key, targets, {}))
-            if (std::holds_alternative<QHPropertyDefinition>(match.kind)) {
+        // Names first: only a property named like the key needs its values checked.
+        QStringList values;
+        for (const QHPropertyNames::Match &match : matcher.matches(key)) {
+            const auto *definition = std::get_if<QHPropertyDefinition>(&match.kind);
+            if (!definition)
+                continue;
+            if (values.isEmpty())
+                for (const QHPropertyRewriter::NoteUse &use : *uses)
+                    values.append(use.value);
+            if (QHPropertyRewriter::canMerge(std::nullopt, values, *definition)) {
                 finding.lookAlike = match.name;
                 finding.isSameName = match.isSameName;
                 break;
             }
+        }
         found.append({ finding });
     }
 
@@ -141,11 +144,11 @@ QList<Finding> findings(const QList<QHPropertyDefinition> &definitions,
             const QStringList items = definition.type == QHPropertyType::multiSelect
                 ? QHMultiSelectValue::parse(use.value)
                 : QStringList { value };
-            QSet<QString> seen;
-            for (const QString &item : items) {
-                if (seen.contains(item) || definition.options.contains(item))
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const QString &item = items[i];
+                // A note counts once however often it lists the value.
+                if (definition.options.contains(item) || items.indexOf(item) < i)
                     continue;
-                seen.insert(item);
                 if (const auto known = at.constFind(item); known != at.cend()) {
                     ++strays[*known].notes;
                 } else {
@@ -160,7 +163,7 @@ QList<Finding> findings(const QList<QHPropertyDefinition> &definitions,
 
     // Values that break the rules, outside the Trash.
     for (const QHPropertyDefinition &definition : definitions) {
-        if (!isCustom(definition))
+        if (!isCustom(definition) || !QHPropertyValueText::hasRules(definition))
             continue;
         QList<RuleBreak> breaks;
         for (const QHPropertyRewriter::NoteUse &use : notesByProperty.value(definition.name))

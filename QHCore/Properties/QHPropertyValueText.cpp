@@ -157,12 +157,31 @@ QString QHPropertyValueText::displayDate(
     return shown.isEmpty() ? text : shown;
 }
 
+bool QHPropertyValueText::hasRules(const QHPropertyDefinition &definition)
+{
+    if (definition.isRequired)
+        return true;
+    switch (definition.type) {
+    case QHPropertyType::text:
+    case QHPropertyType::url:
+    case QHPropertyType::email:
+    case QHPropertyType::phone:
+        return definition.maxLength.has_value();
+    case QHPropertyType::number:
+        return definition.minValue || definition.maxValue;
+    default:
+        return false;
+    }
+}
+
 std::optional<QString> QHPropertyValueText::issue(
     const QString &value, const QHPropertyDefinition &definition, const QLocale &locale)
 {
     const QString trimmed = QHUnicode::trimmedWhitespaceAndNewlines(value);
-    const bool empty = definition.type == QHPropertyType::multiSelect ? QHMultiSelectValue::parse(trimmed).isEmpty()
-                                                                      : trimmed.isEmpty();
+    // Only a required property tells a list of blank items from a value.
+    const bool empty = trimmed.isEmpty()
+        || (definition.isRequired && definition.type == QHPropertyType::multiSelect
+            && QHMultiSelectValue::parse(trimmed).isEmpty());
     if (empty) {
         if (definition.isRequired)
             return QStringLiteral("Required");
@@ -173,10 +192,14 @@ std::optional<QString> QHPropertyValueText::issue(
     case QHPropertyType::url:
     case QHPropertyType::email:
     case QHPropertyType::phone:
-        if (definition.maxLength && QHUnicode::graphemeCount(trimmed) > *definition.maxLength)
+        // No text has more characters than code units: a short one needs no count.
+        if (definition.maxLength && trimmed.size() > *definition.maxLength
+            && QHUnicode::graphemeCount(trimmed) > *definition.maxLength)
             return QStringLiteral("At most %1 characters").arg(*definition.maxLength);
         return std::nullopt;
     case QHPropertyType::number: {
+        if (!definition.minValue && !definition.maxValue)
+            return std::nullopt;
         const std::optional<double> number = plainNumber(trimmed);
         if (!number)
             return std::nullopt;

@@ -38,6 +38,8 @@ public:
     // with the time followed by " jj:mm"); any other text unchanged.
     static QString displayDate(const QString &text, bool includesTime, bool includesWeekday, const QLocale &locale);
 
+    // Whether the definition has a rule a value could break; without one, issue() finds none.
+    static bool hasRules(const QHPropertyDefinition &definition);
     // What is wrong with the value under the definition's rules: "Required", "At most N
     // characters", "At least N" or "At most N"; none when nothing is.
     static std::optional<QString> issue(

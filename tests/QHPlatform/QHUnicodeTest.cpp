@@ -41,6 +41,11 @@ TEST(Unicode, TrimmingAndGraphemes)
 {
     EXPECT_EQ(trimmedWhitespace(QStringLiteral("\u00A0 a b\t\n")), QStringLiteral("a b\t\n"));
     EXPECT_EQ(trimmedWhitespaceAndNewlines(QStringLiteral("\n a \u2028")), QStringLiteral("a"));
+    // Characters beyond the first plane stay whole at either end, and a lone surrogate stays as it is.
+    EXPECT_EQ(trimmedWhitespace(QStringLiteral("\u2003😀 a 😀\u2003")), QStringLiteral("😀 a 😀"));
+    const QString lone = QStringLiteral(" x") + QChar(0xD83D) + u' ';
+    EXPECT_EQ(trimmedWhitespace(lone), lone.mid(1, 2));
+    EXPECT_EQ(trimmedWhitespace(QStringLiteral(" \t ")), QString());
     EXPECT_EQ(graphemeCount(QStringLiteral("e\u0301👍🏽x")), 3);
     EXPECT_EQ(canonical(QStringLiteral("e\u0301")), QStringLiteral("é"));
 }
