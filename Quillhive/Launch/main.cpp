@@ -279,7 +279,8 @@ void registerApplicationServices()
                         QTimer::singleShot(0, root, [shown, use, presentation] {
                             if (!shown)
                                 return;
-                            if (shown->isViewingTrash() || (shown->isViewingArchived() && !use.isArchived))
+                            if (QHPropertyNotesPane::opensInAllNotes(
+                                    use, shown->isViewingTrash(), shown->isViewingArchived()))
                                 shown->selectAllNotes();
                             shown->openNoteWithID(use.id, false, presentation);
                         });

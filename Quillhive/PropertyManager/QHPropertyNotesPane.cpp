@@ -126,6 +126,11 @@ void QHPropertyNotesOutlineView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
+bool QHPropertyNotesPane::opensInAllNotes(const NoteUse &use, bool viewingTrash, bool viewingArchived)
+{
+    return viewingTrash || (viewingArchived && !use.isArchived);
+}
+
 void QHPropertyNotesPane::setNoteOpening(NoteOpening open)
 {
     noteOpening() = std::move(open);

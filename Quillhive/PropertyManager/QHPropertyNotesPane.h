@@ -74,6 +74,9 @@ public:
     // sentence to show when the note cannot be opened now.
     using NoteOpening = std::function<std::optional<QString>(const QHPropertyRewriter::NoteUse &, const NotePresentation &)>;
     static void setNoteOpening(NoteOpening open);
+    // Whether the main window leaves the list it shows for All Notes before opening the note: from
+    // the Trash always, from the Archive for a note that is not archived.
+    static bool opensInAllNotes(const QHPropertyRewriter::NoteUse &use, bool viewingTrash, bool viewingArchived);
 
     explicit QHPropertyNotesPane(QWidget *parent = nullptr);
     ~QHPropertyNotesPane() override;

@@ -309,8 +309,11 @@ void QHPropertyTidyUpView::show(
     m_shown = asked;
     ++m_rebuilds;
     while (QLayoutItem *item = m_stack->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // A card's button may be the one whose click rebuilds the pane.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_cards.clear();

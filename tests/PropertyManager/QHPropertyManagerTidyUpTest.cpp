@@ -11,10 +11,10 @@
 #include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
 #include "Quillhive/PropertyManager/QHPropertyTidyUpView.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/Launch/QHEventWait.h"
 #include "tests/PropertyStores/QHPropertyFixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
@@ -26,15 +26,6 @@ namespace {
 
 using Manager = QHPropertyManagerViewController;
 using Finding = QHPropertyTidyUp::Finding;
-
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class PropertyManagerTidyUp : public ::testing::Test {
 protected:
@@ -93,7 +84,7 @@ protected:
     {
         QHPropertyManagerWindowController::show();
         Manager &manager = *QHPropertyManagerWindowController::shared()->managerVC();
-        EXPECT_TRUE(waitFor([&] { return manager.notesFetched(); }));
+        EXPECT_TRUE(QHEventWait::until([&] { return manager.notesFetched(); }, 10000));
         return manager;
     }
     static QPushButton *button(Manager &manager, const QString &findingID, const QString &title)
@@ -181,7 +172,7 @@ TEST_F(PropertyManagerTidyUp, KeepWorksWhileTheQueueIsBusyAndEveryOtherButtonWai
 
     QSemaphore release;
     QHPropertyWriteQueue::shared().enqueue([&release] { release.acquire(); }, [] {});
-    ASSERT_TRUE(waitFor([&] { return !button(manager, strays, "Add as Options")->isEnabled(); }));
+    ASSERT_TRUE(QHEventWait::until([&] { return !button(manager, strays, "Add as Options")->isEnabled(); }, 10000));
     EXPECT_TRUE(button(manager, strays, "Keep")->isEnabled());
     const QByteArray schemaBefore = QHTest::readFile(QHPropertySchemaStore::fileURL());
     button(manager, strays, "Add as Options")->click();
@@ -196,13 +187,13 @@ TEST_F(PropertyManagerTidyUp, KeepWorksWhileTheQueueIsBusyAndEveryOtherButtonWai
     EXPECT_TRUE(manager.findingMarks().isEmpty());
     release.release();
     QHPropertyWriteQueue::shared().waitForWorker();
-    waitFor([] { return !QHPropertyWriteQueue::shared().isBusy(); });
+    QHEventWait::until([] { return !QHPropertyWriteQueue::shared().isBusy(); }, 10000);
 
     // Another note with a stray brings the kept finding back.
     addNotes({ { "D", { { "Status", "Closed" } } } });
     manager.refreshUsageCounts();
     const int generation = manager.usageGeneration();
-    ASSERT_TRUE(waitFor([&] { return manager.tidyUpView()->cards().contains(strays); }));
+    ASSERT_TRUE(QHEventWait::until([&] { return manager.tidyUpView()->cards().contains(strays); }, 10000));
     EXPECT_EQ(manager.usageGeneration(), generation);
 }
 

@@ -11,10 +11,10 @@
 #include "Quillhive/PropertiesBlock/QHPropertiesBlockView.h"
 #include "Quillhive/PropertiesBlock/QHPropertyRowView.h"
 #include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
+#include "tests/Launch/QHEventWait.h"
 #include "tests/PropertyStores/QHPropertyFixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTextEdit>
 
@@ -23,15 +23,6 @@
 namespace {
 
 using QHPropertyRewriter::NoteUse;
-
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class PropertyNotePreview : public ::testing::Test {
 protected:
@@ -113,6 +104,17 @@ TEST(PropertyNotePreviewText, ALongNoteIsCutAtItsLastLineFeedWithinTheLimit)
     }
 }
 
+TEST(PropertyNotePreviewText, OpeningFromTheArchiveKeepsItOnlyForAnArchivedNote)
+{
+    NoteUse archived;
+    archived.isArchived = true;
+    const NoteUse plain;
+    EXPECT_FALSE(QHPropertyNotesPane::opensInAllNotes(archived, false, true));
+    EXPECT_TRUE(QHPropertyNotesPane::opensInAllNotes(plain, false, true));
+    EXPECT_TRUE(QHPropertyNotesPane::opensInAllNotes(archived, true, false));
+    EXPECT_FALSE(QHPropertyNotesPane::opensInAllNotes(plain, false, false));
+}
+
 TEST_F(PropertyNotePreview, TheTextShowsBelowTheBlockAndALineOpensAtItsIndex)
 {
     QHPropertyNotesPane pane;
@@ -177,9 +179,9 @@ TEST_F(PropertyNotePreview, AnAddedTextPropertyLeftEmptyWritesNothingAndACheckbo
     EXPECT_EQ(QHTest::readFile(*use.url), before);
 
     pane.propertiesBlockDidAddKey(pane.block(), QStringLiteral("Reviewed"), QStringLiteral("false"));
-    ASSERT_TRUE(waitFor([&] { return QHTest::readFile(*use.url).contains("Reviewed: false"); }))
+    ASSERT_TRUE(QHEventWait::until([&] { return QHTest::readFile(*use.url).contains("Reviewed: false"); }, 10000))
         << QHTest::readFile(*use.url).toStdString() << reports.join(u'|').toStdString();
-    EXPECT_TRUE(waitFor(idle));
+    EXPECT_TRUE(QHEventWait::until(idle, 10000));
     EXPECT_TRUE(reports.isEmpty());
 }
 
@@ -191,7 +193,7 @@ TEST_F(PropertyNotePreview, AFailedWriteIsReportedAndTakesTheAddedRowAway)
     pane.preview(use);
     pane.propertiesBlockDidAddKey(pane.block(), QStringLiteral("Link"), QString());
     pane.propertiesBlockDidSetValue(pane.block(), QStringLiteral("https://example.org"), QStringLiteral("Link"));
-    ASSERT_TRUE(waitFor([&] { return !reports.isEmpty() && idle(); }));
+    ASSERT_TRUE(QHEventWait::until([&] { return !reports.isEmpty() && idle(); }, 10000));
     EXPECT_TRUE(reports.first().startsWith(QStringLiteral("Couldn't change “Gone”: ")));
     EXPECT_FALSE(pane.pendingProperty());
     EXPECT_EQ(rowKeys(pane), QStringList { "Summary" });
