@@ -1,6 +1,7 @@
 #include "QHBindSheetLaunch.h"
 
 #include "QHPlatform/QHFileManager.h"
+#include "Quillhive/Bind/QHBindEPUBWriter.h"
 #include "Quillhive/Bind/QHBindSheetViewController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/MainWindow/QHTaskListsView.h"
@@ -22,6 +23,7 @@ void registerBindSheet()
         return chosen;
     };
     services.reveal = [](const QString &path) { QHFileManager::showItems({ path }); };
+    QHBindEPUBWriter::registerWriter();
     QHTaskWindows::setBindSheetMaker([](const std::optional<QString> &initialTag) -> QWidget * {
         return new QHBindSheetViewController(initialTag);
     });

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QCheckBox>
 #include <QTemporaryDir>
 
@@ -266,6 +267,37 @@ TEST(BindSheet, TheTagMenuBindsTheNovelToHTMLRevealsItAndCloses)
     QFile::remove(artifacts + QStringLiteral("/Bind/novel.html"));
     EXPECT_TRUE(QFile::copy(path, artifacts + QStringLiteral("/Bind/novel.html")));
     delegate->askForExportArchive = {};
+    QHBindSheetViewController::services() = {};
+    QHTaskWindows::setBindSheetMaker({});
+}
+
+// The EPUB item as the application registers it: the fixture tag's book, which epubcheck accepts.
+TEST(BindSheet, TheNovelBindsToAnEPUBBookThatEpubcheckAccepts)
+{
+    if (QHBindTest::epubcheckCommand().isEmpty())
+        GTEST_SKIP() << "no epubcheck";
+    QHBindTest::indexCollection();
+    registerBindSheet();
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("novel.epub"));
+    QHBindSheetViewController::services().askForPath
+        = [&](const QString &, const QString &name, const QString &filter) {
+              EXPECT_EQ(name, "novel.epub");
+              EXPECT_EQ(filter, "EPUB book (*.epub)");
+              return std::optional<QString>(path);
+          };
+    QStringList revealed;
+    QHBindSheetViewController::services().reveal = [&](const QString &shown) { revealed << shown; };
+    auto sheet = loadedSheet(QStringLiteral("novel"));
+    const auto *formats = qobject_cast<QStandardItemModel *>(sheet->formatPopup->model());
+    ASSERT_TRUE(formats && formats->item(2)->isEnabled());
+    sheet->formatPopup->setCurrentIndex(2);
+    sheet->tocCheckbox->setChecked(true);
+    sheet->bindClicked();
+    ASSERT_TRUE(QHEventWait::until([&] { return !revealed.isEmpty(); }, 20000));
+    EXPECT_EQ(revealed, QStringList({ path }));
+    EXPECT_EQ(QHBindTest::epubcheckFindings(path), QString());
+    QHBindSheetViewController::setFormatWriter(QHBindSheetViewController::BindFormat::epub, {});
     QHBindSheetViewController::services() = {};
     QHTaskWindows::setBindSheetMaker({});
 }
