@@ -66,24 +66,51 @@ QString kindName(StructuralH1Kind kind)
     return kind == StructuralH1Kind::part ? QStringLiteral("part") : QStringLiteral("chapter");
 }
 
+// An HTML5 parse of a body fragment, freed with it; the root is null when the parser failed.
+class Fragment {
+public:
+    explicit Fragment(const QString &html)
+        : m_source(html.toUtf8())
+    {
+        m_options.fragment_context = GUMBO_TAG_BODY;
+        m_options.max_errors = 0;
+        m_output = gumbo_parse_with_options(&m_options, m_source.constData(), size_t(m_source.size()));
+    }
+    ~Fragment()
+    {
+        if (m_output)
+            gumbo_destroy_output(&m_options, m_output);
+    }
+    Fragment(const Fragment &) = delete;
+    Fragment &operator=(const Fragment &) = delete;
+
+    const GumboNode *root() const { return m_output ? m_output->root : nullptr; }
+
+private:
+    QByteArray m_source;
+    GumboOptions m_options = kGumboDefaultOptions;
+    GumboOutput *m_output = nullptr;
+};
+
+bool isText(const GumboNode *node)
+{
+    return node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA;
+}
+
 // The text of HTML with its character references read ("&amp;" as "&"); tags give nothing.
 QString decodedText(const QString &html)
 {
     if (!html.contains(u'&'))
         return html;
-    const QByteArray source = html.toUtf8();
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = GUMBO_TAG_BODY;
-    options.max_errors = 0;
-    GumboOutput *output = gumbo_parse_with_options(&options, source.constData(), size_t(source.size()));
-    if (!output)
+    const Fragment fragment(html);
+    if (!fragment.root())
         return html;
     QString text;
-    std::vector<const GumboNode *> stack { output->root };
+    std::vector<const GumboNode *> stack { fragment.root() };
     while (!stack.empty()) {
         const GumboNode *node = stack.back();
         stack.pop_back();
-        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+        if (isText(node)) {
             text += QString::fromUtf8(node->v.text.text);
         } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
             const GumboVector &children = node->v.element.children;
@@ -91,7 +118,6 @@ QString decodedText(const QString &html)
                 stack.push_back(static_cast<const GumboNode *>(children.data[i]));
         }
     }
-    gumbo_destroy_output(&options, output);
     return text;
 }
 
@@ -180,12 +206,8 @@ class XMLWriter {
 public:
     QString write(const QString &html)
     {
-        const QByteArray source = html.toUtf8();
-        GumboOptions options = kGumboDefaultOptions;
-        options.fragment_context = GUMBO_TAG_BODY;
-        options.max_errors = 0;
-        GumboOutput *output = gumbo_parse_with_options(&options, source.constData(), size_t(source.size()));
-        if (!output)
+        const Fragment fragment(html);
+        if (!fragment.root())
             throw QHBindEPUBError::xhtmlConversionFailed(QStringLiteral("the body could not be read as HTML"));
         m_out.reserve(html.size() + html.size() / 8);
         struct Step {
@@ -193,28 +215,21 @@ public:
             bool closing;
         };
         std::vector<Step> stack;
-        const GumboVector &top = output->root->v.element.children;
+        const GumboVector &top = fragment.root()->v.element.children;
         for (unsigned i = top.length; i-- > 0;)
             stack.push_back({ static_cast<const GumboNode *>(top.data[i]), false });
         while (!stack.empty()) {
             const Step step = stack.back();
             stack.pop_back();
             const GumboNode *node = step.node;
-            switch (node->type) {
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA:
+            if (isText(node)) {
                 appendXMLText(m_out, QString::fromUtf8(node->v.text.text));
                 continue;
-            case GUMBO_NODE_COMMENT:
-                comment(QString::fromUtf8(node->v.text.text));
-                continue;
-            case GUMBO_NODE_ELEMENT:
-            case GUMBO_NODE_TEMPLATE:
-                break;
-            default:
-                continue;
             }
+            if (node->type == GUMBO_NODE_COMMENT)
+                comment(QString::fromUtf8(node->v.text.text));
+            if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+                continue;
             const QString name = elementName(node);
             if (step.closing) {
                 m_out += QLatin1String("</") + name + u'>';
@@ -231,7 +246,6 @@ public:
             for (unsigned i = children.length; i-- > 0;)
                 stack.push_back({ static_cast<const GumboNode *>(children.data[i]), false });
         }
-        gumbo_destroy_output(&options, output);
         return std::move(m_out);
     }
 
