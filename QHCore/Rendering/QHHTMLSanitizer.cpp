@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringView>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -122,34 +123,43 @@ bool isVoid(GumboTag tag)
     }
 }
 
-QString fromPiece(const GumboStringPiece &piece)
+// The characters written as references: "&", "<", ">", and in attribute values also the quote.
+// Works on the parser's UTF-8, whose multi-byte sequences never hold these bytes.
+void appendEscaped(QByteArray &out, const char *text, size_t length, bool attribute)
 {
-    return QString::fromUtf8(piece.data, qsizetype(piece.length));
+    const char *run = text;
+    const char *end = text + length;
+    for (const char *c = text; c != end; ++c) {
+        const char *reference = nullptr;
+        switch (*c) {
+        case '&':
+            reference = "&amp;";
+            break;
+        case '<':
+            reference = "&lt;";
+            break;
+        case '>':
+            reference = "&gt;";
+            break;
+        case '"':
+            if (attribute)
+                reference = "&quot;";
+            break;
+        default:
+            break;
+        }
+        if (!reference)
+            continue;
+        out.append(run, qsizetype(c - run));
+        out.append(reference);
+        run = c + 1;
+    }
+    out.append(run, qsizetype(end - run));
 }
 
-void appendEscaped(QString &out, QStringView text, bool attribute)
+void appendEscaped(QByteArray &out, const char *text, bool attribute)
 {
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            out += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            out += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            if (attribute) {
-                out += QStringLiteral("&quot;");
-                break;
-            }
-            [[fallthrough]];
-        default:
-            out += c;
-        }
-    }
+    appendEscaped(out, text, std::strlen(text), attribute);
 }
 
 // A style that loads nothing: no "url(" in any spelling (escapes could spell it) and no imports.
@@ -160,26 +170,36 @@ bool isSafeStyle(const QString &value)
         && !lowered.contains(QStringLiteral("expression("));
 }
 
-bool keepsAttribute(GumboTag tag, const QString &name, const QString &value)
+bool keepsAttribute(GumboTag tag, const QString &name, const char *value)
 {
     if (!allowedAttributes().contains(name))
         return false;
     if (name == u"href")
-        return QHHTMLSanitizer::isAllowedURL(value, false);
+        return QHHTMLSanitizer::isAllowedURL(QString::fromUtf8(value), false);
     if (name == u"src")
-        return tag == GUMBO_TAG_IMG && QHHTMLSanitizer::isAllowedURL(value, true);
+        return tag == GUMBO_TAG_IMG && QHHTMLSanitizer::isAllowedURL(QString::fromUtf8(value), true);
     if (name == u"style")
-        return isSafeStyle(value);
+        return isSafeStyle(QString::fromUtf8(value));
     return true;
+}
+
+// The allowed elements by the parser's tag, looked up once per element without making a name.
+bool isAllowedTag(GumboTag tag)
+{
+    static const std::vector<bool> allowed = [] {
+        std::vector<bool> table(size_t(GUMBO_TAG_UNKNOWN) + 1, false);
+        for (int t = 0; t < int(GUMBO_TAG_UNKNOWN); ++t)
+            table[size_t(t)] = allowedElements().contains(QString::fromLatin1(gumbo_normalized_tagname(GumboTag(t))));
+        return table;
+    }();
+    return tag >= 0 && tag < GUMBO_TAG_UNKNOWN && allowed[size_t(tag)];
 }
 
 // Only checkboxes: the other inputs have no place in a note's page.
 bool isAllowedElement(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
-    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.tag == GUMBO_TAG_UNKNOWN)
-        return false;
-    if (!allowedElements().contains(QString::fromLatin1(gumbo_normalized_tagname(element.tag))))
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || !isAllowedTag(element.tag))
         return false;
     if (element.tag == GUMBO_TAG_INPUT) {
         const GumboAttribute *type = gumbo_get_attribute(&element.attributes, "type");
@@ -188,55 +208,74 @@ bool isAllowedElement(const GumboNode *node)
     return true;
 }
 
+// Attribute names as the allow list reads them: ASCII letters in lower case (the parser has
+// lowered them already; only names of other characters could differ, and none of those is kept).
+QString attributeName(const char *name)
+{
+    QString lowered = QString::fromUtf8(name);
+    for (QChar &c : lowered) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return lowered;
+}
+
+// Written as UTF-8 and made text once at the end.
 struct Writer {
-    QString out;
+    QByteArray out;
 
     void startTag(const GumboNode *node)
     {
         const GumboElement &element = node->v.element;
-        out += u'<';
-        out += QString::fromLatin1(gumbo_normalized_tagname(element.tag));
+        out += '<';
+        out += gumbo_normalized_tagname(element.tag);
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
-            const QString name = QString::fromUtf8(attribute->name).toLower();
-            const QString value = QString::fromUtf8(attribute->value);
-            if (!keepsAttribute(element.tag, name, value))
+            const QString name = attributeName(attribute->name);
+            if (!keepsAttribute(element.tag, name, attribute->value))
                 continue;
-            out += u' ' + name + QStringLiteral("=\"");
-            appendEscaped(out, value, true);
-            out += u'"';
+            out += ' ';
+            out += name.toUtf8();
+            out += "=\"";
+            appendEscaped(out, attribute->value, true);
+            out += '"';
         }
-        out += isVoid(element.tag) ? QStringLiteral(" />") : QStringLiteral(">");
+        out += isVoid(element.tag) ? " />" : ">";
     }
 
     void endTag(const GumboNode *node)
     {
-        if (!isVoid(node->v.element.tag))
-            out += QStringLiteral("</") + QString::fromLatin1(gumbo_normalized_tagname(node->v.element.tag)) + u'>';
+        if (isVoid(node->v.element.tag))
+            return;
+        out += "</";
+        out += gumbo_normalized_tagname(node->v.element.tag);
+        out += '>';
     }
 
     void text(const GumboNode *node)
     {
-        const QString value = QString::fromUtf8(node->v.text.text);
+        const char *value = node->v.text.text;
         // The parser drops a line feed right after "<pre>"; written back, it would eat the next.
         const GumboNode *parent = node->parent;
         if (parent && parent->type == GUMBO_NODE_ELEMENT && parent->v.element.tag == GUMBO_TAG_PRE
-            && node->index_within_parent == 0 && value.startsWith(u'\n'))
-            out += u'\n';
+            && node->index_within_parent == 0 && value[0] == '\n')
+            out += '\n';
         appendEscaped(out, value, false);
     }
 
     void comment(const GumboNode *node)
     {
-        const QString value = QString::fromUtf8(node->v.text.text);
+        const char *value = node->v.text.text;
         // A comment written back must end where it ended: nothing that could close it early.
-        if (value.contains(QStringLiteral("--")) || value.contains(u'>') || value.contains(u'<'))
+        if (std::strstr(value, "--") || std::strchr(value, '>') || std::strchr(value, '<'))
             return;
-        out += QStringLiteral("<!--") + value + QStringLiteral("-->");
+        out += "<!--";
+        out += value;
+        out += "-->";
     }
 
     // A disallowed element's own tags as they were written, shown as text.
-    void rawTag(const GumboStringPiece &piece) { appendEscaped(out, fromPiece(piece), false); }
+    void rawTag(const GumboStringPiece &piece) { appendEscaped(out, piece.data, piece.length, false); }
 };
 
 } // namespace
@@ -291,7 +330,7 @@ QString QHHTMLSanitizer::sanitize(const QString &html)
         return {};
 
     Writer writer;
-    writer.out.reserve(html.size() + html.size() / 8);
+    writer.out.reserve(source.size() + source.size() / 8);
     // An explicit stack: deeply nested input must not exhaust the call stack.
     struct Step {
         const GumboNode *node;
@@ -339,5 +378,5 @@ QString QHHTMLSanitizer::sanitize(const QString &html)
             stack.push_back({ static_cast<const GumboNode *>(children.data[i]), false });
     }
     gumbo_destroy_output(&options, output);
-    return writer.out;
+    return QString::fromUtf8(writer.out);
 }

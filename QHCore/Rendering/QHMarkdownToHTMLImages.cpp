@@ -60,6 +60,29 @@ QString extensionBeforeFragment(const QString &path)
     return QHAttachmentTypes::extensionOf(hash < 0 ? path : path.left(hash));
 }
 
+// Whether any link could be an attachment's: one marked as such, or an "<a" whose href names a
+// known attachment. A page of web and note links has none, and its links stay as they are.
+bool mayLinkAttachment(const QString &html)
+{
+    if (html.contains(QLatin1String("data-qh-attachment")))
+        return true;
+    const QLatin1String href("href=\"");
+    for (qsizetype at = html.indexOf(QLatin1String("<a")); at >= 0; at = html.indexOf(QLatin1String("<a"), at + 2)) {
+        qsizetype i = at + 2;
+        if (i >= html.size() || !html.at(i).isSpace())
+            continue;
+        while (i < html.size() && html.at(i).isSpace())
+            ++i;
+        if (!QStringView(html).sliced(i).startsWith(href))
+            continue;
+        const qsizetype start = i + href.size();
+        const qsizetype end = html.indexOf(u'"', start);
+        if (end > start && QHMarkdownToHTML::knownAttachmentPath(html.sliced(start, end - start)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString QHMarkdownToHTML::applySizeFragments(const QString &html)
@@ -172,7 +195,7 @@ QString QHMarkdownToHTML::applyAttachmentHandling(const QString &html, SharingOp
     static const QHRegex link(QStringLiteral("<p>\\s*(<a\\s+href=\"([^\"]+)\"[^>]*>(.*?)</a>)\\s*</p>|"
                                              "<a\\s+href=\"([^\"]+)\"[^>]*>(.*?)</a>"),
         QHRegex::DotMatchesLineSeparators);
-    if (!html.contains(QStringLiteral("<a ")))
+    if (!html.contains(QStringLiteral("<a ")) || !mayLinkAttachment(html))
         return html;
     return replaceEach(link, html, [&](const QHRegex::Match &m) {
         const QString whole = m.captured(html, 0);

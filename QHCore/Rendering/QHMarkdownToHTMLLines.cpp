@@ -104,6 +104,17 @@ QString renderedBlockLine(const QString &escapedLine)
         QHMarkdownToHTML::renderInlineSyntax(escapedLine, QHMarkdownToHTML::SharingOptions::preview()));
 }
 
+// Whether a task field's key and its colon occur at all: prose has colons but seldom these.
+bool hasTaskFieldKey(const QString &line)
+{
+    for (const QLatin1String key :
+        { QLatin1String("due:"), QLatin1String("done:"), QLatin1String("priority:"), QLatin1String("id:") }) {
+        if (line.contains(key))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString QHMarkdownToHTML::embedTaskIDs(const QString &text, const QHash<int, QUuid> &byLine)
@@ -146,6 +157,11 @@ QString QHMarkdownToHTML::renderLines(
             continue;
         }
         QString line = inFootnote ? escaped(source) : source;
+        // Every task pattern needs a "[": most lines are prose and skip all three.
+        if (!line.contains(u'[')) {
+            out.append(renderInlineSyntax(line, options));
+            continue;
+        }
         if (taskLinePattern().matchesAnywhere(line)) {
             if (options.taskMode == TaskExportMode::stripLines) {
                 ++counter;
@@ -206,7 +222,7 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
             return QStringLiteral("<span class=\"qh-dateref\">@") + m.captured(out, 1) + QStringLiteral("</span>");
         });
     }
-    if (out.contains(u':')) {
+    if (out.contains(u':') && hasTaskFieldKey(out)) {
         out = replaceEach(taskMeta, out, [&](const QHRegex::Match &m) {
             if (options.taskMode == TaskExportMode::stripMetadata)
                 return QString();
