@@ -1,5 +1,7 @@
 #include "QHProjectDetailPaneViewController.h"
 
+#include "QHProjectDetailPaneRows.h"
+
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Projects/QHProjectStore.h"
@@ -7,21 +9,18 @@
 #include "QHCore/TaskEdits/QHTaskFileSurgeon.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
-#include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
+#include "Quillhive/TaskViews/QHTaskCalendarView.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
-#include <QLocale>
 #include <QLoggingCategory>
-#include <QPainter>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,109 +40,6 @@ QFont sized(const QWidget *widget, int points, QFont::Weight weight = QFont::Nor
     return font;
 }
 
-// Paints each row by its kind; rows are never selected.
-class RowDelegate : public QStyledItemDelegate {
-public:
-    RowDelegate(const QHProjectDetailPaneViewController *pane, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_pane(pane)
-    {
-    }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const auto &items = m_pane->items();
-        const int height = index.row() < items.size() ? QHProjectDetailPaneViewController::rowHeight(items[index.row()]) : 30;
-        return { option.rect.width(), height };
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const auto &items = m_pane->items();
-        if (index.row() >= items.size())
-            return;
-        const QHTheme &theme = QHTheme::shared();
-        const QRect rect = option.rect;
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QHCalendar calendar = QHCalendar::current();
-        const QString locale = QLocale().name();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        std::visit(
-            [&](const auto &row) {
-                using T = std::decay_t<decltype(row)>;
-                if constexpr (std::is_same_v<T, NoteRef>) {
-                    const QString date = noteDate(row.modified, now, calendar, locale);
-                    painter->setFont(sized(m_pane, 11));
-                    painter->setPen(theme.lightText());
-                    const QRect dateRect = rect.adjusted(0, 0, -16, 0);
-                    painter->drawText(dateRect, Qt::AlignRight | Qt::AlignVCenter, date);
-                    const int dateWidth = painter->fontMetrics().horizontalAdvance(date) + 24;
-                    painter->setFont(sized(m_pane, 13, QFont::DemiBold));
-                    painter->setPen(theme.headingText());
-                    const QRect titleRect = rect.adjusted(20, 0, -16 - dateWidth, 0);
-                    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                        painter->fontMetrics().elidedText(row.title, Qt::ElideRight, titleRect.width()));
-                } else if constexpr (std::is_same_v<T, TaskRef>) {
-                    const bool finished = row.statusRaw == 2 || row.statusRaw == 3;
-                    const QRectF circle(rect.left() + 26, rect.center().y() - 8, 16, 16);
-                    const QColor circleColour = row.statusRaw == 3 ? theme.lightText()
-                        : row.statusRaw == 2                      ? theme.taskCircleDone()
-                                                                  : theme.taskCircleActive();
-                    painter->setPen(QPen(circleColour, 1.5));
-                    painter->setBrush(Qt::NoBrush);
-                    painter->drawEllipse(circle);
-                    if (row.statusRaw == 2) {
-                        painter->setBrush(circleColour);
-                        painter->drawEllipse(circle);
-                    } else if (row.statusRaw == 1) {
-                        painter->setBrush(circleColour);
-                        painter->drawPie(circle, 90 * 16, 180 * 16);
-                    } else if (row.statusRaw == 3) {
-                        painter->drawLine(circle.topLeft() + QPointF(4, 4), circle.bottomRight() - QPointF(4, 4));
-                        painter->drawLine(circle.topRight() + QPointF(-4, 4), circle.bottomLeft() + QPointF(4, -4));
-                    }
-                    int right = rect.right() - 16;
-                    if (const auto due = dueWords(row, now, calendar, locale)) {
-                        const bool strong = due->tone == DueWords::Tone::overdue;
-                        painter->setFont(sized(m_pane, 11, strong ? QFont::DemiBold : QFont::Normal));
-                        painter->setPen(due->tone == DueWords::Tone::overdue ? QColor(Qt::red)
-                                : due->tone == DueWords::Tone::later         ? QColor(Qt::blue)
-                                                                             : QColor(0xC8, 0x9B, 0x00));
-                        const int width = painter->fontMetrics().horizontalAdvance(due->text);
-                        painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter, due->text);
-                        right -= width + 8;
-                    }
-                    if (const QString word = priorityWord(row.priority); !word.isEmpty()) {
-                        painter->setFont(sized(m_pane, 10, QFont::Bold));
-                        painter->setPen(QHTaskCardStyle::priorityColor(row.priority, false).value_or(theme.bodyText()));
-                        const int width = painter->fontMetrics().horizontalAdvance(word);
-                        painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter, word);
-                        right -= width + 10;
-                    }
-                    painter->setFont(sized(m_pane, 13));
-                    painter->setPen(finished ? theme.lightText() : theme.bodyText());
-                    const QRect textRect(int(circle.right()) + 6, rect.top(), right - int(circle.right()) - 6, rect.height());
-                    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                        painter->fontMetrics().elidedText(row.shownText(), Qt::ElideRight, textRect.width()));
-                } else if constexpr (std::is_same_v<T, CommentRef>) {
-                    painter->setFont(sized(m_pane, 11));
-                    painter->setPen(theme.lightText());
-                    const QRect textRect = rect.adjusted(50, 0, -16, 0);
-                    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                        painter->fontMetrics().elidedText(row.text, Qt::ElideRight, textRect.width()));
-                } else {
-                    painter->setFont(sized(m_pane, 12));
-                    painter->setPen(theme.lightText());
-                    painter->drawText(rect, Qt::AlignCenter, row.text);
-                }
-            },
-            items[index.row()]);
-        painter->restore();
-    }
-
-private:
-    const QHProjectDetailPaneViewController *m_pane;
-};
-
 // The direct sub-projects among the registered names below the project.
 QStringList directSubProjects(const QString &name, const QStringList &descendants)
 {
@@ -154,21 +50,28 @@ QStringList directSubProjects(const QString &name, const QStringList &descendant
     return direct;
 }
 
+bool anyTask(const QList<NoteGroup> &groups)
+{
+    return std::any_of(groups.cbegin(), groups.cend(), [](const NoteGroup &group) { return !group.tasks.isEmpty(); });
+}
+
 } // namespace
 
 QHProjectDetailPaneViewController::QHProjectDetailPaneViewController(QWidget *parent)
     : QWidget(parent)
+    , m_writes(std::make_shared<WriteQueue>())
     , m_empty(new QLabel(QStringLiteral("Select a project to see its notes and tasks")))
     , m_header(new QWidget)
     , m_title(new QLabel)
     , m_subtitle(new QLabel)
     , m_subtree(new QCheckBox(QStringLiteral("Include sub-projects")))
+    , m_calendarToggle(new QToolButton)
     , m_banner(new QLabel)
     , m_chipsScroll(new QScrollArea)
     , m_chips(new QWidget)
     , m_chipsLayout(new QHBoxLayout(m_chips))
-    , m_rows(new QListView)
-    , m_model(new QStandardItemModel(this))
+    , m_rows(new QHProjectDetailPaneRows::View)
+    , m_model(new QHProjectDetailPaneRows::Model(&m_items, this))
     , m_bottomBar(new QWidget)
     , m_strip(new QPushButton(QStringLiteral("Strip project everywhere…")))
 {
@@ -177,6 +80,7 @@ QHProjectDetailPaneViewController::QHProjectDetailPaneViewController(QWidget *pa
     m_empty->setWordWrap(true);
     m_empty->setFont(sized(this, 13));
     m_title->setFont(sized(this, 22, QFont::DemiBold));
+    m_title->setTextFormat(Qt::PlainText);
     m_subtitle->setFont(sized(this, 12));
     m_subtree->setFont(sized(this, 11));
     m_subtree->setChecked(true);
@@ -187,11 +91,20 @@ QHProjectDetailPaneViewController::QHProjectDetailPaneViewController(QWidget *pa
         m_includeSubtree = on;
         showProject(m_row);
     });
+    m_calendarToggle->setAutoRaise(true);
+    m_calendarToggle->setAccessibleName(QStringLiteral("Calendar"));
+    m_calendarToggle->setToolTip(QStringLiteral("Show task calendar"));
+    m_calendarToggle->setIconSize(QSize(16, 16));
+    m_calendarToggle->hide();
+    connect(m_calendarToggle, &QToolButton::clicked, this, [this] { toggleCalendar(); });
 
     auto *headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(20, 18, 16, 8);
     headerLayout->setSpacing(4);
-    headerLayout->addWidget(m_title);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_calendarToggle);
+    headerLayout->addLayout(titleRow);
     auto *subtitleRow = new QHBoxLayout;
     subtitleRow->addWidget(m_subtitle, 1);
     subtitleRow->addWidget(m_subtree);
@@ -210,11 +123,17 @@ QHProjectDetailPaneViewController::QHProjectDetailPaneViewController(QWidget *pa
     m_chipsScroll->setFixedHeight(34);
 
     m_rows->setModel(m_model);
-    m_rows->setItemDelegate(new RowDelegate(this, m_rows));
+    m_rows->setItemDelegate(new QHProjectDetailPaneRows::Delegate(this, m_rows));
     m_rows->setSelectionMode(QAbstractItemView::NoSelection);
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rows->setSpacing(1);
+    m_rows->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_rows, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const std::unique_ptr<QMenu> menu(rowMenu(m_rows->indexAt(at).row()));
+        if (!menu->isEmpty())
+            menu->exec(m_rows->viewport()->mapToGlobal(at));
+    });
 
     auto *bottomLayout = new QHBoxLayout(m_bottomBar);
     bottomLayout->setContentsMargins(20, 0, 16, 0);
@@ -245,6 +164,8 @@ QHProjectDetailPaneViewController::QHProjectDetailPaneViewController(QWidget *pa
     showProject(std::nullopt);
 }
 
+QHProjectDetailPaneViewController::~QHProjectDetailPaneViewController() = default;
+
 int QHProjectDetailPaneViewController::rowHeight(const Item &item)
 {
     switch (item.index()) {
@@ -274,23 +195,33 @@ void QHProjectDetailPaneViewController::applyTheme()
                                 .arg(theme.bodyText().name(), theme.bannerInfoBackground().name(QColor::HexArgb)));
     m_bottomBar->setStyleSheet(QStringLiteral("border-top: 1px solid %1").arg(theme.tableSeparator().name(QColor::HexArgb)));
     m_rows->viewport()->update();
+    applyCalendarMode();
 }
 
 void QHProjectDetailPaneViewController::showProject(const std::optional<QHProjectTree::Row> &row)
 {
+    // The same project again while an edit is open: the edit's end repopulates.
+    if (row && m_row && row->name == m_row->name && m_inlineEditing > 0) {
+        m_row = row;
+        m_pendingRefresh = true;
+        return;
+    }
     m_row = row;
     ++m_generation;
+    m_draftTaskID.reset();
     if (!row) {
         m_empty->show();
         m_header->hide();
         m_rows->hide();
         m_chipsScroll->hide();
         m_bottomBar->hide();
-        rebuildChips({});
+        if (m_calendar)
+            m_calendar->deleteLater();
+        m_calendar = nullptr;
+        rebuildChips({}, {});
         m_groups.clear();
-        m_items.clear();
         m_populating = false;
-        refresh();
+        rebuildItems();
         return;
     }
     m_empty->hide();
@@ -333,27 +264,12 @@ void QHProjectDetailPaneViewController::populate()
                 m_subtree->setChecked(m_includeSubtree);
             }
             QStringList chips;
-            QList<int> chipCounts;
+            QList<int> counts;
             for (const QString &sub : directSubProjects(name, gathered.descendants)) {
                 chips.append(sub);
-                chipCounts.append(gathered.counts.value(sub).total());
+                counts.append(gathered.counts.value(sub).total());
             }
-            rebuildChips({});
-            if (!chips.isEmpty()) {
-                m_chipsScroll->show();
-                for (qsizetype i = 0; i < chips.size(); ++i) {
-                    auto *chip = new QToolButton;
-                    chip->setText(QHProjectDisplay::leaf(chips[i]) + QStringLiteral("  ") + QString::number(chipCounts[i]));
-                    chip->setToolTip(chips[i]);
-                    chip->setObjectName(chips[i]);
-                    chip->setFont(sized(this, 11));
-                    connect(chip, &QToolButton::clicked, this, [this, sub = chips[i]] {
-                        if (onDrillToProject)
-                            onDrillToProject(sub);
-                    });
-                    m_chipsLayout->insertWidget(m_chipsLayout->count() - 1, chip);
-                }
-            }
+            rebuildChips(chips, counts);
             groupsGathered(generation, std::move(gathered.groups));
         });
 }
@@ -366,7 +282,11 @@ void QHProjectDetailPaneViewController::groupsGathered(int generation, QList<Not
         tasks += int(group.tasks.size());
     qCDebug(qhProjectPaneLog, "project pane: %s, %lld notes, %d tasks", qUtf8Printable(m_row->name),
         qlonglong(m_groups.size()), tasks);
-    refresh();
+    rebuildItems();
+    updateHeader();
+    if (m_calendar)
+        m_calendar->setTasks(calendarCards());
+    applyCalendarMode();
     m_rows->scrollToTop();
     // The comments of every note with tasks, one file after another, arrive in one refresh.
     auto files = std::make_shared<QList<std::pair<QUuid, QString>>>();
@@ -380,7 +300,7 @@ void QHProjectDetailPaneViewController::groupsGathered(int generation, QList<Not
             return;
         if (at >= files->size()) {
             self->m_populating = false;
-            self->refresh();
+            self->refreshAfterEdit();
             emit self->populated();
             *next = nullptr;
             return;
@@ -403,25 +323,113 @@ void QHProjectDetailPaneViewController::groupsGathered(int generation, QList<Not
     (*next)(0);
 }
 
-void QHProjectDetailPaneViewController::refresh()
+void QHProjectDetailPaneViewController::rebuildItems()
 {
-    m_items = QHProjectReferences::items(m_row.has_value(), m_groups, std::nullopt);
-    m_model->clear();
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_model->appendRow(new QStandardItem);
+    m_model->reset([this] { m_items = QHProjectReferences::items(m_row.has_value(), m_groups, m_draftTaskID); });
+}
+
+void QHProjectDetailPaneViewController::refreshAfterEdit()
+{
+    if (m_inlineEditing > 0) {
+        m_pendingRefresh = true;
+        return;
+    }
+    rebuildItems();
+    updateHeader();
+    if (m_calendar)
+        m_calendar->setTasks(calendarCards());
+    applyCalendarMode();
+}
+
+void QHProjectDetailPaneViewController::updateHeader()
+{
     if (!m_row)
         return;
+    m_title->setText(m_row->name);
     m_subtitle->setText(subtitle(m_groups, m_row->isArchived, QDateTime::currentDateTimeUtc(), QHCalendar::current()));
+    m_calendarToggle->setVisible(anyTask(m_groups));
     m_banner->setVisible(m_row->isArchived);
     m_banner->setText(QStringLiteral("This project is archived. Tasks and notes still reference it; unarchive to make "
                                      "it appear in pickers again, or strip everywhere to delete it completely."));
     m_bottomBar->setVisible(!m_row->isArchived && !m_groups.isEmpty());
 }
 
-void QHProjectDetailPaneViewController::rebuildChips(const QStringList &names)
+void QHProjectDetailPaneViewController::rebuildChips(const QStringList &names, const QList<int> &counts)
 {
     for (QToolButton *chip : m_chips->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
         delete chip;
-    if (names.isEmpty())
-        m_chipsScroll->hide();
+    m_chipsScroll->setVisible(!names.isEmpty());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto *chip = new QToolButton;
+        chip->setText(QHProjectDisplay::leaf(names[i]) + QStringLiteral("  ") + QString::number(counts.value(i)));
+        chip->setToolTip(names[i]);
+        chip->setObjectName(names[i]);
+        chip->setFont(sized(this, 11));
+        connect(chip, &QToolButton::clicked, this, [this, sub = names[i]] {
+            if (onDrillToProject)
+                onDrillToProject(sub);
+        });
+        m_chipsLayout->insertWidget(m_chipsLayout->count() - 1, chip);
+    }
+}
+
+// ---- Calendar ----
+
+QList<TaskCard> QHProjectDetailPaneViewController::calendarCards() const
+{
+    QList<TaskCard> cards;
+    for (const NoteGroup &group : m_groups) {
+        for (const TaskRef &task : group.tasks) {
+            TaskCard card;
+            card.taskID = task.id;
+            card.noteID = task.noteID;
+            card.noteTitle = task.noteTitle;
+            card.text = task.text;
+            card.statusRaw = task.statusRaw;
+            card.priority = task.priority;
+            card.dateDue = task.due;
+            card.project = task.project;
+            card.paragraphIndex = task.paragraphIndex;
+            card.projectIsInherited = task.projectIsInherited;
+            cards.append(card);
+        }
+    }
+    return cards;
+}
+
+void QHProjectDetailPaneViewController::toggleCalendar()
+{
+    m_calendarMode = !m_calendarMode;
+    applyCalendarMode();
+}
+
+void QHProjectDetailPaneViewController::applyCalendarMode()
+{
+    const QHTheme &theme = QHTheme::shared();
+    if (!anyTask(m_groups))
+        m_calendarMode = false;
+    if (m_calendarMode && m_row) {
+        m_rows->hide();
+        if (!m_calendar) {
+            QPointer<QHProjectDetailPaneViewController> self = this;
+            m_calendar = new QHTaskCalendarView(
+                calendarCards(),
+                [self](const TaskCard &card) {
+                    if (self)
+                        self->openTaskInMainWindow(card.noteID, card.taskID, card.paragraphIndex);
+                },
+                [](const QList<QUuid> &, const QDateTime &) {}, [](const QUuid &) { return false; });
+            auto *layout = static_cast<QVBoxLayout *>(this->layout());
+            layout->insertWidget(layout->indexOf(m_rows) + 1, m_calendar, 1);
+        }
+        m_calendar->show();
+        m_calendarToggle->setToolTip(QStringLiteral("Show task list"));
+        m_calendarToggle->setIcon(QHSymbolImage::icon(QStringLiteral("calendar"), theme.accentText()));
+        return;
+    }
+    m_rows->setVisible(m_row.has_value());
+    if (m_calendar)
+        m_calendar->hide();
+    m_calendarToggle->setToolTip(QStringLiteral("Show task calendar"));
+    m_calendarToggle->setIcon(QHSymbolImage::icon(QStringLiteral("calendar"), theme.bodyText()));
 }

@@ -4,6 +4,7 @@
 
 #include "QHCore/Projects/QHProjectStore.h"
 #include "QHCore/Properties/QHProjectDisplay.h"
+#include "Quillhive/ProjectManager/QHProjectAlerts.h"
 #include "Quillhive/ProjectManager/QHProjectCommandTexts.h"
 #include "Quillhive/ProjectManager/QHProjectRewriter.h"
 #include "QHPlatform/QHError.h"
@@ -20,35 +21,7 @@
 
 namespace Texts = QHProjectCommandTexts;
 
-namespace {
-
-QMessageBox *warningBox(const QString &message, const QString &informative)
-{
-    auto *box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::NoButton);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(informative);
-    return box;
-}
-
-// Shows the box as a sheet on the view's window; nothing (and the box is gone) without one.
-bool presentOn(QWidget *view, QMessageBox *box, std::function<void(QAbstractButton *)> completion = {})
-{
-    if (!view || !view->window() || !view->window()->isVisible()) {
-        delete box;
-        return false;
-    }
-    QHAlert::present(box, view, std::move(completion));
-    return true;
-}
-
-void showMessage(QWidget *view, const QString &message, const QString &informative = {})
-{
-    QMessageBox *box = warningBox(message, informative);
-    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    presentOn(view, box);
-}
-
-} // namespace
+using namespace QHProjectAlerts;
 
 QHProjectReferenceCounts QHProjectManagerViewController::subtreeCounts(
     const QString &name, const QStringList &subProjects) const

@@ -175,6 +175,7 @@ QHProjectManagerViewController::QHProjectManagerViewController(QWidget *parent)
 
     m_detail->onStripEverywhere = [this](const QString &name) { stripEverywhere(name); };
     m_detail->onDrillToProject = [this](const QString &name) { revealProject(name); };
+    m_detail->onReferencesChanged = [this] { scheduleReload(); };
 
     auto *leftPane = new QWidget;
     leftPane->setMinimumWidth(380);
