@@ -119,7 +119,7 @@ QString taskCountWords(int count)
     return QString::number(count) + QStringLiteral(" task") + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-TaskLook taskLook(const TaskRef &task, const QDateTime &now, bool dark)
+TaskLook taskLook(const TaskRef &task, const QDateTime &now, const QHCalendar &calendar, bool dark)
 {
     const QHTheme &theme = QHTheme::shared();
     TaskLook look;
@@ -144,7 +144,7 @@ TaskLook taskLook(const TaskRef &task, const QDateTime &now, bool dark)
     look.text = task.statusRaw == 2 || task.statusRaw == 3 ? theme.lightText() : theme.bodyText();
     look.priority = priorityWord(task.priority);
     look.priorityColour = QHTaskCardStyle::priorityColor(task.priority, dark).value_or(theme.bodyText());
-    if (const auto due = dueWords(task, now, QHCalendar::current(), QLocale().name())) {
+    if (const auto due = dueWords(task, now, calendar, QLocale().name())) {
         look.due = due->text;
         look.dueColour = toneColour(due->tone, dark);
         look.dueWeight = due->tone == DueWords::Tone::overdue ? QFont::DemiBold
@@ -244,7 +244,7 @@ void Delegate::paint(QPainter *painter, const QStyleOptionViewItem &option, cons
                         Qt::AlignLeft | Qt::AlignVCenter, count);
                 }
             } else if constexpr (std::is_same_v<T, TaskRef>) {
-                const TaskLook look = taskLook(row, now, dark);
+                const TaskLook look = taskLook(row, now, QHCalendar::current(), dark);
                 const TaskLayout layout = taskLayout(rect, look, m_pane->font());
                 drawSymbol(painter, look.symbol, layout.circle, look.circle);
                 if (!look.due.isEmpty()) {
@@ -341,7 +341,7 @@ void Delegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem 
     const Item &item = items[index.row()];
     QRect rect = option.rect;
     if (const auto *task = std::get_if<TaskRef>(&item))
-        rect = taskLayout(option.rect, taskLook(*task, QDateTime::currentDateTimeUtc(), QHTaskCardStyle::isDark()),
+        rect = taskLayout(option.rect, taskLook(*task, QDateTime::currentDateTimeUtc(), QHCalendar::current(), QHTaskCardStyle::isDark()),
             m_pane->font())
                    .text;
     else
@@ -392,7 +392,7 @@ bool Delegate::editorEvent(
     const QPersistentModelIndex persistent(index);
     if (const auto *task = std::get_if<TaskRef>(&item)) {
         const TaskLayout layout
-            = taskLayout(option.rect, taskLook(*task, QDateTime::currentDateTimeUtc(), false), m_pane->font());
+            = taskLayout(option.rect, taskLook(*task, QDateTime::currentDateTimeUtc(), QHCalendar::current(), false), m_pane->font());
         if (layout.circle.adjusted(-4, -4, 4, 4).contains(at)) {
             m_pane->cycleStatus(task->id);
             return true;

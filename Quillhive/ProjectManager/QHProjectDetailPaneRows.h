@@ -3,6 +3,7 @@
 // the delegate that paints each kind (note header, task, comment, message), hit-tests a task's
 // status circle and opens a one-line editor on a task's or a comment's text. Main thread.
 
+#include "QHCore/Days/QHCalendar.h"
 #include "QHCore/Projects/QHProjectReferences.h"
 
 #include <QAbstractListModel>
@@ -61,7 +62,8 @@ struct TaskLook {
     QColor dueColour;
     QFont::Weight dueWeight = QFont::Normal;
 };
-TaskLook taskLook(const QHProjectReferences::TaskRef &task, const QDateTime &now, bool dark);
+TaskLook taskLook(
+    const QHProjectReferences::TaskRef &task, const QDateTime &now, const QHCalendar &calendar, bool dark);
 TaskLayout taskLayout(const QRect &row, const TaskLook &look, const QFont &base);
 // The count words of a note header: "1 task", "3 tasks", nothing for none.
 QString taskCountWords(int count);
