@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTreeView>
 
 #include <cmath>
 
@@ -58,8 +59,11 @@ void QHProjectManagerWindowController::show()
     window->QMainWindow::show();
     window->raise();
     window->activateWindow();
-    if (!wasVisible)
+    if (!wasVisible) {
+        // The keys move through the projects from the start.
+        window->m_manager->outline()->setFocus();
         window->m_manager->reload();
+    }
 }
 
 void QHProjectManagerWindowController::showEvent(QShowEvent *event)
