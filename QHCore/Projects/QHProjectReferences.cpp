@@ -79,26 +79,41 @@ QList<NoteGroup> collectGroups(
     }
     QHash<QUuid, QList<TaskRef>> tasks;
     try {
-        for (const auto &task : context.fetch<QHTask>()) {
-            if (!matches(task->project(), project, includeSubtree))
-                continue;
-            const auto note = task->note();
-            if (!note || note->isTrashedOrArchived())
-                continue;
-            record(*note);
-            TaskRef ref;
-            ref.id = task->id();
-            ref.noteID = note->id();
-            ref.noteTitle = note->title();
-            ref.noteURL = note->fileURL();
-            ref.text = task->text();
-            ref.statusRaw = int(task->statusRaw());
-            ref.priority = int(task->priority());
-            ref.due = task->dateDue();
-            ref.paragraphIndex = task->paragraphIndex();
-            ref.projectIsInherited = task->projectIsInherited();
-            ref.project = task->project().value_or(QString());
-            tasks[note->id()].append(ref);
+        // Only the tasks of the names that match: the distinct names first, then their rows and
+        // their notes in one go each.
+        QVariantList names;
+        for (const QStringList &row : context.query(QStringLiteral(
+                 "SELECT DISTINCT \"project\" FROM tasks WHERE \"project\" IS NOT NULL AND \"project\" <> ''"))) {
+            if (matches(row.value(0), project, includeSubtree))
+                names.append(row.value(0));
+        }
+        constexpr qsizetype chunk = 500;
+        for (qsizetype from = 0; from < names.size(); from += chunk) {
+            QHFetchDescriptor<QHTask> descriptor;
+            descriptor.predicate = QHPredicate::in(QStringLiteral("project"), names.mid(from, chunk));
+            const QList<std::shared_ptr<QHTask>> rows = context.fetch(descriptor);
+            context.prefetch(rows, QStringLiteral("note"));
+            for (const auto &task : rows) {
+                if (!matches(task->project(), project, includeSubtree))
+                    continue;
+                const auto note = task->note();
+                if (!note || note->isTrashedOrArchived())
+                    continue;
+                record(*note);
+                TaskRef ref;
+                ref.id = task->id();
+                ref.noteID = note->id();
+                ref.noteTitle = note->title();
+                ref.noteURL = note->fileURL();
+                ref.text = task->text();
+                ref.statusRaw = int(task->statusRaw());
+                ref.priority = int(task->priority());
+                ref.due = task->dateDue();
+                ref.paragraphIndex = task->paragraphIndex();
+                ref.projectIsInherited = task->projectIsInherited();
+                ref.project = task->project().value_or(QString());
+                tasks[note->id()].append(ref);
+            }
         }
     } catch (const std::exception &) {
         tasks.clear();
