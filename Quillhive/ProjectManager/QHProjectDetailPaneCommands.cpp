@@ -143,24 +143,13 @@ void QHProjectDetailPaneViewController::editTask(const TaskRef &task, int row)
 {
     if (!m_row)
         return;
-    TaskCard card;
-    card.taskID = task.id;
-    card.noteID = task.noteID;
-    card.noteTitle = task.noteTitle;
-    card.text = task.text;
-    card.statusRaw = task.statusRaw;
-    card.priority = task.priority;
-    card.dateDue = task.due;
-    card.project = task.project;
-    card.paragraphIndex = task.paragraphIndex;
-    card.projectIsInherited = task.projectIsInherited;
     QRect anchor = row >= 0 && row < m_items.size() ? m_rows->visualRect(m_model->index(row)) : QRect();
     QWidget *view = m_rows->viewport();
     if (!anchor.isValid() || !view->rect().intersects(anchor)) {
         anchor = m_rows->rect();
         view = m_rows;
     }
-    auto *editor = new QHCalendarTaskEditViewController(card);
+    auto *editor = new QHCalendarTaskEditViewController(card(task));
     QPointer<QHProjectDetailPaneViewController> self = this;
     editor->onOpenNote = [self](const TaskCard &card) {
         if (self)
@@ -193,32 +182,41 @@ void QHProjectDetailPaneViewController::reportCommandFailure(
                                  "moment."));
 }
 
+void QHProjectDetailPaneViewController::stripFromFile(const QString &file,
+    const QHProjectTextRewrite::StripScope &scope, const QString &kind, std::function<void()> changeGroups)
+{
+    QPointer<QHProjectDetailPaneViewController> self = this;
+    QHProjectRewriter::stripInFile(m_row->name, file, scope, window(),
+        [self, kind, changeGroups = std::move(changeGroups)](const QHProjectFileRewrite::Result &result) {
+            if (!self)
+                return;
+            if (result.filesModified < 1) {
+                self->reportCommandFailure(result, kind);
+                return;
+            }
+            changeGroups();
+            self->refreshAfterEdit();
+            if (self->onReferencesChanged)
+                self->onReferencesChanged();
+        });
+}
+
 void QHProjectDetailPaneViewController::removeTagFromNote(const NoteRef &note)
 {
     if (!note.fileURL || !m_row)
         return;
     QPointer<QHProjectDetailPaneViewController> self = this;
-    QHProjectRewriter::stripInFile(m_row->name, *note.fileURL, QHProjectTextRewrite::StripScope::bodyTags(), window(),
-        [self, id = note.id](const QHProjectFileRewrite::Result &result) {
-            if (!self)
-                return;
-            if (result.filesModified < 1) {
-                self->reportCommandFailure(result, QStringLiteral("note"));
-                return;
-            }
-            for (qsizetype i = 0; i < self->m_groups.size(); ++i) {
-                if (self->m_groups[i].note.id != id)
-                    continue;
-                if (self->m_groups[i].tasks.isEmpty())
-                    self->m_groups.removeAt(i);
-                else
-                    self->m_groups[i].note.hasBodyTag = false;
-                break;
-            }
-            self->refreshAfterEdit();
-            if (self->onReferencesChanged)
-                self->onReferencesChanged();
-        });
+    stripFromFile(*note.fileURL, QHProjectTextRewrite::StripScope::bodyTags(), QStringLiteral("note"), [self, id = note.id] {
+        for (qsizetype i = 0; i < self->m_groups.size(); ++i) {
+            if (self->m_groups[i].note.id != id)
+                continue;
+            if (self->m_groups[i].tasks.isEmpty())
+                self->m_groups.removeAt(i);
+            else
+                self->m_groups[i].note.hasBodyTag = false;
+            break;
+        }
+    });
 }
 
 void QHProjectDetailPaneViewController::clearProjectFromTask(const TaskRef &task)
@@ -226,15 +224,8 @@ void QHProjectDetailPaneViewController::clearProjectFromTask(const TaskRef &task
     if (!task.noteURL || !m_row)
         return;
     QPointer<QHProjectDetailPaneViewController> self = this;
-    QHProjectRewriter::stripInFile(m_row->name, *task.noteURL,
-        QHProjectTextRewrite::StripScope::taskMeta(task.paragraphIndex), window(),
-        [self, id = task.id](const QHProjectFileRewrite::Result &result) {
-            if (!self)
-                return;
-            if (result.filesModified < 1) {
-                self->reportCommandFailure(result, QStringLiteral("task"));
-                return;
-            }
+    stripFromFile(*task.noteURL, QHProjectTextRewrite::StripScope::taskMeta(task.paragraphIndex),
+        QStringLiteral("task"), [self, id = task.id] {
             if (const auto place = self->locateTask(id)) {
                 NoteGroup &group = self->m_groups[place->first];
                 group.tasks.removeAt(place->second);
@@ -242,8 +233,5 @@ void QHProjectDetailPaneViewController::clearProjectFromTask(const TaskRef &task
                 if (group.tasks.isEmpty() && !group.note.hasBodyTag)
                     self->m_groups.removeAt(place->first);
             }
-            self->refreshAfterEdit();
-            if (self->onReferencesChanged)
-                self->onReferencesChanged();
         });
 }

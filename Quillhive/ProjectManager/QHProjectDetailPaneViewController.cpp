@@ -368,6 +368,14 @@ void QHProjectDetailPaneViewController::rebuildChips(const QStringList &names, c
         connect(chip, &QToolButton::clicked, this, [this, sub = names[i]] {
             if (onDrillToProject)
                 onDrillToProject(sub);
+            // The manager shows it by selecting it; a pane of its own shows it here.
+            if (m_row && m_row->name == sub)
+                return;
+            QHProjectTree::Row row;
+            row.name = sub;
+            const QHProjectMap registered = QHProjectStore::shared().loadAll();
+            row.isArchived = registered.contains(sub) && registered.value(sub).isArchived;
+            showProject(row);
         });
         m_chipsLayout->insertWidget(m_chipsLayout->count() - 1, chip);
     }
@@ -375,25 +383,28 @@ void QHProjectDetailPaneViewController::rebuildChips(const QStringList &names, c
 
 // ---- Calendar ----
 
+TaskCard QHProjectDetailPaneViewController::card(const TaskRef &task)
+{
+    TaskCard card;
+    card.taskID = task.id;
+    card.noteID = task.noteID;
+    card.noteTitle = task.noteTitle;
+    card.text = task.text;
+    card.statusRaw = task.statusRaw;
+    card.priority = task.priority;
+    card.dateDue = task.due;
+    card.project = task.project;
+    card.paragraphIndex = task.paragraphIndex;
+    card.projectIsInherited = task.projectIsInherited;
+    return card;
+}
+
 QList<TaskCard> QHProjectDetailPaneViewController::calendarCards() const
 {
     QList<TaskCard> cards;
-    for (const NoteGroup &group : m_groups) {
-        for (const TaskRef &task : group.tasks) {
-            TaskCard card;
-            card.taskID = task.id;
-            card.noteID = task.noteID;
-            card.noteTitle = task.noteTitle;
-            card.text = task.text;
-            card.statusRaw = task.statusRaw;
-            card.priority = task.priority;
-            card.dateDue = task.due;
-            card.project = task.project;
-            card.paragraphIndex = task.paragraphIndex;
-            card.projectIsInherited = task.projectIsInherited;
-            cards.append(card);
-        }
-    }
+    for (const NoteGroup &group : m_groups)
+        for (const TaskRef &task : group.tasks)
+            cards.append(card(task));
     return cards;
 }
 

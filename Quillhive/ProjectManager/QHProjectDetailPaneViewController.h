@@ -114,6 +114,8 @@ public:
     bool isCalendarMode() const { return m_calendarMode; }
     void toggleCalendar();
     QList<TaskCard> calendarCards() const;
+    // The task as the calendar and the task popover take it.
+    static TaskCard card(const QHProjectReferences::TaskRef &task);
 
 signals:
     // The rows of a population (comments included) are in place.
@@ -140,6 +142,9 @@ private:
         std::function<void(std::function<void(bool)> answer)> edit, Revert revert);
     static void runFirstWrite(const std::shared_ptr<WriteQueue> &queue, const QString &file);
     void reportWriteFailure(int groupIndex, const QString &reason);
+    // The project's name taken out of one note file; the groups change only once it was.
+    void stripFromFile(const QString &file, const QHProjectTextRewrite::StripScope &scope, const QString &kind,
+        std::function<void()> changeGroups);
     void reportCommandFailure(const QHProjectFileRewrite::Result &result, const QString &kind);
 
     std::optional<QHProjectTree::Row> m_row;

@@ -5,7 +5,11 @@
 
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Projects/QHProjectStore.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Editor/QHNoteRequests.h"
+#include "Quillhive/ProjectManager/QHProjectDetailPaneRows.h"
 #include "Quillhive/ProjectManager/QHProjectDetailPaneViewController.h"
+#include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
 #include "tests/TaskEdits/QHTaskEditsTestSupport.h"
 
 #include <QAbstractItemDelegate>
@@ -319,6 +323,57 @@ TEST_F(ProjectDetailPaneEdits, TheProjectComesOffOneNoteOrOneTaskAndNothingElse)
     EXPECT_FALSE(pane.groups()[0].note.hasBodyTag) << "the note stays for its task";
     expected.replace("# Launch #projects/Acme #home\n", "# Launch #home\n");
     EXPECT_EQ(body(), bodyOf(expected));
+}
+
+TEST_F(ProjectDetailPaneEdits, ClicksCycleTheStatusAndOpenTheNote)
+{
+    QObject observer;
+    QList<QVariantMap> requests;
+    QHNotificationCenter::defaultCenter().addObserver(qhOpenNoteRequested, &observer,
+        QHNotificationCenter::Delivery::mainThread,
+        [&](const QHNotification &notification) { requests.append(notification.userInfo); });
+    QListView *rows = pane.rows();
+    rows->doItemsLayout();
+    const QRect taskRect = rows->visualRect(rows->model()->index(taskRow(callID), 0));
+    const auto look = QHProjectDetailPaneRows::taskLook(
+        task(callID), QDateTime::currentDateTimeUtc(), QHCalendar::current(), false);
+    const QRect circle = QHProjectDetailPaneRows::taskLayout(taskRect, look, pane.font()).circle;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, circle.center());
+    EXPECT_EQ(task(callID).statusRaw, 1) << "a click on the circle moves it on";
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(file().contains("- [/] Call the printer project:Acme\n"));
+
+    // A click on the words opens their editor; one on the note header asks for the note.
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(circle.right() + 30, circle.center().y()));
+    ASSERT_TRUE(QHEventWait::until([&] { return pane.inlineEditingCount() == 1; }, 5000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QHEventWait::until([&] { return pane.inlineEditingCount() == 0; }, 5000));
+    const QRect header = rows->visualRect(rows->model()->index(0, 0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, header.center());
+    ASSERT_TRUE(QHEventWait::until([&] { return requests.size() == 1; }, 5000));
+    EXPECT_EQ(requests[0].value("noteID").toUuid(), noteID);
+    EXPECT_FALSE(requests[0].value("editMode").toBool());
+
+    trigger(taskRow(callID), QStringLiteral("Open Note at Task"));
+    ASSERT_TRUE(QHEventWait::until([&] { return requests.size() == 2; }, 5000));
+    EXPECT_TRUE(requests[1].value("editMode").toBool());
+    const auto presentation = requests[1].value("presentation").value<QHPresentationValue>().presentation;
+    ASSERT_TRUE(presentation);
+    const auto *atTask = std::get_if<NotePresentation::Task>(&presentation->value());
+    ASSERT_TRUE(atTask);
+    EXPECT_EQ(atTask->id, callID);
+    EXPECT_EQ(atTask->fallbackParagraphIndex, 1);
+
+    trigger(taskRow(callID), QStringLiteral("Edit Task…"));
+    QHCalendarTaskEditViewController *editor = nullptr;
+    ASSERT_TRUE(QHEventWait::until([&] {
+        for (QWidget *top : QApplication::allWidgets())
+            if (auto *found = qobject_cast<QHCalendarTaskEditViewController *>(top))
+                editor = found;
+        return editor != nullptr;
+    }, 5000));
+    EXPECT_EQ(editor->card().taskID, callID);
+    EXPECT_EQ(editor->card().text, QStringLiteral("Call the printer project:Acme"));
 }
 
 } // namespace

@@ -127,6 +127,23 @@ TEST_F(ProjectDetailPane, ShowsTheProjectsNotesTasksAndSubProjects)
     pane.stripButton()->click();
     EXPECT_EQ(stripped, QStringLiteral("A"));
     pane.subtreeToggle()->setChecked(true);
+    ASSERT_TRUE(waitUntil([&] { return !pane.isPopulating(); }));
+
+    // A chip tells the manager, then shows the sub-project.
+    QString drilled;
+    pane.onDrillToProject = [&](const QString &name) {
+        drilled = name;
+        EXPECT_EQ(pane.shownProject()->name, QStringLiteral("A")) << "told before the rows change";
+    };
+    QToolButton *x = nullptr;
+    for (QToolButton *chip : pane.chipsStrip()->findChildren<QToolButton *>())
+        if (chip->text() == QStringLiteral("X  0"))
+            x = chip;
+    ASSERT_TRUE(x);
+    x->click();
+    EXPECT_EQ(drilled, QStringLiteral("A/X"));
+    ASSERT_TRUE(waitUntil([&] { return !pane.isPopulating(); }));
+    EXPECT_EQ(pane.titleLabel()->text(), QStringLiteral("A/X"));
 }
 
 TEST_F(ProjectDetailPane, AnArchivedProjectNothingNamesSaysSo)

@@ -24,9 +24,11 @@ sleep 0.5
 xdotool key ctrl+alt+j
 areas=$(find_window "Areas")
 [ -n "$areas" ] || fail "Ctrl+Alt+J showed no window titled Areas"
-sleep 1
+# No window manager gives the new window the keyboard: give it it.
+xdotool windowfocus "$areas" 2>/dev/null
+sleep 2
 xdotool key Down
-for _ in $(seq 1 40); do
+for _ in $(seq 1 80); do
     grep -q "project pane: Acme, 1 notes, 1 tasks" "$HOME/app.log" && break
     sleep 0.25
 done
