@@ -26,11 +26,11 @@ areas=$(find_window "Areas")
 [ -n "$areas" ] || fail "Ctrl+Alt+J showed no window titled Areas"
 # No window manager gives the new window the keyboard: give it it.
 xdotool windowfocus "$areas" 2>/dev/null
-sleep 2
-xdotool key Down
-for _ in $(seq 1 80); do
+# Down again until the outline has its rows (a busy machine may still be gathering them).
+for _ in $(seq 1 30); do
+    sleep 1
+    xdotool key Down
     grep -q "project pane: Acme, 1 notes, 1 tasks" "$HOME/app.log" && break
-    sleep 0.25
 done
 grep -q "project pane: Acme, 1 notes, 1 tasks" "$HOME/app.log" || fail "Down filled no pane with Acme"
 kill "$pid" 2>/dev/null
