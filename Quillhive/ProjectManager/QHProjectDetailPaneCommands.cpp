@@ -10,7 +10,7 @@
 #include "QHCore/NoteFiles/NotePresentation.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
-#include "Quillhive/Launch/QHNoteActions.h"
+#include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -55,6 +55,19 @@ void postOpenRequest(QWidget *main, const QUuid &noteID, const NotePresentation 
 
 const QString kModifyMessage = QStringLiteral("Couldn't Modify Note");
 
+// A note's own window, through the note commands the application put in place.
+bool canOpenInNewWindow()
+{
+    const QHDocListCommands::NoteServices &services = QHDocListCommands::noteServices();
+    return services.openInNewWindow && (!services.canOpenInNewWindow || services.canOpenInNewWindow());
+}
+
+void openInNewWindow(const QUuid &noteID)
+{
+    if (canOpenInNewWindow())
+        QHDocListCommands::noteServices().openInNewWindow(noteID);
+}
+
 } // namespace
 
 void QHProjectDetailPaneViewController::openNoteInMainWindow(const QUuid &noteID)
@@ -90,9 +103,8 @@ QMenu *QHProjectDetailPaneViewController::rowMenu(int row)
             if (self)
                 self->openNoteInMainWindow(note.id);
         });
-        QAction *window = menu->addAction(
-            QStringLiteral("Open in New Window"), this, [note] { QHNoteActions::openInNewWindow(note.id); });
-        window->setEnabled(QHNoteActions::canOpenInNewWindow());
+        QAction *window = menu->addAction(QStringLiteral("Open in New Window"), this, [note] { openInNewWindow(note.id); });
+        window->setEnabled(canOpenInNewWindow());
         if (note.hasBodyTag) {
             menu->addSeparator();
             menu->addAction(QStringLiteral("Remove #projects/") + name + QStringLiteral(" from This Note"), this,
@@ -112,9 +124,9 @@ QMenu *QHProjectDetailPaneViewController::rowMenu(int row)
             if (self)
                 self->openTaskInMainWindow(task.noteID, task.id, task.paragraphIndex);
         });
-        QAction *window = menu->addAction(QStringLiteral("Open Note in New Window"), this,
-            [task] { QHNoteActions::openInNewWindow(task.noteID); });
-        window->setEnabled(QHNoteActions::canOpenInNewWindow());
+        QAction *window = menu->addAction(
+            QStringLiteral("Open Note in New Window"), this, [task] { openInNewWindow(task.noteID); });
+        window->setEnabled(canOpenInNewWindow());
         menu->addSeparator();
         QAction *add = menu->addAction(QStringLiteral("Add Comment"), this, [self, task] {
             if (self)

@@ -8,7 +8,7 @@
 
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
 #include "QHCore/TaskEdits/QHTaskFileSurgeon.h"
-#include "Quillhive/Launch/QHNoteActions.h"
+#include "Quillhive/Documents/QHDocumentServices.h"
 
 #include <QListView>
 #include <QPointer>
@@ -78,7 +78,8 @@ void QHProjectDetailPaneViewController::reportWriteFailure(int groupIndex, const
         return;
     QHNoteWriteReport report(QStringLiteral("change"));
     report.fail(m_groups[groupIndex].note.id, m_groups[groupIndex].note.title, reason);
-    QHNoteActions::showReport(report, window());
+    if (const auto &show = QHDocumentServices::shared().showReport)
+        show(report, window());
 }
 
 void QHProjectDetailPaneViewController::cycleStatus(const QUuid &taskID)

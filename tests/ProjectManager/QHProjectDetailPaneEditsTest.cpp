@@ -6,6 +6,8 @@
 #include "QHCore/Index/QHTag.h"
 #include "QHCore/Projects/QHProjectStore.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/Documents/QHDocumentServices.h"
+#include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
 #include "Quillhive/ProjectManager/QHProjectDetailPaneRows.h"
 #include "Quillhive/ProjectManager/QHProjectDetailPaneViewController.h"
@@ -54,6 +56,7 @@ protected:
     void SetUp() override
     {
         QHProjectStore::shared().invalidateCache();
+        QHDocumentServices::shared().showReport = &QHNoteActions::showReport;
         path = notes.collection.path(QStringLiteral("Launch.md"));
         notes.collection.write(QStringLiteral("Launch.md"), noteText());
         index();
@@ -65,6 +68,7 @@ protected:
     {
         for (QMessageBox *box : pane.window()->findChildren<QMessageBox *>())
             delete box;
+        QHDocumentServices::shared().showReport = nullptr;
         QHProjectStore::shared().invalidateCache();
     }
     // The note's row with its tag, and its task rows as the file reads.

@@ -24,11 +24,11 @@ sleep 0.5
 xdotool key ctrl+alt+j
 areas=$(find_window "Areas")
 [ -n "$areas" ] || fail "Ctrl+Alt+J showed no window titled Areas"
-# No window manager gives the new window the keyboard: give it it.
-xdotool windowfocus "$areas" 2>/dev/null
-# Down again until the outline has its rows (a busy machine may still be gathering them).
-for _ in $(seq 1 30); do
+# Down again until the outline has its rows (a busy machine may still be gathering them). No
+# window manager gives the new window the keyboard: it is given it each time.
+for _ in $(seq 1 60); do
     sleep 1
+    xdotool windowfocus "$areas" 2>/dev/null
     xdotool key Down
     grep -q "project pane: Acme, 1 notes, 1 tasks" "$HOME/app.log" && break
 done
