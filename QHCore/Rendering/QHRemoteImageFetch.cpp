@@ -17,7 +17,8 @@ namespace {
 // What the fetch thread owns: the access manager and its disk cache, made on that thread.
 class Fetcher : public QObject {
 public:
-    void start(const QUrl &url, std::function<void(std::optional<QByteArray>)> completion)
+    void start(const QUrl &url, const QHRemoteImageFetch::Limits &limits,
+        std::function<void(std::optional<QHRemoteImageFetch::Response>)> completion)
     {
         if (!m_manager) {
             m_manager = new QNetworkAccessManager(this);
@@ -28,7 +29,7 @@ public:
         }
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        request.setTransferTimeout(QHRemoteImageFetch::timeoutMilliseconds);
+        request.setTransferTimeout(limits.timeoutMilliseconds);
         QNetworkReply *reply = m_manager->get(request);
         auto refused = std::make_shared<bool>(false);
         const auto refuse = [reply, refused] {
@@ -39,16 +40,17 @@ public:
         };
         // A declared length past the cap is refused before the body comes; a body that passes it
         // without declaring is cut off as it streams.
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse] {
+        const qint64 maxBytes = limits.maxBytes;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse, maxBytes] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > QHRemoteImageFetch::maxBytes)
+            if (length.isValid() && length.toLongLong() > maxBytes)
                 refuse();
         });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64) {
-            if (received > QHRemoteImageFetch::maxBytes)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse, maxBytes](qint64 received, qint64) {
+            if (received > maxBytes)
                 refuse();
         });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, refused, completion = std::move(completion)] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, refused, maxBytes, completion = std::move(completion)] {
             reply->deleteLater();
             if (*refused || reply->error() != QNetworkReply::NoError) {
                 completion(std::nullopt);
@@ -60,11 +62,11 @@ public:
                 return;
             }
             const QByteArray bytes = reply->readAll();
-            if (bytes.isEmpty() || bytes.size() > QHRemoteImageFetch::maxBytes) {
+            if (bytes.isEmpty() || bytes.size() > maxBytes) {
                 completion(std::nullopt);
                 return;
             }
-            completion(bytes);
+            completion(QHRemoteImageFetch::Response { bytes, reply->header(QNetworkRequest::ContentTypeHeader).toString() });
         });
     }
 
@@ -76,7 +78,7 @@ struct Service {
     QThread thread;
     Fetcher *fetcher = nullptr;
     QMutex lock;
-    QCache<QString, QByteArray> memory { int(QHRemoteImageFetch::memoryCacheBytes) };
+    QCache<QString, QHRemoteImageFetch::Response> memory { int(QHRemoteImageFetch::memoryCacheBytes) };
 
     Service()
     {
@@ -106,7 +108,8 @@ bool QHRemoteImageFetch::isRemote(const QString &address)
     return address.startsWith(u"http://") || address.startsWith(u"https://");
 }
 
-void QHRemoteImageFetch::data(const QString &address, std::function<void(std::optional<QByteArray>)> completion)
+void QHRemoteImageFetch::fetch(
+    const QString &address, const Limits &limits, std::function<void(std::optional<Response>)> completion)
 {
     Service &s = service();
     const auto absent = [&s, &completion] {
@@ -124,25 +127,35 @@ void QHRemoteImageFetch::data(const QString &address, std::function<void(std::op
     }
     {
         QMutexLocker lock(&s.lock);
-        if (const QByteArray *held = s.memory.object(address)) {
-            const QByteArray bytes = *held;
+        if (const Response *held = s.memory.object(address)) {
+            std::optional<Response> answer;
+            if (held->bytes.size() <= limits.maxBytes)
+                answer = *held;
             QMetaObject::invokeMethod(
-                s.fetcher, [completion, bytes] { completion(bytes); }, Qt::QueuedConnection);
+                s.fetcher, [completion, answer] { completion(answer); }, Qt::QueuedConnection);
             return;
         }
     }
     QMetaObject::invokeMethod(
         s.fetcher,
-        [&s, url, address, completion = std::move(completion)]() mutable {
-            s.fetcher->start(url, [&s, address, completion = std::move(completion)](std::optional<QByteArray> bytes) {
-                if (bytes && bytes->size() <= memoryCacheBytes) {
-                    QMutexLocker lock(&s.lock);
-                    s.memory.insert(address, new QByteArray(*bytes), bytes->size());
-                }
-                completion(std::move(bytes));
-            });
+        [&s, url, address, limits, completion = std::move(completion)]() mutable {
+            s.fetcher->start(
+                url, limits, [&s, address, completion = std::move(completion)](std::optional<Response> response) {
+                    if (response && response->bytes.size() <= memoryCacheBytes) {
+                        QMutexLocker lock(&s.lock);
+                        s.memory.insert(address, new Response(*response), response->bytes.size());
+                    }
+                    completion(std::move(response));
+                });
         },
         Qt::QueuedConnection);
+}
+
+void QHRemoteImageFetch::data(const QString &address, std::function<void(std::optional<QByteArray>)> completion)
+{
+    fetch(address, Limits {}, [completion = std::move(completion)](std::optional<Response> response) {
+        completion(response ? std::optional<QByteArray>(std::move(response->bytes)) : std::nullopt);
+    });
 }
 
 void QHRemoteImageFetch::dropMemoryTier()

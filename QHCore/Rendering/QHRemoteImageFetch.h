@@ -21,6 +21,21 @@ inline constexpr qint64 memoryCacheBytes = 8388608;
 // The text begins "http://" or "https://", exactly as written.
 bool isRemote(const QString &address);
 
+// How much one fetch may take: the largest body and the transfer time-out.
+struct Limits {
+    qint64 maxBytes = QHRemoteImageFetch::maxBytes;
+    int timeoutMilliseconds = QHRemoteImageFetch::timeoutMilliseconds;
+};
+
+// A fetched body with the "Content-Type" the server gave (empty when none).
+struct Response {
+    QByteArray bytes;
+    QString contentType;
+};
+
+// As data() below, under the given limits and with the content type.
+void fetch(const QString &address, const Limits &limits, std::function<void(std::optional<Response>)> completion);
+
 // Fetches the address; the completion runs once, on the fetch thread, with the bytes or none (an
 // address that is not remote or not a URL, a network error or time-out, a status outside
 // 200-299, an empty or oversized body).

@@ -8,6 +8,7 @@
 #include "QHPlatform/QHFileManager.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QCheckBox>
@@ -474,7 +475,9 @@ void QHBindSheetViewController::runBind(
                                                                      : QStringLiteral("Writing HTML\u2026");
                     setBusy(true, status);
                     const FormatWriter writer = formatWriters().value(format);
-                    const Job job { notes, spec, sourceName, author, html, path };
+                    const Job job { notes, spec, sourceName, author, html, path,
+                        QHAttachmentManager::shared().collectionDirectory(),
+                        QHUserDefaults::standard().boolForKey(QStringLiteral("showExternalImages")) };
                     qhOffMain(
                         this,
                         [job, writer, format]() -> std::optional<QString> {

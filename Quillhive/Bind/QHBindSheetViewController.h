@@ -59,6 +59,10 @@ public:
         QString author;
         QString html;
         QString path;
+        // The collection folder, for pictures given by relative path.
+        QString collectionRoot;
+        // Whether pictures from the web may be downloaded ("showExternalImages").
+        bool allowsRemotePictures = false;
     };
     using FormatWriter = std::function<void(const Job &job)>;
     static void setFormatWriter(BindFormat format, FormatWriter writer);

@@ -1,5 +1,6 @@
 #include "QHBindSheetLaunch.h"
 
+#include "QHCore/Bind/QHBindDOCXBuilder.h"
 #include "QHPlatform/QHFileManager.h"
 #include "Quillhive/Bind/QHBindEPUBWriter.h"
 #include "Quillhive/Bind/QHBindSheetViewController.h"
@@ -24,6 +25,19 @@ void registerBindSheet()
     };
     services.reveal = [](const QString &path) { QHFileManager::showItems({ path }); };
     QHBindEPUBWriter::registerWriter();
+    QHBindSheetViewController::setFormatWriter(
+        QHBindSheetViewController::BindFormat::docx, [](const QHBindSheetViewController::Job &job) {
+            QHBindDOCXBuilder::Input input;
+            input.notes = job.notes;
+            input.spec = job.spec;
+            input.tagName = job.sourceName;
+            input.author = job.author;
+            input.date = QDateTime::currentDateTimeUtc();
+            if (!job.collectionRoot.isEmpty())
+                input.collectionRoot = job.collectionRoot;
+            input.allowsRemotePictures = job.allowsRemotePictures;
+            QHBindDOCXBuilder::buildDOCX(input, job.path);
+        });
     QHTaskWindows::setBindSheetMaker([](const std::optional<QString> &initialTag) -> QWidget * {
         return new QHBindSheetViewController(initialTag);
     });
