@@ -186,6 +186,8 @@ struct QHBindDOCXBuilder {
     static QString notesXML(const FootnotePool &pool, QHBindFootnotePlacement placement);
     // A size of the style in twips, half-points or EMU: truncated, clamped to what Word reads.
     static qint64 wholeNumber(double value);
+    // The line value of a spacing (rule auto): 240, 360 or 480.
+    static int lineSpacingValue(QHBindLineSpacing spacing);
 
     // The parts of the package in archive order, pictures last.
     struct Part {

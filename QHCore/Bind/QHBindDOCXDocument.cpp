@@ -43,19 +43,6 @@ double textWidthIn(const QHBindSpec &spec)
     return spec.page.widthIn - spec.page.marginIn.leftIn - spec.page.marginIn.rightIn;
 }
 
-int lineValue(QHBindLineSpacing spacing)
-{
-    switch (spacing) {
-    case QHBindLineSpacing::single:
-        return 240;
-    case QHBindLineSpacing::oneAndAHalf:
-        return 360;
-    case QHBindLineSpacing::doubleSpacing:
-        break;
-    }
-    return 480;
-}
-
 QString textElement(const QString &text)
 {
     return QStringLiteral("<w:t xml:space=\"preserve\">") + esc(text) + QStringLiteral("</w:t>");
@@ -285,7 +272,7 @@ QString paragraphXML(Context &context, const QString &text, bool indentFirstLine
 {
     const QHBindTypography &type = context.build.input.spec.typography;
     QString out = QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:spacing w:line=\"")
-        + num(lineValue(type.lineSpacing)) + QStringLiteral("\" w:lineRule=\"auto\" w:after=\"")
+        + num(B::lineSpacingValue(type.lineSpacing)) + QStringLiteral("\" w:lineRule=\"auto\" w:after=\"")
         + num(B::wholeNumber(type.paragraphSpacingPt * 20)) + QStringLiteral("\"/>");
     if (type.justifyBody)
         out += QStringLiteral("<w:jc w:val=\"both\"/>");
@@ -676,6 +663,19 @@ bool hasRolePrefixHeading(const QString &body)
 }
 
 } // namespace
+
+int QHBindDOCXBuilder::lineSpacingValue(QHBindLineSpacing spacing)
+{
+    switch (spacing) {
+    case QHBindLineSpacing::single:
+        return 240;
+    case QHBindLineSpacing::oneAndAHalf:
+        return 360;
+    case QHBindLineSpacing::doubleSpacing:
+        break;
+    }
+    return 480;
+}
 
 qint64 QHBindDOCXBuilder::wholeNumber(double value)
 {

@@ -22,28 +22,13 @@ const QLatin1String declaration("<?xml version=\"1.0\" encoding=\"UTF-8\" standa
 const QLatin1String wNamespace("xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
 const QLatin1String relationshipTypes("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 
-QString esc(const QString &text)
-{
-    return B::xmlEscape(text);
-}
-
-QString num(qint64 value)
-{
-    return QString::number(value);
-}
-
-int lineValue(QHBindLineSpacing spacing)
-{
-    return spacing == QHBindLineSpacing::single ? 240 : spacing == QHBindLineSpacing::oneAndAHalf ? 360 : 480;
-}
-
 QString stylesXML(const QHBindSpec &spec)
 {
-    const QString font = esc(spec.typography.bodyFont.startsWith(u"-apple-") || spec.typography.bodyFont.contains(u',')
+    const QString font = B::xmlEscape(spec.typography.bodyFont.startsWith(u"-apple-") || spec.typography.bodyFont.contains(u',')
             ? QStringLiteral("Helvetica")
             : spec.typography.bodyFont);
-    const QString size = num(B::wholeNumber(spec.typography.bodySizePt * 2));
-    const QString line = num(lineValue(spec.typography.lineSpacing));
+    const QString size = QString::number(B::wholeNumber(spec.typography.bodySizePt * 2));
+    const QString line = QString::number(B::lineSpacingValue(spec.typography.lineSpacing));
     const QString lineAuto = QStringLiteral(" w:line=\"") + line + QStringLiteral("\" w:lineRule=\"auto\"");
     QString out = declaration + QStringLiteral("<w:styles ") + wNamespace + QStringLiteral(">\n<w:docDefaults>\n");
     out += QStringLiteral("<w:rPrDefault><w:rPr><w:rFonts w:ascii=\"") + font + QStringLiteral("\" w:hAnsi=\"") + font
@@ -173,7 +158,7 @@ QString headerXML(const QString &author, const QString &title)
     return declaration + QStringLiteral("<w:hdr ") + wNamespace
         + QStringLiteral(">\n<w:p>\n<w:pPr><w:pStyle w:val=\"Normal\"/><w:jc w:val=\"right\"/></w:pPr>\n"
                          "<w:r><w:t xml:space=\"preserve\">")
-        + esc(text) + QStringLiteral("</w:t></w:r>\n") + pageField + QStringLiteral("\n</w:p>\n</w:hdr>");
+        + B::xmlEscape(text) + QStringLiteral("</w:t></w:r>\n") + pageField + QStringLiteral("\n</w:p>\n</w:hdr>");
 }
 
 QString numberingXML()
@@ -243,7 +228,7 @@ QList<QHBindDOCXBuilder::Part> QHBindDOCXBuilder::makePackage(const Input &input
         if (extension.isEmpty() || extensions.contains(extension))
             return;
         extensions.insert(extension);
-        types += QStringLiteral("<Default Extension=\"") + esc(extension) + QStringLiteral("\" ContentType=\"") + type
+        types += QStringLiteral("<Default Extension=\"") + B::xmlEscape(extension) + QStringLiteral("\" ContentType=\"") + type
             + QStringLiteral("\"/>\n");
     };
     for (const EmbeddedImage &image : images) {
@@ -297,7 +282,7 @@ QList<QHBindDOCXBuilder::Part> QHBindDOCXBuilder::makePackage(const Input &input
                 += relationship(*image.svgRId, type + QStringLiteral("image"), QStringLiteral("media/") + *image.svgMediaName);
     }
     for (const auto &[id, address] : std::as_const(build.hyperlinks))
-        documentRels += relationship(id, type + QStringLiteral("hyperlink"), esc(address), true);
+        documentRels += relationship(id, type + QStringLiteral("hyperlink"), B::xmlEscape(address), true);
 
     const QString stamp = QHInternetDateTime::format(input.date.isValid() ? input.date : QDateTime::currentDateTimeUtc());
     const QString core = declaration
@@ -305,8 +290,8 @@ QList<QHBindDOCXBuilder::Part> QHBindDOCXBuilder::makePackage(const Input &input
                          "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
                          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n<dc:title>")
-        + esc(title) + QStringLiteral("</dc:title>\n<dc:creator>") + esc(input.author)
-        + QStringLiteral("</dc:creator>\n<cp:lastModifiedBy>") + esc(input.author)
+        + B::xmlEscape(title) + QStringLiteral("</dc:title>\n<dc:creator>") + B::xmlEscape(input.author)
+        + QStringLiteral("</dc:creator>\n<cp:lastModifiedBy>") + B::xmlEscape(input.author)
         + QStringLiteral("</cp:lastModifiedBy>\n<dcterms:created xsi:type=\"dcterms:W3CDTF\">") + stamp
         + QStringLiteral("</dcterms:created>\n<dcterms:modified xsi:type=\"dcterms:W3CDTF\">") + stamp
         + QStringLiteral("</dcterms:modified>\n</cp:coreProperties>");

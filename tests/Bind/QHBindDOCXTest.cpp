@@ -33,6 +33,14 @@
 
 #include <memory>
 
+// A block as its kind and texts, for failures.
+void PrintTo(const QHBindDOCXBuilder::BodyBlock &block, std::ostream *out)
+{
+    *out << "kind " << int(block.kind) << " [" << block.lines.join(QStringLiteral("|")).toStdString() << "] "
+         << block.text.toStdString() << ' ' << block.source.toStdString() << ' ' << block.language.value_or(QString()).toStdString()
+         << " rows " << block.rows.size();
+}
+
 namespace {
 
 using B = QHBindDOCXBuilder;
