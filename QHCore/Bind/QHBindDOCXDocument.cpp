@@ -96,10 +96,9 @@ struct RunStyle {
     bool highlight = false;
 };
 
-QString runXML(const QString &text, const RunStyle &style, bool code)
+// The run properties of the style's flags, in Word's order.
+QString styleProperties(const RunStyle &style)
 {
-    if (text.isEmpty())
-        return {};
     QString properties;
     if (style.bold)
         properties += QStringLiteral("<w:b/>");
@@ -109,6 +108,14 @@ QString runXML(const QString &text, const RunStyle &style, bool code)
         properties += QStringLiteral("<w:strike/>");
     if (style.highlight)
         properties += QStringLiteral("<w:highlight w:val=\"yellow\"/>");
+    return properties;
+}
+
+QString runXML(const QString &text, const RunStyle &style, bool code)
+{
+    if (text.isEmpty())
+        return {};
+    QString properties = styleProperties(style);
     if (code)
         properties += courier;
     QString run = QStringLiteral("<w:r>");
@@ -137,16 +144,8 @@ QString hyperlinkXML(Context &context, const QString &text, const QString &addre
     auto &links = context.build.hyperlinks;
     const QString id = QStringLiteral("rIdLink") + num(links.size() + 1);
     links.append({ id, address });
-    QString properties;
-    if (style.bold)
-        properties += QStringLiteral("<w:b/>");
-    if (style.italic)
-        properties += QStringLiteral("<w:i/>");
-    if (style.strike)
-        properties += QStringLiteral("<w:strike/>");
-    if (style.highlight)
-        properties += QStringLiteral("<w:highlight w:val=\"yellow\"/>");
-    properties += QStringLiteral("<w:color w:val=\"0563C1\"/><w:u w:val=\"single\"/>");
+    const QString properties
+        = styleProperties(style) + QStringLiteral("<w:color w:val=\"0563C1\"/><w:u w:val=\"single\"/>");
     return QStringLiteral("<w:hyperlink r:id=\"") + id + QStringLiteral("\"><w:r><w:rPr>") + properties
         + QStringLiteral("</w:rPr>") + textElement(text.isEmpty() ? address : text)
         + QStringLiteral("</w:r></w:hyperlink>");
