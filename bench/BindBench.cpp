@@ -1,8 +1,9 @@
-// A 150,000-word manuscript of 300 chapter notes with pictures bound as an EPUB book: assembling,
-// binding and packaging it against pandoc turning the same assembled Markdown into an EPUB with
-// the same picture folder, in the same run ("epub_to_pandoc"; at most 1).
+// A 150,000-word manuscript of 300 chapter notes with pictures bound as an EPUB book and as a Word
+// document, each against pandoc turning the same assembled Markdown into the same format with the
+// same picture folder, in the same run ("epub_to_pandoc", "docx_to_pandoc"; at most 1).
 
 #include "QHCore/Bind/QHBindAssembler.h"
+#include "QHCore/Bind/QHBindDOCXBuilder.h"
 #include "QHCore/Bind/QHBindEPUBBuilder.h"
 #include "QHCore/Bind/QHBindEngine.h"
 #include "bench/QHBenchMain.h"
@@ -134,9 +135,67 @@ void epubAgainstPandoc(benchmark::State &state)
     state.counters["book_bytes"] = double(QFileInfo(ours).size());
 }
 
+// The Word document is made from the notes themselves; pandoc from the assembled Markdown.
+void docxAgainstPandoc(benchmark::State &state)
+{
+    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    if (pandoc.isEmpty()) {
+        state.SkipWithError("pandoc is not installed");
+        return;
+    }
+    const Manuscript &m = manuscript();
+    QHBindDOCXBuilder::Input input;
+    input.notes = m.notes;
+    input.spec = QHBindSpec::iOSStyles().at(1);
+    input.spec.frontMatter.tableOfContents.include = true;
+    input.tagName = QStringLiteral("novel");
+    input.author = QStringLiteral("A. B. Sample");
+    input.date = QDateTime::currentDateTimeUtc();
+    input.collectionRoot = m.folder.path();
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    const QString ours = m.folder.filePath(QStringLiteral("ours.docx"));
+    const QString theirs = m.folder.filePath(QStringLiteral("pandoc.docx"));
+    double oursSeconds = 0;
+    double pandocSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QHBindDOCXBuilder::buildDOCX(input, ours);
+        const double bound = double(timer.nsecsElapsed()) / 1e9;
+        oursSeconds += bound;
+        state.SetIterationTime(bound);
+
+        const QString markdown
+            = QHBindAssembler::assemble(m.notes, input.spec, input.tagName, input.author, input.date, locale);
+        QFile text(m.folder.filePath(QStringLiteral("manuscript.md")));
+        text.open(QIODevice::WriteOnly);
+        text.write(markdown.toUtf8());
+        text.close();
+        QProcess process;
+        process.setWorkingDirectory(m.folder.path());
+        timer.restart();
+        process.start(pandoc,
+            { QStringLiteral("-f"), QStringLiteral("gfm"), QStringLiteral("-t"), QStringLiteral("docx"),
+                QStringLiteral("--resource-path=.attachments"), QStringLiteral("-o"), theirs, text.fileName() });
+        process.waitForFinished(-1);
+        pandocSeconds += double(timer.nsecsElapsed()) / 1e9;
+        if (process.exitCode() != 0) {
+            state.SkipWithError(process.readAllStandardError().constData());
+            return;
+        }
+    }
+    state.counters["docx_to_pandoc"] = pandocSeconds > 0 ? oursSeconds / pandocSeconds : 0;
+    state.counters["pandoc_ms"] = pandocSeconds * 1000 / double(state.iterations());
+    state.counters["docx_bytes"] = double(QFileInfo(ours).size());
+}
+
 void registerBenchmarks()
 {
     benchmark::RegisterBenchmark("Manuscript/EPUBAgainstPandoc", epubAgainstPandoc)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Manuscript/DOCXAgainstPandoc", docxAgainstPandoc)
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
