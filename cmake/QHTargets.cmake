@@ -31,10 +31,11 @@ function(qh_use_pch target)
   target_precompile_headers(${target} PRIVATE ${QH_PCH_HEADERS})
 endfunction()
 
-# The script libraries of the HTML pages (highlight.js, Mermaid): fetched from the npm registry
+# The script libraries of the HTML pages (highlight.js, Mermaid, Paged.js): fetched from the npm registry
 # at build time at the versions and integrities pinned in scripts/web-scripts.lock.
 set(QH_WEB_SCRIPTS_DIR ${PROJECT_BINARY_DIR}/web-scripts)
-set(QH_WEB_SCRIPTS ${QH_WEB_SCRIPTS_DIR}/highlight.min.js ${QH_WEB_SCRIPTS_DIR}/mermaid.min.js)
+set(QH_WEB_SCRIPTS ${QH_WEB_SCRIPTS_DIR}/highlight.min.js ${QH_WEB_SCRIPTS_DIR}/mermaid.min.js
+  ${QH_WEB_SCRIPTS_DIR}/paged.min.js)
 add_custom_command(OUTPUT ${QH_WEB_SCRIPTS}
   COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-web-scripts.sh
     ${PROJECT_SOURCE_DIR}/scripts/web-scripts.lock ${QH_WEB_SCRIPTS_DIR}

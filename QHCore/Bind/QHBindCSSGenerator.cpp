@@ -82,9 +82,18 @@ QString pageRules(
     out += QStringLiteral("  margin-left: ") + in(page.marginIn.leftIn) + QStringLiteral(";\n");
     out += QStringLiteral("  margin-right: ") + in(page.marginIn.rightIn) + QStringLiteral(";\n");
     const QHBindHeaderFooter &hf = spec.headerFooter;
-    const std::pair<const char *, const QString *> boxes[] { { "@top-left", &hf.headerLeft },
-        { "@top-center", &hf.headerCenter }, { "@top-right", &hf.headerRight }, { "@bottom-left", &hf.footerLeft },
-        { "@bottom-center", &hf.footerCenter }, { "@bottom-right", &hf.footerRight } };
+    // The style picks the boxes: a published book runs its footers (the page number centred when
+    // all three are empty), a submission its headers, and none runs none.
+    static const QString pageNumber = QStringLiteral("{page}");
+    const QString none;
+    const bool footers = hf.style == QHBindHeaderFooterStyle::publishedBook;
+    const bool headers = hf.style == QHBindHeaderFooterStyle::agentSubmission;
+    const bool bareNumber = footers && hf.footerLeft.isEmpty() && hf.footerCenter.isEmpty() && hf.footerRight.isEmpty();
+    const std::pair<const char *, const QString *> boxes[] { { "@top-left", headers ? &hf.headerLeft : &none },
+        { "@top-center", headers ? &hf.headerCenter : &none }, { "@top-right", headers ? &hf.headerRight : &none },
+        { "@bottom-left", footers ? &hf.footerLeft : &none },
+        { "@bottom-center", bareNumber ? &pageNumber : footers ? &hf.footerCenter : &none },
+        { "@bottom-right", footers ? &hf.footerRight : &none } };
     for (const auto &[box, text] : boxes) {
         if (text->isEmpty())
             continue;
@@ -100,6 +109,8 @@ QString pageRules(
             out += QStringLiteral("  ") + QLatin1String(box) + QStringLiteral(" { content: none; }\n");
         out += QStringLiteral("}\n");
     }
+    // "{title}" in a box is the running part or chapter title.
+    out += QStringLiteral("h1.bind-part, h1.bind-chapter { string-set: bind-title content(text); }\n");
     return out;
 }
 
@@ -147,32 +158,44 @@ QString marginBoxContent(const QString &templateText, const QHBindSpec &, const 
     const QDateTime &date, const QLocale &locale)
 {
     const QHBindTokenContext context { tagName, author, date, locale, {}, {}, {}, {}, {} };
-    const QString resolved = QHBindTokenResolver::resolve(templateText, context);
-    static const QString page = QStringLiteral("{page}");
-    static const QString pages = QStringLiteral("{pagecount}");
     QStringList pieces;
-    qsizetype at = 0;
-    while (at <= resolved.size()) {
-        const qsizetype p = resolved.indexOf(page, at);
-        const qsizetype c = resolved.indexOf(pages, at);
-        qsizetype next = -1;
-        bool isCount = false;
-        if (p >= 0 && (c < 0 || p <= c)) {
-            next = p;
-        } else if (c >= 0) {
-            next = c;
-            isCount = true;
+    QString text;
+    const auto flushText = [&] {
+        if (!text.isEmpty())
+            pieces << cssString(text);
+        text.clear();
+    };
+    const qsizetype size = templateText.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = templateText[i];
+        const bool doubled = i + 1 < size && templateText[i + 1] == c;
+        if ((c == u'{' || c == u'}') && doubled) {
+            text += c;
+            i += 2;
+            continue;
         }
-        if (next < 0) {
-            if (at < resolved.size())
-                pieces << cssString(resolved.mid(at));
-            break;
+        const qsizetype close = c == u'{' ? templateText.indexOf(u'}', i + 1) : -1;
+        if (close < 0) {
+            text += c;
+            ++i;
+            continue;
         }
-        if (next > at)
-            pieces << cssString(resolved.mid(at, next - at));
-        pieces << (isCount ? QStringLiteral("counter(pages)") : QStringLiteral("counter(page)"));
-        at = next + (isCount ? pages.size() : page.size());
+        const QString token = templateText.mid(i, close - i + 1);
+        i = close + 1;
+        if (token == u"{page}" || token == u"{pagecount}" || token == u"{title}") {
+            flushText();
+            pieces << (token == u"{page}"        ? QStringLiteral("counter(page)")
+                          : token == u"{pagecount}" ? QStringLiteral("counter(pages)")
+                                                    : QStringLiteral("string(bind-title)"));
+            continue;
+        }
+        // A placeholder without a value prints nothing.
+        const QString value = QHBindTokenResolver::resolve(token, context);
+        if (value != token)
+            text += value;
     }
+    flushText();
     if (pieces.isEmpty())
         return cssString({});
     return pieces.join(u' ');

@@ -18,7 +18,8 @@ QString css(const QHBindSpec &spec, const QString &tagName, const QString &autho
 QString fontStack(const QString &fontName);
 // A CSS string in double quotes; "<" is escaped too, so the text cannot end the style element.
 QString cssString(const QString &text);
-// The content value of a margin box: the template resolved, "{page}" and "{pagecount}" as counters.
+// The content value of a margin box: the template resolved, "{page}" and "{pagecount}" as counters,
+// "{title}" as the running part or chapter title; a placeholder without a value prints nothing.
 QString marginBoxContent(const QString &templateText, const QHBindSpec &spec, const QString &tagName,
     const QString &author, const QDateTime &date, const QLocale &locale);
 // The shortest form that reads back as the same number, whole numbers with ".0".

@@ -9,43 +9,7 @@
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
 
-#include <QMutex>
 #include <QSet>
-
-namespace QHBindSyntaxHighlighter {
-
-namespace {
-
-struct Shared {
-    QMutex mutex;
-    Colourer colourer;
-};
-
-Shared &shared()
-{
-    static Shared instance;
-    return instance;
-}
-
-} // namespace
-
-void setShared(Colourer colourer)
-{
-    QMutexLocker lock(&shared().mutex);
-    shared().colourer = std::move(colourer);
-}
-
-QString applyToHTML(const QString &html)
-{
-    Colourer colourer;
-    {
-        QMutexLocker lock(&shared().mutex);
-        colourer = shared().colourer;
-    }
-    return colourer ? colourer(html) : html;
-}
-
-} // namespace QHBindSyntaxHighlighter
 
 namespace QHBindEngine {
 
@@ -314,7 +278,7 @@ QString bind(const QList<QHBindNoteInput> &notes, const QHBindSpec &spec, const 
     const QString title
         = QHBindAssembler::escapeHTML(QHBindTokenResolver::resolve(spec.frontMatter.titlePage.title, context));
     if (spec.filters.syntaxHighlightCode) {
-        html = QHBindSyntaxHighlighter::applyToHTML(html);
+        html = QHBindSyntaxHighlighter::shared().applyToHTML(html);
         css += codeColourRules();
     }
     return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + title

@@ -5,6 +5,7 @@
 
 #include "QHCore/Bind/QHBindNoteRole.h"
 #include "QHCore/Bind/QHBindSpec.h"
+#include "QHCore/Bind/QHBindSyntaxHighlighter.h"
 #include "QHCore/Rendering/QHBindMermaidRenderer.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QString>
 
-#include <functional>
 
 namespace QHBindEngine {
 
@@ -45,13 +45,3 @@ QString placeFootnotes(const QString &html, QHBindFootnotePlacement placement);
 QString codeColourRules();
 
 } // namespace QHBindEngine
-
-// Colours the code blocks of manuscript HTML. Until a colourer is registered (one needs a web
-// engine) code stays as the renderer made it.
-namespace QHBindSyntaxHighlighter {
-
-using Colourer = std::function<QString(const QString &html)>;
-void setShared(Colourer colourer);
-QString applyToHTML(const QString &html);
-
-} // namespace QHBindSyntaxHighlighter

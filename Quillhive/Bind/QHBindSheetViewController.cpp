@@ -2,6 +2,7 @@
 
 #include "QHCore/Bind/QHBindCSSGenerator.h"
 #include "QHCore/Bind/QHBindEngine.h"
+#include "QHCore/Rendering/QHBindMermaidRenderer.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHError.h"
@@ -9,6 +10,7 @@
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QCheckBox>
@@ -458,17 +460,39 @@ void QHBindSheetViewController::runBind(
                 finishRun(emptyMessage, path);
                 return;
             }
-            // Diagrams stay as code until a renderer is part of the build.
             setBusy(true, QStringLiteral("Rendering diagrams\u2026"));
-            const QHBindEngine::MermaidRenders renders;
-            setBusy(true, QStringLiteral("Assembling manuscript\u2026"));
-            const QDateTime now = QDateTime::currentDateTimeUtc();
+            // The web engine draws the diagrams and colours the code; the calls wait for it off
+            // the main thread. Without one, diagrams stay as code and code stays plain.
             qhOffMain(
                 this,
-                [notes, spec, sourceName, author, now, renders] {
-                    return QHBindEngine::bind(notes, spec, sourceName, author, now, QLocale(), renders);
+                [notes, spec] {
+                    QStringList sources;
+                    if (spec.filters.renderMermaid) {
+                        for (const QHBindNoteInput &note : notes)
+                            sources += QHBindGather::mermaidSources(note.body);
+                    }
+                    return QHBindMermaidRenderer::renderAll(sources, QHBindMermaidRenderer::defaultScale);
                 },
-                [this, notes, path, spec, author, format, sourceName](const QString &html) {
+                [this, notes, path, spec, author, format, sourceName](const QHBindEngine::MermaidRenders &renders) {
+                    assemble(notes, path, spec, author, format, sourceName, renders);
+                });
+        });
+}
+
+void QHBindSheetViewController::assemble(const QList<QHBindNoteInput> &notes, const QString &path,
+    const QHBindSpec &spec, const QString &author, BindFormat format, const QString &sourceName,
+    const QHBindEngine::MermaidRenders &renders)
+{
+    setBusy(true, QStringLiteral("Assembling manuscript\u2026"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    qhOffMain(
+        this,
+        [notes, spec, sourceName, author, now, renders] {
+            if (spec.filters.syntaxHighlightCode)
+                QHBindSyntaxHighlighter::shared().highlightAll(QHBindSyntaxHighlighter::codeBlocks(notes, spec.filters));
+            return QHBindEngine::bind(notes, spec, sourceName, author, now, QLocale(), renders);
+        },
+        [this, notes, path, spec, author, format, sourceName](const QString &html) {
                     const QString status = format == BindFormat::pdf ? QStringLiteral("Rendering PDF\u2026")
                         : format == BindFormat::docx                 ? QStringLiteral("Packaging DOCX\u2026")
                         : format == BindFormat::epub                 ? QStringLiteral("Packaging EPUB\u2026")
@@ -477,7 +501,7 @@ void QHBindSheetViewController::runBind(
                     const FormatWriter writer = formatWriters().value(format);
                     const Job job { notes, spec, sourceName, author, html, path,
                         QHAttachmentManager::shared().collectionDirectory(),
-                        QHUserDefaults::standard().boolForKey(QStringLiteral("showExternalImages")) };
+                        QHEditorSettings::shared().showExternalImages() };
                     qhOffMain(
                         this,
                         [job, writer, format]() -> std::optional<QString> {

@@ -4,6 +4,7 @@
 // in the file manager and closes. The index reads, the binding and the write run off the main
 // thread; every failure is an alert on the sheet, which stays open.
 
+#include "QHCore/Bind/QHBindEngine.h"
 #include "QHCore/Bind/QHBindGather.h"
 #include "QHCore/Bind/QHBindNoteRole.h"
 #include "QHCore/Bind/QHBindSpec.h"
@@ -59,10 +60,11 @@ public:
         QString author;
         QString html;
         QString path;
-        // The collection folder, for pictures given by relative path.
+        // The active collection's folder, whose attachments the manuscript's pictures come from;
+        // empty without one.
         QString collectionRoot;
-        // Whether pictures from the web may be downloaded ("showExternalImages").
-        bool allowsRemotePictures = false;
+        // Whether pictures from the web may load ("showExternalImages").
+        bool showExternalImages = false;
     };
     using FormatWriter = std::function<void(const Job &job)>;
     static void setFormatWriter(BindFormat format, FormatWriter writer);
@@ -127,6 +129,10 @@ private:
     void updateBindButton();
     void setBusy(bool busy, const QString &status);
     void showError(const QString &message);
+    // After the diagrams: the binding, then the chosen format's writer.
+    void assemble(const QList<QHBindNoteInput> &notes, const QString &path, const QHBindSpec &spec,
+        const QString &author, BindFormat format, const QString &sourceName,
+        const QHBindEngine::MermaidRenders &renders);
     void finishRun(const std::optional<QString> &failure, const QString &path);
     void dismiss();
 

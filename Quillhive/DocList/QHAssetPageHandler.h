@@ -30,8 +30,8 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
-    // Relative picture sources of page markup put behind the asset scheme; web and asset sources
-    // stay as they are.
+    // Relative picture sources of page markup put behind the asset scheme; web, data and asset
+    // sources stay as they are.
     static QString rewriteImageSources(const QString &html);
 
 private:

@@ -1,6 +1,8 @@
 #include "QHBindSheetLaunch.h"
 
 #include "QHCore/Bind/QHBindDOCXBuilder.h"
+#include "QHCore/Bind/QHBindPDFRenderer.h"
+#include "QHCore/NoteFormat/QHFileWrite.h"
 #include "QHPlatform/QHFileManager.h"
 #include "Quillhive/Bind/QHBindEPUBWriter.h"
 #include "Quillhive/Bind/QHBindSheetViewController.h"
@@ -35,8 +37,16 @@ void registerBindSheet()
             input.date = QDateTime::currentDateTimeUtc();
             if (!job.collectionRoot.isEmpty())
                 input.collectionRoot = job.collectionRoot;
-            input.allowsRemotePictures = job.allowsRemotePictures;
+            input.allowsRemotePictures = job.showExternalImages;
             QHBindDOCXBuilder::buildDOCX(input, job.path);
+        });
+    // The PDF replaces the chosen file only once it is complete.
+    QHBindSheetViewController::setFormatWriter(
+        QHBindSheetViewController::BindFormat::pdf, [](const QHBindSheetViewController::Job &job) {
+            const QByteArray pdf = QHBindPDFRenderer::renderPDF(job.html, job.spec,
+                { job.collectionRoot.isEmpty() ? std::nullopt : std::optional<QString>(job.collectionRoot),
+                    job.showExternalImages });
+            QHFileWrite::atomically(pdf, job.path);
         });
     QHTaskWindows::setBindSheetMaker([](const std::optional<QString> &initialTag) -> QWidget * {
         return new QHBindSheetViewController(initialTag);

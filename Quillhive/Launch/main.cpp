@@ -10,6 +10,7 @@
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
+#include "Quillhive/Bind/QHWebEngineHtmlRenderer.h"
 #include "Quillhive/MainWindow/QHMainMenu.h"
 #include "Quillhive/Preview/QHEditorPreviewController.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
@@ -137,6 +138,8 @@ void registerApplicationServices()
 {
     // Bind Manuscript: the menu command and the tag rows' item show the sheet.
     registerBindSheet();
+    // Code colours, diagrams and PDF printing of the core run in the web engine.
+    QHWebEngineHtmlRenderer::registerShared();
     // Saves, trashing and rebuilds keep the collection's search index in step.
     QHSearchServices::install(&QHSpotlightIndexer::shared());
     // Search All Notes: a new controller for every showing of the popover.

@@ -43,21 +43,25 @@ TEST(BindEngine, MarginBoxesTurnPagePlaceholdersIntoCounters)
     EXPECT_EQ(boxContent("Page {page} of {pagecount}"), "\"Page \" counter(page) \" of \" counter(pages)");
     EXPECT_EQ(boxContent("{pagecount} pages"), "counter(pages) \" pages\"");
     EXPECT_EQ(boxContent("{page}"), "counter(page)");
-    EXPECT_EQ(boxContent("{title}"), "\"{title}\"");
-    EXPECT_EQ(boxContent("{author}"), "\"{author}\"");
+    // The running title, and nothing for a placeholder without a value.
+    EXPECT_EQ(boxContent("{title} \u2014 {page}"), "string(bind-title) \" \u2014 \" counter(page)");
+    EXPECT_EQ(boxContent("{author}"), "\"\"");
+    EXPECT_EQ(boxContent("by {author}, {{author}}", "Ann Lee"), "\"by Ann Lee, {author}\"");
     EXPECT_EQ(boxContent("say \"hi\" \\ \nnow"), "\"say \\\"hi\\\" \\\\ \\A now\"");
     EXPECT_EQ(boxContent("{author}", "</style><script>x()</script>"), "\"\\3C /style>\\3C script>x()\\3C /script>\"");
     EXPECT_EQ(QHBindCSSGenerator::marginBoxContent(
                   "{tag_name}", QHBindSpec {}, QString(), QString(), QHBindTest::bindDate(), english),
         "\"\"");
 
+    // A published book runs its footers, or the bare page number when they are all empty.
     QHBindSpec spec;
-    spec.headerFooter.headerLeft.clear();
-    spec.headerFooter.headerCenter.clear();
-    spec.headerFooter.headerRight.clear();
     const QString css = cssOf(spec);
     EXPECT_FALSE(css.section("@page :first", 0, 0).contains("@top-"));
+    EXPECT_TRUE(css.section("@page :first", 0, 0).contains("  @bottom-center {\n    font-family: inherit;\n    "
+                                                           "font-size: 10pt;\n    color: #555;\n    content: "
+                                                           "counter(page);\n  }\n"));
     EXPECT_TRUE(css.contains("@page :first {\n  @top-left { content: none; }"));
+    EXPECT_TRUE(css.contains("h1.bind-part, h1.bind-chapter { string-set: bind-title content(text); }"));
     spec.headerFooter.firstPageBlank = false;
     spec.headerFooter.footerCenter = QStringLiteral("Page {page} of {pagecount}");
     const QString footed = cssOf(spec);
@@ -65,6 +69,13 @@ TEST(BindEngine, MarginBoxesTurnPagePlaceholdersIntoCounters)
     EXPECT_TRUE(
         footed.contains("  @bottom-center {\n    font-family: inherit;\n    font-size: 10pt;\n    color: #555;\n"
                         "    content: \"Page \" counter(page) \" of \" counter(pages);\n  }\n"));
+    // A submission runs its headers; none runs nothing.
+    spec.headerFooter.style = QHBindHeaderFooterStyle::agentSubmission;
+    const QString headed = cssOf(spec, "novel", "Ann Lee").section("}\n\n", 0, 0);
+    EXPECT_TRUE(headed.contains("  @top-left {\n") && headed.contains("content: \"Lee\";"));
+    EXPECT_TRUE(headed.contains("  @top-right {\n") && !headed.contains("@bottom-"));
+    spec.headerFooter.style = QHBindHeaderFooterStyle::none;
+    EXPECT_FALSE(cssOf(spec).section("}\n\n", 0, 0).contains("  @"));
 }
 
 TEST(BindEngine, FontNamesGetAStackThatSuitsThem)
