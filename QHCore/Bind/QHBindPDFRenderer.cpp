@@ -8,6 +8,15 @@
 #include <QDir>
 #include <QLoggingCategory>
 
+// qpdf's own smart pointers are not used here: its headers are taken in their newest form.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <memory>
+
 namespace {
 
 Q_LOGGING_CATEGORY(bindPDF, "quillhive.bind.pdf")
@@ -91,24 +100,91 @@ QString printPage(const QString &html, bool showExternalImages)
     return page;
 }
 
-QByteArray renderPDF(const QString &html, const QHBindSpec &spec, const Options &options)
+QStringList splitAtPageBreaks(const QString &html, int parts)
 {
-    const std::shared_ptr<QHHtmlRenderer> renderer = QHHtmlRenderer::shared();
-    if (!renderer)
-        throw QHBindPDFError(QHBindPDFError::Case::notAvailable);
-    QHHtmlRenderer::PrintRequest request;
-    const bool paginate = !pagedScript().isEmpty();
-    if (!paginate)
-        qCWarning(bindPDF) << "Paged.js is not part of this build: the manuscript is printed without running headers, "
-                              "footers or page numbers";
-    request.html = printPage(html, options.showExternalImages);
-    request.widthIn = spec.page.widthIn;
-    request.heightIn = spec.page.heightIn;
-    if (options.collectionRoot)
-        request.attachmentsFolder = QDir(*options.collectionRoot).filePath(QStringLiteral(".attachments"));
-    request.showExternalImages = options.showExternalImages;
-    request.paginate = paginate;
-    const QHHtmlRenderer::PrintResult result = renderer->printToPdf(request);
+    static const QString pageBreak = QStringLiteral("\n<div class=\"bind-pagebreak\"></div>\n");
+    const qsizetype bodyStart = html.indexOf(QStringLiteral("<body>"));
+    const qsizetype bodyEnd = html.lastIndexOf(QStringLiteral("</body>"));
+    if (parts < 2 || bodyStart < 0 || bodyEnd < bodyStart)
+        return { html };
+    const qsizetype contentStart = bodyStart + 6;
+    // The breaks that stand on a line of their own at the top level of the body.
+    QList<qsizetype> breaks;
+    for (qsizetype at = html.indexOf(pageBreak, contentStart); at >= 0 && at < bodyEnd;
+         at = html.indexOf(pageBreak, at + pageBreak.size()))
+        breaks.append(at);
+    if (breaks.isEmpty())
+        return { html };
+    const qsizetype wanted = (bodyEnd - contentStart) / parts;
+    QList<std::pair<qsizetype, qsizetype>> pieces;
+    qsizetype start = contentStart;
+    for (const qsizetype at : breaks) {
+        if (at - start >= wanted && qsizetype(pieces.size()) < parts - 1) {
+            pieces.append({ start, at });
+            // The cut is the break: the next part starts on a page of its own.
+            start = at + pageBreak.size();
+        }
+    }
+    pieces.append({ start, bodyEnd });
+    if (pieces.size() < 2)
+        return { html };
+    const QString head = html.left(contentStart);
+    const QString tail = html.mid(bodyEnd);
+    // Only the manuscript's own first page is a first page.
+    QString laterHead = head;
+    if (const qsizetype first = laterHead.indexOf(QStringLiteral("@page :first {")); first >= 0) {
+        const qsizetype end = laterHead.indexOf(QStringLiteral("\n}\n"), first);
+        if (end >= 0)
+            laterHead.remove(first, end + 3 - first);
+    }
+    QStringList documents;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        documents << (i == 0 ? head : laterHead) + html.mid(pieces[i].first, pieces[i].second - pieces[i].first)
+                + u'\n' + tail;
+    return documents;
+}
+
+QString counterScript(int firstPage, int pageCount)
+{
+    return QStringLiteral("(function() { var pages = document.querySelector('.pagedjs_pages'); if (!pages) return "
+                          "false; pages.style.setProperty('--pagedjs-page-count', '%2'); "
+                          "pages.style.setProperty('counter-reset', 'page %1 pages %2'); return true; })()")
+        .arg(firstPage - 1)
+        .arg(pageCount);
+}
+
+QByteArray joined(const QList<QByteArray> &pdfs)
+{
+    if (pdfs.size() == 1)
+        return pdfs.first();
+    try {
+        QPDF out;
+        out.emptyPDF();
+        QPDFPageDocumentHelper outPages(out);
+        // The parts stay open until the whole is written: their pages are copied from them.
+        std::vector<std::unique_ptr<QPDF>> parts;
+        for (const QByteArray &pdf : pdfs) {
+            auto part = std::make_unique<QPDF>();
+            part->setSuppressWarnings(true);
+            part->processMemoryFile("part.pdf", pdf.constData(), size_t(pdf.size()));
+            for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*part).getAllPages())
+                outPages.addPage(page, false);
+            parts.push_back(std::move(part));
+        }
+        QPDFWriter writer(out);
+        writer.setOutputMemory();
+        writer.write();
+        const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+namespace {
+
+void throwFailure(const QHHtmlRenderer::PrintResult &result)
+{
     using Failure = QHHtmlRenderer::PrintResult::Failure;
     switch (result.failure) {
     case Failure::loadFailed:
@@ -122,8 +198,59 @@ QByteArray renderPDF(const QString &html, const QHBindSpec &spec, const Options 
     }
     if (result.pdf.isEmpty())
         throw QHBindPDFError(QHBindPDFError::Case::pdfGenerationFailed, QStringLiteral("Printing returned no PDF."));
-    return QHBindPDFOutline::addingOutline(
-        result.pdf, QHBindPDFOutline::headings(html), QHBindPDFOutline::contents(html));
+}
+
+} // namespace
+
+QByteArray renderPDF(const QString &html, const QHBindSpec &spec, const Options &options)
+{
+    const std::shared_ptr<QHHtmlRenderer> renderer = QHHtmlRenderer::shared();
+    if (!renderer)
+        throw QHBindPDFError(QHBindPDFError::Case::notAvailable);
+    const bool paginate = !pagedScript().isEmpty();
+    if (!paginate)
+        qCWarning(bindPDF) << "Paged.js is not part of this build: the manuscript is printed without running headers, "
+                              "footers or page numbers";
+    // A long manuscript is paginated in parts side by side, cut where it breaks pages anyway; the
+    // parts number their pages on from each other once all are laid out.
+    const QStringList documents = paginate ? splitAtPageBreaks(html, options.parallelParts) : QStringList { html };
+    QList<QHHtmlRenderer::PrintRequest> requests;
+    for (const QString &document : documents) {
+        QHHtmlRenderer::PrintRequest request;
+        request.html = printPage(document, options.showExternalImages);
+        request.widthIn = spec.page.widthIn;
+        request.heightIn = spec.page.heightIn;
+        if (options.collectionRoot)
+            request.attachmentsFolder = QDir(*options.collectionRoot).filePath(QStringLiteral(".attachments"));
+        request.showExternalImages = options.showExternalImages;
+        request.paginate = paginate;
+        requests.append(request);
+    }
+    const QList<QHHtmlRenderer::PrintResult> results
+        = renderer->printAllToPdf(requests, [](const QList<int> &pageCounts) {
+              int total = 0;
+              for (const int count : pageCounts)
+                  total += count;
+              QStringList scripts;
+              int first = 1;
+              for (const int count : pageCounts) {
+                  scripts << counterScript(first, total);
+                  first += count;
+              }
+              return scripts;
+          });
+    if (results.size() != requests.size())
+        throw QHBindPDFError(QHBindPDFError::Case::pdfGenerationFailed, QStringLiteral("Printing returned no PDF."));
+    QList<QByteArray> pdfs;
+    for (const QHHtmlRenderer::PrintResult &result : results) {
+        throwFailure(result);
+        pdfs.append(result.pdf);
+    }
+    const QByteArray pdf = joined(pdfs);
+    if (pdf.isEmpty())
+        throw QHBindPDFError(
+            QHBindPDFError::Case::pdfGenerationFailed, QStringLiteral("the printed parts could not be joined"));
+    return QHBindPDFOutline::addingOutline(pdf, QHBindPDFOutline::headings(html), QHBindPDFOutline::contents(html));
 }
 
 } // namespace QHBindPDFRenderer

@@ -37,10 +37,21 @@ struct Options {
     // serves none.
     std::optional<QString> collectionRoot;
     bool showExternalImages = false;
+    // Parts paginated side by side.
+    int parallelParts = 6;
 };
 
 // The PDF bytes, with an outline when a heading was found. Throws QHBindPDFError.
 QByteArray renderPDF(const QString &html, const QHBindSpec &spec, const Options &options);
+
+// The manuscript cut at its forced page breaks into at most `parts` documents of about equal size,
+// each with the whole head; the first-page rule stays with the first. One document when there is
+// no break.
+QStringList splitAtPageBreaks(const QString &html, int parts);
+// The script that numbers a paginated part's pages from `firstPage` of `pageCount` in all.
+QString counterScript(int firstPage, int pageCount);
+// The pages of the PDFs, in order, as one PDF; empty when one cannot be read.
+QByteArray joined(const QList<QByteArray> &pdfs);
 
 // The document as the hidden page loads it: the page policy (our scripts only; pictures from the
 // attachments and data addresses, and the web when allowed) and, with Paged.js, the script that

@@ -74,4 +74,11 @@ public:
         QString message;
     };
     virtual PrintResult printToPdf(const PrintRequest &request) = 0;
+    // The documents laid out on pages side by side; once all are paginated, `beforePrinting` gets
+    // their page counts and answers a script to run on each before it is printed (the page
+    // counters of parts of one manuscript). One result each, in order; every one fails when one
+    // does.
+    using BeforePrinting = std::function<QStringList(const QList<int> &pageCounts)>;
+    virtual QList<PrintResult> printAllToPdf(const QList<PrintRequest> &requests, const BeforePrinting &beforePrinting)
+        = 0;
 };

@@ -396,6 +396,138 @@ private:
     qsizetype m_probed = 0;
 };
 
+// Documents loaded and paginated side by side, then numbered and printed.
+class PrintRun : public QObject {
+public:
+    using PrintResult = QHHtmlRenderer::PrintResult;
+
+    PrintRun(const QList<QHHtmlRenderer::PrintRequest> &requests, QHHtmlRenderer::BeforePrinting beforePrinting,
+        int timeoutMS, std::function<void(QList<PrintResult>)> done)
+        : m_requests(requests)
+        , m_beforePrinting(std::move(beforePrinting))
+        , m_timeoutMS(timeoutMS)
+        , m_done(std::move(done))
+        , m_results(requests.size())
+        , m_pageCounts(requests.size(), 0)
+    {
+    }
+
+    void start()
+    {
+        for (qsizetype i = 0; i < m_requests.size(); ++i) {
+            const QHHtmlRenderer::PrintRequest &request = m_requests[i];
+            auto *page = new HiddenPage(request.attachmentsFolder, request.showExternalImages);
+            page->setParent(this);
+            if (request.paginate)
+                page->showOffScreen(QSize(qRound(request.widthIn * 96), qRound(request.heightIn * 96)));
+            m_pages.append(page);
+        }
+        // The pages are given their documents once the last is made, so the loads run together.
+        for (qsizetype i = 0; i < m_pages.size(); ++i) {
+            // Relative pictures are asked of the attachments, by the asset scheme.
+            const QString html = m_requests[i].attachmentsFolder
+                ? QHAssetPageHandler::rewriteImageSources(m_requests[i].html)
+                : m_requests[i].html;
+            m_pages[i]->load(html, m_timeoutMS, [this, i](const QString &failure) { loaded(i, failure); });
+        }
+    }
+
+private:
+    void loaded(qsizetype i, const QString &failure)
+    {
+        if (failure == u"timeout")
+            return fail({ {}, PrintResult::Failure::timeout, {} });
+        if (!failure.isEmpty())
+            return fail({ {}, PrintResult::Failure::loadFailed, failure });
+        if (!m_requests[i].paginate)
+            return paginated(i, 0);
+        // The budget runs again with every new page: a long manuscript that keeps moving is given
+        // its time, one stuck for the whole budget is not.
+        auto progress = std::make_shared<std::pair<int, QDeadlineTimer>>(-1, QDeadlineTimer(m_timeoutMS));
+        m_pages[i]->poll(
+            QStringLiteral("JSON.stringify(window.__qhPaged || null)"), QDeadlineTimer(QDeadlineTimer::Forever),
+            [progress, timeout = m_timeoutMS](const QVariant &value) {
+                const QJsonObject state = QJsonDocument::fromJson(value.toString().toUtf8()).object();
+                if (state.value(QStringLiteral("done")).toBool())
+                    return true;
+                const int pages = state.value(QStringLiteral("pages")).toInt();
+                if (pages > progress->first) {
+                    progress->first = pages;
+                    progress->second = QDeadlineTimer(timeout);
+                }
+                return progress->second.hasExpired();
+            },
+            [this, i](const QVariant &value, bool) {
+                const QJsonObject state = QJsonDocument::fromJson(value.toString().toUtf8()).object();
+                if (!state.value(QStringLiteral("done")).toBool())
+                    return fail({ {}, PrintResult::Failure::timeout, {} });
+                if (const QString error = state.value(QStringLiteral("error")).toString(); !error.isEmpty())
+                    return fail({ {}, PrintResult::Failure::printFailed, QStringLiteral("pagination failed: ") + error });
+                paginated(i, state.value(QStringLiteral("pages")).toInt());
+            });
+    }
+
+    void paginated(qsizetype i, int pages)
+    {
+        if (m_failed)
+            return;
+        m_pageCounts[i] = pages;
+        if (++m_paginated < m_pages.size())
+            return;
+        const QStringList scripts = m_beforePrinting ? m_beforePrinting(m_pageCounts) : QStringList();
+        for (qsizetype p = 0; p < m_pages.size(); ++p) {
+            if (const QString script = scripts.value(p); !script.isEmpty())
+                m_pages[p]->page()->runJavaScript(script);
+            print(p);
+        }
+    }
+
+    void print(qsizetype i)
+    {
+        QPointer<PrintRun> self(this);
+        const QHHtmlRenderer::PrintRequest &request = m_requests[i];
+        m_pages[i]->page()->printToPdf(
+            [self, i](const QByteArray &pdf) {
+                if (!self || self->m_failed)
+                    return;
+                if (pdf.isEmpty())
+                    return self->fail({ {}, PrintResult::Failure::printFailed, QStringLiteral("Printing returned no PDF.") });
+                self->m_results[i].pdf = pdf;
+                if (++self->m_printed == self->m_pages.size())
+                    self->finish();
+            },
+            zeroMarginLayout(QSizeF(request.widthIn, request.heightIn), QPageSize::Inch));
+    }
+
+    void fail(const PrintResult &failure)
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        for (PrintResult &result : m_results)
+            result = failure;
+        finish();
+    }
+
+    void finish()
+    {
+        if (m_done)
+            std::exchange(m_done, nullptr)(m_results);
+        deleteLater();
+    }
+
+    QList<QHHtmlRenderer::PrintRequest> m_requests;
+    QHHtmlRenderer::BeforePrinting m_beforePrinting;
+    int m_timeoutMS;
+    std::function<void(QList<PrintResult>)> m_done;
+    QList<PrintResult> m_results;
+    QList<int> m_pageCounts;
+    QList<HiddenPage *> m_pages;
+    qsizetype m_paginated = 0;
+    qsizetype m_printed = 0;
+    bool m_failed = false;
+};
+
 } // namespace
 
 void QHWebEngineHtmlRenderer::registerShared()
@@ -493,70 +625,16 @@ QList<QHHtmlRenderer::DiagramResult> QHWebEngineHtmlRenderer::renderDiagrams(
 
 QHHtmlRenderer::PrintResult QHWebEngineHtmlRenderer::printToPdf(const PrintRequest &request)
 {
-    const QString html = request.attachmentsFolder ? QHAssetPageHandler::rewriteImageSources(request.html)
-                                                   : request.html;
-    return onMainThread<PrintResult>([html, request, timeout = printTimeoutMS](std::function<void(PrintResult)> done) {
-        auto *page = new HiddenPage(request.attachmentsFolder, request.showExternalImages);
-        if (request.paginate)
-            page->showOffScreen(QSize(qRound(request.widthIn * 96), qRound(request.heightIn * 96)));
-        const auto finish = [page, done](PrintResult result) {
-            page->deleteLater();
-            done(std::move(result));
-        };
-        const auto print = [page, request, finish] {
-            page->page()->printToPdf(
-                [finish](const QByteArray &pdf) {
-                    PrintResult result;
-                    result.pdf = pdf;
-                    if (pdf.isEmpty()) {
-                        result.failure = PrintResult::Failure::printFailed;
-                        result.message = QStringLiteral("Printing returned no PDF.");
-                    }
-                    finish(result);
-                },
-                zeroMarginLayout(QSizeF(request.widthIn, request.heightIn), QPageSize::Inch));
-        };
-        page->load(html, timeout, [page, request, finish, print, timeout](const QString &failure) {
-            if (failure == u"timeout") {
-                finish({ {}, PrintResult::Failure::timeout, {} });
-                return;
-            }
-            if (!failure.isEmpty()) {
-                finish({ {}, PrintResult::Failure::loadFailed, failure });
-                return;
-            }
-            if (!request.paginate) {
-                print();
-                return;
-            }
-            // The budget runs again with every new page: a long manuscript that keeps moving is
-            // given its time, one stuck for the whole budget is not.
-            auto progress = std::make_shared<std::pair<int, QDeadlineTimer>>(-1, QDeadlineTimer(timeout));
-            page->poll(
-                QStringLiteral("JSON.stringify(window.__qhPaged || null)"), QDeadlineTimer(QDeadlineTimer::Forever),
-                [progress, timeout](const QVariant &value) {
-                    const QJsonObject state = QJsonDocument::fromJson(value.toString().toUtf8()).object();
-                    if (state.value(QStringLiteral("done")).toBool())
-                        return true;
-                    const int pages = state.value(QStringLiteral("pages")).toInt();
-                    if (pages > progress->first) {
-                        progress->first = pages;
-                        progress->second = QDeadlineTimer(timeout);
-                    }
-                    return progress->second.hasExpired();
-                },
-                [finish, print, progress](const QVariant &value, bool) {
-                    const QJsonObject state = QJsonDocument::fromJson(value.toString().toUtf8()).object();
-                    if (!state.value(QStringLiteral("done")).toBool()) {
-                        finish({ {}, PrintResult::Failure::timeout, {} });
-                        return;
-                    }
-                    if (const QString error = state.value(QStringLiteral("error")).toString(); !error.isEmpty()) {
-                        finish({ {}, PrintResult::Failure::printFailed, QStringLiteral("pagination failed: ") + error });
-                        return;
-                    }
-                    print();
-                });
+    return printAllToPdf({ request }, {}).value(0);
+}
+
+QList<QHHtmlRenderer::PrintResult> QHWebEngineHtmlRenderer::printAllToPdf(
+    const QList<PrintRequest> &requests, const BeforePrinting &beforePrinting)
+{
+    if (requests.isEmpty())
+        return {};
+    return onMainThread<QList<PrintResult>>(
+        [requests, beforePrinting, timeout = printTimeoutMS](std::function<void(QList<PrintResult>)> done) {
+            (new PrintRun(requests, beforePrinting, timeout, std::move(done)))->start();
         });
-    });
 }
