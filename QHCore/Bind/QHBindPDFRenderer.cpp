@@ -118,8 +118,10 @@ QStringList splitAtPageBreaks(const QString &html, int parts)
     const qsizetype wanted = (bodyEnd - contentStart) / parts;
     QList<std::pair<qsizetype, qsizetype>> pieces;
     qsizetype start = contentStart;
+    // Each cut at the first break past halfway to the next target size.
     for (const qsizetype at : breaks) {
-        if (at - start >= wanted && qsizetype(pieces.size()) < parts - 1) {
+        const qsizetype target = contentStart + (pieces.size() + 1) * wanted;
+        if (at >= target - wanted / 2 && qsizetype(pieces.size()) < parts - 1) {
             pieces.append({ start, at });
             // The cut is the break: the next part starts on a page of its own.
             start = at + pageBreak.size();

@@ -102,13 +102,14 @@ TEST_F(DiagramTest, FlowchartsAndSequencesBecomeSVGAndPNG)
 TEST_F(DiagramTest, ALabelsMarkupRunsNoScript)
 {
     renderer->probeExpression = QStringLiteral("String(window.__qhProbe)");
-    const QString hostile = QStringLiteral(
-        "graph TD\n  A[\"<img src=x onerror=window.__qhProbe=1>\"] --> B[\"<script>window.__qhProbe=2</script>\"]");
+    // The diagram asks for HTML labels itself.
+    const QString hostile = QStringLiteral("%%{init: {\"flowchart\": {\"htmlLabels\": true}}}%%\ngraph TD\n  "
+                                           "A[\"<img src=x onerror=window.__qhProbe=1>\"] --> B[\"<b>bold</b>\"]");
     const auto rendered = QHBindMermaidRenderer::renderAll({ hostile }, 1);
     ASSERT_EQ(renderer->probeValues.size(), 1);
     EXPECT_EQ(renderer->probeValues[0], "undefined");
     if (rendered.contains(hostile)) {
-        EXPECT_FALSE(rendered[hostile].svg.contains("<img")) << rendered[hostile].svg.toStdString();
+        EXPECT_FALSE(rendered[hostile].svg.contains("onerror")) << rendered[hostile].svg.toStdString();
     }
 }
 

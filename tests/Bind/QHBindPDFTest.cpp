@@ -112,6 +112,9 @@ TEST_F(PDFTest, TheNovelPrintsWithFootersAndAnOutlinePastTheContents)
     const QString third = run("pdftotext", { "-f", "3", "-l", "3", "-layout", path, "-" });
     EXPECT_TRUE(third.contains(QStringLiteral("Page 3 of %1").arg(pages))) << third.toStdString();
     EXPECT_FALSE(third.contains(u'{')) << third.toStdString();
+    // The last page lies in the last of the parts paginated side by side: it counts on from them.
+    const QString last = run("pdftotext", { "-f", QString::number(pages), "-l", QString::number(pages), "-layout", path, "-" });
+    EXPECT_TRUE(last.contains(QStringLiteral("Page %1 of %1").arg(pages))) << last.toStdString();
 
     const QList<OutlineEntry> outline = outlineOf(path);
     QHash<QString, OutlineEntry> byTitle;
@@ -218,4 +221,27 @@ TEST_F(PDFTest, TheSheetBindsTheNovelToAPDF)
     EXPECT_EQ(exitCode, 0);
     QHBindSheetViewController::services() = {};
     QHBindSheetViewController::setFormatWriter(QHBindSheetViewController::BindFormat::pdf, {});
+}
+
+TEST(BindPDFParts, AManuscriptIsCutAtItsPageBreaksAndKeepsOneFirstPage)
+{
+    const QString html = QStringLiteral("<html><head><style>\n@page {\n  size: 8.5in 11.0in;\n}\n\n@page :first {\n"
+                                        "  @top-left { content: none; }\n}\nbody { margin: 0; }\n</style></head><body>\n"
+                                        "<p>Alpha%1</p>\n<div class=\"bind-pagebreak\"></div>\n<p>Bravo%1</p>\n"
+                                        "<div class=\"bind-pagebreak\"></div>\n<p>Charlie%1</p>\n</body>\n</html>")
+                             .arg(QString(200, u'.'));
+    const QStringList parts = QHBindPDFRenderer::splitAtPageBreaks(html, 3);
+    ASSERT_EQ(parts.size(), 3);
+    const char *words[] { "Alpha", "Bravo", "Charlie" };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(parts[i].contains(words[i])) << i;
+        EXPECT_FALSE(parts[i].contains(words[(i + 1) % 3])) << i;
+        EXPECT_FALSE(parts[i].contains("bind-pagebreak")) << "the cut is the break";
+        EXPECT_TRUE(parts[i].contains("body { margin: 0; }") && parts[i].endsWith("</body>\n</html>"));
+        EXPECT_EQ(parts[i].contains("@page :first"), i == 0);
+    }
+    EXPECT_EQ(QHBindPDFRenderer::splitAtPageBreaks(html, 2).size(), 2);
+    EXPECT_EQ(QHBindPDFRenderer::splitAtPageBreaks(html, 1), QStringList { html });
+    const QString unbroken = QStringLiteral("<html><head></head><body><p>x</p></body></html>");
+    EXPECT_EQ(QHBindPDFRenderer::splitAtPageBreaks(unbroken, 6), QStringList { unbroken });
 }
