@@ -92,7 +92,10 @@ QString pageRules(
     const std::pair<const char *, const QString *> boxes[] { { "@top-left", headers ? &hf.headerLeft : &none },
         { "@top-center", headers ? &hf.headerCenter : &none }, { "@top-right", headers ? &hf.headerRight : &none },
         { "@bottom-left", footers ? &hf.footerLeft : &none },
-        { "@bottom-center", bareNumber ? &pageNumber : footers ? &hf.footerCenter : &none },
+        { "@bottom-center",
+            bareNumber    ? &pageNumber
+                : footers ? &hf.footerCenter
+                          : &none },
         { "@bottom-right", footers ? &hf.footerRight : &none } };
     for (const auto &[box, text] : boxes) {
         if (text->isEmpty())
@@ -185,9 +188,9 @@ QString marginBoxContent(const QString &templateText, const QHBindSpec &, const 
         i = close + 1;
         if (token == u"{page}" || token == u"{pagecount}" || token == u"{title}") {
             flushText();
-            pieces << (token == u"{page}"        ? QStringLiteral("counter(page)")
-                          : token == u"{pagecount}" ? QStringLiteral("counter(pages)")
-                                                    : QStringLiteral("string(bind-title)"));
+            pieces << (token == u"{page}"     ? QStringLiteral("counter(page)")
+                    : token == u"{pagecount}" ? QStringLiteral("counter(pages)")
+                                              : QStringLiteral("string(bind-title)"));
             continue;
         }
         // A placeholder without a value prints nothing.

@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QString>
 
-
 namespace QHBindEngine {
 
 // Diagram renders keyed by their source: the lines between the fences joined with "\n".

@@ -25,8 +25,8 @@ namespace {
 
 const QHRegex &headingPattern()
 {
-    static const QHRegex pattern(QStringLiteral("<h([1-6])\\b[^>]*>(.*?)</h\\1>"),
-        QHRegex::CaseInsensitive | QHRegex::DotMatchesLineSeparators);
+    static const QHRegex pattern(
+        QStringLiteral("<h([1-6])\\b[^>]*>(.*?)</h\\1>"), QHRegex::CaseInsensitive | QHRegex::DotMatchesLineSeparators);
     return pattern;
 }
 
@@ -35,10 +35,7 @@ struct Position {
     int page = -1;
     double y = std::numeric_limits<double>::max();
     // After in reading order: a later page, or lower on the same page.
-    bool isAfter(const Position &other) const
-    {
-        return page > other.page || (page == other.page && y < other.y);
-    }
+    bool isAfter(const Position &other) const { return page > other.page || (page == other.page && y < other.y); }
 };
 
 // One page's text, white space runs read as one space, with the index in the page's own text of

@@ -141,8 +141,8 @@ QStringList splitAtPageBreaks(const QString &html, int parts)
     }
     QStringList documents;
     for (qsizetype i = 0; i < pieces.size(); ++i)
-        documents << (i == 0 ? head : laterHead) + html.mid(pieces[i].first, pieces[i].second - pieces[i].first)
-                + u'\n' + tail;
+        documents << (i == 0 ? head : laterHead) + html.mid(pieces[i].first, pieces[i].second - pieces[i].first) + u'\n'
+                + tail;
     return documents;
 }
 

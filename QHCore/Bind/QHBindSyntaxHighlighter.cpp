@@ -217,8 +217,7 @@ QList<QHBindSyntaxHighlighter::Token> QHBindSyntaxHighlighter::tokensFromHTML(co
 
 QString QHBindSyntaxHighlighter::applyToHTML(const QString &html) const
 {
-    static const QHRegex block(
-        QStringLiteral("<pre><code class=\"language-([A-Za-z0-9_+#.\\-]+)\">(.*?)</code></pre>"),
+    static const QHRegex block(QStringLiteral("<pre><code class=\"language-([A-Za-z0-9_+#.\\-]+)\">(.*?)</code></pre>"),
         QHRegex::DotMatchesLineSeparators);
     if (!html.contains(QStringLiteral("<pre><code class=\"language-")))
         return html;

@@ -317,8 +317,7 @@ private:
         }
         const QString source = m_sources[m_results.size()];
         QWebEnginePage *page = m_page->page();
-        page->runJavaScript(
-            QStringLiteral("window.__qhRender(") + jsonText({ source }) + QStringLiteral("[0]); true"));
+        page->runJavaScript(QStringLiteral("window.__qhRender(") + jsonText({ source }) + QStringLiteral("[0]); true"));
         m_page->poll(
             QHBindMermaidRenderer::resultScript(), QDeadlineTimer(m_timeoutMS),
             [](const QVariant &value) { return value.typeId() == QMetaType::QString && !value.toString().isEmpty(); },
@@ -462,7 +461,8 @@ private:
                 if (!state.value(QStringLiteral("done")).toBool())
                     return fail({ {}, PrintResult::Failure::timeout, {} });
                 if (const QString error = state.value(QStringLiteral("error")).toString(); !error.isEmpty())
-                    return fail({ {}, PrintResult::Failure::printFailed, QStringLiteral("pagination failed: ") + error });
+                    return fail(
+                        { {}, PrintResult::Failure::printFailed, QStringLiteral("pagination failed: ") + error });
                 paginated(i, state.value(QStringLiteral("pages")).toInt());
             });
     }
@@ -491,7 +491,8 @@ private:
                 if (!self || self->m_failed)
                     return;
                 if (pdf.isEmpty())
-                    return self->fail({ {}, PrintResult::Failure::printFailed, QStringLiteral("Printing returned no PDF.") });
+                    return self->fail(
+                        { {}, PrintResult::Failure::printFailed, QStringLiteral("Printing returned no PDF.") });
                 self->m_results[i].pdf = pdf;
                 if (++self->m_printed == self->m_pages.size())
                     self->finish();
@@ -577,24 +578,24 @@ QList<std::optional<QString>> QHWebEngineHtmlRenderer::highlight(const QList<Cod
                         finish();
                         return;
                     }
-                    const QString script = QStringLiteral(
-                                               "(function(blocks) { return blocks.map(function(b) { try { if "
-                                               "(!hljs.getLanguage(b[1])) return null; return hljs.highlight(b[0], "
-                                               "{ language: b[1], ignoreIllegals: true }).value; } catch (e) { "
-                                               "return null; } }); })(")
+                    const QString script
+                        = QStringLiteral("(function(blocks) { return blocks.map(function(b) { try { if "
+                                         "(!hljs.getLanguage(b[1])) return null; return hljs.highlight(b[0], "
+                                         "{ language: b[1], ignoreIllegals: true }).value; } catch (e) { "
+                                         "return null; } }); })(")
                         + jsonText(pieces[index]) + u')';
-                    page->page()->runJavaScript(script, [results, self, index, count = pieces[index].size()](
-                                                            const QVariant &value) {
-                        const QVariantList list = value.toList();
-                        for (qsizetype i = 0; i < count; ++i) {
-                            const QVariant item = list.value(i);
-                            if (item.typeId() == QMetaType::QString)
-                                results->append(item.toString());
-                            else
-                                results->append(std::nullopt);
-                        }
-                        (*self)(index + 1);
-                    });
+                    page->page()->runJavaScript(
+                        script, [results, self, index, count = pieces[index].size()](const QVariant &value) {
+                            const QVariantList list = value.toList();
+                            for (qsizetype i = 0; i < count; ++i) {
+                                const QVariant item = list.value(i);
+                                if (item.typeId() == QMetaType::QString)
+                                    results->append(item.toString());
+                                else
+                                    results->append(std::nullopt);
+                            }
+                            (*self)(index + 1);
+                        });
                 };
                 (*step)(0);
             });
@@ -612,15 +613,15 @@ QList<QHHtmlRenderer::DiagramResult> QHWebEngineHtmlRenderer::renderDiagrams(
         missing.error = QStringLiteral("bundled mermaid.min.js is missing from QHCore resources.");
         return QList<DiagramResult>(sources.size(), missing);
     }
-    return onMainThread<QList<DiagramResult>>([this, html, sources, pixelSize, timeout = diagramTimeoutMS](
-                                                  std::function<void(QList<DiagramResult>)> done) {
-        auto *run = new DiagramRun(sources, pixelSize, timeout, done);
-        if (!probeExpression.isEmpty()) {
-            run->probe = probeExpression;
-            run->probeSink = [this](const QString &value) { probeValues.append(value); };
-        }
-        run->start(html);
-    });
+    return onMainThread<QList<DiagramResult>>(
+        [this, html, sources, pixelSize, timeout = diagramTimeoutMS](std::function<void(QList<DiagramResult>)> done) {
+            auto *run = new DiagramRun(sources, pixelSize, timeout, done);
+            if (!probeExpression.isEmpty()) {
+                run->probe = probeExpression;
+                run->probeSink = [this](const QString &value) { probeValues.append(value); };
+            }
+            run->start(html);
+        });
 }
 
 QHHtmlRenderer::PrintResult QHWebEngineHtmlRenderer::printToPdf(const PrintRequest &request)

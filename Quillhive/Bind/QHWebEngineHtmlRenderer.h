@@ -23,5 +23,6 @@ public:
     QList<std::optional<QString>> highlight(const QList<CodeBlock> &blocks) override;
     QList<DiagramResult> renderDiagrams(const QStringList &sources, const PixelSize &pixelSize) override;
     PrintResult printToPdf(const PrintRequest &request) override;
-    QList<PrintResult> printAllToPdf(const QList<PrintRequest> &requests, const BeforePrinting &beforePrinting) override;
+    QList<PrintResult> printAllToPdf(
+        const QList<PrintRequest> &requests, const BeforePrinting &beforePrinting) override;
 };

@@ -50,7 +50,8 @@ void QHAssetPageHandler::requestStarted(QWebEngineUrlRequestJob *job)
 
 QString QHAssetPageHandler::rewriteImageSources(const QString &html)
 {
-    static const QRegularExpression source(QStringLiteral(R"re(src="(?!https?://|quillhive-asset://|data:)([^"]+)")re"));
+    static const QRegularExpression source(
+        QStringLiteral(R"re(src="(?!https?://|quillhive-asset://|data:)([^"]+)")re"));
     QString rewritten = html;
     rewritten.replace(source, QStringLiteral(R"(src="quillhive-asset:///\1")"));
     return rewritten;

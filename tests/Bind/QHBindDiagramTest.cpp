@@ -65,10 +65,10 @@ TEST(BindDiagrams, PixelSizesFollowTheScaleAndTheLongestEdge)
 
 TEST_F(DiagramTest, FlowchartsAndSequencesBecomeSVGAndPNG)
 {
-    const auto rendered = QHBindMermaidRenderer::renderAll(
-        { flowchart, QStringLiteral("  \n"), sequence, flowchart, QStringLiteral("graph TD\n  A -->"),
-            QStringLiteral("\n") + flowchart },
-        2);
+    const auto rendered
+        = QHBindMermaidRenderer::renderAll({ flowchart, QStringLiteral("  \n"), sequence, flowchart,
+                                               QStringLiteral("graph TD\n  A -->"), QStringLiteral("\n") + flowchart },
+            2);
     EXPECT_EQ(renderer->asked,
         QStringList({ flowchart, sequence, QStringLiteral("graph TD\n  A -->"), QStringLiteral("\n") + flowchart }))
         << "blank and repeated sources are skipped";

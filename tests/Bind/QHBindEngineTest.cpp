@@ -57,9 +57,10 @@ TEST(BindEngine, MarginBoxesTurnPagePlaceholdersIntoCounters)
     QHBindSpec spec;
     const QString css = cssOf(spec);
     EXPECT_FALSE(css.section("@page :first", 0, 0).contains("@top-"));
-    EXPECT_TRUE(css.section("@page :first", 0, 0).contains("  @bottom-center {\n    font-family: inherit;\n    "
-                                                           "font-size: 10pt;\n    color: #555;\n    content: "
-                                                           "counter(page);\n  }\n"));
+    EXPECT_TRUE(css.section("@page :first", 0, 0)
+                    .contains("  @bottom-center {\n    font-family: inherit;\n    "
+                              "font-size: 10pt;\n    color: #555;\n    content: "
+                              "counter(page);\n  }\n"));
     EXPECT_TRUE(css.contains("@page :first {\n  @top-left { content: none; }"));
     EXPECT_TRUE(css.contains("h1.bind-part, h1.bind-chapter { string-set: bind-title content(text); }"));
     spec.headerFooter.firstPageBlank = false;

@@ -43,12 +43,12 @@ TEST_F(HighlighterTest, CodeBlocksAreRewrittenFromTheBatchOnly)
     highlighter.insert({ "{\"a\": 1}", "json" }, "<span class=\"hljs-attr\">&quot;a&quot;</span>: 1");
     highlighter.insert({ "graph TD", "mermaid" }, "<span>never</span>");
     highlighter.insert({ "a &lt; b", "c" }, "<span class=\"hljs-built_in\">a</span> &amp;lt; b");
-    const QString html = QStringLiteral(
-        "<pre><code class=\"language-JSON\">{&quot;a&quot;: 1}\n</code></pre>\n"
-        "<pre><code class=\"language-cobol\">MOVE 1\n</code></pre>\n"
-        "<pre><code class=\"language-mermaid\">graph TD\n</code></pre>\n"
-        "<pre><code class=\"language-json\" data-x=\"1\">{&quot;a&quot;: 1}\n</code></pre>\n"
-        "<pre><code class=\"language-c\">a &amp;lt; b\n</code></pre>");
+    const QString html
+        = QStringLiteral("<pre><code class=\"language-JSON\">{&quot;a&quot;: 1}\n</code></pre>\n"
+                         "<pre><code class=\"language-cobol\">MOVE 1\n</code></pre>\n"
+                         "<pre><code class=\"language-mermaid\">graph TD\n</code></pre>\n"
+                         "<pre><code class=\"language-json\" data-x=\"1\">{&quot;a&quot;: 1}\n</code></pre>\n"
+                         "<pre><code class=\"language-c\">a &amp;lt; b\n</code></pre>");
     EXPECT_EQ(highlighter.applyToHTML(html),
         "<pre><code class=\"language-json hljs\"><span class=\"hljs-attr\">&quot;a&quot;</span>: 1\n</code></pre>\n"
         "<pre><code class=\"language-cobol\">MOVE 1\n</code></pre>\n"
@@ -65,12 +65,13 @@ TEST(BindHighlight, ABindCollectsTheFencedBlocksOfItsFilteredBodies)
 {
     QHBindFilters filters;
     const QList<QHBindNoteInput> notes {
-        { "One", "```json\n{\"a\": 1}\n```\n```\nno language\n```\n```mermaid\ngraph TD\n```", QHBindNoteRole::chapter },
+        { "One", "```json\n{\"a\": 1}\n```\n```\nno language\n```\n```mermaid\ngraph TD\n```",
+            QHBindNoteRole::chapter },
         { "Two", "  ~~~python title\n  x = 1\n    y = 2\n  ~~~\n```json\n{\"a\": 1}\n```\n```c\nint x;\n",
             QHBindNoteRole::chapter },
     };
-    const QList<QHBindSyntaxHighlighter::CodeBlock> expected { { "{\"a\": 1}", "json" },
-        { "x = 1\n  y = 2", "python" }, { "int x;\n", "c" } };
+    const QList<QHBindSyntaxHighlighter::CodeBlock> expected { { "{\"a\": 1}", "json" }, { "x = 1\n  y = 2", "python" },
+        { "int x;\n", "c" } };
     EXPECT_EQ(QHBindSyntaxHighlighter::codeBlocks(notes, filters), expected);
 }
 
@@ -81,8 +82,8 @@ TEST_F(HighlighterTest, TheWebEngineColoursOneBatch)
     const auto previous = QHHtmlRenderer::shared();
     QHWebEngineHtmlRenderer::registerShared();
     EXPECT_TRUE(highlighter.isAvailable());
-    highlighter.highlightAll({ { "{\"a\": [1, true]}", "JSON" }, { "MOVE 1", "no-such-language" },
-        { "<b>&</b>", "xml" } });
+    highlighter.highlightAll(
+        { { "{\"a\": [1, true]}", "JSON" }, { "MOVE 1", "no-such-language" }, { "<b>&</b>", "xml" } });
     QHHtmlRenderer::setShared(previous);
 
     const auto json = highlighter.tokens("{\"a\": [1, true]}", "json");

@@ -89,8 +89,8 @@ TEST(BindPDFOutline, HeadingsAreThePlainTextOfEachLevel)
 
 TEST(BindPDFOutline, EntriesNestByLevelInReadingOrder)
 {
-    const QByteArray pdf = pdfOf({ { { "Alpha", 100 }, { "Bravo", 300 }, { "Charlie", 500 } },
-        { { "Delta", 100 }, { "Echo", 400 } } });
+    const QByteArray pdf
+        = pdfOf({ { { "Alpha", 100 }, { "Bravo", 300 }, { "Charlie", 500 } }, { { "Delta", 100 }, { "Echo", 400 } } });
     const struct {
         QList<Heading> headings;
         QString tree;
@@ -129,9 +129,10 @@ TEST(BindPDFOutline, RepeatedAndLongHeadingsAndTheContentsPage)
     EXPECT_EQ(treeOf(book, headings), "Contents@0 Chapter One@0 Chapter Two@0")
         << "without knowing the contents, each heading is found in its entry";
 
-    const QString html = QStringLiteral("<h1>Title</h1><nav class=\"bind-toc\"><h1 class=\"bind-toc-title\">Contents</h1>"
-                                        "<ol><li><a href=\"#a\">Chapter 1<br />One</a></li><li><a href=\"#b\">Tom "
-                                        "&amp; Jerry</a></li></ol></nav><h1>Chapter 1<br />One</h1>");
+    const QString html
+        = QStringLiteral("<h1>Title</h1><nav class=\"bind-toc\"><h1 class=\"bind-toc-title\">Contents</h1>"
+                         "<ol><li><a href=\"#a\">Chapter 1<br />One</a></li><li><a href=\"#b\">Tom "
+                         "&amp; Jerry</a></li></ol></nav><h1>Chapter 1<br />One</h1>");
     const auto contents = QHBindPDFOutline::contents(html);
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->headingsBefore, 2);
@@ -146,9 +147,9 @@ TEST(BindPDFOutline, TheOutlineIsWrittenOrTheBytesStayAsTheyWere)
     EXPECT_EQ(QHBindPDFOutline::addingOutline(pdf, { { "Nowhere", 1 } }), pdf);
     EXPECT_EQ(QHBindPDFOutline::addingOutline("not a pdf", { { "Morning", 1 } }), "not a pdf");
 
-    const QByteArray outlined
-        = QHBindPDFOutline::addingOutline(pdf, QHBindPDFOutline::headings("<h1>Tom &amp; Jerry</h1><h2>Morning</h2>"
-                                                                          "<h2>Evening</h2>"));
+    const QByteArray outlined = QHBindPDFOutline::addingOutline(pdf,
+        QHBindPDFOutline::headings("<h1>Tom &amp; Jerry</h1><h2>Morning</h2>"
+                                   "<h2>Evening</h2>"));
     ASSERT_NE(outlined, pdf);
     QTemporaryDir dir;
     const QString path = dir.filePath("outlined.pdf");

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
 {
     QProcess process;
@@ -113,7 +112,8 @@ TEST_F(PDFTest, TheNovelPrintsWithFootersAndAnOutlinePastTheContents)
     EXPECT_TRUE(third.contains(QStringLiteral("Page 3 of %1").arg(pages))) << third.toStdString();
     EXPECT_FALSE(third.contains(u'{')) << third.toStdString();
     // The last page lies in the last of the parts paginated side by side: it counts on from them.
-    const QString last = run("pdftotext", { "-f", QString::number(pages), "-l", QString::number(pages), "-layout", path, "-" });
+    const QString last
+        = run("pdftotext", { "-f", QString::number(pages), "-l", QString::number(pages), "-layout", path, "-" });
     EXPECT_TRUE(last.contains(QStringLiteral("Page %1 of %1").arg(pages))) << last.toStdString();
 
     const QList<OutlineEntry> outline = outlineOf(path);
@@ -225,11 +225,12 @@ TEST_F(PDFTest, TheSheetBindsTheNovelToAPDF)
 
 TEST(BindPDFParts, AManuscriptIsCutAtItsPageBreaksAndKeepsOneFirstPage)
 {
-    const QString html = QStringLiteral("<html><head><style>\n@page {\n  size: 8.5in 11.0in;\n}\n\n@page :first {\n"
-                                        "  @top-left { content: none; }\n}\nbody { margin: 0; }\n</style></head><body>\n"
-                                        "<p>Alpha%1</p>\n<div class=\"bind-pagebreak\"></div>\n<p>Bravo%1</p>\n"
-                                        "<div class=\"bind-pagebreak\"></div>\n<p>Charlie%1</p>\n</body>\n</html>")
-                             .arg(QString(200, u'.'));
+    const QString html
+        = QStringLiteral("<html><head><style>\n@page {\n  size: 8.5in 11.0in;\n}\n\n@page :first {\n"
+                         "  @top-left { content: none; }\n}\nbody { margin: 0; }\n</style></head><body>\n"
+                         "<p>Alpha%1</p>\n<div class=\"bind-pagebreak\"></div>\n<p>Bravo%1</p>\n"
+                         "<div class=\"bind-pagebreak\"></div>\n<p>Charlie%1</p>\n</body>\n</html>")
+              .arg(QString(200, u'.'));
     const QStringList parts = QHBindPDFRenderer::splitAtPageBreaks(html, 3);
     ASSERT_EQ(parts.size(), 3);
     const char *words[] { "Alpha", "Bravo", "Charlie" };
