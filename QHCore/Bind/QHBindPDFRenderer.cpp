@@ -215,7 +215,9 @@ QByteArray renderPDF(const QString &html, const QHBindSpec &spec, const Options 
                               "footers or page numbers";
     // A long manuscript is paginated in parts side by side, cut where it breaks pages anyway; the
     // parts number their pages on from each other once all are laid out.
-    const QStringList documents = paginate ? splitAtPageBreaks(html, options.parallelParts) : QStringList { html };
+    const QStringList documents = paginate && html.size() > options.partsAbove
+        ? splitAtPageBreaks(html, options.parallelParts)
+        : QStringList { html };
     QList<QHHtmlRenderer::PrintRequest> requests;
     for (const QString &document : documents) {
         QHHtmlRenderer::PrintRequest request;

@@ -37,8 +37,11 @@ struct Options {
     // serves none.
     std::optional<QString> collectionRoot;
     bool showExternalImages = false;
-    // Parts paginated side by side.
+    // Parts paginated side by side, for a manuscript longer than `partsAbove` characters. A link
+    // from one part into another (a contents entry, a footnote) does not survive the join, so a
+    // shorter manuscript is laid out whole.
     int parallelParts = 6;
+    qsizetype partsAbove = 400000;
 };
 
 // The PDF bytes, with an outline when a heading was found. Throws QHBindPDFError.

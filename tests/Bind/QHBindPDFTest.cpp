@@ -92,7 +92,8 @@ TEST_F(PDFTest, TheNovelPrintsWithFootersAndAnOutlinePastTheContents)
     const QHBindSpec spec = novelSpec();
     const QString html = QHBindEngine::bind(notes, spec, QStringLiteral("novel"), QStringLiteral("A. B. Sample"),
         QHBindTest::bindDate(), QLocale(QLocale::English, QLocale::UnitedStates), {});
-    const QByteArray pdf = QHBindPDFRenderer::renderPDF(html, spec, { QHBindTest::collectionRoot(), false });
+    // Laid out in parts side by side, as a long manuscript is.
+    const QByteArray pdf = QHBindPDFRenderer::renderPDF(html, spec, { QHBindTest::collectionRoot(), false, 6, 0 });
     ASSERT_TRUE(pdf.startsWith("%PDF"));
 
     const QString artifacts
