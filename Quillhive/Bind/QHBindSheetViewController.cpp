@@ -493,34 +493,32 @@ void QHBindSheetViewController::assemble(const QList<QHBindNoteInput> &notes, co
             return QHBindEngine::bind(notes, spec, sourceName, author, now, QLocale(), renders);
         },
         [this, notes, path, spec, author, format, sourceName](const QString &html) {
-                    const QString status = format == BindFormat::pdf ? QStringLiteral("Rendering PDF\u2026")
-                        : format == BindFormat::docx                 ? QStringLiteral("Packaging DOCX\u2026")
-                        : format == BindFormat::epub                 ? QStringLiteral("Packaging EPUB\u2026")
-                                                                     : QStringLiteral("Writing HTML\u2026");
-                    setBusy(true, status);
-                    const FormatWriter writer = formatWriters().value(format);
-                    const Job job { notes, spec, sourceName, author, html, path,
-                        QHAttachmentManager::shared().collectionDirectory(),
-                        QHEditorSettings::shared().showExternalImages() };
-                    qhOffMain(
-                        this,
-                        [job, writer, format]() -> std::optional<QString> {
-                            try {
-                                if (format == BindFormat::html)
-                                    QHFileWrite::atomically(job.html.toUtf8(), job.path);
-                                else if (writer)
-                                    writer(job);
-                                else
-                                    return QStringLiteral("This format cannot be written here.");
-                            } catch (const QHError &error) {
-                                return error.errorDescription();
-                            } catch (const std::exception &error) {
-                                return QString::fromUtf8(error.what());
-                            }
-                            return std::nullopt;
-                        },
-                        [this, path](const std::optional<QString> &failure) { finishRun(failure, path); });
-                });
+            const QString status = format == BindFormat::pdf ? QStringLiteral("Rendering PDF\u2026")
+                : format == BindFormat::docx                 ? QStringLiteral("Packaging DOCX\u2026")
+                : format == BindFormat::epub                 ? QStringLiteral("Packaging EPUB\u2026")
+                                                             : QStringLiteral("Writing HTML\u2026");
+            setBusy(true, status);
+            const FormatWriter writer = formatWriters().value(format);
+            const Job job { notes, spec, sourceName, author, html, path,
+                QHAttachmentManager::shared().collectionDirectory(), QHEditorSettings::shared().showExternalImages() };
+            qhOffMain(
+                this,
+                [job, writer, format]() -> std::optional<QString> {
+                    try {
+                        if (format == BindFormat::html)
+                            QHFileWrite::atomically(job.html.toUtf8(), job.path);
+                        else if (writer)
+                            writer(job);
+                        else
+                            return QStringLiteral("This format cannot be written here.");
+                    } catch (const QHError &error) {
+                        return error.errorDescription();
+                    } catch (const std::exception &error) {
+                        return QString::fromUtf8(error.what());
+                    }
+                    return std::nullopt;
+                },
+                [this, path](const std::optional<QString> &failure) { finishRun(failure, path); });
         });
 }
 
