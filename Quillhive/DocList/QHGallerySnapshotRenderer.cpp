@@ -172,6 +172,12 @@ void QHGallerySnapshotRenderer::serveQueue()
         page->setBackgroundColor(Qt::transparent);
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(qRound(snapshotWidth), snapshotHeight);
+        // A page that starts gives its view the child it draws through the GPU, and Qt 6.4 makes
+        // a shown view's window anew for it and maps that window, never-on-screen or not: four
+        // blank windows at the screen's corner over the main window, holding stale pixels and
+        // taking its clicks. Started first, the page finds the view with no window yet, and the
+        // one that show() makes is right for the child and stays unmapped.
+        page->setUrl(QUrl(QStringLiteral("about:blank")));
         view->show();
         QPointer<QWebEngineView> guarded(view);
         connect(page, &QWebEnginePage::loadingChanged, this, [this, guarded](const QWebEngineLoadingInfo &info) {
