@@ -1,14 +1,19 @@
 // Embedding the pictures of a note page as the HTML export does (50 generated JPEGs of 2 MB,
 // read four at a time and put into the page as data addresses) against reading and Base64-encoding
-// the same files one after another, in the same run (goal: "embed_ratio" at most 1).
+// the same files one after another, in the same run (goal: "embed_ratio" at most 1). And a
+// 4000 x 3000 photo prepared for mail at 1600 pixels against a full decode of the same file
+// (goal: "mail_picture_ratio" at most 0.5).
 
 #include "bench/QHBenchMain.h"
+#include "QHCore/Export/QHMailAttachments.h"
 #include "QHCore/Export/QHPagePictures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -88,3 +93,43 @@ int main(int argc, char **argv)
 {
     return qhRunBenchmarks(argc, argv);
 }
+
+void BM_MailPicture(benchmark::State &state)
+{
+    // A photo-like picture: smooth gradients with some detail, as a camera's JPEG holds.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 4000, 3000);
+        sky.setColorAt(0, QColor(40, 90, 160));
+        sky.setColorAt(1, QColor(230, 180, 120));
+        painter.fillRect(image.rect(), sky);
+        QRandomGenerator random(11);
+        for (int i = 0; i < 4000; ++i) {
+            painter.setPen(QColor::fromRgb(random.generate()));
+            painter.drawLine(random.bounded(4000), random.bounded(3000), random.bounded(4000), random.bounded(3000));
+        }
+        painter.end();
+        image.save(path, "JPEG", 90);
+    }
+    double mailSeconds = 0;
+    double decodeSeconds = 0;
+    qsizetype mailBytes = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        mailBytes = QHMailAttachments::pictureData(path, QHMailAttachments::pictureEdge).value_or(QByteArray()).size();
+        mailSeconds += timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        const QImage full(path);
+        benchmark::DoNotOptimize(full.constBits());
+        decodeSeconds += timer.nsecsElapsed() / 1e9;
+    }
+    state.counters["mailBytes"] = double(mailBytes);
+    state.counters["mailMs"] = 1000 * mailSeconds / double(state.iterations());
+    state.counters["decodeMs"] = 1000 * decodeSeconds / double(state.iterations());
+    state.counters["mail_picture_ratio"] = decodeSeconds > 0 ? mailSeconds / decodeSeconds : 0;
+}
+BENCHMARK(BM_MailPicture)->Unit(benchmark::kMillisecond)->Iterations(5);

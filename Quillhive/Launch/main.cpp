@@ -1,5 +1,6 @@
 // Quillhive: notes kept as plain Markdown files.
 
+#include "QHCore/Export/QHMailAttachments.h"
 #include "QHCore/Import/QHImportEngineServices.h"
 #include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
@@ -70,7 +71,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -392,6 +395,9 @@ int main(int argc, char **argv)
     // Links the editor hands over reach the application's link router.
     QHEditorViewController::setDeepLinkRouter([&delegate](const QUrl &link) { delegate.route(link); });
     delegate.applicationWillFinishLaunching();
+    // Mail programs have read the files of earlier messages by now.
+    QThreadPool::globalInstance()->start(
+        [] { QHMailAttachments::removeOldFolders(QDateTime::currentDateTimeUtc().addDays(-1)); });
     // The rest of the start-up runs in the first turn of the event loop. A crash from there on
     // leaves a report; what fails before the loop runs (no platform, a library that will not
     // load) is a start that did not happen, which the next start does not offer as a crash.

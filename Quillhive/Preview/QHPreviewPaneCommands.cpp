@@ -143,6 +143,13 @@ void QHPreviewPaneViewController::registerCommands()
         { QStringLiteral("exportRTF:"), command([](auto &pane) { pane.exportRTF(); }, "exportRTF:") },
         { QStringLiteral("exportMarkdown:"), command([](auto &pane) { pane.exportMarkdown(); }, "exportMarkdown:") },
         { QStringLiteral("exportForBlog:"), command([](auto &pane) { pane.exportForBlog(); }, "exportForBlog:") },
+        { QStringLiteral("exportTextBundle:"),
+            command([](auto &pane) { pane.exportTextBundle(); }, "exportTextBundle:") },
+        { QStringLiteral("exportBike:"), command([](auto &pane) { pane.exportBike(); }, "exportBike:") },
+        { QStringLiteral("exportBikePackage:"),
+            command([](auto &pane) { pane.exportBikePackage(); }, "exportBikePackage:") },
+        { QStringLiteral("emailNote:"), command([](auto &pane) { pane.emailNote(); }, "emailNote:") },
+        { QStringLiteral("copyHTML:"), command([](auto &pane) { pane.copyHTML(); }, "copyHTML:") },
         { QStringLiteral("printNote:"), command([](auto &pane) { pane.printPage(); }, "printNote:") },
         { QStringLiteral("detachDockedPreview:"),
             command(

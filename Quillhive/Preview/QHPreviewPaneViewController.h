@@ -8,6 +8,7 @@
 // messages. The owner (the editor, the preview window) installs the closures. Main thread only.
 
 #include "QHCore/Lexer/Paragraph.h"
+#include "QHCore/Rendering/QHBindMermaidRenderer.h"
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "QHCore/Rendering/QHPreviewCSS.h"
 #include "QHCore/Rendering/QHPreviewPlace.h"
@@ -178,6 +179,35 @@ public:
     void exportHTML();
     void exportHTMLFolder();
     void exportRTF();
+    // A TextBundle of the page's Markdown with its attachments in "assets"; built beside the
+    // chosen place and swapped in whole, so a failure keeps what stood there.
+    void exportTextBundle();
+    void exportTextBundle(const QString &path);
+    // A plain Bike outline of the page's rows, after a warning when the note has pictures it
+    // cannot carry; a Bike package carries them.
+    void exportBike();
+    void exportBikePackage();
+    void presentBikeSavePanel(const QList<Paragraph> &paragraphs, const std::optional<QUuid> &noteID);
+    void presentBikePackageSavePanel(const QList<Paragraph> &paragraphs, const std::optional<QUuid> &noteID);
+    // Throws a QHError when the package cannot be written; names the files that did not travel.
+    void exportBikePackage(const QString &path, const QList<Paragraph> &paragraphs, const std::optional<QUuid> &noteID);
+    // One for each picture the lexer finds in the rows' texts.
+    static qsizetype pictureCount(const QList<Paragraph> &paragraphs);
+    // The page's rows; made from its Markdown when the page came without them.
+    QList<Paragraph> exportParagraphs() const;
+
+    // ---- Sharing ----
+    // A new message in the desktop's mail program: the page as text, its pictures made smaller,
+    // its diagrams as PNG and its attachments attached.
+    void emailNote();
+    // The page's HTML, pictures embedded, on the clipboard as HTML and as plain text.
+    void copyHTML();
+    // Renders diagram sources to pictures; done gets the renders that succeeded. Registered by
+    // the diagram renderer; without one, diagrams travel as their code in the body.
+    using DiagramRenders = QHash<QString, QHBindMermaidRenderer::Rendered>;
+    using DiagramRenderer
+        = std::function<void(const QStringList &sources, std::function<void(const DiagramRenders &renders)> done)>;
+    static DiagramRenderer &diagramRenderer();
     // The page of an export: the sharing variant of the shown page.
     QString sharingPageHTML(
         std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> handling = std::nullopt);
@@ -348,6 +378,8 @@ private:
     void registerCommands();
     void saveText(const QString &text, const QString &suffix);
     void writeExport(const QByteArray &data, const QString &path);
+    void showNoMailProgram();
+    void composeEmail(const QString &mailProgram);
     // Asks where, embeds the pictures of the shown page and writes it, encoded when asked.
     void exportEmbeddedPage(
         const QString &suffix, const QString &typeName, std::function<QByteArray(const QByteArray &page)> encode);

@@ -6,17 +6,23 @@
 
 #include "QHCore/Export/QHPagePictures.h"
 #include "QHCore/Export/QHRTFWriter.h"
+#include "QHCore/Outlines/QHBikeImporter.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,15 +59,16 @@ struct Outputs {
 
 // A shown pane on Trip.md whose attachments are the fixture's, exports saved where the test says.
 struct TripPane {
-    TripPane()
+    TripPane(const QString &markdown = readText(fixture("Trip.md")), const QString &title = QStringLiteral("Trip"),
+        const QString &attachments = fixture("attachments"))
     {
         window.resize(900, 700);
-        pane = new QHPreviewPaneViewController([] { return fixture("attachments"); }, &window);
+        pane = new QHPreviewPaneViewController([attachments] { return attachments; }, &window);
         window.show();
         QHPreviewPaneViewController::PreviewPage page;
         page.noteID = QUuid::createUuid();
-        page.title = QStringLiteral("Trip");
-        page.markdownText = readText(fixture("Trip.md"));
+        page.title = title;
+        page.markdownText = markdown;
         pane->previewHistory = { page };
         pane->load(page);
         realPanel = QHPreviewPaneViewController::savePanel();
@@ -254,4 +261,266 @@ TEST(NoteExport, RichTextEscapesItsText)
     EXPECT_TRUE(rtf.contains("HYPERLINK \"https://e.com/\""));
     EXPECT_TRUE(rtf.contains("\\trowd"));
     EXPECT_TRUE(rtf.contains("\\tab one")) << rtf.toStdString();
+}
+
+namespace {
+
+// Answers every alert with the button asked for and keeps what each one said.
+struct AlertAnswers {
+    explicit AlertAnswers(int answer)
+    {
+        QHAlert::setPresenter([this, answer](const QHAlert &alert) {
+            shown.append(alert);
+            return answer;
+        });
+    }
+    ~AlertAnswers() { QHAlert::setPresenter({}); }
+    QList<QHAlert> shown;
+};
+
+QMessageBox *shownBox(QWidget &window)
+{
+    QMessageBox *box = nullptr;
+    QHEventWait::until(
+        [&] {
+            for (QMessageBox *child : window.findChildren<QMessageBox *>())
+                if (child->isVisible())
+                    box = child;
+            return box != nullptr;
+        },
+        20000);
+    return box;
+}
+
+void writeBytes(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+}
+
+} // namespace
+
+TEST(NoteExport, TextBundleFromThePaneAndItsFailure)
+{
+    Outputs outputs;
+    TripPane trip;
+    const QString bundle = outputs.file("Pane.textbundle");
+    QDir(bundle).removeRecursively();
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportTextBundle, bundle, bundle + "/text.md"));
+    EXPECT_EQ(trip.asked, (QStringList { "Trip.textbundle" }));
+    EXPECT_TRUE(QFileInfo::exists(bundle + "/assets/report.pdf"));
+    EXPECT_TRUE(readText(bundle + "/text.md").contains("(assets/report.pdf)"));
+
+    // A place under a file: "Export failed" with the reason.
+    QTemporaryDir folder;
+    writeBytes(folder.filePath("file"), "x");
+    trip.target = folder.filePath("file") + "/Trip.textbundle";
+    trip.pane->exportTextBundle();
+    QMessageBox *box = shownBox(trip.window);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "Export failed");
+    EXPECT_FALSE(box->informativeText().isEmpty());
+    box->close();
+}
+
+TEST(NoteExport, BikeOutlineWarnsOfPicturesAndStillWrites)
+{
+    Outputs outputs;
+    TripPane trip;
+    const QString outline = outputs.file("Trip.bike");
+    QFile::remove(outline);
+    {
+        AlertAnswers answers(1);
+        ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportBike, outline));
+        ASSERT_EQ(answers.shown.size(), 1);
+        EXPECT_EQ(answers.shown[0].messageText, "This note contains 3 images.");
+        EXPECT_EQ(answers.shown[0].buttons,
+            (QStringList { QString::fromUtf8("Export as Bike Package\u2026"), "Export Without Images", "Cancel" }));
+    }
+    EXPECT_EQ(trip.asked, (QStringList { "Trip.bike" }));
+    QProcess lint;
+    lint.start("xmllint", { "--noout", outline });
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    QFile file(outline);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString rows = QHBikeImporter::markdownFromBike(file.readAll()).body;
+    EXPECT_TRUE(rows.contains("The harbour at dawn.")) << rows.toStdString();
+    EXPECT_TRUE(rows.contains("Pack the bags"));
+
+    // Cancel writes nothing; a note without pictures asks nothing.
+    QFile::remove(outline);
+    {
+        AlertAnswers answers(2);
+        trip.pane->exportBike();
+        EXPECT_EQ(answers.shown.size(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(outline));
+    TripPane plain("# Plain\n\nNo pictures here.\n", "Plain");
+    AlertAnswers none(2);
+    const QString plainOutline = outputs.file("Plain.bike");
+    ASSERT_TRUE(plain.exportTo(&QHPreviewPaneViewController::exportBike, plainOutline));
+    EXPECT_TRUE(none.shown.isEmpty());
+}
+
+TEST(NoteExport, BikePackageCarriesTheFilesAndNamesTheMissingOne)
+{
+    Outputs outputs;
+    TripPane trip(readText(fixture("Trip.md")) + "\n![Gone](gone.png)\n");
+    const QString package = outputs.file("Trip.biked");
+    QDir(package).removeRecursively();
+    AlertAnswers answers(0);
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportBikePackage, package, package + "/text.bike"))
+        << (answers.shown.isEmpty() ? std::string() : (answers.shown[0].messageText + answers.shown[0].informativeText).toStdString());
+    EXPECT_EQ(trip.asked, (QStringList { "Trip.biked" }));
+    QStringList assets = QDir(package + "/assets").entryList(QDir::Files);
+    EXPECT_TRUE(assets.contains("boats.png")) << assets.join(", ").toStdString();
+    ASSERT_EQ(answers.shown.size(), 1);
+    EXPECT_EQ(answers.shown[0].messageText, QString::fromUtf8("1 attachment didn\u2019t travel"));
+    EXPECT_TRUE(answers.shown[0].informativeText.endsWith("\n\ngone.png")) << answers.shown[0].informativeText.toStdString();
+    QProcess lint;
+    lint.start("xmllint", { "--noout", package + "/text.bike" });
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+namespace {
+
+// A mail command on PATH that writes its arguments, one per line, and a desktop that names a
+// mail program.
+struct FakeMail {
+    explicit FakeMail(bool withMail = true)
+        : oldPath(qgetenv("PATH"))
+    {
+        const QString bin = folder.filePath("bin");
+        QDir().mkpath(bin);
+        if (withMail) {
+            writeBytes(bin + "/xdg-email",
+                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + folder.filePath("args").toUtf8()
+                    + ".part\"\nmv \"" + folder.filePath("args").toUtf8() + ".part\" \"" + folder.filePath("args").toUtf8()
+                    + "\"\n");
+            QFile::setPermissions(bin + "/xdg-email", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        writeBytes(bin + "/xdg-mime", "#!/bin/sh\necho mail.desktop\n");
+        QFile::setPermissions(bin + "/xdg-mime", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", bin.toUtf8() + (withMail ? ":" + oldPath : QByteArray()));
+    }
+    ~FakeMail() { qputenv("PATH", oldPath); }
+    QStringList arguments()
+    {
+        if (!QHEventWait::until([&] { return QFileInfo::exists(folder.filePath("args")); }, 30000))
+            return {};
+        return readText(folder.filePath("args")).split('\n', Qt::SkipEmptyParts);
+    }
+    QStringList attached()
+    {
+        QStringList files;
+        const QStringList all = arguments();
+        for (qsizetype i = 0; i + 1 < all.size(); ++i)
+            if (all[i] == "--attach")
+                files.append(all[i + 1]);
+        return files;
+    }
+    QTemporaryDir folder;
+    QByteArray oldPath;
+};
+
+QByteArray pictureBytes(int width, int height, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
+}
+
+} // namespace
+
+TEST(NoteExport, EmailHandsTheMailCommandItsTextPicturesDiagramsAndFiles)
+{
+    QTemporaryDir attachments;
+    writeBytes(attachments.filePath("big.jpg"), pictureBytes(4000, 3000, "JPEG"));
+    writeBytes(attachments.filePath("small.png"), pictureBytes(100, 80, "PNG"));
+    writeBytes(attachments.filePath("plan.pdf"), "%PDF-1.4 plan");
+    const QString markdown = "# Plan: Q1/Q2\n\nThe quarter --cc someone@example.com\n\n![Big](big.jpg)\n\n![Small](small.png)\n\n"
+                             "[The plan](plan.pdf)\n\n```mermaid\ngraph TD\nHarbour --> Lighthouse\n```\n";
+    TripPane note(markdown, "Plan: Q1/Q2", attachments.path());
+    QHPreviewPaneViewController::diagramRenderer() = [](const QStringList &sources, auto done) {
+        QHPreviewPaneViewController::DiagramRenders renders;
+        for (const QString &source : sources)
+            renders.insert(source, { {}, pictureBytes(30, 20, "PNG"), 1, 1 });
+        done(renders);
+    };
+    FakeMail mail;
+    note.pane->emailNote();
+    const QStringList arguments = mail.arguments();
+    QHPreviewPaneViewController::diagramRenderer() = {};
+    ASSERT_GE(arguments.size(), 5);
+    EXPECT_EQ(arguments.mid(0, 3), (QStringList { "--utf8", "--subject", "Plan: Q1/Q2" }));
+    EXPECT_EQ(arguments[3], "--body");
+    const QString all = arguments.join('\n');
+    EXPECT_TRUE(all.contains("The quarter --cc someone@example.com"));
+    EXPECT_FALSE(all.contains("Harbour --> Lighthouse"));
+    const QStringList files = mail.attached();
+    ASSERT_EQ(files.size(), 4) << all.toStdString();
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), "big.jpg");
+    EXPECT_EQ(QImage(files[0]).size(), QSize(1600, 1200));
+    EXPECT_EQ(QFileInfo(files[1]).fileName(), "small.jpg");
+    EXPECT_EQ(QImage(files[1]).size(), QSize(100, 80));
+    EXPECT_EQ(QFileInfo(files[2]).fileName(), "Plan- Q1-Q2 diagram 1.png");
+    EXPECT_EQ(files[3], attachments.filePath("plan.pdf"));
+    EXPECT_TRUE(QFileInfo(files[0]).absolutePath().contains("/qh-email-"));
+}
+
+TEST(NoteExport, LargeEmailWarnsAndLeavesThePicturesOut)
+{
+    QTemporaryDir attachments;
+    writeBytes(attachments.filePath("photo.png"), pictureBytes(100, 80, "PNG"));
+    writeBytes(attachments.filePath("one.pdf"), QByteArray(12'500'000, 'a'));
+    writeBytes(attachments.filePath("two.pdf"), QByteArray(12'500'000, 'b'));
+    TripPane note("# Big\n\n![Photo](photo.png)\n\n[one](one.pdf) [two](two.pdf)\n", "Big", attachments.path());
+    FakeMail mail;
+    AlertAnswers answers(0);
+    note.pane->emailNote();
+    const QStringList files = mail.attached();
+    ASSERT_EQ(answers.shown.size(), 1);
+    EXPECT_EQ(answers.shown[0].messageText, "This Email Will Be Large");
+    EXPECT_TRUE(answers.shown[0].informativeText.startsWith(
+        "The 2 files attached to this note come to 25 MB. Many mail servers refuse messages above about 20 MB."));
+    EXPECT_EQ(answers.shown[0].buttons, (QStringList { "Send Anyway", "Cancel" }));
+    EXPECT_EQ(files, (QStringList { attachments.filePath("one.pdf"), attachments.filePath("two.pdf") }));
+}
+
+TEST(NoteExport, WithoutAMailProgramTheAlertSaysSo)
+{
+    TripPane trip;
+    FakeMail noMail(false);
+    trip.pane->emailNote();
+    QMessageBox *box = shownBox(trip.window);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "No E-mail Application");
+    EXPECT_EQ(box->informativeText(),
+        "Choose a default e-mail application in your desktop's settings to use this feature.");
+    box->close();
+}
+
+TEST(NoteExport, CopyHTMLPutsOnePageWithItsPicturesInside)
+{
+    TripPane trip;
+    QApplication::clipboard()->clear();
+    trip.pane->copyHTML();
+    ASSERT_TRUE(QHEventWait::until(
+        [] {
+            const QMimeData *data = QApplication::clipboard()->mimeData();
+            return data && data->hasHtml();
+        },
+        20000));
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->html(), data->text());
+    EXPECT_EQ(data->html().count("src=\"data:image/png;base64,"), 2);
+    EXPECT_TRUE(data->html().contains("The harbour at dawn."));
 }
