@@ -13,22 +13,10 @@
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-QString packageFilter(const QString &suffix, const QString &fallbackName)
-{
-    const QMimeType type
-        = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
-    return (type.isDefault() ? fallbackName : type.comment()) + QStringLiteral(" (*.") + suffix + u')';
-}
-
-} // namespace
 
 qsizetype QHPreviewPaneViewController::pictureCount(const QList<Paragraph> &paragraphs)
 {
@@ -50,17 +38,9 @@ QList<Paragraph> QHPreviewPaneViewController::exportParagraphs() const
 
 void QHPreviewPaneViewController::exportTextBundle()
 {
-    QWidget *host = window();
-    if (!host || !isVisible())
-        return;
-    QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host,
-        { exportBaseName() + QStringLiteral(".textbundle"), packageFilter(QStringLiteral("textbundle"), "TextBundle"),
-            QStringLiteral("textbundle") },
-        [self](const std::optional<QString> &path) {
-            if (self && path)
-                self->exportTextBundle(*path);
-        });
+    if (window() && isVisible())
+        askWhereToSave(QStringLiteral("textbundle"), QStringLiteral("TextBundle"),
+            [this](const QString &path) { exportTextBundle(path); });
 }
 
 void QHPreviewPaneViewController::exportTextBundle(const QString &path)
@@ -118,42 +98,24 @@ void QHPreviewPaneViewController::exportBikePackage()
 void QHPreviewPaneViewController::presentBikeSavePanel(
     const QList<Paragraph> &paragraphs, const std::optional<QUuid> &noteID)
 {
-    QWidget *host = window();
-    if (!host)
-        return;
-    QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host,
-        { exportBaseName() + QStringLiteral(".bike"), packageFilter(QStringLiteral("bike"), "XML"),
-            QStringLiteral("bike") },
-        [self, paragraphs, noteID](const std::optional<QString> &path) {
-            if (!self || !path)
-                return;
-            QHBikeExporter::Frame frame;
-            frame.noteID = noteID;
-            const QString outline = QHBikeExporter::bikeXHTML(paragraphs, self->exportSharingOptions(), frame, {});
-            self->writeExport(outline.toUtf8(), *path);
-        });
+    askWhereToSave(QStringLiteral("bike"), QStringLiteral("XML"), [this, paragraphs, noteID](const QString &path) {
+        QHBikeExporter::Frame frame;
+        frame.noteID = noteID;
+        writeExport(QHBikeExporter::bikeXHTML(paragraphs, exportSharingOptions(), frame, {}).toUtf8(), path);
+    });
 }
 
 void QHPreviewPaneViewController::presentBikePackageSavePanel(
     const QList<Paragraph> &paragraphs, const std::optional<QUuid> &noteID)
 {
-    QWidget *host = window();
-    if (!host)
-        return;
-    QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host,
-        { exportBaseName() + u'.' + QHBikedPackage::fileExtension,
-            packageFilter(QHBikedPackage::fileExtension, "Bike Package"), QHBikedPackage::fileExtension },
-        [self, paragraphs, noteID](const std::optional<QString> &path) {
-            if (!self || !path)
-                return;
+    askWhereToSave(QHBikedPackage::fileExtension, QStringLiteral("Bike Package"),
+        [this, paragraphs, noteID](const QString &path) {
             try {
-                self->exportBikePackage(*path, paragraphs, noteID);
+                exportBikePackage(path, paragraphs, noteID);
             } catch (const QHError &error) {
                 QHAlert alert;
                 alert.style = QHAlert::Style::warning;
-                alert.messageText = QStringLiteral("Couldn\u2019t export \u201C%1\u201D").arg(QFileInfo(*path).fileName());
+                alert.messageText = QStringLiteral("Couldn\u2019t export \u201C%1\u201D").arg(QFileInfo(path).fileName());
                 alert.informativeText = error.errorDescription();
                 alert.runModal();
             }

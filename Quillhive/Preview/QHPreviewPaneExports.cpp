@@ -61,10 +61,7 @@ QHPreviewPaneViewController::SavePanel &QHPreviewPaneViewController::savePanel()
     return panel;
 }
 
-namespace {
-
-// "Markdown (*.md)" from the desktop's type of the extension, else plain text.
-QString nameFilter(const QString &suffix, const QString &fallbackName)
+QString QHPreviewPaneViewController::exportNameFilter(const QString &suffix, const QString &fallbackName)
 {
     const QMimeType type
         = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
@@ -72,7 +69,19 @@ QString nameFilter(const QString &suffix, const QString &fallbackName)
     return name + QStringLiteral(" (*.") + suffix + u')';
 }
 
-} // namespace
+void QHPreviewPaneViewController::askWhereToSave(
+    const QString &suffix, const QString &typeName, std::function<void(const QString &path)> chosen)
+{
+    QWidget *host = window();
+    if (!host)
+        return;
+    QPointer<QHPreviewPaneViewController> self(this);
+    savePanel()(host, { exportBaseName() + u'.' + suffix, exportNameFilter(suffix, typeName), suffix },
+        [self, chosen](const std::optional<QString> &path) {
+            if (self && path)
+                chosen(*path);
+        });
+}
 
 void QHPreviewPaneViewController::saveText(const QString &text, const QString &suffix)
 {
@@ -81,7 +90,7 @@ void QHPreviewPaneViewController::saveText(const QString &text, const QString &s
         return;
     const QByteArray data = text.toUtf8();
     QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host, { exportBaseName() + u'.' + suffix, nameFilter(suffix, QStringLiteral("Plain text")), suffix },
+    savePanel()(host, { exportBaseName() + u'.' + suffix, exportNameFilter(suffix, QStringLiteral("Plain text")), suffix },
         [self, data](const std::optional<QString> &path) {
             if (!path)
                 return;
@@ -303,7 +312,7 @@ void QHPreviewPaneViewController::exportEmbeddedPage(
     if (!host || !isVisible())
         return;
     QPointer<QHPreviewPaneViewController> self(this);
-    savePanel()(host, { exportBaseName() + u'.' + suffix, nameFilter(suffix, typeName), suffix },
+    savePanel()(host, { exportBaseName() + u'.' + suffix, exportNameFilter(suffix, typeName), suffix },
         [self, encode](const std::optional<QString> &path) {
             if (!self || !path)
                 return;

@@ -378,6 +378,10 @@ private:
     void registerCommands();
     void saveText(const QString &text, const QString &suffix);
     void writeExport(const QByteArray &data, const QString &path);
+    // "Markdown (*.md)" from the desktop's type of the extension, else the fallback name.
+    static QString exportNameFilter(const QString &suffix, const QString &fallbackName);
+    // The save panel with the export's proposed name; chosen runs while the pane still exists.
+    void askWhereToSave(const QString &suffix, const QString &typeName, std::function<void(const QString &path)> chosen);
     void showNoMailProgram();
     void composeEmail(const QString &mailProgram);
     // Asks where, embeds the pictures of the shown page and writes it, encoded when asked.

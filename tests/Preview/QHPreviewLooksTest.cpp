@@ -260,11 +260,10 @@ TEST(PreviewLooks, TheWindowToolbarAndTheMenusHoldTheirItemsInOrder)
     EXPECT_EQ(titles(exports->actions()), exportTitles);
     const QStringList sharingTitles = exportTitles + QStringList { "-", "Print\u2026", "Email", "Copy HTML" };
     EXPECT_EQ(titles(pane.makeExportMenu(true, &window)->actions()), sharingTitles);
-    // Exports of later work are disabled until then; Markdown and blog run.
+    // Markdown, blog, TextBundle and both Bike exports run for a note.
     QHCommandRouter::validateMenu(exports, &window);
-    EXPECT_TRUE(exports->actions().at(3)->isEnabled());
-    EXPECT_TRUE(exports->actions().at(4)->isEnabled());
-    EXPECT_FALSE(exports->actions().at(9)->isEnabled());
+    for (const int item : { 3, 4, 9, 11, 12 })
+        EXPECT_TRUE(exports->actions().at(item)->isEnabled()) << item;
 
     // The docked context menu: the page's items without Reload, then Theme, Zoom and Export.
     QMenu context;
