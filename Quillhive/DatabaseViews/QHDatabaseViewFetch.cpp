@@ -148,15 +148,33 @@ QDateTime fromMS(const SQLite::Column &column)
     return QDateTime::fromMSecsSinceEpoch(column.getInt64(), Qt::UTC);
 }
 
-// Every task row of the store, by the key of its note, in each note's paragraph order.
-QHash<qint64, QList<std::shared_ptr<QHTask>>> tasksByNote(SQLite::Database &db, QHModelContext &context)
+// The note keys as SQL integers; they come from the store, never from outside.
+std::string keyList(const QHash<qint64, qsizetype> &byKey)
+{
+    std::string list;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        list += (list.empty() ? "" : ", ") + std::to_string(it.key());
+    return list;
+}
+
+// The task rows of the store (of the notes of the keys, when given), by the key of their note,
+// in each note's paragraph order.
+QHash<qint64, QList<std::shared_ptr<QHTask>>> tasksByNote(
+    SQLite::Database &db, QHModelContext &context, const std::optional<std::string> &noteKeys = {})
 {
     QHash<qint64, qint64> noteOfTask;
-    SQLite::Statement owners(db, "SELECT pk, note_pk FROM tasks WHERE note_pk IS NOT NULL");
-    while (owners.executeStep())
+    SQLite::Statement owners(db,
+        noteKeys ? "SELECT pk, note_pk FROM tasks WHERE note_pk IN (" + *noteKeys + ")"
+                 : std::string("SELECT pk, note_pk FROM tasks WHERE note_pk IS NOT NULL"));
+    QList<qint64> taskKeys;
+    while (owners.executeStep()) {
         noteOfTask.insert(owners.getColumn(0).getInt64(), owners.getColumn(1).getInt64());
+        taskKeys.append(owners.getColumn(0).getInt64());
+    }
     QHash<qint64, QList<std::shared_ptr<QHTask>>> result;
-    for (const auto &task : context.fetch(QHFetchDescriptor<QHTask> {})) {
+    const QList<std::shared_ptr<QHTask>> tasks
+        = noteKeys ? context.rowsOfKeys<QHTask>(taskKeys) : context.fetch(QHFetchDescriptor<QHTask> {});
+    for (const auto &task : tasks) {
         const auto found = noteOfTask.constFind(task->persistentID());
         if (found != noteOfTask.cend())
             result[*found].append(task);
@@ -168,7 +186,9 @@ QHash<qint64, QList<std::shared_ptr<QHTask>>> tasksByNote(SQLite::Database &db, 
     return result;
 }
 
-QList<QHViewNote> quickFetch(const Needs &needs, const std::shared_ptr<QHModelStore> &store)
+// The notes of the ids only, when there are ids.
+QList<QHViewNote> quickFetch(
+    const Needs &needs, const std::shared_ptr<QHModelStore> &store, const std::optional<QList<QUuid>> &ids = {})
 {
     const std::unique_ptr<SQLite::Database> db = store->connect();
     std::string sql = "SELECT pk, id, title";
@@ -187,9 +207,20 @@ QList<QHViewNote> quickFetch(const Needs &needs, const std::shared_ptr<QHModelSt
         sql += ", (SELECT value FROM json_each(CASE WHEN json_valid(userPropertiesJSON) THEN userPropertiesJSON "
                "ELSE '{}' END) WHERE key = ? AND type = 'text')";
     sql += " FROM notes WHERE isTrashed = 0";
+    if (ids) {
+        sql += " AND id IN (";
+        for (qsizetype i = 0; i < ids->size(); ++i)
+            sql += i ? ", ?" : "?";
+        sql += ")";
+    }
     SQLite::Statement statement(*db, sql);
-    for (qsizetype i = 0; i < needs.properties.size(); ++i)
-        statement.bind(int(i) + 1, needs.properties.at(i).toStdString());
+    int bound = 0;
+    for (const QString &name : needs.properties)
+        statement.bind(++bound, name.toStdString());
+    if (ids) {
+        for (const QUuid &id : *ids)
+            statement.bind(++bound, id.toString(QUuid::WithoutBraces).toUpper().toStdString());
+    }
     QList<QHViewNote> notes;
     QHash<qint64, qsizetype> byKey;
     while (statement.executeStep()) {
@@ -220,18 +251,20 @@ QList<QHViewNote> quickFetch(const Needs &needs, const std::shared_ptr<QHModelSt
         byKey.insert(pk, notes.size());
         notes.append(std::move(note));
     }
-    if (needs.tags) {
-        SQLite::Statement tags(*db,
-            "SELECT nt.note_pk, t.text FROM note_tags nt JOIN tags t ON t.pk = nt.tag_pk ORDER BY nt.note_pk, t.text");
+    if (needs.tags && !(ids && notes.isEmpty())) {
+        std::string tagsSQL = "SELECT nt.note_pk, t.text FROM note_tags nt JOIN tags t ON t.pk = nt.tag_pk";
+        if (ids)
+            tagsSQL += " WHERE nt.note_pk IN (" + keyList(byKey) + ")";
+        SQLite::Statement tags(*db, tagsSQL + " ORDER BY nt.note_pk, t.text");
         while (tags.executeStep()) {
             const auto found = byKey.constFind(tags.getColumn(0).getInt64());
             if (found != byKey.cend())
                 notes[*found].tags.append(QString::fromUtf8(tags.getColumn(1).getText()));
         }
     }
-    if (needs.tasks) {
+    if (needs.tasks && !(ids && notes.isEmpty())) {
         QHModelContext context(store);
-        const auto tasks = tasksByNote(*db, context);
+        const auto tasks = tasksByNote(*db, context, ids ? std::optional(keyList(byKey)) : std::nullopt);
         for (auto it = tasks.cbegin(); it != tasks.cend(); ++it) {
             const auto found = byKey.constFind(it.key());
             if (found != byKey.cend())
@@ -281,17 +314,47 @@ Needs needs(const QHDatabaseView &original)
     return needs;
 }
 
-QList<QHViewNote> fetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store)
+std::optional<QList<QHViewNote>> tryFetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store)
 {
     if (!store)
-        return {};
+        return std::nullopt;
     try {
         const Needs wanted = needs(view);
         return wanted.rows ? rowFetch(view, store) : quickFetch(wanted, store);
     } catch (const std::exception &error) {
         qWarning("database view fetch failed: %s", error.what());
+        return std::nullopt;
+    }
+}
+
+QList<QHViewNote> fetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store)
+{
+    return tryFetch(view, store).value_or(QList<QHViewNote>());
+}
+
+QList<QHViewNote> lookup(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, const QList<QUuid> &ids)
+{
+    if (!store || ids.isEmpty())
+        return {};
+    // What the cells show: the columns alone, never the rules or the whole rows.
+    QHDatabaseView shown;
+    shown.columns = view.columns;
+    try {
+        return quickFetch(needs(shown), store, ids);
+    } catch (const std::exception &error) {
+        qWarning("database view lookup failed: %s", error.what());
         return {};
     }
+}
+
+std::optional<QList<QHDatabaseGroup>> tryRun(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store)
+{
+    const QHDatabaseViewContext context = QHDatabaseViewContext::current();
+    std::optional<QList<QHViewNote>> notes = tryFetch(view, store);
+    if (!notes)
+        return std::nullopt;
+    return QHDatabaseViewExecutor::execute(view, std::move(*notes), context);
 }
 
 QList<QHDatabaseGroup> run(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store)
@@ -301,11 +364,11 @@ QList<QHDatabaseGroup> run(const QHDatabaseView &view, const std::shared_ptr<QHM
 }
 
 void runOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store,
-    std::function<void(QList<QHDatabaseGroup>)> done)
+    std::function<void(std::optional<QList<QHDatabaseGroup>>)> done)
 {
     qhOffMain(
-        receiver, [view, store] { return run(view, store); },
-        [done = std::move(done)](QList<QHDatabaseGroup> groups) { done(std::move(groups)); });
+        receiver, [view, store] { return tryRun(view, store); },
+        [done = std::move(done)](std::optional<QList<QHDatabaseGroup>> groups) { done(std::move(groups)); });
 }
 
 QHItemViewResult runItems(

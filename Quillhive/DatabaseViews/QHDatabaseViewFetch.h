@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QHModelStore;
 
@@ -36,11 +37,18 @@ Needs needs(const QHDatabaseView &view);
 
 // The untrashed notes of the index, with what the view needs; a store error gives none.
 QList<QHViewNote> fetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
+// The same, none when the store could not be read (the error is logged).
+std::optional<QList<QHViewNote>> tryFetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
+// The untrashed notes of the ids, with what the view's columns show, in no order; a store error
+// gives none (logged). For the rows a table is about to show: one indexed query by id.
+QList<QHViewNote> lookup(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, const QList<QUuid> &ids);
 // The view's rows from the start: the schema, the fetch and the engine.
 QList<QHDatabaseGroup> run(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
-// The same on the thread pool, the groups handed to done on the receiver's thread.
+std::optional<QList<QHDatabaseGroup>> tryRun(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
+// tryRun on the thread pool, its answer handed to done on the receiver's thread.
 void runOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store,
-    std::function<void(QList<QHDatabaseGroup>)> done);
+    std::function<void(std::optional<QList<QHDatabaseGroup>>)> done);
 
 // A view over items from the start: the tasks of the notes when it lists them (a store error
 // gives none), then the outline rows given when it lists those, through the item view engine with

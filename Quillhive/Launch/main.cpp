@@ -1,5 +1,6 @@
 // Quillhive: notes kept as plain Markdown files.
 
+#include "QHCore/DatabaseViews/QHDatabaseViewStore.h"
 #include "QHCore/Export/QHMailAttachments.h"
 #include "QHCore/Import/QHImportEngineServices.h"
 #include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
@@ -18,6 +19,8 @@
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DatabaseViews/QHBikeItemSource.h"
+#include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
+#include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/DocList/QHDocListCommands.h"
 #include "Quillhive/DocList/QHExternalOutlineIndexInfo.h"
@@ -83,9 +86,34 @@
 namespace {
 
 // The sidebar's update pill follows the application's update manager, its Tasks row the task
-// lists' Today count.
+// lists' Today count, its database views the view store and the Notes Database window.
 class QHApplicationSidebarSources final : public QHSidebarSources {
 public:
+    QList<QHSidebarDatabaseView> databaseViews() override
+    {
+        QList<QHSidebarDatabaseView> views;
+        for (const QHDatabaseView &view : QHDatabaseViewStore::shared().loadAll())
+            views.append({ view.id, view.name });
+        return views;
+    }
+    void showDatabaseView(const std::optional<QUuid> &id) override
+    {
+        std::optional<QHDatabaseView> view;
+        if (id)
+            view = QHDatabaseViewStore::shared().load(*id);
+        QHNativeDatabaseWindowController::show(view, false);
+    }
+    void promptNewDatabaseView(QWidget *window) override
+    {
+        if (!window)
+            return;
+        QHNativeDatabaseWindowController::promptNewView(
+            window, [](const QHDatabaseView &view) { QHNativeDatabaseWindowController::show(view, true); });
+    }
+    std::optional<bool> isShowingDatabaseView(const QUuid &id) override
+    {
+        return QHNativeDatabaseWindowController::isShowing(id);
+    }
     std::optional<QHSidebarTodayTasks> todayTasks() override
     {
         const QHTaskListsModel &model = QHTaskListsModel::shared();
@@ -230,6 +258,9 @@ void registerApplicationServices()
                                             return roots;
                                         },
         [] { QHPropertyRewriteOutlines::applyPending(); } });
+    QHNativeDatabaseViewController::setFoldersAttached([] {
+        return QHExternalFoldersStore::isFeatureEnabled() && !QHExternalFoldersStore::shared().folders().isEmpty();
+    });
     QHEditorPanelMakers::installed().outlineRootID
         = [](const QString &path) { return QHBikeOutlineIndex::shared().rootID(path); };
     // Format ▸ "Row Attributes…" and the palette open an outline row's attributes popover.
@@ -352,6 +383,8 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
             { QStringLiteral("showTaskBoard:"),
                 { [](QAction *) { QHTaskWindows::showTaskBoard(); },
                     [](QAction *) { return QHTaskWindows::canShowTaskBoard(); } } },
+            { QStringLiteral("showNativeDatabaseView:"),
+                { [](QAction *) { QHNativeDatabaseWindowController::show(); }, {} } },
             { QStringLiteral("showProjectManager:"),
                 { [](QAction *) { QHProjectManagerWindowController::show(); }, {} } },
             { QStringLiteral("showPropertyManager:"),

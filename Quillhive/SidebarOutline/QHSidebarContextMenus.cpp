@@ -1,6 +1,7 @@
 #include "QHSidebarContextMenus.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/DatabaseViews/QHDatabaseViewStore.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHModelContext.h"
 #include "QHCore/Index/QHNote.h"
@@ -24,6 +25,7 @@
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHAlertSheet.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -57,6 +59,35 @@ void showIconPicker(QHContainerOutlineViewController *controller, const SidebarI
     const QModelIndex index = controller->indexOf(item);
     picker->showRelativeTo(
         controller->outlineView()->visualRect(index), controller->outlineView()->viewport(), Qt::RightEdge);
+}
+
+} // namespace
+
+namespace {
+
+// The view's file goes; the store's notice reloads the sidebar. An open window no longer saves it.
+void deleteDatabaseView(QHSidebarSources &sources, const SidebarItem &item, QWidget *window)
+{
+    if (!window)
+        return;
+    QHAlert alert;
+    alert.style = QHAlert::Style::warning;
+    alert.messageText = QStringLiteral("Delete “") + item.name() + QStringLiteral("”?");
+    alert.informativeText = sources.isShowingDatabaseView(item.id()).value_or(false)
+        ? QStringLiteral("This database view is open in the Notes Database window. It will be permanently deleted, "
+                         "and that window will no longer save it.")
+        : QStringLiteral("This database view will be permanently deleted.");
+    alert.buttons = { QStringLiteral("Delete"), QStringLiteral("Cancel") };
+    const QUuid id = item.id();
+    qhBeginAlertSheet(alert, window, [id](int answer) {
+        if (answer != 0)
+            return;
+        try {
+            QHDatabaseViewStore::shared().remove(id);
+        } catch (const std::exception &error) {
+            qWarning("database view not deleted: %s", error.what());
+        }
+    });
 }
 
 } // namespace
@@ -314,6 +345,10 @@ void QHSidebarContextMenus::fill(QMenu &menu, const SidebarItem &item, QHContain
             break;
         case Kind::databaseViews:
             work = [sources, window] { sources->promptNewDatabaseView(window); };
+            break;
+        case Kind::databaseView:
+            if (sources->isShowingDatabaseView(item.id()))
+                work = [sources, item, window] { deleteDatabaseView(*sources, item, window); };
             break;
         case Kind::whiteboards:
             work = [sources, window] { sources->promptNewWhiteboard(window); };

@@ -53,6 +53,12 @@ public:
     // Opens the database window on the view (none: without one).
     virtual void showDatabaseView(const std::optional<QUuid> &id) { Q_UNUSED(id); }
     virtual void promptNewDatabaseView(QWidget *window) { Q_UNUSED(window); }
+    // Whether the database window shows the view now; none while no window is registered.
+    virtual std::optional<bool> isShowingDatabaseView(const QUuid &id)
+    {
+        Q_UNUSED(id);
+        return std::nullopt;
+    }
 
     // The board files of the collection folder, in the board store's order. Called on a worker
     // thread.

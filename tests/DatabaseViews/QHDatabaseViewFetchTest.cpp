@@ -121,9 +121,10 @@ TEST(QHDatabaseViewFetch, NoteRulesRunOverWholeRowsAndTheRunComesBackOnTheReceiv
 
     QObject receiver;
     std::optional<QStringList> received;
-    QHDatabaseViewFetch::runOffMain(&receiver, v, index.store, [&](QList<QHDatabaseGroup> groups) {
+    QHDatabaseViewFetch::runOffMain(&receiver, v, index.store, [&](std::optional<QList<QHDatabaseGroup>> groups) {
         EXPECT_EQ(QThread::currentThread(), receiver.thread());
-        received = qhGroupTitles(groups);
+        ASSERT_TRUE(groups);
+        received = qhGroupTitles(*groups);
     });
     for (int i = 0; i < 500 && !received; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

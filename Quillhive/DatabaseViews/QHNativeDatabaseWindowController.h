@@ -1,0 +1,108 @@
+#pragma once
+// The one Notes Database window: a saved database view shown as a table, with a toolbar that
+// picks, creates, renames, deletes and refreshes views. It keeps the list of stored views, knows
+// whether the shown view has changes not yet stored and asks before they would be lost, writes
+// sort and layout changes when a view is left (never a view whose file is gone), and follows the
+// store's notices. Other parts reach it through its static operations. Main thread only.
+
+#include "QHCore/DatabaseViews/QHDatabaseView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QHNativeDatabaseViewController;
+class QToolButton;
+
+class QHNativeDatabaseWindowController : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static inline const QString frameAutosaveName = QStringLiteral("QuillhiveNativeDatabaseView2");
+
+    QHNativeDatabaseWindowController();
+    ~QHNativeDatabaseWindowController() override;
+
+    // The controller of the window shown last; none before the first show.
+    static QHNativeDatabaseWindowController *shared();
+    // Opens the window, or brings it forward, on the view (none: the first stored view).
+    static void show(const std::optional<QHDatabaseView> &view = std::nullopt, bool isNew = false);
+    static bool isShowing(const QUuid &viewID);
+    // Views the property manager rewrote: the shown one is shown anew unless it has changes.
+    static void applyUpdatedViews(const QList<QHDatabaseView> &views);
+    static void renameProperty(const QString &from, const QString &to);
+    // The New Database View sheet on the window; the completion gets the view (nothing is stored).
+    static void promptNewView(QWidget *window, std::function<void(const QHDatabaseView &)> completion);
+    // Closes the window without asking, storing what would otherwise be lost; before a collection
+    // switch.
+    static void closeShared();
+
+    // The sheet's answers in tests: the name typed and the pop-up's index, none for Cancel; the
+    // argument says whether the pop-up was offered.
+    using NewViewPresenter = std::function<std::optional<std::pair<QString, int>>(bool offersSource)>;
+    static void setNewViewPresenter(NewViewPresenter presenter);
+
+    // A name not in the set: the name, else with " 2", " 3" … appended.
+    static QString uniqueName(const QString &name, const QSet<QString> &names);
+    // Tabs and space separators off both ends; line breaks stay.
+    static QString trimmedName(const QString &text);
+
+    QHNativeDatabaseViewController *contentVC() const { return m_contentVC; }
+    const QList<QHDatabaseView> &savedViews() const { return m_savedViews; }
+    bool isNewUnsavedView() const { return m_isNewUnsavedView; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    // Group-by, filter and column editing mark the shown view as changed.
+    void markChanged();
+    QComboBox *viewSelector() const { return m_viewSelector; }
+    QToolButton *refreshButton() const { return m_refreshButton; }
+    QStringList selectorTitles() const;
+
+    // The toolbar's actions.
+    void viewSelectorChanged(int index);
+    void newView();
+    void renameCurrentView();
+    void deleteCurrentView();
+    void refreshNow();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildToolbar();
+    void updateTitle();
+    void rebuildViewSelector();
+    void reloadSavedViews();
+    void showFirstSavedView();
+    void switchTo(const QHDatabaseView &view, bool isNew);
+    bool isUnsaved() const { return m_isNewUnsavedView || m_hasUnsavedChanges; }
+    void confirmUnsavedChanges(std::function<void()> proceed, std::function<void()> cancel = {});
+    void persistCurrentViewIfStored();
+    // False when the store refused the view: the error is shown on the window.
+    bool saveCurrentView();
+    void updateRefreshButton(int pendingChanges);
+    void windowLostFocus();
+    void activeChanged();
+    void saveFrame();
+    void showError(const std::exception &error);
+
+    QHNativeDatabaseViewController *m_contentVC;
+    QComboBox *m_viewSelector = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+    QList<QHDatabaseView> m_savedViews;
+    bool m_isNewUnsavedView = false;
+    bool m_hasUnsavedChanges = false;
+    // Don't Save: the action that follows leaves the view without writing it.
+    bool m_skipNextPersist = false;
+    bool m_closeConfirmed = false;
+    bool m_wasActive = false;
+    bool m_rebuildingSelector = false;
+    bool m_savesFrame = true;
+    QPointer<QWidget> m_previousKeyWindow;
+};
