@@ -3,7 +3,10 @@
 // the same columns in the same order in the same run; and a view over the tasks of notes holding
 // 100,000 tasks, open ones only, sorted by due and grouped by priority, beside plain SQLite
 // stepping the join of the same task and note columns ordered by due. The figure to watch is
-// "ratio" (the goal is at most 3).
+// "ratio" (the goal is at most 3). BM_ScrollPages scrolls the table of a 100,000-note view
+// offscreen page by page, each page painted with the lookup of the notes it shows; its figure is
+// "slowestPageMs" (the goal: every page within one 16 ms frame), beside "plainLookupMs", plain
+// SQLite reading the shown columns of 120 notes by id in the same run.
 
 #include "bench/QHBenchMain.h"
 #include "bench/QHBenchTaskIndex.h"
@@ -15,6 +18,13 @@
 #include "QHCore/Index/QHStoreOpener.h"
 #include "QHCore/Index/QHTag.h"
 #include "Quillhive/DatabaseViews/QHDatabaseViewFetch.h"
+#include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -182,9 +192,90 @@ void BM_TasksView(benchmark::State &state)
 }
 BENCHMARK(BM_TasksView)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The shown columns of 120 notes by id, by plain SQLite.
+double plainLookupMS(const QString &path, const QList<QUuid> &ids)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string sql = "SELECT pk, id, title, creationDate, modifiedDate, activeTaskCount, doneTaskCount, lineCount "
+                      "FROM notes WHERE isTrashed = 0 AND id IN (";
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        sql += i ? ", ?" : "?";
+    sql += ")";
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    QList<QByteArray> texts;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        texts.append(ids.at(i).toString(QUuid::WithoutBraces).toUpper().toUtf8());
+        sqlite3_bind_text(statement, int(i) + 1, texts.last().constData(), -1, SQLITE_STATIC);
+    }
+    readAllRows(statement);
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(db, "SELECT nt.note_pk, t.text FROM note_tags nt JOIN tags t ON t.pk = nt.tag_pk "
+                           "WHERE nt.note_pk IN (SELECT pk FROM notes WHERE pk < 121)", -1, &statement, nullptr);
+    readAllRows(statement);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_ScrollPages(benchmark::State &state)
+{
+    const Index &built = index(100000);
+    QHDatabaseView view;
+    view.id = QUuid::createUuid();
+    view.name = "All";
+    view.columns = QHDatabaseView::defaultColumns();
+    view.columns.append({ QUuid::createUuid(), QHDatabaseColumn::UserProperty { "status" }, std::nullopt });
+    view.sortColumn = "built:title";
+    QHNativeDatabaseViewController table;
+    table.setStore(built.store);
+    table.resize(1200, 800);
+    table.show();
+    table.display(view);
+    while (table.isComputing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QImage canvas(table.size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar *scroll = table.mainTable()->verticalScrollBar();
+    double slowest = 0;
+    double total = 0;
+    qint64 pages = 0;
+    for (auto _ : state) {
+        for (int page = 0; page < 200; ++page) {
+            QElapsedTimer timer;
+            timer.start();
+            scroll->setValue(scroll->value() + scroll->pageStep());
+            QPainter painter(&canvas);
+            table.render(&painter);
+            painter.end();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            slowest = std::max(slowest, ms);
+            total += ms;
+            ++pages;
+        }
+    }
+    QList<QUuid> ids;
+    for (int row = 0; row < 120 && row < table.items().size(); ++row)
+        ids.append(table.items().at(row).note()->id);
+    double plain = 0;
+    for (int i = 0; i < 5; ++i)
+        plain += plainLookupMS(built.path, ids);
+    state.counters["rows"] = double(table.items().size());
+    state.counters["pages"] = double(pages);
+    state.counters["lookups"] = double(table.lookupCount());
+    state.counters["slowestPageMs"] = slowest;
+    state.counters["averagePageMs"] = pages ? total / double(pages) : 0;
+    state.counters["plainLookupMs"] = plain / 5;
+}
+BENCHMARK(BM_ScrollPages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return qhRunBenchmarks(argc, argv);
+    return qhRunBenchmarks(argc, argv, {}, [](int &argc, char **argv) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<QApplication>(argc, argv);
+    });
 }

@@ -9,6 +9,7 @@
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHOverloaded.h"
 #include "Quillhive/DatabaseViews/QHComputedColumnValue.h"
+#include "Quillhive/DatabaseViews/QHDatabaseTableRows.h"
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/TaskWidgets/QHTaskCardStyle.h"
@@ -41,18 +42,6 @@ QHDatabaseCell dash(Qt::Alignment alignment = Qt::AlignLeft)
 QColor accentText()
 {
     return QHTheme::shared().color(QHColorRole::accentText);
-}
-
-QString capitalised(const QString &value)
-{
-    QString result = value.toLower();
-    bool start = true;
-    for (QChar &c : result) {
-        if (start && c.isLetter())
-            c = c.toUpper();
-        start = c.isSpace();
-    }
-    return result;
 }
 
 QString dateText(const QString &raw, bool withTime)
@@ -205,13 +194,14 @@ PriorityDisplay priorityDisplay(const QString &stored)
 {
     const std::optional<QHTaskCardText::Tone> tone = QHTaskCardText::bikePriorityTone(stored);
     const auto colored = [&](QColor fallback) { return tone ? QHTaskCardStyle::toneBaseColor(*tone) : fallback; };
+    const QString label = QHDatabaseTableRows::priorityLabel(stored);
     if (stored == u"1")
-        return { QStringLiteral("High"), colored(QHEditorColors::systemRed()) };
+        return { label, colored(QHEditorColors::systemRed()) };
     if (stored == u"2")
-        return { QStringLiteral("Medium"), colored(QHEditorColors::systemYellow()) };
+        return { label, colored(QHEditorColors::systemYellow()) };
     if (stored == u"3")
-        return { QStringLiteral("Low"), colored(QHEditorColors::systemBlue()) };
-    return { stored, QHEditorColors::systemGray() };
+        return { label, colored(QHEditorColors::systemBlue()) };
+    return { label, QHEditorColors::systemGray() };
 }
 
 QColor statusColor(const QString &state)
@@ -249,7 +239,7 @@ QHDatabaseCell itemFieldCell(const QHItemField &field, const QHItem &item, const
     case Field::text:
         return text(QHBikeTaskScanner::flatteningInlineMarkup(*value), accentText());
     case Field::status:
-        return text(capitalised(*value), statusColor(*value));
+        return text(QHDatabaseTableRows::capitalisedWords(*value), statusColor(*value));
     case Field::due:
         return text(*value, dueColor(*value, item.status, now));
     case Field::priority: {

@@ -30,7 +30,9 @@ QList<AggregateColumn> aggregateColumns(const QHDatabaseView &view)
     return columns;
 }
 
-QString capitalised(const QString &text)
+} // namespace
+
+QString capitalisedWords(const QString &text)
 {
     QString result = text.toLower();
     bool start = true;
@@ -41,8 +43,6 @@ QString capitalised(const QString &text)
     }
     return result;
 }
-
-} // namespace
 
 QString aggregateText(Expr::AggregateOp op, const QList<double> &values)
 {
@@ -139,7 +139,7 @@ QString itemGroupTitle(const std::optional<QHItemField> &field, const QHItemGrou
     case B::text:
         return QHBikeTaskScanner::flatteningInlineMarkup(value);
     case B::status:
-        return capitalised(value);
+        return capitalisedWords(value);
     case B::priority:
         return priorityLabel(value);
     case B::estimate:

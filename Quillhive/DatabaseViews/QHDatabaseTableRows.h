@@ -72,5 +72,7 @@ QString itemsInfo(const QList<QHItem> &items, bool foldersAttached);
 
 // "1" High, "2" Medium, "3" Low, anything else as it is.
 QString priorityLabel(const QString &stored);
+// Each word's first letter upper case, the rest lower case.
+QString capitalisedWords(const QString &text);
 
 } // namespace QHDatabaseTableRows

@@ -252,6 +252,11 @@ QTableView *makeTable(QWidget *parent)
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
+    // The delegate tints the selected row itself.
+    QPalette palette = table->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::Highlight, Qt::transparent);
+    table->setPalette(palette);
     return table;
 }
 
@@ -398,6 +403,11 @@ void QHNativeDatabaseViewController::dragDivider(double dx)
 void QHNativeDatabaseViewController::resizeEvent(QResizeEvent *)
 {
     setTitlePaneWidth(titlePaneWidth());
+}
+
+std::shared_ptr<QHModelStore> QHNativeDatabaseViewController::store() const
+{
+    return m_store ? m_store : QHModelContainer::shared().container();
 }
 
 bool QHNativeDatabaseViewController::isItemView() const
@@ -552,13 +562,13 @@ void QHNativeDatabaseViewController::reloadNotes(bool explicitReload)
     if (m_items.isEmpty())
         setInfo(QStringLiteral("Loading…"));
     const int generation = m_notesReloadGeneration;
-    const std::shared_ptr<QHModelStore> container = QHModelContainer::shared().container();
+    const std::shared_ptr<QHModelStore> container = store();
     const QHDatabaseView view = *currentView;
     QHDatabaseViewFetch::runOffMain(this, view, container,
         [this, generation, container, view, explicitReload](std::optional<QList<QHDatabaseGroup>> groups) {
             m_notesReloadRunning = false;
             const bool current = generation == m_notesReloadGeneration
-                && container == QHModelContainer::shared().container() && currentView && !isItemView();
+                && container == store() && currentView && !isItemView();
             if (current) {
                 if (!groups) {
                     // The index could not be read: the rows shown stay, and Refresh tries again.
@@ -599,12 +609,12 @@ void QHNativeDatabaseViewController::reloadItems()
 {
     const QHDatabaseView view = *currentView;
     const int generation = m_notesReloadGeneration;
-    const std::shared_ptr<QHModelStore> container = QHModelContainer::shared().container();
+    const std::shared_ptr<QHModelStore> container = store();
     m_itemsRunning = true;
     QHDatabaseViewFetch::runItemsOffMain(this, view, container, bikeItems.value_or(QList<QHItem>()),
         [this, generation, container](QHItemViewResult result) {
             m_itemsRunning = false;
-            if (generation != m_notesReloadGeneration || container != QHModelContainer::shared().container()
+            if (generation != m_notesReloadGeneration || container != store()
                 || !isItemView())
                 return;
             showItemRows(result);
@@ -668,7 +678,7 @@ const QHViewNote *QHNativeDatabaseViewController::note(int row)
             batch.append(other->id);
     }
     ++m_lookupCount;
-    for (QHViewNote &found : QHDatabaseViewFetch::lookup(*currentView, QHModelContainer::shared().container(), batch))
+    for (QHViewNote &found : QHDatabaseViewFetch::lookup(*currentView, store(), batch))
         m_resolvedNotes.insert(found.id, std::move(found));
     for (const QUuid &id : std::as_const(batch)) {
         if (!m_resolvedNotes.contains(id))

@@ -82,6 +82,8 @@ public:
     const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
     // The index changed (tags, a rebuild).
     void dataChanged();
+    // Another index than the active collection's, for benchmarks; none: the active one.
+    void setStore(std::shared_ptr<QHModelStore> store) { m_store = std::move(store); }
     // Whether outline folders are attached: the application registers the answer.
     static void setFoldersAttached(std::function<bool()> attached);
     static bool foldersAttached();
@@ -105,6 +107,7 @@ private:
     void emptyLookups();
     void reportPending(int count);
     bool isItemView() const;
+    std::shared_ptr<QHModelStore> store() const;
 
     QAbstractTableModel *m_model;
     QTableView *m_titleTable;
@@ -115,6 +118,7 @@ private:
     QWidget *m_dividerGrab;
     QWidget *m_focusOverlay;
     QHBikeItemSource *m_bikeSource;
+    std::shared_ptr<QHModelStore> m_store;
     QHDateFormatter m_dateFormatter;
     QList<TableItem> m_items;
     QHash<QUuid, QHViewNote> m_resolvedNotes;

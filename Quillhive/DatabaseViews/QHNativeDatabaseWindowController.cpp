@@ -621,9 +621,11 @@ void QHNativeDatabaseWindowController::deleteCurrentView()
             try {
                 QHDatabaseViewStore::shared().remove(copy.id);
             } catch (const std::exception &error) {
-                // Its file is still there: the view stays shown.
-                self->showError(error);
-                return;
+                // A file still there keeps the view shown; one already gone is what was asked.
+                if (QHDatabaseViewStore::shared().fileOrPlaceholderExists(copy.id)) {
+                    self->showError(error);
+                    return;
+                }
             }
         }
         self->m_isNewUnsavedView = false;
@@ -715,7 +717,11 @@ void QHNativeDatabaseWindowController::closeEvent(QCloseEvent *event)
                 return;
             self->persistCurrentViewIfStored();
             self->m_closeConfirmed = true;
-            self->close();
+            // After the close being answered has ended.
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->close();
+            });
         });
         return;
     }

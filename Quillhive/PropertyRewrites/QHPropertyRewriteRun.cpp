@@ -10,6 +10,7 @@
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/Projects/QHProjectStore.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
+#include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "QHCore/Rewrites/QHRewriteRecovery.h"
 #include "QHPlatform/QHError.h"
@@ -254,8 +255,11 @@ void run(Request request)
             if (!result.cancelled && result.outlines && result.outlines->finish)
                 result.outlines->finish();
             // Renamed, and after a cancel put back: open database windows read the views again.
-            if (result.viewsRenamed > 0)
+            if (result.viewsRenamed > 0) {
                 QHNotificationCenter::defaultCenter().post(qhDatabaseViewsChanged);
+                // The shown view too, so leaving it does not write the old names back.
+                QHNativeDatabaseWindowController::applyUpdatedViews(QHDatabaseViewStore::shared().loadAll());
+            }
             if (result.notes && result.notes->refusal)
                 showAlert(window, *result.notes->refusal);
             else if (result.notes && result.notes->putBack)

@@ -195,7 +195,8 @@ TEST_F(DatabaseWindow, ASortIsStoredOnLeavingButAViewDeletedWhileShownIsNotWritt
     EXPECT_EQ(QHDatabaseViewStore::shared().load(first.id)->sortColumn, "built:dateModified");
 
     window->contentVC()->mainTable()->horizontalHeader()->sectionClicked(1);
-    QHDatabaseViewStore::shared().remove(second.id);
+    // Gone without a notice yet, as a sync from another machine removes it.
+    QFile::remove(QHDatabaseViewStore::shared().fileURL(second.id));
     window->viewSelectorChanged(0);
     EXPECT_FALSE(QFileInfo::exists(QHDatabaseViewStore::shared().fileURL(second.id)));
     window->close();
@@ -215,11 +216,16 @@ TEST_F(DatabaseWindow, AFailedSaveKeepsTheWindowAndTheChange)
     window->markChanged();
     answer = 0;
     window->close();
+    QHEventWait::wait(50);
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0], "Save Changes?");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->hasUnsavedChanges());
     EXPECT_EQ(window->contentVC()->currentView->groupByColumn, QStringLiteral("prop:Status"));
+    // Don't Save closes it, and the file stays as it was.
+    answer = 1;
+    window->close();
+    EXPECT_TRUE(QHEventWait::until([&] { return !window->isVisible(); }, 2000));
 }
 
 TEST_F(DatabaseWindow, NewRenameAndDeleteThroughTheirSheets)
@@ -269,9 +275,14 @@ TEST_F(DatabaseWindow, TwoQuickViewsShowOnlyTheSecondsRows)
     QHDatabaseView second = view("Second", 2);
     second.propertyFilterRules = { { "Status", QHPropertyFilterRule::Operator::is, "open" } };
     QHNativeDatabaseViewController *table = window->contentVC();
+    QList<int> shownRows;
+    const QMetaObject::Connection watch = QObject::connect(table->mainTable()->model(), &QAbstractItemModel::rowsInserted, table,
+        [&](const QModelIndex &, int first, int last) { shownRows.append(last - first + 1); });
     table->display(first);
     table->display(second);
     ASSERT_TRUE(QHEventWait::until([&] { return !table->isComputing(); }, 10000));
+    QObject::disconnect(watch);
+    EXPECT_EQ(shownRows, QList<int>({ 1 }));
     EXPECT_EQ(table->info(), "1 note");
     EXPECT_EQ(titles(table), QStringList({ "Note1" }));
 }
