@@ -200,7 +200,7 @@ double plainLookupMS(const QString &path, const QList<QUuid> &ids)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string sql = "SELECT pk, id, title, creationDate, modifiedDate, activeTaskCount, doneTaskCount, lineCount "
-                      "FROM notes WHERE isTrashed = 0 AND id IN (";
+                      "FROM notes WHERE +isTrashed = 0 AND id IN (";
     for (qsizetype i = 0; i < ids.size(); ++i)
         sql += i ? ", ?" : "?";
     sql += ")";

@@ -206,7 +206,8 @@ QList<QHViewNote> quickFetch(
     for (qsizetype i = 0; i < needs.properties.size(); ++i)
         sql += ", (SELECT value FROM json_each(CASE WHEN json_valid(userPropertiesJSON) THEN userPropertiesJSON "
                "ELSE '{}' END) WHERE key = ? AND type = 'text')";
-    sql += " FROM notes WHERE isTrashed = 0";
+    // By id, the trash test kept off its index, so that the id index finds the few rows.
+    sql += ids ? " FROM notes WHERE +isTrashed = 0" : " FROM notes WHERE isTrashed = 0";
     if (ids) {
         sql += " AND id IN (";
         for (qsizetype i = 0; i < ids->size(); ++i)
