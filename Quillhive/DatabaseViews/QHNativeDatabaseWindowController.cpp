@@ -652,27 +652,27 @@ void QHNativeDatabaseWindowController::updateRefreshButton(int pendingChanges)
             : QStringLiteral("Refresh — ") + QString::number(pendingChanges) + QStringLiteral(" pending changes"));
 }
 
-void QHNativeDatabaseWindowController::refreshNow()
+void QHNativeDatabaseWindowController::restartRows(bool explicitReload)
 {
     if (!m_contentVC->currentView)
         return;
     m_contentVC->pendingChangeCount = 0;
     if (m_contentVC->onPendingChangesChanged)
         m_contentVC->onPendingChangesChanged(0);
+    // The outlines are scanned again.
     m_contentVC->bikeItems.reset();
-    m_contentVC->reloadRows(true);
+    m_contentVC->reloadRows(explicitReload);
+}
+
+void QHNativeDatabaseWindowController::refreshNow()
+{
+    restartRows(true);
 }
 
 void QHNativeDatabaseWindowController::windowLostFocus()
 {
     m_contentVC->windowIsActive = false;
-    if (!m_contentVC->currentView)
-        return;
-    m_contentVC->pendingChangeCount = 0;
-    if (m_contentVC->onPendingChangesChanged)
-        m_contentVC->onPendingChangesChanged(0);
-    m_contentVC->bikeItems.reset();
-    m_contentVC->reloadRows(false);
+    restartRows(false);
 }
 
 void QHNativeDatabaseWindowController::activeChanged()
@@ -740,14 +740,4 @@ void QHNativeDatabaseWindowController::saveFrame()
 {
     if (m_savesFrame && isVisible())
         QHUserDefaults::standard().setData(frameAutosaveName, saveGeometry());
-}
-
-void QHNativeDatabaseWindowController::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-}
-
-void QHNativeDatabaseWindowController::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
 }

@@ -71,8 +71,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildToolbar();
@@ -87,6 +85,8 @@ private:
     // False when the store refused the view: the error is shown on the window.
     bool saveCurrentView();
     void updateRefreshButton(int pendingChanges);
+    // The pending count reset and the rows computed anew.
+    void restartRows(bool explicitReload);
     void windowLostFocus();
     void activeChanged();
     void saveFrame();
