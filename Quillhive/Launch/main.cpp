@@ -2,6 +2,7 @@
 
 #include "QHCore/DatabaseViews/QHDatabaseViewStore.h"
 #include "QHCore/Export/QHMailAttachments.h"
+#include "QHCore/Rendering/QHBindMermaidRenderer.h"
 #include "QHCore/Import/QHImportEngineServices.h"
 #include "QHCore/NoteFiles/QHBikeOutlineIndex.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
@@ -17,6 +18,7 @@
 #include "Quillhive/Preview/QHEditorPreviewController.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
+#include "Quillhive/Preview/QHPreviewPaneViewController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DatabaseViews/QHBikeItemSource.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
@@ -70,6 +72,7 @@
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
 #include "Quillhive/Versions/QHVersionBrowserWindowController.h"
 #include "Quillhive/Versions/QHVersionHistory.h"
+#include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHDisplayCheck.h"
 
 #include <QAction>
@@ -171,6 +174,12 @@ void registerApplicationServices()
     registerBindSheet();
     // Code colours, diagrams and PDF printing of the core run in the web engine.
     QHWebEngineHtmlRenderer::registerShared();
+    // A note sent by e-mail attaches its diagrams as pictures drawn by the same engine.
+    QHPreviewPaneViewController::diagramRenderer()
+        = [](const QStringList &sources, std::function<void(const QHPreviewPaneViewController::DiagramRenders &)> done) {
+              qhOffMain(
+                  qApp, [sources] { return QHBindMermaidRenderer::renderAll(sources, 3, 4000); }, std::move(done));
+          };
     // Saves, trashing and rebuilds keep the collection's search index in step.
     QHSearchServices::install(&QHSpotlightIndexer::shared());
     // Search All Notes: a new controller for every showing of the popover.
