@@ -69,6 +69,7 @@
 #include "Quillhive/PropertyManager/QHPropertyManagerWindowController.h"
 #include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
 #include "Quillhive/TaskBoard/QHTaskBoardWindowController.h"
+#include "Quillhive/Templates/QHTemplateManagerViewController.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
 #include "Quillhive/Versions/QHVersionBrowserWindowController.h"
 #include "Quillhive/Versions/QHVersionHistory.h"
@@ -180,6 +181,8 @@ void registerApplicationServices()
               qhOffMain(
                   qApp, [sources] { return QHBindMermaidRenderer::renderAll(sources, 3, 4000); }, std::move(done));
           };
+    // New from Template and Manage Templates: the picker and the manager.
+    QHTemplateManagerViewController::registerWithMainWindow();
     // Saves, trashing and rebuilds keep the collection's search index in step.
     QHSearchServices::install(&QHSpotlightIndexer::shared());
     // Search All Notes: a new controller for every showing of the popover.
