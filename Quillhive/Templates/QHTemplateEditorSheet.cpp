@@ -389,8 +389,10 @@ void QHTemplateEditorSheet::commitCellEdit(QTableWidgetItem *item)
 void QHTemplateEditorSheet::endEditing()
 {
     // Moving the current cell commits an open editor.
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && m_parameters->isAncestorOf(focus) && qobject_cast<QLineEdit *>(focus)) {
+    bool editing = false;
+    for (const QLineEdit *editor : m_parameters->viewport()->findChildren<QLineEdit *>())
+        editing = editing || editor->isVisible();
+    if (editing) {
         const QModelIndex current = m_parameters->currentIndex();
         m_parameters->setCurrentIndex(QModelIndex());
         m_parameters->setCurrentIndex(current);

@@ -115,7 +115,11 @@ TEST_F(KickoffSheet, NamesAreMadeVariablesAndSaveKeepsAnOpenEdit)
     table()->setFocus();
     table()->setCurrentCell(3, 1);
     table()->editItem(table()->item(3, 1));
-    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QLineEdit *field = nullptr;
+    for (QLineEdit *candidate : table()->viewport()->findChildren<QLineEdit *>()) {
+        if (candidate->isVisible())
+            field = candidate;
+    }
     ASSERT_TRUE(field);
     field->setText("  Lead  ");
     sheet->saveClicked();
