@@ -37,13 +37,6 @@ QHTemplate newTemplate()
     return made;
 }
 
-QColor tertiaryLabel()
-{
-    QColor colour = QHEditorColors::secondaryLabel();
-    colour.setAlphaF(colour.alphaF() * 0.6);
-    return colour;
-}
-
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -133,7 +126,7 @@ QHTemplateEditorSheet::QHTemplateEditorSheet(const std::optional<QHTemplate> &no
     hintFont.setPointSize(11);
     hint->setFont(hintFont);
     QPalette hintPalette = hint->palette();
-    hintPalette.setColor(QPalette::WindowText, tertiaryLabel());
+    hintPalette.setColor(QPalette::WindowText, QHEditorColors::tertiaryLabel());
     hint->setPalette(hintPalette);
     layout->addWidget(hint);
     layout->addSpacing(8);
@@ -328,7 +321,7 @@ void QHTemplateEditorSheet::reloadParameters()
         } else {
             blank->setText(QStringLiteral("—"));
             blank->setTextAlignment(Qt::AlignCenter);
-            blank->setForeground(tertiaryLabel());
+            blank->setForeground(QHEditorColors::tertiaryLabel());
         }
 
         auto *defaultItem = new QTableWidgetItem(parameter.defaultValue);
@@ -336,7 +329,7 @@ void QHTemplateEditorSheet::reloadParameters()
             defaultItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (parameter.defaultValue.isEmpty()) {
                 defaultItem->setText(QStringLiteral("—"));
-                defaultItem->setForeground(tertiaryLabel());
+                defaultItem->setForeground(QHEditorColors::tertiaryLabel());
             }
         }
         m_parameters->setItem(row, defaultColumn, defaultItem);

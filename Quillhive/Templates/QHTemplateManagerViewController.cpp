@@ -27,13 +27,6 @@
 
 namespace {
 
-QColor tertiaryLabel()
-{
-    QColor colour = QHEditorColors::secondaryLabel();
-    colour.setAlphaF(colour.alphaF() * 0.6);
-    return colour;
-}
-
 // The picker's rows: the symbol, the name and the trimmed description or "No description".
 class PickerDelegate : public QStyledItemDelegate {
 public:
@@ -72,7 +65,7 @@ public:
         const QFontMetrics detailMetrics(detailFont);
         const bool described = index.data(Qt::UserRole).toBool();
         painter->setFont(detailFont);
-        painter->setPen(!described && !selected ? tertiaryLabel() : secondary);
+        painter->setPen(!described && !selected ? QHEditorColors::tertiaryLabel() : secondary);
         painter->drawText(QRect(textLeft, titleRect.bottom() + 3, textWidth, detailMetrics.height()),
             Qt::AlignLeft | Qt::AlignVCenter,
             detailMetrics.elidedText(index.data(Qt::ToolTipRole).toString(), Qt::ElideRight, textWidth));

@@ -1,5 +1,7 @@
 #include "Quillhive/Templates/QHTemplateOptionsPopover.h"
 
+#include "QHCore/TaskEdits/QHTaskLineText.h"
+
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
@@ -17,22 +19,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// Spaces and tabs at both ends; line breaks stay.
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 // The option fields: borderless, "Option name" as placeholder; Return commits and appends a row.
 class QHTemplateOptionsPopover::OptionDelegate : public QStyledItemDelegate {
@@ -92,7 +78,8 @@ QHTemplateOptionsPopover::QHTemplateOptionsPopover(
     if (allowsMultiple) {
         QSet<QString> wanted;
         for (const QString &piece : defaultValue.split(u',', Qt::SkipEmptyParts)) {
-            const QString name = trimSpacesAndTabs(piece);
+            // Spaces and tabs are trimmed; line breaks stay.
+            const QString name = QHTaskLineText::trimmedSpacesAndTabs(piece).toString();
             if (!name.isEmpty())
                 wanted.insert(name.normalized(QString::NormalizationForm_C));
         }
