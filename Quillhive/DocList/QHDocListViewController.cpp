@@ -131,6 +131,8 @@ QHDocListViewController::QHDocListViewController(QWidget *parent, StoreProvider 
     center.addObserver(
         qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
             applyTheme();
+            // Drawings' thumbnails follow the theme.
+            QHDocListDelegate::clearThumbnailCache();
             m_view->viewport()->update();
         });
     center.addObserver(

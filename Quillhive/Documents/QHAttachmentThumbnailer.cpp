@@ -1,7 +1,9 @@
 #include "QHAttachmentThumbnailer.h"
 
 #include "QHCore/Attachments/QHAttachmentTypes.h"
+#include "QHCore/Drawings/QHDrawingTheme.h"
 #include "Quillhive/Documents/QHHeifImage.h"
+#include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
@@ -236,6 +238,20 @@ QImage QHAttachmentThumbnailer::typeIcon(const QString &path, qreal side, qreal 
     return image;
 }
 
+bool QHAttachmentThumbnailer::drawingsShownDark()
+{
+    return QHMacThemeNames::isDark(QHTheme::shared().name());
+}
+
+QImage QHAttachmentThumbnailer::shownPicture(const QImage &image, const QString &path, bool dark)
+{
+    if (!dark || image.isNull() || !QHDrawingTheme::darkens(path))
+        return image;
+    QImage shown = QHDrawingTheme::darkened(image);
+    shown.setDevicePixelRatio(image.devicePixelRatio());
+    return shown;
+}
+
 void QHAttachmentThumbnailer::thumbnail(const QString &path, qreal size, Completion completion, QObject *receiver)
 {
     const qreal scale = screenScale();
@@ -248,8 +264,10 @@ void QHAttachmentThumbnailer::thumbnail(const QString &path, qreal size, Complet
     }
     if (QHAttachmentTypes::isImage(name) || QHAttachmentTypes::extensionOf(name) == u"pdf") {
         const bool pdf = QHAttachmentTypes::extensionOf(name) == u"pdf";
-        pool().start([box, path, size, scale, pdf] {
-            DeliveryBox::deliverOnMain(box, pdf ? pdfFirstPage(path, size, scale) : picture(path, size, scale));
+        const bool dark = drawingsShownDark();
+        pool().start([box, path, size, scale, pdf, dark] {
+            DeliveryBox::deliverOnMain(
+                box, pdf ? pdfFirstPage(path, size, scale) : shownPicture(picture(path, size, scale), path, dark));
         });
         return;
     }

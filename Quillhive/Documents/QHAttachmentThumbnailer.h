@@ -46,6 +46,12 @@ public:
     // The file type's theme icon. Main thread.
     static QImage typeIcon(const QString &path, qreal side, qreal scale);
 
+    // Whether drawings are shown darkened now: the theme is dark. Main thread.
+    static bool drawingsShownDark();
+    // The picture as shown: a drawing's dark version while dark, unless its paper stays light.
+    // Reads the picture's files; any thread.
+    static QImage shownPicture(const QImage &image, const QString &path, bool dark);
+
     // The device pixel ratio of the primary screen; 2 without one.
     static qreal screenScale();
 };

@@ -2,12 +2,14 @@
 
 #include "QHCore/Attachments/QHAttachmentTypes.h"
 #include "QHCore/Attachments/QHDrawingAttachment.h"
+#include "QHCore/Drawings/QHDrawingFiles.h"
 #include "QHCore/Rendering/QHRemoteImageFetch.h"
 #include "QHCore/Sync/QHHiddenDirReconciler.h"
 #include "QHPlatform/QHFileWatcher.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHAttachmentThumbnailer.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/Themes/QHTheme.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -55,6 +57,20 @@ QHInlineImageStore::QHInlineImageStore()
     }
     QHNotificationCenter::defaultCenter().addObserver(qhEditorSettingsChanged, this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { retryRemoteImages(); });
+    // Drawings look different in a dark theme: every picture is drawn again in the new one.
+    m_dark = QHAttachmentThumbnailer::drawingsShownDark();
+    QHNotificationCenter::defaultCenter().addObserver(
+        qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
+            const bool dark = QHAttachmentThumbnailer::drawingsShownDark();
+            if (dark == m_dark)
+                return;
+            m_dark = dark;
+            const QList<QString> references = m_intrinsicSizes.keys();
+            for (const QString &reference : references) {
+                invalidate(reference);
+                announce(reference);
+            }
+        });
 }
 
 void QHInlineImageStore::postPresenceChange(const QSet<QString> &references)
@@ -107,7 +123,7 @@ void QHInlineImageStore::requestLoad(const QString &reference, QSizeF size, bool
     else
         m_loadedModified.remove(reference);
     ensureAttachmentMonitor();
-    startLocalLoad({ reference, key, size, intrinsicOnly }, path);
+    startLocalLoad({ reference, key, size, intrinsicOnly, m_dark }, path);
 }
 
 QHInlineImageStore::Measured QHInlineImageStore::measure(
@@ -161,6 +177,7 @@ void QHInlineImageStore::startLocalLoad(const Load &load, const QString &path)
                     },
                     load, scale);
             }
+            result.image = QHAttachmentThumbnailer::shownPicture(result.image, path, load.dark);
             handBack(self, load, result);
         });
         return;
@@ -322,10 +339,13 @@ void QHInlineImageStore::ensureAttachmentMonitor()
     connect(m_attachmentMonitor, &QHFileWatcher::eventsReady, this, [this](const QList<QHFileWatcher::Event> &events) {
         QStringList changed;
         for (const QHFileWatcher::Event &event : events) {
-            if (event.isDirectory || event.kind == QHFileWatcher::Event::Kind::removed)
+            if (event.isDirectory)
                 continue;
-            if (QHAttachmentTypes::all().contains(QHAttachmentTypes::extensionOf(event.path))
-                || QHDrawingAttachment::isSidecar(QFileInfo(event.path).fileName()))
+            // A removed stroke file still changes its picture, which is no drawing any more.
+            const bool sidecar = QHDrawingAttachment::isSidecar(QFileInfo(event.path).fileName());
+            if (event.kind == QHFileWatcher::Event::Kind::removed && !sidecar)
+                continue;
+            if (sidecar || QHAttachmentTypes::all().contains(QHAttachmentTypes::extensionOf(event.path)))
                 changed.append(event.path);
         }
         QMetaObject::invokeMethod(
@@ -337,17 +357,37 @@ void QHInlineImageStore::ensureAttachmentMonitor()
 
 void QHInlineImageStore::attachmentFilesChanged(const QStringList &paths)
 {
-    // A drawing's picture changes with its ink: whoever shows the drawing hears of it.
-    QStringList drawings;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        const QString picture = QHDrawingAttachment::effectiveName(info.fileName());
-        const auto isHere = [&info](const QString &name) { return info.dir().exists(name); };
-        if (QHDrawingAttachment::liveInk(picture, isHere) && !drawings.contains(picture))
-            drawings.append(picture);
+    // A drawing's picture changes with its ink: whoever shows the drawing hears of it. Which
+    // pictures are drawings is asked of the files, off the main thread.
+    const QPointer<QHInlineImageStore> self(this);
+    QThreadPool::globalInstance()->start([self, paths] {
+        const QSet<QString> drawings = QHDrawingAttachment::drawings(paths);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, drawings] {
+                if (self)
+                    self->drawingsChanged(drawings);
+            },
+            Qt::QueuedConnection);
+    });
+    revalidateLoadedImages();
+}
+
+void QHInlineImageStore::drawingsChanged(const QSet<QString> &names)
+{
+    if (names.isEmpty())
+        return;
+    // Its look follows its stroke files (a drawing no more is no longer darkened).
+    const QList<QString> references = m_intrinsicSizes.keys();
+    for (const QString &reference : references) {
+        if (names.contains(QFileInfo(reference).fileName())) {
+            invalidate(reference);
+            announce(reference);
+        }
     }
-    for (const QString &name : drawings)
+    QStringList sorted(names.cbegin(), names.cend());
+    sorted.sort();
+    for (const QString &name : std::as_const(sorted))
         QHNotificationCenter::defaultCenter().post(
             QHDrawingAttachment::drawingUpdatedNotification, nullptr, { { QStringLiteral("filename"), name } });
-    revalidateLoadedImages();
 }

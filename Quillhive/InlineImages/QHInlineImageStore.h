@@ -101,6 +101,8 @@ private:
         QString key;
         QSizeF size;
         bool intrinsicOnly = false;
+        // Drawings are shown darkened.
+        bool dark = false;
     };
     void startLocalLoad(const Load &load, const QString &path);
     void startWebLoad(const Load &load);
@@ -111,6 +113,8 @@ private:
     static void handBack(const QPointer<QHInlineImageStore> &self, const Load &load, const Measured &result);
     void finishLoad(const Load &load, const Measured &result);
     void announce(const QString &reference);
+    // Drops and announces the pictures of the drawings whose files changed.
+    void drawingsChanged(const QSet<QString> &names);
 
     QHash<QString, QSizeF> m_intrinsicSizes;
     QCache<QString, Entry> m_bitmaps;
@@ -121,4 +125,5 @@ private:
     QHash<QString, QDateTime> m_loadedModified;
     QHFileWatcher *m_attachmentMonitor = nullptr;
     std::optional<QString> m_monitoredDirectory;
+    bool m_dark = false;
 };

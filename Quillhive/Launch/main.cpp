@@ -28,6 +28,7 @@
 #include "Quillhive/DocList/QHExternalOutlineIndexInfo.h"
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
+#include "Quillhive/Drawings/QHTesseractRecogniser.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -293,6 +294,8 @@ void registerApplicationServices()
     QHProjectTerms::shared().setSource(std::make_shared<QHProjectTermsFile>());
     // Tag rows take their icons from the collection's icon file.
     QHTagIconSource::setRegistered(QHTagIconStore::sharedPointer());
+    // Handwriting in drawings is read with Tesseract.
+    QHTesseractRecogniser::registerShared();
     // The multi-select names and every property view read the collection's schema file.
     QHPropertySchemaSource::setRegistered(QHPropertySchemaStore::sharedPointer());
     // A note's properties show as an editable block above its text.

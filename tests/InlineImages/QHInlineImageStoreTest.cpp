@@ -162,5 +162,6 @@ TEST(InlineImageStore, AChangedDrawingIsAnnouncedByItsPictureName)
         });
     QHInlineImageStore::shared().attachmentFilesChanged(
         { editor.attachment("sketch.drawing"), editor.attachment("sketch.png"), editor.attachment("photo-only.png") });
+    ASSERT_TRUE(waitUntil([&] { return !drawings.isEmpty(); }));
     EXPECT_EQ(drawings, QStringList({ "sketch.png" }));
 }
