@@ -23,15 +23,9 @@ const QString namespaceTail = QStringLiteral("/drawing/1.0/");
 const RGB ruleLight { 0.62, 0.75, 0.92 };
 const RGB marginLight { 0.93, 0.56, 0.56 };
 
-bool isFiniteRect(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-        && std::isfinite(rect.height());
-}
-
 bool isUsable(const QRectF &rect)
 {
-    return isFiniteRect(rect) && rect.width() > 0 && rect.height() > 0;
+    return QHDrawingPaper::isFinite(rect) && rect.width() > 0 && rect.height() > 0;
 }
 
 quint32 crc32(const QByteArray &bytes)
@@ -102,7 +96,8 @@ std::optional<QByteArray> xmpPacket(QIODevice &device)
             device.read(4);
             continue;
         }
-        if (!device.seek(device.pos() + qint64(length) + 4))
+        const qint64 next = device.pos() + qint64(length) + 4;
+        if (next >= device.size() || !device.seek(next))
             return std::nullopt;
         if (device.atEnd())
             return std::nullopt;
@@ -115,6 +110,12 @@ QString attributeOrText(QXmlStreamReader &xml)
 }
 
 } // namespace
+
+bool QHDrawingPaper::isFinite(const QRectF &rect)
+{
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
+        && std::isfinite(rect.height());
+}
 
 QList<QHDrawingPaper::Style> QHDrawingPaper::allStyles()
 {
@@ -235,7 +236,7 @@ QList<QHDrawingPaper::Line> QHDrawingPaper::lines(const QRectF &page) const
 std::optional<QRectF> QHDrawingPaper::sheet(const QRectF &content, const QRectF &page) const
 {
     const std::optional<qreal> spacing = lineSpacing(style);
-    if (!spacing || !isUsable(page) || !isFiniteRect(content))
+    if (!spacing || !isUsable(page) || !isFinite(content))
         return std::nullopt;
     const qreal s = *spacing;
     for (const Line &line : lines(page)) {

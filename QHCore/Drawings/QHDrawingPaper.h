@@ -76,6 +76,9 @@ struct QHDrawingPaper {
     // The deeper tint that shows a colour in a chooser.
     static QHDrawingTheme::RGB swatch(Colour colour);
 
+    // Whether every coordinate of the rectangle is finite (no infinite or undefined rectangle).
+    static bool isFinite(const QRectF &rect);
+
     // Only a ruled paper defines a sheet on the page.
     bool coversPage() const { return style != Style::plain; }
     // The ruled lines on the page (y grows downwards), rules top to bottom, then the margin.

@@ -12,12 +12,6 @@ namespace QHDrawingRenderer {
 
 namespace {
 
-bool isFiniteRect(const QRectF &rect)
-{
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-        && std::isfinite(rect.height());
-}
-
 // Pixel sizes beyond what a picture can hold fail rather than allocate.
 constexpr qreal largestSide = 32768;
 
@@ -51,7 +45,7 @@ qreal scale(qreal longerSide)
 
 QRectF area(const QRectF &contentFrame, const std::optional<QRectF> &page, const QHDrawingPaper &paper)
 {
-    if (!isFiniteRect(contentFrame) || contentFrame.width() <= 0 || contentFrame.height() <= 0)
+    if (!QHDrawingPaper::isFinite(contentFrame) || contentFrame.width() <= 0 || contentFrame.height() <= 0)
         throw Failure { Failure::Kind::empty };
     const QRectF grown = contentFrame.adjusted(-padding, -padding, padding, padding);
     if (paper.coversPage() && page) {

@@ -45,6 +45,16 @@ QImage darkened(const QImage &image)
             if (a == 0)
                 continue;
             if (a == 255) {
+                // Paper and ink are mostly pure white and black, which swap.
+                const quint32 word = *reinterpret_cast<const quint32 *>(pixel) | 0xff000000u;
+                if (((word ^ 0xffffffffu) & 0x00ffffffu) == 0) {
+                    pixel[0] = pixel[1] = pixel[2] = 0;
+                    continue;
+                }
+                if ((word & 0x00ffffffu) == 0) {
+                    pixel[0] = pixel[1] = pixel[2] = 255;
+                    continue;
+                }
                 const int r = pixel[0], g = pixel[1], b = pixel[2];
                 const int shift = 255 - 2 * ((299 * r + 587 * g + 114 * b) / 1000);
                 pixel[0] = uchar(std::clamp(r + shift, 0, 255));
