@@ -1,0 +1,148 @@
+#pragma once
+// A board in memory: the nodes (cards), edges (connectors) and every other key of a JSON Canvas
+// file, with what the board does not interpret kept so that a save gives it back.
+
+#include "QHCore/Canvas/QHCanvasJSON.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <stdexcept>
+
+enum class QHCanvasShape { rectangle, ellipse, triangle, diamond, parallelogram, star, bubble, arrow, heart };
+
+namespace QHCanvasShapes {
+const QList<QHCanvasShape> &allCases();
+QString rawValue(QHCanvasShape shape);
+QString displayName(QHCanvasShape shape);
+std::optional<QHCanvasShape> fromRawValue(const QString &raw);
+} // namespace QHCanvasShapes
+
+namespace QHCanvasTextSize {
+constexpr double standard = 16;
+constexpr double forNewTextBoxes = 20;
+const QList<double> &menuSizes();
+QString label(double size);
+QList<double> menu(std::optional<double> current);
+} // namespace QHCanvasTextSize
+
+namespace QHCanvasTextScale {
+constexpr double smallPrint = 13;
+constexpr double words = 16;
+constexpr double noteCard = 16.0 / 15.0;
+} // namespace QHCanvasTextScale
+
+// The settings of a card that lists tasks: the node's "qh-list" object.
+struct QHCanvasTaskList {
+    QString tab;
+    std::optional<QString> project;
+    // 0 for "all", a positive count, or none.
+    std::optional<int> limit;
+    QHCanvasJSON::Object others;
+
+    static std::optional<QHCanvasTaskList> fromJSON(const QHCanvasJSON &json);
+    bool operator==(const QHCanvasTaskList &) const = default;
+};
+
+struct QHCanvasNode {
+    enum class Kind { text, file, link, group };
+
+    QString id;
+    QString type = QStringLiteral("text");
+    double x = 0;
+    double y = 0;
+    double width = 250;
+    double height = 60;
+    std::optional<QString> color;
+    std::optional<QString> text;
+    std::optional<QString> file;
+    std::optional<QString> subpath;
+    std::optional<QString> url;
+    std::optional<QString> label;
+    std::optional<QString> background;
+    std::optional<QString> backgroundStyle;
+    std::optional<QString> qhNote;
+    QStringList qhFolded;
+    std::optional<QString> qhShape;
+    std::optional<double> qhTextSize;
+    // Every other key, and an own key whose value the reader could not take (kept while its field
+    // still holds what the reader made of it).
+    QHCanvasJSON::Object extras;
+
+    bool operator==(const QHCanvasNode &) const = default;
+
+    std::optional<Kind> kind() const;
+    std::optional<QUuid> noteID() const;
+    bool isNoteCard() const;
+    bool isBoardCard() const;
+    bool isAttachmentCard() const;
+    std::optional<QHCanvasShape> shape() const;
+    std::optional<QHCanvasShape> drawnShape() const;
+    double textSize() const;
+    bool takesTextSize() const;
+    QRectF frame() const { return QRectF(x, y, width, height); }
+    void setFrame(const QRectF &rect);
+
+    std::optional<QHCanvasTaskList> taskList() const;
+    void takeTaskListHeight();
+    QHCanvasNode withTaskListHeight() const;
+};
+
+struct QHCanvasEdge {
+    QString id;
+    QString fromNode;
+    std::optional<QString> fromSide;
+    std::optional<QString> fromEnd;
+    QString toNode;
+    std::optional<QString> toSide;
+    std::optional<QString> toEnd;
+    std::optional<QString> color;
+    std::optional<QString> label;
+    QHCanvasJSON::Object extras;
+
+    bool operator==(const QHCanvasEdge &) const = default;
+    bool hasArrowAtStart() const { return fromEnd == QStringLiteral("arrow"); }
+    bool hasArrowAtEnd() const { return !toEnd || *toEnd == QStringLiteral("arrow"); }
+};
+
+// Why bytes are no board: not JSON at all (with where and why), or JSON that is no object.
+class QHCanvasDecodeError : public std::runtime_error {
+public:
+    enum class Case { notJSON, notACanvas };
+    QHCanvasDecodeError(Case which, const std::string &message) : std::runtime_error(message), m_case(which) { }
+    Case which() const { return m_case; }
+
+private:
+    Case m_case;
+};
+
+struct QHCanvasDocument {
+    QList<QHCanvasNode> nodes;
+    QList<QHCanvasEdge> edges;
+    QHCanvasJSON::Object extras;
+    // Elements of the lists that are no node or edge, written back after their list.
+    QHCanvasJSON::Array otherNodeElements;
+    QHCanvasJSON::Array otherEdgeElements;
+
+    static constexpr double defaultNoteWidth = 300;
+
+    bool operator==(const QHCanvasDocument &) const = default;
+
+    const QHCanvasNode *node(const QString &id) const;
+    // Sixteen lower-case hexadecimal digits from the system's random source.
+    static QString makeID();
+
+    // Throws QHCanvasDecodeError. Safe on any thread.
+    static QHCanvasDocument decode(const QByteArray &bytes);
+    // Parses one JSON text (UTF-8, nesting up to 512 levels); throws QHCanvasDecodeError::notJSON.
+    static QHCanvasJSON parseJSON(const QByteArray &bytes);
+    QByteArray encoded() const;
+
+    // Joins two edited copies against the one both started from, record by record.
+    static QHCanvasDocument merge(const QHCanvasDocument &base, const QHCanvasDocument &mine, const QHCanvasDocument &theirs);
+};
