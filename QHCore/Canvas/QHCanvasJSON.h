@@ -47,6 +47,7 @@ public:
     const Number *number() const { return std::get_if<Number>(&m_value); }
     const QString *string() const { return std::get_if<QString>(&m_value); }
     const Array *array() const { return std::get_if<Array>(&m_value); }
+    Array *array() { return std::get_if<Array>(&m_value); }
     const Object *object() const { return std::get_if<Object>(&m_value); }
     Object *object() { return std::get_if<Object>(&m_value); }
 

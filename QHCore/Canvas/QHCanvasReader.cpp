@@ -16,6 +16,15 @@ namespace {
 
 constexpr int maximumDepth = 512;
 
+// ASCII text is already in NFC.
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 class Parser {
 public:
     explicit Parser(const QByteArray &bytes) : m_p(bytes.constData()), m_begin(m_p), m_end(m_p + bytes.size())
@@ -90,7 +99,9 @@ private:
             skipSpace();
             if (m_p == m_end || *m_p != '"')
                 fail("expected a key");
-            const QString key = QHUnicode::canonical(parseString());
+            QString key = parseString();
+            if (!isAscii(key))
+                key = QHUnicode::canonical(key);
             skipSpace();
             if (m_p == m_end || *m_p != ':')
                 fail("expected a colon");
@@ -305,9 +316,9 @@ QHCanvasJSON QHCanvasDocument::parseJSON(const QByteArray &bytes)
 namespace {
 
 template <typename Record>
-void takeRecord(Record &record, const QHCanvasJSON::Object &object, const QList<QHCanvasOwnKey<Record>> &keys)
+void takeRecord(Record &record, QHCanvasJSON::Object &&object, const QList<QHCanvasOwnKey<Record>> &keys)
 {
-    QHCanvasJSON::Object extras = object;
+    QHCanvasJSON::Object extras = std::move(object);
     QList<std::pair<const QHCanvasOwnKey<Record> *, QHCanvasJSON>> given;
     for (const auto &key : keys) {
         const auto found = extras.find(QString::fromLatin1(key.key));
@@ -344,17 +355,18 @@ QHCanvasDocument QHCanvasDocument::decode(const QByteArray &bytes)
     QHCanvasDocument document;
     QSet<QString> seen;
     if (const auto found = top->find(QStringLiteral("nodes")); found != top->end()) {
-        if (const auto *elements = found->second.array()) {
-            for (const QHCanvasJSON &element : *elements) {
-                const auto *object = element.object();
+        if (auto *elements = found->second.array()) {
+            for (QHCanvasJSON &element : *elements) {
+                auto *object = element.object();
                 if (!object) {
-                    document.otherNodeElements.push_back(element);
+                    document.otherNodeElements.push_back(std::move(element));
                     continue;
                 }
-                QHCanvasNode node;
-                takeRecord(node, *object, QHCanvasOwnKeys::node());
                 const auto id = object->find(QStringLiteral("id"));
-                if (id == object->end() || !id->second.string())
+                const bool hasID = id != object->end() && id->second.string();
+                QHCanvasNode node;
+                takeRecord(node, std::move(*object), QHCanvasOwnKeys::node());
+                if (!hasID)
                     node.id = makeID();
                 if (seen.contains(node.id))
                     node.id = makeID();
@@ -365,19 +377,20 @@ QHCanvasDocument QHCanvasDocument::decode(const QByteArray &bytes)
         }
     }
     if (const auto found = top->find(QStringLiteral("edges")); found != top->end()) {
-        if (const auto *elements = found->second.array()) {
-            for (const QHCanvasJSON &element : *elements) {
-                const auto *object = element.object();
+        if (auto *elements = found->second.array()) {
+            for (QHCanvasJSON &element : *elements) {
+                auto *object = element.object();
                 const auto from = object ? object->find(QStringLiteral("fromNode")) : QHCanvasJSON::Object::const_iterator();
                 const auto to = object ? object->find(QStringLiteral("toNode")) : QHCanvasJSON::Object::const_iterator();
                 if (!object || from == object->end() || !from->second.string() || to == object->end() || !to->second.string()) {
-                    document.otherEdgeElements.push_back(element);
+                    document.otherEdgeElements.push_back(std::move(element));
                     continue;
                 }
-                QHCanvasEdge edge;
-                takeRecord(edge, *object, QHCanvasOwnKeys::edge());
                 const auto id = object->find(QStringLiteral("id"));
-                if (id == object->end() || !id->second.string())
+                const bool hasID = id != object->end() && id->second.string();
+                QHCanvasEdge edge;
+                takeRecord(edge, std::move(*object), QHCanvasOwnKeys::edge());
+                if (!hasID)
                     edge.id = makeID();
                 document.edges.append(std::move(edge));
             }
