@@ -6,7 +6,9 @@
 #include <QSet>
 #include <QStringView>
 
+#include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -379,4 +381,342 @@ QString QHHTMLSanitizer::sanitize(const QString &html)
     }
     gumbo_destroy_output(&options, output);
     return QString::fromUtf8(writer.out);
+}
+
+namespace {
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiAlnum(char c)
+{
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
+bool isTagSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+// The named references an address or a style could be spelled with; any other name makes the
+// value unreadable here, and the attribute goes.
+std::optional<char32_t> namedReference(QByteArrayView name)
+{
+    static const struct {
+        const char *name;
+        char32_t character;
+    } references[] = {
+        { "amp", U'&' }, { "lt", U'<' }, { "gt", U'>' }, { "quot", U'"' }, { "apos", U'\'' },
+        { "colon", U':' }, { "Tab", U'\t' }, { "NewLine", U'\n' }, { "lpar", U'(' }, { "rpar", U')' },
+        { "sol", U'/' }, { "bsol", U'\\' }, { "commat", U'@' }, { "nbsp", U'\u00A0' }, { "period", U'.' },
+        { "comma", U',' }, { "excl", U'!' }, { "num", U'#' }, { "percnt", U'%' }, { "plus", U'+' },
+        { "equals", U'=' }, { "quest", U'?' }, { "lowbar", U'_' }, { "semi", U';' }, { "dollar", U'$' },
+        { "ast", U'*' }, { "lsqb", U'[' }, { "rsqb", U']' }, { "lcub", U'{' }, { "rcub", U'}' },
+        { "verbar", U'|' }, { "grave", U'`' }, { "Hat", U'^' },
+    };
+    for (const auto &reference : references) {
+        if (name == QByteArrayView(reference.name))
+            return reference.character;
+    }
+    return std::nullopt;
+}
+
+// An attribute value with its character references read, as a browser reads it before it looks
+// at the address or the style; nothing when a reference is not one this reader knows.
+std::optional<QString> decodedValue(QByteArrayView raw)
+{
+    if (!raw.contains('&'))
+        return QString::fromUtf8(raw);
+    QString out;
+    qsizetype i = 0;
+    qsizetype copied = 0;
+    while (i < raw.size()) {
+        if (raw[i] != '&') {
+            ++i;
+            continue;
+        }
+        out += QString::fromUtf8(raw.sliced(copied, i - copied));
+        qsizetype j = i + 1;
+        if (j < raw.size() && raw[j] == '#') {
+            ++j;
+            const bool hex = j < raw.size() && (raw[j] == 'x' || raw[j] == 'X');
+            if (hex)
+                ++j;
+            const qsizetype digits = j;
+            char32_t value = 0;
+            while (j < raw.size() && (hex ? std::isxdigit(uchar(raw[j])) : std::isdigit(uchar(raw[j])))) {
+                const char c = asciiLower(raw[j]);
+                const char32_t digit = c <= '9' ? char32_t(c - '0') : char32_t(c - 'a' + 10);
+                value = value > 0x10FFFF ? value : value * (hex ? 16 : 10) + digit;
+                ++j;
+            }
+            if (j == digits) {
+                out += u'&';
+                copied = i = i + 1;
+                continue;
+            }
+            if (j < raw.size() && raw[j] == ';')
+                ++j;
+            if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+                value = 0xFFFD;
+            out += QString::fromUcs4(&value, 1);
+            copied = i = j;
+            continue;
+        }
+        while (j < raw.size() && isAsciiAlnum(raw[j]))
+            ++j;
+        if (j == i + 1) {
+            out += u'&';
+            copied = i = i + 1;
+            continue;
+        }
+        if (j < raw.size() && raw[j] == ';') {
+            const std::optional<char32_t> character = namedReference(raw.sliced(i + 1, j - i - 1));
+            if (!character)
+                return std::nullopt;
+            out += QString::fromUcs4(&*character, 1);
+            copied = i = j + 1;
+            continue;
+        }
+        // Without its ";" a name is read only when it is one of the old names, none of which
+        // spells a letter, a colon or a bracket; kept as written.
+        copied = i;
+        i = j;
+    }
+    out += QString::fromUtf8(raw.sliced(copied));
+    return out;
+}
+
+// Text of a piece: "<" and ">" as references, an "&" that starts no reference too.
+void appendPieceText(QByteArray &out, const char *text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&' && !(i + 1 < length && (text[i + 1] == '#' || isAsciiAlnum(text[i + 1]))))
+            out += "&amp;";
+        else
+            out += c;
+    }
+}
+
+struct PieceAttribute {
+    QByteArray name;
+    QByteArrayView value;
+};
+
+// One tag from "<" (or "</") to its ">", read as an HTML5 tokenizer reads it; false when the piece
+// ends inside it.
+bool readTag(const char *text, size_t length, size_t &at, QByteArray &name, std::vector<PieceAttribute> &attributes)
+{
+    size_t i = at;
+    while (i < length && !isTagSpace(text[i]) && text[i] != '/' && text[i] != '>')
+        name += asciiLower(text[i++]);
+    while (true) {
+        while (i < length && (isTagSpace(text[i]) || text[i] == '/'))
+            ++i;
+        if (i >= length)
+            return false;
+        if (text[i] == '>') {
+            at = i + 1;
+            return true;
+        }
+        PieceAttribute attribute;
+        attribute.name += asciiLower(text[i++]);
+        while (i < length && !isTagSpace(text[i]) && text[i] != '/' && text[i] != '>' && text[i] != '=')
+            attribute.name += asciiLower(text[i++]);
+        size_t k = i;
+        while (k < length && isTagSpace(text[k]))
+            ++k;
+        if (k < length && text[k] == '=') {
+            ++k;
+            while (k < length && isTagSpace(text[k]))
+                ++k;
+            if (k >= length)
+                return false;
+            if (text[k] == '"' || text[k] == '\'') {
+                const char quote = text[k];
+                const size_t start = ++k;
+                while (k < length && text[k] != quote)
+                    ++k;
+                if (k >= length)
+                    return false;
+                attribute.value = QByteArrayView(text + start, qsizetype(k - start));
+                i = k + 1;
+            } else {
+                const size_t start = k;
+                while (k < length && !isTagSpace(text[k]) && text[k] != '>')
+                    ++k;
+                attribute.value = QByteArrayView(text + start, qsizetype(k - start));
+                i = k;
+            }
+        }
+        bool repeated = false;
+        for (const PieceAttribute &earlier : attributes)
+            repeated = repeated || earlier.name == attribute.name;
+        if (!repeated)
+            attributes.push_back(std::move(attribute));
+    }
+}
+
+bool keepsPieceAttribute(GumboTag tag, const PieceAttribute &attribute)
+{
+    const QString name = QString::fromLatin1(attribute.name);
+    if (name == u"href" || name == u"src" || name == u"style") {
+        const std::optional<QString> value = decodedValue(attribute.value);
+        return value && keepsAttribute(tag, name, value->toUtf8().constData());
+    }
+    return keepsAttribute(tag, name, "");
+}
+
+void appendAttributeValue(QByteArray &out, QByteArrayView value)
+{
+    for (char c : value) {
+        if (c == '"')
+            out += "&quot;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+}
+
+constexpr size_t kNotFound = size_t(-1);
+
+// Where a "<!" or "<?" declaration ends: after its ">".
+size_t declarationEnd(const char *text, size_t length, size_t at)
+{
+    const void *close = std::memchr(text + at, '>', length - at);
+    return close ? size_t(static_cast<const char *>(close) - text) + 1 : length;
+}
+
+// Where a comment whose body starts at `at` ends, as HTML5 reads it ("-->", "--!>", or at once
+// "<!-->" and "<!--->"), with its body's end in `bodyEnd`; kNotFound when the piece ends first.
+size_t commentEnd(const char *text, size_t length, size_t at, size_t &bodyEnd)
+{
+    bodyEnd = at;
+    if (at < length && text[at] == '>')
+        return at + 1;
+    if (at + 1 < length && text[at] == '-' && text[at + 1] == '>')
+        return at + 2;
+    for (size_t i = at; i + 2 < length; ++i) {
+        if (text[i] != '-' || text[i + 1] != '-')
+            continue;
+        bodyEnd = i;
+        if (text[i + 2] == '>')
+            return i + 3;
+        if (i + 3 < length && text[i + 2] == '!' && text[i + 3] == '>')
+            return i + 4;
+    }
+    return kNotFound;
+}
+
+} // namespace
+
+QByteArray QHHTMLSanitizer::allowListPiece(const char *text, size_t length)
+{
+    QByteArray out;
+    out.reserve(qsizetype(length) + 16);
+    size_t textStart = 0;
+    size_t i = 0;
+    QByteArray name;
+    std::vector<PieceAttribute> attributes;
+    while (i < length) {
+        const void *open = std::memchr(text + i, '<', length - i);
+        if (!open)
+            break;
+        const size_t at = size_t(static_cast<const char *>(open) - text);
+        const size_t next = at + 1;
+        appendPieceText(out, text + textStart, at - textStart);
+        textStart = i = next;
+        if (next >= length) {
+            out += "&lt;";
+            break;
+        }
+        if (text[next] == '!' && next + 2 < length && text[next + 1] == '-' && text[next + 2] == '-') {
+            size_t bodyEnd = 0;
+            const size_t end = commentEnd(text, length, next + 3, bodyEnd);
+            if (end == kNotFound)
+                return out; // an unclosed comment hides the rest, and it is dropped
+            // A comment written back must end where it ended: nothing that could close it early.
+            const QByteArrayView body(text + next + 3, qsizetype(bodyEnd - (next + 3)));
+            if (!body.contains("--") && !body.contains('<') && !body.contains('>') && !body.startsWith('-')) {
+                out += "<!--";
+                out += body;
+                out += "-->";
+            }
+            textStart = i = end;
+            continue;
+        }
+        if (text[next] == '!' || text[next] == '?') {
+            // Declarations and instructions are dropped.
+            textStart = i = declarationEnd(text, length, next);
+            continue;
+        }
+        const bool closing = text[next] == '/';
+        const size_t nameStart = closing ? next + 1 : next;
+        if (nameStart >= length || !isAsciiLetter(text[nameStart])) {
+            if (closing) {
+                // "</>" and "</" before anything but a letter open no tag and are dropped.
+                textStart = i = declarationEnd(text, length, nameStart);
+                continue;
+            }
+            out += "&lt;";
+            continue;
+        }
+        name.clear();
+        attributes.clear();
+        size_t end = nameStart;
+        if (!readTag(text, length, end, name, attributes)) {
+            out += "&lt;";
+            continue;
+        }
+        const GumboTag tag = gumbo_tagn_enum(name.constData(), unsigned(name.size()));
+        bool allowed = isAllowedTag(tag);
+        if (allowed && tag == GUMBO_TAG_INPUT) {
+            allowed = false;
+            for (const PieceAttribute &attribute : attributes) {
+                if (attribute.name == "type")
+                    allowed = attribute.value.compare("checkbox", Qt::CaseInsensitive) == 0;
+            }
+        }
+        if (!allowed) {
+            appendEscaped(out, text + at, end - at, false);
+        } else if (closing) {
+            if (!isVoid(tag)) {
+                out += "</";
+                out += gumbo_normalized_tagname(tag);
+                out += '>';
+            }
+        } else {
+            out += '<';
+            out += gumbo_normalized_tagname(tag);
+            for (const PieceAttribute &attribute : attributes) {
+                if (!keepsPieceAttribute(tag, attribute))
+                    continue;
+                out += ' ';
+                out += attribute.name;
+                out += "=\"";
+                appendAttributeValue(out, attribute.value);
+                out += '"';
+            }
+            out += isVoid(tag) ? " />" : ">";
+        }
+        textStart = i = end;
+    }
+    if (textStart < length)
+        appendPieceText(out, text + textStart, length - textStart);
+    return out;
 }

@@ -1,7 +1,8 @@
 // The order of the passes around cmark-gfm, the structural passes on the Markdown and the cmark-gfm
 // call. Passes before cmark-gfm write raw HTML into the Markdown, so the parser runs with raw HTML
 // allowed; what keeps a note's script out is that every pass escapes the note text it writes into
-// markup and that the finished body goes through the allow list (QHHTMLSanitizer).
+// markup, that every raw HTML piece of the parsed tree goes through the allow list
+// (QHHTMLSanitizer::allowListPiece) and every address through its URL rule.
 
 #include "QHMarkdownToHTML.h"
 
@@ -18,6 +19,7 @@
 
 #include <QStringList>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -136,7 +138,44 @@ QString QHMarkdownToHTML::escapeUnsafeTags(const QString &text)
     return unsafe.replace(text, QStringLiteral("&lt;$1$2"));
 }
 
-QString QHMarkdownToHTML::renderCommonMark(const QString &markdown, bool hardBreaks)
+namespace {
+
+// The note's raw HTML allow-listed piece by piece and every link, picture and autolink address
+// checked, in the parsed tree: what the Markdown parser writes itself is escaped already.
+void allowListTree(cmark_node *document)
+{
+    cmark_iter *iterator = cmark_iter_new(document);
+    cmark_event_type event;
+    while ((event = cmark_iter_next(iterator)) != CMARK_EVENT_DONE) {
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        cmark_node *node = cmark_iter_get_node(iterator);
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_HTML_BLOCK:
+        case CMARK_NODE_HTML_INLINE: {
+            const char *literal = cmark_node_get_literal(node);
+            if (!literal)
+                break;
+            const QByteArray kept = QHHTMLSanitizer::allowListPiece(literal, std::strlen(literal));
+            cmark_node_set_literal(node, kept.constData());
+            break;
+        }
+        case CMARK_NODE_LINK:
+        case CMARK_NODE_IMAGE: {
+            const char *url = cmark_node_get_url(node);
+            const bool picture = cmark_node_get_type(node) == CMARK_NODE_IMAGE;
+            if (url && *url && !QHHTMLSanitizer::isAllowedURL(QString::fromUtf8(url), picture))
+                cmark_node_set_url(node, "");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    cmark_iter_free(iterator);
+}
+
+QString renderMarkdown(const QString &markdown, bool hardBreaks, bool allowList)
 {
     struct ParserDeleter {
         void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
@@ -159,12 +198,21 @@ QString QHMarkdownToHTML::renderCommonMark(const QString &markdown, bool hardBre
     std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
     if (!document)
         return QStringLiteral("<p>Error: cmark parser finish failed</p>");
+    if (allowList)
+        allowListTree(document.get());
     char *html = cmark_render_html(document.get(), options, cmark_parser_get_syntax_extensions(parser.get()));
     if (!html)
         return QStringLiteral("<p>Error: cmark render failed</p>");
     const QString result = QString::fromUtf8(html);
     cmark_get_default_mem_allocator()->free(html);
     return result;
+}
+
+} // namespace
+
+QString QHMarkdownToHTML::renderCommonMark(const QString &markdown, bool hardBreaks, bool allowListed)
+{
+    return renderMarkdown(markdown, hardBreaks, allowListed);
 }
 
 QString QHMarkdownToHTML::htmlBody(const QString &markdown, const SharingOptions &options, const QList<QUuid> &taskIDs,
@@ -181,7 +229,7 @@ QString QHMarkdownToHTML::htmlBody(const QString &markdown, const SharingOptions
     text = renderLines(text, options, byLine ? QList<QUuid>() : taskIDs, byLine);
     text = renderFootnotes(text);
 
-    QString html = renderCommonMark(text, hardBreaks);
+    QString html = renderCommonMark(text, hardBreaks, true);
     static const QHRegex checkboxLift(
         QStringLiteral("<li>\\n<p>(<input type=\"checkbox\"[^>]*class=\"qh-(?:inprogress|cancelled)\"[^>]*>) ?"));
     if (html.contains(QStringLiteral("<li>\n<p><input")))
@@ -194,6 +242,5 @@ QString QHMarkdownToHTML::htmlBody(const QString &markdown, const SharingOptions
     html = cleanImageAlts(html);
     html = linkNonImageAttachments(html, options.attachmentsMayBeAnyType);
     html = applyAttachmentHandling(html, options.attachmentHandling);
-    html = captionImages(html);
-    return QHHTMLSanitizer::sanitize(html);
+    return captionImages(html);
 }

@@ -78,8 +78,9 @@ public:
     static QString separateBlocks(const QString &text);
     // "<script", "</style" and the other tags that would change the page become text.
     static QString escapeUnsafeTags(const QString &text);
-    // cmark-gfm with raw HTML, the four GFM extensions and the tag filter.
-    static QString renderCommonMark(const QString &markdown, bool hardBreaks);
+    // cmark-gfm with raw HTML, the four GFM extensions and the tag filter; `allowListed` passes
+    // every raw HTML piece and address of the parsed tree through the allow list, as note pages do.
+    static QString renderCommonMark(const QString &markdown, bool hardBreaks, bool allowListed = false);
 
     // Task lines and inline syntax.
     static QString embedTaskIDs(const QString &text, const QHash<int, QUuid> &byLine);

@@ -269,6 +269,8 @@ QString QHMarkdownToHTML::attachTaskIDs(const QString &html, bool interactive)
         const bool selfClosing = attributes.endsWith(u'/');
         if (selfClosing)
             attributes.chop(1);
+        while (attributes.endsWith(u' '))
+            attributes.chop(1);
         if (interactive)
             attributes = disabled.replace(attributes, QString());
         attributes += QStringLiteral(" data-task-id=\"") + escaped(m.captured(html, 3)) + u'"';

@@ -2,7 +2,6 @@
 // of cmark-gfm's own test file (0.29.0.gfm.6) alone, except those that use the dialect's syntax or
 // whose structure the outliner passes rewrite on purpose; each skip says why.
 
-#include "QHCore/Rendering/QHHTMLSanitizer.h"
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "QHPlatform/QHRegex.h"
 #include "tests/Rendering/QHRenderTestSupport.h"
@@ -111,7 +110,7 @@ TEST(QHCommonMarkExamples, RenderAsTheLibraryAlone)
         }
         const QString ours = QHMarkdownToHTML::htmlBody(
             example.markdown, QHMarkdownToHTML::SharingOptions::preview(), {}, {}, false, false);
-        const QString alone = QHHTMLSanitizer::sanitize(QHMarkdownToHTML::renderCommonMark(example.markdown, false));
+        const QString alone = QHMarkdownToHTML::renderCommonMark(example.markdown, false, true);
         if (ours != alone)
             differing << QStringLiteral("%1: %2\n  ours:  %3\n  alone: %4")
                              .arg(example.number)
@@ -129,7 +128,7 @@ TEST(QHCommonMarkExamples, RenderAsTheLibraryAlone)
             continue;
         EXPECT_NE(QHMarkdownToHTML::htmlBody(
                       example.markdown, QHMarkdownToHTML::SharingOptions::preview(), {}, {}, false, false),
-            QHHTMLSanitizer::sanitize(QHMarkdownToHTML::renderCommonMark(example.markdown, false)))
+            QHMarkdownToHTML::renderCommonMark(example.markdown, false, true))
             << example.number;
     }
 }

@@ -315,6 +315,56 @@ TEST(QHMarkdownToHTML, BlockWebImages)
     EXPECT_FALSE(raw.contains(QStringLiteral("<img"))) << raw.toStdString();
 }
 
+namespace {
+
+// One raw HTML piece through the token allow list, as text.
+QString piece(const QString &html)
+{
+    const QByteArray source = html.toUtf8();
+    return QString::fromUtf8(QHHTMLSanitizer::allowListPiece(source.constData(), size_t(source.size())));
+}
+
+} // namespace
+
+TEST(QHMarkdownToHTML, AllowListOfOnePiece)
+{
+    struct Case {
+        QString html;
+        QString expected;
+    };
+    const QList<Case> cases {
+        // Tags stay as they are written: the page around the piece closes them.
+        { "<div class=\"x\">\n<div>", "<div class=\"x\">\n<div>" },
+        { "</div>\n</DIV >", "</div>\n</div>" },
+        // Addresses are read with their references as a browser reads them.
+        { "<a href=\"&#106;avascript:x\">a</a>", "<a>a</a>" },
+        { "<a href=\"&#x6A avascript:x\">a</a>", "<a href=\"&#x6A avascript:x\">a</a>" },
+        { "<a href=\"javascript&colon;x\">a</a>", "<a>a</a>" },
+        { "<a href=\"java&Tab;script:x\">a</a>", "<a>a</a>" },
+        { "<a href=\"java&unknown;script:x\">a</a>", "<a>a</a>" },
+        { "<span style=\"background:u&#114;l(x)\">s</span>", "<span>s</span>" },
+        { "<a href=\"https://e.com/?a=1&b=2\">u</a>", "<a href=\"https://e.com/?a=1&b=2\">u</a>" },
+        // The first of a repeated attribute counts.
+        { "<a href=\"x.md\" href=\"javascript:y\">a</a>", "<a href=\"x.md\">a</a>" },
+        { "<a href=\"javascript:y\" href=\"x.md\">a</a>", "<a>a</a>" },
+        { "<img src=x.png/ alt='it\"s'>", "<img src=\"x.png/\" alt=\"it&quot;s\" />" },
+        { "<input type=checkbox checked><input type=CHECKBOX>",
+            "<input type=\"checkbox\" checked=\"\" /><input type=\"CHECKBOX\" />" },
+        // Comments that could end early, declarations and an unclosed comment go.
+        { "<!-- kept --><!-- a -- b --><!-->c<!--->d", "<!-- kept --><!---->c<!---->d" },
+        { "a<?php x ?>b<!DOCTYPE html>c<![CDATA[x]]>d</ x>e</>f", "abcdef" },
+        { "a<!-- never closed <script>", "a" },
+        // Text: every "<" and ">" that opens no tag, and an "&" that starts no reference.
+        { "1 < 2 > 0 & <3 & &amp; <a href=\"x", "1 &lt; 2 &gt; 0 &amp; &lt;3 &amp; &amp; &lt;a href=\"x" },
+        { "<svg/onload=alert(1)>", "&lt;svg/onload=alert(1)&gt;" },
+        { "<a title=\"<b>\" class=c>t</a>", "<a title=\"&lt;b&gt;\" class=\"c\">t</a>" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.html.toStdString());
+        EXPECT_EQ(piece(c.html), c.expected);
+    }
+}
+
 TEST(QHMarkdownToHTML, AllowList)
 {
     struct Case {
@@ -342,6 +392,7 @@ TEST(QHMarkdownToHTML, AllowList)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.html.toStdString());
         EXPECT_EQ(QHHTMLSanitizer::sanitize(c.html), c.expected);
+        EXPECT_EQ(piece(c.html), c.expected);
     }
     const QList<std::pair<QString, bool>> urls {
         { "http://a", true },
