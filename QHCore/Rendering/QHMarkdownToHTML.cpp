@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,7 @@ namespace {
 // checked, in the parsed tree: what the Markdown parser writes itself is escaped already.
 void allowListTree(cmark_node *document)
 {
+    std::vector<cmark_node *> refused;
     cmark_iter *iterator = cmark_iter_new(document);
     cmark_event_type event;
     while ((event = cmark_iter_next(iterator)) != CMARK_EVENT_DONE) {
@@ -164,8 +166,14 @@ void allowListTree(cmark_node *document)
         case CMARK_NODE_IMAGE: {
             const char *url = cmark_node_get_url(node);
             const bool picture = cmark_node_get_type(node) == CMARK_NODE_IMAGE;
-            if (url && *url && !QHHTMLSanitizer::isAllowedURL(QString::fromUtf8(url), picture))
+            if (!url || !*url || QHHTMLSanitizer::isAllowedURL(QString::fromUtf8(url), picture))
+                break;
+            // A refused picture loads nothing; a refused link becomes its text, as an empty
+            // address would open the page itself.
+            if (picture)
                 cmark_node_set_url(node, "");
+            else
+                refused.push_back(node);
             break;
         }
         default:
@@ -173,6 +181,11 @@ void allowListTree(cmark_node *document)
         }
     }
     cmark_iter_free(iterator);
+    for (cmark_node *link : refused) {
+        while (cmark_node *child = cmark_node_first_child(link))
+            cmark_node_insert_before(link, child);
+        cmark_node_free(link);
+    }
 }
 
 QString renderMarkdown(const QString &markdown, bool hardBreaks, bool allowList)

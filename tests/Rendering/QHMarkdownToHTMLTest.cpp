@@ -363,6 +363,11 @@ TEST(QHMarkdownToHTML, AllowListOfOnePiece)
         SCOPED_TRACE(c.html.toStdString());
         EXPECT_EQ(piece(c.html), c.expected);
     }
+    // A refused link is its text, not a link to the page itself; a refused picture loads nothing.
+    EXPECT_EQ(QHMarkdownToHTML::htmlBody(QStringLiteral("[click *me*](javascript:x) <vbscript:y>"), Options::preview()),
+        QStringLiteral("<p>click <em>me</em> vbscript:y</p>\n"));
+    EXPECT_EQ(QHMarkdownToHTML::htmlBody(QStringLiteral("a ![p](javascript:x)"), Options::preview()),
+        QStringLiteral("<p>a <img src=\"\" alt=\"p\" /></p>\n"));
 }
 
 TEST(QHMarkdownToHTML, AllowList)
