@@ -3,15 +3,12 @@
 
 #include "QHBindDOCXBuilder.h"
 
+#include "QHCore/NoteFormat/QHZipArchiveWriter.h"
 #include "QHPlatform/QHInternetDateTime.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-#include <zip.h>
-
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -330,40 +327,27 @@ QList<QHBindDOCXBuilder::Part> QHBindDOCXBuilder::makePackage(const Input &input
 void QHBindDOCXBuilder::buildDOCX(const Input &input, const QString &outputPath)
 {
     const QList<Part> parts = makePackage(input);
-    // libzip writes the archive beside the destination and renames it into place on closing, so a
-    // file already there stays as it was until the new one is whole.
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(outputPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString description = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw QHBindDOCXError(QHBindDOCXError::Kind::zipCreationFailed, QStringLiteral("could not create archive: ") + description);
-    }
-    const auto fail = [archive](const QString &detail) {
-        const QString description = QString::fromUtf8(zip_error_strerror(zip_get_error(archive)));
-        zip_discard(archive);
-        throw QHBindDOCXError(QHBindDOCXError::Kind::zipCreationFailed, detail + description);
-    };
-    for (const Part &part : parts) {
-        zip_source_t *source = zip_source_buffer(archive, part.bytes.constData(), zip_uint64_t(part.bytes.size()), 0);
-        if (!source)
-            fail(QStringLiteral("entry ") + part.path + QStringLiteral(": "));
-        const zip_int64_t index = zip_file_add(archive, part.path.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            fail(QStringLiteral("entry ") + part.path + QStringLiteral(": "));
+    using Compression = QHZipArchiveWriter::Compression;
+    try {
+        QHZipArchiveWriter archive(outputPath);
+        for (const Part &part : parts) {
+            // Pictures are already compressed; deflating them again only costs time.
+            const bool media = part.path.startsWith(u"word/media/") && !part.path.endsWith(u".svg");
+            archive.addBytes(part.path, part.bytes, media ? Compression::store : Compression::deflate);
         }
-        // Pictures are already compressed; deflating them again only costs time.
-        const bool media = part.path.startsWith(u"word/media/") && !part.path.endsWith(u".svg");
-        if (zip_set_file_compression(archive, zip_uint64_t(index), media ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) < 0)
-            fail(QStringLiteral("entry ") + part.path + QStringLiteral(": "));
-    }
-    // The parts' bytes must live until the archive is written: they do, in `parts`.
-    if (zip_close(archive) < 0) {
-        const QString description = QString::fromUtf8(zip_error_strerror(zip_get_error(archive)));
-        zip_discard(archive);
-        throw QHBindDOCXError(QHBindDOCXError::Kind::writeFailed, description);
+        archive.commit();
+    } catch (const QHZipArchiveError &error) {
+        switch (error.stage()) {
+        case QHZipArchiveError::Stage::open:
+            throw QHBindDOCXError(QHBindDOCXError::Kind::zipCreationFailed,
+                QStringLiteral("could not create archive: ") + error.errorDescription());
+        case QHZipArchiveError::Stage::entry:
+            throw QHBindDOCXError(QHBindDOCXError::Kind::zipCreationFailed,
+                QStringLiteral("entry ") + error.entry() + QStringLiteral(": ") + error.errorDescription());
+        case QHZipArchiveError::Stage::write:
+        case QHZipArchiveError::Stage::place:
+            break;
+        }
+        throw QHBindDOCXError(QHBindDOCXError::Kind::writeFailed, error.errorDescription());
     }
 }

@@ -2,9 +2,9 @@
 
 #include "QHCore/Attachments/QHAttachmentTypes.h"
 #include "QHCore/Bind/QHBindTokens.h"
+#include "QHCore/NoteFormat/QHZipArchiveWriter.h"
 
 #include <gumbo.h>
-#include <zip.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -13,8 +13,6 @@
 #include <QSet>
 #include <QUrl>
 
-#include <ctime>
-#include <list>
 #include <vector>
 
 namespace {
@@ -618,76 +616,12 @@ QString containerDocument()
         QStringLiteral("  </rootfiles>"), QStringLiteral("</container>") });
 }
 
-QString zipErrorText(zip_error_t *error)
+QHBindEPUBError archiveFailure(const QHZipArchiveError &error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    if (error.stage() == QHZipArchiveError::Stage::entry)
+        return QHBindEPUBError::zipCreationFailed(error.entry() + QStringLiteral(": ") + error.errorDescription());
+    return QHBindEPUBError::zipCreationFailed(QStringLiteral("Archive create failed: ") + error.errorDescription());
 }
-
-// The archive, written by libzip beside the destination and moved into its place when closed;
-// discarded (the old file untouched) unless closed.
-class EPUBArchive {
-public:
-    explicit EPUBArchive(const QString &path)
-    {
-        int code = 0;
-        m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        if (!m_archive) {
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            const QString description = zipErrorText(&error);
-            zip_error_fini(&error);
-            throw QHBindEPUBError::zipCreationFailed(QStringLiteral("Archive create failed: ") + description);
-        }
-    }
-    ~EPUBArchive()
-    {
-        if (m_archive)
-            zip_discard(m_archive);
-    }
-    EPUBArchive(const EPUBArchive &) = delete;
-    EPUBArchive &operator=(const EPUBArchive &) = delete;
-
-    void addBytes(const QString &path, QByteArray bytes, bool compressed)
-    {
-        const QByteArray &kept = m_kept.emplace_back(std::move(bytes));
-        zip_source_t *source = zip_source_buffer(m_archive, kept.constData(), zip_uint64_t(kept.size()), 0);
-        add(path, source, compressed);
-    }
-
-    void addFile(const QString &path, const QString &file)
-    {
-        add(path, zip_source_file(m_archive, QFile::encodeName(file).constData(), 0, -1), true);
-    }
-
-    void close()
-    {
-        if (zip_close(m_archive) < 0)
-            throw QHBindEPUBError::zipCreationFailed(
-                QStringLiteral("Archive create failed: ") + zipErrorText(zip_get_error(m_archive)));
-        m_archive = nullptr;
-    }
-
-private:
-    void add(const QString &path, zip_source_t *source, bool compressed)
-    {
-        auto fail = [&] {
-            return QHBindEPUBError::zipCreationFailed(path + QStringLiteral(": ") + zipErrorText(zip_get_error(m_archive)));
-        };
-        if (!source)
-            throw fail();
-        const zip_int64_t index = zip_file_add(m_archive, path.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            throw fail();
-        }
-        if (zip_set_file_compression(m_archive, zip_uint64_t(index), compressed ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0) < 0
-            || zip_file_set_mtime(m_archive, zip_uint64_t(index), std::time(nullptr), 0) < 0)
-            throw fail();
-    }
-
-    zip_t *m_archive = nullptr;
-    std::list<QByteArray> m_kept;
-};
 
 } // namespace
 
@@ -931,21 +865,30 @@ QString QHBindEPUBBuilder::buildEPUB(const QString &html, const QHBindSpec &spec
     const QString navigation = navigationDocument(title, structuralTOCEntries(prepared),
         spec.frontMatter.tableOfContents.include);
 
-    EPUBArchive archive(outputPath);
-    archive.addBytes(QStringLiteral("mimetype"), QByteArrayLiteral("application/epub+zip"), false);
-    archive.addBytes(QStringLiteral("META-INF/container.xml"), containerDocument().toUtf8(), true);
-    archive.addBytes(QStringLiteral("OEBPS/content.opf"),
-        packageDocument(packageIdentifier(tagName), title, creator, modified, images).toUtf8(), true);
-    archive.addBytes(QStringLiteral("OEBPS/nav.xhtml"), navigation.toUtf8(), true);
-    archive.addBytes(QStringLiteral("OEBPS/content.xhtml"), contentDocument(title, prepared).toUtf8(), true);
-    archive.addBytes(QStringLiteral("OEBPS/style.css"), bookStylesheet(stylesheet).toUtf8(), true);
-    for (BundledImage &image : images) {
-        const QString path = QStringLiteral("OEBPS/") + image.archivePath;
-        if (image.picture.file.isEmpty())
-            archive.addBytes(path, std::move(image.picture.bytes), true);
-        else
-            archive.addFile(path, image.picture.file);
+    using Compression = QHZipArchiveWriter::Compression;
+    try {
+        QHZipArchiveWriter archive(outputPath);
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto add = [&](const QString &name, QByteArray bytes, Compression compression = Compression::deflate) {
+            archive.addBytes(name, std::move(bytes), compression, now);
+        };
+        add(QStringLiteral("mimetype"), QByteArrayLiteral("application/epub+zip"), Compression::store);
+        add(QStringLiteral("META-INF/container.xml"), containerDocument().toUtf8());
+        add(QStringLiteral("OEBPS/content.opf"),
+            packageDocument(packageIdentifier(tagName), title, creator, modified, images).toUtf8());
+        add(QStringLiteral("OEBPS/nav.xhtml"), navigation.toUtf8());
+        add(QStringLiteral("OEBPS/content.xhtml"), contentDocument(title, prepared).toUtf8());
+        add(QStringLiteral("OEBPS/style.css"), bookStylesheet(stylesheet).toUtf8());
+        for (BundledImage &image : images) {
+            const QString path = QStringLiteral("OEBPS/") + image.archivePath;
+            if (image.picture.file.isEmpty())
+                add(path, std::move(image.picture.bytes));
+            else
+                archive.addFile(path, image.picture.file, Compression::deflate, now);
+        }
+        archive.commit();
+    } catch (const QHZipArchiveError &error) {
+        throw archiveFailure(error);
     }
-    archive.close();
     return outputPath;
 }

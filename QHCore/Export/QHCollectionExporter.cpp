@@ -4,6 +4,7 @@
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHNoteFileText.h"
+#include "QHCore/NoteFormat/QHZipArchiveWriter.h"
 #include "QHPlatform/QHRegularFile.h"
 
 #include <QDir>
@@ -12,15 +13,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QUuid>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 QString QHExportError::errorDescription() const
@@ -121,120 +117,39 @@ GatheredCollection gather(const QString &collectionFolder, const QHExportOptions
     return gathered;
 }
 
-[[noreturn]] void throwZipError(zip_t *archive)
+// Writes the archive that the body fills in the destination's place, the writer's failures
+// thrown as the system errors of an export.
+template <typename Body> void writeArchive(const QString &destination, Body fill)
 {
-    zip_error_t *error = zip_get_error(archive);
-    throw QHSystemError(QStringLiteral("libzip"), zip_error_code_zip(error), QString::fromUtf8(zip_error_strerror(error)));
+    try {
+        QHZipArchiveWriter writer(destination);
+        fill(writer);
+        writer.commit();
+    } catch (const QHZipArchiveError &error) {
+        if (error.stage() == QHZipArchiveError::Stage::place)
+            throw QHSystemError(error.domain(), error.code(),
+                QStringLiteral("Couldn\u2019t write \u201c") + QFileInfo(destination).fileName()
+                    + QStringLiteral("\u201d: ") + error.errorDescription());
+        throw QHSystemError(error.domain(), error.code(), error.errorDescription());
+    }
 }
-
-// The archive being written under a hidden name beside its destination; discarded and removed
-// unless committed.
-class ArchiveWriter {
-public:
-    explicit ArchiveWriter(const QString &destination)
-        : m_destination(destination)
-    {
-        const QFileInfo info(destination);
-        m_temporary = info.dir().filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.')
-            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".partial"));
-        int error = 0;
-        m_archive = zip_open(QFile::encodeName(m_temporary).constData(), ZIP_CREATE | ZIP_EXCL, &error);
-        if (!m_archive) {
-            zip_error_t zipError;
-            zip_error_init_with_code(&zipError, error);
-            const QString description = QString::fromUtf8(zip_error_strerror(&zipError));
-            zip_error_fini(&zipError);
-            throw QHSystemError(QStringLiteral("libzip"), error, description);
-        }
-    }
-    ~ArchiveWriter()
-    {
-        if (m_archive)
-            zip_discard(m_archive);
-        if (!m_committed)
-            QFile::remove(m_temporary);
-    }
-    ArchiveWriter(const ArchiveWriter &) = delete;
-    ArchiveWriter &operator=(const ArchiveWriter &) = delete;
-
-    void addFolder(const QString &entry)
-    {
-        if (zip_dir_add(m_archive, entry.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0
-            && zip_error_code_zip(zip_get_error(m_archive)) != ZIP_ER_EXISTS)
-            throwZipError(m_archive);
-    }
-
-    // A Markdown entry: a later one of the same name replaces an earlier one.
-    void addText(const QString &entry, const QByteArray &bytes)
-    {
-        void *copy = std::malloc(std::max<qsizetype>(bytes.size(), 1));
-        if (!copy)
-            throw QHSystemError::fromErrno(ENOMEM);
-        std::memcpy(copy, bytes.constData(), bytes.size());
-        zip_source_t *source = zip_source_buffer(m_archive, copy, zip_uint64_t(bytes.size()), 1);
-        if (!source) {
-            std::free(copy);
-            throwZipError(m_archive);
-        }
-        add(entry, source, ZIP_FL_OVERWRITE);
-    }
-
-    // A byte copy of the file, read when the archive is written; two files of one name fail.
-    void addFile(const QString &entry, const QString &path, const QString &shown)
-    {
-        QFile probe(path);
-        errno = 0;
-        if (!probe.open(QIODevice::ReadOnly))
-            throwFileError(shown, QStringLiteral("Couldn\u2019t read"));
-        probe.close();
-        zip_source_t *source = zip_source_file(m_archive, QFile::encodeName(path).constData(), 0, -1);
-        if (!source)
-            throwZipError(m_archive);
-        add(entry, source, 0);
-    }
-
-    void commit()
-    {
-        if (zip_close(m_archive) < 0)
-            throwZipError(m_archive);
-        m_archive = nullptr;
-        // libzip writes nothing for an archive without entries: such an archive is its end record.
-        if (!QFileInfo::exists(m_temporary)) {
-            QFile empty(m_temporary);
-            errno = 0;
-            if (!empty.open(QIODevice::WriteOnly) || empty.write(QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')) != 22
-                || !empty.flush())
-                throwFileError(QFileInfo(m_destination).fileName(), QStringLiteral("Couldn\u2019t write"));
-        }
-        if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_destination).constData()) != 0)
-            throwFileError(QFileInfo(m_destination).fileName(), QStringLiteral("Couldn\u2019t write"));
-        m_committed = true;
-    }
-
-private:
-    void add(const QString &entry, zip_source_t *source, zip_flags_t flags)
-    {
-        if (zip_file_add(m_archive, entry.toUtf8().constData(), source, flags | ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            throwZipError(m_archive);
-        }
-    }
-
-    QString m_destination;
-    QString m_temporary;
-    zip_t *m_archive = nullptr;
-    bool m_committed = false;
-};
 
 // Adds one gathered file below the prefix ("" or "<collection>/"): Markdown without our entries
 // of its front matter and with its attachment links rewritten, anything else copied. A file that
 // cannot be read stops the export, named by its place in the collection.
-void addFile(ArchiveWriter &writer, const QString &prefix, const ExportableFile &file, const QSet<QString> &names)
+void addFile(QHZipArchiveWriter &writer, const QString &prefix, const ExportableFile &file, const QSet<QString> &names)
 {
     const QString entry = prefix + file.relativePath;
     const QString shown = prefix + file.place;
     if (!isMarkdown(file.path)) {
-        writer.addFile(entry, file.path, shown);
+        // libzip reads the file only when the archive is written: one that cannot be read must
+        // fail here, named.
+        QFile probe(file.path);
+        errno = 0;
+        if (!probe.open(QIODevice::ReadOnly))
+            throwFileError(shown, QStringLiteral("Couldn\u2019t read"));
+        probe.close();
+        writer.addFile(entry, file.path, QHZipArchiveWriter::Compression::deflate);
         return;
     }
     QByteArray bytes;
@@ -252,10 +167,12 @@ void addFile(ArchiveWriter &writer, const QString &prefix, const ExportableFile 
             QStringLiteral("Couldn\u2019t read the text of \u201c") + shown + QStringLiteral("\u201d: it is ") + reason
                 + u'.');
     const int depth = int(file.relativePath.count(QLatin1Char('/')));
-    writer.addText(entry,
+    // A later Markdown entry of the same name replaces an earlier one.
+    writer.addBytes(entry,
         QHCollectionExporter::rewritingAttachmentLinks(
             QHFileFrontMatter::removingApplicationEntries(*text), names, depth)
-            .toUtf8());
+            .toUtf8(),
+        QHZipArchiveWriter::Compression::deflate, std::nullopt, QHZipArchiveWriter::Existing::replace);
 }
 
 std::optional<QString> percentDecoded(const QString &text)
@@ -329,15 +246,15 @@ QString QHCollectionExporter::exportCollection(const QString &collectionFolder, 
     const QHExportOptions &options, const ProgressHandler &onProgress)
 {
     const GatheredCollection gathered = gather(collectionFolder, options);
-    ArchiveWriter writer(destination);
-    const int total = int(gathered.files.size());
-    int processed = 0;
-    for (const ExportableFile &file : gathered.files) {
-        addFile(writer, QString(), file, gathered.attachmentNames);
-        if (onProgress)
-            onProgress({ ++processed, total, file.relativePath });
-    }
-    writer.commit();
+    writeArchive(destination, [&](QHZipArchiveWriter &writer) {
+        const int total = int(gathered.files.size());
+        int processed = 0;
+        for (const ExportableFile &file : gathered.files) {
+            addFile(writer, QString(), file, gathered.attachmentNames);
+            if (onProgress)
+                onProgress({ ++processed, total, file.relativePath });
+        }
+    });
     return destination;
 }
 
@@ -350,17 +267,17 @@ QString QHCollectionExporter::exportAllCollections(const QList<Collection> &coll
         gathered.append(gather(collection.folder, options));
         total += int(gathered.last().files.size());
     }
-    ArchiveWriter writer(destination);
-    int processed = 0;
-    for (qsizetype i = 0; i < collections.size(); ++i) {
-        const QString prefix = collections[i].name + QLatin1Char('/');
-        writer.addFolder(prefix);
-        for (const ExportableFile &file : std::as_const(gathered[i].files)) {
-            addFile(writer, prefix, file, gathered[i].attachmentNames);
-            if (onProgress)
-                onProgress({ ++processed, total, prefix + file.relativePath });
+    writeArchive(destination, [&](QHZipArchiveWriter &writer) {
+        int processed = 0;
+        for (qsizetype i = 0; i < collections.size(); ++i) {
+            const QString prefix = collections[i].name + QLatin1Char('/');
+            writer.addFolder(prefix);
+            for (const ExportableFile &file : std::as_const(gathered[i].files)) {
+                addFile(writer, prefix, file, gathered[i].attachmentNames);
+                if (onProgress)
+                    onProgress({ ++processed, total, prefix + file.relativePath });
+            }
         }
-    }
-    writer.commit();
+    });
     return destination;
 }
