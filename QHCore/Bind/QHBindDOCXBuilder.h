@@ -201,7 +201,8 @@ struct QHBindDOCXBuilder {
 
     // "fiction/first_part" reads "fiction - first part".
     static QString documentTitle(const QString &tagName);
-    // "&", "<", ">", '"' and "'" as entities.
+    // "&", "<", ">", '"' and "'" as entities; characters XML cannot hold (controls but tab, line
+    // feed and carriage return, lone surrogates, U+FFFE and U+FFFF) dropped.
     static QString xmlEscape(const QString &text);
 };
 

@@ -5,6 +5,7 @@
 #include "QHBindDOCXBuilder.h"
 
 #include "QHCore/Bind/QHBindAssembler.h"
+#include "QHCore/Bind/QHBindEPUBBuilder.h"
 #include "QHCore/Bind/QHBindFilter.h"
 #include "QHCore/Bind/QHBindTokens.h"
 #include "QHCore/Lexer/Lexer.h"
@@ -686,36 +687,8 @@ qint64 QHBindDOCXBuilder::wholeNumber(double value)
 
 QString QHBindDOCXBuilder::xmlEscape(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        default:
-            // Characters XML 1.0 cannot hold at all (controls other than tab, line feed and
-            // carriage return) are dropped, so a stray byte of a note never breaks the part.
-            if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-                break;
-            if (c.unicode() == 0xfffe || c.unicode() == 0xffff)
-                break;
-            out += c;
-        }
-    }
-    return out;
+    // The book's and the document's parts hold the same XML text.
+    return QHBindEPUBBuilder::xmlEscape(text);
 }
 
 QString QHBindDOCXBuilder::notesXML(const FootnotePool &pool, QHBindFootnotePlacement placement)
