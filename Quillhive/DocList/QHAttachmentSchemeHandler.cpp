@@ -1,6 +1,7 @@
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 
 #include "Quillhive/Documents/QHAttachmentManager.h"
+#include "Quillhive/Documents/QHAttachmentThumbnailer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -150,17 +151,27 @@ void QHAttachmentSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const Folders folders { m_attachmentsFolder ? m_attachmentsFolder() : QString(), packageFolder };
     const PackageAssetLocator locator = packageAssets;
+    const bool dark = drawingsShownDark && drawingsShownDark();
     const QPointer<QWebEngineUrlRequestJob> guard(job);
-    // Looking the file up and reading it stay off the main thread; the answer goes back to it.
-    QThreadPool::globalInstance()->start([relative = *relative, folders, locator, guard] {
+    // Looking the file up, reading it and darkening a drawing stay off the main thread; the answer
+    // goes back to it.
+    QThreadPool::globalInstance()->start([relative = *relative, folders, locator, dark, guard] {
         const auto path = filePath(relative, folders, locator);
         std::optional<QByteArray> data;
+        QByteArray type;
         if (path) {
             QFile file(*path);
             if (file.open(QIODevice::ReadOnly))
                 data = file.readAll();
+            type = mimeType(QFileInfo(*path).suffix());
+            if (data) {
+                if (auto shown = QHAttachmentThumbnailer::shownPictureData(*data, *path, dark)) {
+                    data = std::move(shown);
+                    type = QByteArrayLiteral("image/png");
+                }
+            }
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, path, data] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, path, data, type] {
             if (!guard)
                 return;
             if (!path) {
@@ -174,7 +185,7 @@ void QHAttachmentSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
             auto *buffer = new QBuffer(guard);
             buffer->setData(*data);
             buffer->open(QIODevice::ReadOnly);
-            guard->reply(mimeType(QFileInfo(*path).suffix()), buffer);
+            guard->reply(type, buffer);
         });
     });
 }

@@ -3,6 +3,7 @@
 // Serves the "quillhive-asset" scheme to the web pages that show notes: the pictures and other
 // attachments a note refers to. It reads nothing but files whose real path lies inside the
 // active collection's folder or an outline package's "assets" folder, and never the network.
+// Pages that show drawings as the theme does have them darkened here.
 
 #include <QByteArray>
 #include <QString>
@@ -39,6 +40,9 @@ public:
     std::optional<QString> packageFolder;
     // How a package's asset is found; the default takes the path inside the "assets" folder.
     PackageAssetLocator packageAssets;
+    // Asked on the main thread as each request starts: whether drawings are served as shown in a
+    // dark theme (darkened unless their paper stays light). Unset, every file is served as stored.
+    std::function<bool()> drawingsShownDark;
 
     // The relative path a URL names ("quillhive-asset:///a/b.png" or "quillhive-asset://b.png"),
     // percent-decoded; none when there is no usable path.

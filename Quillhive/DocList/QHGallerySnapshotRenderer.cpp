@@ -4,6 +4,7 @@
 
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 #include "QHCore/Rendering/QHPreviewCSS.h"
+#include "Quillhive/Documents/QHAttachmentThumbnailer.h"
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
 
@@ -157,6 +158,8 @@ void QHGallerySnapshotRenderer::serveQueue()
         m_profile = new QWebEngineProfile();
         auto *attachments = m_attachmentsFolder ? new QHAttachmentSchemeHandler(m_attachmentsFolder)
                                                 : new QHAttachmentSchemeHandler();
+        // Cards show drawings as the note list and the editor do.
+        attachments->drawingsShownDark = &QHAttachmentThumbnailer::drawingsShownDark;
         m_pageHandler = new QHAssetPageHandler(QStringLiteral("card"), attachments, m_profile);
         m_profile->installUrlSchemeHandler(QHAttachmentSchemeHandler::scheme, m_pageHandler);
         QWebEngineSettings *settings = m_profile->settings();

@@ -7,6 +7,7 @@
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -250,6 +251,29 @@ QImage QHAttachmentThumbnailer::shownPicture(const QImage &image, const QString 
     QImage shown = QHDrawingTheme::darkened(image);
     shown.setDevicePixelRatio(image.devicePixelRatio());
     return shown;
+}
+
+std::optional<QByteArray> QHAttachmentThumbnailer::shownPictureData(
+    const QByteArray &data, const QString &path, bool dark)
+{
+    if (!dark || !QHAttachmentTypes::isImage(path) || !QHDrawingTheme::darkens(path, data))
+        return std::nullopt;
+    QBuffer source;
+    source.setData(data);
+    source.open(QIODevice::ReadOnly);
+    // Decoded at its own size, within the reader's allocation limit.
+    QImageReader reader(&source);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    const QImage shown = QHDrawingTheme::darkened(image);
+    QByteArray png;
+    QBuffer target(&png);
+    target.open(QIODevice::WriteOnly);
+    if (!shown.save(&target, "PNG"))
+        return std::nullopt;
+    return png;
 }
 
 void QHAttachmentThumbnailer::thumbnail(const QString &path, qreal size, Completion completion, QObject *receiver)

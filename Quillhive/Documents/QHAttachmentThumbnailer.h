@@ -4,6 +4,7 @@
 // whole, first pages of PDF files, a drawn placeholder for audio, and the file type's icon for
 // everything else. Work runs on a small pool of its own and never blocks the caller.
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -51,6 +52,9 @@ public:
     // The picture as shown: a drawing's dark version while dark, unless its paper stays light.
     // Reads the picture's files; any thread.
     static QImage shownPicture(const QImage &image, const QString &path, bool dark);
+    // The same for a picture file's bytes: a drawing's dark version as PNG, or none when the
+    // picture is shown as it is stored (also when it cannot be decoded). Any thread.
+    static std::optional<QByteArray> shownPictureData(const QByteArray &data, const QString &path, bool dark);
 
     // The device pixel ratio of the primary screen; 2 without one.
     static qreal screenScale();

@@ -1,5 +1,6 @@
 #include "Quillhive/Documents/QHAttachmentThumbnailer.h"
 
+#include "QHCore/Drawings/QHDrawingPaper.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -213,4 +214,48 @@ TEST(QHAttachmentThumbnailer, AGoneReceiverGetsNothing)
     QHEventWait::wait(50);
     EXPECT_FALSE(called);
     EXPECT_EQ(QHAttachmentThumbnailer::pool().maxThreadCount(), QHAttachmentThumbnailer::poolWidth());
+}
+
+TEST(QHAttachmentThumbnailer, PictureBytesAreServedDarkenedOnlyForADrawingInTheDark)
+{
+    QTemporaryDir dir;
+    const auto path = [&](const char *name) { return dir.filePath(QLatin1String(name)); };
+    QImage paper(8, 4, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).fillRect(QRect(0, 0, 4, 4), Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(paper.save(&buffer, "PNG"));
+    QHDrawingPaper light;
+    light.staysLight = true;
+    const QByteArray lightPng = *light.withMetadata(png);
+    // Stroke files beside three of the pictures make them drawings.
+    for (const char *name : { "d.paperkit", "light.paperkit", "broken.paperkit" })
+        QHTest::writeFile(path(name), "{}");
+
+    struct Case {
+        const char *name;
+        QByteArray data;
+        bool dark;
+        bool darkened;
+    };
+    const QList<Case> cases {
+        { "d.png", png, true, true },
+        { "d.png", png, false, false },
+        { "photo.png", png, true, false },
+        { "light.png", lightPng, true, false },
+        { "broken.png", QByteArray("not a picture"), true, false },
+    };
+    for (const Case &c : cases) {
+        QHTest::writeFile(path(c.name), c.data);
+        const auto shown = QHAttachmentThumbnailer::shownPictureData(c.data, path(c.name), c.dark);
+        ASSERT_EQ(shown.has_value(), c.darkened) << c.name << c.dark;
+        if (!shown)
+            continue;
+        const QImage image = QImage::fromData(*shown, "PNG");
+        ASSERT_EQ(image.size(), QSize(8, 4));
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white)) << c.name;
+        EXPECT_EQ(image.pixelColor(6, 1), QColor(Qt::black)) << c.name;
+    }
 }

@@ -1,7 +1,9 @@
 // The gallery over the fixture collection, offscreen: when refreshes run and which results apply,
-// how a picked card reaches the main window, the menu's titles, drops in a hand-ordered tag, and
-// pictures of the cards at two sizes.
+// how a picked card reaches the main window, the menu's titles, drops in a hand-ordered tag,
+// pictures of the cards at two sizes, and drawings on cards in a dark theme.
 
+#include "QHCore/Attachments/QHDrawingAttachment.h"
+#include "QHCore/Drawings/QHInkDrawing.h"
 #include "QHCore/Index/QHRankComparator.h"
 #include "QHCore/Index/QHStoreOpener.h"
 #include "QHCore/NoteFiles/QHImportActivity.h"
@@ -627,4 +629,43 @@ TEST(GalleryViewController, GrabsShowCardsWithPillsRingAndPicture)
             << name;
     }
     QHUserDefaults::standard().removeObject(QHGallery::cardScaleIndexKey);
+}
+
+TEST(GalleryViewController, ADrawingsCardIsDarkenedInADarkThemeAndRedoneWhenItsThemeOrFilesChange)
+{
+    QHGalleryTest::ensureIndexed();
+    // A stroke file of ours beside the chart makes it a drawing.
+    const QString attachments = QHGalleryTest::collectionRoot() + QStringLiteral("/.attachments");
+    const QString strokes = attachments + u'/' + QHDrawingAttachment::paperKitName(QStringLiteral("chart.png"));
+    QHInkDrawing ink;
+    ink.strokes.append({ QStringLiteral("pen"), qRgba(255, 0, 0, 255), 4, { { 0, 0, 1 }, { 60, 30, 1 } } });
+    QHTest::writeFile(strokes, ink.write());
+    const auto red = [](QRgb p) { return qRed(p) > 230 && qGreen(p) < 30 && qBlue(p) < 30; };
+    // Pure red on the dark side: (255, 103, 103).
+    const auto darkRed
+        = [](QRgb p) { return qRed(p) > 235 && std::abs(qGreen(p) - 103) < 12 && std::abs(qBlue(p) - 103) < 12; };
+    const QUuid picture = QHGalleryTest::noteID(5);
+
+    QHTheme::shared().setTheme(QHMacThemeName::dark);
+    Gallery g(true);
+    g.show(QHDocListFilter::allNotes(), QHDocSortOrder::creationDate);
+    ASSERT_TRUE(QHEventWait::until([&] { return !g.controller.cardImage(picture).isNull(); }, 60000));
+    EXPECT_EQ(countPixels(g.controller.cardImage(picture), red), 0);
+    EXPECT_GT(countPixels(g.controller.cardImage(picture), darkRed), 40);
+
+    // A light theme shows the drawing as it is stored.
+    QHTheme::shared().setTheme(QHMacThemeName::light);
+    ASSERT_TRUE(QHEventWait::until([&] { return !g.controller.cardImage(picture).isNull(); }, 60000));
+    EXPECT_GT(countPixels(g.controller.cardImage(picture), red), 40);
+    EXPECT_EQ(countPixels(g.controller.cardImage(picture), darkRed), 0);
+
+    // Dark again, the stroke file goes: no longer a drawing, the chart is redone in its own colours.
+    QHTheme::shared().setTheme(QHMacThemeName::dark);
+    ASSERT_TRUE(QHEventWait::until([&] { return countPixels(g.controller.cardImage(picture), darkRed) > 40; }, 60000));
+    ASSERT_TRUE(QFile::remove(strokes));
+    QHNotificationCenter::defaultCenter().post(QHDrawingAttachment::drawingUpdatedNotification, nullptr,
+        { { QStringLiteral("filename"), QStringLiteral("chart.png") } });
+    ASSERT_TRUE(QHEventWait::until([&] { return countPixels(g.controller.cardImage(picture), red) > 40; }, 60000));
+    EXPECT_EQ(countPixels(g.controller.cardImage(picture), darkRed), 0);
+    QHTheme::shared().setTheme(QHMacThemeName::light);
 }
