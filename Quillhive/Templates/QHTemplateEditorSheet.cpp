@@ -17,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,18 +67,158 @@ bool usesOptions(QHPropertyType type)
     return type == QHPropertyType::singleSelect || type == QHPropertyType::multiSelect;
 }
 
-// A cell widget holding one control, centred or at the leading edge.
-QWidget *holder(QWidget *control, Qt::Alignment alignment)
+// The property that carries a table control's row; its handlers find their parameter through it.
+const char *const rowTag = "row";
+
+int taggedRow(const QObject *control)
 {
-    auto *cell = new QWidget;
-    auto *layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(2, 0, 2, 0);
-    control->setParent(cell);
-    layout->addWidget(control, alignment == Qt::AlignCenter ? 0 : 1, alignment);
-    return cell;
+    bool ok = false;
+    const int row = control->property(rowTag).toInt(&ok);
+    return ok ? row : -1;
+}
+
+QFont sized(QFont font, int points)
+{
+    font.setPointSize(points);
+    return font;
 }
 
 } // namespace
+
+// The controls of the parameter table, made as the table's editors: the Type popup, the Options
+// button or "Auto-tag" checkbox and the Required checkbox stay open on every row, and the text
+// cells (the Default one among them) open when edited. Every control carries its row as a tag.
+class QHTemplateEditorSheet::ParameterDelegate : public QStyledItemDelegate {
+public:
+    explicit ParameterDelegate(QHTemplateEditorSheet *sheet)
+        : QStyledItemDelegate(sheet)
+        , m_sheet(sheet)
+    {
+    }
+
+    static bool hasControl(int column)
+    {
+        return column == typeColumn || column == optionsColumn || column == requiredColumn;
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        const QList<QHTemplateParameter> &parameters = m_sheet->workingTemplate().parameters;
+        if (row < 0 || row >= parameters.size())
+            return nullptr;
+        const QHTemplateParameter &parameter = parameters[row];
+        QWidget *control = nullptr;
+        switch (index.column()) {
+        case typeColumn:
+            control = typePopup(parameter, parent);
+            break;
+        case optionsColumn:
+            control = optionsControl(parameter, parent);
+            break;
+        case requiredColumn: {
+            auto *required = new QCheckBox(parent);
+            required->setChecked(parameter.required);
+            QHTemplateEditorSheet *sheet = m_sheet;
+            connect(required, &QCheckBox::toggled, sheet,
+                [sheet, required](bool on) { sheet->paramRequiredChanged(taggedRow(required), on); });
+            control = required;
+            break;
+        }
+        default:
+            control = QStyledItemDelegate::createEditor(parent, option, index);
+            if (auto *field = qobject_cast<QLineEdit *>(control))
+                field->setFrame(false);
+            break;
+        }
+        if (control)
+            control->setProperty(rowTag, row);
+        return control;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (!hasControl(index.column()))
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    // The controls change the working copy themselves; only text cells write into the table.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (!hasControl(index.column()))
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    // Keys reach the open controls and, past them, the sheet (Escape cancels it); only the text
+    // cells' fields take Tab, Return and Escape as edits of the table.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (!qobject_cast<QLineEdit *>(object))
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect cell = option.rect;
+        const QSize hint = editor->sizeHint();
+        const int height = std::min(hint.height(), cell.height());
+        const int top = cell.top() + (cell.height() - height) / 2;
+        if (index.column() == requiredColumn) {
+            editor->setGeometry(cell.left() + (cell.width() - hint.width()) / 2, top, hint.width(), height);
+        } else if (index.column() == optionsColumn && qobject_cast<QCheckBox *>(editor)) {
+            editor->setGeometry(cell.left() + 2, top, std::min(hint.width(), cell.width() - 2), height);
+        } else if (index.column() == optionsColumn) {
+            editor->setGeometry(cell.left() + 2, top, std::max(0, cell.width() - 4), height);
+        } else {
+            editor->setGeometry(cell);
+        }
+    }
+
+private:
+    QWidget *typePopup(const QHTemplateParameter &parameter, QWidget *parent) const
+    {
+        auto *type = new QComboBox(parent);
+        type->setFrame(false);
+        for (QHPropertyType offered : offeredTypes())
+            type->addItem(QHPropertyTypes::displayName(offered), int(offered));
+        // A type that is not offered shows the first item and stays until another is picked.
+        type->setCurrentIndex(std::max<qsizetype>(0, offeredTypes().indexOf(parameter.type)));
+        QHTemplateEditorSheet *sheet = m_sheet;
+        connect(type, &QComboBox::activated, sheet, [sheet, type](int index) {
+            const QVariant chosen = type->itemData(index);
+            if (index >= 0 && chosen.isValid())
+                sheet->paramTypeChanged(taggedRow(type), QHPropertyType(chosen.toInt()));
+        });
+        return type;
+    }
+
+    QWidget *optionsControl(const QHTemplateParameter &parameter, QWidget *parent) const
+    {
+        QHTemplateEditorSheet *sheet = m_sheet;
+        if (usesOptions(parameter.type)) {
+            auto *button = new QPushButton(QStringLiteral("Edit (%1)…").arg(parameter.options.size()), parent);
+            button->setFont(sized(button->font(), 11));
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, sheet,
+                [sheet, button] { sheet->editOptionsClicked(taggedRow(button)); });
+            return button;
+        }
+        if (parameter.type == QHPropertyType::project) {
+            auto *autoTag = new QCheckBox(QStringLiteral("Auto-tag"), parent);
+            autoTag->setFont(sized(autoTag->font(), 11));
+            autoTag->setChecked(parameter.autoTagNote);
+            autoTag->setToolTip(QStringLiteral("Append #projects/<name> to the note body when this template is used."));
+            connect(autoTag, &QCheckBox::toggled, sheet,
+                [sheet, autoTag](bool on) { sheet->autoTagToggled(taggedRow(autoTag), on); });
+            return autoTag;
+        }
+        return nullptr;
+    }
+
+    QHTemplateEditorSheet *m_sheet;
+};
 
 QHTemplateEditorSheet::QHTemplateEditorSheet(const std::optional<QHTemplate> &noteTemplate, QWidget *parent)
     : QDialog(parent)
@@ -88,8 +230,22 @@ QHTemplateEditorSheet::QHTemplateEditorSheet(const std::optional<QHTemplate> &no
     setMinimumSize(720, 720);
     resize(760, 760);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 0);
+    // The form scrolls above the bottom bar when the sheet is shorter than its rows.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_form = new QScrollArea(this);
+    m_form->setFrameShape(QFrame::NoFrame);
+    m_form->setWidgetResizable(true);
+    m_form->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_form->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *formContent = new QWidget(m_form);
+    formContent->setAutoFillBackground(false);
+    m_form->viewport()->setAutoFillBackground(false);
+    m_form->setWidget(formContent);
+    outer->addWidget(m_form, 1);
+    auto *layout = new QVBoxLayout(formContent);
+    layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(4);
     layout->addWidget(caption(QStringLiteral("Name:"), this));
     m_name = field(QStringLiteral("Meeting Notes"), this);
@@ -188,11 +344,11 @@ QHTemplateEditorSheet::QHTemplateEditorSheet(const std::optional<QHTemplate> &no
         if (!m_reloading)
             commitCellEdit(item);
     });
+    m_parameters->setItemDelegate(new ParameterDelegate(this));
     layout->addWidget(m_parameters, 1);
-    layout->addSpacing(12);
 
     auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setContentsMargins(16, 0, 16, 0);
     bar->setSpacing(8);
     bar->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -204,7 +360,7 @@ QHTemplateEditorSheet::QHTemplateEditorSheet(const std::optional<QHTemplate> &no
     auto *barWidget = new QWidget(this);
     barWidget->setFixedHeight(44);
     barWidget->setLayout(bar);
-    layout->addWidget(barWidget);
+    outer->addWidget(barWidget);
     connect(m_save, &QPushButton::clicked, this, &QHTemplateEditorSheet::saveClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QHTemplateEditorSheet::cancelClicked);
     connect(m_iconButton, &QToolButton::clicked, this, &QHTemplateEditorSheet::iconButtonClicked);
@@ -276,78 +432,46 @@ void QHTemplateEditorSheet::iconButtonClicked()
 void QHTemplateEditorSheet::reloadParameters()
 {
     m_reloading = true;
+    const QModelIndexList selected = m_parameters->selectionModel()->selectedRows();
+    const int selectedRow = selected.isEmpty() ? -1 : selected.first().row();
     const QList<QHTemplateParameter> &parameters = m_template.parameters;
-    m_parameters->clearContents();
+    // Removing the rows closes their controls; every row is built afresh.
+    m_parameters->setRowCount(0);
     m_parameters->setRowCount(int(parameters.size()));
+    const auto fixed = [] {
+        auto *item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        return item;
+    };
     for (int row = 0; row < parameters.size(); ++row) {
         const QHTemplateParameter &parameter = parameters[row];
         m_parameters->setItem(row, nameColumn, new QTableWidgetItem(parameter.name));
         m_parameters->setItem(row, labelColumn, new QTableWidgetItem(parameter.label));
+        m_parameters->setItem(row, typeColumn, fixed());
+        m_parameters->setItem(row, requiredColumn, fixed());
 
-        auto *type = new QComboBox;
-        type->setFrame(false);
-        for (QHPropertyType offered : offeredTypes())
-            type->addItem(QHPropertyTypes::displayName(offered), int(offered));
-        type->setCurrentIndex(std::max<qsizetype>(0, offeredTypes().indexOf(parameter.type)));
-        connect(type, &QComboBox::activated, this, [this, row, type](int index) {
-            if (index >= 0)
-                paramTypeChanged(row, QHPropertyType(type->itemData(index).toInt()));
-        });
-        m_parameters->setCellWidget(row, typeColumn, holder(type, Qt::AlignLeft | Qt::AlignVCenter));
-
-        auto *blank = new QTableWidgetItem;
-        blank->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        m_parameters->setItem(row, optionsColumn, blank);
-        if (usesOptions(parameter.type)) {
-            auto *button = new QPushButton(QStringLiteral("Edit (%1)…").arg(parameter.options.size()));
-            QFont small = button->font();
-            small.setPointSize(11);
-            button->setFont(small);
-            button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this, row] { editOptionsClicked(row); });
-            m_parameters->setCellWidget(row, optionsColumn, holder(button, Qt::AlignLeft | Qt::AlignVCenter));
-        } else if (parameter.type == QHPropertyType::project) {
-            auto *autoTag = new QCheckBox(QStringLiteral("Auto-tag"));
-            QFont small = autoTag->font();
-            small.setPointSize(11);
-            autoTag->setFont(small);
-            autoTag->setChecked(parameter.autoTagNote);
-            autoTag->setToolTip(QStringLiteral("Append #projects/<name> to the note body when this template is used."));
-            connect(autoTag, &QCheckBox::toggled, this, [this, row](bool on) {
-                if (row < m_template.parameters.size())
-                    m_template.parameters[row].autoTagNote = on;
-            });
-            m_parameters->setCellWidget(row, optionsColumn, holder(autoTag, Qt::AlignLeft | Qt::AlignVCenter));
-        } else {
-            blank->setText(QStringLiteral("—"));
-            blank->setTextAlignment(Qt::AlignCenter);
-            blank->setForeground(QHEditorColors::tertiaryLabel());
+        QTableWidgetItem *options = fixed();
+        if (!usesOptions(parameter.type) && parameter.type != QHPropertyType::project) {
+            options->setText(QStringLiteral("—"));
+            options->setTextAlignment(Qt::AlignCenter);
+            options->setForeground(QHEditorColors::tertiaryLabel());
         }
+        m_parameters->setItem(row, optionsColumn, options);
 
-        auto *defaultItem = new QTableWidgetItem(parameter.defaultValue);
-        if (usesOptions(parameter.type)) {
-            defaultItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (parameter.defaultValue.isEmpty()) {
-                defaultItem->setText(QStringLiteral("—"));
-                defaultItem->setForeground(QHEditorColors::tertiaryLabel());
-            }
+        // Defaults of the select types change only through the options popover.
+        QTableWidgetItem *defaultItem = usesOptions(parameter.type) ? fixed() : new QTableWidgetItem;
+        defaultItem->setText(parameter.defaultValue);
+        if (usesOptions(parameter.type) && parameter.defaultValue.isEmpty()) {
+            defaultItem->setText(QStringLiteral("—"));
+            defaultItem->setForeground(QHEditorColors::tertiaryLabel());
         }
         m_parameters->setItem(row, defaultColumn, defaultItem);
 
-        auto *required = new QCheckBox;
-        required->setChecked(parameter.required);
-        connect(required, &QCheckBox::toggled, this, [this, row](bool on) {
-            if (row < m_template.parameters.size())
-                m_template.parameters[row].required = on;
-        });
-        m_parameters->setCellWidget(row, requiredColumn, holder(required, Qt::AlignCenter));
-        auto *requiredItem = new QTableWidgetItem;
-        requiredItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        m_parameters->setItem(row, requiredColumn, requiredItem);
-        auto *typeItem = new QTableWidgetItem;
-        typeItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        m_parameters->setItem(row, typeColumn, typeItem);
+        for (const int column : { int(typeColumn), int(optionsColumn), int(requiredColumn) })
+            m_parameters->openPersistentEditor(m_parameters->item(row, column));
     }
+    if (selectedRow >= 0 && selectedRow < parameters.size())
+        m_parameters->selectRow(selectedRow);
     m_reloading = false;
 }
 
@@ -423,6 +547,18 @@ void QHTemplateEditorSheet::paramTypeChanged(int row, QHPropertyType type)
         return;
     m_template.parameters[row].type = type;
     reloadParameters();
+}
+
+void QHTemplateEditorSheet::autoTagToggled(int row, bool on)
+{
+    if (row >= 0 && row < m_template.parameters.size())
+        m_template.parameters[row].autoTagNote = on;
+}
+
+void QHTemplateEditorSheet::paramRequiredChanged(int row, bool on)
+{
+    if (row >= 0 && row < m_template.parameters.size())
+        m_template.parameters[row].required = on;
 }
 
 void QHTemplateEditorSheet::editOptionsClicked(int row)

@@ -17,6 +17,7 @@ class QHTemplateOptionsPopover;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
@@ -41,7 +42,11 @@ public:
     QToolButton *iconButton() const { return m_iconButton; }
     // The symbol chosen as the icon; none for the default icon.
     const std::optional<QString> &selectedIconSymbol() const { return m_selectedIcon; }
+    // The table's controls are its editors: cellWidget gives a row's Type popup, Options button
+    // or "Auto-tag" checkbox and Required checkbox, each carrying its row in the "row" property.
     QTableWidget *parameterTable() const { return m_parameters; }
+    // Everything above the bottom bar, scrolled when the sheet is shorter than its rows.
+    QScrollArea *formScrollArea() const { return m_form; }
     // The popovers last opened from the sheet, while they exist.
     QHIconPickerPopover *iconPickerPopover() const;
     QHTemplateOptionsPopover *optionsPopover() const;
@@ -57,6 +62,8 @@ public:
     void removeParameter();
     void paramTypeChanged(int row, QHPropertyType type);
     void editOptionsClicked(int row);
+    void autoTagToggled(int row, bool on);
+    void paramRequiredChanged(int row, bool on);
     QPushButton *cancelButton() const { return m_cancel; }
 
     // Copies the fields into the working copy and hands it on; a blank name is refused with a beep.
@@ -67,6 +74,7 @@ public:
     void reject() override;
 
 private:
+    class ParameterDelegate;
     void refreshIconButtonImage();
     void reloadParameters();
     void commitCellEdit(QTableWidgetItem *item);
@@ -77,6 +85,7 @@ private:
     std::optional<QString> m_selectedIcon;
     QToolButton *m_iconButton = nullptr;
     QTableWidget *m_parameters = nullptr;
+    QScrollArea *m_form = nullptr;
     bool m_reloading = false;
     QPointer<QHIconPickerPopover> m_iconPicker;
     QPointer<QHTemplateOptionsPopover> m_optionsPopover;

@@ -3,6 +3,7 @@
 #include "QHCore/Collections/QHTemplateStore.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/Templates/QHTemplateEditorSheet.h"
 #include "Quillhive/Themes/QHEditorColors.h"
@@ -224,8 +225,10 @@ QHTemplateManagerViewController::QHTemplateManagerViewController(Mode mode, QWid
     stack->addWidget(m_table);
     m_emptyState = new QLabel(listArea);
     m_emptyState->setAlignment(Qt::AlignCenter);
+    // The text spans the list, wrapping only where a line is wider than the sheet.
     m_emptyState->setWordWrap(true);
-    m_emptyState->setMaximumWidth(300);
+    m_emptyState->setContentsMargins(16, 0, 16, 0);
+    m_emptyState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont labelFont = m_emptyState->font();
     labelFont.setPointSize(13);
     m_emptyState->setFont(labelFont);
@@ -233,7 +236,7 @@ QHTemplateManagerViewController::QHTemplateManagerViewController(Mode mode, QWid
     labelPalette.setColor(QPalette::WindowText, QHEditorColors::secondaryLabel());
     m_emptyState->setPalette(labelPalette);
     m_emptyState->hide();
-    stack->addWidget(m_emptyState, 1, Qt::AlignCenter);
+    stack->addWidget(m_emptyState, 1);
     layout->addWidget(listArea, 1);
 
     auto *bar = new QWidget(this);
@@ -244,6 +247,8 @@ QHTemplateManagerViewController::QHTemplateManagerViewController(Mode mode, QWid
     barRow->addStretch();
     if (mode == Mode::picker) {
         m_secondary = new QPushButton(QStringLiteral("Cancel"), bar);
+        // Escape is Cancel's key; focus on it never makes it the Return button.
+        m_secondary->setAutoDefault(false);
         connect(m_secondary, &QPushButton::clicked, this, &QHTemplateManagerViewController::closeSheet);
         barRow->addWidget(m_secondary);
         m_primary = new QPushButton(QStringLiteral("Use Template"), bar);
@@ -260,12 +265,11 @@ QHTemplateManagerViewController::QHTemplateManagerViewController(Mode mode, QWid
     auto *cancel = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
     connect(cancel, &QShortcut::activated, this, &QHTemplateManagerViewController::closeSheet);
 
-    m_templates = QHTemplateStore::shared().loadAll();
-    m_model->reset();
     updateEmptyState();
     updateButtons();
     QHNotificationCenter::defaultCenter().addObserver(qhTemplatesChanged, this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { templatesDidChange(); });
+    templatesDidChange();
 }
 
 QHTemplateManagerViewController::~QHTemplateManagerViewController()
@@ -317,6 +321,10 @@ void QHTemplateManagerViewController::showEvent(QShowEvent *event)
     m_appeared = true;
     if (window() != this)
         window()->setWindowTitle(title());
+    // The sheet is put around the controller after it was made: only now can the primary button
+    // become the sheet's Return button. Otherwise the dialog makes the first button, "Cancel", its
+    // default as it shows.
+    m_primary->setDefault(true);
     if (!m_templates.isEmpty() && selectedRow() < 0)
         m_table->selectRow(0);
     updateButtons();
@@ -338,19 +346,40 @@ std::optional<QHTemplate> QHTemplateManagerViewController::selectedTemplate() co
 
 void QHTemplateManagerViewController::templatesDidChange()
 {
+    // The folder is read on the pool; only the answer to the latest reading is shown.
+    const quint64 reading = ++m_readings;
+    const QString folder = QHTemplateStore::shared().directory();
+    QPointer<QHTemplateManagerViewController> self(this);
+    qhOffMain(
+        this, [folder] { return QHTemplateStore::loadAll(folder); },
+        [self, reading](QList<QHTemplate> templates) {
+            if (self && reading == self->m_readings)
+                self->templatesLoaded(std::move(templates));
+        });
+}
+
+void QHTemplateManagerViewController::templatesLoaded(QList<QHTemplate> templates)
+{
+    const bool first = !m_loaded;
+    m_loaded = true;
     const int row = selectedRow();
-    m_templates = QHTemplateStore::shared().loadAll();
+    m_templates = std::move(templates);
     m_model->reset();
-    // The row index stays; the selection does not follow a template.
+    // The row index stays; the selection does not follow a template. The first list to arrive
+    // after the sheet appeared starts on its first row.
     if (row >= 0 && row < m_templates.size())
         m_table->selectRow(row);
+    else if (first && m_appeared && !m_templates.isEmpty())
+        m_table->selectRow(0);
     updateEmptyState();
     updateButtons();
+    emit templatesApplied();
 }
 
 void QHTemplateManagerViewController::updateEmptyState()
 {
-    const bool empty = m_templates.isEmpty();
+    // Until the first list arrives the table stands empty, without a verdict.
+    const bool empty = m_loaded && m_templates.isEmpty();
     m_table->setVisible(!empty);
     m_emptyState->setVisible(empty);
     if (empty) {

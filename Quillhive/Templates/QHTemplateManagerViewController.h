@@ -2,7 +2,8 @@
 // The note templates of the active collection in a sheet, in one of two modes fixed at creation:
 // the manager, where templates are created, edited, duplicated and deleted, and the picker, where
 // "Use Template" hands the chosen one to the caller. Templates are read and written only through
-// the template store; a save or removal made anywhere reloads the open list.
+// the template store, read off the main thread; a save or removal made anywhere reloads the open
+// list.
 
 #include "QHCore/Collections/QHNoteTemplate.h"
 
@@ -54,7 +55,14 @@ public:
     void deleteTemplate();
     void useTemplate();
     void closeSheet();
+    // Reads the list again off the main thread; an answer overtaken by a later reading is dropped.
     void templatesDidChange();
+    // Whether a list has arrived since the sheet was made.
+    bool isLoaded() const { return m_loaded; }
+
+signals:
+    // A list read from the store is shown.
+    void templatesApplied();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +76,7 @@ private:
     void updateEmptyState();
     void updateButtons();
     void showError(const std::exception &error);
+    void templatesLoaded(QList<QHTemplate> templates);
 
     Mode m_mode;
     QList<QHTemplate> m_templates;
@@ -80,4 +89,6 @@ private:
     QList<QToolButton *> m_toolbarButtons;
     QPointer<QHTemplateEditorSheet> m_editorSheet;
     bool m_appeared = false;
+    bool m_loaded = false;
+    quint64 m_readings = 0;
 };

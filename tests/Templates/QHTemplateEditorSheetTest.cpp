@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,10 +39,10 @@ protected:
     void TearDown() override { QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt); }
 
     QTableWidget *table() const { return sheet->parameterTable(); }
+    // The control open in a cell: the table's editor there.
     template <typename T> T *control(int row, int column) const
     {
-        QWidget *cell = table()->cellWidget(row, column);
-        return cell ? cell->findChild<T *>() : nullptr;
+        return qobject_cast<T *>(table()->cellWidget(row, column));
     }
     QString shown(int row, int column) const
     {
@@ -164,4 +166,70 @@ TEST_F(KickoffSheet, ResetToDefaultInTheIconPickerSavesNoIcon)
     meeting.saveClicked();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->icon, std::nullopt);
+}
+
+TEST_F(KickoffSheet, ControlsAreTheTablesEditorsAndActOnTheRowTheyCarry)
+{
+    // Open editors of the table, not widgets set into its cells, each with its row as its tag.
+    for (int row = 0; row < 4; ++row) {
+        for (const int column : { 2, 5 }) {
+            QWidget *editor = table()->cellWidget(row, column);
+            ASSERT_TRUE(editor) << row << "," << column;
+            EXPECT_TRUE(table()->isPersistentEditorOpen(table()->model()->index(row, column)));
+            EXPECT_EQ(editor->parentWidget(), table()->viewport());
+            EXPECT_EQ(editor->property("row").toInt(), row);
+        }
+    }
+    // Text cells have no control until they are edited; the email parameter's Default opens a field.
+    EXPECT_EQ(table()->cellWidget(3, 3), nullptr);
+    table()->setCurrentCell(3, 4);
+    table()->editItem(table()->item(3, 4));
+    QLineEdit *field = qobject_cast<QLineEdit *>(table()->cellWidget(3, 4));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("row").toInt(), 3);
+    field->setText("  lead@example.com ");
+    table()->setCurrentCell(0, 0);
+    EXPECT_EQ(sheet->workingTemplate().parameters[3].defaultValue, "lead@example.com");
+
+    // After a removal the rows' controls are built again and carry their new rows.
+    const QHTemplateParameter second = kickoff.parameters[1];
+    table()->selectRow(0);
+    sheet->removeParameter();
+    ASSERT_EQ(table()->rowCount(), 3);
+    QCheckBox *required = control<QCheckBox>(0, 5);
+    ASSERT_TRUE(required);
+    EXPECT_EQ(required->property("row").toInt(), 0);
+    required->setChecked(!second.required);
+    EXPECT_EQ(sheet->workingTemplate().parameters[0].id, second.id);
+    EXPECT_EQ(sheet->workingTemplate().parameters[0].required, !second.required);
+    QCheckBox *autoTag = control<QCheckBox>(1, 3);
+    ASSERT_TRUE(autoTag);
+    autoTag->setChecked(false);
+    EXPECT_FALSE(sheet->workingTemplate().parameters[1].autoTagNote);
+    // A tag that no longer names a parameter changes nothing.
+    const QList<QHTemplateParameter> before = sheet->workingTemplate().parameters;
+    sheet->paramRequiredChanged(3, true);
+    sheet->autoTagToggled(-1, true);
+    sheet->paramTypeChanged(7, QHPropertyType::number);
+    sheet->editOptionsClicked(3);
+    EXPECT_EQ(sheet->workingTemplate().parameters, before);
+    EXPECT_FALSE(sheet->optionsPopover());
+}
+
+TEST_F(KickoffSheet, TheFormScrollsWhenTheSheetIsShorterThanItsRows)
+{
+    QScrollArea *form = sheet->formScrollArea();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isAncestorOf(sheet->nameField()));
+    EXPECT_TRUE(form->isAncestorOf(table()));
+    EXPECT_FALSE(form->isAncestorOf(sheet->saveButton()));
+    EXPECT_FALSE(form->verticalScrollBar()->isVisible());
+    // Smaller than its minimum, as a small screen would make it: the rows scroll, the bar stays.
+    sheet->setMinimumSize(0, 0);
+    sheet->resize(760, 400);
+    QTest::qWait(50);
+    EXPECT_TRUE(form->verticalScrollBar()->isVisible());
+    EXPECT_GT(form->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(table()->height(), 180);
+    EXPECT_TRUE(sheet->saveButton()->isVisible());
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,11 +51,24 @@ protected:
     {
         dialog = std::make_unique<QDialog>();
         auto *layout = new QVBoxLayout(dialog.get());
-        auto *controller = new QHTemplateManagerViewController(mode, dialog.get());
+        // Made first and put into the sheet afterwards, as the main window does.
+        auto *controller = new QHTemplateManagerViewController(mode);
         layout->addWidget(controller);
         dialog->resize(520, 420);
         dialog->show();
+        // The list is read off the main thread: nothing is shown before it arrives.
+        EXPECT_FALSE(controller->isLoaded());
+        EXPECT_FALSE(controller->emptyStateLabel()->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return controller->isLoaded(); }, 5000));
         return controller;
+    }
+
+    // Runs the step, then waits until the list it changed is shown.
+    template <typename Step> void reloaded(QHTemplateManagerViewController &controller, Step step)
+    {
+        QSignalSpy applied(&controller, &QHTemplateManagerViewController::templatesApplied);
+        step();
+        EXPECT_TRUE(applied.count() > 0 || applied.wait(5000));
     }
 
     QStringList names(const QHTemplateManagerViewController &controller) const
@@ -141,7 +155,7 @@ TEST_F(TemplateSheets, DuplicateMakesACopyWithANewIdAndFreshDates)
     select(*manager, "Meeting Notes");
     const QHTemplate source = manager->templates()[1];
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    manager->toolbarButtons()[2]->click();
+    reloaded(*manager, [&] { manager->toolbarButtons()[2]->click(); });
 
     EXPECT_EQ(names(*manager), QStringList({ "Journal", "Meeting Notes", "Meeting Notes Copy", "Project Kickoff" }));
     QHTemplate copy = manager->templates()[2];
@@ -171,7 +185,7 @@ TEST_F(TemplateSheets, DeleteAsksFirstAndRemovesTheSelectedTemplate)
     EXPECT_EQ(manager->templates().size(), 3);
 
     answer = 0;
-    manager->deleteTemplate();
+    reloaded(*manager, [&] { manager->deleteTemplate(); });
     EXPECT_EQ(names(*manager), QStringList({ "Meeting Notes", "Project Kickoff" }));
     // The row index stays, so the selection rests on the next template.
     EXPECT_EQ(manager->tableView()->selectionModel()->selectedRows().value(0).row(), 0);
@@ -220,8 +234,39 @@ TEST_F(TemplateSheets, ASaveMadeElsewhereReloadsTheOpenList)
     QHTemplate added = picker->templates()[0];
     added.id = QUuid::createUuid();
     added.name = "Agenda";
-    QHTemplateStore::shared().save(added);
+    reloaded(*picker, [&] { QHTemplateStore::shared().save(added); });
     EXPECT_EQ(names(*picker), QStringList({ "Agenda", "Journal", "Meeting Notes", "Project Kickoff" }));
+}
+
+TEST_F(TemplateSheets, OnlyTheLatestReadingOfTheListIsShown)
+{
+    copyFixture();
+    QHTemplateManagerViewController *picker = show(Mode::picker);
+    ASSERT_EQ(picker->templates().size(), 3);
+
+    // Read again, then again after the collection changed: the answer to the first is dropped.
+    QTemporaryDir other;
+    picker->templatesDidChange();
+    QHCollectionPath::setOverrideDocumentsDirectory(other.path());
+    QSignalSpy applied(picker, &QHTemplateManagerViewController::templatesApplied);
+    picker->templatesDidChange();
+    ASSERT_TRUE(applied.wait(5000));
+    QTest::qWait(300);
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_TRUE(picker->templates().isEmpty());
+    EXPECT_TRUE(picker->emptyStateLabel()->isVisible());
+}
+
+TEST_F(TemplateSheets, ThePickersEmptyTextSpansTheList)
+{
+    QHTemplateManagerViewController *picker = show(Mode::picker);
+    const QLabel *label = picker->emptyStateLabel();
+    ASSERT_TRUE(label->isVisible());
+    // Across the sheet rather than wrapped in a narrow column in its middle, and never widening it.
+    EXPECT_GE(label->width(), picker->width() - 4);
+    EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(dialog->width(), 520);
+    EXPECT_LE(picker->minimumSizeHint().width(), 520);
 }
 
 TEST_F(TemplateSheets, NewTemplateIsSavedToItsFileAndShownAtOnce)
@@ -236,7 +281,7 @@ TEST_F(TemplateSheets, NewTemplateIsSavedToItsFileAndShownAtOnce)
     EXPECT_EQ(editor->size(), QSize(760, 760));
 
     editor->nameField()->setText("Standup");
-    editor->saveButton()->click();
+    reloaded(*manager, [&] { editor->saveButton()->click(); });
     EXPECT_EQ(manager->editorSheet(), nullptr);
     EXPECT_EQ(names(*manager), QStringList({ "Standup" }));
     const QUuid id = manager->templates()[0].id;

@@ -89,6 +89,7 @@ TEST(TemplateWindow, NewFromTemplateMakesTheNoteOfTheChosenTemplate)
     EXPECT_EQ(picker->mode(), QHTemplateManagerViewController::Mode::picker);
     EXPECT_EQ(picker->window()->windowTitle(), "Choose a Template");
     EXPECT_EQ(picker->window()->size(), QSize(520, 420));
+    ASSERT_TRUE(QHEventWait::until([&] { return picker->isLoaded(); }, 5000));
     picker->tableView()->selectRow(1);
     ASSERT_EQ(picker->templates()[1].name, "Meeting Notes");
     picker->primaryButton()->click();
@@ -114,6 +115,7 @@ TEST(TemplateWindow, ManageTemplatesWritesANewTemplateAndListsItAtOnce)
     editor->nameField()->setText(QStringLiteral("Standup"));
     editor->saveButton()->click();
     EXPECT_EQ(manager->editorSheet(), nullptr);
+    ASSERT_TRUE(QHEventWait::until([&] { return manager->templates().size() == 4; }, 5000));
 
     QStringList names;
     for (const QHTemplate &noteTemplate : manager->templates())
