@@ -2,12 +2,12 @@
 # The real application on a virtual X server over a copy of the template fixture: File ▸ New from
 # Template… (Ctrl+Shift+N) shows the sheet "Choose a Template", and Use Template on "Meeting Notes"
 # makes the note of its title and body templates. The collection and pictures of the sheet are kept
-# under $QH_ARTIFACTS_DIR/Templates (or the given folder without it).
+# under $QH_ARTIFACTS_DIR/Templates/real-window (or the given folder without it).
 #   new-from-template-under-xvfb.sh <quillhive> <qh-screen-grab> <template fixture> <pictures folder>
 # Exits 77 (skipped) when xvfb-run or xdotool is not installed.
 set -u
 app=$1 grabber=$2 fixture=$3 pictures=$4
-[ -n "${QH_ARTIFACTS_DIR:-}" ] && pictures=$QH_ARTIFACTS_DIR/Templates
+[ -n "${QH_ARTIFACTS_DIR:-}" ] && pictures=$QH_ARTIFACTS_DIR/Templates/real-window
 
 . "$(dirname "$0")/../../MainWindow/tools/x-session-home.sh"
 need_tools xvfb-run xdotool
