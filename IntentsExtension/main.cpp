@@ -30,13 +30,7 @@ int main(int argc, char **argv)
     QHProjectRegistry::setRegistered(QHProjectStore::sharedPointer());
     QHProjectTerms::shared().setSource(std::make_shared<QHProjectTermsFile>());
 
-    const QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.isEmpty() || args.first() == QLatin1String("-h") || args.first() == QLatin1String("--help")) {
-        out << QHIntentActions::usage();
-        return 0;
-    }
-    err << "quillhive-intents: unknown action \"" << args.first() << "\"\n\n" << QHIntentActions::usage();
-    return 2;
+    return QHIntentActions::run(app.arguments().mid(1), out, err);
 }

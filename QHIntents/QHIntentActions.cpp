@@ -1,27 +1,382 @@
 #include "QHIntentActions.h"
 
+#include "QHIntents/QHIntentDeclarations.h"
+#include "QHIntents/QHIntentError.h"
+#include "QHIntents/QHIntentQueries.h"
+#include "QHIntents/QHListNotesIntent.h"
+#include "QHIntents/QHSearchNotesIntent.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+namespace {
+
+// A command line that cannot run: exit 2 with the sentence.
+struct UsageError {
+    QString message;
+};
+
+const QString kEntityKinds = QStringLiteral("collection|note");
+
+QString quoted(const QString &text)
+{
+    return u'\u201C' + text + u'\u201D';
+}
+
+// ---- Reading options by their declarations ----
+
+struct Options {
+    QHash<QString, QString> values;
+    QStringList positional;
+    bool json = false;
+    bool help = false;
+};
+
+Options readOptions(const QStringList &arguments, const QHIntentDeclaration *declaration)
+{
+    Options options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--json")) {
+            options.json = true;
+            continue;
+        }
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+            continue;
+        }
+        if (!argument.startsWith(QLatin1String("--"))) {
+            options.positional.append(argument);
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString option = equals < 0 ? argument : argument.left(equals);
+        const QHIntentParameter *parameter = nullptr;
+        if (declaration) {
+            for (const QHIntentParameter &candidate : declaration->parameters) {
+                if (candidate.option() == option)
+                    parameter = &candidate;
+            }
+        }
+        if (!parameter)
+            throw UsageError { QStringLiteral("unknown option ") + option };
+        if (parameter->kind == QHIntentParameter::Kind::boolean) {
+            const QString value = equals < 0 ? QStringLiteral("true") : argument.mid(equals + 1);
+            if (value != QLatin1String("true") && value != QLatin1String("false"))
+                throw UsageError { option + QStringLiteral(" takes true or false") };
+            options.values.insert(parameter->name, value);
+            continue;
+        }
+        if (equals >= 0) {
+            options.values.insert(parameter->name, argument.mid(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            options.values.insert(parameter->name, arguments[++i]);
+        } else {
+            throw UsageError { option + QStringLiteral(" needs a value") };
+        }
+    }
+    return options;
+}
+
+QString valueOf(const Options &options, const QHIntentParameter &parameter)
+{
+    if (options.values.contains(parameter.name))
+        return options.values.value(parameter.name);
+    if (parameter.defaultValue)
+        return *parameter.defaultValue;
+    if (parameter.required) {
+        throw UsageError { parameter.question.isEmpty()
+                ? parameter.option() + QStringLiteral(" is required (") + parameter.title + QStringLiteral(").")
+                : parameter.question };
+    }
+    return {};
+}
+
+int integerOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString text = valueOf(options, parameter);
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    const bool inRange = ok && (!parameter.minimum || value >= *parameter.minimum)
+        && (!parameter.maximum || value <= *parameter.maximum);
+    if (!inRange) {
+        throw UsageError { parameter.option() + QStringLiteral(" takes a whole number from ")
+            + QString::number(parameter.minimum.value_or(0)) + QStringLiteral(" to ")
+            + QString::number(parameter.maximum.value_or(0)) + u'.' };
+    }
+    return value;
+}
+
+QString choiceOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString value = valueOf(options, parameter);
+    if (!parameter.choices.contains(value)) {
+        throw UsageError { parameter.option() + QStringLiteral(" takes one of: ") + parameter.choices.join(QStringLiteral(", "))
+            + u'.' };
+    }
+    return value;
+}
+
+// An entity given by id, or by text that its query must find once.
+template<class Entity>
+Entity oneEntity(const QString &given, const QString &kind, const QList<Entity> &byID, const QList<Entity> &byText,
+    bool isID)
+{
+    if (isID) {
+        if (byID.isEmpty())
+            throw UsageError { QStringLiteral("No ") + kind + QStringLiteral(" has the id ") + given + u'.' };
+        return byID.first();
+    }
+    if (byText.size() == 1)
+        return byText.first();
+    if (byText.isEmpty())
+        throw UsageError { QStringLiteral("No ") + kind + QStringLiteral(" matches ") + quoted(given) + u'.' };
+    QStringList names;
+    for (const Entity &entity : byText)
+        names.append(entity.displayRepresentation().title + QStringLiteral(" (") + entity.id.toString(QUuid::WithoutBraces).toUpper() + u')');
+    throw UsageError { QStringLiteral("Several ") + kind + QStringLiteral("s match ") + quoted(given) + QStringLiteral(": ")
+        + names.join(QStringLiteral(", ")) + u'.' };
+}
+
+std::optional<QHCollectionEntity> collectionOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString given = valueOf(options, parameter);
+    if (given.isEmpty())
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(given);
+    return oneEntity<QHCollectionEntity>(given, QStringLiteral("collection"),
+        id.isNull() ? QList<QHCollectionEntity> {} : QHCollectionQuery::entities(QList<QUuid> { id }),
+        id.isNull() ? QHCollectionQuery::entities(given) : QList<QHCollectionEntity> {}, !id.isNull());
+}
+
+// ---- The actions ----
+
+QHIntentResult performListNotes(const Options &options)
+{
+    const QHIntentDeclaration declaration = QHIntentDeclarations::listNotes();
+    QHListNotesIntent intent;
+    intent.favouritesOnly = valueOf(options, *declaration.parameter(QStringLiteral("favouritesOnly"))) == QLatin1String("true");
+    if (const QString tag = valueOf(options, *declaration.parameter(QStringLiteral("tag"))); options.values.contains(QStringLiteral("tag")))
+        intent.tag = tag;
+    intent.tagMatch = *QHTagMatchMode::fromRawValue(choiceOf(options, *declaration.parameter(QStringLiteral("tagMatch"))));
+    intent.recency = *QHNoteRecencyFilter::fromRawValue(choiceOf(options, *declaration.parameter(QStringLiteral("recency"))));
+    intent.limit = integerOf(options, *declaration.parameter(QStringLiteral("limit")));
+    intent.collection = collectionOf(options, *declaration.parameter(QStringLiteral("collection")));
+    return intent.perform();
+}
+
+QHIntentResult performSearchNotes(const Options &options)
+{
+    const QHIntentDeclaration declaration = QHIntentDeclarations::searchNotes();
+    QHSearchNotesIntent intent;
+    intent.query = valueOf(options, *declaration.parameter(QStringLiteral("query")));
+    intent.limit = integerOf(options, *declaration.parameter(QStringLiteral("limit")));
+    intent.collection = collectionOf(options, *declaration.parameter(QStringLiteral("collection")));
+    return intent.perform();
+}
+
+// find, suggest and resolve over an entity kind.
+QHIntentResult performQuery(const QString &command, const Options &options)
+{
+    const QStringList &words = options.positional;
+    if (words.isEmpty() || !kEntityKinds.split(u'|').contains(words.first()))
+        throw UsageError { command + QStringLiteral(" takes an entity: ") + kEntityKinds };
+    const bool notes = words.first() == QLatin1String("note");
+    const QStringList rest = words.mid(1);
+    if (command == QLatin1String("find")) {
+        if (rest.size() != 1)
+            throw UsageError { QStringLiteral("find takes one text: find ") + words.first() + QStringLiteral(" TEXT") };
+        return notes ? QHIntentResult::ofEntities(QHNoteQuery::entities(rest.first()))
+                     : QHIntentResult::ofEntities(QHCollectionQuery::entities(rest.first()));
+    }
+    if (command == QLatin1String("suggest")) {
+        if (!rest.isEmpty())
+            throw UsageError { QStringLiteral("suggest takes no text") };
+        return notes ? QHIntentResult::ofEntities(QHNoteQuery::suggestedEntities())
+                     : QHIntentResult::ofEntities(QHCollectionQuery::suggestedEntities());
+    }
+    QList<QUuid> ids;
+    for (const QString &text : rest) {
+        const QUuid id = QUuid::fromString(text);
+        if (id.isNull())
+            throw UsageError { quoted(text) + QStringLiteral(" is not an id") };
+        ids.append(id);
+    }
+    return notes ? QHIntentResult::ofEntities(QHNoteQuery::entities(ids))
+                 : QHIntentResult::ofEntities(QHCollectionQuery::entities(ids));
+}
+
+// ---- Answers ----
+
+void print(const QHIntentResult &result, bool json, QTextStream &out)
+{
+    if (json) {
+        QJsonObject object;
+        if (result.dialog) {
+            object.insert(QStringLiteral("dialog"),
+                QJsonObject { { QStringLiteral("full"), result.dialog->full }, { QStringLiteral("supporting"), result.dialog->supporting } });
+        }
+        object.insert(QStringLiteral("value"), result.value);
+        out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
+        return;
+    }
+    using QHIntentActions::escapedForTerminal;
+    if (result.dialog)
+        out << escapedForTerminal(result.dialog->full) << '\n';
+    for (const QHIntentEntityLine &line : result.lines) {
+        out << escapedForTerminal(line.title) << '\t' << escapedForTerminal(line.subtitle) << '\t'
+            << line.id.toString(QUuid::WithoutBraces).toUpper() << '\n';
+    }
+}
+
+QString help(const QHIntentDeclaration &declaration)
+{
+    QString text = QStringLiteral("Usage: quillhive-intents ") + declaration.command() + QStringLiteral(" [options] [--json]\n\n")
+        + declaration.title + QStringLiteral(": ") + declaration.description + QStringLiteral("\n\nOptions:\n");
+    for (const QHIntentParameter &parameter : declaration.parameters) {
+        QString line = QStringLiteral("  ") + parameter.option();
+        switch (parameter.kind) {
+        case QHIntentParameter::Kind::boolean:
+            break;
+        case QHIntentParameter::Kind::integer:
+            line += QStringLiteral(" N");
+            break;
+        case QHIntentParameter::Kind::choice:
+            line += u' ' + parameter.choices.join(u'|');
+            break;
+        case QHIntentParameter::Kind::collection:
+        case QHIntentParameter::Kind::note:
+            line += QStringLiteral(" ID|NAME");
+            break;
+        case QHIntentParameter::Kind::date:
+            line += QStringLiteral(" YYYY-MM-DD");
+            break;
+        case QHIntentParameter::Kind::dateTime:
+            line += QStringLiteral(" YYYY-MM-DDTHH:MM");
+            break;
+        case QHIntentParameter::Kind::text:
+            line += QStringLiteral(" TEXT");
+            break;
+        }
+        text += line + QStringLiteral("\n      ") + parameter.title;
+        if (!parameter.description.isEmpty())
+            text += QStringLiteral(": ") + parameter.description;
+        if (parameter.required)
+            text += QStringLiteral(" Required.");
+        if (parameter.kind == QHIntentParameter::Kind::choice) {
+            QStringList listed;
+            for (qsizetype i = 0; i < parameter.choices.size(); ++i)
+                listed.append(parameter.choices[i] + QStringLiteral(" (") + parameter.choiceTitles.value(i) + u')');
+            text += QStringLiteral(" One of: ") + listed.join(QStringLiteral(", ")) + u'.';
+        }
+        if (parameter.minimum && parameter.maximum)
+            text += QStringLiteral(" From %1 to %2.").arg(*parameter.minimum).arg(*parameter.maximum);
+        if (parameter.defaultValue)
+            text += QStringLiteral(" Default: ") + *parameter.defaultValue + u'.';
+        text += u'\n';
+    }
+    text += QStringLiteral("  --json\n      Print the answer as one JSON object.\n");
+    return text;
+}
+
+const QHIntentDeclaration *declarationFor(const QList<QHIntentDeclaration> &all, const QString &command)
+{
+    for (const QHIntentDeclaration &declaration : all) {
+        if (declaration.command() == command)
+            return &declaration;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 namespace QHIntentActions {
 
 QStringList names()
 {
-    return {};
+    QStringList list;
+    for (const QHIntentDeclaration &declaration : QHIntentDeclarations::all())
+        list.append(declaration.command());
+    list << QStringLiteral("find") << QStringLiteral("suggest") << QStringLiteral("resolve");
+    return list;
 }
 
 QString usage()
 {
     QString text = QStringLiteral(
-        "Usage: quillhive-intents <action> [options]\n"
+        "Usage: quillhive-intents <action> [options] [--json]\n"
         "\n"
         "Runs one Quillhive action over your collections and prints its result.\n"
         "\n"
         "Actions:\n");
-    const QStringList actions = names();
-    if (actions.isEmpty())
-        text += QStringLiteral("  (none yet)\n");
-    for (const QString &name : actions)
-        text += QStringLiteral("  ") + name + u'\n';
-    text += QStringLiteral("\nOptions:\n  -h, --help    show this text\n");
+    for (const QHIntentDeclaration &declaration : QHIntentDeclarations::all())
+        text += QStringLiteral("  ") + declaration.command().leftJustified(16) + declaration.description + u'\n';
+    text += QStringLiteral("  find ") + kEntityKinds + QStringLiteral(" TEXT\n      Finds entities by their text.\n");
+    text += QStringLiteral("  suggest ") + kEntityKinds + QStringLiteral("\n      Lists the entities offered first.\n");
+    text += QStringLiteral("  resolve ") + kEntityKinds + QStringLiteral(" ID...\n      Finds entities by their ids.\n");
+    text += QStringLiteral("\nOptions:\n  -h, --help    show this text, or an action's options after its name\n"
+                           "  --json        print the answer as one JSON object\n");
     return text;
+}
+
+QString escapedForTerminal(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+            out += QStringLiteral("\\u") + QString::number(uint(u), 16).toUpper().rightJustified(4, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("-h") || arguments.first() == QLatin1String("--help")) {
+        out << usage();
+        return 0;
+    }
+    const QString command = arguments.first();
+    const QList<QHIntentDeclaration> all = QHIntentDeclarations::all();
+    const QHIntentDeclaration *declaration = declarationFor(all, command);
+    const bool query = command == QLatin1String("find") || command == QLatin1String("suggest") || command == QLatin1String("resolve");
+    if (!declaration && !query) {
+        err << "quillhive-intents: unknown action \"" << command << "\"\n\n" << usage();
+        return 2;
+    }
+    bool json = arguments.contains(QStringLiteral("--json"));
+    try {
+        const Options options = readOptions(arguments.mid(1), declaration);
+        json = options.json;
+        if (options.help) {
+            out << (declaration ? help(*declaration) : usage());
+            return 0;
+        }
+        if (declaration && !options.positional.isEmpty())
+            throw UsageError { QStringLiteral("unexpected argument ") + quoted(options.positional.first()) };
+        QHIntentResult result;
+        if (query)
+            result = performQuery(command, options);
+        else if (declaration->title == QLatin1String("List Notes"))
+            result = performListNotes(options);
+        else
+            result = performSearchNotes(options);
+        print(result, json, out);
+        return 0;
+    } catch (const UsageError &error) {
+        err << "quillhive-intents " << command << ": " << error.message << '\n';
+        return 2;
+    } catch (const QHIntentError &error) {
+        err << error.description() << '\n';
+        if (json)
+            out << QString::fromUtf8(QJsonDocument(QJsonObject { { QStringLiteral("error"), error.description() } }).toJson(QJsonDocument::Compact)) << '\n';
+        return 1;
+    }
 }
 
 } // namespace QHIntentActions

@@ -173,10 +173,18 @@ std::optional<QDateTime> QHNoteFilters::cutoffDate(RecencyWindow window, const Q
 
 bool QHNoteFilters::hasTag(const QHNote &note, const QString &name, TagMatch match)
 {
+    QStringList texts;
+    for (const std::shared_ptr<QHTag> &tag : note.tags())
+        texts.append(tag->text());
+    return hasTag(texts, name, match);
+}
+
+bool QHNoteFilters::hasTag(const QStringList &tagTexts, const QString &name, TagMatch match)
+{
     const QString lowered = name.toLower().normalized(QString::NormalizationForm_C);
     const QString below = lowered + QLatin1Char('/');
-    for (const std::shared_ptr<QHTag> &tag : note.tags()) {
-        const QString text = tag->text().toLower().normalized(QString::NormalizationForm_C);
+    for (const QString &tag : tagTexts) {
+        const QString text = tag.toLower().normalized(QString::NormalizationForm_C);
         if (text == lowered || (match == TagMatch::subtree && text.startsWith(below)))
             return true;
     }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -64,6 +65,8 @@ std::optional<QDateTime> cutoffDate(RecencyWindow window, const QDateTime &now);
 // Whether a tag of the note is the name, or (subtree) lies below it, ignoring case. The name is
 // taken as given: no trimming, a "#" stays.
 bool hasTag(const QHNote &note, const QString &name, TagMatch match);
+// The same over the texts of a note's tags.
+bool hasTag(const QStringList &tagTexts, const QString &name, TagMatch match);
 // Whether the title, else the text, holds the query ignoring case.
 bool matches(const QHNote &note, const QString &query);
 

@@ -191,7 +191,7 @@ public:
         // Before launching finishes.
         std::function<void()> createDocumentController, registerSettingsDefaults, buildMainMenu;
         // Once launching has finished.
-        std::function<void()> logLaunchContext, setTaskListCacheNotifications, startTimeZoneFollower,
+        std::function<void()> logLaunchContext, setTaskListCacheNotifications, serveIntents, startTimeZoneFollower,
             installTaskFileEditorHooks, installSharedContainerHandler, prepareSharedContainer, startMirroringDefaults,
             installAssistant, observeSearchRequests, scheduleDeepLinkWedgeCheck, forceIndexRebuild, runCrashCheck,
             startCollectionAccess, applyTheme, showFirstNote, startLaunchPipeline, configureVersionNoteWriter,

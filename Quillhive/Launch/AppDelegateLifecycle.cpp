@@ -36,6 +36,7 @@
 #include "Quillhive/TaskViews/QHTaskListsViewController.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
+#include "Quillhive/Launch/QHIntentsChannel.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
@@ -93,6 +94,21 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     standard.logLaunchContext = [] { QHLaunchContext::logLaunch(); };
     standard.setTaskListCacheNotifications
         = [this] { QHTaskListsModel::cacheNotifications = taskListCacheNotifications; };
+    // quillhive-intents asks which collection is active and whether its index can be read.
+    standard.serveIntents = [this] {
+        auto *channel = new QHIntentsChannel(
+            [this] {
+                QHIntentsChannel::State state;
+                if (const std::optional<QHCollectionRecord> active = QHCollectionStore::shared().activeCollection())
+                    state.collectionID = active->id;
+                state.indexReady = launchSyncHasFinished && !indexBuildInProgress && !isRebuildingCache
+                    && !isSwitchingCollection;
+                return state;
+            },
+            this);
+        if (!channel->listen())
+            pipeError(QStringLiteral("INTENTS \u2014 channel"), QStringLiteral("the intents channel could not be served"));
+    };
     standard.startTimeZoneFollower = [] { QHTimeZoneFollower::start(); };
     standard.installTaskFileEditorHooks = [] { QHTaskFileEditor::installHooks(); };
     // Whenever the shared folder becomes known, the registry and the shared settings are
@@ -347,6 +363,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (duplicate)
         return;
 
+    runStep(QStringLiteral("serveIntents"), hooks.serveIntents);
     runStep(QStringLiteral("startTimeZoneFollower"), hooks.startTimeZoneFollower);
     runStep(QStringLiteral("installTaskFileEditorHooks"), hooks.installTaskFileEditorHooks);
     runStep(QStringLiteral("installSharedContainerHandler"), hooks.installSharedContainerHandler);

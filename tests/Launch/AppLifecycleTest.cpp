@@ -99,7 +99,7 @@ TEST(StartupOrder, StepsRunInTheirOrder)
         if (c.eviction)
             expected << QStringLiteral("acceptEviction");
         expected << QStringLiteral("watchLaterLaunches") << QStringLiteral("singleInstance")
-                 << QStringLiteral("startTimeZoneFollower") << QStringLiteral("installTaskFileEditorHooks")
+                 << QStringLiteral("serveIntents") << QStringLiteral("startTimeZoneFollower") << QStringLiteral("installTaskFileEditorHooks")
                  << QStringLiteral("installSharedContainerHandler") << QStringLiteral("prepareSharedContainer")
                  << QStringLiteral("startMirroringDefaults") << QStringLiteral("installAssistant")
                  << QStringLiteral("observeSearchRequests") << QStringLiteral("scheduleDeepLinkWedgeCheck");

@@ -1,0 +1,51 @@
+#pragma once
+// The declared parameters of the actions: their titles, descriptions, defaults, ranges, choices and
+// questions. One table per action drives both the reading of its command line and its help.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct QHIntentParameter {
+    enum class Kind { boolean, text, integer, choice, collection, note, date, dateTime };
+    // As the action names it ("favouritesOnly"); the option is its words in lower case joined by
+    // "-" ("--favourites-only").
+    QString name;
+    Kind kind = Kind::text;
+    QString title;
+    QString description;
+    // The default in its command-line form; none: the parameter starts empty.
+    std::optional<QString> defaultValue;
+    std::optional<int> minimum;
+    std::optional<int> maximum;
+    // For a choice: the raw values, in declared order, and their titles.
+    QStringList choices;
+    QStringList choiceTitles;
+    bool required = false;
+    // Asked when a required value is missing; empty when the declaration asks nothing.
+    QString question;
+
+    QString option() const;
+};
+
+struct QHIntentDeclaration {
+    QString title;
+    QString description;
+    QString category;
+    QList<QHIntentParameter> parameters;
+
+    // The command: the title's words in lower case joined by "-" ("list-notes").
+    QString command() const;
+    const QHIntentParameter *parameter(const QString &name) const;
+};
+
+namespace QHIntentDeclarations {
+QHIntentDeclaration listNotes();
+QHIntentDeclaration searchNotes();
+// Every action this build offers, in the order the usage lists them.
+QList<QHIntentDeclaration> all();
+// "favouritesOnly" → "favourites-only", "List Notes" → "list-notes".
+QString dashed(const QString &words);
+} // namespace QHIntentDeclarations
