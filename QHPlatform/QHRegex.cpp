@@ -1,5 +1,6 @@
 #include "QHRegex.h"
 
+#include <unicode/uchar.h>
 #include <unicode/uregex.h>
 
 namespace {
@@ -206,4 +207,76 @@ QString QHRegex::escapedTemplate(const QString &text)
         out.append(c);
     }
     return out;
+}
+
+bool QHRegex::isSpaceClass(char32_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || (c >= 0x09 && c <= 0x0d);
+    return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
+}
+
+bool QHRegex::isWordClass(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    // The engine's word set: alphabetic, marks, decimal digits, connector punctuation and the
+    // two joiners.
+    return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC)
+        || (U_GET_GC_MASK(UChar32(c)) & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0 || c == 0x200c
+        || c == 0x200d;
+}
+
+bool QHRegex::isDigitClass(char32_t c)
+{
+    if (c < 0x80)
+        return c >= u'0' && c <= u'9';
+    return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+namespace {
+
+char32_t codePointAt(QStringView text, qsizetype at)
+{
+    const QChar c = text[at];
+    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[at + 1]);
+    return c.unicode();
+}
+
+char32_t codePointBefore(QStringView text, qsizetype at)
+{
+    const QChar c = text[at - 1];
+    if (c.isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[at - 2], c);
+    return c.unicode();
+}
+
+// The engine reads combining marks and format characters as part of the character before them.
+bool extendsCharacter(char32_t c)
+{
+    return u_hasBinaryProperty(UChar32(c), UCHAR_GRAPHEME_EXTEND) || u_charType(UChar32(c)) == U_FORMAT_CHAR;
+}
+
+} // namespace
+
+bool QHRegex::isWordBoundary(QStringView text, qsizetype at)
+{
+    bool isWord = false;
+    if (at < text.size()) {
+        const char32_t c = codePointAt(text, at);
+        if (extendsCharacter(c))
+            return false;
+        isWord = isWordClass(c);
+    }
+    bool previousIsWord = false;
+    while (at > 0) {
+        const char32_t previous = codePointBefore(text, at);
+        at -= previous > 0xffff ? 2 : 1;
+        if (!extendsCharacter(previous)) {
+            previousIsWord = isWordClass(previous);
+            break;
+        }
+    }
+    return isWord != previousIsWord;
 }

@@ -59,6 +59,14 @@ public:
     // The template that inserts the text literally.
     static QString escapedTemplate(const QString &text);
 
+    // The classes "\s", "\w" and "\d" and the boundary "\b" as this engine reads them, for
+    // scanners that must find exactly what a pattern would.
+    static bool isSpaceClass(char32_t c);
+    static bool isWordClass(char32_t c);
+    static bool isDigitClass(char32_t c);
+    // Whether "\b" holds before the code unit at `at` (the text's end included).
+    static bool isWordBoundary(QStringView text, qsizetype at);
+
 private:
     void compile();
 

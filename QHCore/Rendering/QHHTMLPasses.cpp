@@ -7,19 +7,38 @@ QString QHHTMLPasses::replaceEach(
 {
     if (!pattern.isValid())
         return text;
+    // All matches first: lookbehinds and anchors then see the whole text, as one search does.
     const QList<QHRegex::Match> matches = pattern.allMatches(text);
-    if (matches.isEmpty())
+    qsizetype taken = 0;
+    return replaceEach(
+        text,
+        [&](QStringView, qsizetype) -> std::optional<QHRegex::Match> {
+            if (taken == matches.size())
+                return std::nullopt;
+            return matches[taken++];
+        },
+        replacement);
+}
+
+QString QHHTMLPasses::replaceEach(
+    const QString &text, const Finder &next, const std::function<QString(const QHRegex::Match &)> &replacement)
+{
+    const QStringView view(text);
+    std::optional<QHRegex::Match> match = next(view, 0);
+    if (!match)
         return text;
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
-    for (const QHRegex::Match &match : matches) {
-        const QHRange range = match.range();
-        out.append(QStringView(text).mid(copied, range.location - copied));
-        out.append(replacement(match));
+    while (match) {
+        const QHRange range = match->range();
+        out.append(view.sliced(copied, range.location - copied));
+        out.append(replacement(*match));
         copied = range.end();
+        // An empty match moves on one character, as a search does.
+        match = next(view, range.length > 0 ? range.end() : range.end() + 1);
     }
-    out.append(QStringView(text).mid(copied));
+    out.append(view.sliced(copied));
     return out;
 }
 

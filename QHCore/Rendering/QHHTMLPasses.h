@@ -7,13 +7,19 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace QHHTMLPasses {
+
+// The next match at or after a position, of a pattern or of a scanner that finds what one would.
+using Finder = std::function<std::optional<QHRegex::Match>(QStringView text, qsizetype from)>;
 
 // Replaces every match, left to right, with what the function gives; the text between matches is
 // copied. The input comes back unchanged (shared) when nothing matches.
 QString replaceEach(
     const QHRegex &pattern, const QString &text, const std::function<QString(const QHRegex::Match &)> &replacement);
+QString replaceEach(
+    const QString &text, const Finder &next, const std::function<QString(const QHRegex::Match &)> &replacement);
 // "<", ">" and "\"" as character references; an "&" stays, as Markdown and HTML both read it.
 QString escaped(const QString &text);
 // The reverse of escaped(), for note text a pass finds already written into markup.

@@ -10,6 +10,7 @@
 #include "QHCore/Rendering/QHCommentStripper.h"
 #include "QHCore/Rendering/QHHTMLPasses.h"
 #include "QHCore/Rendering/QHHTMLSanitizer.h"
+#include "QHCore/Rendering/QHMarkupScan.h"
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -243,10 +244,11 @@ QString QHMarkdownToHTML::htmlBody(const QString &markdown, const SharingOptions
     text = renderFootnotes(text);
 
     QString html = renderCommonMark(text, hardBreaks, true);
-    static const QHRegex checkboxLift(
-        QStringLiteral("<li>\\n<p>(<input type=\"checkbox\"[^>]*class=\"qh-(?:inprogress|cancelled)\"[^>]*>) ?"));
-    if (html.contains(QStringLiteral("<li>\n<p><input")))
-        html = checkboxLift.replace(html, QStringLiteral("<li>$1 \n<p>"));
+    if (html.contains(QStringLiteral("<li>\n<p><input"))) {
+        html = QHHTMLPasses::replaceEach(html, QHMarkupScan::liftableCheckbox, [&](const QHRegex::Match &m) {
+            return QStringLiteral("<li>") + m.captured(html, 1) + QStringLiteral(" \n<p>");
+        });
+    }
     if (!taskIDs.isEmpty() || byLine)
         html = attachTaskIDs(html, interactiveCheckboxes);
 

@@ -6,6 +6,7 @@
 #include "QHCore/Attachments/QHAttachmentTypes.h"
 #include "QHCore/Rendering/QHHTMLPasses.h"
 #include "QHCore/Rendering/QHInlineImage.h"
+#include "QHCore/Rendering/QHMarkupScan.h"
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -13,6 +14,7 @@
 
 using QHHTMLPasses::escaped;
 using QHHTMLPasses::replaceEach;
+using QHMarkupScan::Value;
 
 namespace {
 
@@ -44,13 +46,18 @@ bool isWebOrData(const QString &source)
         || source.startsWith(QStringLiteral("data:"));
 }
 
-std::optional<QString> altOf(const QString &tag)
+std::optional<QString> altOf(QStringView tag)
 {
-    static const QHRegex alt(QStringLiteral("alt=\"([^\"]*)\""));
-    const auto match = alt.firstMatch(tag);
-    if (!match)
+    const std::optional<QStringView> alt = QHMarkupScan::altValue(tag);
+    if (!alt)
         return std::nullopt;
-    return match->captured(tag, 1);
+    return alt->toString();
+}
+
+// "<img\s([^>]*?)src=\"([^\"]+)\"([^>]*)>"
+std::optional<QHRegex::Match> pictureSource(QStringView text, qsizetype from)
+{
+    return QHMarkupScan::pictureAttribute(text, from, QLatin1StringView("src=\""), Value::nonEmpty, true);
 }
 
 // The extension of a path's part before its first "#", lower-cased.
@@ -87,10 +94,9 @@ bool mayLinkAttachment(const QString &html)
 
 QString QHMarkdownToHTML::applySizeFragments(const QString &html)
 {
-    static const QHRegex picture(QStringLiteral("<img\\s([^>]*?)src=\"([^\"]+)\"([^>]*)>"));
     if (!html.contains(u'#') || !html.contains(QStringLiteral("<img")))
         return html;
-    return replaceEach(picture, html, [&](const QHRegex::Match &m) {
+    return replaceEach(html, pictureSource, [&](const QHRegex::Match &m) {
         const QString source = m.captured(html, 2);
         if (isWebOrData(source))
             return m.captured(html, 0);
@@ -106,15 +112,18 @@ QString QHMarkdownToHTML::applySizeFragments(const QString &html)
 
 QString QHMarkdownToHTML::applyCellImageSizes(const QString &html)
 {
-    static const QHRegex cell(QStringLiteral("<(td|th)\\b[^>]*>[\\s\\S]*?</\\1>"));
-    static const QHRegex picture(QStringLiteral("<img\\s([^>]*?)alt=\"([^\"]*)\"([^>]*)>"));
     if (!html.contains(QStringLiteral("<td")) && !html.contains(QStringLiteral("<th")))
         return html;
-    return replaceEach(cell, html, [&](const QHRegex::Match &c) {
+    const auto pictureAlt = [](QStringView text, qsizetype from) {
+        return QHMarkupScan::pictureAttribute(text, from, QLatin1StringView("alt=\""), Value::any, true);
+    };
+    QHMarkupScan::TableCells cells;
+    const auto cell = [&](QStringView text, qsizetype from) { return cells.next(text, from); };
+    return replaceEach(html, cell, [&](const QHRegex::Match &c) {
         const QString text = c.captured(html, 0);
         if (!text.contains(QStringLiteral("<img")))
             return text;
-        return replaceEach(picture, text, [&](const QHRegex::Match &m) {
+        return replaceEach(text, pictureAlt, [&](const QHRegex::Match &m) {
             const QString alt = m.captured(text, 2);
             const QHInlineImageParser::Qualifiers qualifiers = QHInlineImageParser::parseQualifiers(alt);
             if (!qualifiers.width && !qualifiers.height)
@@ -129,10 +138,12 @@ QString QHMarkdownToHTML::applyCellImageSizes(const QString &html)
 
 QString QHMarkdownToHTML::cleanImageAlts(const QString &html)
 {
-    static const QHRegex alt(QStringLiteral("(<img\\s[^>]*?alt=\")([^\"]*)(\")"));
     if (!html.contains(QStringLiteral("<img")))
         return html;
-    return replaceEach(alt, html, [&](const QHRegex::Match &m) {
+    const auto alt = [](QStringView text, qsizetype from) {
+        return QHMarkupScan::pictureAttribute(text, from, QLatin1StringView("alt=\""), Value::any, false);
+    };
+    return replaceEach(html, alt, [&](const QHRegex::Match &m) {
         const QString written = m.captured(html, 2);
         const QString cleaned = QHInlineImageParser::parseQualifiers(written).alt;
         if (cleaned == written)
@@ -143,10 +154,9 @@ QString QHMarkdownToHTML::cleanImageAlts(const QString &html)
 
 QString QHMarkdownToHTML::linkNonImageAttachments(const QString &html, bool anyType)
 {
-    static const QHRegex picture(QStringLiteral("<img\\s([^>]*?)src=\"([^\"]+)\"([^>]*)>"));
     if (!html.contains(QStringLiteral("<img")))
         return html;
-    return replaceEach(picture, html, [&](const QHRegex::Match &m) {
+    return replaceEach(html, pictureSource, [&](const QHRegex::Match &m) {
         const QString source = m.captured(html, 2);
         const qsizetype hash = source.indexOf(u'#');
         const QString path = hash < 0 ? source : source.left(hash);
@@ -192,12 +202,11 @@ std::optional<QString> QHMarkdownToHTML::knownAttachmentPath(const QString &targ
 
 QString QHMarkdownToHTML::applyAttachmentHandling(const QString &html, SharingOptions::AttachmentHandling handling)
 {
-    static const QHRegex link(QStringLiteral("<p>\\s*(<a\\s+href=\"([^\"]+)\"[^>]*>(.*?)</a>)\\s*</p>|"
-                                             "<a\\s+href=\"([^\"]+)\"[^>]*>(.*?)</a>"),
-        QHRegex::DotMatchesLineSeparators);
     if (!html.contains(QStringLiteral("<a ")) || !mayLinkAttachment(html))
         return html;
-    return replaceEach(link, html, [&](const QHRegex::Match &m) {
+    QHMarkupScan::AttachmentLinks links;
+    const auto link = [&](QStringView text, qsizetype from) { return links.next(text, from); };
+    return replaceEach(html, link, [&](const QHRegex::Match &m) {
         const QString whole = m.captured(html, 0);
         const bool block = m.group(2).location >= 0;
         const QString target = m.captured(html, block ? 2 : 4);
@@ -234,10 +243,9 @@ QString QHMarkdownToHTML::attachmentChip(const QString &href, const QString &nam
 
 QString QHMarkdownToHTML::captionImages(const QString &html)
 {
-    static const QHRegex alone(QStringLiteral("<p>\\s*(<img\\s[^>]*?>)\\s*</p>"));
     if (!html.contains(QStringLiteral("<img")))
         return html;
-    return replaceEach(alone, html, [&](const QHRegex::Match &m) {
+    return replaceEach(html, QHMarkupScan::lonePicture, [&](const QHRegex::Match &m) {
         const QString tag = m.captured(html, 1);
         const QString alt = altOf(tag).value_or(QString());
         if (alt.isEmpty())
@@ -249,10 +257,12 @@ QString QHMarkdownToHTML::captionImages(const QString &html)
 
 QString QHMarkdownToHTML::blockWebImages(const QString &html)
 {
-    static const QHRegex web(QStringLiteral("<img\\s[^>]*?src=\"(https?://[^\"]*)\"[^>]*>"));
     if (!html.contains(QStringLiteral("<img")))
         return html;
-    return replaceEach(web, html, [&](const QHRegex::Match &m) {
+    const auto web = [](QStringView text, qsizetype from) {
+        return QHMarkupScan::pictureAttribute(text, from, QLatin1StringView("src=\""), Value::web, true);
+    };
+    return replaceEach(html, web, [&](const QHRegex::Match &m) {
         const QString tag = m.captured(html, 0);
         QString label = altOf(tag).value_or(QString());
         if (label.isEmpty() || QStringView(html).sliced(m.range().end()).startsWith(QStringLiteral("<figcaption")))

@@ -7,6 +7,7 @@
 #include "QHCore/Lexer/QHWikiLink.h"
 #include "QHCore/Rendering/QHCommentStripper.h"
 #include "QHCore/Rendering/QHHTMLPasses.h"
+#include "QHCore/Rendering/QHMarkupScan.h"
 #include "QHPlatform/QHRegex.h"
 #include "QHPlatform/QHUnicode.h"
 
@@ -20,12 +21,6 @@ using QHHTMLPasses::replaceEach;
 using QHHTMLPasses::unescaped;
 
 namespace {
-
-const QHRegex &taskLinePattern()
-{
-    static const QHRegex pattern(QStringLiteral("^\\s*-\\s+\\[([ xX/\\-])\\]\\s"));
-    return pattern;
-}
 
 const QHRegex &idCommentPattern()
 {
@@ -41,7 +36,7 @@ QString idComment(const QUuid &id)
 // The line with the id comment after its task marker; unchanged when it is no task line.
 QString withTaskID(const QString &line, const QUuid &id)
 {
-    const auto match = taskLinePattern().firstMatch(line);
+    const auto match = QHMarkupScan::taskMarker(line);
     if (!match)
         return line;
     QString out = line;
@@ -132,8 +127,6 @@ QString QHMarkdownToHTML::embedTaskIDs(const QString &text, const QHash<int, QUu
 QString QHMarkdownToHTML::renderLines(
     const QString &text, const SharingOptions &options, const QList<QUuid> &taskIDs, bool idsEmbeddedByLine)
 {
-    static const QHRegex inProgress(QStringLiteral("^(\\s*-\\s+)\\[/\\]\\s"));
-    static const QHRegex cancelled(QStringLiteral("^(\\s*-\\s+)\\[-\\]\\s"));
     const QStringList lines = renderAdmonitions(text).split(u'\n');
     QStringList out;
     out.reserve(lines.size());
@@ -162,7 +155,8 @@ QString QHMarkdownToHTML::renderLines(
             out.append(renderInlineSyntax(line, options));
             continue;
         }
-        if (taskLinePattern().matchesAnywhere(line)) {
+        const std::optional<QHRegex::Match> marker = QHMarkupScan::taskMarker(line);
+        if (marker) {
             if (options.taskMode == TaskExportMode::stripLines) {
                 ++counter;
                 continue;
@@ -171,12 +165,16 @@ QString QHMarkdownToHTML::renderLines(
                 line = withTaskID(line, taskIDs[counter]);
             ++counter;
         }
-        if (inProgress.matchesAnywhere(line))
-            line = inProgress.replace(
-                line, QStringLiteral("$1<input type=\"checkbox\" class=\"qh-inprogress\" disabled> "));
-        else if (cancelled.matchesAnywhere(line))
-            line = cancelled.replace(
-                line, QStringLiteral("$1<input type=\"checkbox\" checked class=\"qh-cancelled\" disabled> "));
+        // The id comment goes after the marker, so the marker is where it was.
+        const QChar state = marker ? line.at(marker->group(2).location) : QChar();
+        if (state == u'/')
+            line = line.left(marker->group(1).length)
+                + QStringLiteral("<input type=\"checkbox\" class=\"qh-inprogress\" disabled> ")
+                + line.sliced(marker->range().end());
+        else if (state == u'-')
+            line = line.left(marker->group(1).length)
+                + QStringLiteral("<input type=\"checkbox\" checked class=\"qh-cancelled\" disabled> ")
+                + line.sliced(marker->range().end());
         out.append(renderInlineSyntax(line, options));
     }
     return out.join(u'\n');
@@ -184,46 +182,40 @@ QString QHMarkdownToHTML::renderLines(
 
 QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingOptions &options)
 {
-    static const QHRegex wikiLinkPattern(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
-    static const QHRegex tag(QStringLiteral("(?<=\\s|^)#([a-zA-Z][\\w/\\-]*)"));
-    static const QHRegex dateRef(QStringLiteral("(?<=\\s|^)@(\\d{8})"));
-    static const QHRegex taskMeta(QStringLiteral("(?<=\\s)(due|done|priority|id):(\\S+)"));
-    static const QHRegex highlight(QStringLiteral("={2}([^=]+)={2}"));
-    static const QHRegex legacyHighlight(QStringLiteral(":{2}([^:]+):{2}"));
-
+    using QHMarkupScan::wikiLink;
     QString out = line;
     if (out.contains(QStringLiteral("[["))) {
         if (options.flattenBacklinks) {
-            out = replaceEach(wikiLinkPattern, out,
-                [&](const QHRegex::Match &m) { return escaped(wikiLink(m.captured(out, 1)).shown); });
+            out = replaceEach(out, wikiLink,
+                [&](const QHRegex::Match &m) { return escaped(::wikiLink(m.captured(out, 1)).shown); });
         } else if (options.backlinkResolver) {
             out = resolveWikiLinks(out, options.backlinkResolver);
         } else if (options.backlinkClickable) {
             out = replaceEach(
-                wikiLinkPattern, out, [&](const QHRegex::Match &m) { return linkByTitle(m.captured(out, 1)); });
+                out, wikiLink, [&](const QHRegex::Match &m) { return linkByTitle(m.captured(out, 1)); });
         } else {
-            out = replaceEach(wikiLinkPattern, out, [&](const QHRegex::Match &m) {
+            out = replaceEach(out, wikiLink, [&](const QHRegex::Match &m) {
                 const QString captured = m.captured(out, 1);
-                const QHWikiLink link = wikiLink(captured);
+                const QHWikiLink link = ::wikiLink(captured);
                 return QStringLiteral("<span class=\"backlink\"") + wikiSource(captured, link) + u'>'
                     + escaped(link.shown) + QStringLiteral("</span>");
             });
         }
     }
     if (out.contains(u'#')) {
-        out = replaceEach(tag, out, [&](const QHRegex::Match &m) {
+        out = replaceEach(out, QHMarkupScan::tag, [&](const QHRegex::Match &m) {
             if (options.stripTags)
                 return QString();
             return QStringLiteral("<span class=\"qh-tag\">#") + escaped(m.captured(out, 1)) + QStringLiteral("</span>");
         });
     }
     if (out.contains(u'@')) {
-        out = replaceEach(dateRef, out, [&](const QHRegex::Match &m) {
+        out = replaceEach(out, QHMarkupScan::dateReference, [&](const QHRegex::Match &m) {
             return QStringLiteral("<span class=\"qh-dateref\">@") + m.captured(out, 1) + QStringLiteral("</span>");
         });
     }
     if (out.contains(u':') && hasTaskFieldKey(out)) {
-        out = replaceEach(taskMeta, out, [&](const QHRegex::Match &m) {
+        out = replaceEach(out, QHMarkupScan::taskField, [&](const QHRegex::Match &m) {
             if (options.taskMode == TaskExportMode::stripMetadata)
                 return QString();
             return QStringLiteral("<span class=\"qh-taskmeta\">") + m.captured(out, 1) + u':'
@@ -231,11 +223,15 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
         });
     }
     if (out.contains(QStringLiteral("==")))
-        out = replaceEach(highlight, out, [&](const QHRegex::Match &m) {
+        out = replaceEach(
+            out, [](QStringView text, qsizetype from) { return QHMarkupScan::highlight(text, from, u'='); },
+            [&](const QHRegex::Match &m) {
             return QStringLiteral("<mark>") + escaped(m.captured(out, 1)) + QStringLiteral("</mark>");
         });
     if (out.contains(QStringLiteral("::")))
-        out = replaceEach(legacyHighlight, out, [&](const QHRegex::Match &m) {
+        out = replaceEach(
+            out, [](QStringView text, qsizetype from) { return QHMarkupScan::highlight(text, from, u':'); },
+            [&](const QHRegex::Match &m) {
             return QStringLiteral("<mark>") + escaped(m.captured(out, 1)) + QStringLiteral("</mark>");
         });
     return out;
@@ -244,8 +240,7 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
 QString QHMarkdownToHTML::resolveWikiLinks(
     const QString &line, const std::function<std::optional<QString>(const QString &)> &resolver)
 {
-    static const QHRegex wikiLinkPattern(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
-    return replaceEach(wikiLinkPattern, line, [&](const QHRegex::Match &m) {
+    return replaceEach(line, QHMarkupScan::wikiLink, [&](const QHRegex::Match &m) {
         const QString captured = m.captured(line, 1);
         const QHWikiLink link = wikiLink(captured);
         const std::optional<QString> id = resolver && !link.target.isEmpty() ? resolver(link.target) : std::nullopt;
@@ -259,12 +254,10 @@ QString QHMarkdownToHTML::resolveWikiLinks(
 
 QString QHMarkdownToHTML::attachTaskIDs(const QString &html, bool interactive)
 {
-    static const QHRegex qhidPattern(
-        QStringLiteral("<input type=\"checkbox\"([^>]*)>(\\s*(?:<p>\\s*)?)<!--qhid:([0-9A-Fa-f-]+)-->"));
     static const QHRegex disabled(QStringLiteral("\\s+disabled(=\"\")?"));
     if (!html.contains(QStringLiteral("<!--qhid:")))
         return html;
-    return replaceEach(qhidPattern, html, [&](const QHRegex::Match &m) {
+    return replaceEach(html, QHMarkupScan::checkboxWithID, [&](const QHRegex::Match &m) {
         QString attributes = m.captured(html, 1);
         const bool selfClosing = attributes.endsWith(u'/');
         if (selfClosing)
@@ -298,7 +291,6 @@ QHash<int, QUuid> QHMarkdownToHTML::taskIDsByLine(const QList<Paragraph> &paragr
 
 QSet<QString> QHMarkdownToHTML::wikiLinkTargets(const QString &markdown, const SharingOptions &options)
 {
-    static const QHRegex wikiLinkPattern(QStringLiteral("\\[\\[([^\\]]+)\\]\\]"));
     QString text = stripFrontMatter(markdown);
     if (options.stripComments)
         text = QHCommentStripper::stripWriterComments(text);
@@ -307,8 +299,8 @@ QSet<QString> QHMarkdownToHTML::wikiLinkTargets(const QString &markdown, const S
     for (const QString &line : text.split(u'\n')) {
         if (!line.contains(QStringLiteral("[[")))
             continue;
-        for (const QHRegex::Match &m : wikiLinkPattern.allMatches(line)) {
-            if (const QString target = wikiLink(m.captured(line, 1)).target; !target.isEmpty())
+        for (auto m = QHMarkupScan::wikiLink(line, 0); m; m = QHMarkupScan::wikiLink(line, m->range().end())) {
+            if (const QString target = wikiLink(m->captured(line, 1)).target; !target.isEmpty())
                 targets.insert(target);
         }
     }
@@ -409,7 +401,6 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
 
 QString QHMarkdownToHTML::renderFootnotes(const QString &text)
 {
-    static const QHRegex reference(QStringLiteral("\\[\\^([^\\]]+)\\]"));
     if (!text.contains(QStringLiteral("[^")))
         return text;
     const QStringList lines = text.split(u'\n');
@@ -437,7 +428,7 @@ QString QHMarkdownToHTML::renderFootnotes(const QString &text)
     if (footnotes.isEmpty())
         return text;
     const QString joined = body.join(u'\n');
-    QString out = replaceEach(reference, joined, [&](const QHRegex::Match &m) {
+    QString out = replaceEach(joined, QHMarkupScan::footnoteReference, [&](const QHRegex::Match &m) {
         const QString plain = unescaped(m.captured(joined, 1));
         const auto number = numbers.constFind(plain);
         if (number == numbers.cend())
