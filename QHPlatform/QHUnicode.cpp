@@ -163,9 +163,9 @@ QString fromScalars(std::u32string_view scalars)
 namespace {
 
 // Walks in from both ends scalar by scalar; the text is only copied when something goes.
-template <typename Pred> QString trimmedBy(const QString &text, Pred keep)
+template <typename Pred> QStringView trimmedViewBy(QStringView text, Pred keep)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *p = text.utf16();
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
@@ -182,9 +182,15 @@ template <typename Pred> QString trimmedBy(const QString &text, Pred keep)
             break;
         end -= pair ? 2 : 1;
     }
-    if (begin == 0 && end == text.size())
+    return text.sliced(begin, end - begin);
+}
+
+template <typename Pred> QString trimmedBy(const QString &text, Pred keep)
+{
+    const QStringView kept = trimmedViewBy(QStringView(text), keep);
+    if (kept.size() == text.size())
         return text;
-    return text.mid(begin, end - begin);
+    return kept.toString();
 }
 
 } // namespace
@@ -197,6 +203,11 @@ QString trimmedWhitespaceAndNewlines(const QString &text)
 QString trimmedWhitespace(const QString &text)
 {
     return trimmedBy(text, [](char32_t c) { return !isWhitespace(c); });
+}
+
+QStringView trimmedWhitespace(QStringView text)
+{
+    return trimmedViewBy(text, [](char32_t c) { return !isWhitespace(c); });
 }
 
 qsizetype graphemeCount(const QString &text)

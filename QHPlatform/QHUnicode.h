@@ -54,6 +54,7 @@ QString searchFolded(const QString &text);
 QString trimmedWhitespaceAndNewlines(const QString &text);
 // Trims tabs and space separators (not line breaks) at both ends.
 QString trimmedWhitespace(const QString &text);
+QStringView trimmedWhitespace(QStringView text);
 // Number of user-perceived characters (grapheme clusters).
 qsizetype graphemeCount(const QString &text);
 // The first count user-perceived characters of the text (all of it when it has fewer).

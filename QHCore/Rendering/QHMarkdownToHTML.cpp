@@ -26,19 +26,19 @@
 
 namespace {
 
-QString trimmedSpaces(const QString &line)
+QStringView trimmedSpaces(QStringView line)
 {
     return QHUnicode::trimmedWhitespace(line);
 }
 
-bool isListItem(const QString &trimmed)
+bool isListItem(QStringView trimmed)
 {
     if (trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ") || trimmed.startsWith(u"+ "))
         return true;
     return !trimmed.isEmpty() && trimmed.front().isDigit() && trimmed.contains(u". ");
 }
 
-bool consistsOnlyOf(const QString &line, QChar mark)
+bool consistsOnlyOf(QStringView line, QChar mark)
 {
     if (line.size() < 3)
         return false;
@@ -47,6 +47,34 @@ bool consistsOnlyOf(const QString &line, QChar mark)
             return false;
     }
     return true;
+}
+
+const QLatin1StringView kUnsafeTags[] = { QLatin1StringView("title"), QLatin1StringView("head"),
+    QLatin1StringView("body"), QLatin1StringView("html"), QLatin1StringView("script"), QLatin1StringView("style"),
+    QLatin1StringView("meta"), QLatin1StringView("link"), QLatin1StringView("iframe"), QLatin1StringView("base"),
+    QLatin1StringView("frame"), QLatin1StringView("frameset") };
+
+enum class Opening { none, unsafe, unsure };
+
+// Whether the "<" at `at` opens one of the unsafe tags, read as the case-insensitive pattern reads
+// it: "<", an optional "/", a name, a word boundary. Case folding can read characters outside
+// ASCII as letters of a name ("ſ" as "s"), so such a name is left to the pattern itself.
+Opening unsafeOpening(QStringView text, qsizetype at)
+{
+    qsizetype name = at + 1;
+    if (name < text.size() && text[name] == u'/')
+        ++name;
+    for (qsizetype i = name; i < std::min(text.size(), name + 8); ++i) {
+        if (text[i].unicode() >= 0x80)
+            return Opening::unsure;
+        if (!text[i].isLetter())
+            break;
+    }
+    for (const QLatin1StringView tag : kUnsafeTags) {
+        if (text.sliced(name).startsWith(tag, Qt::CaseInsensitive) && QHRegex::isWordBoundary(text, name + tag.size()))
+            return Opening::unsafe;
+    }
+    return Opening::none;
 }
 
 } // namespace
@@ -61,60 +89,67 @@ QString QHMarkdownToHTML::stripFrontMatter(const QString &text)
 
 QString QHMarkdownToHTML::normalizeIndentation(const QString &text)
 {
-    QStringList lines = text.split(u'\n');
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
     bool inFence = false;
     bool baseSet = false;
     qsizetype baseLevel = 0;
-    for (QString &line : lines) {
-        const QString trimmed = trimmedSpaces(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += u'\n';
+        const QStringView line = lines[i];
+        const QStringView trimmed = trimmedSpaces(line);
         if (trimmed.startsWith(u"```")) {
             inFence = !inFence;
-            line = trimmed;
+            out += trimmed;
             continue;
         }
         qsizetype tabs = 0;
         while (tabs < line.size() && line.at(tabs) == u'\t')
             ++tabs;
+        const QStringView rest = line.sliced(tabs);
         if (inFence) {
-            if (tabs > 0)
-                line = QString(tabs * 4, u' ') + line.mid(tabs);
+            out += QString(tabs * 4, u' ');
+            out += rest;
             continue;
         }
-        const QString rest = line.mid(tabs);
-        const QString trimmedRest = trimmedSpaces(rest);
-        if (trimmedRest.isEmpty())
+        if (trimmedSpaces(rest).isEmpty()) {
+            out += line;
             continue;
-        if (isListItem(trimmedRest)) {
+        }
+        if (isListItem(trimmedSpaces(rest))) {
             if (!baseSet) {
                 baseLevel = tabs;
                 baseSet = true;
             }
-            line = QString(std::max<qsizetype>(0, tabs - baseLevel) * 4, u' ') + rest;
+            out += QString(std::max<qsizetype>(0, tabs - baseLevel) * 4, u' ');
         } else {
             baseSet = false;
-            line = rest;
         }
+        out += rest;
     }
-    return lines.join(u'\n');
+    return out;
 }
 
 QString QHMarkdownToHTML::separateBlocks(const QString &text)
 {
-    const QStringList lines = text.split(u'\n');
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
     if (lines.size() < 2)
         return text;
-    QStringList out;
-    out.reserve(lines.size() * 2);
-    out.append(lines.first());
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    out += lines.first();
     bool inFence = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString &current = lines[i];
-        const QString previous = trimmedSpaces(lines[i - 1]);
-        const QString trimmed = trimmedSpaces(current);
+        const QStringView current = lines[i];
+        const QStringView previous = trimmedSpaces(lines[i - 1]);
+        const QStringView trimmed = trimmedSpaces(current);
         if (previous.startsWith(u"```"))
             inFence = !inFence;
+        out += u'\n';
         if (inFence || previous.isEmpty() || trimmed.isEmpty()) {
-            out.append(current);
+            out += current;
             continue;
         }
         const bool rule
@@ -124,10 +159,10 @@ QString QHMarkdownToHTML::separateBlocks(const QString &text)
         const bool heading = trimmed.startsWith(u'#') && trimmed.size() > 1 && trimmed.at(1) == u' ';
         const bool startsList = isListItem(trimmed) && !isListItem(previous);
         if (rule || leavesQuote || startsTable || heading || startsList)
-            out.append(QString());
-        out.append(current);
+            out += u'\n';
+        out += current;
     }
-    return out.join(u'\n');
+    return out;
 }
 
 QString QHMarkdownToHTML::escapeUnsafeTags(const QString &text)
@@ -135,9 +170,28 @@ QString QHMarkdownToHTML::escapeUnsafeTags(const QString &text)
     static const QHRegex unsafe(
         QStringLiteral("<(/?)(title|head|body|html|script|style|meta|link|iframe|base|frame|frameset)\\b"),
         QHRegex::CaseInsensitive);
-    if (!text.contains(u'<'))
+    // The pattern only turns the "<" of each tag into "&lt;": found here without the engine,
+    // unless a name holds a character only the engine's case folding can judge.
+    QList<qsizetype> openings;
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        const Opening opening = unsafeOpening(text, at);
+        if (opening == Opening::unsure)
+            return unsafe.replace(text, QStringLiteral("&lt;$1$2"));
+        if (opening == Opening::unsafe)
+            openings.append(at);
+    }
+    if (openings.isEmpty())
         return text;
-    return unsafe.replace(text, QStringLiteral("&lt;$1$2"));
+    QString out;
+    out.reserve(text.size() + openings.size() * 3);
+    qsizetype copied = 0;
+    for (const qsizetype at : std::as_const(openings)) {
+        out += QStringView(text).sliced(copied, at - copied);
+        out += QLatin1StringView("&lt;");
+        copied = at + 1;
+    }
+    out += QStringView(text).sliced(copied);
+    return out;
 }
 
 namespace {

@@ -85,9 +85,28 @@ const QHRegex &definitionPattern()
     return pattern;
 }
 
-bool isDefinitionLine(const QString &line)
+bool isDefinitionLine(QStringView line)
 {
-    return line.startsWith(QStringLiteral("[^")) && definitionPattern().matchesAnywhere(line);
+    return line.startsWith(u"[^") && definitionPattern().matchesAnywhere(line.toString());
+}
+
+// Whether a line holds a mark that a task or inline pattern starts with: "[" (tasks, wiki
+// links), "#" (tags), "@" (dates), ":" (task fields, "::" highlights) or "=" ("==" highlights).
+bool mayHoldLineSyntax(QStringView line)
+{
+    for (const QChar c : line) {
+        switch (c.unicode()) {
+        case u'[':
+        case u'#':
+        case u'@':
+        case u':':
+        case u'=':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 // Body lines of admonitions and footnotes are raw HTML that cmark-gfm does not read: their note
@@ -127,32 +146,48 @@ QString QHMarkdownToHTML::embedTaskIDs(const QString &text, const QHash<int, QUu
 QString QHMarkdownToHTML::renderLines(
     const QString &text, const SharingOptions &options, const QList<QUuid> &taskIDs, bool idsEmbeddedByLine)
 {
-    const QStringList lines = renderAdmonitions(text).split(u'\n');
-    QStringList out;
-    out.reserve(lines.size());
+    const QString admonished = renderAdmonitions(text);
+    const QList<QStringView> lines = QStringView(admonished).split(u'\n');
+    QString out;
+    out.reserve(admonished.size() + admonished.size() / 4);
+    bool firstLine = true;
+    const auto addLine = [&](QStringView line) {
+        if (!firstLine)
+            out += u'\n';
+        firstLine = false;
+        out += line;
+    };
     bool inFence = false;
     bool inFootnote = false;
     qsizetype counter = 0;
-    for (const QString &source : lines) {
+    for (const QStringView source : lines) {
         if (source.startsWith(u"```")) {
             inFence = !inFence;
             inFootnote = false;
-            out.append(source);
+            addLine(source);
             continue;
         }
         // Footnote definitions leave the Markdown for a raw HTML section, inside fences too.
         inFootnote = isDefinitionLine(source) || (inFootnote && source.startsWith(u'\t'));
         if (inFence) {
-            QString line = source;
+            QString line = source.toString();
             if (idsEmbeddedByLine && line.contains(QStringLiteral("<!--qhid:")))
                 line = idCommentPattern().replace(line, QString());
-            out.append(inFootnote ? escaped(line) : line);
+            addLine(inFootnote ? escaped(line) : line);
             continue;
         }
-        QString line = inFootnote ? escaped(source) : source;
-        // Every task pattern needs a "[": most lines are prose and skip all three.
+        QString line = inFootnote ? escaped(source.toString()) : QString();
+        const QStringView view = inFootnote ? QStringView(line) : source;
+        // Most lines are prose with none of the marks the task and inline patterns start with.
+        if (!mayHoldLineSyntax(view)) {
+            addLine(view);
+            continue;
+        }
+        if (!inFootnote)
+            line = source.toString();
+        // Every task pattern needs a "[".
         if (!line.contains(u'[')) {
-            out.append(renderInlineSyntax(line, options));
+            addLine(renderInlineSyntax(line, options));
             continue;
         }
         const std::optional<QHRegex::Match> marker = QHMarkupScan::taskMarker(line);
@@ -175,9 +210,9 @@ QString QHMarkdownToHTML::renderLines(
             line = line.left(marker->group(1).length)
                 + QStringLiteral("<input type=\"checkbox\" checked class=\"qh-cancelled\" disabled> ")
                 + line.sliced(marker->range().end());
-        out.append(renderInlineSyntax(line, options));
+        addLine(renderInlineSyntax(line, options));
     }
-    return out.join(u'\n');
+    return out;
 }
 
 QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingOptions &options)
@@ -338,15 +373,29 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
     };
     if (!text.contains(QStringLiteral("[!")))
         return text;
-    const QStringList lines = text.split(u'\n');
-    QStringList out;
-    out.reserve(lines.size());
+    // A marker line opens with ">" and holds "[!": other lines are copied as they are.
+    const auto markerOf = [&](QStringView line, QString *held) -> std::optional<QHRegex::Match> {
+        if (!line.startsWith(u'>') || !line.contains(u"[!"))
+            return std::nullopt;
+        *held = line.toString();
+        return marker.firstMatch(*held);
+    };
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    QString joined;
+    joined.reserve(text.size() + text.size() / 4);
+    bool firstLine = true;
+    const auto addLine = [&](QStringView line) {
+        if (!firstLine)
+            joined += u'\n';
+        firstLine = false;
+        joined += line;
+    };
     qsizetype i = 0;
     while (i < lines.size()) {
-        const QString &line = lines[i];
-        const auto match = line.startsWith(u'>') ? marker.firstMatch(line) : std::nullopt;
+        QString line;
+        const auto match = markerOf(lines[i], &line);
         if (!match) {
-            out.append(line);
+            addLine(lines[i]);
             ++i;
             continue;
         }
@@ -357,11 +406,12 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
             body.append(first);
         ++i;
         while (i < lines.size()) {
-            const QString &next = lines[i];
-            if (next.startsWith(u'>') && marker.matchesAnywhere(next))
+            const QStringView next = lines[i];
+            QString held;
+            if (markerOf(next, &held))
                 break;
-            if (next.startsWith(QStringLiteral("> ")))
-                body.append(next.mid(2));
+            if (next.startsWith(u"> "))
+                body.append(next.sliced(2).toString());
             else if (next == u">")
                 body.append(QString());
             else
@@ -383,43 +433,48 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
                 current.append(renderedBlockLine(escaped(bodyLine)));
         }
         close();
-        out.append(QString());
-        out.append(
-            QStringLiteral("<div class=\"qh-admonition qh-admonition-") + kind.toLower() + QStringLiteral("\">"));
-        out.append(
-            QStringLiteral("<div class=\"qh-admonition-title\">") + titles.value(kind) + QStringLiteral("</div>"));
+        addLine(QString());
+        addLine(QStringLiteral("<div class=\"qh-admonition qh-admonition-") + kind.toLower() + QStringLiteral("\">"));
+        addLine(QStringLiteral("<div class=\"qh-admonition-title\">") + titles.value(kind) + QStringLiteral("</div>"));
         if (!paragraphs.isEmpty()) {
-            out.append(QStringLiteral("<div class=\"qh-admonition-body\">"));
-            out.append(paragraphs);
-            out.append(QStringLiteral("</div>"));
+            addLine(QStringLiteral("<div class=\"qh-admonition-body\">"));
+            for (const QString &paragraph : std::as_const(paragraphs))
+                addLine(paragraph);
+            addLine(QStringLiteral("</div>"));
         }
-        out.append(QStringLiteral("</div>"));
-        out.append(QString());
+        addLine(QStringLiteral("</div>"));
+        addLine(QString());
     }
-    return out.join(u'\n');
+    return joined;
 }
 
 QString QHMarkdownToHTML::renderFootnotes(const QString &text)
 {
     if (!text.contains(QStringLiteral("[^")))
         return text;
-    const QStringList lines = text.split(u'\n');
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
     QList<Footnote> footnotes;
     QHash<QString, int> numbers;
-    QStringList body;
-    body.reserve(lines.size());
+    QString joined;
+    joined.reserve(text.size());
+    bool firstLine = true;
     qsizetype i = 0;
     while (i < lines.size()) {
-        const QString &line = lines[i];
-        const auto match = line.startsWith(QStringLiteral("[^")) ? definitionPattern().firstMatch(line) : std::nullopt;
+        const QString line = lines[i].startsWith(u"[^") ? lines[i].toString() : QString();
+        const auto match = line.isEmpty() ? std::nullopt : definitionPattern().firstMatch(line);
         if (!match) {
-            body.append(line);
+            if (!firstLine)
+                joined += u'\n';
+            firstLine = false;
+            joined += lines[i];
             ++i;
             continue;
         }
         Footnote note { unescaped(match->captured(line, 1)), match->captured(line, 2) };
-        for (++i; i < lines.size() && lines[i].startsWith(u'\t'); ++i)
-            note.text += u'\n' + lines[i].mid(1);
+        for (++i; i < lines.size() && lines[i].startsWith(u'\t'); ++i) {
+            note.text += u'\n';
+            note.text += lines[i].sliced(1);
+        }
         if (!numbers.contains(note.label)) {
             footnotes.append(note);
             numbers.insert(note.label, int(footnotes.size()));
@@ -427,7 +482,6 @@ QString QHMarkdownToHTML::renderFootnotes(const QString &text)
     }
     if (footnotes.isEmpty())
         return text;
-    const QString joined = body.join(u'\n');
     QString out = replaceEach(joined, QHMarkupScan::footnoteReference, [&](const QHRegex::Match &m) {
         const QString plain = unescaped(m.captured(joined, 1));
         const auto number = numbers.constFind(plain);

@@ -70,9 +70,12 @@ bool acceptsValue(QStringView value, QHMarkupScan::Value rule)
 // doubled, with at least one other character before it.
 std::optional<Match> enclosed(QStringView text, qsizetype from, QLatin1StringView opening, QChar closing, bool doubled)
 {
+    // Openings before the same closing share it: the text up to it is read once.
+    qsizetype end = -1;
     for (qsizetype at = text.indexOf(opening, from); at >= 0; at = text.indexOf(opening, at + 1)) {
         const qsizetype inner = at + opening.size();
-        const qsizetype end = text.indexOf(closing, inner);
+        if (end < inner)
+            end = text.indexOf(closing, inner);
         if (end < 0)
             return std::nullopt;
         if (end == inner)
@@ -97,9 +100,8 @@ std::optional<QHRegex::Match> QHMarkupScan::pictureAttribute(
             continue;
         // The lazy run before the attribute stops at the tag's first ">"; the value may hold one.
         const qsizetype tagEnd = text.indexOf(u'>', before);
-        const qsizetype limit = tagEnd < 0 ? text.size() : tagEnd;
-        for (qsizetype name = text.indexOf(attribute, before); name >= 0 && name < limit;
-             name = text.indexOf(attribute, name + 1)) {
+        const QStringView tag = text.first(tagEnd < 0 ? text.size() : tagEnd);
+        for (qsizetype name = tag.indexOf(attribute, before); name >= 0; name = tag.indexOf(attribute, name + 1)) {
             const qsizetype start = name + attribute.size();
             const qsizetype quote = text.indexOf(u'"', start);
             if (quote < 0)
