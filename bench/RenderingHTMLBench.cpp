@@ -1,6 +1,10 @@
 // Note HTML: htmlBody of corpus notes of 1,000 and 10,000 lines against cmark-gfm alone on the
 // same text in the same run (the "ratio" counter: the dialect's passes and the allow list cost that
-// many times the library's own work), and pasted HTML of unclosed elements converting back to
+// many times the library's own work; goal at most 2). "floor" is the part no pass can remove: the
+// library parsing and rendering the text the dialect's passes make of the note, with the allow list
+// over its raw HTML, against the same yardstick. Measured on a loaded 15-core machine: ratio 4.3–4.6
+// while the passes ran the regular-expression engine over the page, 2.0–2.9 with linear scans;
+// floor 1.3–1.5. And pasted HTML of unclosed elements converting back to
 // Markdown from 1,000 to 16,000 openers; linear growth shows as an unchanged time "per_opener".
 
 #include "bench/QHBenchMain.h"
@@ -33,25 +37,41 @@ QString corpusNote(qsizetype lines)
     return out.join(u'\n');
 }
 
+// The Markdown htmlBody hands the library: the note after the passes that run before it.
+QString dialectMarkdown(const QString &note, const QHMarkdownToHTML::SharingOptions &options)
+{
+    using M = QHMarkdownToHTML;
+    const QString text = M::escapeUnsafeTags(M::separateBlocks(M::normalizeIndentation(M::stripFrontMatter(note))));
+    return M::renderFootnotes(M::renderLines(text, options, {}, false));
+}
+
 void htmlBodyAgainstLibrary(benchmark::State &state)
 {
     const QString note = corpusNote(state.range(0));
     const QHMarkdownToHTML::SharingOptions &options = QHMarkdownToHTML::SharingOptions::preview();
+    const QString dialect = dialectMarkdown(note, options);
     using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
     double ours = 0;
     double library = 0;
+    double floor = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(QHMarkdownToHTML::htmlBody(note, options).size());
         const auto middle = Clock::now();
         benchmark::DoNotOptimize(QHMarkdownToHTML::renderCommonMark(note, true).size());
         const auto end = Clock::now();
-        const double body = std::chrono::duration<double>(middle - start).count();
+        benchmark::DoNotOptimize(QHMarkdownToHTML::renderCommonMark(dialect, true, true).size());
+        const double body = seconds(start, middle);
         ours += body;
-        library += std::chrono::duration<double>(end - middle).count();
+        library += seconds(middle, end);
+        floor += seconds(end, Clock::now());
         state.SetIterationTime(body);
     }
     state.counters["ratio"] = library > 0 ? ours / library : 0;
+    state.counters["floor"] = library > 0 ? floor / library : 0;
     state.counters["library_ms"] = library * 1000 / double(state.iterations());
 }
 

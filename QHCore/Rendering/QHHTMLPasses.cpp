@@ -24,20 +24,26 @@ QString QHHTMLPasses::replaceEach(
     const QString &text, const Finder &next, const std::function<QString(const QHRegex::Match &)> &replacement)
 {
     const QStringView view(text);
-    std::optional<QHRegex::Match> match = next(view, 0);
-    if (!match)
-        return text;
     QString out;
-    out.reserve(text.size());
+    bool changed = false;
     qsizetype copied = 0;
-    while (match) {
+    for (std::optional<QHRegex::Match> match = next(view, 0); match;) {
         const QHRange range = match->range();
-        out.append(view.sliced(copied, range.location - copied));
-        out.append(replacement(*match));
-        copied = range.end();
+        const QString replaced = replacement(*match);
+        // Matches that stay as they are copy nothing until one changes.
+        if (changed || QStringView(replaced) != view.sliced(range.location, range.length)) {
+            if (!changed)
+                out.reserve(text.size() + text.size() / 8);
+            changed = true;
+            out.append(view.sliced(copied, range.location - copied));
+            out.append(replaced);
+            copied = range.end();
+        }
         // An empty match moves on one character, as a search does.
         match = next(view, range.length > 0 ? range.end() : range.end() + 1);
     }
+    if (!changed)
+        return text;
     out.append(view.sliced(copied));
     return out;
 }

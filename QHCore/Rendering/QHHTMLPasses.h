@@ -15,7 +15,7 @@ namespace QHHTMLPasses {
 using Finder = std::function<std::optional<QHRegex::Match>(QStringView text, qsizetype from)>;
 
 // Replaces every match, left to right, with what the function gives; the text between matches is
-// copied. The input comes back unchanged (shared) when nothing matches.
+// copied. The input comes back unchanged (shared) when no match is replaced by other text.
 QString replaceEach(
     const QHRegex &pattern, const QString &text, const std::function<QString(const QHRegex::Match &)> &replacement);
 QString replaceEach(

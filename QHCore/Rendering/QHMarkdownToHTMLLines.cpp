@@ -118,15 +118,9 @@ QString renderedBlockLine(const QString &escapedLine)
         QHMarkdownToHTML::renderInlineSyntax(escapedLine, QHMarkdownToHTML::SharingOptions::preview()));
 }
 
-// Whether a task field's key and its colon occur at all: prose has colons but seldom these.
-bool hasTaskFieldKey(const QString &line)
+bool holds(QStringView line, QLatin1StringView literal)
 {
-    for (const QLatin1String key :
-        { QLatin1String("due:"), QLatin1String("done:"), QLatin1String("priority:"), QLatin1String("id:") }) {
-        if (line.contains(key))
-            return true;
-    }
-    return false;
+    return QHMarkupScan::indexOf(line, literal) >= 0;
 }
 
 } // namespace
@@ -219,7 +213,7 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
 {
     using QHMarkupScan::wikiLink;
     QString out = line;
-    if (out.contains(QStringLiteral("[["))) {
+    if (holds(out, QLatin1StringView("[["))) {
         if (options.flattenBacklinks) {
             out = replaceEach(out, wikiLink,
                 [&](const QHRegex::Match &m) { return escaped(::wikiLink(m.captured(out, 1)).shown); });
@@ -249,7 +243,7 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
             return QStringLiteral("<span class=\"qh-dateref\">@") + m.captured(out, 1) + QStringLiteral("</span>");
         });
     }
-    if (out.contains(u':') && hasTaskFieldKey(out)) {
+    if (out.contains(u':')) {
         out = replaceEach(out, QHMarkupScan::taskField, [&](const QHRegex::Match &m) {
             if (options.taskMode == TaskExportMode::stripMetadata)
                 return QString();
@@ -257,13 +251,13 @@ QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingO
                 + escaped(m.captured(out, 2)) + QStringLiteral("</span>");
         });
     }
-    if (out.contains(QStringLiteral("==")))
+    if (holds(out, QLatin1StringView("==")))
         out = replaceEach(
             out, [](QStringView text, qsizetype from) { return QHMarkupScan::highlight(text, from, u'='); },
             [&](const QHRegex::Match &m) {
             return QStringLiteral("<mark>") + escaped(m.captured(out, 1)) + QStringLiteral("</mark>");
         });
-    if (out.contains(QStringLiteral("::")))
+    if (holds(out, QLatin1StringView("::")))
         out = replaceEach(
             out, [](QStringView text, qsizetype from) { return QHMarkupScan::highlight(text, from, u':'); },
             [&](const QHRegex::Match &m) {
@@ -332,7 +326,7 @@ QSet<QString> QHMarkdownToHTML::wikiLinkTargets(const QString &markdown, const S
     text = escapeUnsafeTags(separateBlocks(normalizeIndentation(text)));
     QSet<QString> targets;
     for (const QString &line : text.split(u'\n')) {
-        if (!line.contains(QStringLiteral("[[")))
+        if (!holds(line, QLatin1StringView("[[")))
             continue;
         for (auto m = QHMarkupScan::wikiLink(line, 0); m; m = QHMarkupScan::wikiLink(line, m->range().end())) {
             if (const QString target = wikiLink(m->captured(line, 1)).target; !target.isEmpty())

@@ -72,7 +72,7 @@ std::optional<Match> enclosed(QStringView text, qsizetype from, QLatin1StringVie
 {
     // Openings before the same closing share it: the text up to it is read once.
     qsizetype end = -1;
-    for (qsizetype at = text.indexOf(opening, from); at >= 0; at = text.indexOf(opening, at + 1)) {
+    for (qsizetype at = QHMarkupScan::indexOf(text, opening, from); at >= 0; at = QHMarkupScan::indexOf(text, opening, at + 1)) {
         const qsizetype inner = at + opening.size();
         if (end < inner)
             end = text.indexOf(closing, inner);
@@ -90,11 +90,27 @@ std::optional<Match> enclosed(QStringView text, qsizetype from, QLatin1StringVie
 
 } // namespace
 
+qsizetype QHMarkupScan::indexOf(QStringView text, QLatin1StringView literal, qsizetype from)
+{
+    const char16_t first = literal.front().unicode();
+    const qsizetype size = literal.size();
+    for (qsizetype at = text.indexOf(QChar(first), from); at >= 0; at = text.indexOf(QChar(first), at + 1)) {
+        if (size > text.size() - at)
+            return -1;
+        qsizetype i = 1;
+        while (i < size && text[at + i].unicode() == literal[i].unicode())
+            ++i;
+        if (i == size)
+            return at;
+    }
+    return -1;
+}
+
 std::optional<QHRegex::Match> QHMarkupScan::pictureAttribute(
     QStringView text, qsizetype from, QLatin1StringView attribute, Value value, bool throughTagEnd)
 {
     const QLatin1StringView opening("<img");
-    for (qsizetype at = text.indexOf(opening, from); at >= 0; at = text.indexOf(opening, at + 1)) {
+    for (qsizetype at = QHMarkupScan::indexOf(text, opening, from); at >= 0; at = QHMarkupScan::indexOf(text, opening, at + 1)) {
         const qsizetype before = at + opening.size() + 1;
         if (before > text.size() || !isSpaceUnit(text[before - 1]))
             continue;
@@ -134,8 +150,8 @@ std::optional<QStringView> QHMarkupScan::altValue(QStringView tag)
 
 std::optional<QHRegex::Match> QHMarkupScan::TableCells::next(QStringView text, qsizetype from)
 {
-    for (qsizetype at = text.indexOf(QLatin1StringView("<t"), from); at >= 0;
-         at = text.indexOf(QLatin1StringView("<t"), at + 1)) {
+    for (qsizetype at = QHMarkupScan::indexOf(text, QLatin1StringView("<t"), from); at >= 0;
+         at = QHMarkupScan::indexOf(text, QLatin1StringView("<t"), at + 1)) {
         if (at + 2 >= text.size() || (text[at + 2] != u'd' && text[at + 2] != u'h'))
             continue;
         const int kind = text[at + 2] == u'd' ? 0 : 1;
@@ -145,7 +161,7 @@ std::optional<QHRegex::Match> QHMarkupScan::TableCells::next(QStringView text, q
         if (tagEnd < 0)
             return std::nullopt;
         const qsizetype close
-            = text.indexOf(kind == 0 ? QLatin1StringView("</td>") : QLatin1StringView("</th>"), tagEnd + 1);
+            = QHMarkupScan::indexOf(text, kind == 0 ? QLatin1StringView("</td>") : QLatin1StringView("</th>"), tagEnd + 1);
         if (close < 0) {
             // Every later cell of this name starts further on and finds no closing either.
             m_unclosed[kind] = true;
@@ -163,9 +179,9 @@ qsizetype QHMarkupScan::AttachmentLinks::closing(QStringView text, qsizetype fro
     Cached &cached = m_closing[endsParagraph ? 1 : 0];
     if (cached.from >= 0 && cached.from <= from && (cached.at < 0 || cached.at >= from))
         return cached.at;
-    qsizetype at = text.indexOf(QLatin1StringView("</a>"), from);
+    qsizetype at = QHMarkupScan::indexOf(text, QLatin1StringView("</a>"), from);
     while (endsParagraph && at >= 0 && !startsAt(text, skipSpaces(text, at + 4), QLatin1StringView("</p>")))
-        at = text.indexOf(QLatin1StringView("</a>"), at + 1);
+        at = QHMarkupScan::indexOf(text, QLatin1StringView("</a>"), at + 1);
     cached = { from, at };
     return at;
 }
@@ -215,8 +231,8 @@ std::optional<QHRegex::Match> QHMarkupScan::AttachmentLinks::next(QStringView te
 
 std::optional<QHRegex::Match> QHMarkupScan::lonePicture(QStringView text, qsizetype from)
 {
-    for (qsizetype at = text.indexOf(QLatin1StringView("<p>"), from); at >= 0;
-         at = text.indexOf(QLatin1StringView("<p>"), at + 1)) {
+    for (qsizetype at = QHMarkupScan::indexOf(text, QLatin1StringView("<p>"), from); at >= 0;
+         at = QHMarkupScan::indexOf(text, QLatin1StringView("<p>"), at + 1)) {
         const qsizetype picture = skipSpaces(text, at + 3);
         if (!startsAt(text, picture, QLatin1StringView("<img")) || picture + 4 >= text.size()
             || !isSpaceUnit(text[picture + 4]))
@@ -235,7 +251,7 @@ std::optional<QHRegex::Match> QHMarkupScan::liftableCheckbox(QStringView text, q
 {
     const QLatin1StringView opening("<li>\n<p><input type=\"checkbox\"");
     const qsizetype item = QLatin1StringView("<li>\n<p>").size();
-    for (qsizetype at = text.indexOf(opening, from); at >= 0; at = text.indexOf(opening, at + 1)) {
+    for (qsizetype at = QHMarkupScan::indexOf(text, opening, from); at >= 0; at = QHMarkupScan::indexOf(text, opening, at + 1)) {
         const qsizetype attributes = at + opening.size();
         const qsizetype tagEnd = text.indexOf(u'>', attributes);
         if (tagEnd < 0)
@@ -257,7 +273,7 @@ std::optional<QHRegex::Match> QHMarkupScan::checkboxWithID(QStringView text, qsi
     const auto isIDCharacter = [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'-';
     };
-    for (qsizetype at = text.indexOf(opening, from); at >= 0; at = text.indexOf(opening, at + 1)) {
+    for (qsizetype at = QHMarkupScan::indexOf(text, opening, from); at >= 0; at = QHMarkupScan::indexOf(text, opening, at + 1)) {
         const qsizetype attributes = at + opening.size();
         const qsizetype tagEnd = text.indexOf(u'>', attributes);
         if (tagEnd < 0)

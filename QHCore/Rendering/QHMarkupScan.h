@@ -13,6 +13,10 @@
 
 namespace QHMarkupScan {
 
+// The first place of an ASCII literal at or after `from`, or -1: a search for its first character
+// and a comparison at each one, which on markup is faster than a general substring search.
+qsizetype indexOf(QStringView text, QLatin1StringView literal, qsizetype from = 0);
+
 // What a picture attribute's quoted value must be.
 enum class Value { any, nonEmpty, web };
 

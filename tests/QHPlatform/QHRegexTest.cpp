@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 TEST(Regex, UnicodeClassesAndWordBoundaries)
@@ -12,6 +14,35 @@ TEST(Regex, UnicodeClassesAndWordBoundaries)
     EXPECT_FALSE(word.matchesAnywhere(QStringLiteral("cafés")));
     // \s takes in the Unicode spaces, not only ASCII ones.
     EXPECT_TRUE(QHRegex(QStringLiteral("a\\sb")).matchesWhole(QStringLiteral("a\u2003b")));
+}
+
+// Scanners that stand in for patterns rely on these answering exactly as the engine does: every
+// code point of the basic plane and a sample of the others (supplementary letters, digits, marks).
+TEST(Regex, ClassesAndBoundaryAreTheEngines)
+{
+    const QHRegex space(QStringLiteral("\\s")), word(QStringLiteral("\\w")), digit(QStringLiteral("\\d")),
+        boundary(QStringLiteral("<td\\b"));
+    std::vector<char32_t> points;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c < 0xd800 || c > 0xdfff)
+            points.push_back(c);
+    }
+    for (char32_t c : { 0x1d400, 0x1d7ce, 0x1f600, 0x1e900, 0x11000, 0xe0100, 0x104a0, 0x10ffff })
+        points.push_back(c);
+    int mismatches = 0;
+    for (const char32_t c : points) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const QString cell = QStringLiteral("<td") + one;
+        const bool same = space.matchesWhole(one) == QHRegex::isSpaceClass(c)
+            && word.matchesWhole(one) == QHRegex::isWordClass(c) && digit.matchesWhole(one) == QHRegex::isDigitClass(c)
+            && boundary.matchesAnywhere(cell) == QHRegex::isWordBoundary(cell, 3);
+        if (!same && ++mismatches < 10)
+            ADD_FAILURE() << "U+" << std::hex << unsigned(c);
+    }
+    EXPECT_EQ(mismatches, 0);
+    // The end of the text is a boundary after a word character; a mark continues the word before it.
+    EXPECT_TRUE(QHRegex::isWordBoundary(u"<td", 3));
+    EXPECT_FALSE(QHRegex::isWordBoundary(u"<td\u0301 x", 3));
 }
 
 TEST(Regex, GroupsAndRanges)
