@@ -20,6 +20,24 @@ QString replaceEach(
     const QHRegex &pattern, const QString &text, const std::function<QString(const QHRegex::Match &)> &replacement);
 QString replaceEach(
     const QString &text, const Finder &next, const std::function<QString(const QHRegex::Match &)> &replacement);
+// Lines joined with line feeds, as a list's join would, without building the list.
+class LineJoiner {
+public:
+    explicit LineJoiner(qsizetype capacity) { m_text.reserve(capacity); }
+    void add(QStringView line)
+    {
+        if (m_started)
+            m_text += u'\n';
+        m_started = true;
+        m_text += line;
+    }
+    QString take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+    bool m_started = false;
+};
+
 // "<", ">" and "\"" as character references; an "&" stays, as Markdown and HTML both read it.
 QString escaped(const QString &text);
 // The reverse of escaped(), for note text a pass finds already written into markup.

@@ -142,15 +142,7 @@ QString QHMarkdownToHTML::renderLines(
 {
     const QString admonished = renderAdmonitions(text);
     const QList<QStringView> lines = QStringView(admonished).split(u'\n');
-    QString out;
-    out.reserve(admonished.size() + admonished.size() / 4);
-    bool firstLine = true;
-    const auto addLine = [&](QStringView line) {
-        if (!firstLine)
-            out += u'\n';
-        firstLine = false;
-        out += line;
-    };
+    QHHTMLPasses::LineJoiner out(admonished.size() + admonished.size() / 4);
     bool inFence = false;
     bool inFootnote = false;
     qsizetype counter = 0;
@@ -158,7 +150,7 @@ QString QHMarkdownToHTML::renderLines(
         if (source.startsWith(u"```")) {
             inFence = !inFence;
             inFootnote = false;
-            addLine(source);
+            out.add(source);
             continue;
         }
         // Footnote definitions leave the Markdown for a raw HTML section, inside fences too.
@@ -167,21 +159,21 @@ QString QHMarkdownToHTML::renderLines(
             QString line = source.toString();
             if (idsEmbeddedByLine && line.contains(QStringLiteral("<!--qhid:")))
                 line = idCommentPattern().replace(line, QString());
-            addLine(inFootnote ? escaped(line) : line);
+            out.add(inFootnote ? escaped(line) : line);
             continue;
         }
         QString line = inFootnote ? escaped(source.toString()) : QString();
         const QStringView view = inFootnote ? QStringView(line) : source;
         // Most lines are prose with none of the marks the task and inline patterns start with.
         if (!mayHoldLineSyntax(view)) {
-            addLine(view);
+            out.add(view);
             continue;
         }
         if (!inFootnote)
             line = source.toString();
         // Every task pattern needs a "[".
         if (!line.contains(u'[')) {
-            addLine(renderInlineSyntax(line, options));
+            out.add(renderInlineSyntax(line, options));
             continue;
         }
         const std::optional<QHRegex::Match> marker = QHMarkupScan::taskMarker(line);
@@ -204,9 +196,9 @@ QString QHMarkdownToHTML::renderLines(
             line = line.left(marker->group(1).length)
                 + QStringLiteral("<input type=\"checkbox\" checked class=\"qh-cancelled\" disabled> ")
                 + line.sliced(marker->range().end());
-        addLine(renderInlineSyntax(line, options));
+        out.add(renderInlineSyntax(line, options));
     }
-    return out;
+    return out.take();
 }
 
 QString QHMarkdownToHTML::renderInlineSyntax(const QString &line, const SharingOptions &options)
@@ -375,21 +367,13 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
         return marker.firstMatch(*held);
     };
     const QList<QStringView> lines = QStringView(text).split(u'\n');
-    QString joined;
-    joined.reserve(text.size() + text.size() / 4);
-    bool firstLine = true;
-    const auto addLine = [&](QStringView line) {
-        if (!firstLine)
-            joined += u'\n';
-        firstLine = false;
-        joined += line;
-    };
+    QHHTMLPasses::LineJoiner joined(text.size() + text.size() / 4);
     qsizetype i = 0;
     while (i < lines.size()) {
         QString line;
         const auto match = markerOf(lines[i], &line);
         if (!match) {
-            addLine(lines[i]);
+            joined.add(lines[i]);
             ++i;
             continue;
         }
@@ -427,19 +411,19 @@ QString QHMarkdownToHTML::renderAdmonitions(const QString &text)
                 current.append(renderedBlockLine(escaped(bodyLine)));
         }
         close();
-        addLine(QString());
-        addLine(QStringLiteral("<div class=\"qh-admonition qh-admonition-") + kind.toLower() + QStringLiteral("\">"));
-        addLine(QStringLiteral("<div class=\"qh-admonition-title\">") + titles.value(kind) + QStringLiteral("</div>"));
+        joined.add(QString());
+        joined.add(QStringLiteral("<div class=\"qh-admonition qh-admonition-") + kind.toLower() + QStringLiteral("\">"));
+        joined.add(QStringLiteral("<div class=\"qh-admonition-title\">") + titles.value(kind) + QStringLiteral("</div>"));
         if (!paragraphs.isEmpty()) {
-            addLine(QStringLiteral("<div class=\"qh-admonition-body\">"));
+            joined.add(QStringLiteral("<div class=\"qh-admonition-body\">"));
             for (const QString &paragraph : std::as_const(paragraphs))
-                addLine(paragraph);
-            addLine(QStringLiteral("</div>"));
+                joined.add(paragraph);
+            joined.add(QStringLiteral("</div>"));
         }
-        addLine(QStringLiteral("</div>"));
-        addLine(QString());
+        joined.add(QStringLiteral("</div>"));
+        joined.add(QString());
     }
-    return joined;
+    return joined.take();
 }
 
 QString QHMarkdownToHTML::renderFootnotes(const QString &text)
@@ -449,18 +433,13 @@ QString QHMarkdownToHTML::renderFootnotes(const QString &text)
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     QList<Footnote> footnotes;
     QHash<QString, int> numbers;
-    QString joined;
-    joined.reserve(text.size());
-    bool firstLine = true;
+    QHHTMLPasses::LineJoiner body(text.size());
     qsizetype i = 0;
     while (i < lines.size()) {
         const QString line = lines[i].startsWith(u"[^") ? lines[i].toString() : QString();
         const auto match = line.isEmpty() ? std::nullopt : definitionPattern().firstMatch(line);
         if (!match) {
-            if (!firstLine)
-                joined += u'\n';
-            firstLine = false;
-            joined += lines[i];
+            body.add(lines[i]);
             ++i;
             continue;
         }
@@ -476,6 +455,7 @@ QString QHMarkdownToHTML::renderFootnotes(const QString &text)
     }
     if (footnotes.isEmpty())
         return text;
+    const QString joined = body.take();
     QString out = replaceEach(joined, QHMarkupScan::footnoteReference, [&](const QHRegex::Match &m) {
         const QString plain = unescaped(m.captured(joined, 1));
         const auto number = numbers.constFind(plain);

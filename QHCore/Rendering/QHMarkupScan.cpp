@@ -206,24 +206,19 @@ std::optional<QHRegex::Match> QHMarkupScan::AttachmentLinks::next(QStringView te
         return close + 1;
     };
     for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        // "<p>" tries the paragraph form only: the other form needs "<a" where it stands.
+        const bool paragraph = startsAt(text, at, QLatin1StringView("<p>"));
+        const qsizetype link = paragraph ? skipSpaces(text, at + 3) : at;
         QHRange href;
-        if (startsAt(text, at, QLatin1StringView("<p>"))) {
-            const qsizetype link = skipSpaces(text, at + 3);
-            const qsizetype label = opening(link, &href);
-            if (label < 0)
-                continue;
-            const qsizetype end = closing(text, label, true);
-            if (end < 0)
-                continue;
-            const qsizetype paragraphEnd = skipSpaces(text, end + 4) + 4;
-            return groups({ span(at, paragraphEnd), span(link, end + 4), href, span(label, end), kNone, kNone });
-        }
-        const qsizetype label = opening(at, &href);
+        const qsizetype label = opening(link, &href);
         if (label < 0)
             continue;
-        const qsizetype end = closing(text, label, false);
+        const qsizetype end = closing(text, label, paragraph);
         if (end < 0)
             continue;
+        if (paragraph)
+            return groups({ span(at, skipSpaces(text, end + 4) + 4), span(link, end + 4), href, span(label, end),
+                kNone, kNone });
         return groups({ span(at, end + 4), kNone, kNone, kNone, href, span(label, end) });
     }
     return std::nullopt;
