@@ -2,9 +2,9 @@
 // same text in the same run (the "ratio" counter: the dialect's passes and the allow list cost that
 // many times the library's own work; goal at most 2). "floor" is the part no pass can remove: the
 // library parsing and rendering the text the dialect's passes make of the note, with the allow list
-// over its raw HTML, against the same yardstick. Measured on a loaded 15-core machine: ratio 4.3–4.6
-// while the passes ran the regular-expression engine over the page, 2.0–2.9 with linear scans;
-// floor 1.3–1.5. And pasted HTML of unclosed elements converting back to
+// over its raw HTML, against the same yardstick. Measured on a loaded 15-core machine: ratio 3.9–4.6
+// while the passes ran the regular-expression engine over the page, 2.0–2.7 with linear scans;
+// floor 1.2–1.4. And pasted HTML of unclosed elements converting back to
 // Markdown from 1,000 to 16,000 openers; linear growth shows as an unchanged time "per_opener".
 
 #include "bench/QHBenchMain.h"
