@@ -544,7 +544,8 @@ struct BundledImage {
     LoadedPicture picture;
 };
 
-// Step two of a book: the body's pictures copied into the package, their sources rewritten.
+// Step two of a book: the body's pictures copied into the package, their sources rewritten; web
+// pictures become links.
 QString packagePictures(const QString &body, const Pictures &pictures, QList<BundledImage> &images)
 {
     QHash<QString, std::optional<QString>> packaged;
@@ -559,7 +560,12 @@ QString packagePictures(const QString &body, const Pictures &pictures, QList<Bun
         QString tag = match.captured(0);
         const QString source = match.captured(1);
         if (source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"))) {
-            out += tag;
+            // A book holds every picture it shows: one from the web becomes a link to it, named
+            // by its alternative text.
+            static const QRegularExpression alt(QStringLiteral("\\balt=\"([^\"]*)\""));
+            const QString name = alt.match(tag).captured(1);
+            out += QLatin1String("<a href=\"") + source + QLatin1String("\">") + (name.isEmpty() ? source : name)
+                + QLatin1String("</a>");
             continue;
         }
         auto known = packaged.constFind(source);

@@ -1,8 +1,6 @@
 #include "QHCore/Export/QHNoteExportText.h"
 
-#include "QHCore/NoteFormat/QHTagExtractor.h"
-#include "QHCore/Rendering/QHCommentStripper.h"
-#include "QHPlatform/QHRegex.h"
+#include "QHCore/Bind/QHBindFilter.h"
 
 #include <QRegularExpression>
 
@@ -42,75 +40,26 @@ QStringList QHNoteExportText::tagWords(const QString &text)
     return words;
 }
 
-QString QHNoteExportText::stripTags(const QString &markdown)
+QHBindStripTasks QHNoteExportText::bindTaskMode(QHMarkdownToHTML::TaskExportMode mode)
 {
-    const QList<QHRange> tags = QHTagExtractor::tagRanges(markdown);
-    QString text = markdown;
-    for (auto it = tags.crbegin(); it != tags.crend(); ++it)
-        text.remove(it->location, it->length);
-    return text;
-}
-
-namespace {
-
-bool isFence(const QString &line)
-{
-    const QString trimmed = line.trimmed();
-    return trimmed.startsWith(QStringLiteral("```")) || trimmed.startsWith(QStringLiteral("~~~"));
-}
-
-} // namespace
-
-QString QHNoteExportText::applyTaskFilter(const QString &markdown, QHMarkdownToHTML::TaskExportMode mode)
-{
-    using Mode = QHMarkdownToHTML::TaskExportMode;
-    if (mode == Mode::keepAll)
-        return markdown;
-    static const QHRegex taskLine(QStringLiteral("^\\s*[-*+]\\s+\\[[ xX/\\-]\\](\\s|$)"));
-    static const QHRegex metadata(QStringLiteral("\\b(due|done|priority|id):[^\\s]+"));
-    static const QHRegex spaces(QStringLiteral("[ \\t]{2,}"));
-    const QStringList lines = markdown.split(u'\n');
-    QStringList kept;
-    kept.reserve(lines.size());
-    bool inFence = false;
-    for (const QString &line : lines) {
-        if (isFence(line)) {
-            inFence = !inFence;
-            kept.append(line);
-            continue;
-        }
-        if (inFence) {
-            kept.append(line);
-            continue;
-        }
-        if (mode == Mode::stripLines) {
-            const std::optional<QHRegex::Match> m = taskLine.firstMatch(line);
-            if (!m || m->range().location != 0)
-                kept.append(line);
-            continue;
-        }
-        if (!metadata.matchesAnywhere(line)) {
-            kept.append(line);
-            continue;
-        }
-        // The indentation keeps nested tasks nested; only the gaps the words leave are closed.
-        const qsizetype indent
-            = std::find_if(line.begin(), line.end(), [](QChar c) { return c != u' ' && c != u'\t'; }) - line.begin();
-        QString rest = spaces.replace(metadata.replace(line.mid(indent), QString()), QStringLiteral(" "));
-        while (rest.endsWith(u' ') || rest.endsWith(u'\t'))
-            rest.chop(1);
-        kept.append(line.left(indent) + rest);
+    switch (mode) {
+    case QHMarkdownToHTML::TaskExportMode::keepAll:
+        return QHBindStripTasks::keep;
+    case QHMarkdownToHTML::TaskExportMode::stripMetadata:
+        return QHBindStripTasks::metadata;
+    case QHMarkdownToHTML::TaskExportMode::stripLines:
+        return QHBindStripTasks::lines;
     }
-    return kept.join(u'\n');
+    return QHBindStripTasks::keep;
 }
 
 QString QHNoteExportText::markdown(
     const QString &markdown, bool includeComments, bool includeTags, QHMarkdownToHTML::TaskExportMode taskMode)
 {
-    QString text = includeComments ? markdown : QHCommentStripper::stripWriterComments(markdown);
+    QString text = includeComments ? markdown : QHBindFilter::stripComments(markdown);
     if (!includeTags)
-        text = stripTags(text);
-    return applyTaskFilter(text, taskMode);
+        text = QHBindFilter::stripTags(text);
+    return QHBindFilter::applyTaskFilter(text, bindTaskMode(taskMode));
 }
 
 QString QHNoteExportText::yamlQuoted(const QString &text)
@@ -141,8 +90,9 @@ QString QHNoteExportText::yamlTag(const QString &tag)
 QString QHNoteExportText::blogMarkdown(
     const QString &title, const QDate &date, const QStringList &tags, const QString &body)
 {
-    QString text = QHCommentStripper::stripWriterComments(body);
-    text = applyTaskFilter(stripTags(text), QHMarkdownToHTML::TaskExportMode::stripMetadata).trimmed();
+    const QString text = QHBindFilter::applyTaskFilter(
+        QHBindFilter::stripTags(QHBindFilter::stripComments(body)), QHBindStripTasks::metadata)
+                             .trimmed();
     QString file = QStringLiteral("---\ntitle: ") + yamlQuoted(title) + QStringLiteral("\ndate: ")
         + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\n';
     if (!tags.isEmpty()) {

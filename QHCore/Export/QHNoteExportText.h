@@ -3,6 +3,7 @@
 // typed for a blog post, the note's Markdown with the content options applied, and the blog
 // file with its YAML front matter. Pure text; no files.
 
+#include "QHCore/Bind/QHBindSpec.h"
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
 
 #include <QDate>
@@ -18,12 +19,10 @@ public:
     // empty pieces dropped; order and repeats kept.
     static QStringList tagWords(const QString &text);
 
-    // The "#tag" words as the lexer reads them taken out (never in code or link targets).
-    static QString stripTags(const QString &markdown);
-    // keepAll: unchanged; stripMetadata: the "due:", "done:", "priority:" and "id:" words of every
-    // line taken out, the indentation kept; stripLines: task lines taken out. Fenced code stays.
-    static QString applyTaskFilter(const QString &markdown, QHMarkdownToHTML::TaskExportMode mode);
-    // The Markdown export: comments, tags and tasks as the content options say.
+    // The manuscript engine's task filter of the same number: keep, metadata, lines.
+    static QHBindStripTasks bindTaskMode(QHMarkdownToHTML::TaskExportMode mode);
+    // The Markdown export: comments, tags and tasks as the content options say, by the manuscript
+    // engine's body filters.
     static QString markdown(
         const QString &markdown, bool includeComments, bool includeTags, QHMarkdownToHTML::TaskExportMode taskMode);
 

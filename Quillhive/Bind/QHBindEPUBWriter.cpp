@@ -18,15 +18,20 @@ constexpr qreal largestConvertedSide = 8192;
 QHBindEPUBBuilder::Pictures QHBindEPUBWriter::collectionPictures(const QString &collectionFolder)
 {
     QHBindEPUBBuilder::Pictures pictures;
+    pictures.decode = [](const QByteArray &bytes) {
+        return QHHeifImage::isHeif(bytes.left(12)) ? QHHeifImage::decode(bytes, largestConvertedSide) : QImage();
+    };
+    // Without a collection no local picture may be packaged.
+    if (collectionFolder.isEmpty()) {
+        pictures.resolve = [](const QString &) { return std::optional<QString>(); };
+        return pictures;
+    }
     const QHAttachmentManager::ResolveContext context { QDir::cleanPath(collectionFolder) + QStringLiteral("/.attachments") };
     pictures.resolve = [context](const QString &source) -> std::optional<QString> {
         const std::optional<QUrl> url = QHAttachmentManager::resolve(source, context);
         if (!url || !url->isLocalFile())
             return std::nullopt;
         return url->toLocalFile();
-    };
-    pictures.decode = [](const QByteArray &bytes) {
-        return QHHeifImage::isHeif(bytes.left(12)) ? QHHeifImage::decode(bytes, largestConvertedSide) : QImage();
     };
     return pictures;
 }
@@ -36,7 +41,6 @@ void QHBindEPUBWriter::registerWriter()
     QHBindSheetViewController::setFormatWriter(
         QHBindSheetViewController::BindFormat::epub, [](const QHBindSheetViewController::Job &job) {
             QHBindEPUBBuilder::buildEPUB(job.html, job.spec, job.sourceName, job.author,
-                QDateTime::currentDateTimeUtc(),
-                collectionPictures(QHAttachmentManager::shared().collectionDirectory()), job.path);
+                QDateTime::currentDateTimeUtc(), collectionPictures(job.collectionRoot), job.path);
         });
 }

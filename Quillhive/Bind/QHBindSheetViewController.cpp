@@ -110,6 +110,20 @@ void QHBindSheetViewController::setFormatWriter(BindFormat format, FormatWriter 
         formatWriters().remove(format);
 }
 
+QHBindSheetViewController::FormatWriter QHBindSheetViewController::formatWriter(BindFormat format)
+{
+    return formatWriters().value(format);
+}
+
+QString QHBindSheetViewController::boundHTML(const QList<QHBindNoteInput> &notes, const QHBindSpec &spec,
+    const QString &sourceName, const QString &author, const QDateTime &date,
+    const QHBindEngine::MermaidRenders &renders)
+{
+    if (spec.filters.syntaxHighlightCode)
+        QHBindSyntaxHighlighter::shared().highlightAll(QHBindSyntaxHighlighter::codeBlocks(notes, spec.filters));
+    return QHBindEngine::bind(notes, spec, sourceName, author, date, QLocale(), renders);
+}
+
 QHBindSheetViewController::QHBindSheetViewController(const std::optional<QString> &tag, QWidget *parent)
     : QWidget(parent)
     , initialTag(tag)
@@ -488,11 +502,9 @@ void QHBindSheetViewController::assemble(const QList<QHBindNoteInput> &notes, co
     qhOffMain(
         this,
         [notes, spec, sourceName, author, now, renders] {
-            if (spec.filters.syntaxHighlightCode)
-                QHBindSyntaxHighlighter::shared().highlightAll(QHBindSyntaxHighlighter::codeBlocks(notes, spec.filters));
-            return QHBindEngine::bind(notes, spec, sourceName, author, now, QLocale(), renders);
+            return boundHTML(notes, spec, sourceName, author, now, renders);
         },
-        [this, notes, path, spec, author, format, sourceName](const QString &html) {
+        [this, notes, path, spec, author, format, sourceName, renders](const QString &html) {
             const QString status = format == BindFormat::pdf ? QStringLiteral("Rendering PDF\u2026")
                 : format == BindFormat::docx                 ? QStringLiteral("Packaging DOCX\u2026")
                 : format == BindFormat::epub                 ? QStringLiteral("Packaging EPUB\u2026")
@@ -500,7 +512,8 @@ void QHBindSheetViewController::assemble(const QList<QHBindNoteInput> &notes, co
             setBusy(true, status);
             const FormatWriter writer = formatWriters().value(format);
             const Job job { notes, spec, sourceName, author, html, path,
-                QHAttachmentManager::shared().collectionDirectory(), QHEditorSettings::shared().showExternalImages() };
+                QHAttachmentManager::shared().collectionDirectory(), QHEditorSettings::shared().showExternalImages(),
+                renders };
             qhOffMain(
                 this,
                 [job, writer, format]() -> std::optional<QString> {

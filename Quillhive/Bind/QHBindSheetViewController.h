@@ -65,9 +65,18 @@ public:
         QString collectionRoot;
         // Whether pictures from the web may load ("showExternalImages").
         bool showExternalImages = false;
+        // The notes' diagrams as pictures, for writers that lay out the notes themselves.
+        QHBindEngine::MermaidRenders renders;
     };
     using FormatWriter = std::function<void(const Job &job)>;
     static void setFormatWriter(BindFormat format, FormatWriter writer);
+    // The registered writer of a format; none when the format cannot be written here. The
+    // single-note exports write through the same writers.
+    static FormatWriter formatWriter(BindFormat format);
+    // The manuscript of the notes as one HTML document, its code coloured when the style asks.
+    // Blocks on the web engine: call it off the main thread.
+    static QString boundHTML(const QList<QHBindNoteInput> &notes, const QHBindSpec &spec, const QString &sourceName,
+        const QString &author, const QDateTime &date, const QHBindEngine::MermaidRenders &renders);
 
     explicit QHBindSheetViewController(
         const std::optional<QString> &initialTag = std::nullopt, QWidget *parent = nullptr);

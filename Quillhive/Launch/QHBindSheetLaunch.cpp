@@ -38,6 +38,7 @@ void registerBindSheet()
             if (!job.collectionRoot.isEmpty())
                 input.collectionRoot = job.collectionRoot;
             input.allowsRemotePictures = job.showExternalImages;
+            input.mermaidRenders = job.renders;
             QHBindDOCXBuilder::buildDOCX(input, job.path);
         });
     // The PDF replaces the chosen file only once it is complete.

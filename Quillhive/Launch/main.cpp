@@ -176,11 +176,13 @@ void registerApplicationServices()
     registerBindSheet();
     // Code colours, diagrams and PDF printing of the core run in the web engine.
     QHWebEngineHtmlRenderer::registerShared();
-    // A note sent by e-mail attaches its diagrams as pictures drawn by the same engine.
+    // A note sent by e-mail or bound as PDF, Word or EPUB has its diagrams drawn by the same engine.
     QHPreviewPaneViewController::diagramRenderer()
-        = [](const QStringList &sources, std::function<void(const QHPreviewPaneViewController::DiagramRenders &)> done) {
+        = [](const QStringList &sources, int scale, std::optional<int> maxEdge,
+              std::function<void(const QHPreviewPaneViewController::DiagramRenders &)> done) {
               qhOffMain(
-                  qApp, [sources] { return QHBindMermaidRenderer::renderAll(sources, 3, 4000); }, std::move(done));
+                  qApp, [sources, scale, maxEdge] { return QHBindMermaidRenderer::renderAll(sources, scale, maxEdge); },
+                  std::move(done));
           };
     // New from Template and Manage Templates: the picker and the manager.
     QHTemplateManagerViewController::registerWithMainWindow();

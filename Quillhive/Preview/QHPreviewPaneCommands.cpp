@@ -6,6 +6,7 @@
 #include "QHCore/Rendering/QHPreviewTheme.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Bind/QHBindSheetViewController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Preview/QHContentOptionsViewController.h"
 #include "Quillhive/Preview/QHPreviewWebView.h"
@@ -137,6 +138,9 @@ void QHPreviewPaneViewController::registerCommands()
                      self->goForward();
              },
                 [self](QAction *) { return self && self->canGoForward(); } } },
+        { QStringLiteral("exportPDF:"), command([](auto &pane) { pane.exportPDF(); }, "exportPDF:") },
+        { QStringLiteral("exportDOCX:"), command([](auto &pane) { pane.exportDOCX(); }, "exportDOCX:") },
+        { QStringLiteral("exportEPUB:"), command([](auto &pane) { pane.exportEPUB(); }, "exportEPUB:") },
         { QStringLiteral("exportHTML:"), command([](auto &pane) { pane.exportHTML(); }, "exportHTML:") },
         { QStringLiteral("exportHTMLFolder:"),
             command([](auto &pane) { pane.exportHTMLFolder(); }, "exportHTMLFolder:") },
@@ -356,6 +360,14 @@ bool QHPreviewPaneViewController::validateCommand(const QString &action, QAction
         return extension != u"md" && extension != u"markdown";
     if (action == u"exportForBlog:")
         return extension.isEmpty();
+    // The manuscript engine's writers; a program without one cannot write these.
+    using BindFormat = QHBindSheetViewController::BindFormat;
+    if (action == u"exportPDF:")
+        return bool(QHBindSheetViewController::formatWriter(BindFormat::pdf));
+    if (action == u"exportDOCX:")
+        return bool(QHBindSheetViewController::formatWriter(BindFormat::docx));
+    if (action == u"exportEPUB:")
+        return bool(QHBindSheetViewController::formatWriter(BindFormat::epub));
     return true;
 }
 

@@ -133,7 +133,8 @@ void QHPreviewPaneViewController::composeEmail(const QString &program)
     const qsizetype distinct = QSet<QString>(sources.begin(), sources.end()).size();
     showExportProgress(distinct == 1 ? QStringLiteral("Rendering diagram\u2026")
                                      : QStringLiteral("Rendering %1 diagrams\u2026").arg(distinct));
-    diagramRenderer()(sources, [self, sources, title, preparePictures](const DiagramRenders &renders) {
+    // Pictures for a message: drawn at three times their size, 4000 pixels at most on a side.
+    diagramRenderer()(sources, 3, 4000, [self, sources, title, preparePictures](const DiagramRenders &renders) {
         if (!self)
             return;
         self->endExportProgress();

@@ -7,6 +7,8 @@
 // files of the collection through the asset scheme, and talks back only through checked script
 // messages. The owner (the editor, the preview window) installs the closures. Main thread only.
 
+#include "QHCore/Bind/QHBindNoteRole.h"
+#include "QHCore/Bind/QHBindSpec.h"
 #include "QHCore/Lexer/Paragraph.h"
 #include "QHCore/Rendering/QHBindMermaidRenderer.h"
 #include "QHCore/Rendering/QHMarkdownToHTML.h"
@@ -31,6 +33,7 @@
 class QHAssetPageHandler;
 class QHPreviewWebView;
 class QAction;
+class QComboBox;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -202,12 +205,16 @@ public:
     void emailNote();
     // The page's HTML, pictures embedded, on the clipboard as HTML and as plain text.
     void copyHTML();
-    // Renders diagram sources to pictures; done gets the renders that succeeded. Registered by
-    // the diagram renderer; without one, diagrams travel as their code in the body.
+    // Renders diagram sources to pictures at a scale, the longer edge at most maxEdge pixels; done
+    // gets the renders that succeeded. Registered by the diagram renderer; without one, diagrams
+    // travel as their code in the body.
     using DiagramRenders = QHash<QString, QHBindMermaidRenderer::Rendered>;
-    using DiagramRenderer
-        = std::function<void(const QStringList &sources, std::function<void(const DiagramRenders &renders)> done)>;
+    using DiagramRenderer = std::function<void(const QStringList &sources, int scale, std::optional<int> maxEdge,
+        std::function<void(const DiagramRenders &renders)> done)>;
     static DiagramRenderer &diagramRenderer();
+    // The diagrams of the notes to bind, at scale 4; done gets them at once, without starting the
+    // renderer, when the notes have none.
+    void renderDiagrams(const QList<QHBindNoteInput> &inputs, std::function<void(const DiagramRenders &renders)> done);
     // The page of an export: the sharing variant of the shown page.
     QString sharingPageHTML(
         std::optional<QHMarkdownToHTML::SharingOptions::AttachmentHandling> handling = std::nullopt);
@@ -242,6 +249,40 @@ public:
     using BlogPrompt = std::function<void(
         QWidget *window, const QString &title, std::function<void(const std::optional<BlogAnswer> &answer)> done)>;
     static BlogPrompt &blogPrompt();
+
+    // ---- Bound exports: the page as a one-note manuscript ----
+    // PDF, Word and EPUB in a style the save panel asks for, written by the manuscript engine's
+    // writers; a format without a registered writer is disabled.
+    void exportPDF();
+    void exportDOCX();
+    void exportEPUB();
+    void exportBoundPDF(const QString &path, const QString &styleID);
+    void exportBoundDOCX(const QString &path, const QString &styleID);
+    void exportBoundEPUB(const QString &path, const QString &styleID);
+    // The "Style:" row of their save panels: a label and a pop-up of the manuscript themes, the
+    // first selected.
+    struct StyleAccessory {
+        QWidget *view = nullptr;
+        QComboBox *popup = nullptr;
+    };
+    static StyleAccessory makeStyleAccessory(QWidget *parent);
+    // The theme at the pop-up's index; "manuscript" outside the list.
+    static QString styleID(int index);
+    // Asks where to save with the style row; done gets the chosen path (none when cancelled) and
+    // the pop-up's index. Tests answer in place of the file dialog.
+    using StyledSavePanel = std::function<void(QWidget *window, const SaveRequest &request,
+        std::function<void(const std::optional<QString> &path, int styleIndex)> done)>;
+    static StyledSavePanel &styledSavePanel();
+    void presentStyledExportPanel(const QString &suffix, const QString &typeName,
+        std::function<void(const QString &path, const QString &styleID)> chosen);
+    // The one-note manuscript style: no title page, contents, running heads or chapter numbers,
+    // the filters from the content options, the theme of the style.
+    QHBindSpec singleNoteBindSpec(const QString &styleID) const;
+    // The shown page as the one note to bind: outline assets made absolute, bound as a book when
+    // its headings use role keywords, else plain.
+    QList<QHBindNoteInput> singleNoteBindInput() const;
+    // The active collection's folder, whose attachments the writers read; none without one.
+    static std::optional<QString> collectionRoot();
 
     // ---- Remote pictures ----
     // Explains a click on a web picture that was not loaded; offers the settings once something
@@ -388,6 +429,8 @@ private:
     void exportEmbeddedPage(
         const QString &suffix, const QString &typeName, std::function<QByteArray(const QByteArray &page)> encode);
     void themeDidChange();
+    enum class BoundFormat { pdf, docx, epub };
+    void exportBound(BoundFormat format, const QString &path, const QString &styleID);
 
     QWebEngineProfile *m_profile = nullptr;
     QHAssetPageHandler *m_pageHandler = nullptr;

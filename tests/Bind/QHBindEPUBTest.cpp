@@ -232,7 +232,6 @@ TEST(BindEPUB, PicturesComeOnlyFromTheCollectionAndArePackagedOnce)
         { QStringLiteral(".attachments/photo.png"), QStringLiteral("images/img3.png") },
         { QStringLiteral("photo.png"), QStringLiteral("images/img1.png") },
         { QStringLiteral("my%20photo.jpg"), QStringLiteral("images/img4.jpg") },
-        { QStringLiteral("https://example.com/a.png"), {} },
         { jpegData, QStringLiteral("images/img5.jpg") },
         { QStringLiteral("data:image/png,abc"), {} },
         { QStringLiteral("data:image/png;base64,a b"), {} },
@@ -246,6 +245,8 @@ TEST(BindEPUB, PicturesComeOnlyFromTheCollectionAndArePackagedOnce)
     QString body;
     for (const Case &each : cases)
         body += QStringLiteral("<p><img src=\"") + each.source + QStringLiteral("\" alt=\"x\" /></p>\n");
+    // A picture from the web cannot be held by the book: it becomes a link to its address.
+    body += QStringLiteral("<p><img src=\"https://example.com/a.png\" alt=\"Lighthouse\" /></p>\n");
     const QString path = home.filePath(QStringLiteral("book.epub"));
     bookOf(page(body), path, QStringLiteral("novel"), {}, {}, collection);
     const QList<Entry> entries = entriesOf(path);
@@ -256,6 +257,7 @@ TEST(BindEPUB, PicturesComeOnlyFromTheCollectionAndArePackagedOnce)
     for (QRegularExpressionMatchIterator it = src.globalMatch(content); it.hasNext();)
         sources << it.next().captured(1);
     ASSERT_EQ(sources.size(), cases.size());
+    EXPECT_TRUE(content.contains(QStringLiteral("<a href=\"https://example.com/a.png\">Lighthouse</a>")));
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const QString expected = cases.at(i).packaged.isEmpty() ? xmlEscape(cases.at(i).source) : cases.at(i).packaged;
         EXPECT_EQ(sources.at(i), expected) << cases.at(i).source.toStdString();

@@ -1,5 +1,6 @@
 // The text rules of single-note exports: proposed names, blog tags, the Markdown with the
-// content options applied, and blog front matter that a YAML reader takes back.
+// content options applied by the manuscript engine's body filters, and blog front matter that a
+// YAML reader takes back.
 
 #include "QHCore/Export/QHNoteExportText.h"
 
@@ -32,14 +33,16 @@ TEST(QHNoteExportText, ContentOptionsShapeTheMarkdown)
                          "[site](https://e.com/p#intro) and `#code`\n";
     EXPECT_EQ(QHNoteExportText::markdown(note, true, true, Mode::keepAll), note);
     const QString stripped = QHNoteExportText::markdown(note, false, false, Mode::stripMetadata);
+    // The manuscript engine's rules: tags stay in code, task words and lines go wherever they stand.
     EXPECT_EQ(stripped,
-        "Intro   text\n- [ ] Call Ana\n  - [x] Nested\n```\n- [ ] code due:2026-01-01 #not-a-tag\n```\n"
+        "Intro text\n- [ ] Call Ana\n  - [x] Nested\n```\n- [ ] code #not-a-tag\n```\n"
         "[site](https://e.com/p#intro) and `#code`\n");
     const QString noTasks = QHNoteExportText::markdown(note, false, true, Mode::stripLines);
     EXPECT_FALSE(noTasks.contains("Call Ana"));
     EXPECT_FALSE(noTasks.contains("Nested"));
     EXPECT_TRUE(noTasks.contains("#plan"));
-    EXPECT_TRUE(noTasks.contains("- [ ] code"));
+    EXPECT_FALSE(noTasks.contains("- [ ] code"));
+    EXPECT_TRUE(noTasks.contains("```\n```\n"));
     EXPECT_FALSE(noTasks.contains("private"));
 }
 
@@ -76,7 +79,7 @@ TEST(QHNoteExportText, BlogFrontMatterIsValidYAML)
         "\n\nBody #own <!-- c -->\n- [ ] t due:2026-01-01\n\n");
     EXPECT_EQ(pkm,
         "---\ntitle: \"Trip\"\ndate: 2026-03-04\ntags: [pkm, markdown, pkm]\ndraft: false\n---\n\n"
-        "Body  \n- [ ] t\n");
+        "Body \n- [ ] t\n");
     EXPECT_EQ(QHNoteExportText::blogMarkdown("T", day, {}, "x"),
         "---\ntitle: \"T\"\ndate: 2026-03-04\ndraft: false\n---\n\nx\n");
 

@@ -1,15 +1,24 @@
-// The shown note exported as one HTML page, an HTML folder and rich text, from the fixture note
-// Trip.md and its attachments, with the save panel answered by the test. The outputs are kept
-// under $QH_ARTIFACTS_DIR/NoteExport when that is set.
+// The shown note exported as one HTML page, an HTML folder, rich text, PDF, Word and EPUB, from
+// the fixture note Trip.md and its attachments, with the save panels answered by the test; each
+// file is read by its format's own reader. The outputs are kept under $QH_ARTIFACTS_DIR/NoteExport
+// when that is set.
 
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
 
+#include "QHCore/Bind/QHBindPDFRenderer.h"
+#include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Export/QHPagePictures.h"
 #include "QHCore/Export/QHRTFWriter.h"
 #include "QHCore/Outlines/QHBikeImporter.h"
+#include "QHPlatform/QHOffMain.h"
+#include "Quillhive/Bind/QHBindSheetViewController.h"
+#include "Quillhive/Bind/QHWebEngineHtmlRenderer.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/Launch/QHBindSheetLaunch.h"
+#include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/Bind/QHBindFixture.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -19,7 +28,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
@@ -76,8 +87,17 @@ struct TripPane {
             asked.append(request.proposedName);
             done(target);
         };
+        realStyledPanel = QHPreviewPaneViewController::styledSavePanel();
+        QHPreviewPaneViewController::styledSavePanel() = [this](QWidget *, const auto &request, auto done) {
+            asked.append(request.proposedName);
+            done(target, styleIndex);
+        };
     }
-    ~TripPane() { QHPreviewPaneViewController::savePanel() = realPanel; }
+    ~TripPane()
+    {
+        QHPreviewPaneViewController::savePanel() = realPanel;
+        QHPreviewPaneViewController::styledSavePanel() = realStyledPanel;
+    }
     // Runs the export into the path and waits for the file.
     bool exportTo(void (QHPreviewPaneViewController::*action)(), const QString &path, const QString &waitFor = {})
     {
@@ -88,6 +108,8 @@ struct TripPane {
     QWidget window;
     QHPreviewPaneViewController *pane = nullptr;
     QHPreviewPaneViewController::SavePanel realPanel;
+    QHPreviewPaneViewController::StyledSavePanel realStyledPanel;
+    int styleIndex = 0;
     QString target;
     QStringList asked;
 };
@@ -449,12 +471,13 @@ TEST(NoteExport, EmailHandsTheMailCommandItsTextPicturesDiagramsAndFiles)
     const QString markdown = "# Plan: Q1/Q2\n\nThe quarter --cc someone@example.com\n\n![Big](big.jpg)\n\n![Small](small.png)\n\n"
                              "[The plan](plan.pdf)\n\n```mermaid\ngraph TD\nHarbour --> Lighthouse\n```\n";
     TripPane note(markdown, "Plan: Q1/Q2", attachments.path());
-    QHPreviewPaneViewController::diagramRenderer() = [](const QStringList &sources, auto done) {
-        QHPreviewPaneViewController::DiagramRenders renders;
-        for (const QString &source : sources)
-            renders.insert(source, { {}, pictureBytes(30, 20, "PNG"), 1, 1 });
-        done(renders);
-    };
+    QHPreviewPaneViewController::diagramRenderer()
+        = [](const QStringList &sources, int, std::optional<int>, auto done) {
+              QHPreviewPaneViewController::DiagramRenders renders;
+              for (const QString &source : sources)
+                  renders.insert(source, { {}, pictureBytes(30, 20, "PNG"), 1, 1 });
+              done(renders);
+          };
     FakeMail mail;
     note.pane->emailNote();
     const QStringList arguments = mail.arguments();
@@ -523,4 +546,292 @@ TEST(NoteExport, CopyHTMLPutsOnePageWithItsPicturesInside)
     EXPECT_EQ(data->html(), data->text());
     EXPECT_EQ(data->html().count("src=\"data:image/png;base64,"), 2);
     EXPECT_TRUE(data->html().contains("The harbour at dawn."));
+}
+
+namespace {
+
+// A collection holding the fixture's pictures and files, made the active one: the bound exports
+// take their pictures from its attachments.
+struct TripCollection {
+    TripCollection()
+    {
+        QDir().mkpath(attachments());
+        for (const QString &name : QDir(fixture("attachments")).entryList(QDir::Files))
+            QFile::copy(fixture("attachments/") + name, QDir(attachments()).filePath(name));
+        QHCollectionStore &store = QHCollectionStore::shared();
+        const QHCollectionRecord record = store.registerCollection(QStringLiteral("Trips"), std::nullopt, folder.path(),
+            false, QHCollectionMode::quillhive, std::nullopt, false, false);
+        store.setActive(record.id);
+    }
+    QString attachments() const { return folder.filePath(".attachments"); }
+    QTemporaryDir folder;
+};
+
+// The manuscript writers, the web engine and the diagram renderer, as the application registers
+// them; no picture from the web, so nothing waits on the network.
+void registerBoundWriters()
+{
+    registerBindSheet();
+    QHWebEngineHtmlRenderer::registerShared();
+    QHEditorSettings::shared().setShowExternalImages(false);
+    QHPreviewPaneViewController::diagramRenderer()
+        = [](const QStringList &sources, int scale, std::optional<int> maxEdge, auto done) {
+              qhOffMain(
+                  qApp, [=] { return QHBindMermaidRenderer::renderAll(sources, scale, maxEdge); }, std::move(done));
+          };
+}
+
+std::pair<int, QString> runMerged(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(240000);
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromUtf8(process.readAll()) };
+}
+
+QString systemPython()
+{
+    return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+// The text of the Word file's paragraphs and, first, how many pictures python3-docx finds in it.
+QString wordReading(const QString &path)
+{
+    return runMerged(systemPython(),
+        { "-c",
+            "import sys, docx\n"
+            "d = docx.Document(sys.argv[1])\n"
+            "print(len(d.inline_shapes))\n"
+            "print('\\n'.join(p.text for p in d.paragraphs))\n",
+            path })
+        .second;
+}
+
+// Every text file of the book, joined.
+QString bookText(const QString &path)
+{
+    return runMerged("unzip", { "-p", path, "*.xhtml" }).second;
+}
+
+// The alert shown on the window, with what it said, closed.
+std::pair<QString, QString> shownAlert(QWidget &window)
+{
+    QMessageBox *box = shownBox(window);
+    if (!box)
+        return {};
+    const std::pair<QString, QString> said { box->text(), box->informativeText() };
+    box->close();
+    return said;
+}
+
+} // namespace
+
+TEST(NoteExport, PDFWordAndEPUBAreReadByTheirOwnReaders)
+{
+    registerBoundWriters();
+    TripCollection collection;
+    Outputs outputs;
+    TripPane trip(readText(fixture("Trip.md")), "Trip", collection.attachments());
+    const QString pdf = outputs.file("Trip.pdf");
+    const QString docx = outputs.file("Trip.docx");
+    const QString epub = outputs.file("Trip.epub");
+    for (const QString &path : { pdf, docx, epub })
+        QFile::remove(path);
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportPDF, pdf, pdf));
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportDOCX, docx));
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportEPUB, epub));
+    EXPECT_EQ(trip.asked, (QStringList { "Trip.pdf", "Trip.docx", "Trip.epub" }));
+
+    const auto [checked, qpdfSays] = runMerged("qpdf", { "--check", pdf });
+    EXPECT_EQ(checked, 0) << qpdfSays.toStdString();
+    EXPECT_TRUE(runMerged("pdftotext", { pdf, "-" }).second.contains("The harbour at dawn."));
+
+    const auto [tested, unzipSays] = runMerged("unzip", { "-t", docx });
+    EXPECT_EQ(tested, 0) << unzipSays.toStdString();
+    const QString word = wordReading(docx);
+    EXPECT_GE(word.section('\n', 0, 0).toInt(), 2) << word.toStdString();
+    EXPECT_TRUE(word.contains("The harbour at dawn.")) << word.toStdString();
+
+    const QString findings = QHBindTest::epubcheckFindings(epub);
+    EXPECT_TRUE(findings.isEmpty()) << findings.toStdString();
+    EXPECT_TRUE(bookText(epub).contains("The harbour at dawn."));
+}
+
+TEST(NoteExport, BoundExportsFollowTheContentOptions)
+{
+    registerBoundWriters();
+    TripCollection collection;
+    Outputs outputs;
+    TripPane trip(readText(fixture("Trip.md")), "Trip", collection.attachments());
+    trip.pane->contentIncludeTags = false;
+    trip.pane->contentTaskMode = QHMarkdownToHTML::TaskExportMode::stripLines;
+    const QString pdf = outputs.file("Trip-without-tasks.pdf");
+    const QString docx = outputs.file("Trip-without-tasks.docx");
+    const QString epub = outputs.file("Trip-without-tasks.epub");
+    for (const QString &path : { pdf, docx, epub })
+        QFile::remove(path);
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportPDF, pdf));
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportDOCX, docx));
+    ASSERT_TRUE(trip.exportTo(&QHPreviewPaneViewController::exportEPUB, epub));
+    const QStringList texts { runMerged("pdftotext", { pdf, "-" }).second, wordReading(docx), bookText(epub) };
+    for (const QString &text : texts) {
+        EXPECT_TRUE(text.contains("Packing list for the coast.")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Book the ferry")) << text.toStdString();
+        EXPECT_FALSE(text.contains("#travel")) << text.toStdString();
+    }
+}
+
+TEST(NoteExport, TheStyleRowTheManuscriptStyleAndTheRole)
+{
+    QWidget parent;
+    const QHPreviewPaneViewController::StyleAccessory accessory
+        = QHPreviewPaneViewController::makeStyleAccessory(&parent);
+    QStringList names;
+    for (int i = 0; i < accessory.popup->count(); ++i)
+        names.append(accessory.popup->itemText(i));
+    EXPECT_EQ(names, (QStringList { "Manuscript", "GitHub", "Swiss", "Academic" }));
+    EXPECT_EQ(accessory.popup->currentIndex(), 0);
+    EXPECT_EQ(accessory.view->height(), 40);
+    const QList<std::pair<int, QString>> styles { { -1, "manuscript" }, { 0, "manuscript" }, { 1, "github" },
+        { 3, "academic" }, { 4, "manuscript" } };
+    for (const auto &[index, id] : styles)
+        EXPECT_EQ(QHPreviewPaneViewController::styleID(index), id) << index;
+
+    TripPane trip;
+    trip.pane->contentIncludeComments = false;
+    trip.pane->contentIncludeTags = false;
+    trip.pane->contentTaskMode = QHMarkdownToHTML::TaskExportMode::stripMetadata;
+    const QHBindSpec spec = trip.pane->singleNoteBindSpec("academic");
+    EXPECT_EQ(spec.theme, "academic");
+    EXPECT_FALSE(spec.frontMatter.titlePage.include);
+    EXPECT_FALSE(spec.frontMatter.tableOfContents.include);
+    EXPECT_EQ(spec.headerFooter.style, QHBindHeaderFooterStyle::none);
+    EXPECT_EQ(spec.headings.h1.numbering, QHBindHeadingNumbering::none);
+    EXPECT_TRUE(spec.filters.stripComments);
+    EXPECT_TRUE(spec.filters.stripTags);
+    EXPECT_EQ(spec.filters.stripTasks, QHBindStripTasks::metadata);
+    QHBindSpec preset = QHBindSpec::iOSPlain();
+    preset.frontMatter = spec.frontMatter;
+    preset.headerFooter = spec.headerFooter;
+    preset.headings = spec.headings;
+    preset.filters = spec.filters;
+    preset.theme = spec.theme;
+    EXPECT_EQ(spec, preset) << "every other field is the preset's";
+    trip.pane->contentIncludeComments = true;
+    trip.pane->contentIncludeTags = true;
+    trip.pane->contentTaskMode = QHMarkdownToHTML::TaskExportMode::keepAll;
+    EXPECT_FALSE(trip.pane->singleNoteBindSpec("swiss").filters.stripComments);
+    EXPECT_FALSE(trip.pane->singleNoteBindSpec("swiss").filters.stripTags);
+    EXPECT_EQ(trip.pane->singleNoteBindSpec("swiss").filters.stripTasks, QHBindStripTasks::keep);
+
+    const QList<QHBindNoteInput> input = trip.pane->singleNoteBindInput();
+    ASSERT_EQ(input.size(), 1);
+    EXPECT_EQ(input[0].noteTitle, "Trip");
+    EXPECT_EQ(input[0].body, readText(fixture("Trip.md")));
+    EXPECT_EQ(input[0].role, QHBindNoteRole::plain);
+    TripPane book("# Chapter: The Crossing\n\nWaves.\n", "Crossing");
+    EXPECT_EQ(book.pane->singleNoteBindInput().at(0).role, QHBindNoteRole::book);
+}
+
+TEST(NoteExport, DiagramsAreDrawnOnlyWhenThereAreSomeAndReachTheWriter)
+{
+    registerBindSheet();
+    QList<QStringList> asked;
+    QList<std::pair<int, std::optional<int>>> sizes;
+    QHPreviewPaneViewController::diagramRenderer()
+        = [&](const QStringList &sources, int scale, std::optional<int> maxEdge, auto done) {
+              asked.append(sources);
+              sizes.append({ scale, maxEdge });
+              QHPreviewPaneViewController::DiagramRenders renders;
+              for (const QString &source : sources)
+                  renders.insert(source, { "<svg/>", pictureBytes(30, 20, "PNG"), 1, 1 });
+              done(renders);
+          };
+    QList<QHBindSheetViewController::Job> jobs;
+    QHBindSheetViewController::setFormatWriter(
+        QHBindSheetViewController::BindFormat::docx, [&](const QHBindSheetViewController::Job &job) {
+            jobs.append(job);
+            writeBytes(job.path, "docx");
+        });
+    QHBindSheetViewController::setFormatWriter(
+        QHBindSheetViewController::BindFormat::epub, [&](const QHBindSheetViewController::Job &job) {
+            jobs.append(job);
+            writeBytes(job.path, "epub");
+        });
+    QTemporaryDir out;
+
+    // No diagram: the renderer is not started and the writer gets none.
+    TripPane plain("# Plain\n\nNo diagrams.\n", "Plain");
+    bool answered = false;
+    plain.pane->renderDiagrams(
+        plain.pane->singleNoteBindInput(), [&](const auto &renders) { answered = renders.isEmpty(); });
+    EXPECT_TRUE(answered) << "answered at once";
+    plain.styleIndex = 3;
+    ASSERT_TRUE(plain.exportTo(&QHPreviewPaneViewController::exportDOCX, out.filePath("Plain.docx")));
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(jobs[0].renders.isEmpty());
+    EXPECT_EQ(jobs[0].spec.theme, "academic");
+    EXPECT_TRUE(jobs[0].html.isEmpty()) << "the Word writer lays out the notes itself";
+
+    // The same diagram twice: one render, both sources handed over, scale 4 and no edge limit.
+    const QString twice
+        = "# Twice\n\n```mermaid\ngraph TD\nA --> B\n```\n\nBetween.\n\n```mermaid\ngraph TD\nA --> B\n```\n";
+    TripPane diagrams(twice, "Twice");
+    diagrams.styleIndex = 3;
+    ASSERT_TRUE(diagrams.exportTo(&QHPreviewPaneViewController::exportEPUB, out.filePath("Twice.epub")));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], (QStringList { "graph TD\nA --> B", "graph TD\nA --> B" }));
+    EXPECT_EQ(sizes[0].first, 4);
+    EXPECT_FALSE(sizes[0].second);
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs[1].renders.size(), 1);
+    EXPECT_EQ(jobs[1].spec, jobs[0].spec) << "the same style gives the same manuscript style";
+    EXPECT_TRUE(jobs[1].html.contains("Between.")) << "the book is made from the bound page";
+    QHPreviewPaneViewController::diagramRenderer() = {};
+}
+
+TEST(NoteExport, BoundExportsAreEnabledWithTheirWritersAndNameTheirFailures)
+{
+    using Sheet = QHBindSheetViewController;
+    for (const Sheet::BindFormat format : { Sheet::BindFormat::pdf, Sheet::BindFormat::docx, Sheet::BindFormat::epub })
+        Sheet::setFormatWriter(format, {});
+    TripPane trip;
+    QMenu *exports = trip.pane->makeExportMenu(false, &trip.window);
+    const auto enabled = [&] {
+        QHCommandRouter::validateMenu(exports, &trip.window);
+        return QList<bool> { exports->actions().at(0)->isEnabled(), exports->actions().at(7)->isEnabled(),
+            exports->actions().at(8)->isEnabled() };
+    };
+    EXPECT_EQ(enabled(), (QList<bool> { false, false, false }));
+    registerBindSheet();
+    EXPECT_EQ(enabled(), (QList<bool> { true, true, true }));
+
+    // The renderer's own sentence, and no file.
+    QTemporaryDir folder;
+    const QString sentence
+        = QHBindPDFError(QHBindPDFError::Case::pdfGenerationFailed, QStringLiteral("the page printed nothing"))
+              .errorDescription();
+    Sheet::setFormatWriter(Sheet::BindFormat::pdf, [](const Sheet::Job &) {
+        throw QHBindPDFError(QHBindPDFError::Case::pdfGenerationFailed, "the page printed nothing");
+    });
+    trip.target = folder.filePath("Trip.pdf");
+    trip.pane->exportPDF();
+    EXPECT_EQ(shownAlert(trip.window), std::make_pair(QStringLiteral("Export failed"), sentence));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    // A place that cannot be written: the writers' reason, and nothing new beside it.
+    registerBindSheet();
+    writeBytes(folder.filePath("file"), "x");
+    for (auto action : { &QHPreviewPaneViewController::exportDOCX, &QHPreviewPaneViewController::exportEPUB,
+             &QHPreviewPaneViewController::exportRTF, &QHPreviewPaneViewController::exportHTMLFolder }) {
+        trip.target = folder.filePath("file") + "/Trip.out";
+        (trip.pane->*action)();
+        const auto [message, reason] = shownAlert(trip.window);
+        EXPECT_EQ(message, "Export failed");
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList { "file" }));
+    }
 }
