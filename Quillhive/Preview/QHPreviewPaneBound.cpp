@@ -54,17 +54,9 @@ QHPreviewPaneViewController::StyledSavePanel &QHPreviewPaneViewController::style
 {
     static StyledSavePanel panel = [](QWidget *window, const SaveRequest &request,
                                        std::function<void(const std::optional<QString> &, int)> done) {
-        auto *dialog = new QFileDialog(window);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowModality(Qt::WindowModal);
+        QFileDialog *dialog = makeSaveDialog(window, request);
         // The desktop's own dialog takes no extra row.
         dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        if (!request.nameFilter.isEmpty())
-            dialog->setNameFilter(request.nameFilter);
-        dialog->setDefaultSuffix(request.suffix);
-        dialog->selectFile(request.proposedName);
         const StyleAccessory accessory = makeStyleAccessory(dialog);
         if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
             grid->addWidget(accessory.view, grid->rowCount(), 0, 1, grid->columnCount());
@@ -215,32 +207,32 @@ void QHPreviewPaneViewController::exportBoundEPUB(const QString &path, const QSt
     exportBound(BoundFormat::epub, path, styleID);
 }
 
+void QHPreviewPaneViewController::presentBoundExport(BoundFormat format)
+{
+    const QString suffix = format == BoundFormat::pdf ? QStringLiteral("pdf")
+        : format == BoundFormat::docx                 ? QStringLiteral("docx")
+                                                      : QStringLiteral("epub");
+    const QString typeName = format == BoundFormat::pdf ? QStringLiteral("PDF document")
+        : format == BoundFormat::docx                   ? QStringLiteral("Word document")
+                                                        : QStringLiteral("EPUB document");
+    QPointer<QHPreviewPaneViewController> self(this);
+    presentStyledExportPanel(suffix, typeName, [self, format](const QString &path, const QString &style) {
+        if (self)
+            self->exportBound(format, path, style);
+    });
+}
+
 void QHPreviewPaneViewController::exportPDF()
 {
-    QPointer<QHPreviewPaneViewController> self(this);
-    presentStyledExportPanel(
-        QStringLiteral("pdf"), QStringLiteral("PDF document"), [self](const QString &path, const QString &style) {
-            if (self)
-                self->exportBoundPDF(path, style);
-        });
+    presentBoundExport(BoundFormat::pdf);
 }
 
 void QHPreviewPaneViewController::exportDOCX()
 {
-    QPointer<QHPreviewPaneViewController> self(this);
-    presentStyledExportPanel(
-        QStringLiteral("docx"), QStringLiteral("Word document"), [self](const QString &path, const QString &style) {
-            if (self)
-                self->exportBoundDOCX(path, style);
-        });
+    presentBoundExport(BoundFormat::docx);
 }
 
 void QHPreviewPaneViewController::exportEPUB()
 {
-    QPointer<QHPreviewPaneViewController> self(this);
-    presentStyledExportPanel(
-        QStringLiteral("epub"), QStringLiteral("EPUB document"), [self](const QString &path, const QString &style) {
-            if (self)
-                self->exportBoundEPUB(path, style);
-        });
+    presentBoundExport(BoundFormat::epub);
 }

@@ -42,15 +42,7 @@ QHPreviewPaneViewController::SavePanel &QHPreviewPaneViewController::savePanel()
 {
     static SavePanel panel
         = [](QWidget *window, const SaveRequest &request, std::function<void(const std::optional<QString> &)> done) {
-              auto *dialog = new QFileDialog(window);
-              dialog->setAttribute(Qt::WA_DeleteOnClose);
-              dialog->setWindowModality(Qt::WindowModal);
-              dialog->setAcceptMode(QFileDialog::AcceptSave);
-              dialog->setFileMode(QFileDialog::AnyFile);
-              if (!request.nameFilter.isEmpty())
-                  dialog->setNameFilter(request.nameFilter);
-              dialog->setDefaultSuffix(request.suffix);
-              dialog->selectFile(request.proposedName);
+              QFileDialog *dialog = makeSaveDialog(window, request);
               QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
                   const QStringList files = dialog->selectedFiles();
                   done(result == QDialog::Accepted && !files.isEmpty() ? std::optional<QString>(files.first())
@@ -59,6 +51,20 @@ QHPreviewPaneViewController::SavePanel &QHPreviewPaneViewController::savePanel()
               dialog->open();
           };
     return panel;
+}
+
+QFileDialog *QHPreviewPaneViewController::makeSaveDialog(QWidget *window, const SaveRequest &request)
+{
+    auto *dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (!request.nameFilter.isEmpty())
+        dialog->setNameFilter(request.nameFilter);
+    dialog->setDefaultSuffix(request.suffix);
+    dialog->selectFile(request.proposedName);
+    return dialog;
 }
 
 QString QHPreviewPaneViewController::exportNameFilter(const QString &suffix, const QString &fallbackName)

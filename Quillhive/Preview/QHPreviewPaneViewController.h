@@ -34,6 +34,7 @@ class QHAssetPageHandler;
 class QHPreviewWebView;
 class QAction;
 class QComboBox;
+class QFileDialog;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -430,7 +431,10 @@ private:
         const QString &suffix, const QString &typeName, std::function<QByteArray(const QByteArray &page)> encode);
     void themeDidChange();
     enum class BoundFormat { pdf, docx, epub };
+    void presentBoundExport(BoundFormat format);
     void exportBound(BoundFormat format, const QString &path, const QString &styleID);
+    // A save dialog with the request's name, filter and suffix, modal to the window, deleted on close.
+    static QFileDialog *makeSaveDialog(QWidget *window, const SaveRequest &request);
 
     QWebEngineProfile *m_profile = nullptr;
     QHAssetPageHandler *m_pageHandler = nullptr;
