@@ -651,7 +651,9 @@ TEST(NoteExport, PDFWordAndEPUBAreReadByTheirOwnReaders)
     const auto [tested, unzipSays] = runMerged("unzip", { "-t", docx });
     EXPECT_EQ(tested, 0) << unzipSays.toStdString();
     const QString word = wordReading(docx);
-    EXPECT_GE(word.section('\n', 0, 0).toInt(), 2) << word.toStdString();
+    // Both pictures, and the diagram drawn when the build has the diagram library.
+    const int pictures = QHBindMermaidRenderer::page().isEmpty() ? 2 : 3;
+    EXPECT_EQ(word.section('\n', 0, 0).toInt(), pictures) << word.toStdString();
     EXPECT_TRUE(word.contains("The harbour at dawn.")) << word.toStdString();
 
     const QString findings = QHBindTest::epubcheckFindings(epub);
