@@ -1,6 +1,7 @@
 // Embedding the pictures of a note page as the HTML export does (50 generated JPEGs of 2 MB,
 // read four at a time and put into the page as data addresses) against reading and Base64-encoding
-// the same files one after another, in the same run (goal: "embed_ratio" at most 1). And a
+// the same files one after another, in the same run (goal: "embed_ratio" at most 1; "floor_ratio"
+// is what encoding four files at a time and one copy into the page cost on this machine). And a
 // 4000 x 3000 photo prepared for mail at 1600 pixels against a full decode of the same file
 // (goal: "mail_picture_ratio" at most 0.5).
 
@@ -59,6 +60,8 @@ void BM_EmbedPictures(benchmark::State &state)
     const Pictures &set = pictures();
     double ourSeconds = 0;
     double plainSeconds = 0;
+    double encodeSeconds = 0;
+    double copySeconds = 0;
     qsizetype ourLength = 0;
     qsizetype plainLength = 0;
     for (auto _ : state) {
@@ -68,6 +71,21 @@ void BM_EmbedPictures(benchmark::State &state)
             set.page, QHPagePictures::dataURIs(set.files), std::numeric_limits<qsizetype>::max());
         ourSeconds += timer.nsecsElapsed() / 1e9;
         ourLength = page.size();
+
+        timer.restart();
+        const QHash<QString, QByteArray> uris = QHPagePictures::dataURIs(set.files);
+        encodeSeconds += timer.nsecsElapsed() / 1e9;
+        // What no page can do without: the encoded pictures copied once into one new buffer.
+        timer.restart();
+        qsizetype total = set.page.size();
+        for (const QByteArray &uri : uris)
+            total += uri.size();
+        QByteArray joined;
+        joined.reserve(total);
+        for (const QByteArray &uri : uris)
+            joined += uri;
+        benchmark::DoNotOptimize(joined.data());
+        copySeconds += timer.nsecsElapsed() / 1e9;
 
         timer.restart();
         plainLength = 0;
@@ -83,6 +101,10 @@ void BM_EmbedPictures(benchmark::State &state)
     state.counters["plainChars"] = double(plainLength);
     state.counters["ourMs"] = 1000 * ourSeconds / double(state.iterations());
     state.counters["plainMs"] = 1000 * plainSeconds / double(state.iterations());
+    // The floor: encoding four files at a time, then one copy of the addresses into the page.
+    state.counters["encodeMs"] = 1000 * encodeSeconds / double(state.iterations());
+    state.counters["copyMs"] = 1000 * copySeconds / double(state.iterations());
+    state.counters["floor_ratio"] = plainSeconds > 0 ? (encodeSeconds + copySeconds) / plainSeconds : 0;
     state.counters["embed_ratio"] = plainSeconds > 0 ? ourSeconds / plainSeconds : 0;
 }
 BENCHMARK(BM_EmbedPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
