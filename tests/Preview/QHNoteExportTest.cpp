@@ -735,6 +735,19 @@ TEST(NoteExport, TheStyleRowTheManuscriptStyleAndTheRole)
     EXPECT_EQ(input[0].role, QHBindNoteRole::plain);
     TripPane book("# Chapter: The Crossing\n\nWaves.\n", "Crossing");
     EXPECT_EQ(book.pane->singleNoteBindInput().at(0).role, QHBindNoteRole::book);
+
+    // A note from an outline package points the manuscript at the package's own assets.
+    QTemporaryDir folder;
+    const QString package = QDir(folder.path()).filePath("Trip.biked");
+    writeBytes(package + "/assets/pic.png", pictureBytes(4, 4, "PNG"));
+    QHPreviewPaneViewController::PreviewPage outline;
+    outline.title = "Outline";
+    outline.markdownText = "![p](assets/pic.png) and ![gone](assets/gone.png)\n";
+    outline.bikedPackageURL = package;
+    book.pane->previewHistory = { outline };
+    book.pane->load(outline);
+    EXPECT_EQ(book.pane->singleNoteBindInput().at(0).body,
+        "![p](<" + QDir::cleanPath(package + "/assets/pic.png") + ">) and ![gone](assets/gone.png)\n");
 }
 
 TEST(NoteExport, DiagramsAreDrawnOnlyWhenThereAreSomeAndReachTheWriter)
