@@ -315,15 +315,23 @@ Needs needs(const QHDatabaseView &original)
     return needs;
 }
 
-std::optional<QList<QHViewNote>> tryFetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store)
+std::optional<QList<QHViewNote>> tryFetch(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, QString *error)
 {
-    if (!store)
+    if (!store) {
+        if (error)
+            *error = QStringLiteral("The index of this collection is not available.");
         return std::nullopt;
+    }
     try {
         const Needs wanted = needs(view);
         return wanted.rows ? rowFetch(view, store) : quickFetch(wanted, store);
-    } catch (const std::exception &error) {
-        qWarning("database view fetch failed: %s", error.what());
+    } catch (const std::exception &failure) {
+        qWarning("database view fetch failed: %s", failure.what());
+        if (error) {
+            const auto *known = dynamic_cast<const QHError *>(&failure);
+            *error = known ? known->errorDescription() : QString::fromUtf8(failure.what());
+        }
         return std::nullopt;
     }
 }
@@ -349,10 +357,11 @@ QList<QHViewNote> lookup(
     }
 }
 
-std::optional<QList<QHDatabaseGroup>> tryRun(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store)
+std::optional<QList<QHDatabaseGroup>> tryRun(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, QString *error)
 {
     const QHDatabaseViewContext context = QHDatabaseViewContext::current();
-    std::optional<QList<QHViewNote>> notes = tryFetch(view, store);
+    std::optional<QList<QHViewNote>> notes = tryFetch(view, store, error);
     if (!notes)
         return std::nullopt;
     return QHDatabaseViewExecutor::execute(view, std::move(*notes), context);

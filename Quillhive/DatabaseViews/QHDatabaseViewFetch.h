@@ -37,15 +37,18 @@ Needs needs(const QHDatabaseView &view);
 
 // The untrashed notes of the index, with what the view needs; a store error gives none.
 QList<QHViewNote> fetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
-// The same, none when the store could not be read (the error is logged).
-std::optional<QList<QHViewNote>> tryFetch(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
+// The same, none when the store could not be read (the error is logged, and its sentence put in
+// error when one is given).
+std::optional<QList<QHViewNote>> tryFetch(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, QString *error = nullptr);
 // The untrashed notes of the ids, with what the view's columns show, in no order; a store error
 // gives none (logged). For the rows a table is about to show: one indexed query by id.
 QList<QHViewNote> lookup(
     const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, const QList<QUuid> &ids);
 // The view's rows from the start: the schema, the fetch and the engine.
 QList<QHDatabaseGroup> run(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
-std::optional<QList<QHDatabaseGroup>> tryRun(const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store);
+std::optional<QList<QHDatabaseGroup>> tryRun(
+    const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store, QString *error = nullptr);
 // tryRun on the thread pool, its answer handed to done on the receiver's thread.
 void runOffMain(QObject *receiver, const QHDatabaseView &view, const std::shared_ptr<QHModelStore> &store,
     std::function<void(std::optional<QList<QHDatabaseGroup>>)> done);

@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -344,7 +345,17 @@ QHNativeDatabaseViewController::QHNativeDatabaseViewController(QWidget *parent)
             &QHNativeDatabaseViewController::headerClicked);
         connect(table->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) { columnResized(logical, size); });
+        connect(table, &QTableView::clicked, this, [this, table](const QModelIndex &index) {
+            tableSingleClick(table, index);
+        });
+        connect(table, &QTableView::doubleClicked, this, [this, table](const QModelIndex &index) {
+            tableDoubleClick(table, index);
+        });
+        table->installEventFilter(this);
     }
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] { updateCellFocusOverlay(); });
+    connect(m_mainTable->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateCellFocusOverlay(); });
+    connect(m_mainTable->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateCellFocusOverlay(); });
     m_titleTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_titleTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_mainTable->horizontalHeader()->setSectionsMovable(true);
@@ -403,6 +414,7 @@ void QHNativeDatabaseViewController::dragDivider(double dx)
 void QHNativeDatabaseViewController::resizeEvent(QResizeEvent *)
 {
     setTitlePaneWidth(titlePaneWidth());
+    updateCellFocusOverlay();
 }
 
 std::shared_ptr<QHModelStore> QHNativeDatabaseViewController::store() const
@@ -425,6 +437,7 @@ void QHNativeDatabaseViewController::reportPending(int count)
 void QHNativeDatabaseViewController::display(const QHDatabaseView &view)
 {
     currentView = view;
+    m_lastNavigatedNoteID.reset();
     ++m_notesReloadGeneration;
     reportPending(0);
     rebuildColumns();
@@ -642,6 +655,7 @@ void QHNativeDatabaseViewController::showItemRows(const QHItemViewResult &result
 
 void QHNativeDatabaseViewController::setItems(QList<TableItem> items)
 {
+    dropTextField();
     emptyLookups();
     m_types.reset();
     static_cast<TableModel *>(m_model)->replaceRows(m_items, std::move(items));

@@ -13,8 +13,11 @@
 #include "QHPlatform/QHDateFormatter.h"
 #include "Quillhive/DatabaseViews/QHDatabaseCells.h"
 #include "Quillhive/DatabaseViews/QHDatabaseTableRows.h"
+#include "Quillhive/Widgets/QHPopover.h"
 
 #include <QHash>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -88,8 +91,51 @@ public:
     static void setFoldersAttached(std::function<bool()> attached);
     static bool foldersAttached();
 
+    // ---- Clicks, keys and navigation (QHNativeDatabaseViewControllerInput.cpp) ----
+    // The focus column: negative for the title column, else a column of the main table.
+    int currentColumnIndex() const { return m_currentColumnIndex; }
+    std::optional<QUuid> lastNavigatedNoteID() const { return m_lastNavigatedNoteID; }
+    // The view column a table's column shows; none for a negative index or no such column.
+    std::optional<QHDatabaseColumn> databaseColumn(const QTableView *table, int column) const;
+    std::optional<QHDatabaseColumn> currentDatabaseColumn() const;
+    // Favourites and user properties whose property is not derived.
+    bool isEditable(const QHDatabaseColumn &column);
+    void tableSingleClick(QTableView *table, const QModelIndex &index);
+    void tableDoubleClick(QTableView *table, const QModelIndex &index);
+    // A key the tables did not keep; true when it was used here.
+    bool handleKey(QKeyEvent *event);
+    void moveFocusLeft();
+    void moveFocusRight();
+    bool openSelectedRow();
+    void navigate(const QUuid &noteID);
+    void openOutlineRow(const QString &fileURL, const std::optional<QString> &rowID, const QString &text);
+    void requestOpenNote(const QUuid &noteID);
+    void toggleFavourite(const QUuid &noteID);
+    void editCurrentCell();
+    void previewSelectedRow();
+    QHPopover *activePreviewPopover() const { return m_activePreviewPopover; }
+    // The system beep; tests listen.
+    static std::function<void()> &beep();
+
+    // ---- Cell editors and property writes (QHNativeDatabaseViewControllerEditing.cpp) ----
+    // Without a definition the property edits as text.
+    void beginEditing(QHPropertyType type, const QString &property, const QUuid &noteID, QTableView *table,
+        int column, int row);
+    void toggleCheckbox(const QString &property, const QUuid &noteID);
+    void beginTextEditing(int row, int column, const QString &property, const QString &value);
+    // The in-place text field has ended: its text becomes the value.
+    void textEditingEnded();
+    // An empty value removes the key.
+    void writeProperty(const QUuid &noteID, const QString &name, const QString &value);
+    void propertyWritten(const QUuid &noteID, const QString &name, const std::optional<QString> &value);
+    QHPopover *activeDatePopover() const { return m_activeDatePopover; }
+    QHPopover *activeRatingPopover() const { return m_activeRatingPopover; }
+    QHPopover *activeSelectPopover() const { return m_activeSelectPopover; }
+    QLineEdit *activeTextField() const { return m_textField; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class QHDatabaseDividerGrab;
@@ -138,4 +184,21 @@ private:
     bool m_itemsRunning = false;
     int m_lookupCount = 0;
     int m_currentColumnIndex = -1;
+
+    // Clicks, keys, editors and the preview.
+    void updateCellFocusOverlay();
+    void scrollToMainColumn(int column);
+    std::optional<int> selectedRow() const;
+    // The index row's properties as they are now; none without a row.
+    std::optional<QMap<QString, QString>> storedProperties(const QUuid &noteID);
+    QHPopover *presentValuePopover(QWidget *content, QTableView *table, int column, int row);
+    void presentPreview(QWidget *content, int row);
+    void dropTextField();
+    std::optional<QUuid> m_lastNavigatedNoteID;
+    QPointer<QHPopover> m_activePreviewPopover;
+    QPointer<QHPopover> m_activeDatePopover;
+    QPointer<QHPopover> m_activeRatingPopover;
+    QPointer<QHPopover> m_activeSelectPopover;
+    QPointer<QLineEdit> m_textField;
+    int m_textFieldRow = -1;
 };

@@ -213,7 +213,7 @@ void QHNativeDatabaseWindowController::buildToolbar()
         action->setToolTip(tip);
         return action;
     };
-    // Filtering, columns, grouping and the export come with the table's editors.
+    // Filtering, columns and grouping come with the table's editors.
     button(QStringLiteral("ndbViewFilter"), QStringLiteral("line.3.horizontal.decrease.circle"),
         QStringLiteral("Filter"), QStringLiteral("Filter notes"))
         ->setEnabled(false);
@@ -230,9 +230,9 @@ void QHNativeDatabaseWindowController::buildToolbar()
         QStringLiteral("Refresh"), QStringLiteral("Refresh — no pending changes"));
     connect(refresh, &QAction::triggered, this, &QHNativeDatabaseWindowController::refreshNow);
     m_refreshButton = qobject_cast<QToolButton *>(toolbar->widgetForAction(refresh));
-    button(QStringLiteral("ndbViewExport"), QStringLiteral("arrow.up.doc"), QStringLiteral("Export"),
-        QStringLiteral("Export as CSV"))
-        ->setEnabled(false);
+    connect(button(QStringLiteral("ndbViewExport"), QStringLiteral("arrow.up.doc"), QStringLiteral("Export"),
+                QStringLiteral("Export as CSV")),
+        &QAction::triggered, this, &QHNativeDatabaseWindowController::exportCSV);
     connect(button(QStringLiteral("ndbViewNew"), QStringLiteral("plus"), QStringLiteral("New"),
                 QStringLiteral("Create a new database view")),
         &QAction::triggered, this, &QHNativeDatabaseWindowController::newView);

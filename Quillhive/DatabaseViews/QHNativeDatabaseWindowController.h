@@ -67,6 +67,16 @@ public:
     void deleteCurrentView();
     void refreshNow();
 
+    // ---- CSV export (QHNativeDatabaseWindowControllerExport.cpp) ----
+    // The shown view as a CSV file: a notes view computed afresh off the main thread, an outline
+    // view from the rows the table computed last.
+    void exportCSV();
+    // The save panel, then the text written whole; a failure is shown on the window.
+    void presentCSVSavePanel(const QString &csv, const QString &viewName);
+    // The save panel's answer in tests: the path chosen for the suggested name, none for Cancel.
+    using SavePanelPresenter = std::function<std::optional<QString>(const QString &suggestedName)>;
+    static void setSavePanelPresenter(SavePanelPresenter presenter);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -2,8 +2,10 @@
 
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
+#include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHNoteFilename.h"
 #include "QHCore/NoteFormat/QHOwnFileWrites.h"
+#include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "QHCore/Rewrites/QHRewriteFiles.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Documents/QHDocument.h"
@@ -130,6 +132,48 @@ void QHFrontMatterRouter::finishPropertyEdit(
     }
     if (completion)
         completion(ok);
+}
+
+void QHFrontMatterRouter::editNoteProperties(const QUuid &noteID, const std::optional<QString> &fileURL,
+    const QString &title, QWidget *window, const PropertyEdit &edit,
+    const std::function<void(PropertyEditOutcome)> &completion)
+{
+    const auto done = [completion](PropertyEditOutcome outcome) {
+        if (completion)
+            completion(outcome);
+    };
+    if (QHDocumentController *controller = QHDocumentController::shared()) {
+        for (QHBaseDocument *open : controller->documents()) {
+            auto *document = qobject_cast<QHDocument *>(open);
+            if (document && document->noteID && *document->noteID == noteID) {
+                applyPropertyEdit(*document, false, edit);
+                done(PropertyEditOutcome::openDocument);
+                return;
+            }
+        }
+    }
+    if (!fileURL) {
+        done(PropertyEditOutcome::noFile);
+        return;
+    }
+    const QPointer<QWidget> shown(window);
+    if (!QHFileAvailability::isSafeToReadNow(*fileURL)) {
+        QHFileAvailability::startDownloading(*fileURL);
+        QHNoteWriteReport report(QStringLiteral("change"));
+        report.fail(noteID, title,
+            QStringLiteral("it is still downloading from the cloud. Try again once it has downloaded."));
+        if (const auto &show = QHDocumentServices::shared().showReport)
+            show(report, shown.data());
+        done(PropertyEditOutcome::failed);
+        return;
+    }
+    QHPropertyWriteQueue::shared().enqueue<QHNoteWriteReport>(
+        [url = *fileURL, noteID, title, edit] { return writePropertyEdit(url, noteID, title, edit); },
+        [shown, noteID, done](QHNoteWriteReport report) {
+            finishPropertyEdit(report, noteID, shown.data(), [done](bool ok) {
+                done(ok ? PropertyEditOutcome::written : PropertyEditOutcome::failed);
+            });
+        });
 }
 
 QHFileFrontMatter QHFrontMatterRouter::withNoteFlags(const QHFileFrontMatter &frontMatter, const QString &fileURL,

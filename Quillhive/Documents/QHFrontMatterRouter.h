@@ -35,6 +35,24 @@ QHNoteWriteReport writePropertyEdit(
 void finishPropertyEdit(
     const QHNoteWriteReport &report, const QUuid &noteID, QWidget *window, const std::function<void(bool)> &completion);
 
+// Where a property edit of one note went.
+enum class PropertyEditOutcome {
+    // Into the note's open document, whose own save writes it.
+    openDocument,
+    // Into the note's file, through the property write queue.
+    written,
+    // The write failed, or the file is still downloading: the report was shown on the window.
+    failed,
+    // No open document and no file: nothing was written.
+    noFile,
+};
+// The one road of a property edit: the note's open document when there is one, else a job of the
+// property write queue that writes its file (refused, with the download asked for, while the file
+// is still downloading), finished by finishPropertyEdit. The completion runs on the main thread;
+// at once for an open document, a missing file or a file still downloading.
+void editNoteProperties(const QUuid &noteID, const std::optional<QString> &fileURL, const QString &title,
+    QWidget *window, const PropertyEdit &edit, const std::function<void(PropertyEditOutcome)> &completion);
+
 // The transforms of the note commands: the title follows the file name ("Untitled" for an identity).
 QHFileFrontMatter withNoteFlags(const QHFileFrontMatter &frontMatter, const QString &fileURL,
     std::optional<bool> isFavourite, std::optional<bool> isArchived);

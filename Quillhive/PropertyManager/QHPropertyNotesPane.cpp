@@ -715,41 +715,30 @@ void QHPropertyNotesPane::changePreviewedNote(bool force, const Edit &edit)
     edit(changed);
     if (!force && changed == present)
         return;
-    if (QHDocument *document = openDocument(use.id)) {
-        // The document's own save writes it.
-        QHFrontMatterRouter::applyPropertyEdit(*document, false, edit);
-        refreshPropertiesBlock();
-        return;
-    }
-    const QPointer<QWidget> window(this->window());
-    if (!use.url) {
-        QHNoteWriteReport report(QStringLiteral("change"));
-        report.fail(use.id, use.title, QStringLiteral("it has no file."));
-        if (const auto &show = QHDocumentServices::shared().showReport)
-            show(report, window.data());
-        previewWriteFinished(false, use);
-        return;
-    }
-    if (!QHFileAvailability::isSafeToReadNow(*use.url)) {
-        QHFileAvailability::startDownloading(*use.url);
-        QHNoteWriteReport report(QStringLiteral("change"));
-        report.fail(use.id, use.title,
-            QStringLiteral("it is still downloading from the cloud. Try again once it has downloaded."));
-        if (const auto &show = QHDocumentServices::shared().showReport)
-            show(report, window.data());
-        previewWriteFinished(false, use);
-        return;
-    }
     const QPointer<QHPropertyNotesPane> self(this);
-    QHPropertyWriteQueue::shared().enqueue<QHNoteWriteReport>(
-        [url = *use.url, id = use.id, title = use.title, edit] {
-            return QHFrontMatterRouter::writePropertyEdit(url, id, title, edit);
-        },
-        [self, window, use](QHNoteWriteReport report) {
-            QHFrontMatterRouter::finishPropertyEdit(report, use.id, window.data(), [self, use](bool ok) {
-                if (self)
-                    self->previewWriteFinished(ok, use);
-            });
+    const QPointer<QWidget> window(this->window());
+    QHFrontMatterRouter::editNoteProperties(use.id, use.url, use.title, window.data(), edit,
+        [self, window, use](QHFrontMatterRouter::PropertyEditOutcome outcome) {
+            using Outcome = QHFrontMatterRouter::PropertyEditOutcome;
+            if (!self)
+                return;
+            switch (outcome) {
+            case Outcome::openDocument:
+                self->refreshPropertiesBlock();
+                return;
+            case Outcome::noFile: {
+                QHNoteWriteReport report(QStringLiteral("change"));
+                report.fail(use.id, use.title, QStringLiteral("it has no file."));
+                if (const auto &show = QHDocumentServices::shared().showReport)
+                    show(report, window.data());
+                self->previewWriteFinished(false, use);
+                return;
+            }
+            case Outcome::written:
+            case Outcome::failed:
+                self->previewWriteFinished(outcome == Outcome::written, use);
+                return;
+            }
         });
 }
 
