@@ -655,7 +655,7 @@ void QHNativeDatabaseViewController::showItemRows(const QHItemViewResult &result
 
 void QHNativeDatabaseViewController::setItems(QList<TableItem> items)
 {
-    dropTextField();
+    keepOrDropTextField(items);
     emptyLookups();
     m_types.reset();
     static_cast<TableModel *>(m_model)->replaceRows(m_items, std::move(items));

@@ -194,6 +194,9 @@ private:
     QHPopover *presentValuePopover(QWidget *content, QTableView *table, int column, int row);
     void presentPreview(QWidget *content, int row);
     void dropTextField();
+    // New rows: a field being typed in stays while its row still shows its note; one whose text
+    // was written, or whose note moved, goes.
+    void keepOrDropTextField(const QList<TableItem> &rows);
     std::optional<QUuid> m_lastNavigatedNoteID;
     QPointer<QHPopover> m_activePreviewPopover;
     QPointer<QHPopover> m_activeDatePopover;
@@ -201,4 +204,5 @@ private:
     QPointer<QHPopover> m_activeSelectPopover;
     QPointer<QLineEdit> m_textField;
     int m_textFieldRow = -1;
+    QUuid m_textFieldNoteID;
 };

@@ -182,6 +182,8 @@ void QHNativeDatabaseViewController::beginTextEditing(int row, int column, const
     field->installEventFilter(this);
     m_textField = field;
     m_textFieldRow = row;
+    const TableItem::Note *shown = m_items.at(row).note();
+    m_textFieldNoteID = shown ? shown->id : QUuid();
     connect(field, &QLineEdit::editingFinished, this, &QHNativeDatabaseViewController::textEditingEnded);
     field->show();
     field->selectAll();
@@ -195,12 +197,19 @@ void QHNativeDatabaseViewController::textEditingEnded()
         return;
     field->setProperty("ended", true);
     const QString name = field->property("propertyName").toString();
-    if (name.isEmpty() || m_textFieldRow < 0 || m_textFieldRow >= m_items.size())
+    if (name.isEmpty() || m_textFieldNoteID.isNull())
         return;
-    const TableItem::Note *row = m_items.at(m_textFieldRow).note();
-    if (!row)
+    writeProperty(m_textFieldNoteID, name, field->text());
+}
+
+void QHNativeDatabaseViewController::keepOrDropTextField(const QList<TableItem> &rows)
+{
+    if (!m_textField)
         return;
-    writeProperty(row->id, name, field->text());
+    const TableItem::Note *shown
+        = m_textFieldRow >= 0 && m_textFieldRow < rows.size() ? rows.at(m_textFieldRow).note() : nullptr;
+    if (m_textField->property("ended").toBool() || !shown || shown->id != m_textFieldNoteID)
+        dropTextField();
 }
 
 void QHNativeDatabaseViewController::dropTextField()
