@@ -257,10 +257,10 @@ void QHDatabaseRowPreviewViewController::load()
             }
             return pageHTML(markdown(source, fileURL, fallback), isDark, background);
         },
-        [this](QString page) { show(page); });
+        [this](QString page) { showPage(page); });
 }
 
-void QHDatabaseRowPreviewViewController::show(const QString &page)
+void QHDatabaseRowPreviewViewController::showPage(const QString &page)
 {
     m_page = page;
     m_pageHandler->pages.insert(pageName, page.toUtf8());

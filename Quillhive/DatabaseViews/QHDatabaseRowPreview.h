@@ -77,7 +77,7 @@ signals:
 private:
     class Page;
     void load();
-    void show(const QString &page);
+    void showPage(const QString &page);
     void finished(bool ok);
 
     QWebEngineProfile *m_profile = nullptr;
