@@ -87,6 +87,8 @@ public:
     void dataChanged();
     // Another index than the active collection's, for benchmarks; none: the active one.
     void setStore(std::shared_ptr<QHModelStore> store) { m_store = std::move(store); }
+    // The index the rows come from.
+    std::shared_ptr<QHModelStore> indexStore() const { return store(); }
     // Whether outline folders are attached: the application registers the answer.
     static void setFoldersAttached(std::function<bool()> attached);
     static bool foldersAttached();

@@ -2,7 +2,6 @@
 
 #include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
 
-#include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Properties/QHMultiSelectValue.h"
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHOffMain.h"
@@ -49,7 +48,7 @@ void QHNativeDatabaseWindowController::exportCSV()
         presentCSVSavePanel(QHDatabaseCSVExport::csvForItems(*m_contentVC->lastItemResult, view), view.name);
         return;
     }
-    const std::shared_ptr<QHModelStore> store = QHModelContainer::shared().container();
+    const std::shared_ptr<QHModelStore> store = m_contentVC->indexStore();
     const QString locale = QLocale().name();
     const QPointer<QHNativeDatabaseWindowController> self(this);
     qhOffMain(

@@ -4,6 +4,9 @@
 // Python's csv module; a failed write shows its sentence and leaves no file.
 
 #include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/Index/QHModelStore.h"
+
+#include <SQLiteCpp/Database.h>
 #include "QHPlatform/QHDateFormatter.h"
 #include "Quillhive/DatabaseViews/QHDatabaseCSVExport.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
@@ -234,5 +237,19 @@ TEST_F(DatabaseTable, ExportWritesTheShownViewAndAFailedWriteLeavesNoFile)
     ASSERT_TRUE(QHEventWait::until([&] { return !alerts.isEmpty(); }, 10000));
     EXPECT_EQ(alerts, QStringList { "The CSV file couldn't be written." });
     EXPECT_FALSE(QFileInfo::exists(target));
+
+    // An index that cannot be read: its sentence, and no file of a header alone.
+    alerts.clear();
+    target = artifactsFolder() + QStringLiteral("/unreadable-index.csv");
+    QFile::remove(target);
+    const std::shared_ptr<QHModelStore> broken = QHModelStore::inMemory();
+    broken->connect()->exec("ALTER TABLE notes RENAME TO gone");
+    window->contentVC()->setStore(broken);
+    window->exportCSV();
+    ASSERT_TRUE(QHEventWait::until([&] { return !alerts.isEmpty(); }, 10000));
+    EXPECT_TRUE(alerts.first().contains("notes")) << alerts.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(suggested.size(), 2) << "no save panel for the unreadable index";
+    window->contentVC()->setStore(nullptr);
     Window::setSavePanelPresenter({});
 }
