@@ -157,6 +157,14 @@ void QHFrontMatterRouter::editNoteProperties(const QUuid &noteID, const std::opt
         return;
     }
     const QPointer<QWidget> shown(window);
+    if (!QHCollectionStore::shared().isActiveCollectionWritable()) {
+        QHNoteWriteReport report(QStringLiteral("change"));
+        report.fail(noteID, title, QHNoteFileError(QHNoteFileError::Case::collectionReadOnly));
+        if (const auto &show = QHDocumentServices::shared().showReport)
+            show(report, shown.data());
+        done(PropertyEditOutcome::failed);
+        return;
+    }
     if (!QHFileAvailability::isSafeToReadNow(*fileURL)) {
         QHFileAvailability::startDownloading(*fileURL);
         QHNoteWriteReport report(QStringLiteral("change"));

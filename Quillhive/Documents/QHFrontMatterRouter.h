@@ -47,8 +47,8 @@ enum class PropertyEditOutcome {
     noFile,
 };
 // The one road of a property edit: the note's open document when there is one, else a job of the
-// property write queue that writes its file (refused, with the download asked for, while the file
-// is still downloading), finished by finishPropertyEdit. The completion runs on the main thread;
+// property write queue that writes its file (refused in a read-only collection, and while the
+// file is still downloading, whose download is asked for), finished by finishPropertyEdit. The completion runs on the main thread;
 // at once for an open document, a missing file or a file still downloading.
 void editNoteProperties(const QUuid &noteID, const std::optional<QString> &fileURL, const QString &title,
     QWidget *window, const PropertyEdit &edit, const std::function<void(PropertyEditOutcome)> &completion);

@@ -8,6 +8,7 @@
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/Documents/QHDocument.h"
 #include "Quillhive/Documents/QHDocumentController.h"
+#include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/Documents/QHDocumentTypes.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
@@ -79,6 +80,26 @@ TEST_F(DatabaseTableEditing, ACheckboxClickWritesTrueAndChangesNothingElseOfTheF
     ASSERT_TRUE(QHEventWait::until([&] { return fileHas("Errands.md", "Done: true"); }, 10000));
     EXPECT_EQ(changedLines("Errands.md"), std::pair(QStringList { "Done: true" }, QStringList { "Done: True" }));
     EXPECT_EQ(table->currentColumnIndex(), done - 1);
+
+    // The star column: the index row's flag alone, the file untouched.
+    const QByteArray plan = bytes("Plan.md");
+    click(row("Plan"), favourite);
+    ASSERT_TRUE(QHEventWait::until([&] { return table->cell(row("Plan"), favourite).text == u"\u2605"; }, 10000))
+        << table->cell(row("Plan"), favourite).text.toStdString();
+    EXPECT_EQ(bytes("Plan.md"), plan);
+}
+
+TEST_F(DatabaseTableEditing, AReadOnlyCollectionRefusesTheEditWithAReport)
+{
+    QList<QHNoteWriteReport> reports;
+    QHDocumentServices::shared().showReport = [&](const QHNoteWriteReport &report, QWidget *) { reports.append(report); };
+    record.mode = QHCollectionMode::readOnly;
+    QHCollectionStore::shared().update(record);
+    click(row("Reading"), done);
+    EXPECT_EQ(reports.size(), 1);
+    QHEventWait::wait(100);
+    EXPECT_EQ(bytes("Reading.md"), fixtureBytes("Reading.md"));
+    QHDocumentServices::shared().showReport = {};
 }
 
 TEST_F(DatabaseTableEditing, TheSameStarTwiceRemovesTheRating)
