@@ -171,7 +171,6 @@ QHDatabaseRowPreviewViewController::QHDatabaseRowPreviewViewController(
     m_webView->setObjectName(QStringLiteral("previewWebView"));
     m_webView->setPage(new Page(m_profile, m_pageHandler, m_webView));
     m_webView->page()->setBackgroundColor(Qt::transparent);
-    m_webView->hide();
     connect(m_webView->page(), &QWebEnginePage::loadFinished, this, &QHDatabaseRowPreviewViewController::finished);
 
     m_spinner = new QProgressBar(this);
@@ -270,7 +269,6 @@ void QHDatabaseRowPreviewViewController::showPage(const QString &page)
 void QHDatabaseRowPreviewViewController::finished(bool ok)
 {
     m_spinner->hide();
-    m_webView->show();
     m_loaded = true;
     if (ok && source.kind == Source::Kind::bikeRow)
         m_webView->page()->runJavaScript(QHPreviewAnchor::revealScript(), QWebEngineScript::ApplicationWorld);
