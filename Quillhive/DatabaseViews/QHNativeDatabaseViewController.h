@@ -189,6 +189,8 @@ private:
 
     // Clicks, keys, editors and the preview.
     void updateCellFocusOverlay();
+    // The focus column follows a click on a note row; the clicked view column.
+    std::optional<QHDatabaseColumn> followClick(QTableView *table, const QModelIndex &index);
     void scrollToMainColumn(int column);
     std::optional<int> selectedRow() const;
     // The index row's properties as they are now; none without a row.

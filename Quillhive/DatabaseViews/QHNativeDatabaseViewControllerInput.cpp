@@ -127,6 +127,17 @@ void QHNativeDatabaseViewController::scrollToMainColumn(int column)
         m_mainTable->horizontalScrollBar()->setValue(header->sectionPosition(logical));
 }
 
+std::optional<QHDatabaseColumn> QHNativeDatabaseViewController::followClick(QTableView *table, const QModelIndex &index)
+{
+    const int column = table == m_titleTable ? -1 : index.column() - 1;
+    if (table == m_titleTable)
+        m_currentColumnIndex = -1;
+    else if (column >= 0)
+        m_currentColumnIndex = column;
+    updateCellFocusOverlay();
+    return databaseColumn(table, table == m_titleTable ? 0 : column);
+}
+
 void QHNativeDatabaseViewController::tableSingleClick(QTableView *table, const QModelIndex &index)
 {
     const int row = index.row();
@@ -148,13 +159,7 @@ void QHNativeDatabaseViewController::tableSingleClick(QTableView *table, const Q
         return;
     }
     const QUuid noteID = found->id;
-    const int column = table == m_titleTable ? -1 : index.column() - 1;
-    if (table == m_titleTable)
-        m_currentColumnIndex = -1;
-    else if (column >= 0)
-        m_currentColumnIndex = column;
-    updateCellFocusOverlay();
-    const std::optional<Column> clicked = databaseColumn(table, table == m_titleTable ? 0 : column);
+    const std::optional<Column> clicked = followClick(table, index);
     if (const Column::UserProperty *property = userProperty(clicked)) {
         const std::optional<QHPropertyType> type = definedType(property->name);
         if (type == QHPropertyType::checkbox || type == QHPropertyType::singleSelect
@@ -179,13 +184,7 @@ void QHNativeDatabaseViewController::tableDoubleClick(QTableView *table, const Q
     if (!found)
         return;
     const QUuid noteID = found->id;
-    const int column = table == m_titleTable ? -1 : index.column() - 1;
-    if (table == m_titleTable)
-        m_currentColumnIndex = -1;
-    else if (column >= 0)
-        m_currentColumnIndex = column;
-    updateCellFocusOverlay();
-    const std::optional<Column> clicked = databaseColumn(table, table == m_titleTable ? 0 : column);
+    const std::optional<Column> clicked = followClick(table, index);
     if (!clicked) {
         navigate(noteID);
     } else if (const Column::UserProperty *property = userProperty(clicked); property && table == m_mainTable) {
