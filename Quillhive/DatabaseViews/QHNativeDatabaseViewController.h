@@ -12,6 +12,7 @@
 #include "QHCore/DatabaseViews/QHItemViewExecutor.h"
 #include "QHPlatform/QHDateFormatter.h"
 #include "Quillhive/DatabaseViews/QHDatabaseCells.h"
+#include "Quillhive/DatabaseViews/QHDatabaseRowPreviewSource.h"
 #include "Quillhive/DatabaseViews/QHDatabaseTableRows.h"
 #include "Quillhive/Widgets/QHPopover.h"
 
@@ -118,6 +119,18 @@ public:
     QHPopover *activePreviewPopover() const { return m_activePreviewPopover; }
     // The system beep; tests listen.
     static std::function<void()> &beep();
+    // What the table asks of the main window and the preview, which the application installs.
+    struct Links {
+        // The first main window; none while none is open.
+        std::function<QWidget *()> mainWindow;
+        // The window's note list shows All Notes, switched to it when it shows another list.
+        std::function<void(QWidget *window)> showAllNotes;
+        // Asks for the note to be opened, in that window when one is given, later in this turn.
+        std::function<void(QWidget *window, const QUuid &noteID)> openNote;
+        std::function<QWidget *(const QHDatabaseRowPreviewSource &source)> makePreview;
+    };
+    static void setLinks(Links links);
+    static const Links &links();
 
     // ---- Cell editors and property writes (QHNativeDatabaseViewControllerEditing.cpp) ----
     // Without a definition the property edits as text.

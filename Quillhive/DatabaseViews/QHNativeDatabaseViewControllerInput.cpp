@@ -6,14 +6,7 @@
 
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
-#include "QHCore/Properties/QHPropertySchemaSource.h"
 #include "QHPlatform/QHNotificationCenter.h"
-#include "Quillhive/DatabaseViews/QHDatabaseRowPreview.h"
-#include "Quillhive/DocList/QHDocListFilter.h"
-#include "Quillhive/Editor/QHNoteRequests.h"
-#include "Quillhive/MainWindow/QHDocumentWindowController.h"
-#include "Quillhive/MainWindow/QHRootSplitViewController.h"
-#include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 #include "Quillhive/Widgets/QHPopover.h"
 
 #include <QApplication>
@@ -27,10 +20,15 @@ namespace {
 
 using Column = QHDatabaseColumn;
 
-QHDocumentWindowController *firstMainWindow()
+QHNativeDatabaseViewController::Links &installedLinks()
 {
-    const QList<QHDocumentWindowController *> windows = QHDocumentWindowController::mainWindows();
-    return windows.isEmpty() ? nullptr : windows.first();
+    static QHNativeDatabaseViewController::Links links;
+    return links;
+}
+
+QWidget *firstMainWindow()
+{
+    return installedLinks().mainWindow ? installedLinks().mainWindow() : nullptr;
 }
 
 void bringToFront(QWidget *window)
@@ -51,16 +49,17 @@ bool isFavouriteColumn(const std::optional<Column> &column)
     return builtIn && *builtIn == Column::BuiltInColumn::isFavourite;
 }
 
-std::optional<QHPropertyType> definedType(const QString &name)
+} // namespace
+
+void QHNativeDatabaseViewController::setLinks(Links links)
 {
-    for (const QHPropertyDefinition &definition : QHPropertySchemaSource::registered()->loadAll()) {
-        if (definition.name.compare(name, Qt::CaseInsensitive) == 0)
-            return definition.type;
-    }
-    return std::nullopt;
+    installedLinks() = std::move(links);
 }
 
-} // namespace
+const QHNativeDatabaseViewController::Links &QHNativeDatabaseViewController::links()
+{
+    return installedLinks();
+}
 
 std::function<void()> &QHNativeDatabaseViewController::beep()
 {
@@ -161,7 +160,7 @@ void QHNativeDatabaseViewController::tableSingleClick(QTableView *table, const Q
     const QUuid noteID = found->id;
     const std::optional<Column> clicked = followClick(table, index);
     if (const Column::UserProperty *property = userProperty(clicked)) {
-        const std::optional<QHPropertyType> type = definedType(property->name);
+        const std::optional<QHPropertyType> type = typeOf(property->name);
         if (type == QHPropertyType::checkbox || type == QHPropertyType::singleSelect
             || type == QHPropertyType::multiSelect || type == QHPropertyType::rating)
             beginEditing(*type, property->name, noteID, table, index.column(), row);
@@ -188,7 +187,7 @@ void QHNativeDatabaseViewController::tableDoubleClick(QTableView *table, const Q
     if (!clicked) {
         navigate(noteID);
     } else if (const Column::UserProperty *property = userProperty(clicked); property && table == m_mainTable) {
-        beginEditing(definedType(property->name).value_or(QHPropertyType::text), property->name, noteID, table,
+        beginEditing(typeOf(property->name).value_or(QHPropertyType::text), property->name, noteID, table,
             index.column(), row);
     } else if (isFavouriteColumn(clicked)) {
         toggleFavourite(noteID);
@@ -277,7 +276,7 @@ void QHNativeDatabaseViewController::editCurrentCell()
     if (const Column::UserProperty *property = userProperty(focused)) {
         QTableView *table = m_currentColumnIndex < 0 ? m_titleTable : m_mainTable;
         const int logical = m_currentColumnIndex < 0 ? 0 : m_currentColumnIndex + 1;
-        beginEditing(definedType(property->name).value_or(QHPropertyType::text), property->name, noteID, table,
+        beginEditing(typeOf(property->name).value_or(QHPropertyType::text), property->name, noteID, table,
             logical, *row);
     } else if (focused && std::holds_alternative<QHComputedColumn>(focused->kind)) {
         beep()();
@@ -316,29 +315,15 @@ void QHNativeDatabaseViewController::navigate(const QUuid &noteID)
     if (m_lastNavigatedNoteID == noteID)
         return;
     m_lastNavigatedNoteID = noteID;
-    QPointer<QHDocumentWindowController> window;
-    for (QHDocumentWindowController *candidate : QHDocumentWindowController::mainWindows()) {
-        if (candidate->rootSplitView()) {
-            window = candidate;
-            break;
-        }
-    }
+    const QPointer<QWidget> window = firstMainWindow();
     if (!window)
         return;
-    QHRootSplitViewController *root = window->rootSplitView();
-    const QHDocListFilter allNotes = QHDocListFilter::allNotes();
-    if (root->docListVC() && !(root->docListVC()->currentFilter() == allNotes)) {
-        root->applyFilter(allNotes);
-        if (root->containerVC())
-            root->containerVC()->selectItem(allNotes);
-    }
-    QTimer::singleShot(0, window, [window, noteID] {
-        QHNotificationCenter::defaultCenter().post(qhOpenNoteRequested, nullptr,
-            { { QStringLiteral("noteID"), QVariant(noteID) },
-                { QStringLiteral("presentation"),
-                    QVariant::fromValue(QHPresentationValue { NotePresentation::restoreLastPosition() }) },
-                { QStringLiteral("editMode"), false },
-                { QStringLiteral("window"), QVariant::fromValue<QObject *>(window.data()) } });
+    if (installedLinks().showAllNotes)
+        installedLinks().showAllNotes(window);
+    if (installedLinks().openNote)
+        installedLinks().openNote(window, noteID);
+    // The window comes forward after the request, which it serves as the one it names.
+    QTimer::singleShot(0, window, [window] {
         if (window)
             bringToFront(window);
     });
@@ -346,25 +331,17 @@ void QHNativeDatabaseViewController::navigate(const QUuid &noteID)
 
 void QHNativeDatabaseViewController::requestOpenNote(const QUuid &noteID)
 {
-    QPointer<QHDocumentWindowController> window = firstMainWindow();
+    const QPointer<QWidget> window = firstMainWindow();
     if (window)
         bringToFront(window);
-    QTimer::singleShot(0, this, [window, noteID] {
-        QVariantMap info { { QStringLiteral("noteID"), QVariant(noteID) },
-            { QStringLiteral("presentation"),
-                QVariant::fromValue(QHPresentationValue { NotePresentation::restoreLastPosition() }) },
-            { QStringLiteral("editMode"), false } };
-        // The main window's activation comes later on X11: the request names the window meant.
-        if (window)
-            info.insert(QStringLiteral("window"), QVariant::fromValue<QObject *>(window.data()));
-        QHNotificationCenter::defaultCenter().post(qhOpenNoteRequested, nullptr, info);
-    });
+    if (installedLinks().openNote)
+        installedLinks().openNote(window, noteID);
 }
 
 void QHNativeDatabaseViewController::openOutlineRow(
     const QString &fileURL, const std::optional<QString> &rowID, const QString &text)
 {
-    QPointer<QHDocumentWindowController> window = firstMainWindow();
+    const QPointer<QWidget> window = firstMainWindow();
     if (!window) {
         beep()();
         return;
@@ -409,20 +386,21 @@ void QHNativeDatabaseViewController::previewSelectedRow()
     if (!row)
         return;
     const TableItem &item = m_items.at(*row);
-    std::optional<QHDatabaseRowPreviewViewController::Source> source;
+    std::optional<QHDatabaseRowPreviewSource> source;
     if (item.note()) {
         if (const QHViewNote *found = note(*row))
-            source = QHDatabaseRowPreviewViewController::Source::note(found->id);
+            source = QHDatabaseRowPreviewSource::note(found->id);
     } else if (const QHItem *entry = item.item()) {
         if (const auto *outline = entry->source.asBikeRow())
-            source = QHDatabaseRowPreviewViewController::Source::bikeRow(outline->fileURL, entry->lineIndex);
+            source = QHDatabaseRowPreviewSource::bikeRow(outline->fileURL, entry->lineIndex);
     }
-    if (!source)
+    if (!source || !installedLinks().makePreview)
         return;
     if (m_activePreviewPopover)
         m_activePreviewPopover->close();
     m_activePreviewPopover = nullptr;
-    presentPreview(new QHDatabaseRowPreviewViewController(*source), *row);
+    if (QWidget *preview = installedLinks().makePreview(*source))
+        presentPreview(preview, *row);
 }
 
 void QHNativeDatabaseViewController::presentPreview(QWidget *content, int row)

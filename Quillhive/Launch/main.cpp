@@ -14,6 +14,7 @@
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
 #include "Quillhive/Bind/QHWebEngineHtmlRenderer.h"
+#include "Quillhive/MainWindow/QHDatabaseTableLinks.h"
 #include "Quillhive/MainWindow/QHMainMenu.h"
 #include "Quillhive/Preview/QHEditorPreviewController.h"
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
@@ -444,6 +445,8 @@ int main(int argc, char **argv)
     registerLaunchCommands(applicationCommands, delegate);
     // Links the editor hands over reach the application's link router.
     QHEditorViewController::setDeepLinkRouter([&delegate](const QUrl &link) { delegate.route(link); });
+    // The Notes Database window's tables open notes in the main window and preview rows.
+    QHDatabaseTableLinks::install();
     delegate.applicationWillFinishLaunching();
     // Mail programs have read the files of earlier messages by now.
     QThreadPool::globalInstance()->start(

@@ -6,7 +6,7 @@
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Rendering/QHPreviewRows.h"
-#include "Quillhive/DatabaseViews/QHDatabaseRowPreview.h"
+#include "Quillhive/Preview/QHDatabaseRowPreview.h"
 #include "tests/DatabaseViews/QHDatabaseTableFixture.h"
 #include "tests/support/QHImageColours.h"
 

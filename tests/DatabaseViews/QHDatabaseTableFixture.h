@@ -12,6 +12,7 @@
 #include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
 #include "Quillhive/Launch/AppDelegate.h"
+#include "Quillhive/MainWindow/QHDatabaseTableLinks.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
@@ -69,6 +70,7 @@ protected:
         QHCollectionStore::shared().setActive(record.id);
         QHModelContainer::shared().switchToCollection(record.id);
         QHPropertySchemaSource::setRegistered(std::make_shared<DatabaseTableSchema>());
+        QHDatabaseTableLinks::install();
         const auto engine = std::make_shared<QHSyncEngine>(root);
         AppDelegate delegate;
         delegate.insertSkeletonRows(AppDelegate::scanMarkdownFiles(root));

@@ -1,4 +1,4 @@
-#include "Quillhive/DatabaseViews/QHDatabaseRowPreview.h"
+#include "Quillhive/Preview/QHDatabaseRowPreview.h"
 
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"

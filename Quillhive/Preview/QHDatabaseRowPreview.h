@@ -6,6 +6,7 @@
 // user clicks never carries the preview away: web and mail links open in the browser, the
 // application's own links go to its router, and everything else is refused. Main thread only.
 
+#include "Quillhive/DatabaseViews/QHDatabaseRowPreviewSource.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 
 #include <QString>
@@ -24,21 +25,7 @@ class QWebEngineView;
 class QHDatabaseRowPreviewViewController : public QWidget {
     Q_OBJECT
 public:
-    struct Source {
-        enum class Kind { note, bikeRow };
-        Kind kind = Kind::note;
-        // A note row: the note of the index.
-        QUuid noteID;
-        // An outline row: the outline file or package, and the row's line counted from 0.
-        QString fileURL;
-        std::optional<qint64> anchorLine;
-
-        static Source note(const QUuid &id) { return { Kind::note, id, {}, {} }; }
-        static Source bikeRow(const QString &fileURL, std::optional<qint64> line)
-        {
-            return { Kind::bikeRow, {}, fileURL, line };
-        }
-    };
+    using Source = QHDatabaseRowPreviewSource;
 
     // Markdown read from a file or an outline is cut to this many characters.
     static constexpr int characterLimit = 200000;
