@@ -213,16 +213,17 @@ void QHNativeDatabaseWindowController::buildToolbar()
         action->setToolTip(tip);
         return action;
     };
-    // Filtering, columns and grouping come with the table's editors.
-    button(QStringLiteral("ndbViewFilter"), QStringLiteral("line.3.horizontal.decrease.circle"),
-        QStringLiteral("Filter"), QStringLiteral("Filter notes"))
-        ->setEnabled(false);
-    button(QStringLiteral("ndbViewColumns"), QStringLiteral("tablecells"), QStringLiteral("Columns"),
-        QStringLiteral("Choose columns"))
-        ->setEnabled(false);
-    button(QStringLiteral("ndbViewGroupBy"), QStringLiteral("rectangle.3.group"), QStringLiteral("Group"),
-        QStringLiteral("Group notes by column"))
-        ->setEnabled(false);
+    // The editors of the shown view live in QHNativeDatabaseWindowEditors.cpp.
+    m_filterAction = button(QStringLiteral("ndbViewFilter"), QStringLiteral("line.3.horizontal.decrease.circle"),
+        QStringLiteral("Filter"), QStringLiteral("Filter notes"));
+    connect(m_filterAction, &QAction::triggered, this, &QHNativeDatabaseWindowController::filterClicked);
+    m_columnsAction = button(QStringLiteral("ndbViewColumns"), QStringLiteral("tablecells"), QStringLiteral("Columns"),
+        QStringLiteral("Choose columns"));
+    connect(m_columnsAction, &QAction::triggered, this, &QHNativeDatabaseWindowController::columnsClicked);
+    m_groupAction = button(QStringLiteral("ndbViewGroupBy"), QStringLiteral("rectangle.3.group"),
+        QStringLiteral("Group"), QStringLiteral("Group notes by column"));
+    connect(m_groupAction, &QAction::triggered, this, &QHNativeDatabaseWindowController::groupByClicked);
+    m_toolbar = toolbar;
     auto *space = new QWidget(toolbar);
     space->setFixedWidth(16);
     toolbar->addWidget(space);

@@ -6,15 +6,20 @@
 // store's notices. Other parts reach it through its static operations. Main thread only.
 
 #include "QHCore/DatabaseViews/QHDatabaseView.h"
+#include "Quillhive/DatabaseViews/QHDatabaseFilterViewController.h"
+#include "Quillhive/Widgets/QHPopover.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QHNativeDatabaseViewController;
+class QToolBar;
 class QToolButton;
 
 class QHNativeDatabaseWindowController : public QMainWindow {
@@ -77,6 +82,27 @@ public:
     using SavePanelPresenter = std::function<std::optional<QString>(const QString &suggestedName)>;
     static void setSavePanelPresenter(SavePanelPresenter presenter);
 
+    // Group, Filter and Columns: the editors of the shown view's kind. Each change they apply is
+    // shown at once and marks the view changed; the note filter marks it only when its popover
+    // closes with changes.
+    void groupByClicked();
+    // The group-by menu of the shown view; the caller owns it.
+    QMenu *makeGroupByMenu();
+    void setGroupBy(const std::optional<QString> &key);
+    void filterClicked();
+    void columnsClicked();
+    void showItemFilter(const QHDatabaseView &view, QWidget *sender);
+    void showItemColumns(const QHDatabaseView &view, QWidget *sender);
+    // The editors' field groups: the catalogue's, with the view's own computed columns in place of
+    // fresh presets unless the presets are asked for.
+    QList<QHItemFieldGroup> itemFieldGroups(const QHDatabaseView &view, bool freshPresets) const;
+    // The popover of the editor opened last, while it is open; and the group menu shown last.
+    QHPopover *editorPopover() const { return m_editorPopover; }
+    QMenu *groupByMenu() const { return m_groupByMenu; }
+    QAction *filterAction() const { return m_filterAction; }
+    QAction *columnsAction() const { return m_columnsAction; }
+    QAction *groupAction() const { return m_groupAction; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -115,4 +141,16 @@ private:
     bool m_rebuildingSelector = false;
     bool m_savesFrame = true;
     QPointer<QWidget> m_previousKeyWindow;
+
+    void popoverDidClose(QHPopover *popover);
+    QHPopover *presentEditor(QWidget *editor, const QSize &size, QWidget *anchor);
+    QWidget *toolbarButton(QAction *action) const;
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_filterAction = nullptr;
+    QAction *m_columnsAction = nullptr;
+    QAction *m_groupAction = nullptr;
+    QPointer<QHPopover> m_editorPopover;
+    QPointer<QHPopover> m_activeFilterPopover;
+    QPointer<QHDatabaseFilterViewController> m_activeFilterVC;
+    QPointer<QMenu> m_groupByMenu;
 };
