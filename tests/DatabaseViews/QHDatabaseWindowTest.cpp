@@ -6,10 +6,16 @@
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/DatabaseViews/QHDatabaseViewStore.h"
 #include "QHCore/Index/QHModelContainer.h"
+#include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUuidText.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
+#include "Quillhive/DatabaseViews/QHComputedColumnBuilderViewController.h"
+#include "Quillhive/DatabaseViews/QHDatabaseColumnsViewController.h"
+#include "Quillhive/DatabaseViews/QHDatabaseFilterViewController.h"
+#include "Quillhive/DatabaseViews/QHItemColumnsViewController.h"
+#include "Quillhive/DatabaseViews/QHItemFilterViewController.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -17,8 +23,15 @@
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -376,4 +389,425 @@ TEST_F(DatabaseWindow, ColumnWidthsHeaderClicksTheDividerAndColumnMoves)
     const int before = changes;
     header->resizeSection(2, 77);
     EXPECT_EQ(changes, before);
+}
+
+namespace {
+
+QHPropertyDefinition property(const QString &name, QHPropertyType type, const QStringList &options = {})
+{
+    QHPropertyDefinition d;
+    d.id = QUuid::createUuid();
+    d.name = name;
+    d.type = type;
+    d.options = options;
+    // The schema lists its properties by creation date: in the order made here.
+    static int made = 0;
+    d.createdDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(++made);
+    return d;
+}
+
+void useSchema()
+{
+    QHPropertySchemaStore::shared().saveAll({ property("Status", QHPropertyType::singleSelect, { "open", "done" }),
+        property("Score", QHPropertyType::number), property("Done", QHPropertyType::checkbox),
+        property("Labels", QHPropertyType::multiSelect, { "red", "blue" }) });
+    QHPropertySchemaStore::shared().invalidateCache();
+}
+
+QComboBox *popupAt(QWidget *row, int position)
+{
+    return qobject_cast<QComboBox *>(QHDatabaseFilterViewController::control(row, position));
+}
+
+bool choose(QComboBox *popup, const QString &title)
+{
+    const int index = popup->findText(title);
+    if (index < 0)
+        return false;
+    popup->setCurrentIndex(index);
+    popup->activated(index);
+    return true;
+}
+
+QStringList groupKeys(QHNativeDatabaseViewController *table)
+{
+    QStringList keys;
+    for (const TableItem &item : table->items()) {
+        if (const TableItem::Group *group = item.group())
+            keys.append(group->key);
+    }
+    return keys;
+}
+
+QString artifactsDir()
+{
+    const QString dir = qEnvironmentVariable("QH_ARTIFACTS_DIR", QDir::currentPath() + QStringLiteral("/artifacts"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Kept for looking at; a picture of one colour shows nothing was drawn.
+void keepGrab(QWidget *widget, const QString &name)
+{
+    const QImage image = widget->grab().toImage();
+    ASSERT_FALSE(image.isNull()) << name.toStdString();
+    image.save(artifactsDir() + QStringLiteral("/DatabaseViews-Editor-%1.png").arg(name));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 2; y += 3)
+        for (int x = 0; x < image.width() && colours.size() < 2; x += 3)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 1) << name.toStdString();
+}
+
+} // namespace
+
+TEST_F(DatabaseWindow, NoteFilterRowsStartAsTheirFieldsSayAndTagPathsAreChecked)
+{
+    useSchema();
+    QList<QHDatabaseView> applied;
+    QHDatabaseFilterViewController editor(view("Filters", 1), [&](const QHDatabaseView &v) { applied.append(v); });
+    EXPECT_EQ(editor.combinerPopup()->currentText(), "All");
+    EXPECT_TRUE(editor.ruleRows().isEmpty() && editor.taskGroupRows().isEmpty() && editor.propertyRows().isEmpty());
+
+    editor.addBuiltInRule();
+    QWidget *row = editor.ruleRows().first();
+    EXPECT_EQ(popupAt(row, 0)->currentText(), "Title");
+    EXPECT_EQ(popupAt(row, 1)->currentText(), "contains");
+    EXPECT_EQ(popupAt(row, 2)->currentText(), "");
+    EXPECT_EQ(popupAt(row, 2)->lineEdit()->placeholderText(), "text");
+    EXPECT_EQ(popupAt(row, 0)->count(), 17 + 3) << "every field and three separators";
+    editor.addTaskGroupRule();
+    QWidget *task = editor.taskGroupRows().first();
+    EXPECT_EQ(popupAt(task, 0)->currentText(), "Task Due Date");
+    EXPECT_EQ(popupAt(task, 0)->count(), 6);
+    EXPECT_EQ(popupAt(task, 1)->currentText(), "is overdue");
+    EXPECT_FALSE(popupAt(task, 2)->isHidden());
+    EXPECT_EQ(popupAt(task, 2)->lineEdit()->placeholderText(), "YYYY-MM-DD or days");
+
+    // Favourite: "is true" and "is false", the value emptied and hidden.
+    popupAt(row, 2)->setEditText("typed");
+    ASSERT_TRUE(choose(popupAt(row, 0), "Favourite"));
+    EXPECT_EQ(popupAt(row, 1)->itemText(0), "is true");
+    EXPECT_EQ(popupAt(row, 1)->itemText(1), "is false");
+    EXPECT_TRUE(popupAt(row, 2)->isHidden());
+    EXPECT_EQ(popupAt(row, 2)->currentText(), "");
+
+    // Tags: another letter case and spaces only pass; a miss colours every offending field.
+    ASSERT_TRUE(choose(popupAt(row, 0), "Tag"));
+    popupAt(row, 2)->setEditText("WORK");
+    for (const char *typed : { "   ", "nope", "zzz" }) {
+        editor.addBuiltInRule();
+        QWidget *added = editor.ruleRows().last();
+        ASSERT_TRUE(choose(popupAt(added, 0), "Tag"));
+        popupAt(added, 2)->setEditText(typed);
+    }
+    editor.applyFilters();
+    EXPECT_TRUE(applied.isEmpty());
+    const QList<QWidget *> rows = editor.ruleRows();
+    EXPECT_FALSE(QHDatabaseFilterViewController::isMarkedNotFound(popupAt(rows[0], 2)));
+    EXPECT_FALSE(QHDatabaseFilterViewController::isMarkedNotFound(popupAt(rows[1], 2)));
+    EXPECT_TRUE(QHDatabaseFilterViewController::isMarkedNotFound(popupAt(rows[2], 2)));
+    EXPECT_TRUE(QHDatabaseFilterViewController::isMarkedNotFound(popupAt(rows[3], 2)));
+    EXPECT_EQ(popupAt(rows[3], 2)->lineEdit()->placeholderText(), "tag not found");
+    EXPECT_NE(popupAt(rows[3], 2)->palette().color(QPalette::Base), popupAt(rows[0], 2)->palette().color(QPalette::Base));
+
+    // Typing clears the colour; a path with spaces around it passes and is handed over as typed.
+    popupAt(rows[2], 2)->lineEdit()->textEdited(" home ");
+    popupAt(rows[2], 2)->setEditText(" home ");
+    editor.valueTextChanged(popupAt(rows[2], 2));
+    EXPECT_FALSE(QHDatabaseFilterViewController::isMarkedNotFound(popupAt(rows[2], 2)));
+    ASSERT_TRUE(editor.tagPickerPanel());
+    rows[3]->findChild<QToolButton *>()->click();
+    QHEventWait::wait(10);
+    editor.applyFilters();
+    ASSERT_EQ(applied.size(), 1);
+    const QList<QHQueryRule> &rules = applied.first().filterRules;
+    ASSERT_EQ(rules.size(), 2) << "the spaces-only rule is dropped";
+    EXPECT_EQ(rules[0].value, "WORK");
+    EXPECT_EQ(rules[1].value, " home ");
+    EXPECT_EQ(applied.first().taskGroup->rules.first().op, QHQueryRule::Operator::isOverdue);
+    EXPECT_TRUE(editor.hasPendingChanges());
+
+    // Clear All and Apply: no rules, no task group, the popover's content stays.
+    editor.clearFilters();
+    QHEventWait::wait(10);
+    editor.applyFilters();
+    ASSERT_EQ(applied.size(), 2);
+    EXPECT_TRUE(applied.last().filterRules.isEmpty());
+    EXPECT_FALSE(applied.last().taskGroup);
+    EXPECT_TRUE(applied.last().propertyFilterRules.isEmpty());
+    EXPECT_FALSE(editor.hasPendingChanges());
+}
+
+TEST_F(DatabaseWindow, PropertyFilterRowsShowTheirValuesByTypeAndStaleRulesSurviveUnchanged)
+{
+    useSchema();
+    QHDatabaseView stored = view("Properties", 1);
+    stored.propertyFilterRules = { { "Done", QHPropertyFilterRule::Operator::is, "FALSE" },
+        { "Status", QHPropertyFilterRule::Operator::is, "archived" },
+        { "Gone", QHPropertyFilterRule::Operator::contains, "x" },
+        { "Score", QHPropertyFilterRule::Operator::isEmpty, "" } };
+    QHQueryRule noteRule;
+    noteRule.field = QHQueryRule::Field::tag;
+    noteRule.op = QHQueryRule::Operator::is;
+    noteRule.value = "work";
+    QHQueryRule scheduled;
+    scheduled.field = QHQueryRule::Field::taskScheduledDate;
+    scheduled.op = QHQueryRule::Operator::isNone;
+    stored.taskGroup = QHTaskRuleGroup { { noteRule, scheduled } };
+    QList<QHDatabaseView> applied;
+    QHDatabaseFilterViewController editor(stored, [&](const QHDatabaseView &v) { applied.append(v); });
+    ASSERT_EQ(editor.propertyRows().size(), 4);
+    const QList<QWidget *> rows = editor.propertyRows();
+    EXPECT_EQ(popupAt(rows[0], 2)->currentText(), "Unchecked");
+    EXPECT_EQ(popupAt(rows[1], 2)->count(), 4) << "(no value), the options and the stored value";
+    EXPECT_EQ(popupAt(rows[1], 2)->currentText(), "archived");
+    EXPECT_EQ(popupAt(rows[2], 0)->currentText(), "Gone");
+    EXPECT_TRUE(QHDatabaseFilterViewController::control(rows[3], 2)->isHidden());
+    EXPECT_EQ(popupAt(editor.taskGroupRows()[0], 0)->currentText(), "Tag");
+    EXPECT_TRUE(popupAt(editor.taskGroupRows()[1], 2)->isHidden());
+    EXPECT_EQ(editor.currentEditedView().propertyFilterRules[2], stored.propertyFilterRules[2]);
+    EXPECT_EQ(editor.currentEditedView().taskGroup, stored.taskGroup);
+    // A rule on a property gone from the schema and a note field in the task group read back as
+    // stored: nothing to report when the popover closes.
+    QHDatabaseView stale = view("Stale", 2);
+    stale.propertyFilterRules = { stored.propertyFilterRules[2] };
+    stale.taskGroup = stored.taskGroup;
+    EXPECT_FALSE(QHDatabaseFilterViewController(stale, {}).hasPendingChanges());
+
+    // Applying stores the checkbox as "false"; a new checkbox rule is "true".
+    editor.addPropertyRule();
+    QWidget *added = editor.propertyRows().last();
+    ASSERT_TRUE(choose(popupAt(added, 0), "Done"));
+    EXPECT_EQ(popupAt(added, 2)->currentText(), "Checked");
+    // A multi-select turns "is" into "contains" and empties the value.
+    editor.addPropertyRule();
+    QWidget *labels = editor.propertyRows().last();
+    ASSERT_TRUE(choose(popupAt(labels, 0), "Labels"));
+    EXPECT_EQ(popupAt(labels, 1)->currentText(), "contains");
+    EXPECT_EQ(popupAt(labels, 2)->currentText(), "(no value)");
+    ASSERT_TRUE(choose(popupAt(labels, 1), "is not"));
+    ASSERT_TRUE(choose(popupAt(labels, 0), "Labels"));
+    EXPECT_EQ(popupAt(labels, 1)->currentText(), "does not contain");
+    ASSERT_TRUE(choose(popupAt(labels, 2), "blue"));
+    ASSERT_TRUE(choose(popupAt(labels, 1), "is"));
+    EXPECT_EQ(popupAt(labels, 2)->currentText(), "blue") << "an operator change keeps the value";
+    editor.applyFilters();
+    ASSERT_EQ(applied.size(), 1);
+    const QList<QHPropertyFilterRule> &rules = applied.first().propertyFilterRules;
+    ASSERT_EQ(rules.size(), 6);
+    EXPECT_EQ(rules[0].value, "false");
+    EXPECT_EQ(rules[3].value, "");
+    EXPECT_EQ(rules[4], (QHPropertyFilterRule { "Done", QHPropertyFilterRule::Operator::is, "true" }));
+    EXPECT_EQ(rules[5], (QHPropertyFilterRule { "Labels", QHPropertyFilterRule::Operator::is, "blue" }));
+}
+
+TEST_F(DatabaseWindow, GroupMenuOffersNoneAndEveryColumnAndRegroups)
+{
+    useSchema();
+    QHDatabaseView v = view("Grouped", 1);
+    const QHComputedColumn high { QUuid::createUuid(), "High",
+        QHComputedExpression::Comparison { QHComputedExpression::Operand::property("Score"),
+            QHComputedExpression::ComparisonOp::greaterThan, QHComputedExpression::Operand::constant(2) } };
+    v.columns.append({ QUuid::createUuid(), high, std::nullopt });
+    QHDatabaseViewStore::shared().save(v, false);
+    Window::show(v);
+    Window *window = shown();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->groupAction()->isEnabled());
+    std::unique_ptr<QMenu> menu(window->makeGroupByMenu());
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries.append(action->isSeparator() ? "-" : action->text());
+    QStringList expected { "None", "-" };
+    for (const QHDatabaseColumn &column : v.columns)
+        expected.append(column.headerLabel());
+    EXPECT_EQ(entries, expected);
+    EXPECT_TRUE(menu->actions().first()->isChecked());
+
+    // The computed comparison groups the notes into "Yes" and "No".
+    menu->actions().last()->trigger();
+    ASSERT_TRUE(QHEventWait::until([&] { return !window->contentVC()->isComputing(); }, 10000));
+    EXPECT_TRUE(window->hasUnsavedChanges());
+    EXPECT_EQ(window->contentVC()->currentView->groupByColumn, v.columns.last().sortKey());
+    QStringList keys = groupKeys(window->contentVC());
+    keys.sort();
+    // Gamma has no score, so no answer.
+    EXPECT_EQ(keys, QStringList({ "No", "Yes", "—" }));
+
+    // None takes the grouping away, and marks the view changed even when already chosen.
+    answer = 0;
+    window->setGroupBy(std::nullopt);
+    ASSERT_TRUE(QHEventWait::until([&] { return !window->contentVC()->isComputing(); }, 10000));
+    EXPECT_FALSE(window->contentVC()->currentView->groupByColumn);
+    EXPECT_TRUE(groupKeys(window->contentVC()).isEmpty());
+}
+
+TEST_F(DatabaseWindow, TheNoteFilterShowsAtOnceMarksTheViewAtCloseAndIsSaved)
+{
+    useSchema();
+    const QHDatabaseView v = stored("Done notes", 1);
+    Window::show(v);
+    Window *window = shown();
+    ASSERT_TRUE(window);
+    window->filterClicked();
+    ASSERT_TRUE(window->editorPopover());
+    auto *editor = qobject_cast<QHDatabaseFilterViewController *>(window->editorPopover()->contentWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(window->editorPopover()->contentSize(), QSize(600, 360));
+    keepGrab(editor, "NoteFilter");
+    editor->addPropertyRule();
+    QWidget *row = editor->propertyRows().last();
+    ASSERT_TRUE(choose(popupAt(row, 0), "Status"));
+    ASSERT_TRUE(choose(popupAt(row, 2), "done"));
+    editor->applyFilters();
+    ASSERT_TRUE(QHEventWait::until([&] { return !window->contentVC()->isComputing(); }, 10000));
+    EXPECT_EQ(titles(window->contentVC()), QStringList({ "Note0", "Note2" }));
+    EXPECT_FALSE(window->hasUnsavedChanges()) << "marked only when the popover closes";
+    window->editorPopover()->close();
+    QHEventWait::wait(10);
+    EXPECT_TRUE(window->hasUnsavedChanges());
+
+    // Group by Status too, then Save: the file holds the rule and the group key.
+    window->setGroupBy(QStringLiteral("prop:Status"));
+    ASSERT_TRUE(QHEventWait::until([&] { return !window->contentVC()->isComputing(); }, 10000));
+    answer = 0;
+    window->close();
+    ASSERT_TRUE(QHEventWait::until([&] { return !window->isVisible(); }, 5000));
+    EXPECT_EQ(asked, QStringList({ "Save Changes?" }));
+    const QString file = QHDatabaseViewStore::shared().fileURL(v.id);
+    const QString kept = artifactsDir() + QStringLiteral("/DatabaseViews-saved-view.json");
+    QFile::remove(kept);
+    ASSERT_TRUE(QFile::copy(file, kept));
+    QProcess tool;
+    tool.start(QStringLiteral("python3"), { QStringLiteral("-m"), QStringLiteral("json.tool"), kept });
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(QHTest::readFile(file)).object();
+    EXPECT_EQ(json.value("groupByColumn").toString(), "prop:Status");
+    const QJsonObject rule = json.value("propertyFilterRules").toArray().first().toObject();
+    EXPECT_EQ(rule.value("propertyName").toString(), "Status");
+    EXPECT_EQ(rule.value("value").toString(), "done");
+
+    Window::show(*QHDatabaseViewStore::shared().load(v.id));
+    Window *again = shown();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(titles(again->contentVC()).filter(QRegularExpression("^Note")), QStringList({ "Note0", "Note2" }));
+    EXPECT_FALSE(again->hasUnsavedChanges());
+}
+
+TEST_F(DatabaseWindow, ClosingTheNoteFilterWithoutChangesLeavesTheViewAsItWas)
+{
+    const QHDatabaseView v = stored("Untouched", 1);
+    Window::show(v);
+    Window *window = shown();
+    ASSERT_TRUE(window);
+    window->filterClicked();
+    ASSERT_TRUE(window->editorPopover());
+    window->editorPopover()->close();
+    QHEventWait::wait(10);
+    EXPECT_FALSE(window->hasUnsavedChanges());
+
+    // Clear All and closing: the view loses its filters.
+    QHDatabaseView filtered = view("Filtered", 2);
+    QHQueryRule rule;
+    rule.field = QHQueryRule::Field::title;
+    rule.op = QHQueryRule::Operator::contains;
+    rule.value = "Note0";
+    filtered.filterRules = { rule };
+    QHDatabaseViewStore::shared().save(filtered, false);
+    Window::show(filtered);
+    ASSERT_TRUE(QHEventWait::until([&] { return window->contentVC()->currentView->id == filtered.id; }, 5000));
+    ASSERT_TRUE(QHEventWait::until([&] { return !window->contentVC()->isComputing(); }, 10000));
+    EXPECT_EQ(titles(window->contentVC()), QStringList({ "Note0" }));
+    window->filterClicked();
+    auto *editor = qobject_cast<QHDatabaseFilterViewController *>(window->editorPopover()->contentWidget());
+    ASSERT_TRUE(editor);
+    editor->clearFilters();
+    window->editorPopover()->close();
+    QHEventWait::wait(10);
+    EXPECT_TRUE(window->hasUnsavedChanges());
+    EXPECT_TRUE(window->contentVC()->currentView->filterRules.isEmpty());
+    ASSERT_TRUE(QHEventWait::until([&] { return !window->contentVC()->isComputing(); }, 10000));
+    EXPECT_EQ(titles(window->contentVC()).size(), 3);
+}
+
+TEST_F(DatabaseWindow, ColumnsOfANotesViewAndTheComputedBuilderChangeTheTable)
+{
+    useSchema();
+    const QHDatabaseView v = stored("Columns", 1);
+    Window::show(v);
+    Window *window = shown();
+    ASSERT_TRUE(window);
+    window->columnsClicked();
+    ASSERT_TRUE(window->editorPopover());
+    auto *chooser = qobject_cast<QHDatabaseColumnsViewController *>(window->editorPopover()->contentWidget());
+    ASSERT_TRUE(chooser);
+    keepGrab(chooser, "Columns");
+    chooser->addComputedColumn();
+    ASSERT_TRUE(chooser->openBuilder());
+    QHComputedColumnBuilderViewController *builder = chooser->openBuilder();
+    ASSERT_TRUE(choose(builder->typePopup(), "Compare"));
+    keepGrab(builder, "ComputedBuilder");
+    builder->labelField()->setText("High");
+    builder->saveTapped();
+    EXPECT_TRUE(window->hasUnsavedChanges());
+    EXPECT_EQ(window->contentVC()->currentView->columns.last().headerLabel(), "High");
+}
+
+TEST_F(DatabaseWindow, ItemEditorsChangeColumnsAndRulesAndRemovingTheSortColumnClearsTheSort)
+{
+    QHDatabaseView v = view("Tasks", 1);
+    v.source = QHItemSource::noteTasks;
+    v.columns = QHDatabaseView::defaultBikeColumns();
+    v.sortColumn = QStringLiteral("item:built:status");
+    const QHItemComputed computed { QUuid::createUuid(), "Days Until Due",
+        QHItemComputedExpression::daysBetween(QHItemDateOperand::now(), QHItemDateOperand::field("built:due")) };
+    v.columns.append({ QUuid::createUuid(), QHItemField(QHItemField::Case { computed }), std::nullopt });
+    QHDatabaseViewStore::shared().save(v, false);
+    Window::show(v);
+    Window *window = shown();
+    ASSERT_TRUE(window);
+
+    // The group menu offers the view's own computed column, never a fresh preset.
+    std::unique_ptr<QMenu> menu(window->makeGroupByMenu());
+    QStringList computedKeys;
+    for (QAction *action : menu->actions()) {
+        if (action->data().toString().startsWith("item:computed:"))
+            computedKeys.append(action->data().toString());
+    }
+    EXPECT_EQ(computedKeys, QStringList({ "item:" + QHItemField(QHItemField::Case { computed }).key() }));
+
+    window->filterClicked();
+    ASSERT_TRUE(window->editorPopover());
+    auto *filter = qobject_cast<QHItemFilterViewController *>(window->editorPopover()->contentWidget());
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->rows().size(), 1);
+    keepGrab(filter, "ItemFilter");
+    QHItemFilterViewController::valueTextField(filter->rows().first())->setText("One");
+    filter->apply();
+    EXPECT_TRUE(window->hasUnsavedChanges());
+    ASSERT_TRUE(window->contentVC()->currentView->itemFilterRules);
+    EXPECT_EQ(window->contentVC()->currentView->itemFilterRules->size(), 1);
+    EXPECT_EQ(window->contentVC()->currentView->itemFilterCombiner, QHSavedQuery::Combiner::all);
+    window->filterClicked();
+    filter = qobject_cast<QHItemFilterViewController *>(window->editorPopover()->contentWidget());
+    ASSERT_TRUE(filter);
+    filter->clearRules();
+    EXPECT_FALSE(window->contentVC()->currentView->itemFilterRules);
+    EXPECT_FALSE(window->contentVC()->currentView->itemFilterCombiner);
+
+    window->columnsClicked();
+    ASSERT_TRUE(window->editorPopover());
+    auto *chooser = qobject_cast<QHItemColumnsViewController *>(window->editorPopover()->contentWidget());
+    ASSERT_TRUE(chooser);
+    keepGrab(chooser, "ItemColumns");
+    for (int row = 0; row < chooser->entries().size(); ++row) {
+        if (chooser->entries().at(row).field == QHItemField(QHItemField::BuiltIn::status))
+            chooser->toggle(row, false);
+    }
+    chooser->apply();
+    EXPECT_FALSE(window->contentVC()->currentView->sortColumn);
+    EXPECT_EQ(window->contentVC()->currentView->columns.first().kind,
+        QHDatabaseColumn::Kind(QHItemField(QHItemField::BuiltIn::text)));
 }
