@@ -202,11 +202,7 @@ QHComputedColumnBuilderViewController::QHComputedColumnBuilderViewController(
     buttons->addStretch(1);
     buttons->addWidget(m_saveButton);
     stack->addLayout(buttons);
-    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &QHComputedColumnBuilderViewController::saveTapped);
-    }
+    runOnReturn(this, [this] { saveTapped(); });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &QHComputedColumnBuilderViewController::cancelTapped);

@@ -22,6 +22,7 @@
 namespace {
 
 using Column = QHDatabaseColumn;
+using QHEditorMenus::titleHeader;
 
 QString builtInTitle(Column::BuiltInColumn column)
 {
@@ -71,23 +72,9 @@ QHDatabaseColumnsViewController::QHDatabaseColumnsViewController(
     setObjectName(QStringLiteral("databaseColumnsChooser"));
     resize(280, 400);
 
-    auto *title = new QLabel(QStringLiteral("Configure Columns"), this);
-    title->setFont(QHControlStyle::systemFont(this, 13, QFont::DemiBold));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, QHTheme::shared().color(QHColorRole::bodyText));
-    title->setPalette(titlePalette);
-    auto *close = new QHClickLabel(QStringLiteral("\u00D7"), this);
-    close->setObjectName(QStringLiteral("closeLabel"));
-    close->setFont(QHControlStyle::systemFont(this, 14, QFont::Medium));
-    QPalette lightPalette = close->palette();
+    QHBoxLayout *header = titleHeader(this, QStringLiteral("Configure Columns"), [this] { closePopover(); });
+    QPalette lightPalette = palette();
     lightPalette.setColor(QPalette::WindowText, QHTheme::shared().color(QHColorRole::lightText));
-    close->setPalette(lightPalette);
-    close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    close->onClick = [this] { closePopover(); };
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(12, 8, 8, 4);
-    header->addWidget(title, 1);
-    header->addWidget(close);
 
     auto *subtitle = new QLabel(QStringLiteral("Choose which columns to show."), this);
     subtitle->setFont(QHControlStyle::systemFont(this, 11));

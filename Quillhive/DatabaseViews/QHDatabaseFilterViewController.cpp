@@ -184,23 +184,7 @@ QHDatabaseFilterViewController::QHDatabaseFilterViewController(
         }
     });
 
-    auto *title = new QLabel(QStringLiteral("Filters"), this);
-    title->setFont(QHControlStyle::systemFont(this, 13, QFont::DemiBold));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, QHTheme::shared().color(QHColorRole::bodyText));
-    title->setPalette(titlePalette);
-    auto *close = new QHClickLabel(QStringLiteral("\u00D7"), this);
-    close->setObjectName(QStringLiteral("closeLabel"));
-    close->setFont(QHControlStyle::systemFont(this, 14, QFont::Medium));
-    QPalette lightPalette = close->palette();
-    lightPalette.setColor(QPalette::WindowText, QHTheme::shared().color(QHColorRole::lightText));
-    close->setPalette(lightPalette);
-    close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    close->onClick = [this] { closePopover(); };
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(12, 8, 8, 4);
-    header->addWidget(title, 1);
-    header->addWidget(close);
+    QHBoxLayout *header = titleHeader(this, QStringLiteral("Filters"), [this] { closePopover(); });
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -289,11 +273,7 @@ QHDatabaseFilterViewController::QHDatabaseFilterViewController(
     footer->addWidget(clear);
     footer->addStretch(1);
     footer->addWidget(apply);
-    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &QHDatabaseFilterViewController::applyFilters);
-    }
+    runOnReturn(this, [this] { applyFilters(); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 10);

@@ -1,7 +1,13 @@
 #include "Quillhive/DatabaseViews/QHEditorMenus.h"
 
+#include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHControlStyle.h"
+
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 
 #include <cmath>
@@ -43,6 +49,45 @@ QVariant selectedData(const QComboBox *popup)
 int selectedTag(const QComboBox *popup)
 {
     return popup->currentIndex() < 0 ? 0 : popup->currentData(tagRole).toInt();
+}
+
+QHBoxLayout *titleHeader(QWidget *owner, const QString &title, std::function<void()> onClose)
+{
+    auto *label = new QLabel(title, owner);
+    label->setFont(QHControlStyle::systemFont(owner, 13, QFont::DemiBold));
+    QPalette titlePalette = label->palette();
+    titlePalette.setColor(QPalette::WindowText, QHTheme::shared().color(QHColorRole::bodyText));
+    label->setPalette(titlePalette);
+    auto *close = new QHClickLabel(QStringLiteral("\u00D7"), owner);
+    close->setObjectName(QStringLiteral("closeLabel"));
+    close->setFont(QHControlStyle::systemFont(owner, 14, QFont::Medium));
+    QPalette lightPalette = close->palette();
+    lightPalette.setColor(QPalette::WindowText, QHTheme::shared().color(QHColorRole::lightText));
+    close->setPalette(lightPalette);
+    close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    close->onClick = std::move(onClose);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 8, 8, 4);
+    header->addWidget(label, 1);
+    header->addWidget(close);
+    return header;
+}
+
+QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const QString &title)
+{
+    auto *button = new QPushButton(title, owner);
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
+void runOnReturn(QWidget *owner, std::function<void()> action)
+{
+    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
+        auto *shortcut = new QShortcut(key, owner);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, owner, action);
+    }
 }
 
 std::optional<double> finiteNumber(const QString &text)

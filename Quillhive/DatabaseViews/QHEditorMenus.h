@@ -3,12 +3,18 @@
 // (rows are read back by data, never by titles), disabled header items, and the reading of a
 // typed number, which the editors share.
 
+#include <QLabel>
+#include <QMouseEvent>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
 
 namespace QHEditorMenus {
 
@@ -23,16 +29,19 @@ bool selectData(QComboBox *popup, const QVariant &value);
 QVariant selectedData(const QComboBox *popup);
 int selectedTag(const QComboBox *popup);
 
+// The popovers' header: the title (13 pt semibold, the theme's body text) and the close "×"
+// (14 pt medium, the theme's light text) that calls onClose.
+QHBoxLayout *titleHeader(QWidget *owner, const QString &title, std::function<void()> onClose);
+// A push button of the owner's at the end of the row, which Return does not press.
+QPushButton *addButton(QWidget *owner, QHBoxLayout *row, const QString &title);
+// Return and Enter anywhere in the owner run the action, as a default button's would.
+void runOnReturn(QWidget *owner, std::function<void()> action);
+
 // The whole text read as a number in the C locale: no surrounding spaces, and never an infinity
 // or not-a-number, which no view file can hold.
 std::optional<double> finiteNumber(const QString &text);
 
 } // namespace QHEditorMenus
-
-#include <QLabel>
-#include <QMouseEvent>
-
-#include <functional>
 
 // A label that reports a click, as the editors' close "×" does; the pointing hand shows over it
 // when asked.

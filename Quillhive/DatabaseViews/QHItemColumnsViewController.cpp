@@ -1,5 +1,6 @@
 #include "Quillhive/DatabaseViews/QHItemColumnsViewController.h"
 
+#include "Quillhive/DatabaseViews/QHEditorMenus.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -102,12 +103,7 @@ QHItemColumnsViewController::QHItemColumnsViewController(const QHDatabaseView &v
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    const auto button = [this, buttons](const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [this, buttons](const QString &text) { return QHEditorMenus::addButton(this, buttons, text); };
     connect(button(QStringLiteral("Move Up")), &QPushButton::clicked, this, &QHItemColumnsViewController::moveColumnUp);
     connect(button(QStringLiteral("Move Down")), &QPushButton::clicked, this,
         &QHItemColumnsViewController::moveColumnDown);
@@ -119,11 +115,7 @@ QHItemColumnsViewController::QHItemColumnsViewController(const QHDatabaseView &v
     applyButton->setDefault(true);
     connect(applyButton, &QPushButton::clicked, this, &QHItemColumnsViewController::apply);
     stack->addLayout(buttons);
-    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &QHItemColumnsViewController::apply);
-    }
+    QHEditorMenus::runOnReturn(this, [this] { apply(); });
     reloadTable();
 }
 

@@ -85,12 +85,7 @@ void QHItemFilterViewController::loadView()
     stack->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    const auto button = [this, buttons](const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    const auto button = [this, buttons](const QString &text) { return QHEditorMenus::addButton(this, buttons, text); };
     connect(button(QStringLiteral("Add Rule")), &QPushButton::clicked, this, &QHItemFilterViewController::addBlankRow);
     connect(button(QStringLiteral("Clear")), &QPushButton::clicked, this, &QHItemFilterViewController::clearRules);
     buttons->addStretch(1);
@@ -98,11 +93,7 @@ void QHItemFilterViewController::loadView()
     applyButton->setDefault(true);
     connect(applyButton, &QPushButton::clicked, this, &QHItemFilterViewController::apply);
     stack->addLayout(buttons);
-    for (const QKeySequence &key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &QHItemFilterViewController::apply);
-    }
+    QHEditorMenus::runOnReturn(this, [this] { apply(); });
 }
 
 QList<QWidget *> QHItemFilterViewController::rows() const

@@ -9,6 +9,7 @@
 #include "Quillhive/DatabaseViews/QHEditorMenus.h"
 #include "Quillhive/DatabaseViews/QHItemColumnsViewController.h"
 #include "Quillhive/DatabaseViews/QHItemFilterViewController.h"
+#include "tests/DatabaseViews/QHTestProperty.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,17 +27,6 @@ namespace {
 
 using Expr = QHComputedExpression;
 using Builder = QHComputedColumnBuilderViewController;
-
-QHPropertyDefinition definition(const QString &name, QHPropertyType type, const QStringList &options = {})
-{
-    QHPropertyDefinition d;
-    d.id = QUuid::createUuid();
-    d.name = name;
-    d.type = type;
-    d.options = options;
-    d.createdDate = QDateTime::currentDateTimeUtc();
-    return d;
-}
 
 class DatabaseEditors : public ::testing::Test {
 protected:
@@ -119,7 +109,7 @@ TEST_F(DatabaseEditors, EditingAPropertyMathColumnOpensItAsPresetAndKeepsItsId)
 
 TEST_F(DatabaseEditors, CompareWithAConstantShowsItAsNumberTextAndRefusesNonFiniteText)
 {
-    schema({ definition("Score", QHPropertyType::number), definition("Start", QHPropertyType::date) });
+    schema({ qhTestProperty("Score", QHPropertyType::number), qhTestProperty("Start", QHPropertyType::date) });
     std::optional<QHComputedColumn> saved;
     Builder builder(std::nullopt, [&](const QHComputedColumn &c) { saved = c; });
     builder.labelField()->setText("High");
@@ -189,7 +179,7 @@ TEST_F(DatabaseEditors, AHeaderItemGivesNoOperandAndSavingBeeps)
 
 TEST_F(DatabaseEditors, DateOffsetsTakeOnlyFiniteNumbersAndDifferencesComeBack)
 {
-    schema({ definition("Start", QHPropertyType::date) });
+    schema({ qhTestProperty("Start", QHPropertyType::date) });
     std::optional<QHComputedColumn> saved;
     Builder builder(std::nullopt, [&](const QHComputedColumn &c) { saved = c; });
     builder.labelField()->setText("Earlier");
@@ -232,7 +222,7 @@ TEST_F(DatabaseEditors, DateOffsetsTakeOnlyFiniteNumbersAndDifferencesComeBack)
 
 TEST_F(DatabaseEditors, ColumnsChooserKeepsTitleOnAndUntickingAComputedColumnRemovesIt)
 {
-    schema({ definition("Status", QHPropertyType::singleSelect, { "open", "done" }) });
+    schema({ qhTestProperty("Status", QHPropertyType::singleSelect, { "open", "done" }) });
     QHDatabaseView view;
     view.id = QUuid::createUuid();
     view.columns = QHDatabaseView::defaultColumns();

@@ -20,6 +20,7 @@
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHTextPrompt.h"
+#include "tests/DatabaseViews/QHTestProperty.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -393,24 +394,11 @@ TEST_F(DatabaseWindow, ColumnWidthsHeaderClicksTheDividerAndColumnMoves)
 
 namespace {
 
-QHPropertyDefinition property(const QString &name, QHPropertyType type, const QStringList &options = {})
-{
-    QHPropertyDefinition d;
-    d.id = QUuid::createUuid();
-    d.name = name;
-    d.type = type;
-    d.options = options;
-    // The schema lists its properties by creation date: in the order made here.
-    static int made = 0;
-    d.createdDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(++made);
-    return d;
-}
-
 void useSchema()
 {
-    QHPropertySchemaStore::shared().saveAll({ property("Status", QHPropertyType::singleSelect, { "open", "done" }),
-        property("Score", QHPropertyType::number), property("Done", QHPropertyType::checkbox),
-        property("Labels", QHPropertyType::multiSelect, { "red", "blue" }) });
+    QHPropertySchemaStore::shared().saveAll({ qhTestProperty("Status", QHPropertyType::singleSelect, { "open", "done" }),
+        qhTestProperty("Score", QHPropertyType::number), qhTestProperty("Done", QHPropertyType::checkbox),
+        qhTestProperty("Labels", QHPropertyType::multiSelect, { "red", "blue" }) });
     QHPropertySchemaStore::shared().invalidateCache();
 }
 
