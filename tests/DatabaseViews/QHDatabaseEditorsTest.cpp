@@ -9,7 +9,7 @@
 #include "Quillhive/DatabaseViews/QHEditorMenus.h"
 #include "Quillhive/DatabaseViews/QHItemColumnsViewController.h"
 #include "Quillhive/DatabaseViews/QHItemFilterViewController.h"
-#include "tests/DatabaseViews/QHTestProperty.h"
+#include "tests/DatabaseViews/QHEditorTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,15 +52,6 @@ protected:
         for (int i = 0; i < popup->count(); ++i)
             result.append(popup->itemText(i));
         return result;
-    }
-    static bool select(QComboBox *popup, const QString &title)
-    {
-        const int index = popup->findText(title);
-        if (index < 0)
-            return false;
-        popup->setCurrentIndex(index);
-        popup->activated(index);
-        return true;
     }
 };
 
@@ -113,15 +104,15 @@ TEST_F(DatabaseEditors, CompareWithAConstantShowsItAsNumberTextAndRefusesNonFini
     std::optional<QHComputedColumn> saved;
     Builder builder(std::nullopt, [&](const QHComputedColumn &c) { saved = c; });
     builder.labelField()->setText("High");
-    ASSERT_TRUE(select(builder.typePopup(), "Compare"));
+    ASSERT_TRUE(qhChoose(builder.typePopup(), "Compare"));
     EXPECT_EQ(titles(builder.lhsPopup()),
         QStringList({ "— Built-in —", "Words", "Active Tasks", "Done Tasks", "Overdue Tasks", "Total Tasks",
             "Days Since Modified", "Days Until Due", "Task Completion %", "— Properties —", "Score" }));
     EXPECT_EQ(titles(builder.opPopup()), QStringList({ "=", "≠", ">", "<", "≥", "≤" }));
     EXPECT_TRUE(builder.constantField()->isHidden() || !builder.constantField()->isVisibleTo(&builder));
-    ASSERT_TRUE(select(builder.lhsPopup(), "Score"));
-    ASSERT_TRUE(select(builder.opPopup(), ">"));
-    ASSERT_TRUE(select(builder.rhsPopup(), "Constant…"));
+    ASSERT_TRUE(qhChoose(builder.lhsPopup(), "Score"));
+    ASSERT_TRUE(qhChoose(builder.opPopup(), ">"));
+    ASSERT_TRUE(qhChoose(builder.rhsPopup(), "Constant…"));
     EXPECT_TRUE(builder.constantField()->isVisibleTo(&builder));
 
     struct Case {
@@ -153,7 +144,7 @@ TEST_F(DatabaseEditors, CompareWithAConstantShowsItAsNumberTextAndRefusesNonFini
     EXPECT_EQ(reopened.constantField()->text(), "2.50");
     EXPECT_TRUE(reopened.constantField()->isVisibleTo(&reopened));
     // The Math rows are filled from a comparison alike.
-    ASSERT_TRUE(select(reopened.typePopup(), "Math"));
+    ASSERT_TRUE(qhChoose(reopened.typePopup(), "Math"));
     EXPECT_EQ(reopened.opPopup()->currentText(), "×") << "the operator at the comparison's position";
     EXPECT_EQ(Builder::numberText(7), "7");
     EXPECT_EQ(Builder::numberText(-3), "-3");
@@ -166,14 +157,14 @@ TEST_F(DatabaseEditors, AHeaderItemGivesNoOperandAndSavingBeeps)
     std::optional<QHComputedColumn> saved;
     Builder builder(std::nullopt, [&](const QHComputedColumn &c) { saved = c; });
     builder.labelField()->setText("Sum");
-    ASSERT_TRUE(select(builder.typePopup(), "Aggregate"));
+    ASSERT_TRUE(qhChoose(builder.typePopup(), "Aggregate"));
     builder.aggregateFieldPopup()->setCurrentIndex(0);
     EXPECT_FALSE(builder.buildExpression());
     builder.saveTapped();
     EXPECT_FALSE(saved);
     // No number property: no Properties header; no date property: none in the date pop-ups.
     EXPECT_EQ(builder.aggregateFieldPopup()->findText("— Properties —"), -1);
-    ASSERT_TRUE(select(builder.typePopup(), "Date"));
+    ASSERT_TRUE(qhChoose(builder.typePopup(), "Date"));
     EXPECT_EQ(titles(builder.dateFromPopup()), QStringList({ "Date Modified", "Date Created", "Now" }));
 }
 
@@ -183,12 +174,12 @@ TEST_F(DatabaseEditors, DateOffsetsTakeOnlyFiniteNumbersAndDifferencesComeBack)
     std::optional<QHComputedColumn> saved;
     Builder builder(std::nullopt, [&](const QHComputedColumn &c) { saved = c; });
     builder.labelField()->setText("Earlier");
-    ASSERT_TRUE(select(builder.typePopup(), "Date"));
+    ASSERT_TRUE(qhChoose(builder.typePopup(), "Date"));
     EXPECT_EQ(builder.dateUnitPopup()->currentText(), "Days");
     EXPECT_EQ(titles(builder.dateBasePopup()), QStringList({ "Date Modified", "Date Created", "Now", "— Properties —", "Start" }));
     EXPECT_TRUE(builder.dateToRow()->isVisibleTo(&builder));
     EXPECT_FALSE(builder.dateAmountRow()->isVisibleTo(&builder));
-    ASSERT_TRUE(select(builder.dateModePopup(), "Offset"));
+    ASSERT_TRUE(qhChoose(builder.dateModePopup(), "Offset"));
     EXPECT_FALSE(builder.dateToRow()->isVisibleTo(&builder));
     EXPECT_TRUE(builder.dateAmountRow()->isVisibleTo(&builder));
     EXPECT_TRUE(builder.dateBasePopup()->isVisibleTo(&builder));
@@ -199,9 +190,9 @@ TEST_F(DatabaseEditors, DateOffsetsTakeOnlyFiniteNumbersAndDifferencesComeBack)
         builder.saveTapped();
         EXPECT_FALSE(saved) << refused;
     }
-    ASSERT_TRUE(select(builder.dateBasePopup(), "Start"));
+    ASSERT_TRUE(qhChoose(builder.dateBasePopup(), "Start"));
     builder.dateAmountField()->setText("-3");
-    ASSERT_TRUE(select(builder.dateUnitPopup(), "Hours"));
+    ASSERT_TRUE(qhChoose(builder.dateUnitPopup(), "Hours"));
     builder.saveTapped();
     ASSERT_TRUE(saved);
     const Expr offset = Expr::DateOffset { Expr::DateOperand::property("Start"), -3, Expr::DateUnit::hours };
@@ -213,8 +204,8 @@ TEST_F(DatabaseEditors, DateOffsetsTakeOnlyFiniteNumbersAndDifferencesComeBack)
     EXPECT_EQ(reopened.dateAmountField()->text(), "-3");
     EXPECT_EQ(reopened.dateUnitPopup()->currentText(), "Hours");
     // Switching away and back fills the rows from the column again.
-    ASSERT_TRUE(select(reopened.typePopup(), "Task List"));
-    ASSERT_TRUE(select(reopened.typePopup(), "Date"));
+    ASSERT_TRUE(qhChoose(reopened.typePopup(), "Task List"));
+    ASSERT_TRUE(qhChoose(reopened.typePopup(), "Date"));
     EXPECT_EQ(reopened.dateAmountField()->text(), "-3");
 }
 
@@ -295,7 +286,7 @@ TEST_F(DatabaseEditors, AComputedColumnEditedInTheChooserKeepsItsPlaceAndColumnI
     ASSERT_TRUE(chooser.openBuilder());
     EXPECT_EQ(chooser.openBuilder()->titleLabel()->text(), "Edit Computed Column");
     chooser.openBuilder()->labelField()->setText("Words");
-    select(chooser.openBuilder()->presetPopup(), "Total Task Count");
+    qhChoose(chooser.openBuilder()->presetPopup(), "Total Task Count");
     chooser.openBuilder()->saveTapped();
     ASSERT_EQ(changes.size(), 1);
     const QHDatabaseColumn &edited = changes.last().columns.at(1);
@@ -307,7 +298,7 @@ TEST_F(DatabaseEditors, AComputedColumnEditedInTheChooserKeepsItsPlaceAndColumnI
     chooser.addComputedColumn();
     ASSERT_TRUE(chooser.openBuilder());
     chooser.openBuilder()->labelField()->setText("All tasks");
-    select(chooser.openBuilder()->typePopup(), "Task List");
+    qhChoose(chooser.openBuilder()->typePopup(), "Task List");
     chooser.openBuilder()->saveTapped();
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes.last().columns.last().headerLabel(), "All tasks");

@@ -20,7 +20,7 @@
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHTextPrompt.h"
-#include "tests/DatabaseViews/QHTestProperty.h"
+#include "tests/DatabaseViews/QHEditorTestSupport.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -407,16 +407,6 @@ QComboBox *popupAt(QWidget *row, int position)
     return qobject_cast<QComboBox *>(QHDatabaseFilterViewController::control(row, position));
 }
 
-bool choose(QComboBox *popup, const QString &title)
-{
-    const int index = popup->findText(title);
-    if (index < 0)
-        return false;
-    popup->setCurrentIndex(index);
-    popup->activated(index);
-    return true;
-}
-
 QStringList groupKeys(QHNativeDatabaseViewController *table)
 {
     QStringList keys;
@@ -474,19 +464,19 @@ TEST_F(DatabaseWindow, NoteFilterRowsStartAsTheirFieldsSayAndTagPathsAreChecked)
 
     // Favourite: "is true" and "is false", the value emptied and hidden.
     popupAt(row, 2)->setEditText("typed");
-    ASSERT_TRUE(choose(popupAt(row, 0), "Favourite"));
+    ASSERT_TRUE(qhChoose(popupAt(row, 0), "Favourite"));
     EXPECT_EQ(popupAt(row, 1)->itemText(0), "is true");
     EXPECT_EQ(popupAt(row, 1)->itemText(1), "is false");
     EXPECT_TRUE(popupAt(row, 2)->isHidden());
     EXPECT_EQ(popupAt(row, 2)->currentText(), "");
 
     // Tags: another letter case and spaces only pass; a miss colours every offending field.
-    ASSERT_TRUE(choose(popupAt(row, 0), "Tag"));
+    ASSERT_TRUE(qhChoose(popupAt(row, 0), "Tag"));
     popupAt(row, 2)->setEditText("WORK");
     for (const char *typed : { "   ", "nope", "zzz" }) {
         editor.addBuiltInRule();
         QWidget *added = editor.ruleRows().last();
-        ASSERT_TRUE(choose(popupAt(added, 0), "Tag"));
+        ASSERT_TRUE(qhChoose(popupAt(added, 0), "Tag"));
         popupAt(added, 2)->setEditText(typed);
     }
     editor.applyFilters();
@@ -566,19 +556,19 @@ TEST_F(DatabaseWindow, PropertyFilterRowsShowTheirValuesByTypeAndStaleRulesSurvi
     // Applying stores the checkbox as "false"; a new checkbox rule is "true".
     editor.addPropertyRule();
     QWidget *added = editor.propertyRows().last();
-    ASSERT_TRUE(choose(popupAt(added, 0), "Done"));
+    ASSERT_TRUE(qhChoose(popupAt(added, 0), "Done"));
     EXPECT_EQ(popupAt(added, 2)->currentText(), "Checked");
     // A multi-select turns "is" into "contains" and empties the value.
     editor.addPropertyRule();
     QWidget *labels = editor.propertyRows().last();
-    ASSERT_TRUE(choose(popupAt(labels, 0), "Labels"));
+    ASSERT_TRUE(qhChoose(popupAt(labels, 0), "Labels"));
     EXPECT_EQ(popupAt(labels, 1)->currentText(), "contains");
     EXPECT_EQ(popupAt(labels, 2)->currentText(), "(no value)");
-    ASSERT_TRUE(choose(popupAt(labels, 1), "is not"));
-    ASSERT_TRUE(choose(popupAt(labels, 0), "Labels"));
+    ASSERT_TRUE(qhChoose(popupAt(labels, 1), "is not"));
+    ASSERT_TRUE(qhChoose(popupAt(labels, 0), "Labels"));
     EXPECT_EQ(popupAt(labels, 1)->currentText(), "does not contain");
-    ASSERT_TRUE(choose(popupAt(labels, 2), "blue"));
-    ASSERT_TRUE(choose(popupAt(labels, 1), "is"));
+    ASSERT_TRUE(qhChoose(popupAt(labels, 2), "blue"));
+    ASSERT_TRUE(qhChoose(popupAt(labels, 1), "is"));
     EXPECT_EQ(popupAt(labels, 2)->currentText(), "blue") << "an operator change keeps the value";
     editor.applyFilters();
     ASSERT_EQ(applied.size(), 1);
@@ -646,8 +636,8 @@ TEST_F(DatabaseWindow, TheNoteFilterShowsAtOnceMarksTheViewAtCloseAndIsSaved)
     keepGrab(editor, "NoteFilter");
     editor->addPropertyRule();
     QWidget *row = editor->propertyRows().last();
-    ASSERT_TRUE(choose(popupAt(row, 0), "Status"));
-    ASSERT_TRUE(choose(popupAt(row, 2), "done"));
+    ASSERT_TRUE(qhChoose(popupAt(row, 0), "Status"));
+    ASSERT_TRUE(qhChoose(popupAt(row, 2), "done"));
     editor->applyFilters();
     ASSERT_TRUE(QHEventWait::until([&] { return !window->contentVC()->isComputing(); }, 10000));
     EXPECT_EQ(titles(window->contentVC()), QStringList({ "Note0", "Note2" }));
@@ -735,7 +725,7 @@ TEST_F(DatabaseWindow, ColumnsOfANotesViewAndTheComputedBuilderChangeTheTable)
     chooser->addComputedColumn();
     ASSERT_TRUE(chooser->openBuilder());
     QHComputedColumnBuilderViewController *builder = chooser->openBuilder();
-    ASSERT_TRUE(choose(builder->typePopup(), "Compare"));
+    ASSERT_TRUE(qhChoose(builder->typePopup(), "Compare"));
     keepGrab(builder, "ComputedBuilder");
     builder->labelField()->setText("High");
     builder->saveTapped();
