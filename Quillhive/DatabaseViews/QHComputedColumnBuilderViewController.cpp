@@ -245,7 +245,7 @@ QWidget *QHComputedColumnBuilderViewController::addRow(const QString &label, con
     auto *title = new QLabel(label, row);
     title->setFont(QHControlStyle::systemFont(this, 12));
     title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    title->setMinimumWidth(70);
+    title->setMinimumWidth(84);
     layout->addWidget(title);
     for (QWidget *control : controls) {
         control->setParent(row);
