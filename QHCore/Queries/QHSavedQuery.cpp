@@ -313,3 +313,48 @@ std::optional<QHSavedQuery> QHSavedQuery::fromJson(const QJsonObject &object)
         return std::nullopt;
     return query;
 }
+
+QString QHQueryRule::label(Operator op)
+{
+    switch (op) {
+    case Operator::is:
+        return QStringLiteral("is");
+    case Operator::isNot:
+        return QStringLiteral("is not");
+    case Operator::contains:
+        return QStringLiteral("contains");
+    case Operator::doesNotContain:
+        return QStringLiteral("does not contain");
+    case Operator::withinLastDays:
+        return QStringLiteral("within last N days");
+    case Operator::before:
+        return QStringLiteral("before");
+    case Operator::after:
+        return QStringLiteral("after");
+    case Operator::isTrue:
+        return QStringLiteral("is true");
+    case Operator::isFalse:
+        return QStringLiteral("is false");
+    case Operator::isOverdue:
+        return QStringLiteral("is overdue");
+    case Operator::isToday:
+        return QStringLiteral("is today");
+    case Operator::isThisWeek:
+        return QStringLiteral("is this week");
+    case Operator::isNextWeek:
+        return QStringLiteral("is next week");
+    case Operator::beforeDaysFromToday:
+        return QStringLiteral("before N days from today");
+    case Operator::greaterThan:
+        return QStringLiteral("greater than");
+    case Operator::lessThan:
+        return QStringLiteral("less than");
+    case Operator::isUnder:
+        return QStringLiteral("is under");
+    case Operator::notUnder:
+        return QStringLiteral("is not under");
+    case Operator::isNone:
+        return QStringLiteral("is none");
+    }
+    return {};
+}

@@ -64,6 +64,8 @@ struct QHQueryRule {
     static std::optional<Field> fieldFromRawValue(QStringView raw);
     static QString rawValue(Operator op);
     static std::optional<Operator> operatorFromRawValue(QStringView raw);
+    // The text rule editors show: "is", "is not", … "is none".
+    static QString label(Operator op);
     // The six task fields, taskDueDate through taskContext.
     static bool isTaskScoped(Field field);
     // isTrue, isFalse, isOverdue, isToday, isThisWeek, isNextWeek and isNone.

@@ -8,7 +8,6 @@
 #include "Quillhive/DatabaseViews/QHEditorMenus.h"
 #include "Quillhive/DatabaseViews/QHFilterTagPickerPanel.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
-#include "Quillhive/Sidebar/RuleRowView.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Widgets/QHControlStyle.h"
 #include "Quillhive/Widgets/QHPopover.h"
@@ -405,7 +404,7 @@ QWidget *QHDatabaseFilterViewController::addRuleRow(
     auto *operatorMenu = new QComboBox(row);
     operatorMenu->setFont(QHControlStyle::systemFont(this, rowFontSize));
     for (Operator op : info(field).operators)
-        addItem(operatorMenu, RuleRowView::title(op), QHQueryRule::rawValue(op));
+        addItem(operatorMenu, QHQueryRule::label(op), QHQueryRule::rawValue(op));
     if (rule)
         selectData(operatorMenu, QHQueryRule::rawValue(rule->op));
     const Operator op = *QHQueryRule::operatorFromRawValue(selectedData(operatorMenu).toString());
@@ -471,7 +470,7 @@ void QHDatabaseFilterViewController::fieldSelectionChanged(QComboBox *sender)
         return;
     operatorMenu->clear();
     for (Operator op : info(*field).operators)
-        addItem(operatorMenu, RuleRowView::title(op), QHQueryRule::rawValue(op));
+        addItem(operatorMenu, QHQueryRule::label(op), QHQueryRule::rawValue(op));
     operatorMenu->setCurrentIndex(0);
     fillSuggestions(value, *field);
     value->setEditText(QString());

@@ -26,6 +26,12 @@ QHItemColumnsViewController::ComputedPresenter &computedPresenter()
     return presenter;
 }
 
+// The label colour for an entry that is on, the secondary one for one that is off.
+QColor entryColour(const QPalette &palette, bool on)
+{
+    return on ? palette.color(QPalette::WindowText) : QHControlStyle::secondaryLabelColor(palette);
+}
+
 } // namespace
 
 void QHItemColumnsViewController::setComputedPresenter(ComputedPresenter presenter)
@@ -135,16 +141,18 @@ void QHItemColumnsViewController::reloadTable()
         box->setEnabled(!pinned);
         box->setProperty("tag", row);
         connect(box, &QCheckBox::clicked, this, [this, box](bool on) {
-            toggle(box->property("tag").toInt(), on);
-            reloadTable();
+            const int tag = box->property("tag").toInt();
+            toggle(tag, on);
+            // Only the label's colour changes: the selection stays for Move Up and Down.
+            if (QTableWidgetItem *label = m_table->item(tag, 1))
+                label->setForeground(entryColour(palette(), on));
         });
         centred->addWidget(box);
         m_table->setCellWidget(row, 0, holder);
         auto *item = new QTableWidgetItem(entry.field.headerLabel());
         QFont font = QHControlStyle::systemFont(this, 12, pinned ? QFont::DemiBold : QFont::Normal);
         item->setFont(font);
-        item->setForeground(entry.isOn ? palette().color(QPalette::WindowText)
-                                       : QHControlStyle::secondaryLabelColor(palette()));
+        item->setForeground(entryColour(palette(), entry.isOn));
         m_table->setItem(row, 1, item);
     }
 }

@@ -244,47 +244,7 @@ QString RuleRowView::title(Field field)
 
 QString RuleRowView::title(Operator op)
 {
-    switch (op) {
-    case Operator::is:
-        return tr("is");
-    case Operator::isNot:
-        return tr("is not");
-    case Operator::contains:
-        return tr("contains");
-    case Operator::doesNotContain:
-        return tr("does not contain");
-    case Operator::withinLastDays:
-        return tr("within last N days");
-    case Operator::before:
-        return tr("before");
-    case Operator::after:
-        return tr("after");
-    case Operator::isTrue:
-        return tr("is true");
-    case Operator::isFalse:
-        return tr("is false");
-    case Operator::isOverdue:
-        return tr("is overdue");
-    case Operator::isToday:
-        return tr("is today");
-    case Operator::isThisWeek:
-        return tr("is this week");
-    case Operator::isNextWeek:
-        return tr("is next week");
-    case Operator::beforeDaysFromToday:
-        return tr("before N days from today");
-    case Operator::greaterThan:
-        return tr("greater than");
-    case Operator::lessThan:
-        return tr("less than");
-    case Operator::isUnder:
-        return tr("is under");
-    case Operator::notUnder:
-        return tr("is not under");
-    case Operator::isNone:
-        return tr("is none");
-    }
-    return {};
+    return QHQueryRule::label(op);
 }
 
 void RuleRowView::changed()
