@@ -225,6 +225,8 @@ QString attributeName(const char *name)
 // Written as UTF-8 and made text once at the end.
 struct Writer {
     QByteArray out;
+    // Put before every kept relative picture source.
+    QByteArray sourcePrefix;
 
     void startTag(const GumboNode *node)
     {
@@ -239,6 +241,9 @@ struct Writer {
             out += ' ';
             out += name.toUtf8();
             out += "=\"";
+            if (!sourcePrefix.isEmpty() && name == u"src" && *attribute->value
+                && !QHHTMLSanitizer::addressScheme(QString::fromUtf8(attribute->value)))
+                out += sourcePrefix;
             appendEscaped(out, attribute->value, true);
             out += '"';
         }
@@ -282,7 +287,7 @@ struct Writer {
 
 } // namespace
 
-bool QHHTMLSanitizer::isAllowedURL(const QString &url, bool pictureSource)
+std::optional<QString> QHHTMLSanitizer::addressScheme(const QString &url)
 {
     // As a browser reads an address: surrounding controls and spaces go, tabs and line breaks
     // inside are ignored.
@@ -299,27 +304,31 @@ bool QHHTMLSanitizer::isAllowedURL(const QString &url, bool pictureSource)
     while (end > start && address.at(end - 1).unicode() <= 0x20)
         --end;
     const QStringView view = QStringView(address).sliced(start, end - start);
-    qsizetype colon = -1;
     for (qsizetype i = 0; i < view.size(); ++i) {
         const QChar c = view.at(i);
-        if (c == u':') {
-            colon = i;
-            break;
-        }
+        if (c == u':')
+            return view.first(i).toString().toLower() + u':' + view.sliced(i + 1).toString();
         const bool schemeChar = (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'+' || c == u'-' || c == u'.';
         if (!schemeChar || (i == 0 && !c.isLetter()))
-            return true; // no scheme: a relative address
+            return std::nullopt;
     }
-    if (colon < 0)
-        return true;
-    const QString scheme = view.first(colon).toString().toLower();
+    return std::nullopt;
+}
+
+bool QHHTMLSanitizer::isAllowedURL(const QString &url, bool pictureSource)
+{
+    const std::optional<QString> address = addressScheme(url);
+    if (!address)
+        return true; // no scheme: a relative address
+    const qsizetype colon = address->indexOf(u':');
+    const QStringView scheme = QStringView(*address).first(colon);
     if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"quillhive")
         return true;
     return pictureSource && scheme == u"data"
-        && view.sliced(colon + 1).startsWith(QStringLiteral("image/"), Qt::CaseInsensitive);
+        && QStringView(*address).sliced(colon + 1).startsWith(QStringLiteral("image/"), Qt::CaseInsensitive);
 }
 
-QString QHHTMLSanitizer::sanitize(const QString &html)
+QString QHHTMLSanitizer::sanitize(const QString &html, const QString &relativeSourcePrefix)
 {
     if (html.isEmpty())
         return html;
@@ -332,6 +341,7 @@ QString QHHTMLSanitizer::sanitize(const QString &html)
         return {};
 
     Writer writer;
+    writer.sourcePrefix = relativeSourcePrefix.toUtf8();
     writer.out.reserve(source.size() + source.size() / 8);
     // An explicit stack: deeply nested input must not exhaust the call stack.
     struct Step {

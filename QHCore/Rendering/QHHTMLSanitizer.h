@@ -8,9 +8,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace QHHTMLSanitizer {
 
-QString sanitize(const QString &html);
+// With a prefix, every kept picture source that is a relative address gets it in front (pages
+// that load attachments through a scheme of their own), and no text that merely reads so.
+QString sanitize(const QString &html, const QString &relativeSourcePrefix = {});
 
 // One raw HTML piece of a note (an HTML block or an inline tag as the Markdown parser found it),
 // read token by token as an HTML5 tokenizer reads it and allow-listed the same way, in UTF-8.
@@ -20,5 +24,7 @@ QByteArray allowListPiece(const char *utf8, size_t length);
 // Whether an address may stay in a link ("href") or, with `pictureSource`, in a picture's "src":
 // http, https, mailto, quillhive and relative addresses; pictures also "data:image/…".
 bool isAllowedURL(const QString &url, bool pictureSource);
+// The address as a browser reads it, its scheme lower-cased ("https:…"); none for a relative one.
+std::optional<QString> addressScheme(const QString &url);
 
 } // namespace QHHTMLSanitizer

@@ -7,15 +7,23 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "Quillhive/Inspector/QHOutlinePeekContent.h"
+#include "QHCore/Rendering/QHPreviewRows.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHPanelParentTracker.h"
+#include "Quillhive/Widgets/QHPopover.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,10 +110,43 @@ QHOutlineViewController::QHOutlineViewController(QWidget *parent)
     m_refreshTimer->setInterval(refreshDelayMilliseconds);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { refresh(); });
 
+    // The peek follows the pointer over the list.
+    m_table->viewport()->setMouseTracking(true);
+    m_table->viewport()->installEventFilter(this);
+    auto singleShot = [this](int milliseconds, void (QHOutlineViewController::*slot)()) {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(milliseconds);
+        if (slot)
+            connect(timer, &QTimer::timeout, this, slot);
+        return timer;
+    };
+    m_hoverTimer = singleShot(hoverDelayMilliseconds, nullptr);
+    connect(m_hoverTimer, &QTimer::timeout, this, [this] {
+        const std::optional<QUuid> hovered = std::exchange(m_hoverHeadingID, std::nullopt);
+        for (int row = 0; hovered && row < m_items.size(); ++row) {
+            if (m_items[row].paragraphID == *hovered) {
+                openPeek(row);
+                return;
+            }
+        }
+    });
+    m_peekCloseTimer = singleShot(peekCloseDelayMilliseconds, &QHOutlineViewController::peekCloseCheck);
+    m_peekSettleTimer = singleShot(peekSettleDelayMilliseconds, &QHOutlineViewController::peekSettleCheck);
+    // Scrolling the list and leaving the application close the peek.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { closePeek(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            closePeek();
+    });
+
     applyTheme();
     for (const QString &name : { qhThemeChanged, qhEditorSettingsChanged }) {
         QHNotificationCenter::defaultCenter().addObserver(
             name, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
+                closePeek();
+                if (m_peekController)
+                    m_peekController->resetPage();
                 applyTheme();
                 refresh();
             });
@@ -115,6 +156,8 @@ QHOutlineViewController::QHOutlineViewController(QWidget *parent)
 QHOutlineViewController::~QHOutlineViewController()
 {
     stopObserving();
+    m_table->viewport()->removeEventFilter(this);
+    m_peekTracker.reset();
 }
 
 QList<QHOutlineItem> QHOutlineViewController::buildItems(
@@ -206,6 +249,7 @@ bool QHOutlineViewController::refreshPending() const
 
 void QHOutlineViewController::refresh()
 {
+    closePeek();
     m_refreshTimer->stop();
     QHEditorViewController *editorVC = editor();
     const QHDocumentCore *core = coreOf(editorVC);
@@ -240,6 +284,7 @@ void QHOutlineViewController::followCaret()
 
 void QHOutlineViewController::rowClicked(int row)
 {
+    closePeek();
     if (row < 0 || row >= m_items.size() || !editor())
         return;
     editor()->revealParagraph(m_items[row].paragraphID);
@@ -247,6 +292,7 @@ void QHOutlineViewController::rowClicked(int row)
 
 void QHOutlineViewController::foldToggled(int row, bool completely)
 {
+    closePeek();
     QHEditorViewController *editorVC = editor();
     if (!editorVC || editorVC->isShowingArchivedNote() || editorVC->isShowingTrashedNote())
         return;
@@ -333,4 +379,306 @@ void QHOutlineViewController::applyTheme()
     const QHTheme &theme = QHTheme::shared();
     setBackgroundColor(this);
     setTextColor(m_emptyLabel, theme.lightText());
+}
+
+// ---- The peek ----
+
+int QHOutlineViewController::peekHeight(std::optional<int> windowContentHeight)
+{
+    if (!windowContentHeight)
+        return 560;
+    return std::clamp(*windowContentHeight - 80, 320, 560);
+}
+
+bool QHOutlineViewController::isHeadingToward(QPoint previous, QPoint now, QRect peekFrame)
+{
+    if (previous == now || !peekFrame.isValid())
+        return false;
+    // The edge of the frame that faces the pointer.
+    const double nearX = peekFrame.center().x() < previous.x() ? peekFrame.right() + 1 : peekFrame.left();
+    const QPointF a = previous;
+    const QPointF b(nearX, peekFrame.top());
+    const QPointF c(nearX, peekFrame.bottom() + 1);
+    const QPointF p = now;
+    auto cross = [](QPointF o, QPointF u, QPointF v) { return (u.x() - o.x()) * (v.y() - o.y()) - (u.y() - o.y()) * (v.x() - o.x()); };
+    const double d1 = cross(a, b, p);
+    const double d2 = cross(b, c, p);
+    const double d3 = cross(c, a, p);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
+
+QHOutlinePeekContent *QHOutlineViewController::peekController()
+{
+    if (m_peekController)
+        return m_peekController;
+    const QHOutlinePeekContent::Factory &factory = QHOutlinePeekContent::factory();
+    if (!factory)
+        return nullptr;
+    QHOutlinePeekContent *peek = factory();
+    if (!peek)
+        return nullptr;
+    const QPointer<QHOutlineViewController> self(this);
+    peek->onPointerInside = [self](bool inside) {
+        if (!self)
+            return;
+        if (inside)
+            self->m_peekCloseTimer->stop();
+        else
+            self->schedulePeekClose();
+    };
+    peek->onRowClicked = [self](const QUuid &paragraphID) {
+        if (self)
+            self->peekRowClicked(paragraphID);
+    };
+    m_peekController = peek;
+
+    m_peekPopover = new QHPopover(this);
+    m_peekPopover->setObjectName(QStringLiteral("QHOutlinePeekPopover"));
+    m_peekPopover->setBehavior(QHPopover::Behavior::semitransient);
+    // The peek never takes the keyboard from the editor.
+    m_peekPopover->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_peekPopover->setContentWidget(peek);
+    connect(m_peekPopover, &QHPopover::closed, this, &QHOutlineViewController::popoverDidClose);
+    m_peekTracker = std::make_unique<QHPanelParentTracker>(m_peekPopover, [self] {
+        if (self)
+            self->closePeek();
+    });
+    return peek;
+}
+
+bool QHOutlineViewController::rowIsPeeked(int row) const
+{
+    return m_peekHeadingID && row >= 0 && row < m_items.size() && m_items[row].paragraphID == *m_peekHeadingID;
+}
+
+void QHOutlineViewController::applyPeekedRows()
+{
+    for (int row = 0; row < m_table->count(); ++row) {
+        QListWidgetItem *item = m_table->item(row);
+        const bool peeked = rowIsPeeked(row);
+        if (item->data(Qt::UserRole).toBool() == peeked)
+            continue;
+        item->setData(Qt::UserRole, peeked);
+        item->setBackground(peeked ? QBrush(QColor::fromRgbF(1.0f, 0.84f, 0.0f, 0.3f)) : QBrush());
+    }
+}
+
+int QHOutlineViewController::rowAt(QPoint viewportPoint) const
+{
+    const QListWidgetItem *item = m_table->itemAt(viewportPoint);
+    return item ? m_table->row(item) : -1;
+}
+
+bool QHOutlineViewController::isOnTitle(int row, QPoint viewportPoint) const
+{
+    QWidget *cell = m_table->itemWidget(m_table->item(row));
+    const auto *title = cell ? cell->findChild<QLabel *>(QStringLiteral("QHOutlineTitle")) : nullptr;
+    if (!title)
+        return false;
+    // The title reaches only as far as its text, not over the space that follows a short one.
+    const QPoint point = title->mapFrom(m_table->viewport(), viewportPoint);
+    const int textWidth = std::min(title->contentsRect().width(), title->fontMetrics().horizontalAdvance(title->text()));
+    return point.x() >= 0 && point.x() < textWidth && point.y() >= 0 && point.y() < title->height();
+}
+
+void QHOutlineViewController::cancelHover()
+{
+    m_hoverTimer->stop();
+    m_hoverHeadingID.reset();
+}
+
+void QHOutlineViewController::schedulePeekClose()
+{
+    m_peekCloseTimer->start();
+}
+
+bool QHOutlineViewController::pointerIsInsidePeek() const
+{
+    return m_peekController && m_peekPopover && m_peekPopover->isVisible()
+        && m_peekPopover->frameGeometry().contains(QCursor::pos());
+}
+
+void QHOutlineViewController::peekCloseCheck()
+{
+    if (pointerIsInsidePeek())
+        schedulePeekClose();
+    else
+        closePeek();
+}
+
+void QHOutlineViewController::peekSettleCheck()
+{
+    if (!m_peekHeadingID || m_table->window() == m_table)
+        return;
+    const QPoint point = m_table->viewport()->mapFromGlobal(QCursor::pos());
+    if (m_table->viewport()->rect().contains(point))
+        evaluatePeekRow(rowAt(point));
+}
+
+void QHOutlineViewController::evaluatePeekRow(int row)
+{
+    if (row >= 0 && row < m_items.size() && m_items[row].isHeading) {
+        if (m_items[row].paragraphID != m_peekHeadingID)
+            openPeek(row);
+        return;
+    }
+    schedulePeekClose();
+}
+
+void QHOutlineViewController::mouseMovedTo(QPoint viewportPoint)
+{
+    const int row = rowAt(viewportPoint);
+    if (!m_peekHeadingID) {
+        if (row >= 0 && row < m_items.size() && m_items[row].isHeading) {
+            if (!isOnTitle(row, viewportPoint)) {
+                cancelHover();
+                return;
+            }
+            if (m_hoverHeadingID == m_items[row].paragraphID)
+                return;
+            cancelHover();
+            m_hoverHeadingID = m_items[row].paragraphID;
+            m_hoverTimer->start();
+        } else {
+            closePeek();
+        }
+        return;
+    }
+    m_peekCloseTimer->stop();
+    const QPoint screen = QCursor::pos();
+    const QRect frame = m_peekPopover && m_peekPopover->isVisible() ? m_peekPopover->frameGeometry() : QRect();
+    if (m_lastPeekPointer && isHeadingToward(*m_lastPeekPointer, screen, frame)) {
+        m_peekSettleTimer->start();
+    } else {
+        m_peekSettleTimer->stop();
+        evaluatePeekRow(row);
+    }
+    // The move may have closed the peek.
+    if (m_peekHeadingID)
+        m_lastPeekPointer = screen;
+}
+
+void QHOutlineViewController::pointerEntered()
+{
+    m_peekCloseTimer->stop();
+}
+
+void QHOutlineViewController::pointerExited()
+{
+    cancelHover();
+    if (m_peekHeadingID)
+        schedulePeekClose();
+}
+
+void QHOutlineViewController::openPeek(int row)
+{
+    QHEditorViewController *editorVC = editor();
+    const QHDocumentCore *core = coreOf(editorVC);
+    if (!core || row < 0 || row >= m_items.size() || window() == this)
+        return;
+    QHOutlinePeekContent *peek = peekController();
+    if (!peek)
+        return;
+    m_peekHeadingID = m_items[row].paragraphID;
+    m_lastPeekPointer = QCursor::pos();
+    if (!m_peekPage) {
+        // The page holds the rows folds hide as well, and stays as it is while the peek is open.
+        const std::optional<QList<Paragraph>> unfolded = core->virtualUnfoldAll();
+        QList<Paragraph> rows;
+        if (unfolded && !unfolded->isEmpty()) {
+            rows = *unfolded;
+        } else {
+            const QHParagraphList &shown = core->paragraphs();
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                rows.append(shown[i]);
+        }
+        const QHPreviewRows::Page page = QHPreviewRows::page(rows);
+        m_peekPage = PeekPage { page.markdown, page.rowIDs };
+    }
+    peek->show(m_peekPage->markdown, m_peekPage->rowIDs, *m_peekHeadingID);
+
+    const QRect anchor = m_table->visualItemRect(m_table->item(row));
+    if (!m_peekPopover->isVisible()) {
+        QWidget *top = window();
+        m_peekPopover->setContentSize(QSize(peekWidth, peekHeight(top != this ? std::optional(top->height()) : std::nullopt)));
+    }
+    m_peekPopover->showRelativeTo(anchor, m_table->viewport(), Qt::LeftEdge);
+    m_peekTracker->attach(m_table);
+    applyPeekedRows();
+}
+
+void QHOutlineViewController::closePeek()
+{
+    cancelHover();
+    m_peekCloseTimer->stop();
+    m_peekSettleTimer->stop();
+    m_lastPeekPointer.reset();
+    if (!m_peekHeadingID)
+        return;
+    m_peekHeadingID.reset();
+    m_peekPage.reset();
+    if (m_peekTracker)
+        m_peekTracker->detach();
+    if (m_peekPopover)
+        m_peekPopover->close();
+    applyPeekedRows();
+}
+
+void QHOutlineViewController::popoverDidClose()
+{
+    m_peekCloseTimer->stop();
+    if (!m_peekHeadingID)
+        return;
+    m_peekHeadingID.reset();
+    m_peekPage.reset();
+    if (m_peekTracker)
+        m_peekTracker->detach();
+    applyPeekedRows();
+}
+
+void QHOutlineViewController::peekRowClicked(const QUuid &paragraphID)
+{
+    closePeek();
+    QHEditorViewController *editorVC = editor();
+    if (!editorVC)
+        return;
+    if (editorVC->isShowingArchivedNote() || editorVC->isShowingTrashedNote()) {
+        // A read-only note is not unfolded to reach a row its folds hide.
+        const QHDocumentCore *core = coreOf(editorVC);
+        if (!core)
+            return;
+        const QHParagraphList &rows = core->paragraphs();
+        bool shown = false;
+        for (qsizetype i = 0; i < rows.size() && !shown; ++i)
+            shown = rows[i].id == paragraphID;
+        if (!shown)
+            return;
+    }
+    if (QWidget *top = editorVC->window()) {
+        top->raise();
+        top->activateWindow();
+    }
+    editorVC->revealParagraph(paragraphID);
+}
+
+bool QHOutlineViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            mouseMovedTo(static_cast<QMouseEvent *>(event)->position().toPoint());
+            break;
+        case QEvent::Enter:
+            pointerEntered();
+            break;
+        case QEvent::Leave:
+            pointerExited();
+            break;
+        default:
+            break;
+        }
+    }
+    return QHInspectorTabController::eventFilter(watched, event);
 }

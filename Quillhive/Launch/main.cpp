@@ -44,6 +44,9 @@
 #include "Quillhive/GraphView/QHGraphInspectorTab.h"
 #include "Quillhive/GraphView/QHGraphViewController.h"
 #include "Quillhive/GraphView/QHVaultGraphWindowController.h"
+#include "Quillhive/InspectorTabs/QHOutlinePeekViewController.h"
+#include "Quillhive/InspectorTabs/QHReferencesViewController.h"
+#include "Quillhive/InspectorTabs/QHWordsViewController.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "Quillhive/Launch/QHBindSheetLaunch.h"
 #include "Quillhive/Launch/QHBuildInfo.h"
@@ -319,6 +322,10 @@ void registerApplicationServices()
     QHTaskWindows::setShowTaskBoard([] { QHTaskBoardWindowController::show(); });
     // The inspector's Note Graph tab; a note clicked in a graph opens in the first main window.
     QHGraphInspectorTab::registerWithInspector();
+    // Its Words and References tabs, and the peek of a heading's section from its Outline tab.
+    QHWordsViewController::registerWithInspector();
+    QHReferencesViewController::registerWithInspector();
+    QHOutlinePeekViewController::registerWithOutline();
     // The properties block's footer and View ▸ Manage Global Properties… open the one manager;
     // a note it lists opens in the first main window at the place its preview shows, leaving the
     // Trash, or the Archive for a note that is not archived; without a main window, as a link would.

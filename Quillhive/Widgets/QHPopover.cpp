@@ -102,7 +102,8 @@ void QHPopover::showRelativeTo(const QRect &rect, QWidget *view, Qt::Edge edge)
     move(frame.topLeft());
     show();
     raise();
-    activateWindow();
+    if (!testAttribute(Qt::WA_ShowWithoutActivating))
+        activateWindow();
     startWatching();
 }
 
