@@ -66,7 +66,8 @@ QList<std::shared_ptr<QHBackLink>> titleLinks(const QHNoteFileParse &parsed, con
         = QHLinkRows::contextLines(parsed.extracted.backlinks, parsed.note.body);
     for (const QString &title : parsed.extracted.backlinks) {
         const auto target = titles.constFind(QHNote::titleKeyOf(title));
-        links.append(QHBackLink::create(lines.value(title).text, 0,
+        const QHLinkRows::ContextLine line = lines.value(title);
+        links.append(QHBackLink::create(line.text, line.paragraphIndex,
             target == titles.cend() ? std::nullopt : std::optional<QUuid>(*target), title));
     }
     return links;
