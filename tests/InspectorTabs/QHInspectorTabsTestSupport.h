@@ -43,7 +43,8 @@ struct IndexedCollection : QHTestCollection {
 
     std::shared_ptr<QHNote> row(const QString &title) const
     {
-        for (const std::shared_ptr<QHNote> &note : context()->fetch<QHNote>())
+        const std::unique_ptr<QHModelContext> rows = context();
+        for (const std::shared_ptr<QHNote> &note : rows->fetch<QHNote>())
             if (note->title() == title)
                 return note;
         return nullptr;

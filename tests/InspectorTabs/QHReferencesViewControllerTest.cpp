@@ -4,7 +4,9 @@
 
 #include "Quillhive/InspectorTabs/QHReferencesViewController.h"
 
+#include "QHCore/Index/QHBackLink.h"
 #include "QHCore/Index/QHIndexClear.h"
+#include "QHCore/Index/QHModelContext.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
 #include "tests/InspectorTabs/QHInspectorTabsTestSupport.h"
@@ -72,7 +74,15 @@ TEST_F(ReferencesTab, ListsEachLinkingNoteOnceSortedByTitle)
 {
     window.open(QStringLiteral("Target.md"));
     tab->reload();
+    // "alpha" links to the note under two spellings: two link rows, one reference.
     EXPECT_EQ(titles(), QStringList({ "Alpha", "alpha", "beta" }));
+    QHFetchDescriptor<QHBackLink> fromAlpha;
+    fromAlpha.predicate = QHPredicate::equal(QStringLiteral("targetNoteID"), collection.row("Target")->id());
+    qsizetype alphaRows = 0;
+    const std::unique_ptr<QHModelContext> context = collection.context();
+    for (const std::shared_ptr<QHBackLink> &link : context->fetch(fromAlpha))
+        alphaRows += link->note() && link->note()->title() == u"alpha" ? 1 : 0;
+    EXPECT_EQ(alphaRows, 2);
     EXPECT_EQ(tab->headerLabel()->text(), "3 References");
     ASSERT_EQ(tab->items().size(), 3);
     EXPECT_EQ(tab->items().at(0).contextText, "See [[Target]] for the plan.");

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -193,8 +194,10 @@ TEST_F(WordsTab, EditsRefreshOnceHalfASecondAfterTheLast)
         ++counted;
         return QHTextCounts::of(text);
     });
-    // Twenty keystrokes: each one starts the half second again.
+    // Two seconds of typing, a key every 100 ms: each one starts the half second again. The
+    // event loop does not run meanwhile, so nothing can fire early.
     for (int key = 0; key < 20; ++key) {
+        QThread::msleep(100);
         QHNotificationCenter::defaultCenter().post(QStringLiteral("qhNoteTextDidChange"), document);
         ASSERT_TRUE(tab->textChangeTimer()->isActive());
         EXPECT_GT(tab->textChangeTimer()->remainingTime(), 400);
