@@ -14,12 +14,15 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+Q_LOGGING_CATEGORY(qhInspectorLog, "com.quillhive.inspector", QtInfoMsg)
 
 constexpr int hoistBadgeShownHeight = 16;
 
@@ -302,8 +305,16 @@ void QHInspectorViewController::refreshCurrentTab()
     updateHoistBadge();
     applyVisibleTabs(tabsForCurrentDocument());
     // Tabs registered since the inspector was made become available.
-    for (int i = 0; i < m_visibleTabs.size(); ++i)
+    QStringList enabled;
+    for (int i = 0; i < m_visibleTabs.size(); ++i) {
         m_segmentGroup->button(i)->setEnabled(isTabAvailable(m_visibleTabs[i]));
+        if (isTabAvailable(m_visibleTabs[i]))
+            enabled.append(QHInspectorTabs::title(m_visibleTabs[i]));
+    }
+    if (isVisible() && m_paneOpen && enabled != m_tracedSegments) {
+        m_tracedSegments = enabled;
+        qCDebug(qhInspectorLog).noquote() << QStringLiteral("inspector.segments \u2014 enabled: ") + enabled.join(QStringLiteral(", "));
+    }
     if (!m_visibleTabs.contains(m_currentTab)) {
         selectTab(m_visibleTabs.isEmpty() ? QHInspectorTab::outline : m_visibleTabs.first(), true);
         return;
@@ -324,6 +335,8 @@ void QHInspectorViewController::setPaneOpen(bool open)
     if (open == m_paneOpen)
         return;
     m_paneOpen = open;
+    // Each opening of the pane traces its segments again.
+    m_tracedSegments.clear();
     if (open) {
         refreshCurrentTab();
     } else if (QHInspectorTabController *shown = shownController()) {
@@ -374,6 +387,8 @@ void QHInspectorViewController::updateHoistBadge()
 void QHInspectorViewController::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Each opening of the pane traces its segments again.
+    m_tracedSegments.clear();
     watchWindow();
     refreshCurrentTab();
 }

@@ -103,4 +103,6 @@ private:
     QVBoxLayout *m_contentLayout = nullptr;
     QPointer<QWidget> m_watchedWindow;
     bool m_paneOpen = true;
+    // The enabled segments last written to the trace.
+    QStringList m_tracedSegments;
 };
