@@ -16,7 +16,9 @@ class QHOutlinePeekContent : public QWidget {
 
 public:
     using QWidget::QWidget;
-    using Factory = std::function<QHOutlinePeekContent *()>;
+    // Makes the content inside its parent, the popover that shows it: a web view is better made
+    // in the window it renders in than moved into it.
+    using Factory = std::function<QHOutlinePeekContent *(QWidget *parent)>;
 
     static void setFactory(Factory factory);
     static const Factory &factory();

@@ -371,6 +371,11 @@ QWidget *QHOutlineViewController::makeCell(int row) const
     if (item.taskCount > 0)
         tasks->setText(QString::number(item.doneTaskCount) + QLatin1Char('/') + QString::number(item.taskCount));
     layout->addWidget(tasks);
+    // A move over a widget that does not track the pointer goes nowhere; tracked, it passes up
+    // to the list, whose viewport follows the pointer for the peek.
+    cell->setMouseTracking(true);
+    for (QWidget *child : cell->findChildren<QWidget *>())
+        child->setMouseTracking(true);
     return cell;
 }
 
@@ -416,9 +421,12 @@ QHOutlinePeekContent *QHOutlineViewController::peekController()
     const QHOutlinePeekContent::Factory &factory = QHOutlinePeekContent::factory();
     if (!factory)
         return nullptr;
-    QHOutlinePeekContent *peek = factory();
-    if (!peek)
+    auto *popover = new QHPopover(this);
+    QHOutlinePeekContent *peek = factory(popover);
+    if (!peek) {
+        delete popover;
         return nullptr;
+    }
     const QPointer<QHOutlineViewController> self(this);
     peek->onPointerInside = [self](bool inside) {
         if (!self)
@@ -434,7 +442,7 @@ QHOutlinePeekContent *QHOutlineViewController::peekController()
     };
     m_peekController = peek;
 
-    m_peekPopover = new QHPopover(this);
+    m_peekPopover = popover;
     m_peekPopover->setObjectName(QStringLiteral("QHOutlinePeekPopover"));
     m_peekPopover->setBehavior(QHPopover::Behavior::semitransient);
     // The peek never takes the keyboard from the editor.

@@ -150,7 +150,7 @@ QHOutlinePeekViewController::QHOutlinePeekViewController(QWidget *parent)
     : QHOutlinePeekContent(parent)
 {
     setObjectName(QStringLiteral("QHOutlinePeekViewController"));
-    resize(width, height);
+    resize(preferredWidth, preferredHeight);
 
     // Off the record: nothing the page loads is kept.
     m_profile = new QWebEngineProfile(this);
@@ -171,7 +171,6 @@ QHOutlinePeekViewController::QHOutlinePeekViewController(QWidget *parent)
     m_webView->setObjectName(QStringLiteral("QHOutlinePeekWebView"));
     auto *page = new QHOutlinePeekWebPage(m_profile, this);
     m_webView->setPage(page);
-    page->setBackgroundColor(Qt::transparent);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(lineMessageName, new QHOutlinePeekLineHandler(this));
     page->setWebChannel(m_channel);
@@ -200,7 +199,7 @@ QHOutlinePeekViewController::~QHOutlinePeekViewController()
 
 void QHOutlinePeekViewController::registerWithOutline()
 {
-    QHOutlinePeekContent::setFactory([] { return new QHOutlinePeekViewController; });
+    QHOutlinePeekContent::setFactory([](QWidget *parent) { return new QHOutlinePeekViewController(parent); });
 }
 
 QString QHOutlinePeekViewController::bodyHTML(const QString &markdown)

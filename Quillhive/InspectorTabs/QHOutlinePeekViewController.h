@@ -54,8 +54,8 @@ class QHOutlinePeekViewController : public QHOutlinePeekContent {
 
 public:
     static inline const QString lineMessageName = QStringLiteral("qhPreviewLine");
-    static constexpr int width = 460;
-    static constexpr int height = 560;
+    static constexpr int preferredWidth = 460;
+    static constexpr int preferredHeight = 560;
 
     explicit QHOutlinePeekViewController(QWidget *parent = nullptr);
     ~QHOutlinePeekViewController() override;
@@ -76,7 +76,7 @@ public:
     // A clicked line, clamped to the page's rows.
     void rowClicked(int line);
 
-    QSize sizeHint() const override { return { width, height }; }
+    QSize sizeHint() const override { return { preferredWidth, preferredHeight }; }
 
     QWebEngineView *webView() const { return m_webView; }
     bool pageHasLoaded() const { return m_pageHasLoaded; }

@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -186,6 +187,17 @@ TEST_F(OutlinePeek, HalfASecondOnAHeadingsTitleOpensThePeek)
     EXPECT_FALSE(outline->peekHeadingID());
     EXPECT_FALSE(outline->peekPopover()->isVisible());
     EXPECT_FALSE(outline->rowIsPeeked(plans));
+}
+
+TEST_F(OutlinePeek, ThePointerOverATitleReachesTheList)
+{
+    const int plans = row(QStringLiteral("Plans"));
+    ASSERT_GE(plans, 0);
+    QLabel *title = titleLabel(plans);
+    QTest::mouseMove(title, QPoint(4, title->height() / 2));
+    QTest::mouseMove(title, QPoint(6, title->height() / 2));
+    EXPECT_EQ(outline->hoverHeadingID(), outline->items()[plans].paragraphID);
+    EXPECT_TRUE(outline->hoverTimer()->isActive());
 }
 
 TEST_F(OutlinePeek, RestingBesideTheTitleOrLeavingEarlyOpensNothing)
