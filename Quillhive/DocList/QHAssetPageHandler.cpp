@@ -1,8 +1,12 @@
 #include "Quillhive/DocList/QHAssetPageHandler.h"
 
+#include "Quillhive/Widgets/QHWebChannelScript.h"
+
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 
 QHAssetPageHandler::QHAssetPageHandler(
@@ -55,4 +59,36 @@ QString QHAssetPageHandler::rewriteImageSources(const QString &html)
     QString rewritten = html;
     rewritten.replace(source, QStringLiteral(R"(src="quillhive-asset:///\1")"));
     return rewritten;
+}
+
+namespace {
+
+// The link schemes of a page are only followed through the page's navigation policy; nothing is
+// ever loaded from them.
+class QHRefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob *job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+} // namespace
+
+QHAssetPageHandler *QHAssetPageHandler::installOnNewProfile(
+    const QString &queryItem, QHAttachmentSchemeHandler *attachments, QObject *profileParent)
+{
+    // Off the record: nothing a page loads is written to disk.
+    auto *profile = new QWebEngineProfile(profileParent);
+    QWebEngineSettings *settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    auto *handler = new QHAssetPageHandler(queryItem, attachments, profile);
+    profile->installUrlSchemeHandler(QHAttachmentSchemeHandler::scheme, handler);
+    auto *refusing = new QHRefusingSchemeHandler(profile);
+    for (const QByteArray &scheme : { QByteArrayLiteral("quillhive"), QByteArrayLiteral("quillhive-blocked") })
+        profile->installUrlSchemeHandler(scheme, refusing);
+    QHWebChannelScript::install(profile);
+    return handler;
 }

@@ -14,9 +14,18 @@
 
 #include <optional>
 
+class QWebEngineProfile;
+
 class QHAssetPageHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
+    // A new off-the-record profile for pages that show notes: scripts run, plugins, file and
+    // remote access and new windows are off; the asset scheme is answered by a page handler made
+    // here over the attachments handler (it owns both), the link schemes of note pages load
+    // nothing, and Qt's channel script is in every page.
+    static QHAssetPageHandler *installOnNewProfile(
+        const QString &queryItem, QHAttachmentSchemeHandler *attachments, QObject *profileParent);
+
     // Takes ownership of the attachment handler.
     QHAssetPageHandler(const QString &queryItem, QHAttachmentSchemeHandler *attachments, QObject *parent = nullptr);
 

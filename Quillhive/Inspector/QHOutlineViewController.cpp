@@ -623,27 +623,26 @@ void QHOutlineViewController::closePeek()
     m_peekCloseTimer->stop();
     m_peekSettleTimer->stop();
     m_lastPeekPointer.reset();
+    if (forgetPeek() && m_peekPopover)
+        m_peekPopover->close();
+}
+
+bool QHOutlineViewController::forgetPeek()
+{
     if (!m_peekHeadingID)
-        return;
+        return false;
     m_peekHeadingID.reset();
     m_peekPage.reset();
     if (m_peekTracker)
         m_peekTracker->detach();
-    if (m_peekPopover)
-        m_peekPopover->close();
     applyPeekedRows();
+    return true;
 }
 
 void QHOutlineViewController::popoverDidClose()
 {
     m_peekCloseTimer->stop();
-    if (!m_peekHeadingID)
-        return;
-    m_peekHeadingID.reset();
-    m_peekPage.reset();
-    if (m_peekTracker)
-        m_peekTracker->detach();
-    applyPeekedRows();
+    forgetPeek();
 }
 
 void QHOutlineViewController::peekRowClicked(const QUuid &paragraphID)

@@ -110,6 +110,8 @@ private:
     void evaluatePeekRow(int row);
     void peekRowClicked(const QUuid &paragraphID);
     void popoverDidClose();
+    // Forgets the open peek and unmarks its row; false when none was open.
+    bool forgetPeek();
     bool pointerIsInsidePeek() const;
     void applyPeekedRows();
 

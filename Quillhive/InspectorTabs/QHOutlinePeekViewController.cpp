@@ -10,18 +10,15 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/DocList/QHAssetPageHandler.h"
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
+#include "Quillhive/Preview/QHPreviewScriptMessages.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Settings/QHMacThemeName.h"
 #include "Quillhive/Themes/QHTheme.h"
-#include "Quillhive/Widgets/QHWebChannelScript.h"
 
 #include <QGridLayout>
 #include <QProgressBar>
 #include <QWebChannel>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -90,13 +87,6 @@ const QString &pageScripts()
     return scripts;
 }
 
-// The link schemes of note pages lead nowhere from the peek.
-class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob *job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
-};
-
 } // namespace
 
 // ---- Page and messages ----
@@ -120,21 +110,9 @@ QHOutlinePeekLineHandler::QHOutlinePeekLineHandler(QHOutlinePeekViewController *
 
 std::optional<int> QHOutlinePeekLineHandler::line(const QVariant &message)
 {
-    switch (message.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        break;
-    default:
+    if (!QHPreviewScriptMessages::isNumber(message))
         return std::nullopt;
-    }
-    const double value = message.toDouble();
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return int(std::clamp(std::trunc(value), double(std::numeric_limits<int>::min()),
+    return int(std::clamp(std::trunc(message.toDouble()), double(std::numeric_limits<int>::min()),
         double(std::numeric_limits<int>::max())));
 }
 
@@ -152,20 +130,8 @@ QHOutlinePeekViewController::QHOutlinePeekViewController(QWidget *parent)
     setObjectName(QStringLiteral("QHOutlinePeekViewController"));
     resize(preferredWidth, preferredHeight);
 
-    // Off the record: nothing the page loads is kept.
-    m_profile = new QWebEngineProfile(this);
-    QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    m_pageHandler = new QHAssetPageHandler(pageItem, new QHAttachmentSchemeHandler(), m_profile);
-    m_profile->installUrlSchemeHandler(QHAttachmentSchemeHandler::scheme, m_pageHandler);
-    auto *refusing = new RefusingSchemeHandler(m_profile);
-    for (const QByteArray &scheme : { QByteArrayLiteral("quillhive"), QByteArrayLiteral("quillhive-blocked") })
-        m_profile->installUrlSchemeHandler(scheme, refusing);
-    QHWebChannelScript::install(m_profile);
+    m_pageHandler = QHAssetPageHandler::installOnNewProfile(pageItem, new QHAttachmentSchemeHandler(), this);
+    m_profile = qobject_cast<QWebEngineProfile *>(m_pageHandler->parent());
 
     m_webView = new QWebEngineView(this);
     m_webView->setObjectName(QStringLiteral("QHOutlinePeekWebView"));
@@ -194,7 +160,9 @@ QHOutlinePeekViewController::QHOutlinePeekViewController(QWidget *parent)
 QHOutlinePeekViewController::~QHOutlinePeekViewController()
 {
     // The page goes before the profile it was made with.
+    QWebEnginePage *page = m_webView->page();
     delete m_webView;
+    delete page;
 }
 
 void QHOutlinePeekViewController::registerWithOutline()

@@ -196,18 +196,6 @@ QStringList cachedScriptHashes(const QString &piece)
 
 // ---- Web page and view ----
 
-namespace {
-
-// The link schemes of a page are only followed through the navigation policy; nothing is ever
-// loaded from them.
-class QHRefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob *job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
-};
-
-} // namespace
-
 QHPreviewWebPage::QHPreviewWebPage(QWebEngineProfile *profile, QHPreviewPaneViewController *pane, QObject *parent)
     : QWebEnginePage(profile, parent)
     , m_pane(pane)
@@ -264,22 +252,10 @@ QHPreviewPaneViewController::QHPreviewPaneViewController(
     m_previewZoom = zoom && zoom->isDouble() ? zoom->toDouble() : 1.0;
     applySharingDefaults();
 
-    // Off the record: nothing a page loads is written to disk.
-    m_profile = new QWebEngineProfile(this);
-    QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     auto *attachments = attachmentsFolder ? new QHAttachmentSchemeHandler(std::move(attachmentsFolder))
                                           : new QHAttachmentSchemeHandler();
-    m_pageHandler = new QHAssetPageHandler(QStringLiteral("page"), attachments, m_profile);
-    m_profile->installUrlSchemeHandler(QHAttachmentSchemeHandler::scheme, m_pageHandler);
-    auto *refusing = new QHRefusingSchemeHandler(m_profile);
-    for (const QByteArray &scheme : { QByteArrayLiteral("quillhive"), QByteArrayLiteral("quillhive-blocked") })
-        m_profile->installUrlSchemeHandler(scheme, refusing);
-    QHWebChannelScript::install(m_profile);
+    m_pageHandler = QHAssetPageHandler::installOnNewProfile(QStringLiteral("page"), attachments, this);
+    m_profile = qobject_cast<QWebEngineProfile *>(m_pageHandler->parent());
 
     m_webView = new QHPreviewWebView(this);
     auto *page = new QHPreviewWebPage(m_profile, this, m_webView);

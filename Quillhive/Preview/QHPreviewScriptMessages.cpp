@@ -8,9 +8,7 @@
 
 #include <cmath>
 
-namespace {
-
-bool isNumber(const QVariant &value)
+bool QHPreviewScriptMessages::isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -25,9 +23,11 @@ bool isNumber(const QVariant &value)
     }
 }
 
+namespace {
+
 bool isWholeNumber(const QVariant &value)
 {
-    if (!isNumber(value))
+    if (!QHPreviewScriptMessages::isNumber(value))
         return false;
     const double number = value.toDouble();
     return number == std::floor(number) && std::abs(number) < 1e15;

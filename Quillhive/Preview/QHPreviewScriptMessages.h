@@ -21,6 +21,8 @@ public:
     static inline const QString swipeName = QStringLiteral("previewSwipe");
     static inline const QString taskActionName = QStringLiteral("taskAction");
 
+    // A finite number of any of the types a page's numbers arrive as.
+    static bool isNumber(const QVariant &value);
     // The body as an object with string keys; none for any other shape.
     static std::optional<QVariantMap> body(const QVariant &message);
     // A scroll report with "a" and "b" whole numbers and "f" a finite number.

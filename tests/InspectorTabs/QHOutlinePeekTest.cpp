@@ -213,6 +213,8 @@ TEST_F(OutlinePeek, RestingBesideTheTitleOrLeavingEarlyOpensNothing)
     EXPECT_FALSE(outline->hoverTimer()->isActive());
     moveTo(onTitle(plans));
     EXPECT_TRUE(outline->hoverTimer()->isActive());
+    // Off the list, and out of its window, before the half second is over.
+    QCursor::setPos(window.window.mapToGlobal(QPoint(-200, -200)));
     outline->pointerExited();
     EXPECT_FALSE(outline->hoverTimer()->isActive());
     QHEventWait::wait(700);
