@@ -8,6 +8,7 @@
 #include "Quillhive/DocList/QHAttachmentSchemeHandler.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/Inspector/QHOutlineViewController.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Widgets/QHPopover.h"
 #include "tests/InspectorTabs/QHInspectorTabsTestSupport.h"
 #include "tests/Launch/QHEventWait.h"
@@ -296,4 +297,22 @@ TEST_F(OutlinePeek, LinksInThePageOpenNothing)
     EXPECT_EQ(page->url(), own);
     EXPECT_EQ(card->pageLoads(), 1);
     delete card;
+}
+
+TEST_F(OutlinePeek, AThemeChangeClosesThePeekAndTheNextOneRendersAgain)
+{
+    const int plans = row(QStringLiteral("Plans"));
+    ASSERT_TRUE(openOn(plans));
+    EXPECT_EQ(peek()->pageLoads(), 1);
+    QHNotificationCenter::defaultCenter().post(QStringLiteral("QHThemeChanged"));
+    drain();
+    EXPECT_FALSE(outline->peekHeadingID());
+    EXPECT_FALSE(outline->peekPopover()->isVisible());
+    ASSERT_TRUE(openOn(plans));
+    EXPECT_EQ(peek()->pageLoads(), 2) << "the page of the old colours was shown again";
+    // Leaving the application closes it too.
+    ASSERT_TRUE(outline->peekHeadingID());
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "applicationStateChanged", Qt::DirectConnection,
+        Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive)));
+    EXPECT_FALSE(outline->peekHeadingID());
 }
