@@ -1,17 +1,4 @@
 #pragma once
-// One board file of a collection: where it is and the name it is shown by.
+// One board file of a collection (the value the attachment uses already name boards by).
 
-#include <QFileInfo>
-#include <QString>
-
-struct QHWhiteboardFile {
-    QString path;
-    // The file name without its extension: Project Plan for Project Plan.canvas.
-    QString name;
-
-    static QHWhiteboardFile at(const QString &path) { return { path, QFileInfo(path).completeBaseName() }; }
-    // The file name with its extension: what identifies the board in its folder.
-    QString id() const { return QFileInfo(path).fileName(); }
-
-    bool operator==(const QHWhiteboardFile &) const = default;
-};
+#include "QHCore/Drawings/QHWhiteboardReferences.h"

@@ -1,5 +1,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
 
+#include "QHCore/Whiteboards/QHWhiteboardReferences.h"
+
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileCreate.h"
@@ -26,6 +28,12 @@ constexpr qsizetype fileNameBytes = 255;
 QString extensionOf(const QString &name)
 {
     return QFileInfo(name).suffix().toLower();
+}
+
+QHWhiteboardStore::BeforeWrite &beforeWrite()
+{
+    static QHWhiteboardStore::BeforeWrite hook;
+    return hook;
 }
 
 std::optional<QByteArray> readIfHere(const QString &path)
@@ -140,6 +148,8 @@ QHWhiteboardStore::SaveResult QHWhiteboardStore::save(const QHCanvasDocument &mi
             result.which = SaveResult::Case::unchanged;
             return result;
         }
+        if (const BeforeWrite &hook = beforeWrite())
+            hook(path);
         try {
             if (decision.digestRead.isEmpty()) {
                 if (!QHFileCreate::exclusively(result.bytes, path)) {
@@ -194,17 +204,28 @@ QString QHWhiteboardStore::uniqueURL(const QString &name, const QString &folder)
     return candidate;
 }
 
+QString QHWhiteboardStore::createFree(const QByteArray &bytes, const QString &name, const QString &folder)
+{
+    for (;;) {
+        const QString path = uniqueURL(name, folder);
+        // Never in the place of a board made meanwhile.
+        if (QHFileCreate::exclusively(bytes, path))
+            return path;
+    }
+}
+
 QString QHWhiteboardStore::create(const QString &name, const QString &folder)
 {
     if (!QDir().mkpath(folder))
         throw QHSystemError::fromErrno(errno);
-    const QByteArray empty = QHCanvasDocument().encoded();
-    for (;;) {
-        const QString path = uniqueURL(name, folder);
-        // Never in the place of a board made meanwhile.
-        if (QHFileCreate::exclusively(empty, path))
-            return path;
-    }
+    return createFree(QHCanvasDocument().encoded(), name, folder);
+}
+
+QString QHWhiteboardStore::saveBeside(const QHCanvasDocument &document, const QString &path, const QString &collectionFolder)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QHFileWrite::ensureLandsInside(folder, collectionFolder);
+    return createFree(document.encoded(), QHWhiteboardFile::at(path).name, folder);
 }
 
 QString QHWhiteboardStore::rename(const QString &path, const QString &name)
@@ -213,8 +234,10 @@ QString QHWhiteboardStore::rename(const QString &path, const QString &name)
     for (;;) {
         const QString destination = uniqueURL(name, folder);
         const int error = QHFileCreate::renameWithoutReplacing(QFile::encodeName(path), QFile::encodeName(destination));
-        if (error == 0)
+        if (error == 0) {
+            QHWhiteboardReferences::boardRenamed(QFileInfo(path).fileName(), QFileInfo(destination).fileName(), folder);
             return destination;
+        }
         if (error != EEXIST)
             throw QHSystemError::fromErrno(error);
     }
@@ -225,4 +248,9 @@ void QHWhiteboardStore::moveToTrash(const QString &path)
     QFile file(path);
     if (!file.moveToTrash())
         throw QHSystemError::fromErrno(errno ? errno : EIO);
+}
+
+void QHWhiteboardStore::setBeforeWriteForTesting(BeforeWrite hook)
+{
+    beforeWrite() = std::move(hook);
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QHWhiteboardStore {
@@ -75,8 +76,19 @@ public:
     static QString uniqueURL(const QString &name, const QString &folder);
     // An empty board under a free name; throws QHSystemError.
     static QString create(const QString &name, const QString &folder);
-    // Moves the board to a free name beside it and answers the new path; throws QHSystemError.
+    // Writes the board under the next free name beside the one at the path (Plan 2.canvas beside
+    // Plan.canvas), leaving that one as it is; answers where. Throws QHSystemError or QHSyncError.
+    static QString saveBeside(const QHCanvasDocument &document, const QString &path, const QString &collectionFolder);
+    // Moves the board to a free name beside it and answers the new path, then has the boards that
+    // link to it follow; throws QHSystemError.
     static QString rename(const QString &path, const QString &name);
     // Throws QHSystemError when the board could not be moved to the Trash.
     static void moveToTrash(const QString &path);
+
+    // Runs between a save's decision and its write (tests stand in another program there).
+    using BeforeWrite = std::function<void(const QString &path)>;
+    static void setBeforeWriteForTesting(BeforeWrite hook);
+
+private:
+    static QString createFree(const QByteArray &bytes, const QString &name, const QString &folder);
 };

@@ -20,6 +20,7 @@
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHCore/TaskNotifications/QHTaskNotificationScheduler.h"
+#include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHTimeZoneWatch.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -130,6 +131,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
         QHModelContainer::shared().forceRebuildOnNextSync();
     };
     standard.runCrashCheck = [] { QHCrashReporter::checkOnLaunch(); };
+    // Open boards write their edits, and the quit waits for the board I/O thread to finish.
+    standard.flushWhiteboards = [] { QHWhiteboardSession::flushOpenSessionsForQuit(); };
     standard.startCollectionAccess = [] {
         QHCollectionStore &collections = QHCollectionStore::shared();
         collections.ensureDefaultCollection();

@@ -12,6 +12,7 @@
 #include "QHCore/Projects/QHProjectTermsFile.h"
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
+#include "QHCore/Whiteboards/QHWhiteboardReferences.h"
 #include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
 #include "Quillhive/Bind/QHWebEngineHtmlRenderer.h"
 #include "Quillhive/MainWindow/QHDatabaseTableLinks.h"
@@ -30,6 +31,7 @@
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Drawings/QHTesseractRecogniser.h"
+#include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
 #include "Quillhive/Documents/macOSDocumentModel.h"
@@ -308,6 +310,9 @@ void registerApplicationServices()
     QHPropertiesBlock::setServices(QHPropertiesBlockView::services());
     // Reports of notes that could not be changed show one alert on the window.
     QHDocumentServices::shared().showReport = &QHNoteActions::showReport;
+    // Boards follow renamed notes and attachments, on the board I/O thread.
+    QHDocumentServices::shared().whiteboardNoteRenamed = &QHWhiteboardReferences::noteRenamed;
+    QHAttachmentManager::setBoardReferenceRewriter(&QHWhiteboardReferences::attachmentRenamed);
     // File ▸ Export Note lists the front preview's exports.
     QHMainMenu::setExportMenuFiller(&QHEditorPreviewController::fillExportNoteMenu);
     // A conflict a note's document finds opens in the diff viewer beside its window.

@@ -7,7 +7,7 @@
 #include "QHCore/NoteFiles/QHImportActivity.h"
 #include "QHCore/Queries/QHQueryStore.h"
 #include "QHCore/Queries/QHTagIconStore.h"
-#include "QHCore/Sync/QHFileSystemMonitor.h"
+#include "QHCore/Whiteboards/QHWhiteboardWatcher.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Settings/QHEditorSettings.h"

@@ -21,7 +21,7 @@
 #include <memory>
 
 class QHContainerOutlineViewController;
-class QHFileSystemMonitor;
+class QHWhiteboardWatcher;
 class QHModelStore;
 class QHTag;
 class QPushButton;
@@ -240,7 +240,7 @@ public:
     QList<SidebarItem> databaseViewItems;
     QList<SidebarItem> whiteboardItems;
     // Watches the collection folder for board files, from the first refresh until a switch.
-    std::unique_ptr<QHFileSystemMonitor> whiteboardMonitor;
+    std::unique_ptr<QHWhiteboardWatcher> whiteboardMonitor;
     // Counts the refreshes; a listing carries the value current when it started.
     int whiteboardListGeneration = 0;
     bool samplesShown = false;

@@ -4,13 +4,12 @@
 #include "QHContainerOutlineViewController.h"
 
 #include "QHCore/Collections/QHCollectionPath.h"
-#include "QHCore/Sync/QHFileSystemMonitor.h"
+#include "QHCore/Whiteboards/QHWhiteboardWatcher.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 using Kind = SidebarItem::Kind;
@@ -41,15 +40,16 @@ void QHContainerOutlineViewController::startWhiteboardMonitor(const QString &fol
     if (whiteboardMonitor || folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     QPointer<QHContainerOutlineViewController> self(this);
-    whiteboardMonitor = std::make_unique<QHFileSystemMonitor>(folder, QSet<QString> { QStringLiteral("canvas") },
-        QSet<QString>(), [self](const QList<QHFileSystemMonitor::FileChange> &) {
-            if (self)
-                QTimer::singleShot(0, self.data(), [self] {
-                    if (self)
-                        self->refreshWhiteboards();
-                });
-        });
-    whiteboardMonitor->start();
+    // Its first report comes with the listing the refresh already started; each later one lists
+    // the folder again.
+    bool started = false;
+    whiteboardMonitor = std::make_unique<QHWhiteboardWatcher>([self, started]() mutable {
+        if (!std::exchange(started, true))
+            return;
+        if (self)
+            self->refreshWhiteboards();
+    });
+    whiteboardMonitor->start(folder);
 }
 
 void QHContainerOutlineViewController::applyWhiteboardListing(

@@ -1,0 +1,151 @@
+#include "QHCore/Whiteboards/QHWhiteboardController.h"
+
+#include "QHPlatform/QHUndoManager.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+QHWhiteboardController::~QHWhiteboardController()
+{
+    if (undoManager)
+        undoManager->removeAllActions(this);
+}
+
+void QHWhiteboardController::keepSelectionIn(const QHCanvasDocument &document)
+{
+    for (auto it = m_selectedNodes.begin(); it != m_selectedNodes.end();)
+        it = document.node(*it) ? std::next(it) : m_selectedNodes.erase(it);
+    if (m_selectedEdge
+        && std::none_of(document.edges.cbegin(), document.edges.cend(),
+            [this](const QHCanvasEdge &edge) { return edge.id == *m_selectedEdge; }))
+        m_selectedEdge.reset();
+}
+
+void QHWhiteboardController::tellStateChanged()
+{
+    if (delegate)
+        delegate->whiteboardStateDidChange(*this);
+}
+
+void QHWhiteboardController::replaceDocument(const QHCanvasDocument &document, bool keepUndo)
+{
+    m_document = document;
+    keepSelectionIn(m_document);
+    if (!keepUndo && undoManager)
+        undoManager->removeAllActions(this);
+    m_committed = m_document;
+    tellStateChanged();
+}
+
+void QHWhiteboardController::commit(const QString &actionName)
+{
+    if (m_document == m_committed)
+        return;
+    const QHCanvasDocument before = std::exchange(m_committed, m_document);
+    m_viewWasMoved = true;
+    if (undoManager) {
+        undoManager->registerUndo(this, [this, before, actionName] { restore(before, actionName); });
+        undoManager->setActionName(actionName);
+    }
+    if (delegate)
+        delegate->whiteboardDocumentDidChange(*this);
+    tellStateChanged();
+}
+
+void QHWhiteboardController::restore(const QHCanvasDocument &target, const QString &actionName)
+{
+    const QHCanvasDocument current = std::exchange(m_document, target);
+    keepSelectionIn(m_document);
+    m_committed = m_document;
+    if (undoManager) {
+        undoManager->registerUndo(this, [this, current, actionName] { restore(current, actionName); });
+        undoManager->setActionName(actionName);
+    }
+    if (delegate)
+        delegate->whiteboardDocumentDidChange(*this);
+    tellStateChanged();
+}
+
+bool QHWhiteboardController::beginTextEditing(const QString &node)
+{
+    const QHCanvasNode *card = m_document.node(node);
+    if (isReadOnly || !card || card->type != QStringLiteral("text") || card->taskList())
+        return false;
+    m_editing = QHWhiteboardTextEdit { node, card->text.value_or(QString()) };
+    tellStateChanged();
+    return true;
+}
+
+void QHWhiteboardController::endEditing(const QString &text)
+{
+    if (!m_editing)
+        return;
+    const QString id = std::exchange(m_editing, std::nullopt)->node;
+    const auto found = std::find_if(
+        m_document.nodes.begin(), m_document.nodes.end(), [&id](const QHCanvasNode &node) { return node.id == id; });
+    if (found == m_document.nodes.end()) {
+        tellStateChanged();
+        return;
+    }
+    if (text.isEmpty()) {
+        m_document.nodes.erase(found);
+        m_document.edges.removeIf([&id](const QHCanvasEdge &edge) { return edge.fromNode == id || edge.toNode == id; });
+        m_selectedNodes.remove(id);
+        commit(QStringLiteral("Delete"));
+    } else {
+        found->text = text;
+        commit(QStringLiteral("Edit Text"));
+    }
+    tellStateChanged();
+}
+
+void QHWhiteboardController::setKnownBoards(const QStringList &names)
+{
+    QSet<QString> known;
+    for (const QString &name : names)
+        known.insert(name.toLower());
+    if (m_knownBoards == known)
+        return;
+    m_knownBoards = known;
+    tellStateChanged();
+}
+
+bool QHWhiteboardController::boardIsMissing(const QHCanvasNode &node) const
+{
+    if (node.type != QStringLiteral("file") || !node.file || !m_knownBoards)
+        return false;
+    const QFileInfo file(*node.file);
+    return file.suffix().toLower() == QStringLiteral("canvas") && !m_knownBoards->contains(file.fileName().toLower());
+}
+
+void QHWhiteboardController::setView(double scale, const QPointF &offset, bool moved)
+{
+    m_scale = scale;
+    m_offset = offset;
+    if (moved)
+        m_viewWasMoved = true;
+    tellStateChanged();
+}
+
+void QHWhiteboardController::fit(bool markMoved, const std::optional<QSet<QString>> &only)
+{
+    QRectF bounds;
+    bool any = false;
+    for (const QHCanvasNode &node : m_document.nodes) {
+        if (only && !only->contains(node.id))
+            continue;
+        bounds = any ? bounds.united(node.frame()) : node.frame();
+        any = true;
+    }
+    const double width = m_viewSize.width();
+    const double height = m_viewSize.height();
+    if (!any || width <= 0) {
+        setView(1, QPointF(width * 0.5, height * 0.5), false);
+        return;
+    }
+    const double horizontal = (width - 96) / std::max(bounds.width(), 1.0);
+    const double vertical = (height - 96) / std::max(bounds.height(), 1.0);
+    const double scale = std::max(std::min({ horizontal, vertical, 1.0 }), minimumZoom);
+    setView(scale, QPointF(width * 0.5 - bounds.center().x() * scale, height * 0.5 - bounds.center().y() * scale), markMoved);
+}

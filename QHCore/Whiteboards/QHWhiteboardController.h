@@ -1,0 +1,103 @@
+#pragma once
+// The interactive model of one open board: the live document and the one last committed, undo
+// steps of commits, the inline text edit, the boards the folder holds and where the view stands.
+// Main thread only; it talks to the window side only through its delegate.
+
+#include "QHCore/Canvas/QHCanvasDocument.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QHUndoManager;
+class QHWhiteboardController;
+class QHWhiteboardSession;
+
+class QHWhiteboardControllerDelegate {
+public:
+    virtual ~QHWhiteboardControllerDelegate() = default;
+    // The document changed in a way that must be saved.
+    virtual void whiteboardDocumentDidChange(QHWhiteboardController &controller) = 0;
+    // Anything the window shows may have changed.
+    virtual void whiteboardStateDidChange(QHWhiteboardController &controller) { Q_UNUSED(controller); }
+};
+
+// The inline edit of a card's text.
+struct QHWhiteboardTextEdit {
+    QString node;
+    QString text;
+    bool operator==(const QHWhiteboardTextEdit &) const = default;
+};
+
+class QHWhiteboardController {
+public:
+    static constexpr double minimumZoom = 0.1;
+
+    QHWhiteboardController() = default;
+    ~QHWhiteboardController();
+    QHWhiteboardController(const QHWhiteboardController &) = delete;
+    QHWhiteboardController &operator=(const QHWhiteboardController &) = delete;
+
+    QHWhiteboardControllerDelegate *delegate = nullptr;
+    QPointer<QHUndoManager> undoManager;
+    QPointer<QHWhiteboardSession> session;
+    bool isReadOnly = false;
+    bool isScratch = false;
+
+    // Edits change the document in place and then commit.
+    const QHCanvasDocument &document() const { return m_document; }
+    QHCanvasDocument &document() { return m_document; }
+    const QSet<QString> &selectedNodes() const { return m_selectedNodes; }
+    void select(const QSet<QString> &nodes) { m_selectedNodes = nodes; }
+
+    // A whole document in place of the current one, without an undo step and without asking
+    // for a save; unless keepUndo, this board's undo steps go.
+    void replaceDocument(const QHCanvasDocument &document, bool keepUndo);
+    // Ends an edit: an undo step under the name, and the delegate told to save. Nothing when
+    // the document did not change.
+    void commit(const QString &actionName);
+
+    // True while a text edit is open: an outside change then waits.
+    bool isInteracting() const { return m_editing.has_value(); }
+    const std::optional<QHWhiteboardTextEdit> &editing() const { return m_editing; }
+    // Opens the inline edit of a text card; other cards are not edited.
+    bool beginTextEditing(const QString &node);
+    // Stores the edited text ("Edit Text"); a text card left empty is removed ("Delete").
+    void endEditing(const QString &text);
+
+    // The file names of the boards in the board's folder, in any case.
+    void setKnownBoards(const QStringList &names);
+    const std::optional<QSet<QString>> &knownBoards() const { return m_knownBoards; }
+    // A board card whose board is not among the known boards.
+    bool boardIsMissing(const QHCanvasNode &node) const;
+
+    // A board point p shows at p × scale + offset.
+    double scale() const { return m_scale; }
+    QPointF offset() const { return m_offset; }
+    bool viewWasMoved() const { return m_viewWasMoved; }
+    void setViewSize(const QSizeF &size) { m_viewSize = size; }
+    void setView(double scale, const QPointF &offset, bool moved);
+    // Zooms (never beyond 1) and scrolls so that all cards, or the given ones, fit the view.
+    void fit(bool markMoved, const std::optional<QSet<QString>> &only = std::nullopt);
+
+private:
+    void restore(const QHCanvasDocument &target, const QString &actionName);
+    void keepSelectionIn(const QHCanvasDocument &document);
+    void tellStateChanged();
+
+    QHCanvasDocument m_document;
+    QHCanvasDocument m_committed;
+    QSet<QString> m_selectedNodes;
+    std::optional<QString> m_selectedEdge;
+    std::optional<QHWhiteboardTextEdit> m_editing;
+    std::optional<QSet<QString>> m_knownBoards;
+    double m_scale = 1;
+    QPointF m_offset;
+    QSizeF m_viewSize;
+    bool m_viewWasMoved = false;
+};
