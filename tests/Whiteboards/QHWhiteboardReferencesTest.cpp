@@ -87,10 +87,13 @@ TEST(QHWhiteboardReferences, RenamesRunOnTheBoardThreadAndLeaveOtherBoardsAlone)
 {
     QTemporaryDir dir;
     const QString folder = dir.path();
-    QHTest::writeFile(folder + "/Uses.canvas",
-        board({ card("note", "file", "Plan.md"), card("picture", "file", "./attachments/a.png"),
-                  card("board", "text", "[[Plan.canvas]] and [[Plan]]") })
-            .encoded());
+    // Enough boards that two rewrites running side by side would meet on one of them.
+    constexpr int usingBoards = 80;
+    for (int i = 0; i < usingBoards; ++i)
+        QHTest::writeFile(folder + QString("/Uses %1.canvas").arg(i),
+            board({ card("note", "file", "Plan.md"), card("picture", "file", "./attachments/a.png"),
+                      card("board", "text", "[[Plan.canvas]] and [[Plan]]") })
+                .encoded());
     const QDateTime old = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     const QByteArray untouched = board({ card("x", "text", "nothing to see") }).encoded();
     QHTest::writeFile(folder + "/Untouched.canvas", untouched, old);
@@ -104,10 +107,12 @@ TEST(QHWhiteboardReferences, RenamesRunOnTheBoardThreadAndLeaveOtherBoardsAlone)
     // A board rename while the note is there leaves the bare link to the note.
     QHWhiteboardReferences::boardRenamed("Plan.canvas", "Big Plan.canvas", folder);
     QHWhiteboardIO::shared().waitUntilDone();
-    const QHCanvasDocument uses = onDisk(folder + "/Uses.canvas");
-    EXPECT_EQ(valueOf(uses, "note"), "Roadmap.md");
-    EXPECT_EQ(valueOf(uses, "picture"), "./attachments/b.png");
-    EXPECT_EQ(valueOf(uses, "board"), "[[Big Plan.canvas]] and [[Roadmap]]");
+    for (int i = 0; i < usingBoards; ++i) {
+        const QHCanvasDocument uses = onDisk(folder + QString("/Uses %1.canvas").arg(i));
+        EXPECT_EQ(valueOf(uses, "note"), "Roadmap.md") << i;
+        EXPECT_EQ(valueOf(uses, "picture"), "./attachments/b.png") << i;
+        EXPECT_EQ(valueOf(uses, "board"), "[[Big Plan.canvas]] and [[Roadmap]]") << i;
+    }
     EXPECT_EQ(QHTest::readFile(folder + "/Untouched.canvas"), untouched);
     EXPECT_EQ(qhContentModificationTime(folder + "/Untouched.canvas"), untouchedTime);
     EXPECT_EQ(QHTest::readFile(folder + "/Damaged.canvas"), "{ [[Plan]]");
