@@ -1,6 +1,6 @@
 // Loading and saving a generated 5 MB board (13,000 nodes, 6,700 edges) against reading the file
 // with QJsonDocument and writing its compact form, measured in the same run (goal: each "ratio"
-// at most 1.5).
+// at most 1.5), and the floors under them.
 
 #include "bench/QHBenchMain.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
@@ -118,10 +118,51 @@ void BM_Save(benchmark::State &state)
     report(state, ours, plain);
 }
 
+// The floors: reading and parsing the JSON alone (no nodes and edges made of it), and encoding
+// with a plain write (no look at the file first, no guard on the write).
+void BM_LoadFloor(benchmark::State &state)
+{
+    Board &b = board();
+    double ours = 0, plain = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QHCanvasJSON parsed = QHCanvasDocument::parseJSON(readAll(b.path));
+        ours += timer.nsecsElapsed() / 1e9;
+        benchmark::DoNotOptimize(parsed);
+        timer.restart();
+        const QJsonDocument json = QJsonDocument::fromJson(readAll(b.path));
+        plain += timer.nsecsElapsed() / 1e9;
+        benchmark::DoNotOptimize(json);
+    }
+    report(state, ours, plain);
+}
+
+void BM_SaveFloor(benchmark::State &state)
+{
+    Board &b = board();
+    const QJsonDocument json = QJsonDocument::fromJson(readAll(b.path));
+    const QString ourPath = b.dir.path() + QStringLiteral("/Floor.canvas");
+    const QString plainPath = b.dir.path() + QStringLiteral("/Plain.canvas");
+    double ours = 0, plain = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QHFileWrite::atomically(b.document.encoded(), ourPath);
+        ours += timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        QHFileWrite::atomically(json.toJson(QJsonDocument::Compact), plainPath);
+        plain += timer.nsecsElapsed() / 1e9;
+    }
+    report(state, ours, plain);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

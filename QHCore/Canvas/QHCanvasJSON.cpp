@@ -67,7 +67,9 @@ void QHCanvasJSON::appendWhole(QByteArray &out, double value)
         appendShortest(out, rounded);
         return;
     }
-    out.append(QByteArray::number(static_cast<qlonglong>(rounded)));
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<qlonglong>(rounded));
+    out.append(buffer, result.ptr - buffer);
 }
 
 void QHCanvasJSON::appendShortest(QByteArray &out, double value)
@@ -86,24 +88,28 @@ void QHCanvasJSON::appendString(QByteArray &out, const QString &text)
     out.append('"');
     const QByteArray utf8 = text.toUtf8();
     static const char hex[] = "0123456789abcdef";
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
+    const char *run = utf8.constData();
+    const char *end = run + utf8.size();
+    // Runs that need no escape go in whole.
+    for (const char *p = run; p != end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
         switch (u) {
-        case '\t': out.append("\\t"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        default:
-            if (u < 0x20) {
-                out.append("\\u00");
-                out.append(hex[u >> 4]);
-                out.append(hex[u & 15]);
-            } else {
-                out.append(c);
-            }
+        case '\t': out.append("\\t", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        default: {
+            const char escape[] = { '\\', 'u', '0', '0', hex[u >> 4], hex[u & 15] };
+            out.append(escape, 6);
+        }
         }
     }
+    out.append(run, end - run);
     out.append('"');
 }
 

@@ -6,6 +6,8 @@
 
 #include "QHCore/Canvas/QHCanvasDocument.h"
 
+#include <QStringList>
+
 #include <optional>
 
 template <typename Record> struct QHCanvasOwnKey {
@@ -23,13 +25,30 @@ namespace QHCanvasOwnKeys {
 const QList<QHCanvasOwnKey<QHCanvasNode>> &node();
 const QList<QHCanvasOwnKey<QHCanvasEdge>> &edge();
 
-template <typename Record> QByteArray written(const QHCanvasOwnKey<Record> &key, const QHCanvasJSON &value)
+template <typename Record> void appendWritten(QByteArray &out, const QHCanvasOwnKey<Record> &key, const QHCanvasJSON &value)
 {
-    QByteArray out;
     if (key.whole && value.number())
         QHCanvasJSON::appendWhole(out, value.number()->value);
     else
         value.appendCompact(out);
+}
+
+template <typename Record> QByteArray written(const QHCanvasOwnKey<Record> &key, const QHCanvasJSON &value)
+{
+    QByteArray out;
+    appendWritten(out, key, value);
     return out;
+}
+
+// The keys' names, made once.
+template <typename Record> const QStringList &names(const QList<QHCanvasOwnKey<Record>> &keys)
+{
+    static const QStringList made = [&keys] {
+        QStringList list;
+        for (const auto &key : keys)
+            list.append(QString::fromLatin1(key.key));
+        return list;
+    }();
+    return made;
 }
 } // namespace QHCanvasOwnKeys

@@ -6,6 +6,8 @@
 
 #include "QHPlatform/QHUnicode.h"
 
+#include <QHash>
+#include <QVarLengthArray>
 #include <QSet>
 
 #include <charconv>
@@ -99,9 +101,7 @@ private:
             skipSpace();
             if (m_p == m_end || *m_p != '"')
                 fail("expected a key");
-            QString key = parseString();
-            if (!isAscii(key))
-                key = QHUnicode::canonical(key);
+            QString key = parseKey();
             skipSpace();
             if (m_p == m_end || *m_p != ':')
                 fail("expected a colon");
@@ -207,6 +207,28 @@ private:
         return value;
     }
 
+    // Keys repeat in every node and edge: the same few are made once and shared.
+    QString parseKey()
+    {
+        const char *start = m_p + 1;
+        const char *stop = start;
+        while (stop != m_end && stop - start < 32 && *stop != '"' && *stop != '\\' && static_cast<uchar>(*stop) >= 0x20
+            && static_cast<uchar>(*stop) < 0x80)
+            ++stop;
+        if (stop != m_end && *stop == '"') {
+            const QByteArray plain = QByteArray::fromRawData(start, stop - start);
+            if (const auto found = m_keys.constFind(plain); found != m_keys.constEnd()) {
+                m_p = stop + 1;
+                return *found;
+            }
+            QString key = parseString();
+            m_keys.insert(QByteArray(start, stop - start), key);
+            return key;
+        }
+        QString key = parseString();
+        return isAscii(key) ? key : QHUnicode::canonical(key);
+    }
+
     QString parseString()
     {
         ++m_p;
@@ -304,6 +326,7 @@ private:
     const char *m_p;
     const char *m_begin;
     const char *m_end;
+    QHash<QByteArray, QString> m_keys;
 };
 
 } // namespace
@@ -315,30 +338,60 @@ QHCanvasJSON QHCanvasDocument::parseJSON(const QByteArray &bytes)
 
 namespace {
 
+// Digits alone, as the writer writes a whole number: "-0" and long runs are not.
+bool isPlainWhole(const QHCanvasJSON::Number &number)
+{
+    const QByteArray &text = number.source;
+    const qsizetype digits = text.startsWith('-') ? text.size() - 1 : text.size();
+    if (digits < 1 || digits > 15 || text == "-0")
+        return false;
+    for (qsizetype i = text.size() - digits; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
 template <typename Record>
 void takeRecord(Record &record, QHCanvasJSON::Object &&object, const QList<QHCanvasOwnKey<Record>> &keys)
 {
-    QHCanvasJSON::Object extras = std::move(object);
-    QList<std::pair<const QHCanvasOwnKey<Record> *, QHCanvasJSON>> given;
-    for (const auto &key : keys) {
-        const auto found = extras.find(QString::fromLatin1(key.key));
-        if (found == extras.end())
-            continue;
-        key.read(record, found->second);
-        given.append({ &key, std::move(found->second) });
-        extras.erase(found);
+    const QStringList &names = QHCanvasOwnKeys::names(keys);
+    static const QHash<QString, qsizetype> indexOf = [&names] {
+        QHash<QString, qsizetype> made;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            made.insert(names[i], i);
+        return made;
+    }();
+    // One pass over the object: own keys found by name, the rest kept in their order.
+    QVarLengthArray<QHCanvasJSON *, 32> own(keys.size(), nullptr);
+    QHCanvasJSON::Object extras;
+    for (auto &[name, value] : object) {
+        const auto found = indexOf.constFind(name);
+        if (found != indexOf.constEnd())
+            own[*found] = &value;
+        else
+            extras.emplace_hint(extras.end(), name, std::move(value));
     }
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (own[i])
+            keys[i].read(record, *own[i]);
     // An own key whose value the field cannot give back as it was (another type, a fraction the
     // writer rounds, a number standing for a colour) stays beside the field. Not the identifier:
     // a node or an edge is known by the one it has.
-    for (const auto &[key, raw] : given) {
-        if (std::strcmp(key->key, "id") == 0)
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!own[i] || std::strcmp(keys[i].key, "id") == 0)
             continue;
-        const std::optional<QHCanvasJSON> field = key->value(record);
+        const QHCanvasJSON &raw = *own[i];
+        const std::optional<QHCanvasJSON> field = keys[i].value(record);
+        // A string the field took whole, or a plain whole number it holds, is written back the same.
+        if (field && raw.string() && field->string() && *raw.string() == *field->string())
+            continue;
+        if (field && raw.number() && field->number() && isPlainWhole(*raw.number())
+            && raw.number()->value == field->number()->value)
+            continue;
         QByteArray rawText;
         raw.appendCompact(rawText);
-        if (!field || QHCanvasOwnKeys::written(*key, *field) != rawText)
-            extras.insert_or_assign(QString::fromLatin1(key->key), raw);
+        if (!field || QHCanvasOwnKeys::written(keys[i], *field) != rawText)
+            extras.insert_or_assign(names[i], std::move(*own[i]));
     }
     record.extras = std::move(extras);
 }

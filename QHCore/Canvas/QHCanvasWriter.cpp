@@ -4,13 +4,13 @@
 #include "QHCore/Canvas/QHCanvasDocument.h"
 #include "QHCore/Canvas/QHCanvasOwnKeys.h"
 
-#include <QSet>
 
 namespace {
 
 template <typename Record>
 void appendRecord(QByteArray &out, const Record &record, const QList<QHCanvasOwnKey<Record>> &keys)
 {
+    const QStringList &names = QHCanvasOwnKeys::names(keys);
     out.append('{');
     bool first = true;
     auto part = [&](const QString &key) {
@@ -20,10 +20,9 @@ void appendRecord(QByteArray &out, const Record &record, const QList<QHCanvasOwn
         QHCanvasJSON::appendString(out, key);
         out.append(':');
     };
-    QSet<QString> ownKeys;
-    for (const auto &key : keys) {
-        const QString name = QString::fromLatin1(key.key);
-        ownKeys.insert(name);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const auto &key = keys[i];
+        const QString &name = names[i];
         const std::optional<QHCanvasJSON> field = key.value(record);
         const auto kept = record.extras.find(name);
         if (kept != record.extras.end()) {
@@ -41,10 +40,10 @@ void appendRecord(QByteArray &out, const Record &record, const QList<QHCanvasOwn
         if (!field)
             continue;
         part(name);
-        out.append(QHCanvasOwnKeys::written(key, *field));
+        QHCanvasOwnKeys::appendWritten(out, key, *field);
     }
     for (const auto &[key, value] : record.extras) {
-        if (ownKeys.contains(key))
+        if (names.contains(key))
             continue;
         part(key);
         value.appendCompact(out);
@@ -52,23 +51,32 @@ void appendRecord(QByteArray &out, const Record &record, const QList<QHCanvasOwn
     out.append('}');
 }
 
-void appendList(QByteArray &out, const char *name, const QList<QByteArray> &lines, const QHCanvasJSON *standIn, bool last)
+// One list, one element per line; an empty list is written as the value standing in for it.
+template <typename Element, typename Append>
+void appendList(QByteArray &out, const char *name, const QList<Element> &records, const QHCanvasJSON::Array &others,
+    const QHCanvasJSON *standIn, bool last, Append append)
 {
     out.append("  \"");
     out.append(name);
     out.append("\": ");
-    if (lines.isEmpty()) {
+    const qsizetype count = records.size() + qsizetype(others.size());
+    if (count == 0) {
         if (standIn)
             standIn->appendCompact(out);
         else
             out.append("[]");
     } else {
         out.append("[\n");
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        qsizetype written = 0;
+        const auto line = [&](const auto &write) {
             out.append("    ");
-            out.append(lines[i]);
-            out.append(i + 1 < lines.size() ? ",\n" : "\n");
-        }
+            write();
+            out.append(++written < count ? ",\n" : "\n");
+        };
+        for (const Element &record : records)
+            line([&] { append(record); });
+        for (const QHCanvasJSON &element : others)
+            line([&] { element.appendCompact(out); });
         out.append("  ]");
     }
     out.append(last ? "\n" : ",\n");
@@ -78,45 +86,26 @@ void appendList(QByteArray &out, const char *name, const QList<QByteArray> &line
 
 QByteArray QHCanvasDocument::encoded() const
 {
-    QList<QByteArray> nodeLines;
-    nodeLines.reserve(nodes.size() + qsizetype(otherNodeElements.size()));
-    for (const QHCanvasNode &node : nodes) {
-        QByteArray line;
-        appendRecord(line, node.withTaskListHeight(), QHCanvasOwnKeys::node());
-        nodeLines.append(std::move(line));
-    }
-    for (const QHCanvasJSON &element : otherNodeElements) {
-        QByteArray line;
-        element.appendCompact(line);
-        nodeLines.append(std::move(line));
-    }
-    QList<QByteArray> edgeLines;
-    edgeLines.reserve(edges.size() + qsizetype(otherEdgeElements.size()));
-    for (const QHCanvasEdge &edge : edges) {
-        QByteArray line;
-        appendRecord(line, edge, QHCanvasOwnKeys::edge());
-        edgeLines.append(std::move(line));
-    }
-    for (const QHCanvasJSON &element : otherEdgeElements) {
-        QByteArray line;
-        element.appendCompact(line);
-        edgeLines.append(std::move(line));
-    }
-
     // A "nodes" or "edges" kept because it was no list stands in for an empty list.
     const auto standIn = [this](const char *name) -> const QHCanvasJSON * {
         const auto found = extras.find(QString::fromLatin1(name));
         return found == extras.end() ? nullptr : &found->second;
     };
     QByteArray out;
-    out.reserve(64 + nodes.size() * 160 + edges.size() * 100);
+    out.reserve(64 + nodes.size() * 400 + edges.size() * 160);
     out.append("{\n");
     qsizetype remaining = 0;
     for (const auto &[key, value] : extras)
         if (key != QLatin1String("nodes") && key != QLatin1String("edges"))
             ++remaining;
-    appendList(out, "nodes", nodeLines, standIn("nodes"), false);
-    appendList(out, "edges", edgeLines, standIn("edges"), remaining == 0);
+    appendList(out, "nodes", nodes, otherNodeElements, standIn("nodes"), false, [&out](const QHCanvasNode &node) {
+        if (node.taskList())
+            appendRecord(out, node.withTaskListHeight(), QHCanvasOwnKeys::node());
+        else
+            appendRecord(out, node, QHCanvasOwnKeys::node());
+    });
+    appendList(out, "edges", edges, otherEdgeElements, standIn("edges"), remaining == 0,
+        [&out](const QHCanvasEdge &edge) { appendRecord(out, edge, QHCanvasOwnKeys::edge()); });
     for (const auto &[key, value] : extras) {
         if (key == QLatin1String("nodes") || key == QLatin1String("edges"))
             continue;
