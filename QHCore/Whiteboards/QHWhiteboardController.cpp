@@ -44,13 +44,7 @@ void QHWhiteboardController::commit(const QString &actionName)
         return;
     const QHCanvasDocument before = std::exchange(m_committed, m_document);
     m_viewWasMoved = true;
-    if (undoManager) {
-        undoManager->registerUndo(this, [this, before, actionName] { restore(before, actionName); });
-        undoManager->setActionName(actionName);
-    }
-    if (delegate)
-        delegate->whiteboardDocumentDidChange(*this);
-    tellStateChanged();
+    recordStep(before, actionName);
 }
 
 void QHWhiteboardController::restore(const QHCanvasDocument &target, const QString &actionName)
@@ -58,8 +52,14 @@ void QHWhiteboardController::restore(const QHCanvasDocument &target, const QStri
     const QHCanvasDocument current = std::exchange(m_document, target);
     keepSelectionIn(m_document);
     m_committed = m_document;
+    recordStep(current, actionName);
+}
+
+void QHWhiteboardController::recordStep(const QHCanvasDocument &back, const QString &actionName)
+{
+    // Registered while undoing, the step is the redo.
     if (undoManager) {
-        undoManager->registerUndo(this, [this, current, actionName] { restore(current, actionName); });
+        undoManager->registerUndo(this, [this, back, actionName] { restore(back, actionName); });
         undoManager->setActionName(actionName);
     }
     if (delegate)

@@ -87,6 +87,8 @@ public:
 
 private:
     void restore(const QHCanvasDocument &target, const QString &actionName);
+    // The undo step back to the document, and the delegate told of the change.
+    void recordStep(const QHCanvasDocument &back, const QString &actionName);
     void keepSelectionIn(const QHCanvasDocument &document);
     void tellStateChanged();
 

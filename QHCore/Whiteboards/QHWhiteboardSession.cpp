@@ -181,8 +181,13 @@ void QHWhiteboardSession::applyLoad(const Loaded &loaded)
 void QHWhiteboardSession::documentDidChange()
 {
     m_dirty = true;
+    scheduleSave(saveDelay);
+}
+
+void QHWhiteboardSession::scheduleSave(std::chrono::milliseconds delay)
+{
     QPointer<QHWhiteboardSession> self(this);
-    m_saveTask->schedule(saveDelay, [self] {
+    m_saveTask->schedule(delay, [self] {
         if (self)
             self->save(false);
     });
@@ -249,11 +254,7 @@ void QHWhiteboardSession::finishSave(const SaveResult &result, const QHCanvasDoc
         m_dirty = true;
         if (m_isClosed)
             return;
-        QPointer<QHWhiteboardSession> self(this);
-        m_saveTask->schedule(retryDelay, [self] {
-            if (self)
-                self->save(false);
-        });
+        scheduleSave(retryDelay);
         return;
     }
     if (result.document == mine) {

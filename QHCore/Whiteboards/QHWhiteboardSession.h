@@ -108,6 +108,8 @@ private:
     static std::optional<Stamp> stampOf(const QString &path);
     static Loaded loadWithStamp(const QString &path);
     void setState(State state);
+    // A save after the delay in place of the one pending.
+    void scheduleSave(std::chrono::milliseconds delay);
     void loadFromDisk();
     void applyLoad(const Loaded &loaded);
     // Final saves (close, quit) put the edits of a board that no longer reads beside it.
