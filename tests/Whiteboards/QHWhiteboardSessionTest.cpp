@@ -1,8 +1,10 @@
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
+#include "QHCore/Whiteboards/QHWhiteboardReferences.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 
 #include "QHCore/NoteFormat/QHFileDates.h"
 #include "QHPlatform/QHError.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "tests/support/QHTestSupport.h"
 
@@ -422,4 +424,61 @@ TEST(QHWhiteboardSession, BoardsByNameAndRenames)
     // The board follows its own link's rewrite on the next look at the file.
     open.clock.advance(2s);
     EXPECT_EQ(textOf(open.controller().document(), "a"), "[[Roadmap.canvas]] and [[Other]] edited");
+}
+
+TEST(QHWhiteboardSession, StatesOfMissingDamagedAndAbandonedBoards)
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    Forwarder forwarder;
+    const auto sessionFor = [&](const QString &name) {
+        auto controller = std::make_unique<QHWhiteboardController>();
+        controller->delegate = &forwarder;
+        auto session = std::make_unique<QHWhiteboardSession>(
+            QHWhiteboardFile::at(dir.path() + "/" + name + ".canvas"), std::move(controller), clock.factory());
+        session->open();
+        clock.settle();
+        return session;
+    };
+    using State = QHWhiteboardSession::State;
+
+    // A missing board loads once a poll finds it.
+    const auto missing = sessionFor("Later");
+    QList<State> seen;
+    missing->onStateChange = [&seen](State state) { seen.append(state); };
+    EXPECT_EQ(missing->state(), State::missing);
+    QHTest::writeFile(dir.path() + "/Later.canvas", board({ textNode("a", "here") }).encoded());
+    clock.advance(2s);
+    EXPECT_EQ(seen, QList<State> { State::ready });
+    EXPECT_EQ(textOf(missing->controller().document(), "a"), "here");
+
+    // A damaged board stays damaged while it is mended elsewhere, until it is opened again.
+    QHTest::writeFile(dir.path() + "/Broken.canvas", "{ \"nodes\": [");
+    const auto damaged = sessionFor("Broken");
+    EXPECT_EQ(damaged->state(), State::damaged);
+    QHTest::writeFile(dir.path() + "/Broken.canvas", board({ textNode("b", "mended") }).encoded());
+    clock.advance(4s);
+    EXPECT_EQ(damaged->state(), State::damaged);
+    damaged->open();
+    clock.settle();
+    EXPECT_EQ(damaged->state(), State::ready);
+
+    // A board that goes to the Trash writes none of its edits.
+    const QByteArray before = QHTest::readFile(dir.path() + "/Later.canvas");
+    edit(missing->controller(), "a", "dropped");
+    missing->abandon();
+    clock.advance(5s);
+    EXPECT_EQ(QHTest::readFile(dir.path() + "/Later.canvas"), before);
+
+    // Sessions hear that the set of boards changed and list theirs again.
+    int changes = 0;
+    damaged->onBoardsChanged = [&changes] { ++changes; };
+    QHTest::writeFile(dir.path() + "/New.canvas", QHCanvasDocument().encoded());
+    QHNotificationCenter::defaultCenter().post(QHWhiteboardReferences::whiteboardsChanged);
+    clock.settle();
+    EXPECT_EQ(changes, 1);
+    QStringList names;
+    for (const QHWhiteboardFile &other : damaged->otherBoards())
+        names.append(other.name);
+    EXPECT_EQ(names, (QStringList { "Later", "New" }));
 }
