@@ -6,6 +6,8 @@ Q_LOGGING_CATEGORY(qhWhiteboardLog, "com.quillhive.whiteboard")
 
 QHWhiteboardIO &QHWhiteboardIO::shared()
 {
+    // The log is made first so that it outlives the queue, whose last writes at exit may log.
+    qhWhiteboardLog();
     static QHWhiteboardIO queue;
     return queue;
 }
