@@ -1,6 +1,6 @@
 #include "QHCore/Canvas/QHCanvasDocument.h"
 
-#include "QHCore/Attachments/QHAttachmentTypes.h"
+#include "QHCore/Canvas/QHWhiteboardAttachments.h"
 
 #include "QHPlatform/QHRandomUuid.h"
 
@@ -33,17 +33,6 @@ constexpr ShapeRow shapeRows[] = {
 QString extensionOf(const std::optional<QString> &path)
 {
     return path ? QFileInfo(*path).suffix().toLower() : QString();
-}
-
-const QSet<QString> &attachmentTypes()
-{
-    static const QSet<QString> types = [] {
-        QSet<QString> set = QHAttachmentTypes::images();
-        set.insert(QStringLiteral("svg"));
-        set.insert(QStringLiteral("pdf"));
-        return set;
-    }();
-    return types;
 }
 
 const QStringList taskListTabs { "inbox", "today", "upcoming", "projects", "all", "done" };
@@ -169,7 +158,7 @@ bool QHCanvasNode::isBoardCard() const
 
 bool QHCanvasNode::isAttachmentCard() const
 {
-    return type == QLatin1String("file") && !noteID() && file && attachmentTypes().contains(extensionOf(file));
+    return type == QLatin1String("file") && !noteID() && file && QHWhiteboardAttachments::types().contains(extensionOf(file));
 }
 
 std::optional<QHCanvasShape> QHCanvasNode::shape() const

@@ -1,0 +1,95 @@
+#pragma once
+// Board cards laid out and drawn: the kind of card a node is and its colours, the layouts of
+// text, shape, attachment, link, board and fallback cards, the small markup of card text, and the
+// painter that draws a layout with QPainter. No state; any thread may call it.
+
+#include "QHCore/CanvasCards/QHCanvasCardLayout.h"
+#include "QHCore/CanvasCards/QHCanvasLinkPreview.h"
+#include "QHCore/CanvasCards/QHCanvasPalette.h"
+#include "QHCore/Rendering/QHCanvasCardRenderer.h"
+#include "QHCore/Rendering/QHInlineImage.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <optional>
+
+// What a card's layout depends on besides its node.
+struct QHCanvasCardInputs {
+    QHCanvasPalette palette = QHCanvasPalette::plain();
+    bool boardIsMissing = false;
+    std::shared_ptr<QHCanvasPictureSource> pictures;
+    std::optional<QHLinkPreview> linkPreview;
+};
+
+namespace QHCanvasCardRenderer {
+
+constexpr qreal minimumTextHeight = 44;
+constexpr qreal defaultNoteHeight = 420;
+constexpr qreal minimumNoteHeight = 90;
+// Text and shape cards lay out at most this many characters of their text.
+constexpr qsizetype laidOutTextLimit = 20000;
+// The largest side of a card bitmap; a larger card is drawn at a lower scale and shown enlarged.
+constexpr int largestRasterSide = 4096;
+// The largest side a bitmap may have at all.
+constexpr int largestBitmapSide = 16383;
+
+QHCanvasCardLayout layout(const QHCanvasNode &node, const QHCanvasCardInputs &inputs);
+// The height a new card for the node gets, within 90...420.
+qreal newNoteHeight(const QHCanvasNode &node, const QHCanvasCardInputs &inputs);
+
+QHCanvasCardLayout shapeCardLayout(
+    const QHCanvasNode &node, QHCanvasShape shape, const std::optional<QColor> &tint, const QHCanvasPalette &palette);
+QHCanvasCardLayout attachmentCardLayout(const QHCanvasNode &node, const QColor &fill, const QColor &border,
+    const std::optional<QColor> &tint, const QHCanvasPalette &palette,
+    const std::shared_ptr<QHCanvasPictureSource> &pictures);
+QHCanvasCardLayout linkCardLayout(const QHCanvasNode &node, const QColor &fill, const QColor &border,
+    const QHCanvasPalette &palette, const std::optional<QHLinkPreview> &linkPreview,
+    const std::shared_ptr<QHCanvasPictureSource> &pictures);
+QHCanvasCardLayout boardCardLayout(const QHCanvasNode &node, const QColor &fill, const QColor &border,
+    const QHCanvasPalette &palette, bool boardIsMissing, qreal width);
+QHCanvasCardLayout fallbackCardLayout(
+    const QHCanvasNode &node, const QColor &fill, const QColor &border, const QHCanvasPalette &palette, qreal width);
+QSizeF pictureSize(const QHInlineImage &image, const QSizeF &naturalSize, qreal maxWidth);
+
+struct StyledText {
+    QHCanvasText text;
+    struct Link {
+        QString target;
+        int start = 0;
+        int length = 0;
+    };
+    QList<Link> links;
+};
+// Wiki links ("[[target|label]]"), "**bold**" and "*italic*" in the system font, links in the
+// preview link colour.
+StyledText styledText(const QString &text, const QHCanvasPalette &palette, bool centered, qreal size);
+// Where each link's text lies when the text is set in the rectangle: one rectangle per line.
+QList<QHCanvasCardLayout::LinkTarget> linkRects(
+    const QList<StyledText::Link> &links, const QHCanvasText &text, const QRectF &rect);
+// The card's text with at most laidOutTextLimit characters, ended with "…" when cut.
+QString laidOutText(const QString &text);
+
+// Draws the layout with the painter's origin at the card's top left, in points.
+void draw(const QHCanvasCardLayout &layout, QPainter &painter);
+void drawElements(const QList<QHCanvasCardLayout::Element> &elements, QPainter &painter, bool showsOpenArrows,
+    QHCanvasPictureSource *pictures, bool darkPictures);
+void drawBody(const QHCanvasCardLayout &layout, QPainter &painter);
+void drawText(const QHCanvasText &text, const QRectF &rect, QPainter &painter);
+// A transparent bitmap of ⌈width × scale⌉ by ⌈height × scale⌉ pixels with that device pixel ratio,
+// so that drawing happens in points; none when a side is not finite or lies outside 1...16383.
+std::optional<QImage> makeBitmap(qreal width, qreal height, qreal scale);
+// The scale at most `scale` at which a size fits largestRasterSide pixels on either side.
+qreal fittedScale(const QSizeF &size, qreal scale);
+// The layout's picture at the scale; a null image when no bitmap can be made.
+QImage image(const QHCanvasCardLayout &layout, qreal scale);
+struct Label {
+    QImage image;
+    QSizeF size;
+};
+// A one-line label, on a rounded pill of the background when one is given.
+std::optional<Label> labelImage(
+    const QString &text, qreal size, bool bold, const QColor &color, const std::optional<QColor> &background, qreal scale);
+
+} // namespace QHCanvasCardRenderer
