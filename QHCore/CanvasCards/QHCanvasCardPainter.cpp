@@ -234,6 +234,23 @@ void drawElement(const Layout::Element &element, QPainter &painter, bool showsOp
         element);
 }
 
+// Paints in points into a bitmap made by makeBitmap. Below one pixel per point the scale goes into
+// the painter's transform instead of the device pixel ratio, where Qt would set text larger than
+// its points.
+template <class Paint> void paintInPoints(QImage &bitmap, Paint &&paint)
+{
+    const qreal scale = bitmap.devicePixelRatio();
+    if (scale < 1)
+        bitmap.setDevicePixelRatio(1);
+    {
+        QPainter painter(&bitmap);
+        if (scale < 1)
+            painter.scale(scale, scale);
+        paint(painter);
+    }
+    bitmap.setDevicePixelRatio(scale);
+}
+
 } // namespace
 
 void QHCanvasCardRenderer::drawText(const QHCanvasText &text, const QRectF &rect, QPainter &painter)
@@ -356,9 +373,7 @@ QImage QHCanvasCardRenderer::image(const Layout &layout, qreal scale)
     auto bitmap = makeBitmap(layout.size.width(), layout.size.height(), scale);
     if (!bitmap)
         return {};
-    QPainter painter(&*bitmap);
-    draw(layout, painter);
-    painter.end();
+    paintInPoints(*bitmap, [&layout](QPainter &painter) { draw(layout, painter); });
     return *bitmap;
 }
 
@@ -372,15 +387,16 @@ std::optional<QHCanvasCardRenderer::Label> QHCanvasCardRenderer::labelImage(cons
     const qreal th = std::ceil(natural.height());
     const qreal w = 2 * p + std::ceil(natural.width()) + 1;
     const qreal h = background ? th + 3 : th;
-    auto bitmap = makeBitmap(w, h, scale);
+    // A label too long for a bitmap at the scale is drawn at a lower one and shown enlarged.
+    auto bitmap = makeBitmap(w, h, fittedScale(QSizeF(w, h), scale));
     if (!bitmap)
         return std::nullopt;
-    QPainter painter(&*bitmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    if (background)
-        painter.fillPath(roundedRect(QRectF(0, 0, w, h), 5), *background);
-    label.draw(painter, QRectF(p, (h - th) / 2, w, th));
-    painter.end();
+    paintInPoints(*bitmap, [&](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        if (background)
+            painter.fillPath(roundedRect(QRectF(0, 0, w, h), 5), *background);
+        label.draw(painter, QRectF(p, (h - th) / 2, w, th));
+    });
     return Label { *bitmap, QSizeF(w, h) };
 }

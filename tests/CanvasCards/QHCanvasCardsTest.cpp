@@ -494,3 +494,23 @@ TEST(QHCanvasCardPainter, OutlinesBordersAndFades)
     body.scrollOffset = 100;
     EXPECT_TRUE(near(pixel(CR::image(body, 1), 50, 0), Qt::red));
 }
+
+TEST(QHCanvasCardPainter, TextKeepsItsSizeAtEveryScale)
+{
+    QHCanvasNode text = node("text", 300, 100);
+    text.text = "Wide words";
+    const R layout = CR::layout(text, {});
+    // The right edge of the ink, in points.
+    const auto inkRight = [&](qreal scale) {
+        const QImage image = CR::image(layout, scale);
+        int right = 0;
+        for (int y = int(4 * scale); y < int(40 * scale); ++y)
+            for (int x = int(4 * scale); x < int(290 * scale); ++x)
+                if (image.pixelColor(x, y).lightness() < 160)
+                    right = std::max(right, x);
+        return right / scale;
+    };
+    const qreal reference = inkRight(2);
+    for (const qreal scale : { 1.0, 0.5, 0.3 })
+        EXPECT_NEAR(inkRight(scale), reference, 3 / scale + 2) << scale;
+}
