@@ -123,18 +123,18 @@ QHCanvasCardRenderer::StyledText QHCanvasCardRenderer::styledText(
     return result;
 }
 
-QList<QHCanvasCardLayout::LinkTarget> QHCanvasCardRenderer::linkRects(
-    const QList<StyledText::Link> &links, const QHCanvasText &text, const QRectF &rect)
+namespace {
+
+// The link rectangles of a laid-out text set in the rectangle: lines whose bottom lies below the
+// rectangle are not shown and give none.
+QList<QHCanvasCardLayout::LinkTarget> linkRectsIn(
+    const QList<QHCanvasCardRenderer::StyledText::Link> &links, const QTextLayout &layout, const QRectF &rect)
 {
     QList<Layout::LinkTarget> rects;
-    if (links.isEmpty())
-        return rects;
-    QTextLayout layout;
-    text.layOut(layout, rect.width(), std::max(rect.height(), 1.0));
-    for (const StyledText::Link &link : links) {
+    for (const QHCanvasCardRenderer::StyledText::Link &link : links) {
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            if (line.y() >= 1e8)
+            if (line.y() + line.height() > std::max(rect.height(), 1.0) + 0.001)
                 continue;
             const int from = std::max(link.start, line.textStart());
             const int to = std::min(link.start + link.length, line.textStart() + line.textLength());
@@ -149,16 +149,43 @@ QList<QHCanvasCardLayout::LinkTarget> QHCanvasCardRenderer::linkRects(
     return rects;
 }
 
+// A styled text set at a width: its laid-out lines and height, rounded up.
+struct SetText {
+    QTextLayout layout;
+    qreal height = 0;
+    SetText(const QHCanvasText &text, qreal width)
+    {
+        if (text.text.isEmpty())
+            return;
+        text.layOut(layout, std::max(width, 1.0), std::nullopt, false);
+        height = std::ceil(text.layoutHeight(layout) - 1e-9);
+    }
+};
+
+} // namespace
+
+QList<QHCanvasCardLayout::LinkTarget> QHCanvasCardRenderer::linkRects(
+    const QList<StyledText::Link> &links, const QHCanvasText &text, const QRectF &rect)
+{
+    if (links.isEmpty())
+        return {};
+    QTextLayout layout;
+    text.layOut(layout, rect.width(), std::max(rect.height(), 1.0), false);
+    return linkRectsIn(links, layout, rect);
+}
+
 QHCanvasCardLayout QHCanvasCardRenderer::shapeCardLayout(
     const QHCanvasNode &node, QHCanvasShape shape, const std::optional<QColor> &tint, const QHCanvasPalette &palette)
 {
     const QRectF area = QHCanvasGeometry::textArea(shape, QRectF(0, 0, node.width, node.height));
     StyledText styled = styledText(laidOutText(node.text.value_or(QString())), palette, true, node.textSize());
-    const qreal h = std::min(heightOf(styled.text, area.width()), area.height());
+    const SetText set(styled.text, area.width());
+    const qreal h = std::min(set.height, area.height());
     const QRectF rect(area.x(), area.center().y() - h / 2, area.width(), h);
     Layout layout;
     layout.size = QSizeF(node.width, node.height);
-    layout.linkTargets = linkRects(styled.links, styled.text, rect);
+    if (!styled.links.isEmpty())
+        layout.linkTargets = linkRectsIn(styled.links, set.layout, rect);
     layout.elements.append(Layout::Text { std::make_shared<const QHCanvasText>(std::move(styled.text)), rect });
     layout.background = tint ? QHCanvasPalette::mix(*tint, 0.15, palette.paper) : palette.paper;
     layout.border = tint ? QHCanvasPalette::mix(*tint, 0.6, palette.line) : palette.muted;
@@ -379,12 +406,14 @@ QHCanvasCardLayout QHCanvasCardRenderer::layout(const QHCanvasNode &node, const 
     // A plain text card; a task list shows as its text until it lists its tasks.
     const qreal width = node.width;
     StyledText styled = styledText(laidOutText(node.text.value_or(QString())), palette, false, node.textSize());
-    const qreal h = heightOf(styled.text, width - 26);
+    const SetText set(styled.text, width - 26);
+    const qreal h = set.height;
     const qreal cardHeight = std::max(h + 22, minimumTextHeight);
     const QRectF rect(13, (cardHeight - h) / 2, width - 26, h);
     Layout layout;
     layout.size = QSizeF(width, cardHeight);
-    layout.linkTargets = linkRects(styled.links, styled.text, rect);
+    if (!styled.links.isEmpty())
+        layout.linkTargets = linkRectsIn(styled.links, set.layout, rect);
     layout.elements.append(Layout::Text { std::make_shared<const QHCanvasText>(std::move(styled.text)), rect });
     layout.background = fill;
     layout.border = lineBorder;

@@ -234,10 +234,11 @@ void drawElement(const Layout::Element &element, QPainter &painter, bool showsOp
         element);
 }
 
-// Paints in points into a bitmap made by makeBitmap. Below one pixel per point the scale goes into
-// the painter's transform instead of the device pixel ratio, where Qt would set text larger than
-// its points.
-template <class Paint> void paintInPoints(QImage &bitmap, Paint &&paint)
+} // namespace
+
+// Below one pixel per point the scale goes into the painter's transform instead of the device
+// pixel ratio, where Qt would set text larger than its points.
+void QHCanvasCardRenderer::paintInPoints(QImage &bitmap, const std::function<void(QPainter &)> &paint)
 {
     const qreal scale = bitmap.devicePixelRatio();
     if (scale < 1)
@@ -250,8 +251,6 @@ template <class Paint> void paintInPoints(QImage &bitmap, Paint &&paint)
     }
     bitmap.setDevicePixelRatio(scale);
 }
-
-} // namespace
 
 void QHCanvasCardRenderer::drawText(const QHCanvasText &text, const QRectF &rect, QPainter &painter)
 {

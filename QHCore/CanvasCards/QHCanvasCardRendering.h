@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,8 @@ void drawText(const QHCanvasText &text, const QRectF &rect, QPainter &painter);
 // A transparent bitmap of ⌈width × scale⌉ by ⌈height × scale⌉ pixels with that device pixel ratio,
 // so that drawing happens in points; none when a side is not finite or lies outside 1...16383.
 std::optional<QImage> makeBitmap(qreal width, qreal height, qreal scale);
+// Paints in points into a bitmap made by makeBitmap.
+void paintInPoints(QImage &bitmap, const std::function<void(QPainter &)> &paint);
 // The scale at most `scale` at which a size fits largestRasterSide pixels on either side.
 qreal fittedScale(const QSizeF &size, qreal scale);
 // The layout's picture at the scale; a null image when no bitmap can be made.

@@ -9,11 +9,15 @@
 
 namespace {
 
-QList<QTextLayout::FormatRange> formats(const QHCanvasText &text)
+QList<QTextLayout::FormatRange> formats(const QHCanvasText &text, bool withColours)
 {
     QList<QTextLayout::FormatRange> list;
     list.reserve(text.runs.size());
     for (const QHCanvasText::Run &run : text.runs) {
+        if (!withColours && !list.isEmpty() && list.last().format.font() == run.font) {
+            list.last().length += run.length;
+            continue;
+        }
         QTextLayout::FormatRange range;
         range.start = run.start;
         range.length = run.length;
@@ -47,11 +51,16 @@ void QHCanvasText::append(const QString &piece, const QHCanvasTextAttributes &at
     text += piece;
 }
 
-void QHCanvasText::layOut(QTextLayout &layout, qreal width, std::optional<qreal> maxHeight) const
+void QHCanvasText::layOut(QTextLayout &layout, qreal width, std::optional<qreal> maxHeight, bool withColours) const
 {
     layout.setText(text);
-    layout.setFont(QFont(baseFont(*this), const_cast<QPaintDevice *>(QHCanvasCardRenderer::textDevice())));
-    layout.setFormats(formats(*this));
+    layout.setFont(baseFont(*this));
+    // Measuring needs formats only where faces change; drawing needs every run's colour.
+    if (withColours || runs.size() > 1) {
+        QList<QTextLayout::FormatRange> ranges = formats(*this, withColours);
+        if (withColours || ranges.size() > 1)
+            layout.setFormats(ranges);
+    }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(centered ? Qt::AlignHCenter : Qt::AlignLeft);
@@ -84,27 +93,27 @@ void QHCanvasText::layOut(QTextLayout &layout, qreal width, std::optional<qreal>
     layout.endLayout();
 }
 
+qreal QHCanvasText::layoutHeight(const QTextLayout &layout) const
+{
+    const int count = layout.lineCount();
+    if (lineHeight)
+        return count * *lineHeight + std::max(0, count - 1) * lineSpacing;
+    return count == 0 ? 0 : layout.lineAt(count - 1).y() + layout.lineAt(count - 1).height();
+}
+
 qreal QHCanvasText::measuredHeight(qreal width) const
 {
-    if (text.isEmpty()) {
-        // An empty frame is as tall as one line of its face would be.
-        const QFontMetricsF metrics(baseFont(*this), const_cast<QPaintDevice *>(QHCanvasCardRenderer::textDevice()));
-        return std::ceil(lineHeight.value_or(metrics.height()));
-    }
+    if (text.isEmpty())
+        return 0;
     QTextLayout layout;
-    layOut(layout, std::max(width, 1.0), std::nullopt);
-    qreal height = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        height = std::max(height, layout.lineAt(i).y() + layout.lineAt(i).height());
-    if (lineHeight)
-        height = layout.lineCount() * *lineHeight + std::max(0, layout.lineCount() - 1) * lineSpacing;
-    return std::ceil(height - 1e-9);
+    layOut(layout, std::max(width, 1.0), std::nullopt, false);
+    return std::ceil(layoutHeight(layout) - 1e-9);
 }
 
 QSizeF QHCanvasText::naturalSize() const
 {
     QTextLayout layout;
-    layOut(layout, 1e7, std::nullopt);
+    layOut(layout, 1e7, std::nullopt, false);
     qreal width = 0;
     qreal height = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -128,19 +137,22 @@ void QHCanvasText::draw(QPainter &painter, const QRectF &rect) const
     }
 }
 
-QFont QHCanvasCardRenderer::systemFont(qreal size, bool bold, bool italic)
+namespace {
+
+struct FontKey {
+    int face;
+    qreal size;
+    bool bold;
+    bool italic;
+    bool operator==(const FontKey &) const = default;
+};
+
+size_t qHash(const FontKey &key, size_t seed = 0)
 {
-    static const QFont base = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QFont font = base;
-    font.setPointSizeF(size);
-    if (bold)
-        font.setWeight(QFont::Bold);
-    if (italic)
-        font.setItalic(true);
-    return font;
+    return qHashMulti(seed, key.face, key.size, key.bold, key.italic);
 }
 
-QFont QHCanvasCardRenderer::serifFont(qreal size)
+QString serifFamily()
 {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
@@ -149,20 +161,57 @@ QFont QHCanvasCardRenderer::serifFont(qreal size)
                 return QString::fromLatin1(name);
         return QString();
     }();
+    return family;
+}
+
+QFont cardFont(int face, qreal size, bool bold, bool italic)
+{
+    thread_local QHash<FontKey, QFont> fonts;
+    const FontKey key { face, size, bold, italic };
+    const auto it = fonts.constFind(key);
+    if (it != fonts.constEnd())
+        return *it;
     QFont font;
-    if (!family.isEmpty())
-        font.setFamily(family);
-    font.setStyleHint(QFont::Serif);
+    switch (face) {
+    case 0:
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        break;
+    case 1:
+        if (!serifFamily().isEmpty())
+            font.setFamily(serifFamily());
+        font.setStyleHint(QFont::Serif);
+        break;
+    default:
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        break;
+    }
     font.setPointSizeF(size);
+    if (bold)
+        font.setWeight(QFont::Bold);
+    if (italic)
+        font.setItalic(true);
+    font = QFont(font, QHCanvasCardRenderer::textDevice());
+    if (fonts.size() > 256)
+        fonts.clear();
+    fonts.insert(key, font);
     return font;
+}
+
+} // namespace
+
+QFont QHCanvasCardRenderer::systemFont(qreal size, bool bold, bool italic)
+{
+    return cardFont(0, size, bold, italic);
+}
+
+QFont QHCanvasCardRenderer::serifFont(qreal size)
+{
+    return cardFont(1, size, false, false);
 }
 
 QFont QHCanvasCardRenderer::fixedFont(qreal size)
 {
-    static const QFont base = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    QFont font = base;
-    font.setPointSizeF(size);
-    return font;
+    return cardFont(2, size, false, false);
 }
 
 const QPaintDevice *QHCanvasCardRenderer::textDevice()

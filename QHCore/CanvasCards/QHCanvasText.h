@@ -51,15 +51,20 @@ struct QHCanvasText {
     void draw(QPainter &painter, const QRectF &rect) const;
 
     // The text wrapped at the width; lines whose bottom lies below maxHeight are dropped when
-    // maxHeight is given.
-    void layOut(QTextLayout &layout, qreal width, std::optional<qreal> maxHeight) const;
+    // maxHeight is given. Without colours the runs differ only where their faces do, which is
+    // all that measuring needs.
+    void layOut(QTextLayout &layout, qreal width, std::optional<qreal> maxHeight, bool withColours = true) const;
+    // The height of a layout made by layOut without a height limit, unrounded.
+    qreal layoutHeight(const QTextLayout &layout) const;
 };
 
 using QHCanvasTextRef = std::shared_ptr<const QHCanvasText>;
 
 namespace QHCanvasCardRenderer {
 
-// The interface face at a size in points, bold or italic copies of it.
+// The interface face at a size in points, bold or italic copies of it. Card fonts come from these
+// functions: they are sized against the text device, and kept per thread so that each face is
+// looked up once.
 QFont systemFont(qreal size, bool bold = false, bool italic = false);
 // "Charter" when installed, else "Georgia", else the serif style hint.
 QFont serifFont(qreal size);

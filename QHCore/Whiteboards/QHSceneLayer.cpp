@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <functional>
 
 QHSceneLayer::~QHSceneLayer()
 {
@@ -39,10 +38,9 @@ void QHSceneLayer::render(QPainter &painter, const Context &context)
     if (hidden)
         return;
     const QRectF box = frame();
-    const bool hasContent = !image.isNull() || background || shadowOpacity > 0 || !path.isEmpty();
+    const bool hasContent = !image.isNull() || background || !path.isEmpty();
     if (hasContent) {
-        // A shadow reaches 12 points beyond the card; a stroke half its width.
-        const qreal reach = std::max(shadowOpacity > 0 ? 12.0 : 0.0, lineWidth);
+        const qreal reach = std::max(imageMargin, lineWidth);
         const QRectF extent = path.isEmpty() ? box : path.boundingRect().translated(box.topLeft()).united(box);
         if (extent.adjusted(-reach, -reach, reach, reach).intersects(context.dirty))
             drawSelf(painter, context, box);
@@ -69,30 +67,6 @@ void QHSceneLayer::render(QPainter &painter, const Context &context)
 
 void QHSceneLayer::drawSelf(QPainter &painter, const Context &context, const QRectF &box)
 {
-    if (shadowOpacity > 0 && context.shadow && 5 * context.scale >= 0.5) {
-        // Nine parts of a blurred rounded rectangle, offset 2 points down.
-        const QImage &shadow = context.shadow(shadowOpacity);
-        const qreal m = 20;
-        const QRectF s = box.translated(0, 2).adjusted(-10, -10, 10, 10);
-        const qreal sw = shadow.width() / shadow.devicePixelRatio();
-        const qreal sh = shadow.height() / shadow.devicePixelRatio();
-        const qreal r = shadow.devicePixelRatio();
-        const qreal xs[] = { s.left(), s.left() + m, s.right() - m, s.right() };
-        const qreal ys[] = { s.top(), s.top() + m, s.bottom() - m, s.bottom() };
-        const qreal us[] = { 0, m, sw - m, sw };
-        const qreal vs[] = { 0, m, sh - m, sh };
-        if (s.width() > 2 * m && s.height() > 2 * m) {
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    if (i == 1 && j == 1)
-                        continue;
-                    painter.drawImage(QRectF(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]), shadow,
-                        QRectF(us[i] * r, vs[j] * r, (us[i + 1] - us[i]) * r, (vs[j + 1] - vs[j]) * r));
-                }
-        } else {
-            painter.drawImage(s, shadow);
-        }
-    }
     if (background) {
         if (cornerRadius > 0) {
             painter.setPen(Qt::NoPen);
@@ -106,7 +80,7 @@ void QHSceneLayer::drawSelf(QPainter &painter, const Context &context, const QRe
     }
     const QImage &picture = context.useSmallImages && !smallImage.isNull() ? smallImage : image;
     if (!picture.isNull())
-        painter.drawImage(box, picture);
+        painter.drawImage(box.adjusted(-imageMargin, -imageMargin, imageMargin, imageMargin), picture);
     if (!path.isEmpty() && (fill || stroke)) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);

@@ -12,7 +12,6 @@
 #include <QSizeF>
 #include <QTransform>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,9 +38,12 @@ public:
     // draws when the board is zoomed far out.
     QImage image;
     QImage smallImage;
+    // How far the picture reaches beyond the bounds on every side (a card's shadow is part of
+    // its picture).
+    qreal imageMargin = 0;
     std::optional<QColor> background;
     qreal cornerRadius = 0;
-    // The opacity of the card shadow beneath; 0 casts none.
+    // The opacity of the shadow the layer's picture is drawn with; 0 casts none.
     qreal shadowOpacity = 0;
 
     QPainterPath path;
@@ -66,8 +68,6 @@ public:
         QRectF dirty;
         // Draw quarter-size copies when present.
         bool useSmallImages = false;
-        // A pre-blurred rounded shadow per opacity (nine parts of 20 points each side).
-        std::function<const QImage &(qreal opacity)> shadow;
     };
     void render(QPainter &painter, const Context &context);
 

@@ -31,18 +31,101 @@ private:
 struct Raster {
     QImage image;
     QImage small;
+    qreal margin = 0;
 };
 
-// The card's picture at the raster scale, lowered until it fits the largest raster side; with the
-// quarter-size copy the compositor shows far out when the picture is for the lowest zoom step.
-Raster raster(const QHCanvasCardLayout &layout, qreal scale, bool withSmall)
+// How far a card's shadow reaches beyond it: the blur of 10 points and 2 points down.
+constexpr qreal shadowMargin = 12;
+
+// The pre-blurred rounded shadow, in nine parts of 20 points a side, under a card at `card`.
+void drawShadow(QPainter &painter, const QImage &shadow, const QRectF &card)
+{
+    const qreal m = 20;
+    const QRectF s = card.translated(0, 2).adjusted(-10, -10, 10, 10);
+    const qreal r = shadow.devicePixelRatio();
+    const qreal sw = shadow.width() / r;
+    const qreal sh = shadow.height() / r;
+    if (s.width() <= 2 * m || s.height() <= 2 * m) {
+        painter.drawImage(s, shadow);
+        return;
+    }
+    const qreal xs[] = { s.left(), s.left() + m, s.right() - m, s.right() };
+    const qreal ys[] = { s.top(), s.top() + m, s.bottom() - m, s.bottom() };
+    const qreal us[] = { 0, m, sw - m, sw };
+    const qreal vs[] = { 0, m, sh - m, sh };
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            painter.drawImage(QRectF(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]), shadow,
+                QRectF(us[i] * r, vs[j] * r, (us[i + 1] - us[i]) * r, (vs[j + 1] - vs[j]) * r));
+}
+
+// The card's picture at the raster scale, lowered until it fits the largest raster side, with
+// its shadow when it casts one; with the quarter-size copy the compositor shows far out when the
+// picture is for the lowest zoom step.
+Raster raster(const QHCanvasCardLayout &layout, qreal scale, bool withSmall, const QImage &shadow)
 {
     Raster result;
-    result.image = QHCanvasCardRenderer::image(layout, QHCanvasCardRenderer::fittedScale(layout.size, scale));
+    if (layout.hasShadow && !shadow.isNull()) {
+        const qreal m = shadowMargin;
+        const QSizeF outer = layout.size + QSizeF(2 * m, 2 * m);
+        if (auto bitmap = QHCanvasCardRenderer::makeBitmap(
+                outer.width(), outer.height(), QHCanvasCardRenderer::fittedScale(outer, scale))) {
+            QHCanvasCardRenderer::paintInPoints(*bitmap, [&](QPainter &painter) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                drawShadow(painter, shadow, QRectF(QPointF(m, m), layout.size));
+                painter.translate(m, m);
+                QHCanvasCardRenderer::draw(layout, painter);
+            });
+            result.image = *bitmap;
+            result.margin = m;
+        }
+    } else {
+        result.image = QHCanvasCardRenderer::image(layout, QHCanvasCardRenderer::fittedScale(layout.size, scale));
+    }
     if (withSmall && !result.image.isNull())
         result.small = result.image.scaled(std::max(1, (result.image.width() + 3) / 4),
             std::max(1, (result.image.height() + 3) / 4), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return result;
+}
+
+// The ground with its dots, opaque: a square dot of 1.6 points at every multiple of the pitch,
+// its edges shaded by how much of each pixel they cover. Written pixel by pixel, fast enough for
+// every frame of a zoom.
+void drawGrid(QImage &image, const QSizeF &size, qreal pitch, qreal ratio, const QColor &ground, const QColor &dot)
+{
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
+    // A zoom redraws the grid every frame: the bitmap is kept when its size stays.
+    if (image.size() != pixels || image.format() != QImage::Format_RGB32)
+        image = QImage(pixels, QImage::Format_RGB32);
+    image.fill(ground);
+    const int width = image.width();
+    const int height = image.height();
+    const QRgb g = ground.rgb();
+    const QRgb d = dot.rgb();
+    const qreal alpha = dot.alphaF();
+    const int gr = qRed(g), gg = qGreen(g), gb = qBlue(g);
+    const int dr = qRed(d) - gr, dg = qGreen(d) - gg, db = qBlue(d) - gb;
+    const qreal side = 1.6 * ratio;
+    for (qreal y = 0; y < size.height(); y += pitch) {
+        const qreal y0 = y * ratio;
+        const qreal y1 = y0 + side;
+        const int jEnd = std::min(height, int(std::ceil(y1)));
+        for (qreal x = 0; x < size.width(); x += pitch) {
+            const qreal x0 = x * ratio;
+            const qreal x1 = x0 + side;
+            const int iEnd = std::min(width, int(std::ceil(x1)));
+            for (int j = int(y0); j < jEnd; ++j) {
+                const qreal cy = (std::min(y1, j + 1.0) - std::max(y0, qreal(j))) * alpha;
+                auto *row = reinterpret_cast<QRgb *>(image.scanLine(j));
+                for (int i = int(x0); i < iEnd; ++i) {
+                    const qreal c = cy * (std::min(x1, i + 1.0) - std::max(x0, qreal(i)));
+                    row[i] = qRgb(gr + int(dr * c + 0.5), gg + int(dg * c + 0.5), gb + int(db * c + 0.5));
+                }
+            }
+        }
+    }
+    if (image.devicePixelRatio() != ratio)
+        image.setDevicePixelRatio(ratio);
 }
 
 QRectF grownBy(const QRectF &rect, qreal dx, qreal dy)
@@ -249,7 +332,7 @@ void QHWhiteboardScene::applyPalette()
 {
     m_root->background = m_palette.ground;
     m_grid->fill = m_palette.dot;
-    m_gridImage = QImage();
+    m_gridCurrent = false;
     for (QHSceneLayer *layer : { m_selection.get(), m_drop.get(), m_marquee.get(), m_live.get() })
         layer->stroke = m_palette.accent;
     QColor wash = m_palette.accent;
@@ -276,7 +359,7 @@ void QHWhiteboardScene::setScreenScale(qreal scale)
     if (scale == m_screenScale)
         return;
     m_screenScale = scale;
-    m_gridImage = QImage();
+    m_gridCurrent = false;
     redrawAll();
 }
 
@@ -334,12 +417,8 @@ void QHWhiteboardScene::updateGrid()
     if (pitch != m_lastGridPitch || m_viewSize != m_lastGridSize) {
         m_lastGridPitch = pitch;
         m_lastGridSize = m_viewSize;
-        QPainterPath path;
-        for (qreal x = 0; x < m_viewSize.width() + pitch; x += pitch)
-            for (qreal y = 0; y < m_viewSize.height() + pitch; y += pitch)
-                path.addRect(QRectF(x, y, 1.6, 1.6));
-        m_grid->path = path;
-        m_gridImage = QImage();
+        // The dots are drawn when the grid is next shown (gridPicture).
+        m_gridCurrent = false;
     }
     const auto place = [pitch](qreal offset) {
         const qreal r = std::fmod(offset, pitch);
@@ -581,21 +660,22 @@ std::optional<QRectF> QHWhiteboardScene::frameLabelRect(const QString &id) const
     return (*it)->label->frame();
 }
 
-void QHWhiteboardScene::install(CardEntry &entry, QImage image, QImage small)
+void QHWhiteboardScene::install(CardEntry &entry, QImage image, QImage small, qreal margin)
 {
     begin();
     entry.layer->image = std::move(image);
     entry.layer->smallImage = std::move(small);
+    entry.layer->imageMargin = margin;
     entry.layer->background.reset();
     entry.layer->cornerRadius = 0;
-    touch(toView(entry.layer->frame()).adjusted(-12, -12, 12, 12));
+    touch(toView(entry.layer->frame().adjusted(-margin, -margin, margin, margin)));
     commit();
 }
 
 void QHWhiteboardScene::drawNow(CardEntry &entry)
 {
-    Raster result = raster(*entry.layout, rasterScale(), scaleBucket(m_scale) == 0.5);
-    install(entry, std::move(result.image), std::move(result.small));
+    Raster result = raster(*entry.layout, rasterScale(), scaleBucket(m_scale) == 0.5, shadowImage(entry.layer->shadowOpacity));
+    install(entry, std::move(result.image), std::move(result.small), result.margin);
 }
 
 void QHWhiteboardScene::drawInBackground(const QString &id, CardEntry &entry)
@@ -604,13 +684,14 @@ void QHWhiteboardScene::drawInBackground(const QString &id, CardEntry &entry)
     const qreal scale = rasterScale();
     const bool withSmall = scaleBucket(m_scale) == 0.5;
     const int version = entry.version;
+    const QImage shadow = shadowImage(entry.layer->shadowOpacity);
     qhOffMain(
-        this, [layout, scale, withSmall] { return raster(layout, scale, withSmall); },
+        this, [layout, scale, withSmall, shadow] { return raster(layout, scale, withSmall, shadow); },
         [this, id, version](Raster result) {
             const auto it = m_cards.constFind(id);
             if (it == m_cards.constEnd() || (*it)->version != version)
                 return;
-            install(**it, std::move(result.image), std::move(result.small));
+            install(**it, std::move(result.image), std::move(result.small), result.margin);
         });
 }
 
@@ -744,8 +825,10 @@ const QHSceneLayer *QHWhiteboardScene::frameLayer(const QString &id) const
     return it == m_frames.constEnd() ? nullptr : (*it)->layer.get();
 }
 
-const QImage &QHWhiteboardScene::shadowImage(qreal opacity)
+QImage QHWhiteboardScene::shadowImage(qreal opacity)
 {
+    if (!(opacity > 0))
+        return {};
     const int key = qRound(opacity * 1000);
     auto it = m_shadows.find(key);
     if (it == m_shadows.end())
@@ -760,28 +843,28 @@ void QHWhiteboardScene::render(QPainter &painter, const QRectF &dirty)
         return;
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
-    painter.fillRect(area, *m_root->background);
+    if (!(m_lastGridPitch > 0))
+        painter.fillRect(area, *m_root->background);
 
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     if (m_lastGridPitch > 0) {
-        if (m_gridImage.isNull() || m_gridImage.devicePixelRatio() != ratio) {
-            const QSizeF size = m_lastGridSize + QSizeF(m_lastGridPitch, m_lastGridPitch);
-            m_gridImage = QImage(std::max(1, int(std::ceil(size.width() * ratio))),
-                std::max(1, int(std::ceil(size.height() * ratio))), QImage::Format_ARGB32_Premultiplied);
-            m_gridImage.fill(Qt::transparent);
-            m_gridImage.setDevicePixelRatio(ratio);
-            QPainter grid(&m_gridImage);
-            grid.setRenderHint(QPainter::Antialiasing);
-            grid.fillPath(m_grid->path, *m_grid->fill);
+        if (!m_gridCurrent || m_gridImage.devicePixelRatio() != ratio) {
+            // The pitch stays below 28 points: one size of bitmap serves every zoom.
+            drawGrid(m_gridImage, m_lastGridSize + QSizeF(28, 28), m_lastGridPitch, ratio,
+                *m_root->background, *m_grid->fill);
+            m_gridCurrent = true;
         }
-        painter.drawImage(m_grid->position, m_gridImage);
+        // Placed on whole pixels: resampling the whole view for a fraction of a pixel would cost
+        // more than all the cards.
+        const QPointF device = m_grid->position * ratio;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())) / ratio, m_gridImage);
     }
 
     QHSceneLayer::Context context;
     context.scale = ratio;
     context.dirty = area;
     context.useSmallImages = m_scale < 0.25;
-    context.shadow = [this](qreal opacity) -> const QImage & { return shadowImage(opacity); };
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_world->render(painter, context);
     m_overlay->render(painter, context);

@@ -118,10 +118,11 @@ private:
     void settle();
     void drawNow(CardEntry &entry);
     void drawInBackground(const QString &id, CardEntry &entry);
-    void install(CardEntry &entry, QImage image, QImage small);
+    void install(CardEntry &entry, QImage image, QImage small, qreal margin);
     qreal rasterScale() const { return m_screenScale * scaleBucket(m_scale); }
     qreal frameLineWidth() const;
-    const QImage &shadowImage(qreal opacity);
+    // The pre-blurred shadow of cards at that opacity, made once.
+    QImage shadowImage(qreal opacity);
 
     std::unique_ptr<QHSceneLayer> m_root;
     std::unique_ptr<QHSceneLayer> m_content;
@@ -145,6 +146,7 @@ private:
     qreal m_lastGridPitch = 0;
     QSizeF m_lastGridSize;
     QImage m_gridImage;
+    bool m_gridCurrent = false;
     QHCanvasDocument m_lastDocument;
     std::optional<QString> m_selectedEdge;
     QHash<QString, QHCanvasCardLayout> m_lastLayouts;

@@ -511,6 +511,7 @@ TEST(QHCanvasCardPainter, TextKeepsItsSizeAtEveryScale)
         return right / scale;
     };
     const qreal reference = inkRight(2);
+    EXPECT_GT(reference, 40);
     for (const qreal scale : { 1.0, 0.5, 0.3 })
         EXPECT_NEAR(inkRight(scale), reference, 3 / scale + 2) << scale;
 }
