@@ -53,6 +53,16 @@ QRectF fitted(const QSizeF &picture, const QRectF &area)
         size.height());
 }
 
+// The look every rounded card shares: filled, bordered, with corners of 10 and a shadow.
+void roundCard(Layout &layout, const QColor &fill, const QColor &border, qreal borderWidth = 1)
+{
+    layout.background = fill;
+    layout.border = border;
+    layout.borderWidth = borderWidth;
+    layout.cornerRadius = 10;
+    layout.hasShadow = true;
+}
+
 bool isPrefixAt(const QString &text, qsizetype at, QLatin1String what)
 {
     return QStringView(text).mid(at).startsWith(what);
@@ -230,11 +240,7 @@ QHCanvasCardLayout QHCanvasCardRenderer::attachmentCardLayout(const QHCanvasNode
         if (pictures)
             layout.elements.append(Layout::AwaitedPicture { path, area, area.width() });
     }
-    layout.background = fill;
-    layout.border = tint ? *tint : border;
-    layout.borderWidth = tint ? 3 : 1;
-    layout.cornerRadius = 10;
-    layout.hasShadow = true;
+    roundCard(layout, fill, tint ? *tint : border, tint ? 3 : 1);
     layout.pictures = pictures;
     layout.darkPictures = palette.isDark;
     if (pictures)
@@ -285,11 +291,7 @@ QHCanvasCardLayout QHCanvasCardRenderer::linkCardLayout(const QHCanvasNode &node
     const qreal t = std::min(std::max(r - s - 4, 0.0), heightOf(*titleText, width - 26));
     layout.elements.append(Layout::Text { titleText, QRectF(13, y0, width - 26, t) });
     layout.elements.append(Layout::Text { subtitleText, QRectF(13, y0 + t + 4, width - 26, s) });
-    layout.background = fill;
-    layout.border = border;
-    layout.borderWidth = 1;
-    layout.cornerRadius = 10;
-    layout.hasShadow = true;
+    roundCard(layout, fill, border);
     layout.pictures = pictures;
     layout.darkPictures = palette.isDark;
     return layout;
@@ -314,11 +316,7 @@ QHCanvasCardLayout QHCanvasCardRenderer::boardCardLayout(const QHCanvasNode &nod
     layout.elements.append(Layout::BoardGlyph { QRectF(14, k / 2 - 12, 26, 24), boardIsMissing ? preview.muted : preview.link });
     layout.elements.append(Layout::Text { title, QRectF(50, y, tw, th) });
     layout.elements.append(Layout::Text { subtitle, QRectF(50, y + th + 2, tw, sh) });
-    layout.background = fill;
-    layout.border = border;
-    layout.borderWidth = 1;
-    layout.cornerRadius = 10;
-    layout.hasShadow = true;
+    roundCard(layout, fill, border);
     return layout;
 }
 
@@ -342,11 +340,7 @@ QHCanvasCardLayout QHCanvasCardRenderer::fallbackCardLayout(
     layout.size = QSizeF(width, std::max(node.height, th + sh + 25));
     layout.elements.append(Layout::Text { title, QRectF(13, 11, width - 26, th) });
     layout.elements.append(Layout::Text { subtitle, QRectF(13, th + 14, width - 26, sh) });
-    layout.background = fill;
-    layout.border = border;
-    layout.borderWidth = 1;
-    layout.cornerRadius = 10;
-    layout.hasShadow = true;
+    roundCard(layout, fill, border);
     return layout;
 }
 
@@ -415,11 +409,7 @@ QHCanvasCardLayout QHCanvasCardRenderer::layout(const QHCanvasNode &node, const 
     if (!styled.links.isEmpty())
         layout.linkTargets = linkRectsIn(styled.links, set.layout, rect);
     layout.elements.append(Layout::Text { std::make_shared<const QHCanvasText>(std::move(styled.text)), rect });
-    layout.background = fill;
-    layout.border = lineBorder;
-    layout.borderWidth = 1;
-    layout.cornerRadius = 10;
-    layout.hasShadow = true;
+    roundCard(layout, fill, lineBorder);
     return layout;
 }
 
