@@ -93,6 +93,22 @@ TEST(QHCanvasGeometry, FacingSidesAndAnchors)
     EXPECT_NEAR(left.x(), 25, 0.1);
     EXPECT_NEAR(left.y(), 50, 1e-9);
 
+    // Where the outline really begins along the line to the centre, found by small steps.
+    for (const auto &[shape, side] : { std::pair { QHCanvasShape::heart, S::left }, std::pair { QHCanvasShape::star, S::right },
+             std::pair { QHCanvasShape::bubble, S::bottom } }) {
+        const QRectF frame(10, 20, 130, 90);
+        const QPainterPath outline = QHCanvasGeometry::outline(shape, frame);
+        const QPointF p = QHCanvasGeometry::anchor(frame, side);
+        QPointF entry = p;
+        for (qreal t = 0; t <= 1; t += 0.0001)
+            if (outline.contains(p + (frame.center() - p) * t)) {
+                entry = p + (frame.center() - p) * t;
+                break;
+            }
+        const QPointF found = QHCanvasGeometry::anchor(frame, side, shape);
+        EXPECT_LE(std::hypot(found.x() - entry.x(), found.y() - entry.y()), 0.1) << int(shape);
+    }
+
     EXPECT_EQ(QHCanvasSides::fromRawValue("Top"), std::nullopt);
     EXPECT_EQ(QHCanvasSides::fromRawValue("left"), S::left);
 }
