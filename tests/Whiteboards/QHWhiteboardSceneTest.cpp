@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ public:
 
 private:
     std::shared_ptr<Clock> m_clock;
+};
+
+// A picture whose bitmap is only handed out once the test lets it go.
+class HeldPicture : public QHCanvasPictureSource {
+public:
+    std::optional<QSize> size(const QString &) const override { return QSize(10, 10); }
+    void want(const QString &, qreal) override { }
+    QImage image(const QString &, qreal, bool) const override
+    {
+        m_released.acquire();
+        m_released.release();
+        return {};
+    }
+    void release() { m_released.release(); }
+
+private:
+    mutable QSemaphore m_released;
 };
 
 QHCanvasNode card(const QString &id, qreal x, qreal y, qreal w = 100, qreal h = 60)
@@ -200,8 +218,18 @@ TEST(QHWhiteboardScene, NearPicturesFirstAndTheRestInTheBackground)
     }
 
     // A layout changed twice before its picture arrives shows only the second.
-    s.scene.apply(document, layoutsOf(document, Qt::green), std::nullopt, 0);
+    // The first picture of card 0 is held back until the second has arrived.
+    auto held = std::make_shared<HeldPicture>();
+    auto first = layoutsOf(document, Qt::green);
+    first["0"].pictures = held;
+    first["0"].elements.append(QHCanvasCardLayout::Picture { "held.png", QRectF(0, 0, 10, 10), Qt::green });
+    s.scene.apply(document, first, std::nullopt, 0);
     s.scene.apply(document, layoutsOf(document, Qt::blue), std::nullopt, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (centre(s.scene.cardLayer("0")) != QColor(Qt::blue) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    held->release();
     waitForBackground();
     EXPECT_EQ(centre(s.scene.cardLayer("0")), QColor(Qt::blue));
 
