@@ -11,8 +11,8 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
-#include "Quillhive/TaskWidgets/QHPickerPanel.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHPanelPlacement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -294,7 +294,7 @@ void QHTagHelperWindow::show(const QRect &anchorRect, QWidget *parentWindow)
     reloadPaths();
     m_filter.clear();
     applyFilter(QString());
-    move(QHPickerPanelPlacement::origin(anchorRect, size()));
+    move(QHPanelPlacement::place(anchorRect, size()).origin);
     m_tracker->attach(parentWindow);
     QFrame::show();
     raise();

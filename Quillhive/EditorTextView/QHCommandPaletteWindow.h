@@ -5,9 +5,12 @@
 // chooses a row. It never edits the note itself.
 
 #include "Quillhive/EditorTextView/QHEditorPanels.h"
+#include "Quillhive/Widgets/QHPanelParentTracker.h"
 
 #include <QFrame>
 #include <QPointer>
+
+#include <memory>
 
 class QLabel;
 class QListWidget;
@@ -17,9 +20,10 @@ class QHCommandPaletteWindow : public QFrame, public QHCommandPalettePanel {
 
 public:
     QHCommandPaletteWindow();
+    ~QHCommandPaletteWindow() override;
 
     bool isVisible() const override { return QFrame::isVisible(); }
-    void detach() override { m_parentWindow.clear(); }
+    void detach() override;
     void orderOut() override { hide(); }
     bool handleKeyDown(QKeyEvent *event) override;
     bool hasCommands(QHCommandContext context, const QHEditorCapabilities &capabilities) const override;
@@ -33,6 +37,10 @@ public:
     void dismiss();
     // The labels of the listed commands, in order.
     QStringList listedLabels() const;
+    // The symbol names of the listed rows, in order.
+    QStringList listedSymbols() const;
+    QLabel *filterLabel() const { return m_filterLabel; }
+    QHPanelParentTracker *parentTracker() const { return m_tracker.get(); }
 
 private:
     void applyFilter(const QString &filter);
@@ -43,6 +51,6 @@ private:
     QHCommandContext m_context = QHCommandContext::general;
     QHEditorCapabilities m_capabilities = QHEditorCapabilities::all();
     QList<QHCommandItem> m_filtered;
-    QPointer<QWidget> m_parentWindow;
+    std::unique_ptr<QHPanelParentTracker> m_tracker;
     bool m_showsAbove = false;
 };

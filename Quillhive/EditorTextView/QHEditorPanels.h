@@ -39,18 +39,18 @@ public:
 class QHBacklinkHelperDelegate {
 public:
     virtual ~QHBacklinkHelperDelegate() = default;
-    virtual void backlinkHelperDidPickNote(const QString &title, const QUuid &id) = 0;
-    virtual void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) = 0;
+    virtual void backlinkHelperDidChooseNote(const QString &title, const QUuid &id) = 0;
+    virtual void backlinkHelperDidChooseExternalFile(const QHExternalFileEntry &entry) = 0;
     // Return with no row chosen and a search that is not empty.
-    virtual void backlinkHelperDidSubmitText(const QString &text) = 0;
-    virtual void backlinkHelperDidClose() = 0;
+    virtual void backlinkHelperDidCommitText(const QString &text) = 0;
+    virtual void backlinkHelperDidDismiss() = 0;
 };
 
 class QHDatePickerDelegate {
 public:
     virtual ~QHDatePickerDelegate() = default;
     virtual void datePickerDidPick(const QDate &date) = 0;
-    virtual void datePickerDidClose() = 0;
+    virtual void datePickerDidDismiss() = 0;
 };
 
 enum class QHCommandContext { task, general };

@@ -385,11 +385,11 @@ public:
     void tagHelperDidComplete(const QString &path) override;
     void tagHelperDidCommit(const QString &path) override;
     void tagHelperDidDismiss() override;
-    void backlinkHelperDidPickNote(const QString &title, const QUuid &id) override;
-    void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) override;
-    void backlinkHelperDidSubmitText(const QString &text) override;
-    void backlinkHelperDidClose() override;
-    void datePickerDidClose() override;
+    void backlinkHelperDidChooseNote(const QString &title, const QUuid &id) override;
+    void backlinkHelperDidChooseExternalFile(const QHExternalFileEntry &entry) override;
+    void backlinkHelperDidCommitText(const QString &text) override;
+    void backlinkHelperDidDismiss() override;
+    void datePickerDidDismiss() override;
     void commandPaletteDidDismiss() override;
     void projectPickerDidDismiss() override;
     void contextPickerDidCancel() override;

@@ -10,6 +10,7 @@
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
 #include "Quillhive/InlineImages/QHInlineImageStore.h"
 #include "Quillhive/InlineImages/QHInlinePictures.h"
+#include "Quillhive/Widgets/QHImagePreview.h"
 #include "Quillhive/Widgets/QHPopover.h"
 
 #include <QBuffer>
@@ -501,15 +502,19 @@ bool QHEditorTextViewImages::isDrawnInline(const QString &reference, qsizetype c
 QHPopover *QHEditorTextViewImages::makeImagePreviewPopover(const QString &reference)
 {
     QImage image;
+    QSizeF natural;
     if (QHRemoteImageFetch::isRemote(reference)) {
         QHInlineImage web;
         web.reference = reference;
-        if (const auto entry = QHInlineImageStore::shared().image(web, 360))
+        QHInlineImageStore &store = QHInlineImageStore::shared();
+        if (const auto entry = store.image(web, QHImagePreview::side)) {
             image = entry->image;
+            natural = store.intrinsicSize(reference).value_or(entry->displaySize);
+        }
     } else if (const std::optional<QUrl> url = QHAttachmentManager::shared().resolveURL(reference)) {
-        image = QHAttachmentThumbnailer::picture(url->toLocalFile(), 360, QHAttachmentThumbnailer::screenScale());
+        const QString path = url->toLocalFile();
+        image = QHAttachmentThumbnailer::picture(path, QHImagePreview::side, QHAttachmentThumbnailer::screenScale());
+        natural = QSizeF(QHAttachmentThumbnailer::pictureSize(path).value_or(QSize()));
     }
-    if (image.isNull())
-        return nullptr;
-    return picturePopover(image);
+    return QHImagePreview::makePopover(image, natural, &m_view);
 }

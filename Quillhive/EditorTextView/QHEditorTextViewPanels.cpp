@@ -372,7 +372,7 @@ void QHEditorTextView::replaceBacklinkTrigger(const QString &text)
     setSelectedRange({ std::min(start + text.size(), textStorage()->length()), 0 });
 }
 
-void QHEditorTextView::backlinkHelperDidPickNote(const QString &title, const QUuid &id)
+void QHEditorTextView::backlinkHelperDidChooseNote(const QString &title, const QUuid &id)
 {
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
     const QHDocument *document = model ? model->currentDocument() : nullptr;
@@ -385,7 +385,7 @@ void QHEditorTextView::backlinkHelperDidPickNote(const QString &title, const QUu
     }
 }
 
-void QHEditorTextView::backlinkHelperDidPickFile(const QHExternalFileEntry &entry)
+void QHEditorTextView::backlinkHelperDidChooseExternalFile(const QHExternalFileEntry &entry)
 {
     const std::shared_ptr<macOSDocumentModel> model = documentModel();
     const QHDocument *document = model ? model->currentDocument() : nullptr;
@@ -417,7 +417,7 @@ void QHEditorTextView::backlinkHelperDidPickFile(const QHExternalFileEntry &entr
     replaceBacklinkTrigger(QStringLiteral("[") + label + QStringLiteral("](") + target + QStringLiteral(") "));
 }
 
-void QHEditorTextView::backlinkHelperDidSubmitText(const QString &text)
+void QHEditorTextView::backlinkHelperDidCommitText(const QString &text)
 {
     QHEditorPanelState &state = panelState();
     const QHTextStorage *storage = textStorage();
@@ -433,7 +433,7 @@ void QHEditorTextView::backlinkHelperDidSubmitText(const QString &text)
     setSelectedRange({ std::min(*anchor + written.size(), textStorage()->length()), 0 });
 }
 
-void QHEditorTextView::backlinkHelperDidClose()
+void QHEditorTextView::backlinkHelperDidDismiss()
 {
     panelState().backlinkHelperAnchor.reset();
 }
@@ -462,7 +462,7 @@ void QHEditorTextView::closeBacklinkHelper()
         helper->detach();
         helper->orderOut();
     }
-    backlinkHelperDidClose();
+    backlinkHelperDidDismiss();
 }
 
 // ---- The tag helper ----
@@ -526,7 +526,7 @@ void QHEditorTextView::showDatePicker(const std::optional<QDate> &latest, const 
         picker->show(latest, caption, *rect, window());
 }
 
-void QHEditorTextView::datePickerDidClose()
+void QHEditorTextView::datePickerDidDismiss()
 {
     QHEditorPanelState &state = panelState();
     state.datePickerAnchor.reset();
@@ -542,7 +542,7 @@ void QHEditorTextView::closeDatePicker()
         picker->detach();
         picker->orderOut();
     }
-    datePickerDidClose();
+    datePickerDidDismiss();
 }
 
 // ---- The command palette ----

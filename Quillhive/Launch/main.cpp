@@ -37,6 +37,8 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/EditorTextView/QHBikedPackageFiles.h"
+#include "Quillhive/EditorPanels/QHBacklinkHelperWindow.h"
+#include "Quillhive/EditorPanels/QHDatePickerWindow.h"
 #include "Quillhive/EditorPanels/QHTagHelperWindow.h"
 #include "Quillhive/EditorTextView/QHCommandPaletteWindow.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
@@ -294,6 +296,9 @@ void registerApplicationServices()
     // Its "#" opens the tag helper over the collection's tag paths.
     QHEditorPanelMakers::installed().tagHelper = [] { return std::make_unique<QHTagHelperWindow>(); };
     QHTagPathCatalog::shared().refreshOnCollectionChanges();
+    // Its "[[" opens the link helper (so do the table editor's cells) and its "@" the date picker.
+    QHEditorPanelMakers::installed().backlinkHelper = [] { return std::make_unique<QHBacklinkHelperWindow>(); };
+    QHEditorPanelMakers::installed().datePicker = [] { return std::make_unique<QHDatePickerWindow>(); };
     // Its commands open the project and context pickers.
     QHEditorPanelMakers::installed().projectPicker = [] { return std::make_unique<QHProjectPickerPanel>(); };
     QHEditorPanelMakers::installed().contextPicker = [] { return std::make_unique<QHContextPickerPanel>(); };

@@ -177,10 +177,10 @@ public:
     QHPopover *linkPreviewPopover() const { return m_linkPreview; }
     std::optional<QString> previewedLinkTitle() const { return m_previewedLinkTitle; }
 
-    void backlinkHelperDidPickNote(const QString &title, const QUuid &id) override;
-    void backlinkHelperDidPickFile(const QHExternalFileEntry &entry) override;
-    void backlinkHelperDidSubmitText(const QString &text) override;
-    void backlinkHelperDidClose() override;
+    void backlinkHelperDidChooseNote(const QString &title, const QUuid &id) override;
+    void backlinkHelperDidChooseExternalFile(const QHExternalFileEntry &entry) override;
+    void backlinkHelperDidCommitText(const QString &text) override;
+    void backlinkHelperDidDismiss() override;
 
     // Row heights, kept per row and remade for the rows that change.
     int heightOfRow(int row) const;

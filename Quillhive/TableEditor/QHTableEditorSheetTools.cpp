@@ -354,7 +354,7 @@ void QHTableEditorSheet::endLinkCompletion()
         m_backlinkPanel->detach();
         m_backlinkPanel->orderOut();
     }
-    backlinkHelperDidClose();
+    backlinkHelperDidDismiss();
 }
 
 void QHTableEditorSheet::updateLinkCompletion()
@@ -430,22 +430,22 @@ void QHTableEditorSheet::insertChosenLink(const QString &title)
     editor->setCursorPosition(int(anchor - 2 + QHTableEditModel::cleaned(link).size()));
 }
 
-void QHTableEditorSheet::backlinkHelperDidPickNote(const QString &title, const QUuid &)
+void QHTableEditorSheet::backlinkHelperDidChooseNote(const QString &title, const QUuid &)
 {
     insertChosenLink(title);
 }
 
-void QHTableEditorSheet::backlinkHelperDidPickFile(const QHExternalFileEntry &)
+void QHTableEditorSheet::backlinkHelperDidChooseExternalFile(const QHExternalFileEntry &)
 {
     endLinkCompletion();
 }
 
-void QHTableEditorSheet::backlinkHelperDidSubmitText(const QString &text)
+void QHTableEditorSheet::backlinkHelperDidCommitText(const QString &text)
 {
     insertChosenLink(text);
 }
 
-void QHTableEditorSheet::backlinkHelperDidClose()
+void QHTableEditorSheet::backlinkHelperDidDismiss()
 {
     m_backlinkAnchor.reset();
 }

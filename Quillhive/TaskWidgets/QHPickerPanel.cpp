@@ -1,5 +1,6 @@
 #include "QHPickerPanel.h"
 
+#include "Quillhive/Widgets/QHPanelPlacement.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
 #include <QApplication>
@@ -43,28 +44,7 @@ void fill(QListWidgetItem &item, const QHPickerRow &row)
 
 QPoint QHPickerPanelPlacement::origin(const QRect &anchor, const QSize &size)
 {
-    QPoint wanted(anchor.left(), anchor.bottom() + 1 + 4);
-    QScreen *screen = nullptr;
-    for (QScreen *candidate : QGuiApplication::screens()) {
-        if (candidate->geometry().contains(anchor.center())) {
-            screen = candidate;
-            break;
-        }
-    }
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return wanted;
-    const QRect visible = screen->availableGeometry();
-    int x = wanted.x();
-    if (anchor.left() + size.width() > visible.right() + 1)
-        x = visible.right() + 1 - size.width();
-    x = std::max(x, visible.left());
-    int y = wanted.y();
-    if (y + size.height() > visible.bottom() + 1)
-        y = anchor.top() - 4 - size.height();
-    y = std::min(y, visible.bottom() + 1 - size.height());
-    return { x, y };
+    return QHPanelPlacement::place(anchor, size).origin;
 }
 
 void QHPickerRow::addTo(QListWidget &list) const

@@ -78,14 +78,14 @@ struct FakeBacklinkHelper : FakePanel<QHBacklinkHelperPanel> {
     void dismiss() override
     {
         orderOut();
-        helperDelegate->backlinkHelperDidClose();
+        helperDelegate->backlinkHelperDidDismiss();
     }
     // Return with no row chosen submits the search text, as the real helper does.
     bool handleKeyDown(QKeyEvent *event) override
     {
         if (event->key() != Qt::Key_Return || search.isEmpty())
             return false;
-        helperDelegate->backlinkHelperDidSubmitText(search);
+        helperDelegate->backlinkHelperDidCommitText(search);
         dismiss();
         return true;
     }
@@ -105,7 +105,7 @@ struct FakeDatePicker : FakePanel<QHDatePickerPanel> {
     void dismiss() override
     {
         orderOut();
-        pickerDelegate->datePickerDidClose();
+        pickerDelegate->datePickerDidDismiss();
     }
     bool handleKeyDown(QKeyEvent *) override { return false; }
     void pick(const QDate &date)
@@ -246,7 +246,7 @@ TEST_F(QHEditorTextViewPanels, NoteLinkPicksWriteTheLinkAndPutTheCaretAfterIt)
     EXPECT_EQ(made.backlink->search, QStringLiteral("Pla"));
     EXPECT_EQ(made.backlink->excluding, editor.model->noteID()) << "the open note is left out";
 
-    editor.view.backlinkHelperDidPickNote(QStringLiteral("Plan"), QUuid::createUuid());
+    editor.view.backlinkHelperDidChooseNote(QStringLiteral("Plan"), QUuid::createUuid());
     EXPECT_EQ(editor.text(), QStringLiteral("[[Plan]] "));
     EXPECT_EQ(editor.view.selectedRange(), (QHRange { 9, 0 }));
     EXPECT_FALSE(editor.view.panelState().backlinkHelperAnchor);
@@ -265,7 +265,7 @@ TEST_F(QHEditorTextViewPanels, InAnOutsideFileANoteLinkIsAMarkdownLinkToTheNote)
     editor.document->isExternalPlain = true;
     QTest::keyClicks(&editor.view, QStringLiteral("see [["));
     const QUuid id = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
-    editor.view.backlinkHelperDidPickNote(QStringLiteral("Plan"), id);
+    editor.view.backlinkHelperDidChooseNote(QStringLiteral("Plan"), id);
     EXPECT_EQ(editor.text(), QStringLiteral("see [Plan](quillhive://open?uuid=0F8FAD5B-D9CB-469F-A165-70867728950E) "));
 }
 
@@ -277,7 +277,7 @@ TEST_F(QHEditorTextViewPanels, AClosingBracketClosesTheNoteLinkHelperAndStays)
     EXPECT_FALSE(editor.view.panelState().backlinkHelperAnchor);
     EXPECT_EQ(editor.text(), QStringLiteral("[[Plan]"));
     // A pick that arrives with no anchor writes nothing.
-    editor.view.backlinkHelperDidPickNote(QStringLiteral("Late"), QUuid::createUuid());
+    editor.view.backlinkHelperDidChooseNote(QStringLiteral("Late"), QUuid::createUuid());
     EXPECT_EQ(editor.text(), QStringLiteral("[[Plan]"));
 }
 
@@ -291,13 +291,13 @@ TEST_F(QHEditorTextViewPanels, AFileOfTheOutsideFolderIsLinkedByItsPathFromTheNo
     const std::optional<QHExternalFolder> folder = QHExternalFoldersStore::shared().addFolder(root);
     ASSERT_TRUE(folder);
     QTest::keyClicks(&editor.view, QStringLiteral("[[Oth"));
-    editor.view.backlinkHelperDidPickFile({ folder->id, QStringLiteral("sub/Other note.md"),
+    editor.view.backlinkHelperDidChooseExternalFile({ folder->id, QStringLiteral("sub/Other note.md"),
         QStringLiteral("Other note.md"), QStringLiteral("md"), {}, {} });
     EXPECT_EQ(editor.text(), QStringLiteral("[Other note](sub/Other%20note.md) "));
 
     // A file the folder no longer holds is not linked.
     QTest::keyClicks(&editor.view, QStringLiteral("[["));
-    editor.view.backlinkHelperDidPickFile(
+    editor.view.backlinkHelperDidChooseExternalFile(
         { folder->id, QStringLiteral("gone.md"), QStringLiteral("gone.md"), QStringLiteral("md"), {}, {} });
     EXPECT_EQ(editor.text(), QStringLiteral("[Other note](sub/Other%20note.md) [["));
     EXPECT_FALSE(editor.view.panelState().backlinkHelperAnchor);

@@ -313,7 +313,7 @@ TEST(QHTableSheetLinks, TypedBracketsOfferNotesAndAChosenNoteBecomesALink)
         s.sheet.cellEditor()->setText(QStringLiteral("see "));
         QTest::keyClicks(s.sheet.cellEditor(), QStringLiteral("[[Pro"));
         ASSERT_TRUE(s.sheet.backlinkAnchor());
-        s.sheet.backlinkHelperDidPickNote(QStringLiteral("Project Plan"), QUuid::createUuid());
+        s.sheet.backlinkHelperDidChooseNote(QStringLiteral("Project Plan"), QUuid::createUuid());
         EXPECT_EQ(s.sheet.cellEditor()->text(), QStringLiteral("see [[Project Plan]] "));
         EXPECT_EQ(s.sheet.cellEditor()->cursorPosition(), s.sheet.cellEditor()->text().size());
         // The caret moved before the brackets closes the panel.
