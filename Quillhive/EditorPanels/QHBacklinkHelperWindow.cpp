@@ -26,12 +26,12 @@ constexpr int detailWidth = 65;
 
 enum Role { fileRole = Qt::UserRole + 1, detailRole, badgeRole };
 
-QFont systemFont(int pointSize, QFont::Weight weight = QFont::Normal, bool monospaced = false)
+QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal, bool monospaced = false)
 {
     QFont font = monospaced ? QFont(QStringLiteral("monospace")) : QApplication::font();
     if (monospaced)
         font.setStyleHint(QFont::Monospace);
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
 }
@@ -111,7 +111,7 @@ QHBacklinkHelperWindow::QHBacklinkHelperWindow()
     m_searchField->setPlaceholderText(QStringLiteral("Search notes\u2026"));
     m_searchField->setFocusPolicy(Qt::NoFocus);
     QFont searchFont = QApplication::font();
-    searchFont.setPointSize(13);
+    searchFont.setPixelSize(13);
     m_searchField->setFont(searchFont);
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 0, 8, 0);

@@ -25,7 +25,7 @@ QHDatePickerWindow::QHDatePickerWindow()
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setAlignment(Qt::AlignCenter);
     QFont small = QApplication::font();
-    small.setPointSizeF(std::max<qreal>(small.pointSizeF() - 2, 8));
+    small.setPixelSize(11);
     m_caption->setFont(small);
     m_caption->setForegroundRole(QPalette::PlaceholderText);
     m_caption->hide();

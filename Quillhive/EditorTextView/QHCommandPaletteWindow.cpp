@@ -54,7 +54,7 @@ public:
         if (!mask.isNull())
             painter->drawPixmap(symbol, QHSymbolImage::tinted(mask, theme.lightText()));
         QFont font = QApplication::font();
-        font.setPointSize(13);
+        font.setPixelSize(13);
         painter->setFont(font);
         painter->setPen(theme.bodyText());
         const QRect label(symbol.right() + 1 + 8, rect.top(), rect.right() - symbol.right() - 8, rect.height());
@@ -81,7 +81,7 @@ QHCommandPaletteWindow::QHCommandPaletteWindow()
     m_filterLabel->setTextFormat(Qt::PlainText);
     m_filterLabel->setContentsMargins(6, 0, 6, 0);
     QFont labelFont = QApplication::font();
-    labelFont.setPointSize(12);
+    labelFont.setPixelSize(12);
     m_filterLabel->setFont(labelFont);
     m_filterLabel->hide();
     layout->addWidget(m_filterLabel);

@@ -23,6 +23,9 @@ start_window Target
 
 xdotool windowraise "$window"
 sleep 0.5
+# The note in the note list, then Right into the editor.
+xdotool mousemove --window "$window" 400 110 click 1
+sleep 0.5
 xdotool key Right
 sleep 0.5
 xdotool key ctrl+End
