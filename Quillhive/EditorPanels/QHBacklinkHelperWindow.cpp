@@ -73,8 +73,8 @@ public:
             painter->fillPath(shape, fill);
             painter->setFont(systemFont(9, QFont::DemiBold, true));
             painter->setPen(file ? theme.lightText() : theme.accentText());
-            painter->drawText(badge, Qt::AlignCenter | Qt::TextSingleLine,
-                file ? QStringLiteral("ext") : QStringLiteral("qh"));
+            painter->drawText(
+                badge, Qt::AlignCenter | Qt::TextSingleLine, file ? QStringLiteral("ext") : QStringLiteral("qh"));
             rect.setLeft(badge.right() + 1 + 8);
         }
         const QFont detailFont = systemFont(10);
@@ -135,12 +135,22 @@ QHBacklinkHelperWindow::QHBacklinkHelperWindow()
     });
 }
 
-QHBacklinkHelperWindow::~QHBacklinkHelperWindow() { m_tracker->detach(); }
+QHBacklinkHelperWindow::~QHBacklinkHelperWindow()
+{
+    m_tracker->detach();
+}
 
 QHBacklinkHelperWindow::NoteSource QHBacklinkHelperWindow::activeCollectionNotes()
 {
-    return [](const QString &query, const std::optional<QUuid> &excluding, int limit) -> QList<QHLinkSuggestion> {
-        const std::shared_ptr<QHModelStore> store = QHModelContainer::shared().container();
+    return notesIn([] { return QHModelContainer::shared().container(); });
+}
+
+QHBacklinkHelperWindow::NoteSource QHBacklinkHelperWindow::notesIn(
+    std::function<std::shared_ptr<QHModelStore>()> storeOf)
+{
+    return [storeOf = std::move(storeOf)](
+               const QString &query, const std::optional<QUuid> &excluding, int limit) -> QList<QHLinkSuggestion> {
+        const std::shared_ptr<QHModelStore> store = storeOf();
         if (!store)
             return {};
         try {
@@ -153,7 +163,10 @@ QHBacklinkHelperWindow::NoteSource QHBacklinkHelperWindow::activeCollectionNotes
     };
 }
 
-void QHBacklinkHelperWindow::detach() { m_tracker->detach(); }
+void QHBacklinkHelperWindow::detach()
+{
+    m_tracker->detach();
+}
 
 QList<QHBacklinkHelperWindow::Row> QHBacklinkHelperWindow::rowsFor(
     const QString &query, const QList<QHExternalFileEntry> &files, const QList<QHLinkSuggestion> &notes)
@@ -182,16 +195,21 @@ void QHBacklinkHelperWindow::show(const std::optional<QUuid> &excluding,
     m_externalFiles.clear();
     const qint64 generation = ++m_externalScanGeneration;
     if (m_externalContext) {
-        if (const std::optional<QString> url = QHExternalFoldersStore::shared().resolvedURL(m_externalContext->folder)) {
+        if (const std::optional<QString> url
+            = QHExternalFoldersStore::shared().resolvedURL(m_externalContext->folder)) {
             qhOffMain(
                 this,
                 [url = *url, folderID = m_externalContext->folder.id,
                     current = m_externalContext->currentRelativePath] {
-                    QList<QHExternalFileEntry> files = QHExternalFoldersStore::listFiles(url, folderID, QString(), true);
+                    QList<QHExternalFileEntry> files
+                        = QHExternalFoldersStore::listFiles(url, folderID, QString(), true);
                     // The document being edited is never offered.
-                    files.removeIf([&current](const QHExternalFileEntry &entry) { return entry.relativePath == current; });
-                    std::stable_sort(files.begin(), files.end(),
-                        [](const QHExternalFileEntry &a, const QHExternalFileEntry &b) { return a.modified > b.modified; });
+                    files.removeIf(
+                        [&current](const QHExternalFileEntry &entry) { return entry.relativePath == current; });
+                    std::stable_sort(
+                        files.begin(), files.end(), [](const QHExternalFileEntry &a, const QHExternalFileEntry &b) {
+                            return a.modified > b.modified;
+                        });
                     return files;
                 },
                 [this, generation](QList<QHExternalFileEntry> files) {
@@ -223,7 +241,18 @@ void QHBacklinkHelperWindow::setSearchText(const QString &text)
 
 void QHBacklinkHelperWindow::updateResults(const QString &query)
 {
-    const quint64 generation = ++m_queryGeneration;
+    ++m_queryGeneration;
+    // One query at a time: those typed meanwhile give way to the last of them.
+    if (m_queryRunning) {
+        m_pendingQuery = query;
+        return;
+    }
+    startQuery(query);
+}
+
+void QHBacklinkHelperWindow::startQuery(const QString &query)
+{
+    m_queryRunning = true;
     qhOffMain(
         this,
         [source = m_noteSource, query, files = m_externalFiles, excluding = m_excludedNoteID] {
@@ -233,7 +262,13 @@ void QHBacklinkHelperWindow::updateResults(const QString &query)
                 rows = rowsFor(query, files, source(query, excluding, maximumRows));
             return rows;
         },
-        [this, generation](QList<Row> rows) {
+        [this, generation = m_queryGeneration](QList<Row> rows) {
+            m_queryRunning = false;
+            if (m_pendingQuery) {
+                const QString next = *std::exchange(m_pendingQuery, std::nullopt);
+                startQuery(next);
+                return;
+            }
             // Only the newest query's rows are listed.
             if (generation != m_queryGeneration)
                 return;
@@ -326,6 +361,7 @@ void QHBacklinkHelperWindow::dismiss()
     m_tracker->detach();
     hide();
     // A query still running lists nothing once it is back.
+    m_pendingQuery.reset();
     ++m_queryGeneration;
     m_answeredQuery = m_queryGeneration;
     if (helperDelegate)

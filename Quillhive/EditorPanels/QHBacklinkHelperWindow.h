@@ -9,6 +9,7 @@
 #include "Quillhive/EditorTextView/QHEditorPanels.h"
 #include "Quillhive/Widgets/QHPanelParentTracker.h"
 
+#include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Links/QHTitleIndex.h"
 
 #include <QDateTime>
@@ -61,7 +62,9 @@ public:
     // 20 in all. Any thread.
     static QList<Row> rowsFor(
         const QString &query, const QList<QHExternalFileEntry> &files, const QList<QHLinkSuggestion> &notes);
-    // The title index of the active collection's store, each query on a context of its own.
+    // The title index of the store the function gives, each query on a context of its own.
+    static NoteSource notesIn(std::function<std::shared_ptr<QHModelStore>()> store);
+    // Those of the active collection's store.
     static NoteSource activeCollectionNotes();
     void setNoteSource(NoteSource source) { m_noteSource = std::move(source); }
 
@@ -76,6 +79,7 @@ public:
     QHPanelParentTracker *parentTracker() const { return m_tracker.get(); }
 
 private:
+    void startQuery(const QString &query);
     void showRows(QList<Row> rows);
     void select(int row);
 
@@ -90,4 +94,6 @@ private:
     qint64 m_externalScanGeneration = 0;
     quint64 m_queryGeneration = 0;
     quint64 m_answeredQuery = 0;
+    bool m_queryRunning = false;
+    std::optional<QString> m_pendingQuery;
 };

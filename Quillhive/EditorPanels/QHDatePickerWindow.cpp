@@ -58,9 +58,15 @@ QHDatePickerWindow::QHDatePickerWindow()
     fitContent();
 }
 
-QHDatePickerWindow::~QHDatePickerWindow() { m_tracker->detach(); }
+QHDatePickerWindow::~QHDatePickerWindow()
+{
+    m_tracker->detach();
+}
 
-void QHDatePickerWindow::detach() { m_tracker->detach(); }
+void QHDatePickerWindow::detach()
+{
+    m_tracker->detach();
+}
 
 void QHDatePickerWindow::fitContent()
 {
@@ -69,7 +75,10 @@ void QHDatePickerWindow::fitContent()
     resize(std::max(minimumWidth, fitting.width()), std::max(minimumHeight, fitting.height()));
 }
 
-QDate QHDatePickerWindow::value() const { return m_calendar->selectedDate(); }
+QDate QHDatePickerWindow::value() const
+{
+    return m_calendar->selectedDate();
+}
 
 void QHDatePickerWindow::show(
     const std::optional<QDate> &latest, const QString &caption, const QRect &anchorRect, QWidget *parentWindow)

@@ -159,8 +159,8 @@ QStringList titles(const QHBacklinkHelperWindow &panel)
 {
     QStringList listed;
     for (const QHBacklinkHelperWindow::Row &row : panel.results())
-        listed.append(row.kind == QHBacklinkHelperWindow::Row::Kind::file ? "file " + row.file.relativePath
-                                                                         : row.title);
+        listed.append(
+            row.kind == QHBacklinkHelperWindow::Row::Kind::file ? "file " + row.file.relativePath : row.title);
     return listed;
 }
 
@@ -303,6 +303,13 @@ TEST(EditorPanels, LinkHelperOffersAnOutsideFoldersFilesFirstButNeverTheDocument
     QTest::qWait(200);
     ASSERT_EQ(panel.externalFiles().size(), 1);
     EXPECT_EQ(panel.externalFiles().first().relativePath, QStringLiteral("Entry 02.md"));
+    // A showing without an outside folder right after one with it lists no file.
+    panel.show(std::nullopt, context, QRect(0, 0, 1, 16), &parent);
+    panel.show(std::nullopt, std::nullopt, QRect(0, 0, 1, 16), &parent);
+    QTest::qWait(500);
+    ASSERT_TRUE(answered(panel));
+    EXPECT_TRUE(panel.externalFiles().isEmpty());
+    EXPECT_FALSE(titles(panel).join(u' ').contains(QStringLiteral("file ")));
 }
 
 TEST(EditorPanels, DatePickerStopsAtTheLatestDayAndPicksOnAClickOrReturn)
