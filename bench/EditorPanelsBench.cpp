@@ -62,8 +62,9 @@ struct Corpus {
 
 Corpus &corpus()
 {
-    static Corpus *made = new Corpus;
-    return *made;
+    // Destroyed at exit, which removes its folder.
+    static Corpus made;
+    return made;
 }
 
 struct Panel {

@@ -4,6 +4,7 @@
 #include "QHCore/Index/QHModelContext.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHPanelListKeys.h"
 #include "Quillhive/Widgets/QHPanelPlacement.h"
 
 #include <QApplication>
@@ -301,39 +302,26 @@ void QHBacklinkHelperWindow::showRows(QList<Row> rows)
 
 int QHBacklinkHelperWindow::selectedRow() const
 {
-    const QList<QListWidgetItem *> selected = m_list->selectedItems();
-    return selected.isEmpty() ? -1 : m_list->row(selected.first());
-}
-
-void QHBacklinkHelperWindow::select(int row)
-{
-    if (m_results.isEmpty())
-        return;
-    m_list->setCurrentRow(row);
-    m_list->scrollToItem(m_list->item(row));
+    return QHPanelListKeys::selectedRow(*m_list);
 }
 
 bool QHBacklinkHelperWindow::handleKeyDown(QKeyEvent *event)
 {
     if (!isVisible())
         return false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    switch (QHPanelListKeys::handle(*event, *m_list)) {
+    case QHPanelListKeys::Action::commit:
         commitSelection();
         return true;
-    case Qt::Key_Escape:
+    case QHPanelListKeys::Action::dismiss:
         dismiss();
         return true;
-    case Qt::Key_Down:
-        select(std::min(selectedRow() + 1, int(m_results.size()) - 1));
+    case QHPanelListKeys::Action::moved:
         return true;
-    case Qt::Key_Up:
-        select(std::max(selectedRow() - 1, 0));
-        return true;
-    default:
-        return false;
+    case QHPanelListKeys::Action::notUsed:
+        break;
     }
+    return false;
 }
 
 void QHBacklinkHelperWindow::commitSelection()

@@ -81,7 +81,6 @@ public:
 private:
     void startQuery(const QString &query);
     void showRows(QList<Row> rows);
-    void select(int row);
 
     QLineEdit *m_searchField = nullptr;
     QListWidget *m_list = nullptr;

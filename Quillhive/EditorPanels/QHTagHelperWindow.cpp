@@ -12,6 +12,7 @@
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Sidebar/QHIconPickerPopover.h"
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHPanelListKeys.h"
 #include "Quillhive/Widgets/QHPanelPlacement.h"
 
 #include <QApplication>
@@ -310,39 +311,26 @@ void QHTagHelperWindow::dismiss()
 
 int QHTagHelperWindow::selectedRow() const
 {
-    const QList<QListWidgetItem *> selected = m_list->selectedItems();
-    return selected.isEmpty() ? -1 : m_list->row(selected.first());
-}
-
-void QHTagHelperWindow::select(int row)
-{
-    if (m_filtered.isEmpty())
-        return;
-    m_list->setCurrentRow(row);
-    m_list->scrollToItem(m_list->item(row));
+    return QHPanelListKeys::selectedRow(*m_list);
 }
 
 bool QHTagHelperWindow::handleKeyDown(QKeyEvent *event)
 {
     if (!isVisible())
         return false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    switch (QHPanelListKeys::handle(*event, *m_list)) {
+    case QHPanelListKeys::Action::commit:
         commitSelection();
         return true;
-    case Qt::Key_Escape:
+    case QHPanelListKeys::Action::dismiss:
         dismiss();
         return true;
-    case Qt::Key_Down:
-        select(std::min(selectedRow() + 1, int(m_filtered.size()) - 1));
+    case QHPanelListKeys::Action::moved:
         return true;
-    case Qt::Key_Up:
-        select(std::max(selectedRow() - 1, 0));
-        return true;
-    default:
-        return false;
+    case QHPanelListKeys::Action::notUsed:
+        break;
     }
+    return false;
 }
 
 void QHTagHelperWindow::commit(const QString &text)

@@ -102,7 +102,6 @@ public:
 private:
     void fillList();
     void commitSelection();
-    void select(int row);
     void commit(const QString &text);
 
     QListWidget *m_list = nullptr;

@@ -3,6 +3,7 @@
 #include "QHCommandCatalogue.h"
 
 #include "Quillhive/Themes/QHTheme.h"
+#include "Quillhive/Widgets/QHPanelListKeys.h"
 #include "Quillhive/Widgets/QHPanelPlacement.h"
 #include "Quillhive/Widgets/QHSymbolImage.h"
 
@@ -170,25 +171,19 @@ bool QHCommandPaletteWindow::handleKeyDown(QKeyEvent *event)
 {
     if (!isVisible())
         return false;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    switch (QHPanelListKeys::handle(*event, *m_list)) {
+    case QHPanelListKeys::Action::commit:
         commitSelection();
         return true;
-    case Qt::Key_Escape:
+    case QHPanelListKeys::Action::dismiss:
         dismiss();
         return true;
-    case Qt::Key_Down:
-        if (!m_filtered.isEmpty())
-            m_list->setCurrentRow(std::min(m_list->currentRow() + 1, int(m_filtered.size()) - 1));
+    case QHPanelListKeys::Action::moved:
         return true;
-    case Qt::Key_Up:
-        if (!m_filtered.isEmpty())
-            m_list->setCurrentRow(std::max(m_list->currentRow() - 1, 0));
-        return true;
-    default:
-        return false;
+    case QHPanelListKeys::Action::notUsed:
+        break;
     }
+    return false;
 }
 
 void QHCommandPaletteWindow::commitSelection()
