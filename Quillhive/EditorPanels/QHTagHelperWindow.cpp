@@ -316,21 +316,8 @@ int QHTagHelperWindow::selectedRow() const
 
 bool QHTagHelperWindow::handleKeyDown(QKeyEvent *event)
 {
-    if (!isVisible())
-        return false;
-    switch (QHPanelListKeys::handle(*event, *m_list)) {
-    case QHPanelListKeys::Action::commit:
-        commitSelection();
-        return true;
-    case QHPanelListKeys::Action::dismiss:
-        dismiss();
-        return true;
-    case QHPanelListKeys::Action::moved:
-        return true;
-    case QHPanelListKeys::Action::notUsed:
-        break;
-    }
-    return false;
+    return isVisible()
+        && QHPanelListKeys::handle(*event, *m_list, [this] { commitSelection(); }, [this] { dismiss(); });
 }
 
 void QHTagHelperWindow::commit(const QString &text)

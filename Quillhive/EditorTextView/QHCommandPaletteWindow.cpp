@@ -169,21 +169,8 @@ void QHCommandPaletteWindow::updateFilter(const QString &filter)
 
 bool QHCommandPaletteWindow::handleKeyDown(QKeyEvent *event)
 {
-    if (!isVisible())
-        return false;
-    switch (QHPanelListKeys::handle(*event, *m_list)) {
-    case QHPanelListKeys::Action::commit:
-        commitSelection();
-        return true;
-    case QHPanelListKeys::Action::dismiss:
-        dismiss();
-        return true;
-    case QHPanelListKeys::Action::moved:
-        return true;
-    case QHPanelListKeys::Action::notUsed:
-        break;
-    }
-    return false;
+    return isVisible()
+        && QHPanelListKeys::handle(*event, *m_list, [this] { commitSelection(); }, [this] { dismiss(); });
 }
 
 void QHCommandPaletteWindow::commitSelection()

@@ -11,25 +11,28 @@ int QHPanelListKeys::selectedRow(const QListWidget &list)
     return selected.isEmpty() ? -1 : list.row(selected.first());
 }
 
-QHPanelListKeys::Action QHPanelListKeys::handle(const QKeyEvent &event, QListWidget &list)
+bool QHPanelListKeys::handle(const QKeyEvent &event, QListWidget &list, const std::function<void()> &commit,
+    const std::function<void()> &dismiss)
 {
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return Action::commit;
+        commit();
+        return true;
     case Qt::Key_Escape:
-        return Action::dismiss;
+        dismiss();
+        return true;
     case Qt::Key_Down:
     case Qt::Key_Up: {
         if (list.count() == 0)
-            return Action::moved;
+            return true;
         const int row = event.key() == Qt::Key_Down ? std::min(selectedRow(list) + 1, list.count() - 1)
                                                     : std::max(selectedRow(list) - 1, 0);
         list.setCurrentRow(row);
         list.scrollToItem(list.item(row));
-        return Action::moved;
+        return true;
     }
     default:
-        return Action::notUsed;
+        return false;
     }
 }

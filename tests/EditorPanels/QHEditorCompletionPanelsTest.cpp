@@ -26,7 +26,6 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,22 +33,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 bool press(QHEditorPanel &panel, int code)
 {
@@ -166,7 +153,7 @@ QStringList titles(const QHBacklinkHelperWindow &panel)
 
 bool answered(const QHBacklinkHelperWindow &panel)
 {
-    return waitUntil([&] { return !panel.isQuerying(); });
+    return QTest::qWaitFor([&] { return !panel.isQuerying(); });
 }
 
 // The text view on the collection's note "Edited", with the caret at its end and the real panels.
@@ -271,7 +258,7 @@ TEST(EditorPanels, LinkHelperOffersAnOutsideFoldersFilesFirstButNeverTheDocument
     const QHBacklinkHelperPanel::ExternalContext context { *outside.registered, QStringLiteral("Proposal.md") };
     panel.show(std::nullopt, context, QRect(parent.mapToGlobal(QPoint(20, 20)), QSize(1, 16)), &parent);
     EXPECT_EQ(panel.width(), QHBacklinkHelperWindow::withFilesWidth);
-    ASSERT_TRUE(waitUntil([&] { return panel.externalFiles().size() == 24; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.externalFiles().size() == 24; }));
     panel.setSearchText(QStringLiteral("pro"));
     panel.updateResults(QStringLiteral("pro"));
     ASSERT_TRUE(answered(panel));
@@ -299,7 +286,7 @@ TEST(EditorPanels, LinkHelperOffersAnOutsideFoldersFilesFirstButNeverTheDocument
     const QHBacklinkHelperPanel::ExternalContext other { *second.registered, QString() };
     panel.show(std::nullopt, context, QRect(0, 0, 1, 16), &parent);
     panel.show(std::nullopt, other, QRect(0, 0, 1, 16), &parent);
-    ASSERT_TRUE(waitUntil([&] { return !panel.externalFiles().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.externalFiles().isEmpty(); }));
     QTest::qWait(200);
     ASSERT_EQ(panel.externalFiles().size(), 1);
     EXPECT_EQ(panel.externalFiles().first().relativePath, QStringLiteral("Entry 02.md"));
