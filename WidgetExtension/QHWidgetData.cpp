@@ -148,15 +148,62 @@ std::optional<QString> widgetDataURL()
     return folder + u'/' + kFileName;
 }
 
-QHWidgetData readWidgetData()
+const QHWidgetData &QHWidgetData::empty()
+{
+    static const QHWidgetData data = [] {
+        QHWidgetData made;
+        made.lastUpdated = QDateTime::currentDateTimeUtc();
+        made.overdueCount = 0;
+        made.todayCount = 0;
+        made.upcomingCount = 0;
+        return made;
+    }();
+    return data;
+}
+
+const QHWidgetData &QHWidgetData::placeholder()
+{
+    static const QHWidgetData data = [] {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QHWidgetData made;
+        made.lastUpdated = now;
+        made.recentNotes = {
+            { QUuid::createUuid(), QStringLiteral("Meeting Notes"),
+                QStringLiteral("Discussed Q3 targets and team assignments for the upcoming quarter"), now.addSecs(-7200),
+                3, 1, 1 },
+            { QUuid::createUuid(), QStringLiteral("Project Roadmap"),
+                QStringLiteral("Phase 2 milestones and deliverables for the new feature set"), now.addSecs(-86400), 0, 0,
+                0 },
+            { QUuid::createUuid(), QStringLiteral("Weekly Review"),
+                QStringLiteral("Action items from team sync and retrospective notes"), now.addSecs(-172800), 2, 4, 0 },
+        };
+        made.dueSoonTasks = {
+            { QUuid::createUuid(), std::nullopt, QStringLiteral("Meeting Notes"), QStringLiteral("Review PR #42"),
+                now.addSecs(-3600), 2, true },
+            { QUuid::createUuid(), std::nullopt, QStringLiteral("Freelance Tasks"), QStringLiteral("Send invoice"),
+                now.addSecs(86400), 1, false },
+            { QUuid::createUuid(), std::nullopt, QStringLiteral("Project Roadmap"), QStringLiteral("Update documentation"),
+                now.addSecs(172800), 0, false },
+        };
+        return made;
+    }();
+    return data;
+}
+
+std::optional<QHWidgetData> readWidgetDataFile()
 {
     const std::optional<QString> path = widgetDataURL();
     if (!path)
-        return {};
+        return std::nullopt;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QHWidgetData::decode(file.readAll()).value_or(QHWidgetData {});
+        return std::nullopt;
+    return QHWidgetData::decode(file.readAll());
+}
+
+QHWidgetData readWidgetData()
+{
+    return readWidgetDataFile().value_or(QHWidgetData::empty());
 }
 
 QUrl widgetNoteLink(const WidgetNote &note)

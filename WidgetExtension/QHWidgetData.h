@@ -62,14 +62,22 @@ struct QHWidgetData {
     // or null, a value of the wrong JSON type, a date with a fraction of a second. Keys the
     // records do not define are ignored.
     static std::optional<QHWidgetData> decode(const QByteArray &bytes);
+
+    // What the widget shows without a usable file: no notes, no tasks, the three counts 0. Built
+    // once, at first use, so its moment stays the same for the rest of the run.
+    static const QHWidgetData &empty();
+    // The sample the widget shows as a preview: three notes and three tasks dated from the moment
+    // of first use, no counts, identifiers made once per run.
+    static const QHWidgetData &placeholder();
 };
 
 // "widget-data.json" in the group folder (~/.local/share/Quillhive/group, following
 // XDG_DATA_HOME), which is made when missing; none when there is no such folder and none can be made.
 std::optional<QString> widgetDataURL();
 
-// The snapshot in the file: the empty snapshot (no notes, no tasks, no counts) when there is no
-// file or it does not decode.
+// The snapshot in the file; none when there is no file or it does not decode.
+std::optional<QHWidgetData> readWidgetDataFile();
+// The snapshot in the file, or QHWidgetData::empty() when there is none.
 QHWidgetData readWidgetData();
 
 // The links a widget opens: the note by its identifier; the task with its note, or, when the note
