@@ -75,13 +75,18 @@ void QHWidgetView::paintAll(QPainter &painter, QList<QHWidgetHit> &hits)
     painter.restore();
 }
 
-QList<QHWidgetHit> QHWidgetView::hitTargets()
+QList<QHWidgetHit> QHWidgetView::paintInto(QPaintDevice &device)
 {
-    QPicture picture;
-    QPainter painter(&picture);
+    QPainter painter(&device);
     QList<QHWidgetHit> hits;
     paintAll(painter, hits);
     return hits;
+}
+
+QList<QHWidgetHit> QHWidgetView::hitTargets()
+{
+    QPicture picture;
+    return paintInto(picture);
 }
 
 QUrl QHWidgetView::linkAt(const QPoint &point)

@@ -37,6 +37,8 @@ public:
 
     // The links as the view paints them now, in painting order.
     QList<QHWidgetHit> hitTargets();
+    // Paints the view as it stands onto another device (a picture, a recorder) and gives its links.
+    QList<QHWidgetHit> paintInto(QPaintDevice &device);
     // The link a click at the point opens.
     QUrl linkAt(const QPoint &point);
 

@@ -115,9 +115,9 @@ TEST(WidgetData, TheFileLivesInTheGroupFolderAndReadsEmptyWhenMissingOrDamaged)
     EXPECT_EQ(widgetDataURL(), std::optional(group + QStringLiteral("/widget-data.json")));
     EXPECT_TRUE(QFileInfo(group).isDir());
 
-    EXPECT_EQ(readWidgetData(), QHWidgetData {});
+    EXPECT_EQ(readWidgetData(), QHWidgetData::empty());
     QHTest::writeFile(group + QStringLiteral("/widget-data.json"), golden().left(40));
-    EXPECT_EQ(readWidgetData(), QHWidgetData {});
+    EXPECT_EQ(readWidgetData(), QHWidgetData::empty());
     QHTest::writeFile(group + QStringLiteral("/widget-data.json"), golden());
     EXPECT_EQ(readWidgetData(), goldenData());
 
@@ -127,7 +127,7 @@ TEST(WidgetData, TheFileLivesInTheGroupFolderAndReadsEmptyWhenMissingOrDamaged)
     QHTest::writeFile(blocker, "file");
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/share")));
     EXPECT_EQ(widgetDataURL(), std::nullopt);
-    EXPECT_EQ(readWidgetData(), QHWidgetData {});
+    EXPECT_EQ(readWidgetData(), QHWidgetData::empty());
     qputenv("XDG_DATA_HOME", dataHome);
 }
 
