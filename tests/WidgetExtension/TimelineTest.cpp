@@ -143,10 +143,14 @@ TEST(Timeline, APreviewShowsTheSampleEvenBesideASnapshot)
 
 TEST(Timeline, ReadsTheSnapshotAgainWhenItIsReplacedOrRewritten)
 {
-    QHTest::writeFile(snapshotPath(), snapshotFirst(QStringLiteral("Alpha")));
+    // No snapshot yet: the first one comes into the folder.
+    QFile::remove(snapshotPath());
     QuillhiveTimelineProvider provider(false);
     int changes = 0;
     QObject::connect(&provider, &QuillhiveTimelineProvider::entryChanged, [&changes] { ++changes; });
+    ASSERT_TRUE(waitFor([&] { return changes == 1; }));
+    EXPECT_EQ(provider.entry().data, QHWidgetData::empty());
+    replaceByRename(snapshotFirst(QStringLiteral("Alpha")));
     ASSERT_TRUE(waitFor([&] { return firstTitle(provider) == QLatin1String("Alpha"); }));
 
     // Renamed over: the watch of the old file would lose it, the folder's does not.
