@@ -55,7 +55,7 @@ void NotesEntryView::paintContent(QPainter &painter, const QRect &content, QList
     const QPalette colours = palette();
     const QHSectionHeader header { NotesWidget::displayName(), std::nullopt, showsSubtitles() };
     if (const std::optional<QRect> pencil = header.paint(painter, content, colours))
-        hits.append({ *pencil, QHSectionHeader::newNoteLink() });
+        hits.append({ *pencil, QHSectionHeader::newNoteLink(), QHSectionHeader::newNoteHelp() });
     int y = content.top() + QHSectionHeader::kHeight + 8;
 
     const QList<WidgetNote> notes = shownNotes();

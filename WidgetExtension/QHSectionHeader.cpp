@@ -2,6 +2,7 @@
 
 #include "QHWidgetStyle.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPainterPath>
 
@@ -32,6 +33,11 @@ void QHChevron::paint(QPainter &painter, const QRectF &box, qreal size)
 QUrl QHSectionHeader::newNoteLink()
 {
     return QUrl(QStringLiteral("quillhive://new"));
+}
+
+QString QHSectionHeader::newNoteHelp()
+{
+    return QCoreApplication::translate("QHSectionHeader", "New note");
 }
 
 std::optional<QString> QHSectionHeader::countText() const

@@ -28,6 +28,8 @@ struct QHSectionHeader {
     // The height of the row: the pencil's frame.
     static constexpr int kHeight = 20;
     static QUrl newNoteLink();
+    // "New note", shown over the pencil.
+    static QString newNoteHelp();
 
     // Paints the row along the top of the rectangle; the pencil's frame, where it clicks, when shown.
     std::optional<QRect> paint(QPainter &painter, const QRect &row, const QPalette &palette) const;

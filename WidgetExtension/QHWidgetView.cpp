@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPicture>
+#include <QToolTip>
 
 Q_LOGGING_CATEGORY(qhWidgetLog, "com.quillhive.widget", QtInfoMsg)
 
@@ -99,6 +100,25 @@ QUrl QHWidgetView::linkAt(const QPoint &point)
             return hit->link;
     }
     return openLink();
+}
+
+bool QHWidgetView::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const QPoint point = static_cast<QHelpEvent *>(event)->pos();
+    const QList<QHWidgetHit> hits = m_hits.isEmpty() ? hitTargets() : m_hits;
+    for (auto hit = hits.crbegin(); hit != hits.crend(); ++hit) {
+        if (hit->rect.contains(point)) {
+            if (hit->help.isEmpty())
+                break;
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), hit->help, this, hit->rect);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void QHWidgetView::paintEvent(QPaintEvent *)

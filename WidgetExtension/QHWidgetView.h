@@ -18,6 +18,8 @@
 struct QHWidgetHit {
     QRect rect;
     QUrl link;
+    // Shown when the pointer rests on it; none when empty.
+    QString help = {};
 };
 
 class QHWidgetView : public QWidget {
@@ -52,6 +54,7 @@ protected:
     // Paints the content into the rectangle inside the margins and adds the links it painted.
     virtual void paintContent(QPainter &painter, const QRect &content, QList<QHWidgetHit> &hits) = 0;
 
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

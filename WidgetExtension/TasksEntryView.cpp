@@ -154,7 +154,7 @@ void TasksEntryView::paintContent(QPainter &painter, const QRect &content, QList
     const Layout shown = layout();
     const auto header = [&](const QHSectionHeader &row, int y) {
         if (const std::optional<QRect> pencil = row.paint(painter, QRect(content.left(), y, content.width(), 0), colours))
-            hits.append({ *pencil, QHSectionHeader::newNoteLink() });
+            hits.append({ *pencil, QHSectionHeader::newNoteLink(), QHSectionHeader::newNoteHelp() });
         return y + QHSectionHeader::kHeight;
     };
     // An empty state: its texts in the middle of what the header leaves.

@@ -89,6 +89,7 @@ TEST(NotesWidget, SmallShowsNoSubtitleAndNoPencil)
     const std::unique_ptr<NotesEntryView> medium = viewOf(QHWidgetFamily::medium, notes);
     EXPECT_FALSE(hasNewNoteLink(*small));
     EXPECT_TRUE(hasNewNoteLink(*medium));
+    EXPECT_EQ(medium->hitTargets().first().help, QStringLiteral("New note"));
     EXPECT_FALSE(drawnBy(*small).strings().contains(QStringLiteral("Subtitle 1")));
     EXPECT_TRUE(drawnBy(*medium).strings().contains(QStringLiteral("Subtitle 1")));
     EXPECT_LT(noteRows(*small).first().rect.height(), noteRows(*medium).first().rect.height());
