@@ -20,8 +20,7 @@ QString NotesWidget::description()
 
 QList<QHWidgetFamily> NotesWidget::supportedFamilies()
 {
-    return { QHWidgetFamily::small, QHWidgetFamily::medium, QHWidgetFamily::large,
-        QHWidgetFamily::extraLargePortrait };
+    return { QHWidgetFamily::small, QHWidgetFamily::medium, QHWidgetFamily::large, QHWidgetFamily::extraLargePortrait };
 }
 
 NotesEntryView::NotesEntryView(QHWidgetFamily family, QWidget *parent)

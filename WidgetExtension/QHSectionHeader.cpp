@@ -74,8 +74,8 @@ std::optional<QRect> QHSectionHeader::paint(QPainter &painter, const QRect &row,
         painter, QRect(x, line.top(), titleWidth, kHeight), titleFont, QHWidgetStyle::primary(palette), title);
     x += titleWidth + (title.isEmpty() ? 0 : kSpacing);
     if (number) {
-        QHWidgetStyle::drawLine(painter, QRect(x, line.top(), qMin(countWidth, qMax(0, right - x)), kHeight),
-            countFont, QHWidgetStyle::secondary(palette), *number);
+        QHWidgetStyle::drawLine(painter, QRect(x, line.top(), qMin(countWidth, qMax(0, right - x)), kHeight), countFont,
+            QHWidgetStyle::secondary(palette), *number);
     }
     return pencil;
 }

@@ -169,11 +169,11 @@ const QHWidgetData &QHWidgetData::placeholder()
         made.lastUpdated = now;
         made.recentNotes = {
             { QUuid::createUuid(), QStringLiteral("Meeting Notes"),
-                QStringLiteral("Discussed Q3 targets and team assignments for the upcoming quarter"), now.addSecs(-7200),
-                3, 1, 1 },
+                QStringLiteral("Discussed Q3 targets and team assignments for the upcoming quarter"),
+                now.addSecs(-7200), 3, 1, 1 },
             { QUuid::createUuid(), QStringLiteral("Project Roadmap"),
-                QStringLiteral("Phase 2 milestones and deliverables for the new feature set"), now.addSecs(-86400), 0, 0,
-                0 },
+                QStringLiteral("Phase 2 milestones and deliverables for the new feature set"), now.addSecs(-86400), 0,
+                0, 0 },
             { QUuid::createUuid(), QStringLiteral("Weekly Review"),
                 QStringLiteral("Action items from team sync and retrospective notes"), now.addSecs(-172800), 2, 4, 0 },
         };
@@ -182,8 +182,8 @@ const QHWidgetData &QHWidgetData::placeholder()
                 now.addSecs(-3600), 2, true },
             { QUuid::createUuid(), std::nullopt, QStringLiteral("Freelance Tasks"), QStringLiteral("Send invoice"),
                 now.addSecs(86400), 1, false },
-            { QUuid::createUuid(), std::nullopt, QStringLiteral("Project Roadmap"), QStringLiteral("Update documentation"),
-                now.addSecs(172800), 0, false },
+            { QUuid::createUuid(), std::nullopt, QStringLiteral("Project Roadmap"),
+                QStringLiteral("Update documentation"), now.addSecs(172800), 0, false },
         };
         return made;
     }();

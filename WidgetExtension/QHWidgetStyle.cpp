@@ -46,8 +46,10 @@ void QHWidgetStyle::drawLine(
     const QFontMetrics metrics(font);
     // One line: breaks inside the text would start new lines.
     QString line = text;
-    line.replace(u'\n', u' ').replace(u'\r', u' ').replace(QChar::LineSeparator, u' ').replace(
-        QChar::ParagraphSeparator, u' ');
+    line.replace(u'\n', u' ')
+        .replace(u'\r', u' ')
+        .replace(QChar::LineSeparator, u' ')
+        .replace(QChar::ParagraphSeparator, u' ');
     const QString shown = metrics.elidedText(line, Qt::ElideRight, box.width());
     painter.setFont(font);
     painter.setPen(colour);

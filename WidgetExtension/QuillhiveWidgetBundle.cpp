@@ -45,7 +45,8 @@ std::optional<QString> QuillhiveWidgetBundle::refusal(const QList<Widget> &shown
 {
     for (const Widget widget : shown) {
         if (!supportedFamilies(widget).contains(family))
-            return QStringLiteral("The %1 widget has no %2 size.").arg(displayName(widget), QHWidgetFamilies::words(family));
+            return QStringLiteral("The %1 widget has no %2 size.")
+                .arg(displayName(widget), QHWidgetFamilies::words(family));
     }
     return std::nullopt;
 }
@@ -84,7 +85,6 @@ void QuillhiveWidgetBundle::follow(QuillhiveTimelineProvider &provider, const QL
         view->setEntry(provider.entry());
         QObject::connect(&provider, &QuillhiveTimelineProvider::entryChanged, view,
             [view, &provider] { view->setEntry(provider.entry()); });
-        QObject::connect(
-            &provider, &QuillhiveTimelineProvider::minutePassed, view, [view] { view->update(); });
+        QObject::connect(&provider, &QuillhiveTimelineProvider::minutePassed, view, [view] { view->update(); });
     }
 }

@@ -153,7 +153,8 @@ void TasksEntryView::paintContent(QPainter &painter, const QRect &content, QList
     const QPalette colours = palette();
     const Layout shown = layout();
     const auto header = [&](const QHSectionHeader &row, int y) {
-        if (const std::optional<QRect> pencil = row.paint(painter, QRect(content.left(), y, content.width(), 0), colours))
+        if (const std::optional<QRect> pencil
+            = row.paint(painter, QRect(content.left(), y, content.width(), 0), colours))
             hits.append({ *pencil, QHSectionHeader::newNoteLink(), QHSectionHeader::newNoteHelp() });
         return y + QHSectionHeader::kHeight;
     };
@@ -174,8 +175,9 @@ void TasksEntryView::paintContent(QPainter &painter, const QRect &content, QList
 
     switch (shown.state) {
     case Layout::State::noTasks:
-        emptyState({ { QCoreApplication::translate("TasksWidget", "No tasks yet"), QHWidgetStyle::font(12, QFont::Medium) },
-            { QCoreApplication::translate("TasksWidget", "Open Quillhive to refresh"), QHWidgetStyle::font(11) } });
+        emptyState(
+            { { QCoreApplication::translate("TasksWidget", "No tasks yet"), QHWidgetStyle::font(12, QFont::Medium) },
+                { QCoreApplication::translate("TasksWidget", "Open Quillhive to refresh"), QHWidgetStyle::font(11) } });
         return;
     case Layout::State::nothingDue:
         emptyState({ { QCoreApplication::translate("TasksWidget", "Nothing due in the next week"),

@@ -132,7 +132,6 @@ BENCHMARK(BM_SnapshotToFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    return qhRunBenchmarks(argc, argv, {}, [](int &count, char **arguments) {
-        return std::make_unique<QApplication>(count, arguments);
-    });
+    return qhRunBenchmarks(
+        argc, argv, {}, [](int &count, char **arguments) { return std::make_unique<QApplication>(count, arguments); });
 }

@@ -152,9 +152,12 @@ TEST(NotesWidget, ThePlaceholderShowsTheSampleNotes)
         // In the small family the titles are cut to leave room for the time.
         for (const char *title : { "Meeting Notes", "Project Roadmap", "Weekly Review" }) {
             const QString full = QString::fromLatin1(title);
-            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const QString &text) {
-                return text == full || (text.endsWith(QChar(0x2026)) && full.startsWith(text.chopped(1)) && text.size() > 3);
-            })) << title << ": " << drawn.join(u'|').toStdString();
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                [&](const QString &text) {
+                    return text == full
+                        || (text.endsWith(QChar(0x2026)) && full.startsWith(text.chopped(1)) && text.size() > 3);
+                }))
+                << title << ": " << drawn.join(u'|').toStdString();
         }
         EXPECT_EQ(drawn.contains(QStringLiteral("Action items from team sync and retrospective notes")),
             family != QHWidgetFamily::small);

@@ -86,7 +86,8 @@ TEST(TasksWidget, ATaskDueThisMorningLeadsUpcomingUntilFiveAndIsOverdueFromThen)
     TasksEntryView::Layout layout = before->layout();
     EXPECT_EQ(texts(layout.overdueRows), QStringList {});
     EXPECT_EQ(texts(layout.upcomingRows),
-        (QStringList { QStringLiteral("This morning"), QStringLiteral("This evening"), QStringLiteral("Tomorrow early") }));
+        (QStringList {
+            QStringLiteral("This morning"), QStringLiteral("This evening"), QStringLiteral("Tomorrow early") }));
     const QHDrawnTexts drawn = drawnBy(*before);
     const std::optional<QHDrawnText> today = drawn.find(QStringLiteral("Today"));
     ASSERT_TRUE(today) << drawn.strings().join(u'|').toStdString();
@@ -95,7 +96,8 @@ TEST(TasksWidget, ATaskDueThisMorningLeadsUpcomingUntilFiveAndIsOverdueFromThen)
 
     const std::unique_ptr<TasksEntryView> after = viewOf(QHWidgetFamily::large, tasks, at(0, 17));
     layout = after->layout();
-    EXPECT_EQ(texts(layout.overdueRows), (QStringList { QStringLiteral("This morning"), QStringLiteral("This evening") }));
+    EXPECT_EQ(
+        texts(layout.overdueRows), (QStringList { QStringLiteral("This morning"), QStringLiteral("This evening") }));
     EXPECT_EQ(texts(layout.upcomingRows), QStringList { QStringLiteral("Tomorrow early") });
     // In Overdue a task the snapshot did not mark overdue has a ring and no caption.
     EXPECT_FALSE(drawnBy(*after).find(QStringLiteral("Today")));
@@ -123,7 +125,8 @@ TEST(TasksWidget, CaptionsSayTheDayInTheirSectionsColour)
     } cases[] = {
         { dueTask(QStringLiteral("a"), at(0, 8), true), false, QStringLiteral("Today") },
         { dueTask(QStringLiteral("b"), at(-1, 8), true), false, QStringLiteral("Yesterday") },
-        { dueTask(QStringLiteral("c"), at(-5, 8), true), true, QLocale().toString(kToday.addDays(-5), QStringLiteral("d MMM")) },
+        { dueTask(QStringLiteral("c"), at(-5, 8), true), true,
+            QLocale().toString(kToday.addDays(-5), QStringLiteral("d MMM")) },
         { dueTask(QStringLiteral("d"), at(0, 12)), false, std::nullopt },
         { dueTask(QStringLiteral("e"), at(0, 12)), true, QStringLiteral("Today") },
         { dueTask(QStringLiteral("f"), at(1, 12)), true, QStringLiteral("Tomorrow") },
@@ -177,8 +180,8 @@ TEST(TasksWidget, HeadersCountTheWholeListsOrTheSnapshotsLargerTotals)
     EXPECT_EQ(layout.upcomingCount, 5);
 
     // Equal due dates keep the snapshot's order.
-    const QList<WidgetTask> ties = { dueTask(QStringLiteral("First"), at(2, 9)), dueTask(QStringLiteral("Second"), at(2, 9)),
-        dueTask(QStringLiteral("Earlier"), at(1, 9)) };
+    const QList<WidgetTask> ties = { dueTask(QStringLiteral("First"), at(2, 9)),
+        dueTask(QStringLiteral("Second"), at(2, 9)), dueTask(QStringLiteral("Earlier"), at(1, 9)) };
     EXPECT_EQ(texts(viewOf(QHWidgetFamily::large, ties, now)->layout().upcomingRows),
         (QStringList { QStringLiteral("Earlier"), QStringLiteral("First"), QStringLiteral("Second") }));
 }
@@ -213,8 +216,9 @@ TEST(TasksWidget, EmptyStatesSayWhetherThereAreNoTasksOrNothingIsDue)
     const std::unique_ptr<TasksEntryView> none = viewOf(QHWidgetFamily::medium, {}, now, counted);
     EXPECT_EQ(none->layout().state, TasksEntryView::Layout::State::noTasks);
     QStringList drawn = drawnBy(*none).strings();
-    EXPECT_EQ(drawn, (QStringList { QStringLiteral("Tasks"), QStringLiteral("No tasks yet"),
-                         QStringLiteral("Open Quillhive to refresh") }));
+    EXPECT_EQ(drawn,
+        (QStringList {
+            QStringLiteral("Tasks"), QStringLiteral("No tasks yet"), QStringLiteral("Open Quillhive to refresh") }));
     EXPECT_EQ(newNoteLinks(*none), 1);
 
     WidgetTask undated = dueTask(QStringLiteral("Someday"), now);
@@ -246,7 +250,9 @@ TEST(TasksWidget, AClickOnARowOpensItsTaskOrItsNoteByTitle)
     ASSERT_EQ(opened.links.size(), 3);
     EXPECT_EQ(opened.links[0].toString(QUrl::FullyEncoded),
         QStringLiteral("quillhive://task?id=%1&note=%2")
-            .arg(tied.id.toString(QUuid::WithoutBraces).toUpper(), tied.noteID->toString(QUuid::WithoutBraces).toUpper()));
-    EXPECT_EQ(opened.links[1].toString(QUrl::FullyEncoded), QStringLiteral("quillhive://open?title=Caf%C3%A9%20plans%20%26%20more"));
+            .arg(tied.id.toString(QUuid::WithoutBraces).toUpper(),
+                tied.noteID->toString(QUuid::WithoutBraces).toUpper()));
+    EXPECT_EQ(opened.links[1].toString(QUrl::FullyEncoded),
+        QStringLiteral("quillhive://open?title=Caf%C3%A9%20plans%20%26%20more"));
     EXPECT_EQ(opened.links[2], QUrl(QStringLiteral("quillhive://open")));
 }

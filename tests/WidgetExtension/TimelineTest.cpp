@@ -89,7 +89,9 @@ TEST(Timeline, AMissingOrUnreadableFileGivesTheEmptySnapshotFixedAtFirstUse)
 
     // A file without the counts decodes with them absent, unlike the empty snapshot.
     QByteArray uncounted = golden();
-    uncounted.replace(R"("overdueCount":1,)", "").replace(R"("todayCount":0,)", "").replace(R"(,"upcomingCount":1)", "");
+    uncounted.replace(R"("overdueCount":1,)", "")
+        .replace(R"("todayCount":0,)", "")
+        .replace(R"(,"upcomingCount":1)", "");
     QHTest::writeFile(snapshotPath(), uncounted);
     const QHWidgetData read = readWidgetData();
     EXPECT_EQ(read.recentNotes.size(), 2);
@@ -187,10 +189,12 @@ TEST(Timeline, ACopyWhoseProgramIsDeletedEndsAtTheNextChangeOfTheFolder)
     widget.start(copy, { QStringLiteral("--widget"), QStringLiteral("notes") });
     QString output;
     const auto said = [&](const char *text) {
-        return waitFor([&] {
-            output += QString::fromUtf8(widget.readAll());
-            return output.contains(QString::fromUtf8(text));
-        }, 20000);
+        return waitFor(
+            [&] {
+                output += QString::fromUtf8(widget.readAll());
+                return output.contains(QString::fromUtf8(text));
+            },
+            20000);
     };
     ASSERT_TRUE(said("first=Groceries")) << output.toStdString();
 

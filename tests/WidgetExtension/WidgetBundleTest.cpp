@@ -47,7 +47,8 @@ TEST(WidgetBundle, EachWidgetPaintsEveryFamilyItOffersAtItsSize)
             EXPECT_EQ(made.window->objectName(), QuillhiveWidgetBundle::kind(widget));
             EXPECT_EQ(made.window->windowRole(), QuillhiveWidgetBundle::kind(widget));
             const QImage picture = made.window->grab().toImage();
-            EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QHWidgetFamilies::size(family)) << name.toStdString();
+            EXPECT_EQ(picture.size() / picture.devicePixelRatio(), QHWidgetFamilies::size(family))
+                << name.toStdString();
             EXPECT_TRUE(showsAccent(picture)) << name.toStdString();
             if (!artifacts.isEmpty())
                 picture.save(artifacts + QStringLiteral("/WidgetExtension/") + name + QStringLiteral(".png"));

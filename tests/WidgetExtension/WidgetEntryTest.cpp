@@ -98,7 +98,8 @@ TEST(WidgetEntry, APreviewShowsTheSampleBesideASnapshot)
         process.waitForFinished();
         return err;
     };
-    const QString preview = firstFrame({ QStringLiteral("--preview"), QStringLiteral("--widget"), QStringLiteral("notes") });
+    const QString preview
+        = firstFrame({ QStringLiteral("--preview"), QStringLiteral("--widget"), QStringLiteral("notes") });
     EXPECT_TRUE(preview.contains(QStringLiteral("widget.frame — notes=3 tasks=3 first=Meeting Notes")))
         << preview.toStdString();
     const QString shown = firstFrame({ QStringLiteral("--widget"), QStringLiteral("notes") });

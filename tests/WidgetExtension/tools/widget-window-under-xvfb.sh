@@ -35,6 +35,10 @@ done
 grep -q "first=Alpha" "$HOME/widget.log" || fail "no frame showed Alpha"
 window=$(xdotool search --name "^Quillhive$" | head -n 1)
 [ -n "$window" ] || fail "no window named Quillhive"
+# Desktop rules place the window by its role.
+if command -v xprop >/dev/null 2>&1; then
+    xprop -id "$window" WM_WINDOW_ROLE | grep -q "\"com.quillhive.widget\"" || fail "the window has no role com.quillhive.widget"
+fi
 sleep 0.5
 import -window root "$artifacts/widget-alpha.png"
 
