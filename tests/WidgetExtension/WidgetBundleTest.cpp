@@ -5,6 +5,7 @@
 #include "WidgetExtension/TasksEntryView.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
@@ -83,8 +84,8 @@ TEST(WidgetBundle, TheMinuteTickRepaintsForTheNewTime)
     // The provider's first read comes back before the test's own entry is set.
     bool read = false;
     QObject::connect(&provider, &QuillhiveTimelineProvider::entryChanged, [&read] { read = true; });
-    for (int i = 0; i < 500 && !read; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (QDeadlineTimer deadline(10000); !read && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_TRUE(read);
     QuillhiveWidgetBundle::Window made = QuillhiveWidgetBundle::makeWindow({ Widget::tasks }, QHWidgetFamily::medium);
     auto *view = static_cast<TasksEntryView *>(made.views.first());
@@ -102,7 +103,8 @@ TEST(WidgetBundle, TheMinuteTickRepaintsForTheNewTime)
 
     now = now.addSecs(60);
     emit provider.minutePassed();
-    QCoreApplication::processEvents();
+    for (QDeadlineTimer deadline(10000); frames == before && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_GT(frames, before);
     EXPECT_EQ(view->layout().overdueRows.size(), 1);
     EXPECT_TRUE(drawnBy(*view).strings().contains(QStringLiteral("Overdue")));
