@@ -71,6 +71,22 @@ void moveFile(const QString &from, const QString &to)
         QHFileCreate::moveWithoutReplacing(from, to);
 }
 
+std::optional<QHAttachmentManager::Trasher> &trasherOverride()
+{
+    static std::optional<QHAttachmentManager::Trasher> trasher;
+    return trasher;
+}
+
+bool moveToTrash(const QString &path)
+{
+    std::optional<QHAttachmentManager::Trasher> trasher;
+    {
+        std::lock_guard guard(hooksLock());
+        trasher = trasherOverride();
+    }
+    return trasher ? (*trasher)(path) : QFile::moveToTrash(path);
+}
+
 QString joined(const QString &folder, const QString &name)
 {
     return folder + u'/' + name;
@@ -484,17 +500,15 @@ void QHAttachmentManager::deleteAttachment(const QString &name)
     const QString path = joined(folder, name);
     if (!entryExists(path))
         throw AttachmentError::fileNotFound(name);
-    if (!QFile::remove(path)) {
-        if (!QFileInfo(path).isDir() || !QDir(path).removeRecursively())
-            throw QHSystemError(
-                QStringLiteral("QHAttachmentManager"), -1, QStringLiteral("Could not delete \"%1\".").arg(name));
-    }
+    if (!moveToTrash(path))
+        throw QHSystemError(QStringLiteral("QHAttachmentManager"), -1,
+            QStringLiteral("Could not move \"%1\" to the Trash.").arg(name));
     for (const QString &paired : QHDrawingAttachment::pairedNames(name)) {
         if (paired == name)
             continue;
         const QString pairedPath = joined(folder, paired);
         if (QFileInfo(pairedPath).isFile() || QFileInfo(pairedPath).isSymLink())
-            QFile::remove(pairedPath);
+            moveToTrash(pairedPath);
     }
 }
 
@@ -599,6 +613,12 @@ void QHAttachmentManager::setBoardReferenceRewriter(BoardReferenceRewriter rewri
 {
     std::lock_guard guard(hooksLock());
     boardRewriter() = std::move(rewriter);
+}
+
+void QHAttachmentManager::setTrasherForTesting(std::optional<Trasher> trasher)
+{
+    std::lock_guard guard(hooksLock());
+    trasherOverride() = std::move(trasher);
 }
 
 void QHAttachmentManager::setFileMoverForTesting(std::optional<FileMover> mover)

@@ -99,6 +99,8 @@ public:
         = std::function<void(const QString &oldName, const QString &newName, const QString &folder)>;
     // Moves a file without replacing one; tests stand in to make a move fail.
     using FileMover = std::function<void(const QString &from, const QString &to)>;
+    // Moves a file to the Trash; false when it could not. Tests stand in for the desktop's Trash.
+    using Trasher = std::function<bool(const QString &path)>;
 
     static constexpr qint64 maximumFileSize = 10'000'000;
     static inline const QString attachmentRenamedNotification = QStringLiteral("qhAttachmentRenamed");
@@ -130,7 +132,8 @@ public:
     // Carries a rename into boards, the index, open editors and the notes that are not open.
     // Never fails.
     void updateReferences(const QString &oldName, const QString &newName);
-    // Deletes the file and the files paired with it (a drawing's picture and sidecars).
+    // Moves the file and the files paired with it (a drawing's picture and sidecars) to the
+    // desktop's Trash, from where a file still in use can be put back.
     void deleteAttachment(const QString &name);
     // Rewrites an existing drawing's picture and PaperKit sidecar.
     void saveDrawing(const QByteArray &png, const QByteArray &paperKit, const QString &name);
@@ -146,6 +149,8 @@ public:
     static void setBoardReferenceRewriter(BoardReferenceRewriter rewriter);
     // None puts the ordinary move back.
     static void setFileMoverForTesting(std::optional<FileMover> mover);
+    // None puts the desktop's Trash back.
+    static void setTrasherForTesting(std::optional<Trasher> trasher);
 
 private:
     QHAttachmentManager() = default;

@@ -13,6 +13,7 @@
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHCore/Whiteboards/QHWhiteboardReferences.h"
+#include "Quillhive/AttachmentBrowser/QHAttachmentBrowserWindowController.h"
 #include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
 #include "Quillhive/Bind/QHWebEngineHtmlRenderer.h"
 #include "Quillhive/MainWindow/QHDatabaseTableLinks.h"
@@ -340,6 +341,8 @@ void registerApplicationServices()
     // a note it lists opens in the first main window at the place its preview shows, leaving the
     // Trash, or the Archive for a note that is not archived; without a main window, as a link would.
     QHEditorViewController::setPropertyManager([] { QHPropertyManagerWindowController::show(); });
+    // The editor's picture button opens the attachment browser to insert a file.
+    QHAttachmentBrowserWindowController::registerWithApplication();
     QHPropertyNotesPane::setNoteOpening(
         [](const QHPropertyRewriter::NoteUse &use, const NotePresentation &presentation) -> std::optional<QString> {
             if (const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered()) {
@@ -425,6 +428,8 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
             { QStringLiteral("showPropertyManager:"),
                 { [](QAction *) { QHPropertyManagerWindowController::show(); }, {} } },
             { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
+            { QStringLiteral("showAttachmentBrowser:"),
+                { [](QAction *) { QHAttachmentBrowserWindowController::shared().showBrowser(); }, {} } },
             { QStringLiteral("openCollectionAction:"),
                 { [&delegate](QAction *) {
                      QTimer::singleShot(0, &delegate, [&delegate] { delegate.openCollectionAction(); });

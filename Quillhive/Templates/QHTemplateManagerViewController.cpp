@@ -5,6 +5,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
+#include "Quillhive/TemplateForm/QHTemplateParameterFormViewController.h"
 #include "Quillhive/Templates/QHTemplateEditorSheet.h"
 #include "Quillhive/Themes/QHEditorColors.h"
 #include "Quillhive/Widgets/QHAlertSheet.h"
@@ -522,6 +523,12 @@ void QHTemplateManagerViewController::registerWithMainWindow()
         if (!manager)
             controller->onUseTemplate = std::move(use);
         return controller;
+    };
+    sheets.parameterForm = [](const QHTemplate &noteTemplate,
+                               std::function<void(const QHRootSplitViewController::TemplateValues &)> confirm) -> QWidget * {
+        auto *form = new QHTemplateParameterFormViewController(noteTemplate);
+        form->onConfirm = std::move(confirm);
+        return form;
     };
     QHRootSplitViewController::setTemplateSheets(std::move(sheets));
 }
