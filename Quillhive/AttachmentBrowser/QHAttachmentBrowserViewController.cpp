@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,8 @@
 #include <QVBoxLayout>
 
 #include <mutex>
+
+Q_LOGGING_CATEGORY(qhAttachmentBrowserLog, "com.quillhive.AttachmentBrowser", QtWarningMsg)
 
 namespace {
 
@@ -441,6 +444,7 @@ void QHAttachmentBrowserViewController::reload()
     m_boardScan.reset();
     m_isScanning = true;
     applyFilter();
+    qCDebug(qhAttachmentBrowserLog) << "listed" << m_all.size() << "files";
 
     const quint64 generation = ++m_generation;
     const QStringList names = filenames(m_all);
