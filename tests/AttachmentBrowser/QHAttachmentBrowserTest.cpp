@@ -151,7 +151,7 @@ TEST_F(BrowserFixture, TheListShowsAtOnceAndTheReferencesOfNotesAndBoardsFollow)
 TEST_F(BrowserFixture, AnUnreadableBoardLeavesNoFileOrphaned)
 {
     collection.write("Broken.canvas", "{ not a board");
-    addNote(QStringLiteral("R&D <b>plan</b>.md"), { QStringLiteral("PHOTO2.PNG") }, false);
+    addNote(QStringLiteral("R&D <b>plan.md"), { QStringLiteral("PHOTO2.PNG") }, false);
     QHAttachmentBrowserViewController browser;
     ASSERT_TRUE(scanned(browser));
     for (const AttachmentInfo &file : browser.filteredAttachments())
@@ -161,7 +161,7 @@ TEST_F(BrowserFixture, AnUnreadableBoardLeavesNoFileOrphaned)
     QMenu menu;
     EXPECT_EQ(titles(browser.usesMenu("photo.png", &menu)).last(), "1 board couldn't be read yet");
     // Titles show as they are written: no mnemonic, no markup.
-    EXPECT_EQ(titles(browser.usesMenu("PHOTO2.PNG", &menu)).at(1), "R&&D <b>plan</b>");
+    EXPECT_EQ(titles(browser.usesMenu("PHOTO2.PNG", &menu)).at(1), "R&&D <b>plan");
     EXPECT_EQ(titles(browser.usesMenu("orphan.pdf", &menu)),
         QStringList({ "Not used in any note or board", "1 board couldn't be read yet" }));
 }
