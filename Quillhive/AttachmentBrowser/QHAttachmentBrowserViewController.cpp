@@ -8,6 +8,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardReferenceScan.h"
 #include "QHPlatform/QHByteCountFormatter.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Documents/QHAttachmentThumbnailer.h"
 #include "Quillhive/Editor/QHNoteRequests.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
@@ -713,7 +714,6 @@ void QHAttachmentBrowserViewController::renameAttachment(int row)
     if (row < 0 || row >= m_filtered.size())
         return;
     const QString oldName = m_filtered.at(row).filename;
-    const QFileInfo info(oldName);
     const QString extension = oldName.contains(u'.') ? oldName.section(u'.', -1) : QString();
     const QString base = extension.isEmpty() ? oldName : oldName.left(oldName.size() - extension.size() - 1);
     QHTextPrompt prompt;
@@ -725,7 +725,7 @@ void QHAttachmentBrowserViewController::renameAttachment(int row)
     prompt.fieldSize = QSize(250, 24);
     if (prompt.run() != 0)
         return;
-    const QString newBase = prompt.text.trimmed();
+    const QString newBase = QHUnicode::trimmedWhitespaceAndNewlines(prompt.text);
     if (newBase.isEmpty() || newBase == base)
         return;
     if (const std::optional<QString> invalid = QHAttachmentManager::invalidCharacters(newBase)) {

@@ -3,6 +3,7 @@
 #include "QHCore/Days/QHDateOnly.h"
 #include "QHCore/Properties/QHProjectRegistry.h"
 #include "QHPlatform/QHOffMain.h"
+#include "QHPlatform/QHUnicode.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHAlertSheet.h"
 #include "Quillhive/Widgets/QHMultiSelectButton.h"
@@ -21,22 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-// Spaces and tabs, not line breaks, as a multi-select default is split.
-QString trimmedOfSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start).isSpace() && text.at(start) != u'\n' && text.at(start) != u'\r')
-        ++start;
-    while (end > start && text.at(end - 1).isSpace() && text.at(end - 1) != u'\n' && text.at(end - 1) != u'\r')
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 QHTemplateParameterFormViewController::QHTemplateParameterFormViewController(QHTemplate noteTemplate, QWidget *parent)
     : QWidget(parent)
@@ -65,7 +50,7 @@ void QHTemplateParameterFormViewController::buildView()
     name->setFont(titleFont);
     layout->addWidget(name);
     layout->addSpacing(4);
-    const QString description = m_template.description ? m_template.description->trimmed() : QString();
+    const QString description = m_template.description ? QHUnicode::trimmedWhitespaceAndNewlines(*m_template.description) : QString();
     auto *about = new QLabel(description.isEmpty() ? QStringLiteral("Fill in template parameters:") : description, this);
     about->setTextFormat(Qt::PlainText);
     about->setWordWrap(true);
@@ -147,7 +132,7 @@ QWidget *QHTemplateParameterFormViewController::makeControl(const QHTemplatePara
     case QHPropertyType::multiSelect: {
         QSet<QString> selected;
         for (const QString &part : parameter.defaultValue.split(u',')) {
-            const QString value = trimmedOfSpaces(part);
+            const QString value = QHUnicode::trimmedWhitespace(part);
             if (!value.isEmpty() && parameter.options.contains(value))
                 selected.insert(value);
         }
@@ -243,7 +228,7 @@ QStringList QHTemplateParameterFormViewController::missingLabels(const QMap<QStr
             continue;
         const QString value = values.value(parameter.name);
         const bool absent = parameter.type == QHPropertyType::checkbox ? value != QLatin1String("true")
-                                                                         : value.trimmed().isEmpty();
+                                                                         : QHUnicode::trimmedWhitespaceAndNewlines(value).isEmpty();
         if (absent)
             missing.append(parameter.label);
     }

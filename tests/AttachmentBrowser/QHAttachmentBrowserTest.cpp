@@ -22,7 +22,6 @@
 #include <QSemaphore>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -184,13 +183,16 @@ TEST_F(BrowserFixture, NamesFilterWithoutCaseAndDrawingsShowOnceWithTheirStrokes
 TEST_F(BrowserFixture, OnlyTheLatestReloadsScanIsApplied)
 {
     std::atomic<int> calls = 0;
-    QHAttachmentBrowserViewController::setBoardScannerForTesting([&calls](const QString &) {
+    std::atomic<bool> overtakenReturned = false;
+    QSemaphore release;
+    QHAttachmentBrowserViewController::setBoardScannerForTesting([&](const QString &) {
         const int call = ++calls;
         QHWhiteboardReferences::Scan scan;
         if (call == 2) {
-            // The first reload's scan: slow, and overtaken.
-            QThread::msleep(400);
+            // The first of two quick reloads: its scan ends after the second's.
+            release.acquire();
             scan.counts.insert("orphan.pdf", 5);
+            overtakenReturned = true;
         } else {
             scan.counts.insert("orphan.pdf", 7);
         }
@@ -199,11 +201,15 @@ TEST_F(BrowserFixture, OnlyTheLatestReloadsScanIsApplied)
     QHAttachmentBrowserViewController browser;
     ASSERT_TRUE(scanned(browser));
     browser.reload();
+    ASSERT_TRUE(QHEventWait::until([&] { return calls == 2; }, 5000));
     browser.reload();
     ASSERT_TRUE(scanned(browser));
-    QHEventWait::until([&] { return calls == 3; }, 2000);
-    QHEventWait::until([] { return false; }, 600);
     EXPECT_EQ(browser.referenceCounts().value("orphan.pdf"), 7);
+    release.release();
+    ASSERT_TRUE(QHEventWait::until([&] { return overtakenReturned.load(); }, 5000));
+    QHEventWait::until([] { return false; }, 300);
+    EXPECT_EQ(browser.referenceCounts().value("orphan.pdf"), 7);
+    EXPECT_FALSE(browser.isScanningReferences());
 }
 
 TEST_F(BrowserFixture, RenamingCarriesTheNewNameIntoTheNotesAndRefusesBadNames)
