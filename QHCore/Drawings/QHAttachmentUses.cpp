@@ -29,7 +29,7 @@ QHAttachmentUses QHAttachmentUses::of(const QString &fileName, const QMap<QStrin
     });
     if (boards) {
         uses.boards = boards->boards.value(key);
-        std::stable_sort(uses.boards.begin(), uses.boards.end(), [&order](const QHWhiteboardReferences::Board &a, const QHWhiteboardReferences::Board &b) {
+        std::stable_sort(uses.boards.begin(), uses.boards.end(), [&order](const QHWhiteboardFile &a, const QHWhiteboardFile &b) {
             return order.compare(a.name, b.name) < 0;
         });
         uses.unreadBoards = boards->unreadBoards;

@@ -23,7 +23,7 @@ struct QHAttachmentUses {
     };
 
     QList<Note> notes;
-    QList<QHWhiteboardReferences::Board> boards;
+    QList<QHWhiteboardFile> boards;
     // Boards the scan has not read yet, so the boards listed may be incomplete.
     int unreadBoards = 0;
 

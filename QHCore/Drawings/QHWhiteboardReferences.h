@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 // One board file of a collection: where it is and the name it is shown by.
@@ -33,9 +32,5 @@ struct Scan {
     int unreadBoards = 0;
     bool operator==(const Scan &) const = default;
 };
-
-// The note counts with every board count added under the same name; while a board is unread,
-// every listed name counts at least once, so that nothing looks unused that a board may show.
-QMap<QString, int> addingBoards(const Scan &scan, QMap<QString, int> counts, const QStringList &names);
 
 } // namespace QHWhiteboardReferences

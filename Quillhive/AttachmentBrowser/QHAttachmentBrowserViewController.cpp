@@ -5,7 +5,7 @@
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
-#include "QHCore/Whiteboards/QHWhiteboardReferenceScan.h"
+#include "QHCore/Whiteboards/QHWhiteboardReferences.h"
 #include "QHPlatform/QHByteCountFormatter.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUnicode.h"

@@ -135,7 +135,7 @@ private:
     QMap<QString, int> m_referenceCounts;
     QMap<QString, QList<QHAttachmentUses::Note>> m_noteUses;
     std::optional<QHWhiteboardReferences::Scan> m_boardScan;
-    QList<QHWhiteboardReferences::Board> m_usesMenuBoards;
+    QList<QHWhiteboardFile> m_usesMenuBoards;
     QMap<QString, qint64> m_pairedExtraBytes;
     QSet<QString> m_drawingFilenames;
     QMap<QString, QImage> m_thumbnailCache;

@@ -1,7 +1,7 @@
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserViewController.h"
 
 #include "QHCore/Index/QHNote.h"
-#include "QHCore/Whiteboards/QHWhiteboardReferenceScan.h"
+#include "QHCore/Whiteboards/QHWhiteboardReferences.h"
 #include "QHPlatform/QHByteCountFormatter.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserWindowController.h"
