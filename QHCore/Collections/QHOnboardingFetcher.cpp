@@ -157,7 +157,7 @@ QHOnboardingManifest QHOnboardingFetcher::fallbackManifest()
     QHOnboardingPage page;
     page.id = QStringLiteral("fallback");
     page.title = QStringLiteral("Welcome to Quillhive");
-    page.markdown = QStringLiteral("# Welcome to Quillhive\n\nA native Markdown outliner for Mac and iOS.");
+    page.markdown = QStringLiteral("# Welcome to Quillhive\n\nA fast Markdown outliner whose notes are plain files.");
     page.platforms = { QHOnboardingPlatform::all };
     return QHOnboardingManifest { 0, std::nullopt, { page } };
 }

@@ -22,6 +22,8 @@ QString QHOnboardingPlatformText::rawValue(QHOnboardingPlatform platform)
         return QStringLiteral("macOS");
     case QHOnboardingPlatform::iOS:
         return QStringLiteral("iOS");
+    case QHOnboardingPlatform::linux:
+        return QStringLiteral("linux");
     case QHOnboardingPlatform::all:
         break;
     }
@@ -31,7 +33,7 @@ QString QHOnboardingPlatformText::rawValue(QHOnboardingPlatform platform)
 std::optional<QHOnboardingPlatform> QHOnboardingPlatformText::fromRawValue(const QString &text)
 {
     for (const QHOnboardingPlatform platform :
-        { QHOnboardingPlatform::macOS, QHOnboardingPlatform::iOS, QHOnboardingPlatform::all })
+        { QHOnboardingPlatform::macOS, QHOnboardingPlatform::iOS, QHOnboardingPlatform::linux, QHOnboardingPlatform::all })
         if (rawValue(platform) == text)
             return platform;
     return std::nullopt;

@@ -10,11 +10,11 @@
 
 #include <optional>
 
-enum class QHOnboardingPlatform { macOS, iOS, all };
+enum class QHOnboardingPlatform { macOS, iOS, linux, all };
 
 namespace QHOnboardingPlatformText {
 QString rawValue(QHOnboardingPlatform platform);
-// None for any text but "macOS", "iOS" and "all", letter case included.
+// None for any text but "macOS", "iOS", "linux" and "all", letter case included.
 std::optional<QHOnboardingPlatform> fromRawValue(const QString &text);
 } // namespace QHOnboardingPlatformText
 

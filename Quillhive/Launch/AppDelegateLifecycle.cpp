@@ -41,6 +41,7 @@
 #include "Quillhive/Launch/QHSingleInstance.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/Onboarding/QHOnboardingWindowController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
@@ -240,6 +241,8 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
             });
     };
     standard.createUpdateManager = [] { QHUpdateManager::shared(); };
+    // The welcome pages at the first start, above the main window without taking the focus.
+    standard.showOnboarding = [] { QHOnboardingWindowController::show(true); };
     standard.commitTaskDrafts = [] {
         for (QHTaskPaneViewController *pane : QHTaskPaneViewController::openPanes())
             pane->commitDraft();

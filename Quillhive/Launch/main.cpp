@@ -22,6 +22,8 @@
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
+#include "Quillhive/Onboarding/QHOnboardingWindowController.h"
+#include "Quillhive/SettingsWindow/QHPreferencesWindowController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DatabaseViews/QHBikeItemSource.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
@@ -326,6 +328,8 @@ void registerApplicationServices()
         = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {
               QHDiffViewerWindowController::showConflict(conflict, window);
           };
+    // The preview's notice about web pictures offers the settings window.
+    QHPreviewPaneViewController::openSettings() = [] { QHPreferencesWindowController::show(); };
     // Notes and outside files in windows of their own.
     QHNoteWindowOpener::setRegistered(std::make_shared<QHStandAloneNoteWindows>());
     QHEditorOnlyWindowRegistration::registerOpener();
@@ -427,6 +431,9 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                 { [](QAction *) { QHProjectManagerWindowController::show(); }, {} } },
             { QStringLiteral("showPropertyManager:"),
                 { [](QAction *) { QHPropertyManagerWindowController::show(); }, {} } },
+            { QStringLiteral("showPreferences:"), { [](QAction *) { QHPreferencesWindowController::show(); }, {} } },
+            { QStringLiteral("showOnboarding:"),
+                { [](QAction *) { QHOnboardingWindowController::show(false); }, {} } },
             { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
             { QStringLiteral("showAttachmentBrowser:"),
                 { [](QAction *) { QHAttachmentBrowserWindowController::shared().showBrowser(); }, {} } },
