@@ -47,7 +47,8 @@ protected:
             }
             return false;
         }
-        return isMainFrame && url.scheme() == u"data" && type == NavigationTypeTyped;
+        // The document the window itself sets, which loads as a data: address.
+        return isMainFrame && url.scheme() == u"data";
     }
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
 };
@@ -111,7 +112,6 @@ QHOnboardingWindowController::QHOnboardingWindowController(QHUserDefaults &defau
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    page->setBackgroundColor(Qt::transparent);
     m_webView->setPage(page);
     m_webView->setVisible(false);
     connect(m_webView, &QWebEngineView::loadFinished, this, [this] { m_webView->setVisible(true); });
@@ -154,8 +154,11 @@ QHOnboardingWindowController::QHOnboardingWindowController(QHUserDefaults &defau
         connect(watcher, &QFutureWatcher<QHOnboardingManifest>::finished, this, [this, watcher, fetcher] {
             const QHOnboardingManifest manifest = watcher->result();
             const QString version = QCoreApplication::applicationVersion();
-            setPages(choosePages(manifest, version.isEmpty() ? std::nullopt : std::optional<QString>(version)),
-                manifest.baseURL);
+            // With no manifest at hand at all, the built-in pages say more than the fetcher's one page.
+            const QHOnboardingManifest chosen
+                = manifest == QHOnboardingFetcher::fallbackManifest() ? QHOnboardingManifest() : manifest;
+            setPages(choosePages(chosen, version.isEmpty() ? std::nullopt : std::optional<QString>(version)),
+                chosen.baseURL);
             watcher->deleteLater();
             fetcher->deleteLater();
         });
@@ -202,6 +205,7 @@ void QHOnboardingWindowController::render()
     palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(Qt::white));
     setPalette(palette);
     setAutoFillBackground(true);
+    m_webView->page()->setBackgroundColor(palette.color(QPalette::Window));
     // No base address: the page's addresses were joined to the manifest's base already.
     m_webView->setHtml(pageHTML(m_pages.at(m_currentPage), m_baseURL, dark, newNonce()));
 }

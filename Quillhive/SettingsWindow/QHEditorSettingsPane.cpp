@@ -218,13 +218,8 @@ void QHEditorSettingsPane::buildFontSection(QVBoxLayout *form, FontRole role)
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     parts.title = new QLabel(titleRow);
-    QFont titleFont = parts.title->font();
-    titleFont.setPointSize(13);
-    parts.title->setFont(titleFont);
     parts.size = new QLabel(titleRow);
-    QFont sizeFont = parts.size->font();
-    sizeFont.setPointSize(11);
-    parts.size->setFont(sizeFont);
+    parts.size->setFont(smallFont(parts.size->font()));
     parts.size->setForegroundRole(QPalette::PlaceholderText);
     names->addWidget(parts.title);
     names->addWidget(parts.size);

@@ -84,9 +84,7 @@ QLabel *addHelp(QGroupBox *section, const QString &text, bool richText)
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
     }
-    QFont font = label->font();
-    font.setPointSize(11);
-    label->setFont(font);
+    label->setFont(smallFont(label->font()));
     label->setForegroundRole(QPalette::PlaceholderText);
     rows(section)->addWidget(label);
     return label;
@@ -105,6 +103,14 @@ QString codeSpans(const QString &text)
             html += (i % 2 == 1 ? QStringLiteral("`") : QString()) + escaped;
     }
     return html;
+}
+
+QFont smallFont(QFont font)
+{
+    // Captions stand to the controls' text as 11 to 13 points.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 11.0 / 13.0);
+    return font;
 }
 
 void setChecked(QCheckBox *box, bool checked)

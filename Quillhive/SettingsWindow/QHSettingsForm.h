@@ -4,6 +4,7 @@
 // handler it is given; refreshing a control from its setting never calls the handler.
 
 #include <QButtonGroup>
+#include <QFont>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +36,8 @@ QLabel *addHelp(QGroupBox *section, const QString &text, bool richText = false);
 // Inline Markdown of help texts: text between backticks becomes code, the rest is escaped.
 QString codeSpans(const QString &text);
 void setChecked(QCheckBox *box, bool checked);
+// The font of captions and secondary lines, smaller than the controls' own.
+QFont smallFont(QFont font);
 
 // Checkable buttons side by side, one per label, with ids 0, 1, …; `changed` hears a chosen id.
 class Segments : public QWidget {
