@@ -104,9 +104,12 @@ QHOnboardingWindowController::QHOnboardingWindowController(QHUserDefaults &defau
     setWindowTitle(windowTitleText());
     setAttribute(Qt::WA_DeleteOnClose, true);
     int height = 820;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen)
         height = std::min(820, screen->availableGeometry().height() - 40);
     setFixedSize(720, height);
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
 
     auto *page = new OnboardingPage(m_profile, m_webView);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
