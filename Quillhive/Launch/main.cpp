@@ -22,7 +22,6 @@
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
-#include "Quillhive/Onboarding/QHOnboardingWindowController.h"
 #include "Quillhive/SettingsWindow/QHPreferencesWindowController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DatabaseViews/QHBikeItemSource.h"
@@ -431,9 +430,6 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
                 { [](QAction *) { QHProjectManagerWindowController::show(); }, {} } },
             { QStringLiteral("showPropertyManager:"),
                 { [](QAction *) { QHPropertyManagerWindowController::show(); }, {} } },
-            { QStringLiteral("showPreferences:"), { [](QAction *) { QHPreferencesWindowController::show(); }, {} } },
-            { QStringLiteral("showOnboarding:"),
-                { [](QAction *) { QHOnboardingWindowController::show(false); }, {} } },
             { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
             { QStringLiteral("showAttachmentBrowser:"),
                 { [](QAction *) { QHAttachmentBrowserWindowController::shared().showBrowser(); }, {} } },

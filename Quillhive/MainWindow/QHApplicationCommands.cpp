@@ -4,6 +4,8 @@
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
+#include "Quillhive/Onboarding/QHOnboardingWindowController.h"
+#include "Quillhive/SettingsWindow/QHPreferencesWindowController.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
@@ -143,6 +145,8 @@ void QHApplicationCommands::registerCommands()
                  const QString build = buildNumber().isEmpty() ? version : buildNumber();
                  openPage(supportMailURL(address, supportMailBody(version, build, QSysInfo::prettyProductName())));
              }) },
+            { QStringLiteral("showPreferences:"), run([] { QHPreferencesWindowController::show(); }) },
+            { QStringLiteral("showOnboarding:"), run([] { QHOnboardingWindowController::show(false); }) },
             { QStringLiteral("selectPreviewThemeFromMenu:"),
                 { [](QAction *item) {
                      if (item && item->data().typeId() == QMetaType::QString)

@@ -1,9 +1,9 @@
 #pragma once
 // The application delegate's own menu commands, the last responder of every command: closing an
 // auxiliary window, cycling and raising windows, the editor's font size, the About box, the help
-// pages and support mail, the command-line tool's install line and the preview theme. Commands
-// that other folders provide (updates, index rebuild, moving the collection) are registered on
-// the same object by the launch. Main thread only.
+// pages and support mail, the command-line tool's install line, the preview theme, the settings
+// window and the welcome pages. Commands that other folders provide (updates, index rebuild,
+// moving the collection) are registered on the same object by the launch. Main thread only.
 
 #include <QObject>
 #include <QUrl>

@@ -7,8 +7,8 @@
 
 namespace {
 
-QHOnboardingPage builtInPage(const QString &id, const QString &title, const QList<QHOnboardingPlatform> &platforms,
-    const QString &body)
+QHOnboardingPage builtInPage(
+    const QString &id, const QString &title, const QList<QHOnboardingPlatform> &platforms, const QString &body)
 {
     QHOnboardingPage page;
     page.id = id;
@@ -103,7 +103,8 @@ QString escaped(const QString &text)
 
 QString imageTag(const QString &url, const std::optional<QString> &alt)
 {
-    return QStringLiteral("<img class=\"qh-carousel-img\" src=\"%1\" alt=\"%2\">").arg(escaped(url), escaped(alt.value_or(QString())));
+    return QStringLiteral("<img class=\"qh-carousel-img\" src=\"%1\" alt=\"%2\">")
+        .arg(escaped(url), escaped(alt.value_or(QString())));
 }
 
 QString captionTag(const std::optional<QString> &caption)
@@ -162,8 +163,8 @@ std::optional<QString> QHOnboardingWindowController::mediaURL(
     const QString &address, const std::optional<QString> &baseURL)
 {
     QString joined = address;
-    const bool absolute = address.startsWith(QStringLiteral("http://")) || address.startsWith(QStringLiteral("https://"))
-        || address.startsWith(QStringLiteral("data:"));
+    const bool absolute = address.startsWith(QStringLiteral("http://"))
+        || address.startsWith(QStringLiteral("https://")) || address.startsWith(QStringLiteral("data:"));
     if (!absolute && baseURL)
         joined = *baseURL + (baseURL->endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + address;
     const QUrl url(joined, QUrl::StrictMode);
@@ -211,12 +212,13 @@ QString QHOnboardingWindowController::pageHTML(
                         .arg(i == 0 ? QStringLiteral(" qh-dot-active") : QString())
                         .arg(i);
         }
-        gallery += QStringLiteral("</div><button class=\"qh-carousel-btn qh-carousel-next\" data-nav=\"1\">&#8250;</button>")
+        gallery += QStringLiteral(
+                       "</div><button class=\"qh-carousel-btn qh-carousel-next\" data-nav=\"1\">&#8250;</button>")
             + dots + QStringLiteral("</div></div>");
     }
 
-    const QString body = QHMarkdownToHTML::htmlBody(
-        page.markdown, QHMarkdownToHTML::SharingOptions::preview(), {}, {}, false, true);
+    const QString body
+        = QHMarkdownToHTML::htmlBody(page.markdown, QHMarkdownToHTML::SharingOptions::preview(), {}, {}, false, true);
     const QString css = QHPreviewCSS::generate(QHPreviewCSS::Variant::display,
                             { dark ? QStringLiteral("#1e1e1e") : QStringLiteral("#ffffff"), dark })
         + QString::fromUtf8(onboardingCSS) + carouselCSS(dark);

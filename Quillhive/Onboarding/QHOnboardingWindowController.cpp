@@ -4,6 +4,7 @@
 #include "QHPlatform/QHAppearancePortal.h"
 #include "QHPlatform/QHUserDefaults.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -147,6 +148,11 @@ QHOnboardingWindowController::QHOnboardingWindowController(QHUserDefaults &defau
         connect(shortcut, &QShortcut::activated, this, &QHOnboardingWindowController::goNext);
     }
 
+    // The web engine releases its profiles as the application ends: the page goes first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_webView)
+            delete m_webView->page();
+    });
     connect(&QHAppearancePortal::shared(), &QHAppearancePortal::colorSchemeChanged, this,
         [this] { QTimer::singleShot(0, this, [this] { render(); }); });
 

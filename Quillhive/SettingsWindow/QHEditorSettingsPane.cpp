@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -118,7 +119,8 @@ QFont QHEditorSettingsPane::presetFont(const QHEditorSettings &settings, FontRol
         return inPoints(face.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont)), size);
     }
     case FontRole::code:
-        return inPoints(settings.codeFont(), settings.codeFontSize() > 0 ? settings.codeFontSize() : settings.fontSize());
+        return inPoints(
+            settings.codeFont(), settings.codeFontSize() > 0 ? settings.codeFontSize() : settings.fontSize());
     case FontRole::comment:
         return inPoints(
             settings.commentFont(), settings.commentFontSize() > 0 ? settings.commentFontSize() : settings.fontSize());
@@ -191,18 +193,22 @@ QHEditorSettingsPane::QHEditorSettingsPane(const QHPreferencesContext &context, 
     m_lineSpacing = new SliderRow(
         QStringLiteral("Line Spacing"), 0, 16, [&settings](int value) { settings.setLineSpacing(value); }, spacing);
     rows(spacing)->addWidget(m_lineSpacing);
-    m_paragraphSpacing = new SliderRow(QStringLiteral("Paragraph Spacing"), 0, 24,
-        [&settings](int value) { settings.setParagraphSpacing(value); }, spacing);
+    m_paragraphSpacing = new SliderRow(
+        QStringLiteral("Paragraph Spacing"), 0, 24, [&settings](int value) { settings.setParagraphSpacing(value); },
+        spacing);
     rows(spacing)->addWidget(m_paragraphSpacing);
 
     buildDisplaySections(form);
 
     follow(this, settings, [this] { refresh(); });
     // The Focus menu's Show Markdown writes the same key.
-    connect(&m_context.defaults, &QHUserDefaults::changed, this, [this](const QString &key) {
-        if (key == QHHiddenMarkdown::showMarkdownKey())
-            setChecked(m_showMarkdown, flag(key, false));
-    }, Qt::QueuedConnection);
+    connect(
+        &m_context.defaults, &QHUserDefaults::changed, this,
+        [this](const QString &key) {
+            if (key == QHHiddenMarkdown::showMarkdownKey())
+                setChecked(m_showMarkdown, flag(key, false));
+        },
+        Qt::QueuedConnection);
     refresh();
 }
 
@@ -271,18 +277,21 @@ void QHEditorSettingsPane::buildFontSection(QVBoxLayout *form, FontRole role)
         rows(box)->addWidget(designRow);
     }
     if (role != FontRole::heading) {
-        parts.slider = new SliderRow(QStringLiteral("Size"), 8, 36, [&settings, role](int value) {
-            if (role == FontRole::body)
-                settings.setFontSize(value);
-            else if (role == FontRole::code)
-                settings.setCodeFontSize(value);
-            else
-                settings.setCommentFontSize(value);
-        }, box);
+        parts.slider = new SliderRow(
+            QStringLiteral("Size"), 8, 36,
+            [&settings, role](int value) {
+                if (role == FontRole::body)
+                    settings.setFontSize(value);
+                else if (role == FontRole::code)
+                    settings.setCodeFontSize(value);
+                else
+                    settings.setCommentFontSize(value);
+            },
+            box);
         rows(box)->addWidget(parts.slider);
     }
     parts.sample = new QLabel(sampleText(role), box);
-    parts.sample->setTextFormat(Qt::PlainText);
+    parts.sample->setTextFormat(role == FontRole::body ? Qt::RichText : Qt::PlainText);
     parts.sample->setAutoFillBackground(true);
     parts.sample->setBackgroundRole(QPalette::Base);
     parts.sample->setForegroundRole(QPalette::Text);
@@ -317,8 +326,8 @@ void QHEditorSettingsPane::buildDisplaySections(QVBoxLayout *form)
         [&settings](bool on) { settings.setTaskHelper(on); });
     m_coloredHeadings = addSwitch(display, QStringLiteral("Colour headings by level"), {},
         [&settings](bool on) { settings.setColoredHeadings(on); });
-    m_indentGuides = addSwitch(display, QStringLiteral("Show indent guides"), {},
-        [&settings](bool on) { settings.setShowIndentGuides(on); });
+    m_indentGuides = addSwitch(
+        display, QStringLiteral("Show indent guides"), {}, [&settings](bool on) { settings.setShowIndentGuides(on); });
     m_inlineImages = addSwitch(display, QStringLiteral("Show images and attachments in the editor"), {},
         [&settings](bool on) { settings.setShowInlineImages(on); });
     addHelp(display,
@@ -408,13 +417,22 @@ void QHEditorSettingsPane::refresh()
 {
     const QHEditorSettings &settings = m_context.settings;
     const auto effective = [&settings](double size) { return size > 0 ? size : settings.fontSize(); };
-    const auto sizeText = [](double size) { return QStringLiteral("%1 pt").arg(static_cast<long long>(std::trunc(size))); };
+    const auto sizeText
+        = [](double size) { return QStringLiteral("%1 pt").arg(static_cast<long long>(std::trunc(size))); };
 
     FontSection &body = m_fonts[int(FontRole::body)];
     body.title->setText(fontDisplayName(settings.fontName(), QStringLiteral("System Font")));
     body.size->setText(sizeText(settings.fontSize()));
     body.slider->display(settings.fontSize());
     body.sample->setFont(settings.bodyFont());
+    // The body's sample shows the line spacing between its two lines.
+    const int lineHeight = QFontMetrics(settings.bodyFont()).lineSpacing() + int(std::max(0.0, settings.lineSpacing()));
+    QString lines;
+    for (const QString &line : sampleText(FontRole::body).split(QLatin1Char('\n')))
+        lines += QStringLiteral("<p style=\"margin:0; line-height:%1px\">%2</p>")
+                     .arg(lineHeight)
+                     .arg(line.toHtmlEscaped());
+    body.sample->setText(lines);
 
     FontSection &heading = m_fonts[int(FontRole::heading)];
     heading.title->setText(fontDisplayName(settings.headingFontName(), QStringLiteral("Body Font (bold)")));

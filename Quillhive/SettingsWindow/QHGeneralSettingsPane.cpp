@@ -39,7 +39,8 @@ QHGeneralSettingsPane::QHGeneralSettingsPane(const QHPreferencesContext &context
                        "you pick one from the list."),
         [this](bool on) { setFlag(reopenLastDocumentKey(), on, {}); });
     m_gotoLast = addSwitch(launch, QStringLiteral("Return to last edited position"),
-        QStringLiteral("Open notes at the cursor position where you last edited them. Off: notes always open at the top."),
+        QStringLiteral(
+            "Open notes at the cursor position where you last edited them. Off: notes always open at the top."),
         [this, &settings](bool on) {
             settings.setGotoLastEditedPosition(on);
             m_restoreEnabled = on;
@@ -112,10 +113,11 @@ QHGeneralSettingsPane::QHGeneralSettingsPane(const QHPreferencesContext &context
                        "License 2.0."));
 
     QGroupBox *notifications = section(form, QStringLiteral("Notifications"));
-    m_notify = addSwitch(notifications, QStringLiteral("Notify me about task due dates"), {}, [this, &settings](bool on) {
-        settings.setTaskNotificationsEnabled(on);
-        refresh();
-    });
+    m_notify
+        = addSwitch(notifications, QStringLiteral("Notify me about task due dates"), {}, [this, &settings](bool on) {
+              settings.setTaskNotificationsEnabled(on);
+              refresh();
+          });
     m_timingRow = new QWidget(notifications);
     auto *timingLayout = new QHBoxLayout(m_timingRow);
     timingLayout->setContentsMargins(0, 0, 0, 0);

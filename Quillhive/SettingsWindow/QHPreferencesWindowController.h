@@ -38,8 +38,8 @@ public:
     static constexpr int height = 620;
 
     // One pane per tab, made once here, in the order of `tabs`; the first is selected.
-    QHPreferencesWindow(const QHPreferencesContext &context, const QList<QHPreferencesTab> &tabs,
-        QWidget *parent = nullptr);
+    QHPreferencesWindow(
+        const QHPreferencesContext &context, const QList<QHPreferencesTab> &tabs, QWidget *parent = nullptr);
 
     // Selects the tab's pane and titles the window by it; a tab the window lacks changes nothing.
     void select(QHPreferencesTab tab);

@@ -62,7 +62,8 @@ QVBoxLayout *rows(QGroupBox *section)
     return static_cast<QVBoxLayout *>(section->layout());
 }
 
-QCheckBox *addSwitch(QGroupBox *section, const QString &label, const QString &tooltip, std::function<void(bool)> changed)
+QCheckBox *addSwitch(
+    QGroupBox *section, const QString &label, const QString &tooltip, std::function<void(bool)> changed)
 {
     auto *box = new QCheckBox(label, section);
     if (!tooltip.isEmpty())

@@ -29,8 +29,8 @@ QVBoxLayout *column(QWidget *pane);
 QGroupBox *section(QVBoxLayout *column, const QString &title);
 QVBoxLayout *rows(QGroupBox *section);
 
-QCheckBox *addSwitch(QGroupBox *section, const QString &label, const QString &tooltip,
-    std::function<void(bool)> changed);
+QCheckBox *addSwitch(
+    QGroupBox *section, const QString &label, const QString &tooltip, std::function<void(bool)> changed);
 // A row of 11-point text in the secondary colour; `richText` draws `code` spans as code.
 QLabel *addHelp(QGroupBox *section, const QString &text, bool richText = false);
 // Inline Markdown of help texts: text between backticks becomes code, the rest is escaped.
@@ -58,8 +58,8 @@ Segments *addSegments(QGroupBox *section, const QString &label, const QStringLis
 // value; each step of the slider is written.
 class SliderRow : public QWidget {
 public:
-    SliderRow(const QString &label, int minimum, int maximum, std::function<void(int)> changed,
-        QWidget *parent = nullptr);
+    SliderRow(
+        const QString &label, int minimum, int maximum, std::function<void(int)> changed, QWidget *parent = nullptr);
     void display(double value);
     QSlider *slider() const { return m_slider; }
     QLabel *number() const { return m_number; }

@@ -42,7 +42,8 @@ QHOnboardingImage image(const QString &url)
 
 // A one-pixel PNG that loads, and bytes that no picture reader takes.
 const QString goodPicture = QStringLiteral(
-    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    "data:image/"
+    "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 const QString brokenPicture = QStringLiteral("data:image/png;base64,AAAA");
 
 class Onboarding : public ::testing::Test {
@@ -163,8 +164,10 @@ TEST_F(Onboarding, ClosingTheWindowMarksTheOnboardingSeen)
 TEST_F(Onboarding, RemotePagesLoadNoHttpPictureAndRunNoScriptOfTheirs)
 {
     QHTest::LoopbackServer server;
-    server.replies.insert(QStringLiteral("/picture.png"), { 200, QHTest::pngBytes(QImage(4, 4, QImage::Format_ARGB32)), true, std::nullopt });
-    server.replies.insert(QStringLiteral("/inline.png"), { 200, QHTest::pngBytes(QImage(4, 4, QImage::Format_ARGB32)), true, std::nullopt });
+    server.replies.insert(QStringLiteral("/picture.png"),
+        { 200, QHTest::pngBytes(QImage(4, 4, QImage::Format_ARGB32)), true, std::nullopt });
+    server.replies.insert(QStringLiteral("/inline.png"),
+        { 200, QHTest::pngBytes(QImage(4, 4, QImage::Format_ARGB32)), true, std::nullopt });
     const QString markdown = QStringLiteral("# Hostile\n\n<img src=\"x\" onerror=\"document.title='ran'\">\n\n"
                                             "<script>document.title='ran'</script>\n\n![inline](%1)\n\n"
                                             "<img src=\"%1\">\n")
@@ -194,15 +197,17 @@ TEST_F(Onboarding, ACarouselLosingOneOfThreePicturesKeepsTwoDots)
     window->QWidget::show();
     ASSERT_TRUE(waitForLoad(*window));
     const auto count = [&](const char *selector) {
-        return run(*window, QStringLiteral("document.querySelectorAll('%1').length").arg(QLatin1String(selector))).toInt();
+        return run(*window, QStringLiteral("document.querySelectorAll('%1').length").arg(QLatin1String(selector)))
+            .toInt();
     };
     ASSERT_TRUE(QHEventWait::until([&] { return count(".qh-slide") == 2; }, 20000)) << count(".qh-slide");
     EXPECT_EQ(count(".qh-dot"), 2);
     EXPECT_EQ(count(".qh-carousel-btn"), 2);
     EXPECT_EQ(count(".qh-slide-active"), 1);
     run(*window, QStringLiteral("qhCarouselNav(1)"));
-    EXPECT_EQ(run(*window, QStringLiteral("document.querySelectorAll('.qh-dot')[1].classList.contains('qh-dot-active')"))
-                  .toBool(),
+    EXPECT_EQ(
+        run(*window, QStringLiteral("document.querySelectorAll('.qh-dot')[1].classList.contains('qh-dot-active')"))
+            .toBool(),
         true);
 
     // With two of three failing, the arrows and dots go and the picture stays.
@@ -220,8 +225,9 @@ TEST_F(Onboarding, LinksOpenInTheBrowserAndNothingElseNavigates)
     const auto saved = QHOnboardingWindowController::linkOpener();
     QHOnboardingWindowController::linkOpener() = [&](const QUrl &url) { opened.append(url); };
     auto window = makeWindow();
-    window->setPages({ page(QStringLiteral("links"),
-                         QStringLiteral("# Links\n\n[site](https://example.com/a) <a id=\"f\" href=\"file:///etc/passwd\">f</a>")) },
+    window->setPages(
+        { page(QStringLiteral("links"),
+            QStringLiteral("# Links\n\n[site](https://example.com/a) <a id=\"f\" href=\"file:///etc/passwd\">f</a>")) },
         std::nullopt);
     window->QWidget::show();
     ASSERT_TRUE(waitForLoad(*window));

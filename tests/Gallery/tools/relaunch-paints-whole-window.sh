@@ -13,7 +13,7 @@ app=$1 probe=$2 collection=$3 pictures=$4
 need_tools xvfb-run xdotool
 mkdir -p "$home/Documents/Quillhive" "$XDG_CONFIG_HOME/Quillhive" "$pictures"
 cp -R "$collection/." "$home/Documents/Quillhive/"
-echo '{ "qhInlineGalleryWasLastMode": true }' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
+echo '{ "qhInlineGalleryWasLastMode": true, "hasSeenOnboarding": true }' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
 export QT_LOGGING_RULES="com.quillhive.launch.debug=true"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '

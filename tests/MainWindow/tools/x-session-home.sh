@@ -17,4 +17,7 @@ export XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_
 export XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
+# The welcome pages were seen: at a first start they would float above the window under test.
+mkdir -p "$XDG_CONFIG_HOME/Quillhive"
+printf '{ "hasSeenOnboarding": true }\n' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
 unset DISPLAY WAYLAND_DISPLAY

@@ -9,6 +9,8 @@ app=$1
 
 . "$(dirname "$0")/../../MainWindow/tools/x-session-home.sh"
 need_tools xvfb-run xdotool
+# A fresh home: not even the welcome pages seen.
+rm -f "$XDG_CONFIG_HOME/Quillhive/settings.json"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
 app=$1 tools=$2

@@ -21,7 +21,7 @@ count_for() {
         for i in $(seq 1 40); do printf 'let value%02d = compute(%d) + offset\n' "$i" "$i"; done
         printf '```\n'
     } >"$home/Documents/Quillhive/Codes.md"
-    printf '{ "qhPreviewBesideEditorShown": true, "previewThemeID": "%s" }\n' "$theme" \
+    printf '{ "qhPreviewBesideEditorShown": true, "previewThemeID": "%s", "hasSeenOnboarding": true }\n' "$theme" \
         >"$XDG_CONFIG_HOME/Quillhive/settings.json"
     xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
 app=$1 grabber=$2 tools=$3 picture=$4

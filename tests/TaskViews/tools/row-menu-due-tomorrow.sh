@@ -11,7 +11,7 @@ app=$1 collection=$2
 need_tools xvfb-run xdotool
 mkdir -p "$home/Documents/Quillhive" "$XDG_CONFIG_HOME/Quillhive"
 cp -R "$collection/." "$home/Documents/Quillhive/"
-printf '{ "QHTasksViewTab": "today" }\n' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
+printf '{ "QHTasksViewTab": "today", "hasSeenOnboarding": true }\n' >"$XDG_CONFIG_HOME/Quillhive/settings.json"
 
 xvfb-run -a -s "-screen 0 1440x900x24" bash -c '
 app=$1 tools=$2
