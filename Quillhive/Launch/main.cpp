@@ -22,6 +22,7 @@
 #include "Quillhive/Preview/QHEditorPreviewSplitViewController.h"
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
+#include "Quillhive/SettingsWindow/QHGeneralSettingsPane.h"
 #include "Quillhive/SettingsWindow/QHPreferencesWindowController.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DatabaseViews/QHBikeItemSource.h"
@@ -327,6 +328,12 @@ void registerApplicationServices()
         = [](const QHConflictManager::PendingConflict &conflict, QWidget *window) {
               QHDiffViewerWindowController::showConflict(conflict, window);
           };
+    // The settings window's Updates rows work the updater the launch makes.
+    QHGeneralSettingsPane::updates() = QHGeneralSettingsPane::Updates {
+        [] { return QHUpdateManager::shared().updater().automaticallyChecksForUpdates(); },
+        [](bool on) { QHUpdateManager::shared().updater().setAutomaticallyChecksForUpdates(on); },
+        [] { QHUpdateManager::shared().checkForUpdates(nullptr); },
+    };
     // The preview's notice about web pictures offers the settings window.
     QHPreviewPaneViewController::openSettings() = [] { QHPreferencesWindowController::show(); };
     // Notes and outside files in windows of their own.

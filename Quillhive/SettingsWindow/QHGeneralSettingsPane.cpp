@@ -2,8 +2,6 @@
 
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHUserDefaults.h"
-#include "Quillhive/Launch/QHUpdateManager.h"
-#include "Quillhive/Launch/QHUpdater.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SettingsWindow/QHSettingsForm.h"
@@ -15,6 +13,12 @@
 #include <QSignalBlocker>
 
 using namespace QHSettingsForm;
+
+std::optional<QHGeneralSettingsPane::Updates> &QHGeneralSettingsPane::updates()
+{
+    static std::optional<Updates> registered;
+    return registered;
+}
 
 const QStringList &QHGeneralSettingsPane::timingLabels()
 {
@@ -87,12 +91,12 @@ QHGeneralSettingsPane::QHGeneralSettingsPane(const QHPreferencesContext &context
                 QHExternalFoldersStore::experimentalFeaturesChangedNotification());
         });
 
-    QGroupBox *updates = section(form, QStringLiteral("Updates"));
-    m_automaticUpdates = addSwitch(updates, QStringLiteral("Automatically check for updates"), {}, [](bool on) {
-        if (QHUpdateManager *manager = QHUpdateManager::current())
-            manager->updater().setAutomaticallyChecksForUpdates(on);
+    QGroupBox *updateSection = section(form, QStringLiteral("Updates"));
+    m_automaticUpdates = addSwitch(updateSection, QStringLiteral("Automatically check for updates"), {}, [](bool on) {
+        if (updates())
+            updates()->setAutomaticallyChecks(on);
     });
-    auto *checkRow = new QWidget(updates);
+    auto *checkRow = new QWidget(updateSection);
     auto *checkLayout = new QHBoxLayout(checkRow);
     checkLayout->setContentsMargins(0, 0, 0, 0);
     auto *checkText = new QLabel(QStringLiteral("Check for new versions now"), checkRow);
@@ -101,11 +105,11 @@ QHGeneralSettingsPane::QHGeneralSettingsPane(const QHPreferencesContext &context
     checkLayout->addStretch(1);
     m_checkNow = new QPushButton(QStringLiteral("Check Now…"), checkRow);
     connect(m_checkNow, &QPushButton::clicked, this, [] {
-        if (QHUpdateManager *manager = QHUpdateManager::current())
-            manager->checkForUpdates(nullptr);
+        if (updates())
+            updates()->checkNow();
     });
     checkLayout->addWidget(m_checkNow);
-    rows(updates)->addWidget(checkRow);
+    rows(updateSection)->addWidget(checkRow);
 
     QGroupBox *thanks = section(form, QStringLiteral("Acknowledgements"));
     addHelp(thanks,
@@ -169,11 +173,11 @@ void QHGeneralSettingsPane::refresh()
     setChecked(m_samples, m_showSampleWhiteboards);
     setChecked(m_externalFiles, flag(QHExternalFoldersStore::featureEnabledKey()));
     setChecked(m_experimental, flag(QHExternalFoldersStore::experimentalFeaturesKey()));
-    // Without the update manager (a run that never made one) the update controls cannot work.
-    const QHUpdateManager *manager = QHUpdateManager::current();
-    m_automaticUpdates->setEnabled(manager != nullptr);
-    m_checkNow->setEnabled(manager != nullptr);
-    setChecked(m_automaticUpdates, manager && manager->updater().automaticallyChecksForUpdates());
+    // Without an updater the update controls cannot work.
+    const bool updater = updates().has_value();
+    m_automaticUpdates->setEnabled(updater);
+    m_checkNow->setEnabled(updater);
+    setChecked(m_automaticUpdates, updater && updates()->automaticallyChecks());
     const bool notifying = settings.taskNotificationsEnabled();
     setChecked(m_notify, notifying);
     m_timingRow->setVisible(notifying);

@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,6 +23,14 @@ public:
     static QString whiteboardsChangedNotification() { return QStringLiteral("com.quillhive.whiteboardsChanged"); }
     // The labels of the reminder times, in the order of their stored values.
     static const QStringList &timingLabels();
+
+    // The software updater as the launch registers it; without one the Updates rows are disabled.
+    struct Updates {
+        std::function<bool()> automaticallyChecks;
+        std::function<void(bool)> setAutomaticallyChecks;
+        std::function<void()> checkNow;
+    };
+    static std::optional<Updates> &updates();
 
     explicit QHGeneralSettingsPane(const QHPreferencesContext &context, QWidget *parent = nullptr);
 

@@ -91,7 +91,8 @@ TEST(OnboardingManifest, DecodesOptionalMembersAndRejectsTheWholeManifestForOneF
 
     const QByteArray faulty[] = {
         R"({"id":"b","title":"B","markdown":"m","platforms":["MacOS"]})",
-        R"({"id":"b","title":"B","markdown":"m","platforms":["linux"]})",
+        R"({"id":"b","title":"B","markdown":"m","platforms":["windows"]})",
+        R"({"id":"b","title":"B","markdown":"m","platforms":["Linux"]})",
         R"({"id":"b","title":"B","platforms":["all"]})",
         R"({"id":"b","title":"B","markdown":7,"platforms":["all"]})",
         R"({"id":"b","title":"B","markdown":"m","platforms":"all"})",

@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include "QHPlatform/QHUserDefaults.h"
+
 #include <gtest/gtest.h>
 
 using namespace QHChildCopies;
@@ -97,6 +99,9 @@ TEST(QuietStart, NoLoggingRulesMeanNothingOnStandardError)
             QString::fromUtf8(title));
     const QString registry
         = environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Quillhive/collections.json");
+    // The welcome pages were seen: their web engine speaks for itself when it starts.
+    QHUserDefaults(environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Quillhive/settings.json"))
+        .setBool(QStringLiteral("hasSeenOnboarding"), true);
 
     for (const char *start : { "cold first start", "warm second start" }) {
         SCOPED_TRACE(start);

@@ -397,3 +397,25 @@ TEST_F(SettingsPane, ThePanesFollowChangesMadeElsewhere)
     EXPECT_FALSE(switchNamed(notes, QStringLiteral("Daily Notes always newest first"))->isChecked());
     EXPECT_FALSE(switchNamed(notes, QStringLiteral("Auto-tag new notes with the current tag"))->isChecked());
 }
+
+TEST_F(SettingsPane, UpdateRowsWorkTheRegisteredUpdaterAndAreDisabledWithoutOne)
+{
+    const std::optional<QHGeneralSettingsPane::Updates> saved = QHGeneralSettingsPane::updates();
+    QHGeneralSettingsPane::updates().reset();
+    QWidget *without = make<QHGeneralSettingsPane>();
+    EXPECT_FALSE(switchNamed(without, QStringLiteral("Automatically check for updates"))->isEnabled());
+    EXPECT_FALSE(findNamed<QPushButton>(without, QStringLiteral("Check Now…"))->isEnabled());
+
+    bool automatic = true;
+    int checks = 0;
+    QHGeneralSettingsPane::updates() = QHGeneralSettingsPane::Updates {
+        [&] { return automatic; }, [&](bool on) { automatic = on; }, [&] { ++checks; } };
+    QWidget *with = make<QHGeneralSettingsPane>();
+    QCheckBox *automaticSwitch = switchNamed(with, QStringLiteral("Automatically check for updates"));
+    EXPECT_TRUE(automaticSwitch->isChecked());
+    automaticSwitch->click();
+    EXPECT_FALSE(automatic);
+    findNamed<QPushButton>(with, QStringLiteral("Check Now…"))->click();
+    EXPECT_EQ(checks, 1);
+    QHGeneralSettingsPane::updates() = saved;
+}
