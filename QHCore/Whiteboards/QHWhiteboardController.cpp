@@ -128,6 +128,33 @@ void QHWhiteboardController::setView(double scale, const QPointF &offset, bool m
     tellStateChanged();
 }
 
+void QHWhiteboardController::setViewSize(const QSizeF &size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    if (m_viewWasMoved)
+        tellStateChanged();
+    else
+        fit(false);
+}
+
+void QHWhiteboardController::scroll(const QSizeF &delta)
+{
+    setView(m_scale, m_offset + QPointF(delta.width(), delta.height()), true);
+}
+
+void QHWhiteboardController::zoom(double factor, const QPointF &point)
+{
+    double scale = factor * m_scale;
+    if (!(scale > minimumZoom))
+        scale = minimumZoom;
+    if (scale > maximumZoom)
+        scale = maximumZoom;
+    const QPointF offset = point - (point - m_offset) / m_scale * scale;
+    setView(scale, offset, true);
+}
+
 void QHWhiteboardController::fit(bool markMoved, const std::optional<QSet<QString>> &only)
 {
     QRectF bounds;

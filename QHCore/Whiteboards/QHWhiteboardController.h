@@ -37,6 +37,7 @@ struct QHWhiteboardTextEdit {
 class QHWhiteboardController {
 public:
     static constexpr double minimumZoom = 0.1;
+    static constexpr double maximumZoom = 4.0;
 
     QHWhiteboardController() = default;
     ~QHWhiteboardController();
@@ -80,12 +81,22 @@ public:
     double scale() const { return m_scale; }
     QPointF offset() const { return m_offset; }
     bool viewWasMoved() const { return m_viewWasMoved; }
-    void setViewSize(const QSizeF &size) { m_viewSize = size; }
+    // A new size of the view fits the board again until the view has been moved.
+    void setViewSize(const QSizeF &size);
     void setView(double scale, const QPointF &offset, bool moved);
     // Zooms (never beyond 1) and scrolls so that all cards, or the given ones, fit the view.
     void fit(bool markMoved, const std::optional<QSet<QString>> &only = std::nullopt);
+    QSizeF viewSize() const { return m_viewSize; }
+    // Moves the board by a distance in view points; the board scrolls without bounds.
+    void scroll(const QSizeF &delta);
+    // Zooms about a view point, which keeps showing the same board point; clamped to 0.1...4.
+    void zoom(double factor, const QPointF &point);
+    void zoomIn() { zoom(1.25, center()); }
+    void zoomOut() { zoom(0.8, center()); }
+    void zoomToActualSize() { zoom(1 / m_scale, center()); }
 
 private:
+    QPointF center() const { return QPointF(m_viewSize.width() / 2, m_viewSize.height() / 2); }
     void restore(const QHCanvasDocument &target, const QString &actionName);
     // The undo step back to the document, and the delegate told of the change.
     void recordStep(const QHCanvasDocument &back, const QString &actionName);

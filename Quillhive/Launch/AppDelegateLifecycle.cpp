@@ -20,7 +20,7 @@
 #include "QHCore/Sync/QHSyncEngine.h"
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHCore/TaskNotifications/QHTaskNotificationScheduler.h"
-#include "QHCore/Whiteboards/QHWhiteboardSession.h"
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHTimeZoneWatch.h"
 #include "QHPlatform/QHUserDefaults.h"
@@ -133,7 +133,7 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
     };
     standard.runCrashCheck = [] { QHCrashReporter::checkOnLaunch(); };
     // Open boards write their edits, and the quit waits for the board I/O thread to finish.
-    standard.flushWhiteboards = [] { QHWhiteboardSession::flushOpenSessionsForQuit(); };
+    standard.flushWhiteboards = [] { QHWhiteboardWindowController::flushAllForQuit(); };
     standard.startCollectionAccess = [] {
         QHCollectionStore &collections = QHCollectionStore::shared();
         collections.ensureDefaultCollection();

@@ -20,6 +20,7 @@
 #include "Quillhive/MainWindow/QHEditorPane.h"
 #include "Quillhive/MainWindow/QHRootSplitViewController.h"
 #include "Quillhive/Trace/QHLaunchTrace.h"
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>
@@ -123,6 +124,11 @@ void AppDelegate::openURLs(const QStringList &urls, const QStringList &files)
                 alert.style = QHAlert::Style::warning;
                 alert.runModal();
             });
+            continue;
+        }
+        // A board of the active collection opens in its own window; other boards are left alone.
+        if (info.suffix().compare(QLatin1String("canvas"), Qt::CaseInsensitive) == 0) {
+            QHWhiteboardWindowController::openFile(info.absoluteFilePath());
             continue;
         }
         if (!info.isAbsolute() || !info.isFile() || !controller)

@@ -14,6 +14,7 @@
 #include "QHCore/TaskLists/QHTaskListsModel.h"
 #include "QHCore/Whiteboards/QHWhiteboardReferences.h"
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserWindowController.h"
+#include "QHCore/Whiteboards/QHWhiteboardStore.h"
 #include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
 #include "Quillhive/Bind/QHWebEngineHtmlRenderer.h"
 #include "Quillhive/MainWindow/QHDatabaseTableLinks.h"
@@ -75,6 +76,7 @@
 #include "Quillhive/SearchPopover/QHSearchPopoverController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
 #include "Quillhive/ProjectManager/QHProjectManagerWindowController.h"
@@ -147,6 +149,32 @@ public:
     {
         if (QHUpdateManager *manager = QHUpdateManager::current())
             manager->checkForUpdates(sender);
+    }
+    // The collection's boards open in their own windows; new, renamed and deleted ones go through
+    // the board windows' prompts.
+    QList<QHSidebarWhiteboardFile> whiteboards(const QString &folder) override
+    {
+        QList<QHSidebarWhiteboardFile> files;
+        for (const QHWhiteboardFile &file : QHWhiteboardStore::list(folder))
+            files.append({ file.path(), file.name });
+        return files;
+    }
+    void openWhiteboard(const QHSidebarWhiteboardFile &file) override
+    {
+        QHWhiteboardWindowController::open(boardFile(file));
+    }
+    void promptNewWhiteboard(QWidget *window) override { QHWhiteboardWindowController::promptForNewWhiteboard(window); }
+    void renameWhiteboard(const QHSidebarWhiteboardFile &file, QWidget *window) override
+    {
+        QHWhiteboardWindowController::renameWhiteboard(boardFile(file), window);
+    }
+    void deleteWhiteboard(const QHSidebarWhiteboardFile &file, QWidget *window) override
+    {
+        QHWhiteboardWindowController::deleteWhiteboard(boardFile(file), window);
+    }
+    static QHWhiteboardFile boardFile(const QHSidebarWhiteboardFile &file)
+    {
+        return { QUrl::fromLocalFile(file.url), file.name };
     }
     bool canSwitchCollections() override { return AppDelegate::instance() != nullptr; }
     void switchCollection(const QHCollectionRecord &record) override
@@ -440,6 +468,9 @@ void registerLaunchCommands(QHApplicationCommands &commands, AppDelegate &delega
             { QStringLiteral("showVaultGraph:"), { [](QAction *) { QHVaultGraphWindowController::show(); }, {} } },
             { QStringLiteral("showAttachmentBrowser:"),
                 { [](QAction *) { QHAttachmentBrowserWindowController::shared().showBrowser(); }, {} } },
+            { QStringLiteral("newWhiteboard:"),
+                { [](QAction *) { QHWhiteboardWindowController::promptForNewWhiteboard(QApplication::activeWindow()); },
+                    {} } },
             { QStringLiteral("openCollectionAction:"),
                 { [&delegate](QAction *) {
                      QTimer::singleShot(0, &delegate, [&delegate] { delegate.openCollectionAction(); });

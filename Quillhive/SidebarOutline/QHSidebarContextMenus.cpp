@@ -356,6 +356,10 @@ void QHSidebarContextMenus::fill(QMenu &menu, const SidebarItem &item, QHContain
         case Kind::whiteboard:
             if (i == 0)
                 work = [sources, item] { sources->openWhiteboard({ item.path(), item.name() }); };
+            else if (i == 1)
+                work = [sources, item, window] { sources->renameWhiteboard({ item.path(), item.name() }, window); };
+            else if (i == 2)
+                work = [sources, item, window] { sources->deleteWhiteboard({ item.path(), item.name() }, window); };
             break;
         case Kind::sampleWhiteboard:
             work = [sources, item] {

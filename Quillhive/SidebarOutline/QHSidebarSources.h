@@ -80,6 +80,16 @@ public:
     }
     virtual void openWhiteboard(const QHSidebarWhiteboardFile &file) { Q_UNUSED(file); }
     virtual void promptNewWhiteboard(QWidget *window) { Q_UNUSED(window); }
+    virtual void renameWhiteboard(const QHSidebarWhiteboardFile &file, QWidget *window)
+    {
+        Q_UNUSED(file);
+        Q_UNUSED(window);
+    }
+    virtual void deleteWhiteboard(const QHSidebarWhiteboardFile &file, QWidget *window)
+    {
+        Q_UNUSED(file);
+        Q_UNUSED(window);
+    }
 
     // The task lists' today numbers; none before their first snapshot.
     virtual std::optional<QHSidebarTodayTasks> todayTasks() { return std::nullopt; }

@@ -1,0 +1,61 @@
+#pragma once
+// The board's drawing surface: paints the scene, follows its changes, and turns the wheel, the
+// trackpad, pinches and drags into the board controller's zoom and scroll. The hand tool, the
+// space bar and the middle button pan with a drag. While it has the focus it takes the board's
+// own shortcuts (Ctrl+A, D, G, 0, =, + and −) before the menu bar does.
+
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+
+class QHWhiteboardController;
+class QHWhiteboardScene;
+
+class QHWhiteboardCanvasView : public QWidget {
+    Q_OBJECT
+public:
+    // Between two wheel steps without scroll phases, a longer pause starts a new gesture.
+    static constexpr qint64 gesturePause = 300;
+    // A wheel notch, in points, per scroll line of the desktop.
+    static constexpr qreal pointsPerLine = 10;
+
+    QHWhiteboardCanvasView(QHWhiteboardController &controller, QHWhiteboardScene &scene, QWidget *parent = nullptr);
+
+    // Whether a drag with the primary button pans (the hand tool).
+    bool panTool = false;
+    // A key the board answers (issue of the editing commands); answers whether it was taken.
+    std::function<bool(QKeyEvent *)> handleKey;
+
+    bool isSpaceDown() const { return m_spaceDown; }
+    bool isPanning() const { return m_panning; }
+    // How many scroll gestures have started, for the ones who watch them.
+    int gesturesStarted() const { return m_gestures; }
+    // Ends an inline edit, when one is open (none is while boards are read-only).
+    void endEditing() { }
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    static bool isBoardShortcut(const QKeyEvent *event);
+    void updateCursor();
+
+    QHWhiteboardController &m_controller;
+    QHWhiteboardScene &m_scene;
+    QElapsedTimer m_sinceWheel;
+    bool m_spaceDown = false;
+    bool m_panning = false;
+    QPointF m_lastPan;
+    int m_gestures = 0;
+};

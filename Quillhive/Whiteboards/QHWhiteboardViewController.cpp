@@ -1,0 +1,346 @@
+#include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
+
+#include "QHCore/CanvasCards/QHCanvasCardRendering.h"
+#include "QHCore/Whiteboards/QHWhiteboardScene.h"
+#include "QHPlatform/QHOffMain.h"
+#include "QHPlatform/QHUndoManager.h"
+#include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Cards drawn before the window shows the board; the rest follow in the background.
+constexpr int drawnAtOnce = 24;
+
+struct ToolRow {
+    QHWhiteboardViewController::Tool tool;
+    const char *title;
+    const char *tooltip;
+};
+
+const ToolRow toolRows[] = {
+    { QHWhiteboardViewController::Tool::select, "Select", "Select (V)" },
+    { QHWhiteboardViewController::Tool::hand, "Hand", "Hand (H)" },
+    { QHWhiteboardViewController::Tool::text, "Text", "Text box (T)" },
+    { QHWhiteboardViewController::Tool::arrow, "Arrow", "Arrow (Shift-L)" },
+    { QHWhiteboardViewController::Tool::line, "Line", "Line (L)" },
+    { QHWhiteboardViewController::Tool::rectangle, "Rectangle", "Rectangle (R)" },
+    { QHWhiteboardViewController::Tool::ellipse, "Ellipse", "Ellipse (O)" },
+    { QHWhiteboardViewController::Tool::triangle, "Triangle", "Triangle (P)" },
+    { QHWhiteboardViewController::Tool::frame, "Frame", "Frame (F)" },
+};
+
+// What a card's layout depends on of its node: everything but where it stands.
+QHCanvasNode placedAtOrigin(QHCanvasNode node)
+{
+    node.x = 0;
+    node.y = 0;
+    return node;
+}
+
+QToolButton *textButton(const QString &title, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(title);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &session, Host host, QHUndoManager *undo, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_controller(session.controller())
+    , m_host(std::move(host))
+    , m_scene(std::make_unique<QHWhiteboardScene>())
+{
+    m_controller.delegate = this;
+    m_controller.undoManager = undo;
+    m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
+    // Editing commands come with the board's editing; until then the canvas answers no key.
+    m_canvas->handleKey = [](QKeyEvent *) { return false; };
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildTopBar();
+    auto *stack = new QGridLayout;
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(m_canvas, 0, 0);
+    m_stateLabel = new QLabel(this);
+    m_stateLabel->setObjectName(QStringLiteral("stateMessage"));
+    m_stateLabel->setAlignment(Qt::AlignCenter);
+    m_stateLabel->setWordWrap(true);
+    m_stateLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(m_stateLabel, 0, 0, Qt::AlignCenter);
+    column->addLayout(stack, 1);
+
+    m_session.onStateChange = [this](QHWhiteboardSession::State) {
+        layoutCards();
+        refreshChrome();
+    };
+    m_scene->setView(m_controller.scale(), m_controller.offset());
+    layoutCards();
+    refreshChrome();
+}
+
+QHWhiteboardViewController::~QHWhiteboardViewController()
+{
+    tearDown();
+}
+
+void QHWhiteboardViewController::buildTopBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(2);
+
+    m_backButton = textButton(QStringLiteral("‹"), bar);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setToolTip(QStringLiteral("Back (Ctrl+[)"));
+    connect(m_backButton, &QToolButton::clicked, this, [this] {
+        if (m_host.goBack)
+            m_host.goBack();
+    });
+    m_forwardButton = textButton(QStringLiteral("›"), bar);
+    m_forwardButton->setObjectName(QStringLiteral("forwardButton"));
+    m_forwardButton->setToolTip(QStringLiteral("Forward (Ctrl+])"));
+    connect(m_forwardButton, &QToolButton::clicked, this, [this] {
+        if (m_host.goForward)
+            m_host.goForward();
+    });
+    row->addWidget(m_backButton);
+    row->addWidget(m_forwardButton);
+    row->addSpacing(12);
+
+    m_tools = new QButtonGroup(this);
+    m_tools->setExclusive(true);
+    for (const ToolRow &entry : toolRows) {
+        QToolButton *button = textButton(QString::fromUtf8(entry.title), bar);
+        button->setCheckable(true);
+        button->setToolTip(QString::fromUtf8(entry.tooltip));
+        button->setObjectName(QStringLiteral("tool-") + QString::fromUtf8(entry.title).toLower());
+        m_tools->addButton(button, int(entry.tool));
+        row->addWidget(button);
+    }
+    connect(m_tools, &QButtonGroup::idClicked, this, [this](int id) { setTool(Tool(id)); });
+
+    m_hintLabel = new QLabel(bar);
+    m_hintLabel->setObjectName(QStringLiteral("hint"));
+    row->addSpacing(12);
+    row->addWidget(m_hintLabel, 1);
+
+    QToolButton *zoomOut = textButton(QStringLiteral("\u2212"), bar);
+    zoomOut->setObjectName(QStringLiteral("zoomOut"));
+    connect(zoomOut, &QToolButton::clicked, this, [this] { m_controller.zoomOut(); });
+    m_zoomButton = new QPushButton(QStringLiteral("100%"), bar);
+    m_zoomButton->setObjectName(QStringLiteral("zoomButton"));
+    m_zoomButton->setFlat(true);
+    connect(m_zoomButton, &QPushButton::clicked, this, [this] { m_controller.zoomToActualSize(); });
+    QToolButton *zoomIn = textButton(QStringLiteral("+"), bar);
+    zoomIn->setObjectName(QStringLiteral("zoomIn"));
+    connect(zoomIn, &QToolButton::clicked, this, [this] { m_controller.zoomIn(); });
+    QToolButton *fit = textButton(QStringLiteral("Fit"), bar);
+    fit->setObjectName(QStringLiteral("fitBoard"));
+    connect(fit, &QToolButton::clicked, this, [this] { m_controller.fit(true); });
+    // Going to a frame comes with the frames menu; until then its pull-down is disabled.
+    m_framesButton = new QPushButton(QStringLiteral("Frames"), bar);
+    m_framesButton->setObjectName(QStringLiteral("framesButton"));
+    m_framesButton->setFlat(true);
+    m_framesButton->setToolTip(QStringLiteral("Go to a frame"));
+    m_framesButton->setEnabled(false);
+    for (QWidget *widget : std::initializer_list<QWidget *> { zoomOut, m_zoomButton, zoomIn, fit, m_framesButton })
+        row->addWidget(widget);
+
+    static_cast<QVBoxLayout *>(layout())->addWidget(bar);
+}
+
+bool QHWhiteboardViewController::toolIsEnabled(Tool tool) const
+{
+    // Boards are shown, not edited, for now: only looking around is offered.
+    return tool == Tool::select || tool == Tool::hand;
+}
+
+void QHWhiteboardViewController::setTool(Tool tool)
+{
+    if (!toolIsEnabled(tool))
+        return;
+    m_tool = tool;
+    m_canvas->panTool = tool == Tool::hand;
+    refreshChrome();
+}
+
+QString QHWhiteboardViewController::zoomTitle() const
+{
+    return QString::number(std::lround(m_scene->scale() * 100)) + QLatin1Char('%');
+}
+
+QString QHWhiteboardViewController::hint() const
+{
+    if (m_controller.isReadOnly)
+        return {};
+    switch (m_tool) {
+    case Tool::select:
+        return {};
+    case Tool::hand:
+        return QStringLiteral("Drag to move around the board.");
+    case Tool::text:
+        return QStringLiteral("Click where you want a text box.");
+    case Tool::line:
+    case Tool::arrow:
+        return QStringLiteral("Drag from one card to another. Let go on empty space to make a new text box there.");
+    case Tool::frame:
+        return QStringLiteral("Drag out a frame. Anything inside it moves with it.");
+    case Tool::rectangle:
+    case Tool::ellipse:
+    case Tool::triangle:
+        return QStringLiteral("Drag out a shape, or click for the standard size. Double-click it to type.");
+    }
+    return {};
+}
+
+QString QHWhiteboardViewController::stateMessage() const
+{
+    switch (m_session.state()) {
+    case QHWhiteboardSession::State::waitingForDownload:
+        return QStringLiteral("This whiteboard is downloading from the cloud. It will open here as soon as it arrives.");
+    case QHWhiteboardSession::State::ready:
+        if (m_controller.document().nodes.isEmpty() && !m_controller.isInteracting())
+            return QStringLiteral("Drag notes here from the list, or double-click for a text box.");
+        return {};
+    case QHWhiteboardSession::State::damaged:
+        return QStringLiteral("This file can't be read as a whiteboard. Quillhive hasn't changed it.");
+    case QHWhiteboardSession::State::missing:
+        return QStringLiteral("This whiteboard was deleted or moved on another device.");
+    case QHWhiteboardSession::State::loading:
+        return {};
+    }
+    return {};
+}
+
+void QHWhiteboardViewController::refreshChrome()
+{
+    for (const ToolRow &entry : toolRows) {
+        QAbstractButton *button = m_tools->button(int(entry.tool));
+        button->setEnabled(toolIsEnabled(entry.tool));
+        button->setChecked(entry.tool == m_tool);
+    }
+    m_zoomButton->setText(zoomTitle());
+    m_hintLabel->setText(hint());
+    const QString message = stateMessage();
+    m_stateLabel->setText(message);
+    m_stateLabel->setVisible(!message.isEmpty());
+    m_backButton->setEnabled(m_host.canGoBack && m_host.canGoBack());
+    m_forwardButton->setEnabled(m_host.canGoForward && m_host.canGoForward());
+}
+
+void QHWhiteboardViewController::whiteboardDocumentDidChange(QHWhiteboardController &)
+{
+    m_session.documentDidChange();
+}
+
+void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController &)
+{
+    if (m_tornDown)
+        return;
+    m_scene->setView(m_controller.scale(), m_controller.offset());
+    if (!m_hasShown || m_controller.document() != m_shownDocument)
+        layoutCards();
+    refreshChrome();
+}
+
+void QHWhiteboardViewController::layoutCards()
+{
+    const QHCanvasDocument &document = m_controller.document();
+    m_shownDocument = document;
+    m_hasShown = true;
+    const quint64 generation = ++m_layoutGeneration;
+    // Only cards whose node changed other than by moving are laid out again.
+    QList<QHCanvasNode> due;
+    QHash<QString, QHCanvasCardLayout> kept;
+    for (const QHCanvasNode &node : document.nodes) {
+        if (node.type == QLatin1String("group"))
+            continue;
+        const auto laidOut = m_laidOutNodes.constFind(node.id);
+        if (laidOut != m_laidOutNodes.cend() && *laidOut == placedAtOrigin(node) && m_layouts.contains(node.id))
+            kept.insert(node.id, m_layouts.value(node.id));
+        else
+            due.append(node);
+    }
+    QHCanvasCardInputs inputs;
+    inputs.palette = m_scene->palette();
+    const QHWhiteboardController *controller = &m_controller;
+    QSet<QString> missingBoards;
+    for (const QHCanvasNode &node : due)
+        if (controller->boardIsMissing(node))
+            missingBoards.insert(node.id);
+    if (due.isEmpty()) {
+        showLayouts(kept, {});
+        return;
+    }
+    QPointer<QHWhiteboardViewController> self(this);
+    qhOffMain(
+        this,
+        [due, inputs, missingBoards] {
+            QHash<QString, QHCanvasCardLayout> fresh;
+            for (const QHCanvasNode &node : due) {
+                QHCanvasCardInputs own = inputs;
+                own.boardIsMissing = missingBoards.contains(node.id);
+                fresh.insert(node.id, QHCanvasCardRenderer::layout(node, own));
+            }
+            return fresh;
+        },
+        [self, generation, kept, due](const QHash<QString, QHCanvasCardLayout> &fresh) {
+            // A pass started later has the newer board.
+            if (!self || self->m_tornDown || generation != self->m_layoutGeneration)
+                return;
+            QHash<QString, QHCanvasCardLayout> all = kept;
+            QSet<QString> laidOut;
+            for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
+                all.insert(it.key(), it.value());
+                laidOut.insert(it.key());
+            }
+            for (const QHCanvasNode &node : due)
+                self->m_laidOutNodes.insert(node.id, placedAtOrigin(node));
+            self->showLayouts(all, laidOut);
+        });
+}
+
+void QHWhiteboardViewController::showLayouts(const QHash<QString, QHCanvasCardLayout> &all, const QSet<QString> &laidOut)
+{
+    m_lastLaidOut = int(laidOut.size());
+    m_layouts = all;
+    for (auto it = m_laidOutNodes.begin(); it != m_laidOutNodes.end();)
+        it = all.contains(it.key()) ? std::next(it) : m_laidOutNodes.erase(it);
+    m_scene->apply(m_shownDocument, m_layouts, std::nullopt, drawnAtOnce);
+    refreshChrome();
+}
+
+void QHWhiteboardViewController::takeOver(const QHWhiteboardViewController &other)
+{
+    setTool(other.m_tool);
+}
+
+void QHWhiteboardViewController::tearDown()
+{
+    if (m_tornDown)
+        return;
+    m_canvas->endEditing();
+    m_tornDown = true;
+    // The session may outlive this view until its last write is done: it calls here no more.
+    m_session.onStateChange = nullptr;
+    if (m_controller.delegate == this)
+        m_controller.delegate = nullptr;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// One board in a window: the top bar (Back and Forward, the tools, the hint line and the zoom bar
+// "−", the percentage, "+", "Fit" and the frames pull-down), the canvas and the state message over
+// it. It lays the cards out off the main thread and hands the scene the board as the controller
+// changes it; edits reach the session, which saves them.
+
+#include "QHCore/CanvasCards/QHCanvasCardLayout.h"
+#include "QHCore/Whiteboards/QHWhiteboardController.h"
+#include "QHCore/Whiteboards/QHWhiteboardSession.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QHUndoManager;
+class QHWhiteboardCanvasView;
+class QHWhiteboardScene;
+
+class QHWhiteboardViewController : public QWidget, public QHWhiteboardControllerDelegate {
+    Q_OBJECT
+public:
+    enum class Tool { select, hand, text, arrow, line, rectangle, ellipse, triangle, frame };
+
+    // What the board asks of its window.
+    struct Host {
+        std::function<bool()> canGoBack;
+        std::function<bool()> canGoForward;
+        std::function<void()> goBack;
+        std::function<void()> goForward;
+    };
+
+    QHWhiteboardViewController(QHWhiteboardSession &session, Host host, QHUndoManager *undo, QWidget *parent = nullptr);
+    ~QHWhiteboardViewController() override;
+
+    QHWhiteboardSession &session() { return m_session; }
+    QHWhiteboardCanvasView *canvas() const { return m_canvas; }
+    QHWhiteboardScene &scene() { return *m_scene; }
+    Tool tool() const { return m_tool; }
+    void setTool(Tool tool);
+    bool toolIsEnabled(Tool tool) const;
+    QString zoomTitle() const;
+    QString stateMessage() const;
+    QString hint() const;
+    // The layouts the scene shows now, by card.
+    const QHash<QString, QHCanvasCardLayout> &layouts() const { return m_layouts; }
+    // How many cards the last layout pass laid out again.
+    int lastLaidOut() const { return m_lastLaidOut; }
+
+    // Keeps the view of the board this one shows in its place (a board switch in one window).
+    void takeOver(const QHWhiteboardViewController &other);
+    // Ends what is going on over the board before it goes.
+    void tearDown();
+    // Refreshes the state message, the zoom bar, the hint and Back and Forward.
+    void refreshChrome();
+
+    void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
+    void whiteboardStateDidChange(QHWhiteboardController &controller) override;
+
+private:
+    void buildTopBar();
+    void layoutCards();
+    void showLayouts(const QHash<QString, QHCanvasCardLayout> &fresh, const QSet<QString> &laidOut);
+
+    QHWhiteboardSession &m_session;
+    QHWhiteboardController &m_controller;
+    Host m_host;
+    std::unique_ptr<QHWhiteboardScene> m_scene;
+    QHWhiteboardCanvasView *m_canvas = nullptr;
+    QLabel *m_stateLabel = nullptr;
+    QLabel *m_hintLabel = nullptr;
+    QToolButton *m_backButton = nullptr;
+    QToolButton *m_forwardButton = nullptr;
+    QPushButton *m_zoomButton = nullptr;
+    QPushButton *m_framesButton = nullptr;
+    QButtonGroup *m_tools = nullptr;
+    Tool m_tool = Tool::select;
+    QHash<QString, QHCanvasCardLayout> m_layouts;
+    // The node each layout was made for, placed at the origin: a moved card keeps its layout.
+    QHash<QString, QHCanvasNode> m_laidOutNodes;
+    QHCanvasDocument m_shownDocument;
+    bool m_hasShown = false;
+    quint64 m_layoutGeneration = 0;
+    int m_lastLaidOut = 0;
+    bool m_tornDown = false;
+};

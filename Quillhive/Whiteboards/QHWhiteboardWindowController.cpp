@@ -1,0 +1,277 @@
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
+
+#include "QHCore/Collections/QHCollectionPath.h"
+#include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Whiteboards/QHWhiteboardController.h"
+#include "QHCore/Whiteboards/QHWhiteboardIO.h"
+#include "QHCore/Whiteboards/QHWhiteboardSession.h"
+#include "QHCore/Whiteboards/QHWhiteboardStore.h"
+#include "QHPlatform/QHUndoManager.h"
+#include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/MainWindow/QHMainMenu.h"
+#include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
+#include "Quillhive/Widgets/QHCollectionWindows.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+
+namespace {
+
+QHash<QString, QHWhiteboardWindowController *> &registry()
+{
+    static QHash<QString, QHWhiteboardWindowController *> windows;
+    return windows;
+}
+
+void bringToFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+QString QHWhiteboardWindowController::registryKey(const QUrl &url)
+{
+    const QString path = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+QHWhiteboardWindowController *QHWhiteboardWindowController::windowFor(const QUrl &url)
+{
+    return registry().value(registryKey(url));
+}
+
+QList<QHWhiteboardWindowController *> QHWhiteboardWindowController::openWindows()
+{
+    QList<QHWhiteboardWindowController *> windows;
+    for (QHWhiteboardWindowController *window : std::as_const(registry()))
+        if (!windows.contains(window))
+            windows.append(window);
+    return windows;
+}
+
+QHWhiteboardWindowController *QHWhiteboardWindowController::open(const QHWhiteboardFile &file)
+{
+    if (QHWhiteboardWindowController *window = windowFor(file.url)) {
+        bringToFront(window);
+        return window;
+    }
+    auto *window = new QHWhiteboardWindowController(file);
+    window->registerAs(file);
+    bringToFront(window);
+    window->m_session->open();
+    return window;
+}
+
+bool QHWhiteboardWindowController::openFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QDir::cleanPath(QFileInfo(QHCollectionPath::activeDocumentsDirectory()).canonicalFilePath());
+    const QString canonical = info.canonicalFilePath();
+    const QString parent = canonical.isEmpty() ? QString() : QFileInfo(canonical).absolutePath();
+    const bool inside = !folder.isEmpty() && !parent.isEmpty()
+        && (parent == folder || parent.startsWith(folder + QLatin1Char('/')));
+    if (!inside || !QHWhiteboardStore::isBoard(canonical)) {
+        qCWarning(qhWhiteboardLog).noquote() << QStringLiteral("whiteboard.ignored — not a board of the collection: %1").arg(path);
+        return false;
+    }
+    // The board is named by the path it was handed as, which resolves to the same window.
+    open(QHWhiteboardFile::at(info.absoluteFilePath()));
+    return true;
+}
+
+void QHWhiteboardWindowController::flushAllForQuit()
+{
+    for (QHWhiteboardWindowController *window : openWindows())
+        if (window->m_boardView)
+            window->m_boardView->canvas()->endEditing();
+    // Every live session, also those of windows closed a moment ago whose last write is queued.
+    QHWhiteboardSession::flushOpenSessionsForQuit();
+}
+
+QHWhiteboardWindowController::QHWhiteboardWindowController(const QHWhiteboardFile &file)
+    : m_undo(new QHUndoManager(this))
+    , m_history(file)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(file.name);
+    setMinimumSize(minimumWidth, minimumHeight);
+    QHMainMenu::install(this);
+    registerCommands();
+    load(file);
+    setCentralWidget(m_boardView);
+    placeWindow(file.name);
+    QHCollectionWindows::add(this, QHCollectionWindows::Kind::whiteboard);
+}
+
+QHWhiteboardWindowController::~QHWhiteboardWindowController()
+{
+    unregister();
+    QHCommandRouter::unregisterHandlers(this);
+    if (m_boardView)
+        m_boardView->tearDown();
+    if (m_session)
+        release(std::move(m_session));
+}
+
+void QHWhiteboardWindowController::registerCommands()
+{
+    QHCommandRouter::registerHandlers(this,
+        {
+            { QStringLiteral("navigateBack:"),
+                { [this](QAction *) { navigateBack(); }, [this](QAction *) { return m_history.back().has_value(); } } },
+            { QStringLiteral("navigateForward:"),
+                { [this](QAction *) { navigateForward(); },
+                    [this](QAction *) { return m_history.forward().has_value(); } } },
+        });
+}
+
+void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
+{
+    auto controller = std::make_unique<QHWhiteboardController>();
+    const std::optional<QHCollectionRecord> active = QHCollectionStore::shared().activeCollection();
+    controller->isReadOnly = active && active->mode == QHCollectionMode::readOnly;
+    m_session = std::make_unique<QHWhiteboardSession>(file, std::move(controller));
+    const QPointer<QHWhiteboardWindowController> self(this);
+    m_session->onFileRenamed = [self](const QHWhiteboardFile &renamed) {
+        if (!self)
+            return;
+        self->setWindowTitle(renamed.name);
+        self->registerAs(renamed);
+    };
+    QHWhiteboardViewController::Host host;
+    host.canGoBack = [self] { return self && self->m_history.back().has_value(); };
+    host.canGoForward = [self] { return self && self->m_history.forward().has_value(); };
+    host.goBack = [self] {
+        if (self)
+            self->navigateBack();
+    };
+    host.goForward = [self] {
+        if (self)
+            self->navigateForward();
+    };
+    m_boardView = new QHWhiteboardViewController(*m_session, std::move(host), m_undo, this);
+}
+
+void QHWhiteboardWindowController::registerAs(const QHWhiteboardFile &file)
+{
+    unregister();
+    registry().insert(registryKey(file.url), this);
+}
+
+void QHWhiteboardWindowController::unregister()
+{
+    for (auto it = registry().begin(); it != registry().end();)
+        it = it.value() == this ? registry().erase(it) : std::next(it);
+}
+
+void QHWhiteboardWindowController::navigateBack()
+{
+    if (const std::optional<QHWhiteboardFile> back = m_history.back())
+        show(*back, [](QHWhiteboardHistory &history) { history.goBack(); });
+}
+
+void QHWhiteboardWindowController::navigateForward()
+{
+    if (const std::optional<QHWhiteboardFile> forward = m_history.forward())
+        show(*forward, [](QHWhiteboardHistory &history) { history.goForward(); });
+}
+
+void QHWhiteboardWindowController::show(const QHWhiteboardFile &file, const std::function<void(QHWhiteboardHistory &)> &record)
+{
+    if (m_closed || registryKey(file.url) == registryKey(m_session->file().url))
+        return;
+    if (QHWhiteboardWindowController *other = windowFor(file.url); other && other != this) {
+        bringToFront(other);
+        return;
+    }
+    record(m_history);
+    const QRect frame = geometry();
+    QHWhiteboardViewController *oldView = m_boardView;
+    oldView->tearDown();
+    std::unique_ptr<QHWhiteboardSession> oldSession = std::move(m_session);
+    oldSession->close();
+    m_undo->removeAllActions();
+    load(file);
+    m_session->takeBoards(*oldSession);
+    m_boardView->takeOver(*oldView);
+    setCentralWidget(m_boardView);
+    release(std::move(oldSession));
+    if (geometry() != frame)
+        setGeometry(frame);
+    setWindowTitle(file.name);
+    registerAs(file);
+    m_session->open();
+    m_boardView->refreshChrome();
+}
+
+void QHWhiteboardWindowController::release(std::unique_ptr<QHWhiteboardSession> session)
+{
+    session->close();
+    // The board I/O thread writes in order: once the work queued now has run, the last write
+    // queued by close() has been done, and the session can go.
+    QHWhiteboardSession *kept = session.release();
+    kept->controller().delegate = nullptr;
+    QHWhiteboardIO::shared().run(kept, [] {}, [kept] { kept->deleteLater(); });
+}
+
+void QHWhiteboardWindowController::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        saveFrame();
+        m_boardView->tearDown();
+        m_session->close();
+        unregister();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void QHWhiteboardWindowController::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_session)
+        m_session->refreshNotes();
+}
+
+void QHWhiteboardWindowController::placeWindow(const QString &name)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect visible = screen->availableGeometry();
+        const QSize size(std::min(int(visible.width() * 0.85), 1500), std::min(int(visible.height() * 0.85), 1000));
+        QRect frame(QPoint(0, 0), size.expandedTo(minimumSize()));
+        frame.moveCenter(visible.center());
+        setGeometry(frame);
+    }
+    m_frameKey = QStringLiteral("QHWhiteboard-") + name;
+    if (const std::optional<QByteArray> saved = QHUserDefaults::standard().dataForKey(m_frameKey))
+        restoreGeometry(*saved);
+    m_framePlaced = true;
+}
+
+void QHWhiteboardWindowController::saveFrame()
+{
+    if (m_framePlaced && !m_frameKey.isEmpty() && isVisible())
+        QHUserDefaults::standard().setData(m_frameKey, saveGeometry());
+}
+
+void QHWhiteboardWindowController::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    saveFrame();
+}
+
+void QHWhiteboardWindowController::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    saveFrame();
+}
