@@ -1,0 +1,505 @@
+// Board windows offscreen: one window per board file, what the board says about its state, the
+// zoom bar, Back and Forward, closing at a collection switch and writing at quit; the canvas's
+// wheel, drag and shortcut handling with QtTest events; and the board file prompts.
+
+#include "QHCore/Collections/QHCollectionPath.h"
+#include "QHCore/Whiteboards/QHWhiteboardController.h"
+#include "QHCore/Whiteboards/QHWhiteboardHistory.h"
+#include "QHCore/Whiteboards/QHWhiteboardIO.h"
+#include "QHCore/Whiteboards/QHWhiteboardSession.h"
+#include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
+#include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHCollectionWindows.h"
+#include "Quillhive/Widgets/QHTextPrompt.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void settle(int rounds = 8)
+{
+    for (int round = 0; round < rounds; ++round) {
+        QHWhiteboardIO::shared().waitUntilDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+// A copy of the fixture collection, the active documents folder while it lives.
+struct Collection {
+    QTemporaryDir dir;
+    Collection()
+    {
+        const QDir source(QHTest::fixturePath(QStringLiteral("Whiteboards/collection")));
+        for (const QString &name : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(name), path(name));
+        QHCollectionPath::setOverrideDocumentsDirectory(dir.path());
+    }
+    ~Collection()
+    {
+        for (QHWhiteboardWindowController *window : QHWhiteboardWindowController::openWindows())
+            window->close();
+        settle();
+        QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
+        QHAlert::setPresenter({});
+        QHTextPrompt::setPresenter({});
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QHWhiteboardWindowController *open(const QString &name)
+    {
+        QHWhiteboardWindowController *window = QHWhiteboardWindowController::open(QHWhiteboardFile::at(path(name)));
+        settle();
+        return window;
+    }
+};
+
+QByteArray bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString stateText(QHWhiteboardWindowController *window)
+{
+    return window->boardView()->findChild<QLabel *>(QStringLiteral("stateMessage"))->text();
+}
+
+void addCard(QHWhiteboardController &controller, const QString &id)
+{
+    QHCanvasNode node;
+    node.id = id;
+    node.text = QStringLiteral("Added");
+    controller.document().nodes.append(node);
+    controller.commit(QStringLiteral("Add Card"));
+}
+
+} // namespace
+
+TEST(WhiteboardHistory, MovesLikeABrowsersHistoryAndFollowsRenames)
+{
+    const auto board = [](const QString &name) { return QHWhiteboardFile::at(QStringLiteral("/c/") + name + QStringLiteral(".canvas")); };
+    const QHWhiteboardFile a = board(QStringLiteral("A")), b = board(QStringLiteral("B")), c = board(QStringLiteral("C"));
+    QHWhiteboardHistory history(a);
+    EXPECT_FALSE(history.back());
+    EXPECT_FALSE(history.forward());
+    history.visit(a);
+    EXPECT_FALSE(history.hasMoved());
+    history.visit(b);
+    history.goBack();
+    history.visit(c);
+    EXPECT_EQ(history.files(), (QList<QHWhiteboardFile> { a, c }));
+    EXPECT_EQ(history.index(), 1);
+    EXPECT_FALSE(history.forward());
+
+    QHWhiteboardHistory again(a);
+    again.visit(b);
+    again.goBack();
+    again.visit(b);
+    EXPECT_EQ(again.files(), (QList<QHWhiteboardFile> { a, b }));
+    EXPECT_EQ(again.index(), 1);
+    again.visit(QHWhiteboardFile { b.url, QStringLiteral("Other name") });
+    EXPECT_EQ(again.files().size(), 3);
+
+    QHWhiteboardHistory loop(a);
+    loop.visit(b);
+    loop.visit(a);
+    loop.goForward();
+    EXPECT_EQ(loop.index(), 2);
+    loop.goBack();
+    EXPECT_EQ(loop.current(), b);
+    loop.goBack();
+    loop.goBack();
+    EXPECT_EQ(loop.index(), 0);
+    const QHWhiteboardFile renamed = board(QStringLiteral("Z"));
+    loop.fileRenamed(QUrl::fromLocalFile(QStringLiteral("/c/x/../A.canvas")), renamed);
+    EXPECT_EQ(loop.files(), (QList<QHWhiteboardFile> { renamed, b, renamed }));
+    EXPECT_EQ(loop.index(), 0);
+}
+
+TEST(WhiteboardZoom, ClampsKeepsTheAnchorAndRefitsUntilMoved)
+{
+    QHWhiteboardController controller;
+    QHCanvasNode node;
+    node.id = QStringLiteral("n");
+    node.width = 2000;
+    node.height = 100;
+    controller.document().nodes.append(node);
+    controller.setViewSize(QSizeF(800, 600));
+    const double fitted = controller.scale();
+    EXPECT_LT(fitted, 1);
+    controller.setViewSize(QSizeF(1600, 600));
+    EXPECT_GT(controller.scale(), fitted) << "a new size fits the board again before the view was moved";
+
+    controller.setView(1, QPointF(0, 0), false);
+    const QPointF point(200, 150);
+    const QPointF before = (point - controller.offset()) / controller.scale();
+    controller.zoom(100, point);
+    EXPECT_DOUBLE_EQ(controller.scale(), 4);
+    const QPointF after = (point - controller.offset()) / controller.scale();
+    EXPECT_NEAR(after.x(), before.x(), 1e-9);
+    EXPECT_NEAR(after.y(), before.y(), 1e-9);
+    controller.zoom(0.001, point);
+    EXPECT_DOUBLE_EQ(controller.scale(), 0.1);
+    EXPECT_TRUE(controller.viewWasMoved());
+    const double moved = controller.scale();
+    controller.setViewSize(QSizeF(900, 700));
+    EXPECT_DOUBLE_EQ(controller.scale(), moved) << "a moved view is not fitted again";
+
+    controller.setView(2.5, QPointF(10, 20), false);
+    const QPointF centre(450, 350);
+    const QPointF shown = (centre - controller.offset()) / controller.scale();
+    controller.zoomToActualSize();
+    EXPECT_DOUBLE_EQ(controller.scale(), 1);
+    EXPECT_NEAR(((centre - controller.offset()) / controller.scale()).x(), shown.x(), 1e-9);
+    QHWhiteboardController still;
+    still.setView(10, QPointF(1, 1), false);
+    EXPECT_DOUBLE_EQ(still.scale(), 10);
+    EXPECT_FALSE(still.viewWasMoved());
+}
+
+TEST(WhiteboardWindow, OneWindowPerBoardFileHoweverItIsNamed)
+{
+    Collection collection;
+    ASSERT_TRUE(QFile::link(collection.path(QStringLiteral("Plan.canvas")), collection.path(QStringLiteral("Alias.canvas"))));
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Plan"));
+    EXPECT_EQ(collection.open(QStringLiteral("Plan.canvas")), window);
+    EXPECT_EQ(collection.open(QStringLiteral("./sub/../Plan.canvas")), window);
+    EXPECT_EQ(collection.open(QStringLiteral("Alias.canvas")), window);
+    EXPECT_EQ(QHWhiteboardWindowController::openWindows().size(), 1);
+    EXPECT_TRUE(QHWhiteboardWindowController::openFile(collection.path(QStringLiteral("./Plan.canvas"))));
+    EXPECT_EQ(QHWhiteboardWindowController::openWindows().size(), 1);
+    EXPECT_EQ(QHCollectionWindows::windows(QHCollectionWindows::Kind::whiteboard).size(), 1);
+
+    // A board outside the active collection is left alone.
+    QTemporaryDir elsewhere;
+    QFile::copy(collection.path(QStringLiteral("Ideas.canvas")), elsewhere.filePath(QStringLiteral("Ideas.canvas")));
+    EXPECT_FALSE(QHWhiteboardWindowController::openFile(elsewhere.filePath(QStringLiteral("Ideas.canvas"))));
+    EXPECT_EQ(QHWhiteboardWindowController::openWindows().size(), 1);
+    EXPECT_GE(window->width(), QHWhiteboardWindowController::minimumWidth);
+}
+
+TEST(WhiteboardWindow, TheStateMessageSaysWhatBecameOfTheBoard)
+{
+    Collection collection;
+    QFile empty(collection.path(QStringLiteral("Empty.canvas")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write("{\"nodes\":[],\"edges\":[]}");
+    empty.close();
+    const QByteArray broken = bytes(collection.path(QStringLiteral("Broken.canvas")));
+    const struct {
+        const char *file;
+        const char *message;
+    } cases[] = {
+        { "Broken.canvas", "This file can't be read as a whiteboard. Quillhive hasn't changed it." },
+        { "Gone.canvas", "This whiteboard was deleted or moved on another device." },
+        { "Empty.canvas", "Drag notes here from the list, or double-click for a text box." },
+        { "Plan.canvas", "" },
+    };
+    for (const auto &entry : cases) {
+        QHWhiteboardWindowController *window = collection.open(QString::fromUtf8(entry.file));
+        EXPECT_EQ(stateText(window), QString::fromUtf8(entry.message)) << entry.file;
+    }
+    addCard(QHWhiteboardWindowController::windowFor(QUrl::fromLocalFile(collection.path(QStringLiteral("Empty.canvas"))))
+                ->session()
+                .controller(),
+        QStringLiteral("new"));
+    EXPECT_EQ(stateText(QHWhiteboardWindowController::windowFor(QUrl::fromLocalFile(collection.path(QStringLiteral("Empty.canvas"))))),
+        QString());
+    for (QHWhiteboardWindowController *window : QHWhiteboardWindowController::openWindows())
+        window->close();
+    settle();
+    EXPECT_EQ(bytes(collection.path(QStringLiteral("Broken.canvas"))), broken);
+}
+
+TEST(WhiteboardWindow, OnlyLookingAroundIsOfferedAndTheZoomBarFollowsTheScale)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardViewController *board = window->boardView();
+    using Tool = QHWhiteboardViewController::Tool;
+    for (const Tool tool : { Tool::select, Tool::hand, Tool::text, Tool::arrow, Tool::line, Tool::rectangle,
+             Tool::ellipse, Tool::triangle, Tool::frame })
+        EXPECT_EQ(board->toolIsEnabled(tool), tool == Tool::select || tool == Tool::hand);
+    EXPECT_FALSE(board->findChild<QPushButton *>(QStringLiteral("framesButton"))->isEnabled());
+    board->setTool(Tool::hand);
+    EXPECT_EQ(board->hint(), QStringLiteral("Drag to move around the board."));
+    EXPECT_TRUE(board->canvas()->panTool);
+
+    QHWhiteboardController &controller = window->session().controller();
+    auto *zoom = board->findChild<QPushButton *>(QStringLiteral("zoomButton"));
+    const struct {
+        double scale;
+        const char *title;
+    } cases[] = { { 0.125, "13%" }, { 0.1, "10%" }, { 4, "400%" }, { 1, "100%" } };
+    for (const auto &entry : cases) {
+        controller.setView(entry.scale, QPointF(), true);
+        EXPECT_EQ(zoom->text(), QString::fromUtf8(entry.title));
+    }
+    for (int step = 0; step < 20; ++step)
+        board->findChild<QAbstractButton *>(QStringLiteral("zoomOut"))->click();
+    EXPECT_EQ(zoom->text(), QStringLiteral("10%"));
+    zoom->click();
+    EXPECT_EQ(zoom->text(), QStringLiteral("100%"));
+}
+
+TEST(WhiteboardWindow, BackAndForwardWalkTheBoardsTheWindowShowed)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    const auto enabled = [window](const char *action) {
+        return QHCommandRouter::isEnabled(QString::fromUtf8(action), window);
+    };
+    EXPECT_FALSE(enabled("navigateBack:"));
+    EXPECT_FALSE(enabled("navigateForward:"));
+    const QHWhiteboardFile ideas = QHWhiteboardFile::at(collection.path(QStringLiteral("Ideas.canvas")));
+    const QRect frame = window->geometry();
+    const auto visit = [](const QHWhiteboardFile &file) {
+        return [file](QHWhiteboardHistory &history) { history.visit(file); };
+    };
+    window->show(ideas, visit(ideas));
+    settle();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ideas"));
+    EXPECT_EQ(window->geometry(), frame);
+    EXPECT_EQ(window->session().controller().document().nodes.size(), 1);
+    EXPECT_EQ(QHWhiteboardWindowController::windowFor(ideas.url), window);
+    EXPECT_EQ(QHWhiteboardWindowController::windowFor(QUrl::fromLocalFile(collection.path(QStringLiteral("Plan.canvas")))), nullptr);
+    EXPECT_TRUE(enabled("navigateBack:"));
+    EXPECT_FALSE(enabled("navigateForward:"));
+    EXPECT_TRUE(QHCommandRouter::sendAction(QStringLiteral("navigateBack:"), window));
+    settle();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Plan"));
+    EXPECT_FALSE(enabled("navigateBack:"));
+    EXPECT_TRUE(enabled("navigateForward:"));
+
+    // The board shown already does nothing; one open in another window brings that window up.
+    window->show(window->session().file(), visit(window->session().file()));
+    EXPECT_EQ(window->history().files().size(), 2);
+    QHWhiteboardWindowController *other = collection.open(QStringLiteral("Ideas.canvas"));
+    EXPECT_NE(other, window);
+    window->show(ideas, visit(ideas));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Plan"));
+    EXPECT_EQ(window->history().index(), 0);
+    EXPECT_EQ(window->history().files().size(), 2);
+}
+
+TEST(WhiteboardWindow, ACollectionSwitchSavesAndClosesAndQuitWritesAtOnce)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Ideas.canvas"));
+    addCard(window->session().controller(), QStringLiteral("switch"));
+    QHCollectionWindows::closeAll(QHCollectionWindows::Kind::whiteboard);
+    settle();
+    EXPECT_TRUE(QHWhiteboardWindowController::openWindows().isEmpty());
+    EXPECT_TRUE(bytes(collection.path(QStringLiteral("Ideas.canvas"))).contains("\"switch\""));
+
+    // The quit flush, as SIGTERM reaches it: the edit made a moment before is on disk when it returns.
+    QHWhiteboardWindowController *plan = collection.open(QStringLiteral("Plan.canvas"));
+    addCard(plan->session().controller(), QStringLiteral("quit"));
+    QHWhiteboardWindowController::flushAllForQuit();
+    EXPECT_TRUE(bytes(collection.path(QStringLiteral("Plan.canvas"))).contains("\"quit\""));
+}
+
+TEST(WhiteboardWindow, AClosedWindowsLastWriteIsDoneAfterTheWindowIsGone)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Ideas.canvas"));
+    // The board I/O thread is held busy, so the last write is still queued when the window goes.
+    QHWhiteboardIO::shared().enqueue([] { QThread::msleep(300); });
+    addCard(window->session().controller(), QStringLiteral("late"));
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QHWhiteboardIO::shared().waitUntilDone();
+    settle();
+    EXPECT_TRUE(bytes(collection.path(QStringLiteral("Ideas.canvas"))).contains("\"late\""));
+}
+
+TEST(WhiteboardCanvas, WheelsPanAndZoomAndStartGestures)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    QHWhiteboardController &controller = window->session().controller();
+    const QPointF at(100, 100);
+    const auto wheel = [&](QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+        QWheelEvent event(at, canvas->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, phase, false);
+        QApplication::sendEvent(canvas, &event);
+    };
+    controller.setView(1, QPointF(0, 0), false);
+    wheel(QPoint(5, -7), QPoint(0, 0), Qt::NoModifier);
+    EXPECT_EQ(controller.offset(), QPointF(5, -7)) << "pixel deltas pan one to one";
+    wheel(QPoint(), QPoint(0, 120), Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(controller.offset().y(), -7 + 10.0 * QApplication::wheelScrollLines());
+    EXPECT_DOUBLE_EQ(controller.scale(), 1);
+    wheel(QPoint(0, -20), QPoint(), Qt::ControlModifier);
+    EXPECT_NEAR(controller.scale(), std::exp(0.2), 1e-9);
+    wheel(QPoint(0, 20), QPoint(), Qt::MetaModifier);
+    EXPECT_NEAR(controller.scale(), 1, 1e-9);
+
+    const int started = canvas->gesturesStarted();
+    wheel(QPoint(0, 1), QPoint(), Qt::NoModifier);
+    wheel(QPoint(0, 1), QPoint(), Qt::NoModifier);
+    EXPECT_EQ(canvas->gesturesStarted(), started) << "steps close together are one gesture";
+    QThread::msleep(350);
+    wheel(QPoint(0, 1), QPoint(), Qt::NoModifier);
+    EXPECT_EQ(canvas->gesturesStarted(), started + 1) << "a pause of more than 0.3 s starts one";
+    wheel(QPoint(0, 1), QPoint(), Qt::NoModifier, Qt::ScrollBegin);
+    wheel(QPoint(0, 1), QPoint(), Qt::NoModifier, Qt::ScrollUpdate);
+    EXPECT_EQ(canvas->gesturesStarted(), started + 2) << "with scroll phases the desktop says where one begins";
+}
+
+TEST(WhiteboardCanvas, MiddleButtonSpaceAndHandDragsPan)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    QHWhiteboardController &controller = window->session().controller();
+    const auto drag = [&](Qt::MouseButton button) {
+        controller.setView(1, QPointF(0, 0), false);
+        QTest::mousePress(canvas, button, Qt::NoModifier, QPoint(50, 50));
+        QMouseEvent move(QEvent::MouseMove, QPointF(80, 70), canvas->mapToGlobal(QPointF(80, 70)), Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, button, Qt::NoModifier, QPoint(80, 70));
+        return controller.offset();
+    };
+    EXPECT_EQ(drag(Qt::MiddleButton), QPointF(30, 20));
+    EXPECT_EQ(drag(Qt::LeftButton), QPointF(0, 0)) << "the select tool does not pan";
+    QTest::keyPress(canvas, Qt::Key_Space);
+    EXPECT_TRUE(canvas->isSpaceDown());
+    EXPECT_EQ(drag(Qt::LeftButton), QPointF(30, 20));
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    EXPECT_FALSE(canvas->isSpaceDown());
+    window->boardView()->setTool(QHWhiteboardViewController::Tool::hand);
+    EXPECT_EQ(drag(Qt::LeftButton), QPointF(30, 20));
+}
+
+TEST(WhiteboardCanvas, TheCanvasTakesItsShortcutsOverTheMenusOnlyItself)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    auto *zoom = window->boardView()->findChild<QPushButton *>(QStringLiteral("zoomButton"));
+    const auto overridden = [](QWidget *widget, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::ShortcutOverride, key, modifiers);
+        event.ignore();
+        QApplication::sendEvent(widget, &event);
+        return event.isAccepted();
+    };
+    for (const int key : { Qt::Key_A, Qt::Key_D, Qt::Key_G, Qt::Key_0, Qt::Key_Equal, Qt::Key_Plus, Qt::Key_Minus }) {
+        EXPECT_TRUE(overridden(canvas, key, Qt::ControlModifier)) << key;
+        EXPECT_FALSE(overridden(zoom, key, Qt::ControlModifier)) << key;
+    }
+    EXPECT_FALSE(overridden(canvas, Qt::Key_S, Qt::ControlModifier));
+    QHWhiteboardController &controller = window->session().controller();
+    controller.setView(2, QPointF(0, 0), false);
+    QTest::keyClick(canvas, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(controller.scale(), 1);
+    QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(controller.scale(), 1.25);
+    QTest::keyClick(canvas, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(controller.scale(), 1);
+}
+
+TEST(WhiteboardFileCommands, NewRenameAndDeleteKeepWindowsInStep)
+{
+    Collection collection;
+    QStringList alerts;
+    QString answer;
+    QHTextPrompt::setPresenter([&](QHTextPrompt &prompt) {
+        alerts << prompt.alert.messageText;
+        prompt.text = answer;
+        return 0;
+    });
+    QHAlert::setPresenter([&](const QHAlert &alert) {
+        alerts << alert.messageText + QLatin1Char('|') + alert.informativeText;
+        return 0;
+    });
+    answer = QStringLiteral("   ");
+    QHWhiteboardWindowController::promptForNewWhiteboard(nullptr);
+    settle();
+    EXPECT_TRUE(QFile::exists(collection.path(QStringLiteral("Untitled Whiteboard.canvas"))));
+    answer = QStringLiteral("Plan");
+    QHWhiteboardWindowController::promptForNewWhiteboard(nullptr);
+    settle();
+    EXPECT_TRUE(QFile::exists(collection.path(QStringLiteral("Plan 2.canvas"))));
+    ASSERT_NE(QHWhiteboardWindowController::windowFor(QUrl::fromLocalFile(collection.path(QStringLiteral("Plan 2.canvas")))), nullptr);
+
+    // Renaming the open board renames its window, its key and every history that has it.
+    QHWhiteboardWindowController *plan = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardWindowController *other = collection.open(QStringLiteral("Ideas.canvas"));
+    other->history().visit(QHWhiteboardFile::at(collection.path(QStringLiteral("Plan.canvas"))));
+    answer = QStringLiteral("Roadmap");
+    QHWhiteboardWindowController::renameWhiteboard(QHWhiteboardFile::at(collection.path(QStringLiteral("Plan.canvas"))), nullptr);
+    settle();
+    const QHWhiteboardFile roadmap = QHWhiteboardFile::at(collection.path(QStringLiteral("Roadmap.canvas")));
+    EXPECT_EQ(plan->windowTitle(), QStringLiteral("Roadmap"));
+    EXPECT_EQ(QHWhiteboardWindowController::windowFor(roadmap.url), plan);
+    EXPECT_EQ(QHWhiteboardWindowController::windowFor(QUrl::fromLocalFile(collection.path(QStringLiteral("Plan.canvas")))), nullptr);
+    EXPECT_EQ(other->history().current(), roadmap);
+    EXPECT_EQ(plan->history().current(), roadmap);
+
+    // Deleting: the longer text for an open board, its window closes unwritten, the file is in the Trash.
+    addCard(other->session().controller(), QStringLiteral("unsaved"));
+    const QByteArray ideas = bytes(collection.path(QStringLiteral("Ideas.canvas")));
+    alerts.clear();
+    QHWhiteboardWindowController::deleteWhiteboard(QHWhiteboardFile::at(collection.path(QStringLiteral("Ideas.canvas"))), nullptr);
+    settle();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0],
+        QStringLiteral("Delete \u201CIdeas\u201D?|This whiteboard is open, and its window will close. It goes to the desktop's "
+                       "Trash, not Quillhive' Trash, so you can get it back from there. Your notes aren't touched."));
+    EXPECT_FALSE(QFile::exists(collection.path(QStringLiteral("Ideas.canvas"))));
+    const QString trashed = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/Ideas.canvas");
+    EXPECT_EQ(bytes(trashed), ideas) << "the deleted board went to the Trash without the unsaved card";
+    EXPECT_EQ(QHWhiteboardWindowController::windowFor(QUrl::fromLocalFile(collection.path(QStringLiteral("Ideas.canvas")))), nullptr);
+    alerts.clear();
+    QHWhiteboardWindowController::deleteWhiteboard(QHWhiteboardFile::at(collection.path(QStringLiteral("Notes.md"))), nullptr);
+    settle();
+    EXPECT_TRUE(alerts.value(0).endsWith(QStringLiteral("|It goes to the desktop's Trash, not Quillhive' Trash, so you can "
+                                                        "get it back from there. Your notes aren't touched.")));
+    QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/Notes.md"));
+}
+
+TEST(WhiteboardFileCommands, FailuresAreShownAndNotPassedOverInSilence)
+{
+    Collection collection;
+    QStringList alerts;
+    QHTextPrompt::setPresenter([](QHTextPrompt &prompt) {
+        prompt.text = QStringLiteral("Other");
+        return 0;
+    });
+    QHAlert::setPresenter([&](const QHAlert &alert) {
+        alerts << alert.messageText;
+        return 0;
+    });
+    QHWhiteboardWindowController::renameWhiteboard(QHWhiteboardFile::at(collection.path(QStringLiteral("Gone.canvas"))), nullptr);
+    settle();
+    EXPECT_TRUE(alerts.contains(QStringLiteral("Couldn't Rename the Whiteboard")));
+    QHWhiteboardWindowController::deleteWhiteboard(QHWhiteboardFile::at(collection.path(QStringLiteral("Gone.canvas"))), nullptr);
+    settle();
+    EXPECT_TRUE(alerts.contains(QStringLiteral("Couldn't Move the Whiteboard to the Trash")));
+    // A folder that cannot be made: a file stands where it would go.
+    QHCollectionPath::setOverrideDocumentsDirectory(collection.path(QStringLiteral("Notes.md")) + QStringLiteral("/inside"));
+    QHWhiteboardWindowController::promptForNewWhiteboard(nullptr);
+    settle();
+    EXPECT_TRUE(alerts.contains(QStringLiteral("Couldn't Create the Whiteboard")));
+}
