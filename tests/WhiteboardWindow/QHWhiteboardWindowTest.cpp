@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -326,10 +327,13 @@ TEST(WhiteboardWindow, AClosedWindowsLastWriteIsDoneAfterTheWindowIsGone)
     // The board I/O thread is held busy, so the last write is still queued when the window goes.
     QHWhiteboardIO::shared().enqueue([] { QThread::msleep(300); });
     addCard(window->session().controller(), QStringLiteral("late"));
+    const QPointer<QHWhiteboardSession> session(&window->session());
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(session) << "the session is kept while its last write waits";
     QHWhiteboardIO::shared().waitUntilDone();
     settle();
+    EXPECT_FALSE(session) << "and goes once it is done";
     EXPECT_TRUE(bytes(collection.path(QStringLiteral("Ideas.canvas"))).contains("\"late\""));
 }
 
