@@ -6,7 +6,9 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,11 +41,20 @@ const ToolRow toolRows[] = {
     { QHWhiteboardViewController::Tool::frame, "Frame", "Frame (F)" },
 };
 
-// What a card's layout depends on of its node: everything but where it stands.
+// A text card whose height follows its text.
+bool isAutoHeight(const QHCanvasNode &node)
+{
+    return node.type == QLatin1String("text") && !node.qhShape && !node.taskList();
+}
+
+// What a card's layout depends on of its node: everything but where it stands and, for a card
+// whose height follows its text, that height.
 QHCanvasNode placedAtOrigin(QHCanvasNode node)
 {
     node.x = 0;
     node.y = 0;
+    if (isAutoHeight(node))
+        node.height = 0;
     return node;
 }
 
@@ -322,10 +333,31 @@ void QHWhiteboardViewController::showLayouts(const QHash<QString, QHCanvasCardLa
 {
     m_lastLaidOut = int(laidOut.size());
     m_layouts = all;
+    // The heights of text cards that follow their text go into the board, uncommitted: the
+    // connectors meet the card where it is drawn, and the next save keeps the height.
+    QHCanvasDocument &document = m_controller.document();
+    for (qsizetype index = 0; index < document.nodes.size(); ++index) {
+        QHCanvasNode &node = document.nodes[index];
+        const auto layout = all.constFind(node.id);
+        if (layout != all.cend() && isAutoHeight(node) && node.height != layout->size.height()
+            && index < m_shownDocument.nodes.size()) {
+            node.height = layout->size.height();
+            m_shownDocument.nodes[index].height = node.height;
+        }
+    }
     for (auto it = m_laidOutNodes.begin(); it != m_laidOutNodes.end();)
         it = all.contains(it.key()) ? std::next(it) : m_laidOutNodes.erase(it);
     m_scene->apply(m_shownDocument, m_layouts, std::nullopt, drawnAtOnce);
     refreshChrome();
+}
+
+bool QHWhiteboardViewController::openWebLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")))
+        return QDesktopServices::openUrl(url);
+    QApplication::beep();
+    return false;
 }
 
 void QHWhiteboardViewController::takeOver(const QHWhiteboardViewController &other)

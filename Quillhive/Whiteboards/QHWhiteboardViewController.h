@@ -54,6 +54,10 @@ public:
     // How many cards the last layout pass laid out again.
     int lastLaidOut() const { return m_lastLaidOut; }
 
+    // A link card's address: web pages and mail addresses go to the desktop's handler; any other
+    // scheme (file:, smb:, an application's own) could run or reach anything, and only beeps.
+    static bool openWebLink(const QUrl &url);
+
     // Keeps the view of the board this one shows in its place (a board switch in one window).
     void takeOver(const QHWhiteboardViewController &other);
     // Ends what is going on over the board before it goes.

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -337,6 +338,38 @@ TEST(WhiteboardWindow, AClosedWindowsLastWriteIsDoneAfterTheWindowIsGone)
     EXPECT_TRUE(bytes(collection.path(QStringLiteral("Ideas.canvas"))).contains("\"late\""));
 }
 
+TEST(WhiteboardWindow, CardsAreLaidOutAgainOnlyWhenMoreThanTheirPlaceChanged)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardViewController *board = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
+    const auto settleLayouts = [] {
+        for (int round = 0; round < 40; ++round)
+            settle(1);
+    };
+    settleLayouts();
+    EXPECT_EQ(board->layouts().size(), 3) << "the group is a frame, not a card";
+    const auto node = [&](const char *id) -> QHCanvasNode & {
+        for (QHCanvasNode &each : controller.document().nodes)
+            if (each.id == QLatin1String(id))
+                return each;
+        throw std::runtime_error("no such node");
+    };
+    // The text card's height follows its text, not the 120 points the file gave it.
+    EXPECT_NE(node("a").height, 120);
+    EXPECT_EQ(node("a").height, board->layouts().value(QStringLiteral("a")).size.height());
+    node("b").x += 50;
+    controller.commit(QStringLiteral("Move"));
+    settleLayouts();
+    EXPECT_EQ(board->lastLaidOut(), 0) << "a moved card keeps its layout";
+    node("b").text = QStringLiteral("Pan and zoom\nand more lines\nand more");
+    controller.commit(QStringLiteral("Edit Text"));
+    settleLayouts();
+    EXPECT_EQ(board->lastLaidOut(), 1);
+    EXPECT_EQ(node("b").height, board->layouts().value(QStringLiteral("b")).size.height());
+}
+
 TEST(WhiteboardCanvas, WheelsPanAndZoomAndStartGestures)
 {
     Collection collection;
@@ -507,3 +540,42 @@ TEST(WhiteboardFileCommands, FailuresAreShownAndNotPassedOverInSilence)
     settle();
     EXPECT_TRUE(alerts.contains(QStringLiteral("Couldn't Create the Whiteboard")));
 }
+
+// Receives the addresses the desktop would open.
+class AddressCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+TEST(WhiteboardLinks, OnlyWebAndMailAddressesGoToTheDesktop)
+{
+    AddressCatcher catcher;
+    const QStringList schemes { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+        QStringLiteral("file"), QStringLiteral("smb"), QStringLiteral("myapp") };
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    const struct {
+        const char *address;
+        bool opens;
+    } cases[] = {
+        { "https://example.com/page", true },
+        { "HTTP://example.com", true },
+        { "mailto:someone@example.com", true },
+        { "file:///usr/bin/xterm", false },
+        { "smb://server/share", false },
+        { "myapp://run?command=rm", false },
+    };
+    for (const auto &entry : cases) {
+        catcher.opened.clear();
+        const QUrl url(QString::fromUtf8(entry.address));
+        EXPECT_EQ(QHWhiteboardViewController::openWebLink(url), entry.opens) << entry.address;
+        EXPECT_EQ(catcher.opened, entry.opens ? QList<QUrl> { url } : QList<QUrl> {}) << entry.address;
+    }
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+#include "QHWhiteboardWindowTest.moc"
