@@ -4,7 +4,9 @@
 #include "QHIntents/QHIntentError.h"
 #include "QHIntents/QHIntentQueries.h"
 #include "QHIntents/QHListNotesIntent.h"
+#include "QHIntents/QHGetTasksIntent.h"
 #include "QHIntents/QHSearchNotesIntent.h"
+#include "QHIntents/QHShortcutsProvider.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -18,7 +20,7 @@ struct UsageError {
     QString message;
 };
 
-const QString kEntityKinds = QStringLiteral("collection|note");
+const QString kEntityKinds = QStringLiteral("collection|note|task");
 
 QString quoted(const QString &text)
 {
@@ -177,25 +179,61 @@ QHIntentResult performSearchNotes(const Options &options)
     return intent.perform();
 }
 
+std::optional<QString> optionalText(const Options &options, const QString &name)
+{
+    if (!options.values.contains(name))
+        return std::nullopt;
+    return options.values.value(name);
+}
+
+QHIntentResult performTaskAction(const QHIntentDeclaration &declaration, const Options &options)
+{
+    const auto parameter = [&](const char *name) { return *declaration.parameter(QString::fromLatin1(name)); };
+    if (declaration.title == QLatin1String("Get Tasks")) {
+        QHGetTasksIntent intent;
+        intent.filter = *QHTaskFilter::fromRawValue(choiceOf(options, parameter("filter")));
+        intent.limit = integerOf(options, parameter("limit"));
+        intent.collection = collectionOf(options, parameter("collection"));
+        intent.project = optionalText(options, QStringLiteral("project"));
+        intent.context = optionalText(options, QStringLiteral("context"));
+        return intent.perform();
+    }
+    if (declaration.title == QLatin1String("Get Tasks Due")) {
+        QHGetTasksDueIntent intent;
+        intent.window = *QHDueWindowOption::fromRawValue(choiceOf(options, parameter("window")));
+        intent.days = integerOf(options, parameter("days"));
+        return intent.perform();
+    }
+    const int limit = integerOf(options, parameter("limit"));
+    const std::optional<QHCollectionEntity> collection = collectionOf(options, parameter("collection"));
+    if (declaration.title == QLatin1String("Overdue Tasks"))
+        return QHGetOverdueTasksIntent { limit, collection }.perform();
+    return QHGetTodaysTasksIntent { limit, collection }.perform();
+}
+
 // find, suggest and resolve over an entity kind.
 QHIntentResult performQuery(const QString &command, const Options &options)
 {
     const QStringList &words = options.positional;
     if (words.isEmpty() || !kEntityKinds.split(u'|').contains(words.first()))
         throw UsageError { command + QStringLiteral(" takes an entity: ") + kEntityKinds };
-    const bool notes = words.first() == QLatin1String("note");
+    const QString kind = words.first();
     const QStringList rest = words.mid(1);
     if (command == QLatin1String("find")) {
         if (rest.size() != 1)
-            throw UsageError { QStringLiteral("find takes one text: find ") + words.first() + QStringLiteral(" TEXT") };
-        return notes ? QHIntentResult::ofEntities(QHNoteQuery::entities(rest.first()))
-                     : QHIntentResult::ofEntities(QHCollectionQuery::entities(rest.first()));
+            throw UsageError { QStringLiteral("find takes one text: find ") + kind + QStringLiteral(" TEXT") };
+        if (kind == QLatin1String("task"))
+            return QHIntentResult::ofEntities(QHTaskQuery::entities(rest.first()));
+        return kind == QLatin1String("note") ? QHIntentResult::ofEntities(QHNoteQuery::entities(rest.first()))
+                                             : QHIntentResult::ofEntities(QHCollectionQuery::entities(rest.first()));
     }
     if (command == QLatin1String("suggest")) {
         if (!rest.isEmpty())
             throw UsageError { QStringLiteral("suggest takes no text") };
-        return notes ? QHIntentResult::ofEntities(QHNoteQuery::suggestedEntities())
-                     : QHIntentResult::ofEntities(QHCollectionQuery::suggestedEntities());
+        if (kind == QLatin1String("task"))
+            return QHIntentResult::ofEntities(QHTaskQuery::suggestedEntities());
+        return kind == QLatin1String("note") ? QHIntentResult::ofEntities(QHNoteQuery::suggestedEntities())
+                                             : QHIntentResult::ofEntities(QHCollectionQuery::suggestedEntities());
     }
     QList<QUuid> ids;
     for (const QString &text : rest) {
@@ -204,8 +242,10 @@ QHIntentResult performQuery(const QString &command, const Options &options)
             throw UsageError { quoted(text) + QStringLiteral(" is not an id") };
         ids.append(id);
     }
-    return notes ? QHIntentResult::ofEntities(QHNoteQuery::entities(ids))
-                 : QHIntentResult::ofEntities(QHCollectionQuery::entities(ids));
+    if (kind == QLatin1String("task"))
+        return QHIntentResult::ofEntities(QHTaskQuery::entities(ids));
+    return kind == QLatin1String("note") ? QHIntentResult::ofEntities(QHNoteQuery::entities(ids))
+                                         : QHIntentResult::ofEntities(QHCollectionQuery::entities(ids));
 }
 
 // ---- Answers ----
@@ -292,6 +332,22 @@ const QHIntentDeclaration *declarationFor(const QList<QHIntentDeclaration> &all,
 
 } // namespace
 
+namespace {
+
+// The shortcuts whose action this build offers.
+QList<QHAppShortcut> offeredShortcuts()
+{
+    const QStringList offered = QHIntentActions::names();
+    QList<QHAppShortcut> shortcuts;
+    for (const QHAppShortcut &shortcut : QHShortcutsProvider::appShortcuts()) {
+        if (offered.contains(shortcut.command))
+            shortcuts.append(shortcut);
+    }
+    return shortcuts;
+}
+
+} // namespace
+
 namespace QHIntentActions {
 
 QStringList names()
@@ -299,7 +355,8 @@ QStringList names()
     QStringList list;
     for (const QHIntentDeclaration &declaration : QHIntentDeclarations::all())
         list.append(declaration.command());
-    list << QStringLiteral("find") << QStringLiteral("suggest") << QStringLiteral("resolve");
+    list << QStringLiteral("find") << QStringLiteral("suggest") << QStringLiteral("resolve") << QStringLiteral("shortcuts")
+         << QStringLiteral("shortcut");
     return list;
 }
 
@@ -316,6 +373,8 @@ QString usage()
     text += QStringLiteral("  find ") + kEntityKinds + QStringLiteral(" TEXT\n      Finds entities by their text.\n");
     text += QStringLiteral("  suggest ") + kEntityKinds + QStringLiteral("\n      Lists the entities offered first.\n");
     text += QStringLiteral("  resolve ") + kEntityKinds + QStringLiteral(" ID...\n      Finds entities by their ids.\n");
+    text += QStringLiteral("  shortcuts\n      Lists the ready-made phrases.\n");
+    text += QStringLiteral("  shortcut PHRASE\n      Runs the action a phrase names.\n");
     text += QStringLiteral("\nOptions:\n  -h, --help    show this text, or an action's options after its name\n"
                            "  --json        print the answer as one JSON object\n");
     return text;
@@ -335,6 +394,51 @@ QString escapedForTerminal(const QString &text)
     return out;
 }
 
+int runShortcuts(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    const bool json = arguments.contains(QStringLiteral("--json"));
+    QStringList words = arguments.mid(1);
+    words.removeAll(QStringLiteral("--json"));
+    if (arguments.first() == QLatin1String("shortcuts")) {
+        if (!words.isEmpty()) {
+            err << "quillhive-intents shortcuts: takes no text\n";
+            return 2;
+        }
+        QJsonArray list;
+        for (const QHAppShortcut &shortcut : offeredShortcuts()) {
+            QStringList phrases;
+            for (const QString &phrase : shortcut.phrases)
+                phrases.append(QHShortcutsProvider::spoken(phrase));
+            if (json) {
+                list.append(QJsonObject { { QStringLiteral("shortTitle"), shortcut.shortTitle },
+                    { QStringLiteral("systemImageName"), shortcut.systemImageName },
+                    { QStringLiteral("action"), shortcut.command },
+                    { QStringLiteral("phrases"), QJsonArray::fromStringList(phrases) } });
+                continue;
+            }
+            out << shortcut.shortTitle << '\t' << shortcut.systemImageName << '\t' << shortcut.command << '\n';
+            for (const QString &phrase : std::as_const(phrases))
+                out << "    " << phrase << '\n';
+        }
+        if (json)
+            out << QString::fromUtf8(QJsonDocument(QJsonObject { { QStringLiteral("value"), list } }).toJson(QJsonDocument::Compact)) << '\n';
+        return 0;
+    }
+    if (words.size() != 1) {
+        err << "quillhive-intents shortcut: takes one phrase, in quotes\n";
+        return 2;
+    }
+    std::optional<QStringList> command = QHShortcutsProvider::commandFor(words.first());
+    if (!command || !names().contains(command->first())) {
+        err << "quillhive-intents shortcut: no shortcut has the phrase \u201C" << words.first() << "\u201D; "
+            << "quillhive-intents shortcuts lists them\n";
+        return 2;
+    }
+    if (json)
+        command->append(QStringLiteral("--json"));
+    return run(*command, out, err);
+}
+
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     if (arguments.isEmpty() || arguments.first() == QLatin1String("-h") || arguments.first() == QLatin1String("--help")) {
@@ -345,6 +449,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     const QList<QHIntentDeclaration> all = QHIntentDeclarations::all();
     const QHIntentDeclaration *declaration = declarationFor(all, command);
     const bool query = command == QLatin1String("find") || command == QLatin1String("suggest") || command == QLatin1String("resolve");
+    if (command == QLatin1String("shortcuts") || command == QLatin1String("shortcut"))
+        return runShortcuts(arguments, out, err);
     if (!declaration && !query) {
         err << "quillhive-intents: unknown action \"" << command << "\"\n\n" << usage();
         return 2;
@@ -364,8 +470,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             result = performQuery(command, options);
         else if (declaration->title == QLatin1String("List Notes"))
             result = performListNotes(options);
-        else
+        else if (declaration->title == QLatin1String("Search Notes"))
             result = performSearchNotes(options);
+        else
+            result = performTaskAction(*declaration, options);
         print(result, json, out);
         return 0;
     } catch (const UsageError &error) {

@@ -1,12 +1,16 @@
 #include "QHIntentDeclarations.h"
 
 #include "QHIntents/QHNoteListOptions.h"
+#include "QHIntents/QHTaskValues.h"
 
 QString QHIntentDeclarations::dashed(const QString &words)
 {
     QString out;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QChar c = words[i];
+        // "Today's Tasks" is "todays-tasks".
+        if (c == u'\'' || c == u'\u2019')
+            continue;
         if (c == u' ') {
             out += u'-';
         } else if (c.isUpper()) {
@@ -134,7 +138,109 @@ QHIntentDeclaration QHIntentDeclarations::searchNotes()
     return declaration;
 }
 
+namespace {
+
+QHIntentParameter limitParameter(int defaultValue, int maximum, const QString &description = {})
+{
+    QHIntentParameter limit;
+    limit.name = QStringLiteral("limit");
+    limit.kind = QHIntentParameter::Kind::integer;
+    limit.title = QStringLiteral("Limit");
+    limit.description = description;
+    limit.defaultValue = QString::number(defaultValue);
+    limit.minimum = 1;
+    limit.maximum = maximum;
+    return limit;
+}
+
+QHIntentParameter textParameter(const QString &name, const QString &title, const QString &description)
+{
+    QHIntentParameter parameter;
+    parameter.name = name;
+    parameter.title = title;
+    parameter.description = description;
+    return parameter;
+}
+
+const QString kReadFrom = QStringLiteral(
+    "Which Quillhive collection to read from. Defaults to your default collection. iOS users have a single collection.");
+
+} // namespace
+
+QHIntentDeclaration QHIntentDeclarations::getTasks()
+{
+    QHIntentDeclaration declaration;
+    declaration.title = QStringLiteral("Get Tasks");
+    declaration.description = QStringLiteral("Returns tasks from Quillhive, optionally filtered by status or due date.");
+    declaration.category = QStringLiteral("Reading");
+    QHIntentParameter filter;
+    filter.name = QStringLiteral("filter");
+    filter.kind = QHIntentParameter::Kind::choice;
+    filter.title = QStringLiteral("Filter");
+    filter.defaultValue = QStringLiteral("open");
+    for (const QHTaskFilter::Case value : QHTaskFilter::allCases()) {
+        filter.choices.append(QHTaskFilter::rawValue(value));
+        filter.choiceTitles.append(QHTaskFilter::title(value));
+    }
+    declaration.parameters = { filter, limitParameter(100, 500),
+        collectionParameter(QStringLiteral("Which Quillhive collection to read tasks from. Defaults to your default "
+                                           "collection. iOS users have a single collection.")),
+        textParameter(QStringLiteral("project"), QStringLiteral("Project"),
+            QStringLiteral("Only tasks in this project (exact name, case-insensitive). Leave empty for all.")),
+        textParameter(QStringLiteral("context"), QStringLiteral("Context"),
+            QStringLiteral("Only tasks carrying this context (case-insensitive). Leave empty for all.")) };
+    return declaration;
+}
+
+QHIntentDeclaration QHIntentDeclarations::overdueTasks()
+{
+    QHIntentDeclaration declaration;
+    declaration.title = QStringLiteral("Overdue Tasks");
+    declaration.description = QStringLiteral("Returns tasks that are past their 5 PM cutoff and still open.");
+    declaration.category = QStringLiteral("Reading");
+    declaration.parameters = { limitParameter(100, 500), collectionParameter(kReadFrom) };
+    return declaration;
+}
+
+QHIntentDeclaration QHIntentDeclarations::todaysTasks()
+{
+    QHIntentDeclaration declaration;
+    declaration.title = QStringLiteral("Today's Tasks");
+    declaration.description = QStringLiteral("Returns tasks due today across all Quillhive notes.");
+    declaration.category = QStringLiteral("Reading");
+    declaration.parameters = { limitParameter(100, 500), collectionParameter(kReadFrom) };
+    return declaration;
+}
+
+QHIntentDeclaration QHIntentDeclarations::getTasksDue()
+{
+    QHIntentDeclaration declaration;
+    declaration.title = QStringLiteral("Get Tasks Due");
+    declaration.description
+        = QStringLiteral("Open tasks that are overdue, due today, tomorrow, this week, or in the next few days.");
+    declaration.category = QStringLiteral("Reading");
+    QHIntentParameter window;
+    window.name = QStringLiteral("window");
+    window.kind = QHIntentParameter::Kind::choice;
+    window.title = QStringLiteral("Due");
+    window.defaultValue = QStringLiteral("today");
+    for (const QHDueWindowOption::Case value : QHDueWindowOption::allCases()) {
+        window.choices.append(QHDueWindowOption::rawValue(value));
+        window.choiceTitles.append(QHDueWindowOption::title(value));
+    }
+    QHIntentParameter days;
+    days.name = QStringLiteral("days");
+    days.kind = QHIntentParameter::Kind::integer;
+    days.title = QStringLiteral("Days");
+    days.description = QStringLiteral("How many days ahead, counting today.");
+    days.defaultValue = QStringLiteral("3");
+    days.minimum = 1;
+    days.maximum = 60;
+    declaration.parameters = { window, days };
+    return declaration;
+}
+
 QList<QHIntentDeclaration> QHIntentDeclarations::all()
 {
-    return { listNotes(), searchNotes() };
+    return { listNotes(), searchNotes(), getTasks(), overdueTasks(), getTasksDue(), todaysTasks() };
 }

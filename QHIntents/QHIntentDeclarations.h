@@ -44,6 +44,10 @@ struct QHIntentDeclaration {
 namespace QHIntentDeclarations {
 QHIntentDeclaration listNotes();
 QHIntentDeclaration searchNotes();
+QHIntentDeclaration getTasks();
+QHIntentDeclaration overdueTasks();
+QHIntentDeclaration getTasksDue();
+QHIntentDeclaration todaysTasks();
 // Every action this build offers, in the order the usage lists them.
 QList<QHIntentDeclaration> all();
 // "favouritesOnly" → "favourites-only", "List Notes" → "list-notes".

@@ -4,6 +4,8 @@
 #include "QHIntents/QHIntentIndex.h"
 
 #include "QHCore/NoteFormat/QHFileAvailability.h"
+#include "QHCore/TaskLists/QHTaskListItem.h"
+#include "QHCore/Tasks/QHSpokenTask.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHPlatform/QHDateFormatter.h"
 #include "QHPlatform/QHFileCoordinator.h"
@@ -190,4 +192,73 @@ QJsonObject QHNoteEntity::toJson() const
         { QStringLiteral("isDailyNote"), isDailyNote },
         { QStringLiteral("tagPaths"), QJsonArray::fromStringList(tagPaths) },
     };
+}
+
+// ---- Tasks ----
+
+QHTaskEntity QHTaskEntity::fromItem(const QHTaskListItem &item, bool isOverdue)
+{
+    QHTaskEntity entity;
+    entity.id = item.id;
+    entity.text = item.text;
+    entity.status = QHIntents::taskStatus(item.statusRaw);
+    entity.dueDate = item.due;
+    entity.doneDate = item.done;
+    entity.priority = QHIntents::taskPriority(item.priority);
+    entity.project = item.project;
+    entity.contexts = item.contexts;
+    entity.isOverdue = isOverdue;
+    entity.noteID = item.noteID.toString(QUuid::WithoutBraces).toUpper();
+    return entity;
+}
+
+std::optional<QUuid> QHTaskEntity::noteUUID() const
+{
+    const QUuid id = QUuid::fromString(noteID);
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+QHDisplayRepresentation QHTaskEntity::displayRepresentation() const
+{
+    static const QHDateFormatter formatter = QHDateFormatter::withStyles(
+        QHDateFormatter::Style::medium, QHDateFormatter::Style::none, QLocale().name());
+    QStringList parts;
+    switch (status) {
+    case QHIntents::QHTaskStatus::notStarted:
+        parts.append(QStringLiteral("[ ]"));
+        break;
+    case QHIntents::QHTaskStatus::inProgress:
+        parts.append(QStringLiteral("[/]"));
+        break;
+    case QHIntents::QHTaskStatus::done:
+        parts.append(QStringLiteral("[x]"));
+        break;
+    case QHIntents::QHTaskStatus::cancelled:
+        parts.append(QStringLiteral("[-]"));
+        break;
+    }
+    if (priority != QHIntents::QHTaskPriority::none)
+        parts.append(u'[' + QHIntents::rawValue(priority) + u']');
+    if (dueDate)
+        parts.append(QStringLiteral("due ") + formatter.format(*dueDate));
+    return { QHSpokenTask::words(text), parts.join(QStringLiteral(" \u00B7 ")) };
+}
+
+QJsonObject QHTaskEntity::toJson() const
+{
+    QJsonObject object {
+        { QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper() },
+        { QStringLiteral("text"), text },
+        { QStringLiteral("status"), QHIntents::rawValue(status) },
+        { QStringLiteral("priority"), QHIntents::rawValue(priority) },
+        { QStringLiteral("contexts"), QJsonArray::fromStringList(contexts) },
+        { QStringLiteral("isOverdue"), isOverdue },
+        { QStringLiteral("noteID"), noteID },
+    };
+    object.insert(QStringLiteral("dueDate"), dueDate ? QJsonValue(qhIntentDate(*dueDate)) : QJsonValue());
+    object.insert(QStringLiteral("doneDate"), doneDate ? QJsonValue(qhIntentDate(*doneDate)) : QJsonValue());
+    object.insert(QStringLiteral("project"), project ? QJsonValue(*project) : QJsonValue());
+    return object;
 }

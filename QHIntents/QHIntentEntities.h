@@ -2,6 +2,8 @@
 // The values through which the actions show collections and notes: snapshots of a registry record
 // or an index row, with the title and subtitle a list shows and their JSON form.
 
+#include "QHIntents/QHTaskValues.h"
+
 #include "QHCore/Collections/QHCollectionRecord.h"
 
 #include <QDateTime>
@@ -10,7 +12,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <optional>
+
 struct QHIntentNoteRow;
+struct QHTaskListItem;
 
 // How an entity reads in a list: a title and a subtitle.
 struct QHDisplayRepresentation {
@@ -61,6 +66,29 @@ struct QHNoteEntity {
     QHDisplayRepresentation displayRepresentation() const;
     QJsonObject toJson() const;
     static QString typeName() { return QStringLiteral("Note"); }
+};
+
+struct QHTaskEntity {
+    QUuid id;
+    QString text;
+    QHIntents::QHTaskStatus status = QHIntents::QHTaskStatus::notStarted;
+    std::optional<QDateTime> dueDate;
+    std::optional<QDateTime> doneDate;
+    QHIntents::QHTaskPriority priority = QHIntents::QHTaskPriority::none;
+    std::optional<QString> project;
+    QStringList contexts;
+    bool isOverdue = false;
+    // The note's id in upper-case 8-4-4-4-12 form.
+    QString noteID;
+
+    // From the task's row, with the caller's overdue verdict.
+    static QHTaskEntity fromItem(const QHTaskListItem &item, bool isOverdue);
+    // The note's id read back; none when noteID is not one.
+    std::optional<QUuid> noteUUID() const;
+    // The task's words; its status mark, "[high]" and "due " and the date, joined by " · ".
+    QHDisplayRepresentation displayRepresentation() const;
+    QJsonObject toJson() const;
+    static QString typeName() { return QStringLiteral("Task"); }
 };
 
 // The first `count` user-perceived characters of the text.

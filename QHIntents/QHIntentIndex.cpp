@@ -69,55 +69,6 @@ namespace {
 
 // ---- Reading rows ----
 
-// qh_folded_contains(text, needle): whether the text, lower-cased in full, holds the needle, which
-// the caller lower-cased already (an empty needle is held by nothing). Plain ASCII text is compared byte by byte without a conversion.
-void foldedContains(sqlite3_context *context, int, sqlite3_value **values)
-{
-    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
-    const int textBytes = sqlite3_value_bytes(values[0]);
-    const auto *needle = reinterpret_cast<const char *>(sqlite3_value_text(values[1]));
-    const int needleBytes = sqlite3_value_bytes(values[1]);
-    // As the platform's substring test: an empty text is found nowhere.
-    if (needleBytes == 0) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    bool ascii = true;
-    for (int i = 0; i < textBytes && ascii; ++i)
-        ascii = static_cast<unsigned char>(text[i]) < 0x80;
-    bool found = false;
-    if (ascii) {
-        for (int start = 0; start + needleBytes <= textBytes && !found; ++start) {
-            int i = 0;
-            while (i < needleBytes) {
-                char c = text[start + i];
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-                if (c != needle[i])
-                    break;
-                ++i;
-            }
-            found = i == needleBytes;
-        }
-    } else {
-        found = QString::fromUtf8(text, textBytes)
-                    .toLower()
-                    .normalized(QString::NormalizationForm_C)
-                    .contains(QString::fromUtf8(needle, needleBytes));
-    }
-    sqlite3_result_int(context, found ? 1 : 0);
-}
-
-void registerFunctions(SQLite::Database &db)
-{
-    sqlite3_create_function_v2(db.getHandle(), "qh_folded_contains", 2,
-        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, foldedContains, nullptr, nullptr, nullptr);
-}
-
 QString text(const SQLite::Column &column)
 {
     return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
@@ -184,7 +135,7 @@ public:
             const std::unique_ptr<SQLite::Database> db = m_connect();
             if (!db)
                 return {};
-            registerFunctions(*db);
+            QHModelStore::registerFunctions(db->getHandle());
             std::string sql = kRows;
             if (query.readTags)
                 sql += kTagsOfRow;
@@ -208,9 +159,7 @@ public:
                     ids.append(id.toString(QUuid::WithoutBraces).toUpper());
                 statement.bind(1, QJsonDocument(ids).toJson(QJsonDocument::Compact).toStdString());
             }
-            const auto folded = [](const QString &needle) {
-                return needle.toLower().normalized(QString::NormalizationForm_C).toStdString();
-            };
+            const auto folded = [](const QString &needle) { return QHModelStore::folded(needle).toStdString(); };
             if (query.titleContains)
                 statement.bind(2, folded(*query.titleContains));
             if (query.titleOrTextContains)
@@ -248,6 +197,20 @@ public:
             return {};
         }
         return rows;
+    }
+
+    QList<QHTaskListItem> tasks(const QHTaskRowReader::Query &query) const override
+    {
+        try {
+            const std::unique_ptr<SQLite::Database> db = m_connect();
+            if (!db)
+                return {};
+            QHModelStore::registerFunctions(db->getHandle());
+            return QHTaskRowReader::read(*db, query);
+        } catch (const std::exception &error) {
+            qCWarning(qhIntentsLog()) << "intents.index — tasks not read:" << error.what();
+            return {};
+        }
     }
 
 private:

@@ -1,10 +1,11 @@
 #pragma once
-// Where an action of quillhive-intents reads a collection's notes: the collection it names (or the
+// Where an action of quillhive-intents reads a collection's notes and tasks: the collection it names (or the
 // default one), and that collection's rows, read straight from SQLite. The rows come from the
 // running application's index when it says that index is ready, else from the stored index when
 // it still matches every note file, else from an index built from the files (kept 20 seconds).
 
 #include "QHCore/Collections/QHCollectionRecord.h"
+#include "QHCore/TaskLists/QHTaskRowReader.h"
 
 #include <QDateTime>
 #include <QList>
@@ -81,6 +82,8 @@ public:
     Source source() const { return m_source; }
     // Never throws: a read that fails answers no rows.
     virtual QList<QHIntentNoteRow> notes(const Query &query) const = 0;
+    // The tasks the query names, of live notes unless named by id; never throws.
+    virtual QList<QHTaskListItem> tasks(const QHTaskRowReader::Query &query) const = 0;
 
 protected:
     explicit QHIntentNotes(Source source)

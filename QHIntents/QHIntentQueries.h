@@ -3,6 +3,7 @@
 
 #include "QHIntents/QHIntentEntities.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -26,3 +27,14 @@ QList<QHNoteEntity> suggestedEntities();
 // The 50 newest live notes whose title holds the text (both lower-cased, the text not trimmed).
 QList<QHNoteEntity> entities(const QString &matching);
 } // namespace QHNoteQuery
+
+// Tasks of the default collection's index; throw QHIntentError when no collection can be resolved.
+namespace QHTaskQuery {
+// The tasks with these ids, whatever their status or their note's place; an empty list answers at once.
+QList<QHTaskEntity> entities(const QList<QUuid> &ids, const QDateTime &now = QDateTime::currentDateTime());
+// Up to 50 tasks of live notes: the open ones first, then done and cancelled ones, earliest due first.
+QList<QHTaskEntity> suggestedEntities(const QDateTime &now = QDateTime::currentDateTime());
+// Up to 50 tasks of live notes whose text holds the text (lower-cased, trimmed of spaces and tabs):
+// open ones first, each group earliest due first and undated last.
+QList<QHTaskEntity> entities(const QString &matching, const QDateTime &now = QDateTime::currentDateTime());
+} // namespace QHTaskQuery

@@ -29,7 +29,63 @@ void containsFunction(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
+// qh_folded_contains(text, needle): whether the text, lower-cased in full and composed, holds the
+// needle, which the caller lower-cased and composed already; an empty needle is held by nothing
+// (as a platform substring search answers). Plain ASCII text is compared byte by byte.
+void foldedContainsFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    const int textBytes = sqlite3_value_bytes(values[0]);
+    const auto *needle = reinterpret_cast<const char *>(sqlite3_value_text(values[1]));
+    const int needleBytes = sqlite3_value_bytes(values[1]);
+    if (needleBytes == 0) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    bool ascii = true;
+    for (int i = 0; i < textBytes && ascii; ++i)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    bool found = false;
+    if (ascii) {
+        for (int start = 0; start + needleBytes <= textBytes && !found; ++start) {
+            int i = 0;
+            while (i < needleBytes) {
+                char c = text[start + i];
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+                if (c != needle[i])
+                    break;
+                ++i;
+            }
+            found = i == needleBytes;
+        }
+    } else {
+        found = QString::fromUtf8(text, textBytes)
+                    .toLower()
+                    .normalized(QString::NormalizationForm_C)
+                    .contains(QString::fromUtf8(needle, needleBytes));
+    }
+    sqlite3_result_int(context, found ? 1 : 0);
+}
+
 } // namespace
+
+void QHModelStore::registerFunctions(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "qh_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+        containsFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "qh_folded_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+        nullptr, foldedContainsFunction, nullptr, nullptr, nullptr);
+}
+
+QString QHModelStore::folded(const QString &needle)
+{
+    return needle.toLower().normalized(QString::NormalizationForm_C);
+}
 
 QHModelStore::QHModelStore(QString path, QString uri, int busyTimeoutMS)
     : m_path(std::move(path))
@@ -47,8 +103,7 @@ std::unique_ptr<SQLite::Database> QHModelStore::connect() const
     // its own around every call.
     auto db = std::make_unique<SQLite::Database>((memory ? m_uri : m_path).toStdString(),
         SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
-    sqlite3_create_function_v2(db->getHandle(), "qh_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-        nullptr, containsFunction, nullptr, nullptr, nullptr);
+    registerFunctions(db->getHandle());
     if (m_building) {
         // Nobody reads a store while it is built, and a build that does not end is thrown away:
         // it needs neither a journal nor syncs, and its one connection keeps the lock.

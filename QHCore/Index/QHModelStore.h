@@ -11,6 +11,7 @@ class Database;
 }
 
 class QHStoreLock;
+struct sqlite3;
 
 class QHModelStore {
 public:
@@ -25,6 +26,12 @@ public:
 
     // A new connection with the store's settings (foreign keys, busy timeout).
     std::unique_ptr<SQLite::Database> connect() const;
+
+    // The SQL functions every connection of ours has: qh_contains(text, part), the bytes held
+    // literally, and qh_folded_contains(text, needle), the text lower-cased in full and composed
+    // holding a needle that folded() made. A connection opened elsewhere (read-only, say) adds them.
+    static void registerFunctions(sqlite3 *db);
+    static QString folded(const QString &needle);
 
     // An empty store that lives as long as the object (and the contexts made on it).
     static std::shared_ptr<QHModelStore> inMemory();

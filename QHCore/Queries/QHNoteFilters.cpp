@@ -24,11 +24,6 @@ std::optional<Enum> fromRaw(const QString &raw, const std::array<const char *, N
     return std::nullopt;
 }
 
-bool isOpen(const QHTask &task)
-{
-    return task.statusRaw() == 0 || task.statusRaw() == 1;
-}
-
 // A task of no note, of a trashed note or of a note archived exactly so goes.
 bool passesNoteGate(const QHTask &task)
 {
@@ -80,48 +75,49 @@ bool QHNoteFilters::isOverdue(const QHTask &task, const QDateTime &now)
     return task.isOverdue(now);
 }
 
+bool QHNoteFilters::passes(
+    TaskPredicate predicate, qint64 statusRaw, const std::optional<QDateTime> &due, const QDateTime &now, const QHCalendar &calendar)
+{
+    switch (predicate) {
+    case TaskPredicate::all:
+        return true;
+    case TaskPredicate::open:
+        return statusRaw == 0 || statusRaw == 1;
+    case TaskPredicate::overdue:
+        return (statusRaw == 0 || statusRaw == 1) && due && QHTaskDue::isOverdue(*due, now, calendar);
+    case TaskPredicate::dueToday:
+        return due && calendar.day(*due) == calendar.day(now);
+    case TaskPredicate::dueThisWeek: {
+        const QDate weekEndDay = calendar.day(now).addDays(7);
+        const QDateTime weekEnd = weekEndDay.isValid() ? calendar.startOfDay(weekEndDay) : now;
+        return due && *due >= calendar.startOfDay(now) && *due < weekEnd;
+    }
+    case TaskPredicate::done:
+        return statusRaw == 2;
+    }
+    return false;
+}
+
 QList<std::shared_ptr<QHTask>> QHNoteFilters::filter(
     const QList<std::shared_ptr<QHTask>> &tasks, TaskPredicate predicate, const QDateTime &now)
 {
     const QHCalendar calendar = QHCalendar::current();
-    const QDateTime today = calendar.startOfDay(now);
-    const QDate weekEndDay = calendar.day(now).addDays(7);
-    const QDateTime weekEnd = weekEndDay.isValid() ? calendar.startOfDay(weekEndDay) : now;
     QList<std::shared_ptr<QHTask>> kept;
     for (const std::shared_ptr<QHTask> &task : tasks) {
-        if (!passesNoteGate(*task))
-            continue;
-        const std::optional<QDateTime> due = task->dateDue();
-        bool passes = false;
-        switch (predicate) {
-        case TaskPredicate::all:
-            passes = true;
-            break;
-        case TaskPredicate::open:
-            passes = isOpen(*task);
-            break;
-        case TaskPredicate::overdue:
-            passes = isOverdue(*task, now);
-            break;
-        case TaskPredicate::dueToday:
-            passes = due && calendar.day(*due) == calendar.day(now);
-            break;
-        case TaskPredicate::dueThisWeek:
-            passes = due && *due >= today && *due < weekEnd;
-            break;
-        case TaskPredicate::done:
-            passes = task->statusRaw() == 2;
-            break;
-        }
-        if (passes)
+        if (passesNoteGate(*task) && passes(predicate, task->statusRaw(), task->dateDue(), now, calendar))
             kept.append(task);
     }
     return kept;
 }
 
-QList<std::shared_ptr<QHTask>> QHNoteFilters::tasks(
-    const QList<std::shared_ptr<QHTask>> &tasks, DueWindow window, const QDateTime &now, const QHCalendar &calendar)
+bool QHNoteFilters::inWindow(
+    DueWindow window, qint64 statusRaw, const std::optional<QDateTime> &due, const QDateTime &now, const QHCalendar &calendar)
 {
+    if ((statusRaw != 0 && statusRaw != 1) || !due)
+        return false;
+    const bool overdue = QHTaskDue::isOverdue(*due, now, calendar);
+    if (window.kind == DueWindow::Kind::overdue)
+        return overdue;
     int startDays = 0;
     int endDays = 1;
     if (window.kind == DueWindow::Kind::tomorrow) {
@@ -130,23 +126,28 @@ QList<std::shared_ptr<QHTask>> QHNoteFilters::tasks(
     } else if (window.kind == DueWindow::Kind::nextDays) {
         endDays = window.days < 2 ? 1 : window.days;
     }
-    const QDateTime start = daysOn(calendar, now, startDays);
-    const QDateTime end = daysOn(calendar, now, endDays);
+    return !overdue && daysOn(calendar, now, startDays) <= *due && *due < daysOn(calendar, now, endDays);
+}
+
+bool QHNoteFilters::dueEarlier(const std::optional<QDateTime> &dueA, qint64 priorityA, const std::optional<QDateTime> &dueB, qint64 priorityB)
+{
+    const QDateTime a = dueA.value_or(QDateTime());
+    const QDateTime b = dueB.value_or(QDateTime());
+    if (a != b)
+        return a < b;
+    return priorityA > priorityB;
+}
+
+QList<std::shared_ptr<QHTask>> QHNoteFilters::tasks(
+    const QList<std::shared_ptr<QHTask>> &tasks, DueWindow window, const QDateTime &now, const QHCalendar &calendar)
+{
     QList<std::shared_ptr<QHTask>> kept;
     for (const std::shared_ptr<QHTask> &task : tasks) {
-        const std::optional<QDateTime> due = task->dateDue();
-        if (!passesNoteGate(*task) || !isOpen(*task) || !due)
-            continue;
-        const bool overdue = QHTaskDue::isOverdue(*due, now, calendar);
-        if (window.kind == DueWindow::Kind::overdue ? overdue : !overdue && start <= *due && *due < end)
+        if (passesNoteGate(*task) && inWindow(window, task->statusRaw(), task->dateDue(), now, calendar))
             kept.append(task);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) {
-        const QDateTime dueA = a->dateDue().value_or(QDateTime());
-        const QDateTime dueB = b->dateDue().value_or(QDateTime());
-        if (dueA != dueB)
-            return dueA < dueB;
-        return a->priority() > b->priority();
+        return dueEarlier(a->dateDue(), a->priority(), b->dateDue(), b->priority());
     });
     return kept;
 }

@@ -60,6 +60,13 @@ QList<std::shared_ptr<QHTask>> filter(
 // input order; days and cutoffs are the given calendar's.
 QList<std::shared_ptr<QHTask>> tasks(
     const QList<std::shared_ptr<QHTask>> &tasks, DueWindow window, const QDateTime &now, const QHCalendar &calendar);
+// The rules of the two above for one task of a live note, from its status code and due date.
+bool passes(TaskPredicate predicate, qint64 statusRaw, const std::optional<QDateTime> &due, const QDateTime &now,
+    const QHCalendar &calendar);
+bool inWindow(DueWindow window, qint64 statusRaw, const std::optional<QDateTime> &due, const QDateTime &now,
+    const QHCalendar &calendar);
+// The order of the due windows: earlier due first (no date first), then larger priority.
+bool dueEarlier(const std::optional<QDateTime> &dueA, qint64 priorityA, const std::optional<QDateTime> &dueB, qint64 priorityB);
 // The earliest modification date a recent note may have; none for any time.
 std::optional<QDateTime> cutoffDate(RecencyWindow window, const QDateTime &now);
 // Whether a tag of the note is the name, or (subtree) lies below it, ignoring case. The name is

@@ -17,8 +17,9 @@ constexpr const char *kTasksWithNotes
     = "SELECT t.\"id\", n.\"id\", n.\"title\", n.\"dailyDate\", t.\"text\", t.\"statusRaw\", t.\"priority\","
       " t.\"dateDue\", t.\"dateScheduled\", t.\"dateCompleted\", t.\"project\", t.\"projectIsInherited\","
       " t.\"contexts\", t.\"detail\", t.\"headingPath\", t.\"paragraphIndex\", n.\"isFavourite\", n.\"modifiedDate\""
-      " FROM tasks t JOIN notes n ON n.pk = t.\"note_pk\""
-      " WHERE n.\"isTrashed\" = 0 AND n.\"status\" IS NOT ?1";
+      " FROM tasks t JOIN notes n ON n.pk = t.\"note_pk\"";
+constexpr const char *kLiveNotes = " WHERE n.\"isTrashed\" = 0 AND n.\"status\" IS NOT ?1";
+constexpr const char *kTheseTasks = " WHERE t.\"id\" IN (SELECT value FROM json_each(?1))";
 
 constexpr const char *kArchived = "archived";
 
@@ -62,11 +63,51 @@ QStringList stringList(const SQLite::Column &column)
 
 QList<QHTaskListItem> QHTaskRowReader::read(const QHModelStore &store, const QHCalendar &calendar)
 {
-    QList<QHTaskListItem> items;
     try {
         const std::unique_ptr<SQLite::Database> db = store.connect();
-        SQLite::Statement statement(*db, kTasksWithNotes);
-        statement.bind(1, kArchived);
+        return read(*db, Query {}, calendar);
+    } catch (const SQLite::Exception &error) {
+        throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
+    }
+}
+
+QList<QHTaskListItem> QHTaskRowReader::read(SQLite::Database &db, const Query &query, const QHCalendar &calendar)
+{
+    QList<QHTaskListItem> items;
+    try {
+        std::string sql = kTasksWithNotes;
+        sql += query.ids ? kTheseTasks : kLiveNotes;
+        if (query.statuses) {
+            sql += " AND t.\"statusRaw\" IN (";
+            for (qsizetype i = 0; i < query.statuses->size(); ++i)
+                sql += (i ? ", " : "") + std::to_string(query.statuses->at(i));
+            sql += ")";
+        }
+        if (query.dueBefore)
+            sql += " AND t.\"dateDue\" < ?2";
+        if (query.textContains)
+            sql += " AND qh_folded_contains(t.\"text\", ?4)";
+        if (query.order == Query::Order::dueThenPriority)
+            sql += " ORDER BY t.\"dateDue\", t.\"priority\" DESC, t.pk";
+        else if (query.order == Query::Order::openFirstThenDue)
+            sql += " ORDER BY t.\"statusRaw\" NOT IN (0, 1), t.\"dateDue\" IS NULL, t.\"dateDue\", t.pk";
+        if (query.limit)
+            sql += " LIMIT ?3";
+        SQLite::Statement statement(db, sql);
+        if (query.ids) {
+            QJsonArray ids;
+            for (const QUuid &id : *query.ids)
+                ids.append(id.toString(QUuid::WithoutBraces).toUpper());
+            statement.bind(1, QJsonDocument(ids).toJson(QJsonDocument::Compact).toStdString());
+        } else {
+            statement.bind(1, kArchived);
+        }
+        if (query.dueBefore)
+            statement.bind(2, static_cast<int64_t>(query.dueBefore->toMSecsSinceEpoch()));
+        if (query.limit)
+            statement.bind(3, std::max(0, *query.limit));
+        if (query.textContains)
+            statement.bind(4, QHModelStore::folded(*query.textContains).toStdString());
         // Daily notes share their day among their tasks: each stored day is converted once.
         std::optional<qint64> lastStoredDay;
         QDateTime lastLocalDay;

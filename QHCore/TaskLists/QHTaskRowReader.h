@@ -7,14 +7,46 @@
 #include "QHCore/Days/QHCalendar.h"
 #include "QHCore/TaskLists/QHTaskListItem.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QSet>
+#include <QUuid>
+
+#include <optional>
 
 class QHModelStore;
 
+namespace SQLite {
+class Database;
+}
+
 namespace QHTaskRowReader {
+
+// Which tasks a reading asks for, narrowed in the store.
+struct Query {
+    // Only these tasks, whatever their note: of the trash and the archive too.
+    std::optional<QSet<QUuid>> ids;
+    // Only tasks of these status codes.
+    std::optional<QList<qint64>> statuses;
+    // Only tasks with a due date before this moment.
+    std::optional<QDateTime> dueBefore;
+    // Whose text holds the text once both are lower-cased in full.
+    std::optional<QString> textContains;
+    enum class Order {
+        store,
+        // Earlier due date first (none first), then larger priority, then the row.
+        dueThenPriority,
+        // Open tasks first, then the rest; each earlier due first (none last), then the row.
+        openFirstThenDue,
+    };
+    Order order = Order::store;
+    std::optional<int> limit;
+};
 
 // In the store's order. Throws QHModelError when the store cannot be read (busy while it is
 // rebuilt, damaged, gone).
 QList<QHTaskListItem> read(const QHModelStore &store, const QHCalendar &calendar = QHCalendar::current());
+// The tasks the query names, on a connection the caller holds (a store opened read-only, say).
+QList<QHTaskListItem> read(SQLite::Database &db, const Query &query, const QHCalendar &calendar = QHCalendar::current());
 
 } // namespace QHTaskRowReader

@@ -52,7 +52,7 @@ TEST(IntentsEntry, AnActionsHelpComesFromItsDeclarations)
              "  --limit N\n      Limit: Maximum number of notes to return. From 1 to 500. Default: 50." })
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(line))) << line << "\n" << run.out.toStdString();
     const ProcessResult usage = runIntents({});
-    for (const char *action : { "list-notes", "search-notes", "find collection|note TEXT", "suggest collection|note",
-             "resolve collection|note ID..." })
+    for (const char *action : { "list-notes", "search-notes", "find collection|note|task TEXT", "suggest collection|note|task",
+             "resolve collection|note|task ID...", "shortcuts", "shortcut PHRASE", "get-tasks", "todays-tasks" })
         EXPECT_TRUE(usage.out.contains(QString::fromUtf8(action))) << action;
 }

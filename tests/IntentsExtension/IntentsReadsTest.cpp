@@ -129,7 +129,7 @@ TEST_F(IntentsReads, UsageErrorsExitTwoAndNameTheProblem)
         { { "list-notes", "--collection", "nowhere" }, "No collection matches \u201Cnowhere\u201D." },
         { { "list-notes", "--frobnicate" }, "unknown option --frobnicate" },
         { { "resolve", "note", "not-an-id" }, "\u201Cnot-an-id\u201D is not an id" },
-        { { "find", "task", "x" }, "find takes an entity: collection|note" },
+        { { "find", "board", "x" }, "find takes an entity: collection|note|task" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -221,4 +221,43 @@ TEST_F(IntentsReads, JSONCarriesEveryFieldOfTheEntities)
                                      .toObject();
     EXPECT_EQ(longBody.value("summary").toString().size(), 200);
     EXPECT_FALSE(longBody.value("summary").toString().contains(u'\n'));
+}
+
+TEST_F(IntentsReads, TaskActionsAndTheReadyMadePhrases)
+{
+    // The fixture's notes hold no task.
+    const QHIntentsFixture::Run today = run(*s_home, { "todays-tasks", "--json" });
+    EXPECT_EQ(today.exitCode, 0) << today.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(today.out.toUtf8()).object(),
+        QJsonObject({ { "dialog", QJsonObject({ { "full", "Nothing due today." }, { "supporting", "Nothing due today." } }) },
+            { "value", QJsonArray() } }));
+    EXPECT_EQ(run(*s_home, { "shortcut", "quillhive  WHAT'S OVERDUE" }).out, "You have no overdue tasks. Nice work.\n");
+    EXPECT_EQ(run(*s_home, { "shortcut", "What's due soon in Quillhive" }).out, "Nothing due in the next 3 days.\n");
+    EXPECT_EQ(run(*s_home, { "get-tasks", "--filter", "done" }).out, QString());
+    EXPECT_EQ(run(*s_home, { "suggest", "task" }).out, QString());
+
+    // Only the shortcuts whose action this build offers are listed.
+    const QString listed = run(*s_home, { "shortcuts" }).out;
+    EXPECT_TRUE(listed.startsWith("Today's Tasks\tchecklist\ttodays-tasks\n    Quillhive today's tasks\n")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("Tasks Due\tcalendar\tget-tasks-due\n    Quillhive tasks due ${window}\n"));
+    EXPECT_TRUE(listed.contains("Search Notes\tmagnifyingglass\tsearch-notes\n"));
+
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const QList<Case> cases = {
+        { { "get-tasks-due", "--window", "nextDays", "--days", "61" }, "--days takes a whole number from 1 to 60." },
+        { { "get-tasks", "--filter", "Done" }, "--filter takes one of: all, open, overdue, dueToday, dueThisWeek, done." },
+        { { "overdue-tasks", "--limit", "501" }, "--limit takes a whole number from 1 to 500." },
+        { { "shortcut", "Quillhive, make me a sandwich" }, "no shortcut has the phrase" },
+        // A phrase whose action needs a value asks for it.
+        { { "shortcut", "Search Quillhive" }, "--query is required" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const QHIntentsFixture::Run result = run(*s_home, c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(c.message)) << result.err.toStdString();
+    }
 }
