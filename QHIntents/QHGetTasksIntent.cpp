@@ -34,9 +34,11 @@ QHTaskRowReader::Query candidates(QHTaskFilter::Case filter, const QDateTime &no
         query.dueBefore = dayStart(calendar, now, 1);
         break;
     case QHTaskFilter::Case::dueToday:
+        query.dueFrom = dayStart(calendar, now, 0);
         query.dueBefore = dayStart(calendar, now, 1);
         break;
     case QHTaskFilter::Case::dueThisWeek:
+        query.dueFrom = dayStart(calendar, now, 0);
         query.dueBefore = dayStart(calendar, now, 7);
         break;
     case QHTaskFilter::Case::done:
@@ -74,19 +76,19 @@ QList<QHTaskEntity> QHGetTasksIntent::fetchTaskEntities(QHTaskFilter::Case filte
     const QString wantedContext = context.value_or(QString()).toLower();
     const qsizetype most = std::max(limit, 1);
     QList<QHTaskEntity> entities;
-    for (const QHTaskListItem &item : QHIntentIndex::context(record)->tasks(candidates(filter, now, calendar))) {
+    // The store hands the candidates over in order; reading stops once the limit is reached.
+    QHIntentIndex::context(record)->tasks(candidates(filter, now, calendar), [&](QHTaskListItem &&item) {
         if (!QHNoteFilters::passes(filter, item.statusRaw, item.due, now, calendar))
-            continue;
+            return true;
         if (!wantedProject.isEmpty() && item.project.value_or(QString()).toLower() != wantedProject)
-            continue;
+            return true;
         if (!wantedContext.isEmpty()
             && std::none_of(item.contexts.cbegin(), item.contexts.cend(),
                 [&](const QString &c) { return c.toLower() == wantedContext; }))
-            continue;
+            return true;
         entities.append(QHTaskEntity::fromItem(item, isOverdue(item, now, calendar)));
-        if (entities.size() >= most)
-            break;
-    }
+        return entities.size() < most;
+    });
     return entities;
 }
 
@@ -122,6 +124,9 @@ QHIntentResult QHGetTasksDueIntent::perform(const QDateTime &now) const
     QHTaskRowReader::Query query;
     query.statuses = QList<qint64> { 0, 1 };
     query.dueBefore = dayStart(calendar, now, endDays);
+    // Overdue tasks lie before today's end; the other windows start at today or tomorrow.
+    if (due.kind != QHNoteFilters::DueWindow::Kind::overdue)
+        query.dueFrom = dayStart(calendar, now, due.kind == QHNoteFilters::DueWindow::Kind::tomorrow ? 1 : 0);
     query.order = QHTaskRowReader::Query::Order::dueThenPriority;
     QList<QHTaskListItem> selected;
     for (const QHTaskListItem &item : QHIntentIndex::context(record)->tasks(query)) {

@@ -199,17 +199,16 @@ public:
         return rows;
     }
 
-    QList<QHTaskListItem> tasks(const QHTaskRowReader::Query &query) const override
+    void tasks(const QHTaskRowReader::Query &query, const std::function<bool(QHTaskListItem &&)> &visit) const override
     {
         try {
             const std::unique_ptr<SQLite::Database> db = m_connect();
             if (!db)
-                return {};
+                return;
             QHModelStore::registerFunctions(db->getHandle());
-            return QHTaskRowReader::read(*db, query);
+            QHTaskRowReader::read(*db, query, visit);
         } catch (const std::exception &error) {
             qCWarning(qhIntentsLog()) << "intents.index — tasks not read:" << error.what();
-            return {};
         }
     }
 
@@ -364,6 +363,16 @@ const char *sourceName(QHIntentNotes::Source source)
 }
 
 } // namespace
+
+QList<QHTaskListItem> QHIntentNotes::tasks(const QHTaskRowReader::Query &query) const
+{
+    QList<QHTaskListItem> items;
+    tasks(query, [&items](QHTaskListItem &&item) {
+        items.append(std::move(item));
+        return true;
+    });
+    return items;
+}
 
 QString QHIntentIndex::channelName()
 {

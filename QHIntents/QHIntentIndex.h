@@ -83,7 +83,9 @@ public:
     // Never throws: a read that fails answers no rows.
     virtual QList<QHIntentNoteRow> notes(const Query &query) const = 0;
     // The tasks the query names, of live notes unless named by id; never throws.
-    virtual QList<QHTaskListItem> tasks(const QHTaskRowReader::Query &query) const = 0;
+    QList<QHTaskListItem> tasks(const QHTaskRowReader::Query &query) const;
+    // The same one by one until the visitor answers false.
+    virtual void tasks(const QHTaskRowReader::Query &query, const std::function<bool(QHTaskListItem &&)> &visit) const = 0;
 
 protected:
     explicit QHIntentNotes(Source source)

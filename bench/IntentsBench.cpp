@@ -1,10 +1,12 @@
-// quillhive-intents answering "find note TEXT" over 100,000 generated notes, as a child process
+// quillhive-intents answering "find note TEXT" (and, below, the task actions) over 100,000 generated notes, as a child process
 // started per answer, for a rare, a common and a missing text. FindNote has a stand-in application
 // on the channel saying its index is ready, so the stored index is read at once; its reference is
 // plain SQLite selecting the same rows (title containment, live notes, newest first, 50) plus the
 // start of the program alone (`--help`). FindNoteStale has no application, so the program first
 // checks every note file against its row; its reference adds a stat of every file. The figure to
-// watch is "ratio" (the goal is at most 2).
+// watch is "ratio" (the goal is at most 2). OverdueTasks, TodaysTasks, OpenTasks (get-tasks) and
+// FindTask ("review") run with the stand-in application, against plain SQLite selecting the same
+// task rows of live notes in the same order plus the program's start.
 
 #include "bench/QHBenchMain.h"
 #include "bench/corpus/QHCorpusGenerator.h"
@@ -29,6 +31,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <future>
 #include <sys/stat.h>
 
@@ -185,11 +188,91 @@ void BM_FindNoteStale(benchmark::State &state)
     find(state, false);
 }
 
+// The task rows of live notes an action answers, by plain SQLite, in the action's order.
+double plainTasks(const std::string &where, const std::string &order, int limit, const QByteArray &text = {})
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(collection().store).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string sql = "SELECT t.\"id\", t.\"text\", t.\"statusRaw\", t.\"priority\", t.\"dateDue\", t.\"dateCompleted\","
+                            " t.\"project\", t.\"contexts\", n.\"id\" FROM tasks t JOIN notes n ON n.pk = t.\"note_pk\""
+                            " WHERE n.\"isTrashed\" = 0 AND n.\"status\" IS NOT 'archived'"
+        + where + " ORDER BY " + order + " LIMIT " + std::to_string(limit);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    const QDateTime start = QDateTime(QDate::currentDate(), QTime(0, 0));
+    sqlite3_bind_int64(statement, 1, start.toMSecsSinceEpoch());
+    sqlite3_bind_int64(statement, 2, start.addDays(1).toMSecsSinceEpoch());
+    if (!text.isEmpty())
+        sqlite3_bind_text(statement, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, 1));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+const char *const kDueOrder = "t.\"dateDue\", t.\"priority\" DESC, t.pk";
+
+void tasks(benchmark::State &state, const QStringList &arguments, const std::function<double()> &plain)
+{
+    collection();
+    QHLocalChannel channel;
+    channel.listen(QHLocalChannel::socketPath(QStringLiteral("intents")), [](const QJsonObject &, const QHLocalChannel::Respond &respond) {
+        respond({ { QStringLiteral("collectionID"), kID }, { QStringLiteral("indexReady"), true } });
+    });
+    double ours = 0, reference = 0, floor = 0;
+    int lines = 0;
+    for (auto _ : state) {
+        ours += runProgram(arguments, &lines);
+        const double query = plain();
+        reference += runProgram({ QStringLiteral("--help") }) + query;
+        floor += query;
+    }
+    const double n = double(state.iterations());
+    state.counters["ms"] = ours / n;
+    state.counters["referenceMs"] = reference / n;
+    state.counters["plainQueryMs"] = floor / n;
+    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+    state.counters["found"] = lines;
+}
+
+void BM_OverdueTasks(benchmark::State &state)
+{
+    tasks(state, { QStringLiteral("overdue-tasks") },
+        [] { return plainTasks(" AND t.\"statusRaw\" IN (0, 1) AND t.\"dateDue\" < ?2", kDueOrder, 100); });
+}
+
+void BM_TodaysTasks(benchmark::State &state)
+{
+    tasks(state, { QStringLiteral("todays-tasks") },
+        [] { return plainTasks(" AND t.\"dateDue\" >= ?1 AND t.\"dateDue\" < ?2", kDueOrder, 100); });
+}
+
+void BM_OpenTasks(benchmark::State &state)
+{
+    tasks(state, { QStringLiteral("get-tasks") },
+        [] { return plainTasks(" AND t.\"statusRaw\" IN (0, 1)", kDueOrder, 100); });
+}
+
+void BM_FindTask(benchmark::State &state)
+{
+    tasks(state, { QStringLiteral("find"), QStringLiteral("task"), QStringLiteral("review") }, [] {
+        return plainTasks(" AND instr(lower(t.\"text\"), ?3) > 0",
+            "t.\"statusRaw\" NOT IN (0, 1), t.\"dateDue\" IS NULL, t.\"dateDue\", t.pk", 50, "review");
+    });
+}
+
 } // namespace
 
 // 0: a rare text, 1: a common one, 2: one no title holds.
 BENCHMARK(BM_FindNote)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FindNoteStale)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OverdueTasks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TodaysTasks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenTasks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindTask)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -4,6 +4,7 @@
 #include "QHCore/Index/QHModelStore.h"
 #include "QHCore/NoteFiles/QHDailyNoteService.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -16,8 +17,10 @@ namespace {
 constexpr const char *kTasksWithNotes
     = "SELECT t.\"id\", n.\"id\", n.\"title\", n.\"dailyDate\", t.\"text\", t.\"statusRaw\", t.\"priority\","
       " t.\"dateDue\", t.\"dateScheduled\", t.\"dateCompleted\", t.\"project\", t.\"projectIsInherited\","
-      " t.\"contexts\", t.\"detail\", t.\"headingPath\", t.\"paragraphIndex\", n.\"isFavourite\", n.\"modifiedDate\""
+      " t.\"contexts\", t.\"detail\", t.\"headingPath\", t.\"paragraphIndex\", n.\"isFavourite\", n.\"modifiedDate\", t.pk"
       " FROM tasks t JOIN notes n ON n.pk = t.\"note_pk\"";
+constexpr const char *kKeysOfTasks = "SELECT t.pk FROM tasks t JOIN notes n ON n.pk = t.\"note_pk\"";
+constexpr const char *kTheseRows = " WHERE t.pk IN (SELECT value FROM json_each(?1))";
 constexpr const char *kLiveNotes = " WHERE n.\"isTrashed\" = 0 AND n.\"status\" IS NOT ?1";
 constexpr const char *kTheseTasks = " WHERE t.\"id\" IN (SELECT value FROM json_each(?1))";
 
@@ -74,49 +77,66 @@ QList<QHTaskListItem> QHTaskRowReader::read(const QHModelStore &store, const QHC
 QList<QHTaskListItem> QHTaskRowReader::read(SQLite::Database &db, const Query &query, const QHCalendar &calendar)
 {
     QList<QHTaskListItem> items;
+    read(
+        db, query,
+        [&items](QHTaskListItem &&item) {
+            items.append(std::move(item));
+            return true;
+        },
+        calendar);
+    return items;
+}
+
+void QHTaskRowReader::read(
+    SQLite::Database &db, const Query &query, const std::function<bool(QHTaskListItem &&)> &visit, const QHCalendar &calendar)
+{
     try {
-        std::string sql = kTasksWithNotes;
-        sql += query.ids ? kTheseTasks : kLiveNotes;
+        std::string where = query.ids ? kTheseTasks : kLiveNotes;
         if (query.statuses) {
-            sql += " AND t.\"statusRaw\" IN (";
+            where += " AND t.\"statusRaw\" IN (";
             for (qsizetype i = 0; i < query.statuses->size(); ++i)
-                sql += (i ? ", " : "") + std::to_string(query.statuses->at(i));
-            sql += ")";
+                where += (i ? ", " : "") + std::to_string(query.statuses->at(i));
+            where += ")";
         }
         if (query.dueBefore)
-            sql += " AND t.\"dateDue\" < ?2";
+            where += " AND t.\"dateDue\" < ?2";
+        if (query.dueFrom)
+            where += " AND t.\"dateDue\" >= ?5";
         if (query.textContains)
-            sql += " AND qh_folded_contains(t.\"text\", ?4)";
+            where += " AND qh_folded_contains(t.\"text\", ?4)";
         if (query.order == Query::Order::dueThenPriority)
-            sql += " ORDER BY t.\"dateDue\", t.\"priority\" DESC, t.pk";
+            where += " ORDER BY t.\"dateDue\", t.\"priority\" DESC, t.pk";
         else if (query.order == Query::Order::openFirstThenDue)
-            sql += " ORDER BY t.\"statusRaw\" NOT IN (0, 1), t.\"dateDue\" IS NULL, t.\"dateDue\", t.pk";
+            where += " ORDER BY t.\"statusRaw\" NOT IN (0, 1), t.\"dateDue\" IS NULL, t.\"dateDue\", t.pk";
         if (query.limit)
-            sql += " LIMIT ?3";
-        SQLite::Statement statement(db, sql);
-        if (query.ids) {
-            QJsonArray ids;
-            for (const QUuid &id : *query.ids)
-                ids.append(id.toString(QUuid::WithoutBraces).toUpper());
-            statement.bind(1, QJsonDocument(ids).toJson(QJsonDocument::Compact).toStdString());
-        } else {
-            statement.bind(1, kArchived);
-        }
-        if (query.dueBefore)
-            statement.bind(2, static_cast<int64_t>(query.dueBefore->toMSecsSinceEpoch()));
-        if (query.limit)
-            statement.bind(3, std::max(0, *query.limit));
-        if (query.textContains)
-            statement.bind(4, QHModelStore::folded(*query.textContains).toStdString());
+            where += " LIMIT ?3";
+        const auto bind = [&query](SQLite::Statement &statement) {
+            if (query.ids) {
+                QJsonArray ids;
+                for (const QUuid &id : *query.ids)
+                    ids.append(id.toString(QUuid::WithoutBraces).toUpper());
+                statement.bind(1, QJsonDocument(ids).toJson(QJsonDocument::Compact).toStdString());
+            } else {
+                statement.bind(1, kArchived);
+            }
+            if (query.dueBefore)
+                statement.bind(2, static_cast<int64_t>(query.dueBefore->toMSecsSinceEpoch()));
+            if (query.limit)
+                statement.bind(3, std::max(0, *query.limit));
+            if (query.textContains)
+                statement.bind(4, QHModelStore::folded(*query.textContains).toStdString());
+            if (query.dueFrom)
+                statement.bind(5, static_cast<int64_t>(query.dueFrom->toMSecsSinceEpoch()));
+        };
         // Daily notes share their day among their tasks: each stored day is converted once.
         std::optional<qint64> lastStoredDay;
         QDateTime lastLocalDay;
-        while (statement.executeStep()) {
+        const auto itemOf = [&](SQLite::Statement &row) {
             QHTaskListItem item;
-            item.id = uuid(statement.getColumn(0));
-            item.noteID = uuid(statement.getColumn(1));
-            item.noteTitle = text(statement.getColumn(2));
-            if (const SQLite::Column daily = statement.getColumn(3); !daily.isNull()) {
+            item.id = uuid(row.getColumn(0));
+            item.noteID = uuid(row.getColumn(1));
+            item.noteTitle = text(row.getColumn(2));
+            if (const SQLite::Column daily = row.getColumn(3); !daily.isNull()) {
                 const qint64 stored = daily.getInt64();
                 if (lastStoredDay != stored) {
                     lastStoredDay = stored;
@@ -125,24 +145,65 @@ QList<QHTaskListItem> QHTaskRowReader::read(SQLite::Database &db, const Query &q
                 }
                 item.dailyDay = lastLocalDay;
             }
-            item.text = text(statement.getColumn(4));
-            item.statusRaw = statement.getColumn(5).getInt64();
-            item.priority = statement.getColumn(6).getInt64();
-            item.due = optionalDate(statement.getColumn(7));
-            item.scheduled = optionalDate(statement.getColumn(8));
-            item.done = optionalDate(statement.getColumn(9));
-            item.project = optionalText(statement.getColumn(10));
-            item.projectIsInherited = statement.getColumn(11).getInt64() != 0;
-            item.contexts = stringList(statement.getColumn(12));
-            item.comment = optionalText(statement.getColumn(13));
-            item.headingPath = stringList(statement.getColumn(14));
-            item.paragraphIndex = statement.getColumn(15).getInt64();
-            item.noteIsFavourite = statement.getColumn(16).getInt64() != 0;
-            item.noteModified = QDateTime::fromMSecsSinceEpoch(statement.getColumn(17).getInt64(), QTimeZone::utc());
-            items.append(std::move(item));
+            item.text = text(row.getColumn(4));
+            item.statusRaw = row.getColumn(5).getInt64();
+            item.priority = row.getColumn(6).getInt64();
+            item.due = optionalDate(row.getColumn(7));
+            item.scheduled = optionalDate(row.getColumn(8));
+            item.done = optionalDate(row.getColumn(9));
+            item.project = optionalText(row.getColumn(10));
+            item.projectIsInherited = row.getColumn(11).getInt64() != 0;
+            item.contexts = stringList(row.getColumn(12));
+            item.comment = optionalText(row.getColumn(13));
+            item.headingPath = stringList(row.getColumn(14));
+            item.paragraphIndex = row.getColumn(15).getInt64();
+            item.noteIsFavourite = row.getColumn(16).getInt64() != 0;
+            item.noteModified = QDateTime::fromMSecsSinceEpoch(row.getColumn(17).getInt64(), QTimeZone::utc());
+            return item;
+        };
+        if (query.order == Query::Order::store) {
+            std::string inStoreOrder = kTasksWithNotes;
+            inStoreOrder += where;
+            SQLite::Statement statement(db, inStoreOrder);
+            bind(statement);
+            while (statement.executeStep()) {
+                if (!visit(itemOf(statement)))
+                    break;
+            }
+            return;
+        }
+        // An ordered reading sorts only the rows' keys, then reads the rows a page at a time in that
+        // order, so a caller that keeps the first few reads no further.
+        std::vector<qint64> keys;
+        {
+            std::string keysInOrder = kKeysOfTasks;
+            keysInOrder += where;
+            SQLite::Statement order(db, keysInOrder);
+            bind(order);
+            while (order.executeStep())
+                keys.push_back(order.getColumn(0).getInt64());
+        }
+        constexpr std::size_t page = 200;
+        std::string rowsOfKeys = kTasksWithNotes;
+        rowsOfKeys += kTheseRows;
+        SQLite::Statement rows(db, rowsOfKeys);
+        for (std::size_t start = 0; start < keys.size(); start += page) {
+            const std::size_t end = std::min(keys.size(), start + page);
+            QJsonArray pageKeys;
+            for (std::size_t i = start; i < end; ++i)
+                pageKeys.append(keys[i]);
+            rows.reset();
+            rows.bind(1, QJsonDocument(pageKeys).toJson(QJsonDocument::Compact).toStdString());
+            QHash<qint64, QHTaskListItem> found;
+            while (rows.executeStep())
+                found.insert(rows.getColumn(18).getInt64(), itemOf(rows));
+            for (std::size_t i = start; i < end; ++i) {
+                auto item = found.find(keys[i]);
+                if (item != found.end() && !visit(std::move(*item)))
+                    return;
+            }
         }
     } catch (const SQLite::Exception &error) {
         throw QHModelError(error.getErrorCode(), QString::fromUtf8(error.what()));
     }
-    return items;
 }

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
+
 #include <optional>
 
 class QHModelStore;
@@ -28,7 +30,8 @@ struct Query {
     std::optional<QSet<QUuid>> ids;
     // Only tasks of these status codes.
     std::optional<QList<qint64>> statuses;
-    // Only tasks with a due date before this moment.
+    // Only tasks with a due date at or after this moment, and before that one.
+    std::optional<QDateTime> dueFrom;
     std::optional<QDateTime> dueBefore;
     // Whose text holds the text once both are lower-cased in full.
     std::optional<QString> textContains;
@@ -48,5 +51,9 @@ struct Query {
 QList<QHTaskListItem> read(const QHModelStore &store, const QHCalendar &calendar = QHCalendar::current());
 // The tasks the query names, on a connection the caller holds (a store opened read-only, say).
 QList<QHTaskListItem> read(SQLite::Database &db, const Query &query, const QHCalendar &calendar = QHCalendar::current());
+// The same handed over one by one, in order, until the visitor answers false: a caller that keeps
+// the first few of a long ordered list reads no further.
+void read(SQLite::Database &db, const Query &query, const std::function<bool(QHTaskListItem &&)> &visit,
+    const QHCalendar &calendar = QHCalendar::current());
 
 } // namespace QHTaskRowReader
