@@ -53,7 +53,11 @@ void QHCanvasText::append(const QString &piece, const QHCanvasTextAttributes &at
 
 void QHCanvasText::layOut(QTextLayout &layout, qreal width, std::optional<qreal> maxHeight, bool withColours) const
 {
-    layout.setText(text);
+    // A text layout breaks lines only at line separators: a card's line feeds become them, one
+    // character for one, so the runs keep their places.
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
     layout.setFont(baseFont(*this));
     // Measuring needs formats only where faces change; drawing needs every run's colour.
     if (withColours || runs.size() > 1) {

@@ -88,7 +88,9 @@ void QHWhiteboardCanvasView::wheelEvent(QWheelEvent *event)
     if (newGesture)
         ++m_gestures;
     if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
-        m_controller.zoom(std::exp(-0.01 * delta.y()), event->position());
+        // A wheel turned away from the user (or two fingers pushed up) zooms in, as elsewhere on
+        // the desktop.
+        m_controller.zoom(std::exp(0.01 * delta.y()), event->position());
     } else if (!delta.isNull()) {
         m_controller.scroll(QSizeF(delta.x(), delta.y()));
     }

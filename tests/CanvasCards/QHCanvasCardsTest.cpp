@@ -228,6 +228,10 @@ TEST(QHCanvasCardText, TextCardsFollowTheFaceInUse)
     text.text = QString("word ").repeated(200);
     EXPECT_GT(CR::layout(text, {}).size.height(), 300);
 
+    // Each line of the text is a line of the card.
+    text.text = "Plan\nShip\nCelebrate";
+    EXPECT_EQ(CR::layout(text, {}).size, QSizeF(300, 44 - h + 3 * h));
+
     // The link's rectangle starts where the text before it ends.
     text.text = "See [[Plan|the plan]]";
     const R linked = CR::layout(text, {});

@@ -387,9 +387,9 @@ TEST(WhiteboardCanvas, WheelsPanAndZoomAndStartGestures)
     wheel(QPoint(), QPoint(0, 120), Qt::NoModifier);
     EXPECT_DOUBLE_EQ(controller.offset().y(), -7 + 10.0 * QApplication::wheelScrollLines());
     EXPECT_DOUBLE_EQ(controller.scale(), 1);
-    wheel(QPoint(0, -20), QPoint(), Qt::ControlModifier);
-    EXPECT_NEAR(controller.scale(), std::exp(0.2), 1e-9);
-    wheel(QPoint(0, 20), QPoint(), Qt::MetaModifier);
+    wheel(QPoint(0, 20), QPoint(), Qt::ControlModifier);
+    EXPECT_NEAR(controller.scale(), std::exp(0.2), 1e-9) << "a wheel turned forward zooms in";
+    wheel(QPoint(0, -20), QPoint(), Qt::MetaModifier);
     EXPECT_NEAR(controller.scale(), 1, 1e-9);
 
     const int started = canvas->gesturesStarted();
