@@ -4,6 +4,7 @@
 #include "QHIntents/QHIntentError.h"
 #include "QHIntents/QHIntentQueries.h"
 #include "QHIntents/QHListNotesIntent.h"
+#include "QHIntents/QHNoteWriteIntents.h"
 #include "QHIntents/QHGetTasksIntent.h"
 #include "QHIntents/QHSearchNotesIntent.h"
 #include "QHIntents/QHShortcutsProvider.h"
@@ -11,7 +12,10 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +157,104 @@ std::optional<QHCollectionEntity> collectionOf(const Options &options, const QHI
         id.isNull() ? QHCollectionQuery::entities(given) : QList<QHCollectionEntity> {}, !id.isNull());
 }
 
+std::optional<QString> optionalText(const Options &options, const QString &name)
+{
+    if (!options.values.contains(name))
+        return std::nullopt;
+    return options.values.value(name);
+}
+
+std::optional<QHNoteEntity> noteOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString given = valueOf(options, parameter);
+    if (given.isEmpty())
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(given);
+    return oneEntity<QHNoteEntity>(given, QStringLiteral("note"),
+        id.isNull() ? QList<QHNoteEntity> {} : QHNoteQuery::entities(QList<QUuid> { id }),
+        id.isNull() ? QHNoteQuery::entities(given) : QList<QHNoteEntity> {}, !id.isNull());
+}
+
+QHTaskEntity taskOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString given = valueOf(options, parameter);
+    const QUuid id = QUuid::fromString(given);
+    return oneEntity<QHTaskEntity>(given, QStringLiteral("task"),
+        id.isNull() ? QList<QHTaskEntity> {} : QHTaskQuery::entities(QList<QUuid> { id }),
+        id.isNull() ? QHTaskQuery::entities(given) : QList<QHTaskEntity> {}, !id.isNull());
+}
+
+// A day (noon, local) or a local date and time.
+std::optional<QDateTime> dateOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString given = valueOf(options, parameter);
+    if (given.isEmpty())
+        return std::nullopt;
+    const QDate day = QDate::fromString(given, Qt::ISODate);
+    if (day.isValid())
+        return QDateTime(day, QTime(12, 0));
+    QDateTime moment = QDateTime::fromString(given, Qt::ISODate);
+    if (parameter.kind == QHIntentParameter::Kind::dateTime && moment.isValid())
+        return moment;
+    throw UsageError { parameter.option()
+        + (parameter.kind == QHIntentParameter::Kind::date ? QStringLiteral(" takes a day: YYYY-MM-DD")
+                                                           : QStringLiteral(" takes YYYY-MM-DD or YYYY-MM-DDTHH:MM")) };
+}
+
+// The text, or for "-" all of standard input.
+QString textOrInput(const QString &text)
+{
+    if (text != QLatin1String("-"))
+        return text;
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw UsageError { QStringLiteral("standard input cannot be read") };
+    return QString::fromUtf8(input.readAll());
+}
+
+QHIntentResult performNoteWrite(const QHIntentDeclaration &declaration, const Options &options)
+{
+    const auto parameter = [&](const char *name) { return *declaration.parameter(QString::fromLatin1(name)); };
+    const QString &title = declaration.title;
+    if (title == QLatin1String("Add Task")) {
+        QHAddTaskIntent intent;
+        intent.text = valueOf(options, parameter("text"));
+        intent.note = noteOf(options, parameter("note"));
+        intent.due = dateOf(options, parameter("due"));
+        if (options.values.contains(QStringLiteral("priority")))
+            intent.priority = QHIntents::taskPriority(choiceOf(options, parameter("priority")));
+        intent.project = optionalText(options, QStringLiteral("project"));
+        return intent.perform();
+    }
+    if (title == QLatin1String("Create Note")) {
+        QHCreateNoteIntent intent;
+        intent.title = optionalText(options, QStringLiteral("title"));
+        if (const std::optional<QString> body = optionalText(options, QStringLiteral("body")))
+            intent.body = textOrInput(*body);
+        intent.collection = collectionOf(options, parameter("collection"));
+        return intent.perform();
+    }
+    if (title == QLatin1String("Append to Note"))
+        return QHAppendToNoteIntent { *noteOf(options, parameter("note")), textOrInput(valueOf(options, parameter("content"))) }.perform();
+    if (title == QLatin1String("Append to Daily Note")) {
+        QHAppendToDailyNoteIntent intent;
+        intent.date = dateOf(options, parameter("date"));
+        intent.content = textOrInput(valueOf(options, parameter("content")));
+        intent.collection = collectionOf(options, parameter("collection"));
+        return intent.perform();
+    }
+    if (title == QLatin1String("Complete Task"))
+        return QHCompleteTaskIntent { taskOf(options, parameter("task")) }.perform();
+    if (title == QLatin1String("Move Task to Note")) {
+        QHMoveTaskIntent intent { taskOf(options, parameter("task")), *noteOf(options, parameter("note")), {} };
+        intent.heading = optionalText(options, QStringLiteral("heading"));
+        return intent.perform();
+    }
+    if (title == QLatin1String("Get Note Text"))
+        return QHGetNoteIntent { *noteOf(options, parameter("note")) }.perform();
+    return QHOpenNoteIntent { *noteOf(options, parameter("note")) }.perform();
+}
+
 // ---- The actions ----
 
 QHIntentResult performListNotes(const Options &options)
@@ -177,13 +279,6 @@ QHIntentResult performSearchNotes(const Options &options)
     intent.limit = integerOf(options, *declaration.parameter(QStringLiteral("limit")));
     intent.collection = collectionOf(options, *declaration.parameter(QStringLiteral("collection")));
     return intent.perform();
-}
-
-std::optional<QString> optionalText(const Options &options, const QString &name)
-{
-    if (!options.values.contains(name))
-        return std::nullopt;
-    return options.values.value(name);
 }
 
 QHIntentResult performTaskAction(const QHIntentDeclaration &declaration, const Options &options)
@@ -269,6 +364,9 @@ void print(const QHIntentResult &result, bool json, QTextStream &out)
         out << escapedForTerminal(line.title) << '\t' << escapedForTerminal(line.subtitle) << '\t'
             << line.id.toString(QUuid::WithoutBraces).toUpper() << '\n';
     }
+    // A note's text goes to a pipe as it is; a terminal gets its controls escaped.
+    if (result.text)
+        out << (isatty(STDOUT_FILENO) ? escapedForTerminal(*result.text) : *result.text);
 }
 
 QString help(const QHIntentDeclaration &declaration)
@@ -289,6 +387,9 @@ QString help(const QHIntentDeclaration &declaration)
         case QHIntentParameter::Kind::collection:
         case QHIntentParameter::Kind::note:
             line += QStringLiteral(" ID|NAME");
+            break;
+        case QHIntentParameter::Kind::task:
+            line += QStringLiteral(" ID|TEXT");
             break;
         case QHIntentParameter::Kind::date:
             line += QStringLiteral(" YYYY-MM-DD");
@@ -472,8 +573,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             result = performListNotes(options);
         else if (declaration->title == QLatin1String("Search Notes"))
             result = performSearchNotes(options);
-        else
+        else if (declaration->category == QLatin1String("Reading") && declaration->title != QLatin1String("Get Note Text"))
             result = performTaskAction(*declaration, options);
+        else
+            result = performNoteWrite(*declaration, options);
         print(result, json, out);
         return 0;
     } catch (const UsageError &error) {

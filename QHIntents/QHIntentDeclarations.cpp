@@ -240,7 +240,147 @@ QHIntentDeclaration QHIntentDeclarations::getTasksDue()
     return declaration;
 }
 
+namespace {
+
+QHIntentParameter entityParameter(const QString &name, QHIntentParameter::Kind kind, const QString &title,
+    const QString &description, bool required, const QString &question = {})
+{
+    QHIntentParameter parameter;
+    parameter.name = name;
+    parameter.kind = kind;
+    parameter.title = title;
+    parameter.description = description;
+    parameter.required = required;
+    parameter.question = question;
+    return parameter;
+}
+
+QHIntentParameter contentParameter()
+{
+    QHIntentParameter content = textParameter(QStringLiteral("content"), QStringLiteral("Content"),
+        QStringLiteral("Text to append. \"-\" reads it from standard input."));
+    content.required = true;
+    return content;
+}
+
+QHIntentDeclaration declared(const QString &title, const QString &description, const QString &category,
+    const QList<QHIntentParameter> &parameters)
+{
+    QHIntentDeclaration declaration;
+    declaration.title = title;
+    declaration.description = description;
+    declaration.category = category;
+    declaration.parameters = parameters;
+    return declaration;
+}
+
+} // namespace
+
+QHIntentDeclaration QHIntentDeclarations::addTask()
+{
+    QHIntentParameter text = textParameter(QStringLiteral("text"), QStringLiteral("Task"), QStringLiteral("What needs doing."));
+    text.required = true;
+    text.question = QStringLiteral("What's the task?");
+    QHIntentParameter due;
+    due.name = QStringLiteral("due");
+    due.kind = QHIntentParameter::Kind::date;
+    due.title = QStringLiteral("Due");
+    due.description = QStringLiteral("The day it's due.");
+    QHIntentParameter priority;
+    priority.name = QStringLiteral("priority");
+    priority.kind = QHIntentParameter::Kind::choice;
+    priority.title = QStringLiteral("Priority");
+    for (const auto value : { QHIntents::QHTaskPriority::none, QHIntents::QHTaskPriority::low,
+             QHIntents::QHTaskPriority::medium, QHIntents::QHTaskPriority::high }) {
+        priority.choices.append(QHIntents::rawValue(value));
+        priority.choiceTitles.append(QHIntents::title(value));
+    }
+    return declared(QStringLiteral("Add Task"),
+        QStringLiteral("Adds a task to a note, or to today's daily note if no note is chosen."), QStringLiteral("Creating"),
+        { text,
+            entityParameter(QStringLiteral("note"), QHIntentParameter::Kind::note, QStringLiteral("Note"),
+                QStringLiteral("The note to add it to. Leave empty for today's daily note."), false),
+            due, priority,
+            textParameter(QStringLiteral("project"), QStringLiteral("Project"),
+                QStringLiteral("The project it belongs to \u2014 Quillhive' equivalent of a list.")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::createNote()
+{
+    return declared(QStringLiteral("Create Note"),
+        QStringLiteral("Creates a new note in Quillhive with the given title and optional body."), QStringLiteral("Creating"),
+        { textParameter(QStringLiteral("title"), QStringLiteral("Title"),
+              QStringLiteral("Title for the new note. Auto-named \"Untitled\" if empty.")),
+            textParameter(QStringLiteral("body"), QStringLiteral("Body"),
+                QStringLiteral("Optional initial markdown body. \"-\" reads it from standard input.")),
+            collectionParameter(QStringLiteral("Which Quillhive collection to write to. Defaults to your default "
+                                               "collection. iOS users have a single collection.")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::appendToNote()
+{
+    return declared(QStringLiteral("Append to Note"), QStringLiteral("Adds text to the bottom of the chosen note."),
+        QStringLiteral("Updating"),
+        { entityParameter(QStringLiteral("note"), QHIntentParameter::Kind::note, QStringLiteral("Note"),
+              QStringLiteral("The note to append to."), true),
+            contentParameter() });
+}
+
+QHIntentDeclaration QHIntentDeclarations::appendToDailyNote()
+{
+    QHIntentParameter date;
+    date.name = QStringLiteral("date");
+    date.kind = QHIntentParameter::Kind::dateTime;
+    date.title = QStringLiteral("Date");
+    date.description = QStringLiteral("Which daily note to append to. Defaults to today.");
+    return declared(QStringLiteral("Append to Daily Note"),
+        QStringLiteral("Adds text to the bottom of the daily note for the chosen date. Creates the daily note if it "
+                       "doesn't exist yet."),
+        QStringLiteral("Updating"),
+        { date, contentParameter(),
+            collectionParameter(QStringLiteral("Which Quillhive collection. Defaults to your default collection.")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::completeTask()
+{
+    return declared(QStringLiteral("Complete Task"), QStringLiteral("Marks a Quillhive task as done."),
+        QStringLiteral("Updating"),
+        { entityParameter(QStringLiteral("task"), QHIntentParameter::Kind::task, QStringLiteral("Task"),
+            QStringLiteral("The task to mark done."), true, QStringLiteral("Which task?")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::moveTask()
+{
+    return declared(QStringLiteral("Move Task to Note"),
+        QStringLiteral("Moves a Quillhive task to another note, keeping it the same task: its comments and the lines "
+                       "under it go too."),
+        QStringLiteral("Updating"),
+        { entityParameter(QStringLiteral("task"), QHIntentParameter::Kind::task, QStringLiteral("Task"),
+              QStringLiteral("The task to move."), true, QStringLiteral("Which task?")),
+            entityParameter(QStringLiteral("note"), QHIntentParameter::Kind::note, QStringLiteral("Note"),
+                QStringLiteral("The note to move it to."), true, QStringLiteral("Which note should it go to?")),
+            textParameter(QStringLiteral("heading"), QStringLiteral("Under Heading"),
+                QStringLiteral("A heading in that note, by its words: the task goes at the end of its section. Empty: "
+                               "the end of the note.")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::getNote()
+{
+    return declared(QStringLiteral("Get Note Text"), QStringLiteral("Returns the full text of the chosen note."),
+        QStringLiteral("Reading"),
+        { entityParameter(QStringLiteral("note"), QHIntentParameter::Kind::note, QStringLiteral("Note"),
+            QStringLiteral("The note to read."), true) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::openNote()
+{
+    return declared(QStringLiteral("Open Note"), QStringLiteral("Opens a note in Quillhive."), QStringLiteral("Navigation"),
+        { entityParameter(QStringLiteral("note"), QHIntentParameter::Kind::note, QStringLiteral("Note"),
+            QStringLiteral("The note to open."), true) });
+}
+
 QList<QHIntentDeclaration> QHIntentDeclarations::all()
 {
-    return { listNotes(), searchNotes(), getTasks(), overdueTasks(), getTasksDue(), todaysTasks() };
+    return { listNotes(), searchNotes(), getTasks(), overdueTasks(), getTasksDue(), todaysTasks(), addTask(),
+        createNote(), appendToNote(), appendToDailyNote(), completeTask(), moveTask(), getNote(), openNote() };
 }

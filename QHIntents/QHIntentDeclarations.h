@@ -9,7 +9,7 @@
 #include <optional>
 
 struct QHIntentParameter {
-    enum class Kind { boolean, text, integer, choice, collection, note, date, dateTime };
+    enum class Kind { boolean, text, integer, choice, collection, note, task, date, dateTime };
     // As the action names it ("favouritesOnly"); the option is its words in lower case joined by
     // "-" ("--favourites-only").
     QString name;
@@ -48,6 +48,14 @@ QHIntentDeclaration getTasks();
 QHIntentDeclaration overdueTasks();
 QHIntentDeclaration getTasksDue();
 QHIntentDeclaration todaysTasks();
+QHIntentDeclaration addTask();
+QHIntentDeclaration createNote();
+QHIntentDeclaration appendToNote();
+QHIntentDeclaration appendToDailyNote();
+QHIntentDeclaration completeTask();
+QHIntentDeclaration moveTask();
+QHIntentDeclaration getNote();
+QHIntentDeclaration openNote();
 // Every action this build offers, in the order the usage lists them.
 QList<QHIntentDeclaration> all();
 // "favouritesOnly" → "favourites-only", "List Notes" → "list-notes".

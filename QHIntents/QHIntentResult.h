@@ -25,6 +25,8 @@ struct QHIntentResult {
     std::optional<QHIntentDialog> dialog;
     QJsonValue value;
     QList<QHIntentEntityLine> lines;
+    // A value that is text (a note's body): printed as it is, after the dialog and lines.
+    std::optional<QString> text;
 
     // A list of entities (each with displayRepresentation(), toJson() and id) as the value.
     template<class Entity>

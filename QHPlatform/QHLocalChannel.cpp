@@ -128,6 +128,14 @@ QString QHLocalChannel::listeningPath() const
     return m_server ? m_server->fullServerName() : QString();
 }
 
+bool QHLocalChannel::isServed(const QString &path)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    // A socket without a server refuses at once; a busy server still accepts within this.
+    return socket.waitForConnected(1000);
+}
+
 std::optional<QJsonObject> QHLocalChannel::request(const QString &path, const QJsonObject &request, int timeoutMs)
 {
     QLocalSocket socket;

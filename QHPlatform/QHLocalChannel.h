@@ -36,6 +36,8 @@ public:
     // within the timeout, or it is not a JSON object. Blocks: use it off the main thread of a
     // program with a window.
     static std::optional<QJsonObject> request(const QString &path, const QJsonObject &request, int timeoutMs);
+    // Whether a server takes connections at the path now (no socket, or nobody behind it: false).
+    static bool isServed(const QString &path);
 
     // A server takes connections only from processes of its own user, as the socket's peer
     // credentials tell; a test may name another user, so that its own connections are refused.

@@ -1,5 +1,6 @@
 #include "QHTaskCacheSync.h"
 
+#include "QHCore/Collections/QHProcess.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
@@ -34,6 +35,10 @@ void postTasksChanged()
 QHTaskCacheSync::Outcome QHTaskCacheSync::syncTasks(const QUuid &noteID, const QUuid &collectionID, const QString &body,
     const QList<QHFileFrontMatter::TaskEntry> &taskEntries, const QHTaskCreatedDates &taskDates)
 {
+    // quillhive-intents never writes the application's stores: the application takes the
+    // written note in itself, and otherwise at its next start.
+    if (QHProcess::isAppExtension())
+        return {};
     const std::unique_ptr<QHModelContext> context = QHModelContainer::shared().newContext(collectionID);
     return syncTasks(noteID, body, taskEntries, taskDates, *context);
 }

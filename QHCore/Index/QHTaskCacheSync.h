@@ -40,6 +40,7 @@ public:
         friend bool operator==(const ResolvedProject &, const ResolvedProject &) = default;
     };
 
+    // In the collection's store; in quillhive-intents nothing is written (noteNotFound).
     static Outcome syncTasks(const QUuid &noteID, const QUuid &collectionID, const QString &body,
         const QList<QHFileFrontMatter::TaskEntry> &taskEntries, const QHTaskCreatedDates &taskDates);
     static Outcome syncTasks(const QUuid &noteID, const QString &body,

@@ -306,17 +306,22 @@ void QHDocumentPresenter::serveSaveRequests(QHLocalChannel &channel, const QStri
                 { QStringLiteral("error"), QStringLiteral("Unknown request.") } });
             return;
         }
-        QHDocumentPresenter *presenter = presenterFor(path);
-        if (!presenter) {
+        answerSaveRequest(path, respond);
+    });
+}
+
+void QHDocumentPresenter::answerSaveRequest(const QString &path, const QHLocalChannel::Respond &respond)
+{
+    QHDocumentPresenter *presenter = presenterFor(path);
+    if (!presenter) {
+        respond({ { QStringLiteral("saved"), true } });
+        return;
+    }
+    presenter->savePresentedItemChanges([respond](const std::optional<QString> &error) {
+        if (error)
+            respond({ { QStringLiteral("saved"), false }, { QStringLiteral("error"), *error } });
+        else
             respond({ { QStringLiteral("saved"), true } });
-            return;
-        }
-        presenter->savePresentedItemChanges([respond](const std::optional<QString> &error) {
-            if (error)
-                respond({ { QStringLiteral("saved"), false }, { QStringLiteral("error"), *error } });
-            else
-                respond({ { QStringLiteral("saved"), true } });
-        });
     });
 }
 
@@ -325,5 +330,7 @@ bool QHDocumentPresenter::askToSaveFirst(const QString &socketPath, const QStrin
     const auto reply = QHLocalChannel::request(socketPath,
         { { QStringLiteral("action"), QStringLiteral("save") }, { QStringLiteral("path"), normalized(path) } },
         timeoutMs);
-    return !reply || reply->value(QStringLiteral("saved")).toBool();
+    if (!reply)
+        return !QHLocalChannel::isServed(socketPath);
+    return reply->value(QStringLiteral("saved")).toBool();
 }

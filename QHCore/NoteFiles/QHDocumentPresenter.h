@@ -83,8 +83,12 @@ public:
     // is answered {"saved": true} once the open note is saved (or when none is open) and
     // {"saved": false, "error": …} when its save failed.
     static void serveSaveRequests(QHLocalChannel &channel, const QString &socketPath);
+    // The answer to one save request for the path, as serveSaveRequests gives it.
+    static void answerSaveRequest(const QString &path, const QHLocalChannel::Respond &respond);
     // Asks the running application to save the open note at the path before this process writes
-    // it. True when it saved or has no such note open, or when no application answers.
+    // it. True when it saved or has no such note open, or when no application listens; false when
+    // its save failed or an application listens but gives no answer within the timeout (its save
+    // may still be under way).
     static bool askToSaveFirst(const QString &socketPath, const QString &path, int timeoutMs);
 
 private:

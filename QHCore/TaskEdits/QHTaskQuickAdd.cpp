@@ -24,7 +24,21 @@
 
 std::optional<QString> QHTaskQuickAdd::text(const Fields &fields, const QString &projectKeyword)
 {
-    const QString words = QString(fields.words).replace(u'\n', u' ').trimmed();
+    // Every line terminator (CR LF counting as one) becomes a space: the task stays one line.
+    QString joined;
+    joined.reserve(fields.words.size());
+    for (qsizetype i = 0; i < fields.words.size(); ++i) {
+        const char16_t c = fields.words[i].unicode();
+        const bool terminator = c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (!terminator) {
+            joined += fields.words[i];
+            continue;
+        }
+        if (c == u'\r' && i + 1 < fields.words.size() && fields.words[i + 1] == u'\n')
+            ++i;
+        joined += u' ';
+    }
+    const QString words = joined.trimmed();
     if (words.isEmpty())
         return std::nullopt;
     QString line = QStringLiteral("- [ ] ") + words;
@@ -45,7 +59,12 @@ std::optional<QString> QHTaskQuickAdd::text(const Fields &fields, const QString 
     if (fields.priority >= 1 && fields.priority <= 3)
         line += QStringLiteral(" priority:") + QLatin1String(priorities[fields.priority - 1]);
     if (fields.project) {
-        const QString project = fields.project->trimmed().replace(u' ', u'-');
+        // Any white space would split the token, so each becomes "-" as a space does.
+        QString project = fields.project->trimmed();
+        for (QChar &c : project) {
+            if (c.isSpace())
+                c = u'-';
+        }
         if (!project.isEmpty())
             line += u' ' + projectKeyword + u':' + project;
     }

@@ -438,6 +438,9 @@ public:
     // Each returns whether the index changed; a deletion always counts as a change.
     bool handleAddedNoteFile(const QHDocumentReference &reference);
     bool handleModifiedNoteFile(const QHDocumentReference &reference);
+    // A helper wrote the file: its open note rechecks it and its index row follows; the reply
+    // goes once both are done.
+    void reloadForIntents(const QString &path, const std::function<void(const QJsonObject &)> &respond);
     // Modified files handled in their order with one read of each on a pool of threads and one
     // save: the rows end as handling them one by one leaves them (a tag one note lets go of and a
     // later one takes keeps its row). A change of a note's title ends the run (the links of the

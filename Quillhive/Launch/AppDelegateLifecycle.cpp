@@ -9,6 +9,7 @@
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteRun.h"
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/NoteFiles/QHDocumentPresenter.h"
 #include "QHCore/Collections/QHDeviceVersionNoteWriter.h"
 #include "QHCore/Collections/QHSharedContainer.h"
 #include "QHCore/Collections/QHSharedDefaults.h"
@@ -108,8 +109,23 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
                 return state;
             },
             this);
+        // Around each write of a note file the helper asks the open note to save its typing,
+        // then to take the written file in: the note rechecks its file and the index row follows.
+        channel->setPathHandlers(
+            [](const QString &path) { return QHCollectionStore::shared().collectionContaining(path).has_value(); },
+            [](const QString &path, const QHLocalChannel::Respond &respond) {
+                QHDocumentPresenter::answerSaveRequest(path, respond);
+            },
+            [this](const QString &path, const QHLocalChannel::Respond &respond) { reloadForIntents(path, respond); });
         if (!channel->listen())
             pipeError(QStringLiteral("INTENTS \u2014 channel"), QStringLiteral("the intents channel could not be served"));
+        // An action of this process asks for a note by its id.
+        QHNotificationCenter::defaultCenter().addObserver(QStringLiteral("QHIntentOpenNoteRequested"), this,
+            QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &notification) {
+                const QVariant value = notification.userInfo.value(QStringLiteral("noteID"));
+                if (value.typeId() == QMetaType::QUuid && !value.toUuid().isNull())
+                    openNote(value.toUuid(), false);
+            });
     };
     standard.startTimeZoneFollower = [] { QHTimeZoneFollower::start(); };
     standard.installTaskFileEditorHooks = [] { QHTaskFileEditor::installHooks(); };

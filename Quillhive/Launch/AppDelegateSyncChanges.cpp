@@ -15,6 +15,7 @@
 #include "QHCore/Index/QHIndexClear.h"
 #include "QHCore/Links/QHLinkRows.h"
 #include "QHCore/Links/QHTitleIndex.h"
+#include "QHCore/NoteFiles/QHDocumentPresenter.h"
 #include "QHCore/NoteFiles/QHImportActivity.h"
 #include "QHCore/NoteFiles/QHNoteRowFill.h"
 #include "QHCore/NoteFiles/QHTagRewriter.h"
@@ -28,6 +29,7 @@
 #include "QHCore/Tasks/QHTaskNotificationReconciler.h"
 #include "QHCore/Tasks/QHTaskNotificationTiming.h"
 #include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Launch/QHOwnFileMoves.h"
@@ -35,6 +37,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQueue>
 #include <QThreadPool>
@@ -621,6 +625,37 @@ void AppDelegate::handleDeletedNoteFile(const QString &url)
     QHSearchServices::current().deindexNotes(
         QHCollectionStore::shared().activeCollectionID().value_or(QUuid::createUuid()), { id });
     scheduleSyncNotificationReconcile();
+}
+
+void AppDelegate::reloadForIntents(const QString &path, const std::function<void(const QJsonObject &)> &respond)
+{
+    // Two steps answer once: the open note's recheck and the index row.
+    auto left = std::make_shared<int>(2);
+    const auto stepDone = [left, respond] {
+        if (--*left == 0)
+            respond({ { QStringLiteral("reloaded"), true } });
+    };
+    if (QHDocumentPresenter *presenter = QHDocumentPresenter::presenterFor(path))
+        presenter->recheckNow([stepDone](bool) { stepDone(); });
+    else
+        stepDone();
+    const std::shared_ptr<QHSyncEngine> engine = syncEngine;
+    if (!engine) {
+        stepDone();
+        return;
+    }
+    qhOffMain(
+        this,
+        [engine, path]() -> std::optional<QHDocumentReference> {
+            if (!QFileInfo::exists(path))
+                return std::nullopt;
+            return engine->discoverDocumentReference(path);
+        },
+        [this, stepDone](const std::optional<QHDocumentReference> &reference) {
+            if (reference)
+                handleAddedNoteFile(*reference);
+            stepDone();
+        });
 }
 
 void AppDelegate::scheduleSyncNotificationReconcile()

@@ -1,7 +1,15 @@
 #include "QHIntentsChannel.h"
 
 #include "QHIntents/QHIntentIndex.h"
-#include "QHPlatform/QHLocalChannel.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(qhIntentsRequestLog, "com.quillhive.intents")
+
+} // namespace
 
 QHIntentsChannel::QHIntentsChannel(StateSource state, QObject *parent)
     : QObject(parent)
@@ -12,6 +20,13 @@ QHIntentsChannel::QHIntentsChannel(StateSource state, QObject *parent)
 
 QHIntentsChannel::~QHIntentsChannel() = default;
 
+void QHIntentsChannel::setPathHandlers(PathCheck inCollection, PathHandler save, PathHandler reload)
+{
+    m_inCollection = std::move(inCollection);
+    m_save = std::move(save);
+    m_reload = std::move(reload);
+}
+
 bool QHIntentsChannel::listen()
 {
     return listen(QHLocalChannel::socketPath(QHIntentIndex::channelName()));
@@ -20,8 +35,29 @@ bool QHIntentsChannel::listen()
 bool QHIntentsChannel::listen(const QString &socketPath)
 {
     return m_channel->listen(socketPath, [this](const QJsonObject &request, const QHLocalChannel::Respond &respond) {
-        respond(answer(request, m_state ? m_state() : State {}));
+        handle(request, respond);
     });
+}
+
+void QHIntentsChannel::handle(const QJsonObject &request, const QHLocalChannel::Respond &respond)
+{
+    const QString action = request.value(QStringLiteral("action")).toString();
+    if (action != QLatin1String("save") && action != QLatin1String("reload")) {
+        respond(answer(request, m_state ? m_state() : State {}));
+        return;
+    }
+    // Only absolute paths inside a collection the user registered: the channel never saves or
+    // reads anything else on a helper's word.
+    const QString given = request.value(QStringLiteral("path")).toString();
+    const QString path = QDir::cleanPath(given);
+    const PathHandler &handler = action == QLatin1String("save") ? m_save : m_reload;
+    if (given.isEmpty() || !QDir::isAbsolutePath(path) || !m_inCollection || !m_inCollection(path) || !handler) {
+        qCInfo(qhIntentsRequestLog).noquote() << QStringLiteral("intents.request \u2014 %1 refused").arg(action);
+        respond({ { QStringLiteral("error"), QStringLiteral("The path is not in a Quillhive collection.") } });
+        return;
+    }
+    qCInfo(qhIntentsRequestLog).noquote() << QStringLiteral("intents.request \u2014 %1 %2").arg(action, path);
+    handler(path, respond);
 }
 
 QJsonObject QHIntentsChannel::answer(const QJsonObject &request, const State &state)

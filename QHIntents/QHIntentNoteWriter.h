@@ -1,0 +1,50 @@
+#pragma once
+// Writes of quillhive-intents into a collection's note files, beside a running application: each
+// write first asks the application to save that note (so typing in it is on disk before the file
+// is read) and afterwards to take the written file in. The rows an answer needs are read back
+// from the written file; the application's index follows through its own reload.
+
+#include "QHIntents/QHIntentIndex.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+struct QHCollectionEntity;
+
+namespace QHIntentNoteWriter {
+
+// What the running application said to a save request for a path.
+enum class SaveAnswer { nobodyListens, saved, notSaved };
+// Asks over the channel, waiting up to 5 seconds: no answer from an application that listens
+// (a save still under way) and a failed save are both notSaved.
+SaveAnswer askToSave(const QString &path);
+// Asks the application to take the written file in, waiting up to 5 seconds; a missing answer
+// is no error. Nothing is sent when no application listens.
+void askToReload(const QString &path);
+// Installs askToSave as the task editor's write hook of this process.
+void installWriteHook();
+
+// The live row of the note in the default collection whose file still holds that note: a row
+// whose file now states another id (the note moved, another took its name) is not found.
+// Throws QHIntentError::noteNotFound.
+QHIntentNoteRow noteRow(const QUuid &noteID);
+QHIntentNoteRow noteRow(const QHCollectionRecord &collection, const QUuid &noteID);
+// Whether the file's front matter states the id.
+bool fileHoldsNote(const QString &path, const QUuid &noteID);
+// The note's row as its file reads now; none when it cannot be read.
+std::optional<QHIntentNoteRow> rowFromFile(const QString &path);
+
+// The body with the text added at its end.
+QString appendedBody(const QString &body, const QString &text, bool separatedByBlankLine);
+
+// Adds the text, trimmed, to the end of the note's body; answers the note as written.
+QHIntentNoteRow append(const QString &text, const QUuid &noteID, bool separatedByBlankLine);
+// Adds the text, trimmed, to the end of the day's daily note of the collection (the default one
+// for none), creating the note with the starting body the shared seed setting chooses.
+QHIntentNoteRow appendToDailyNote(const QString &text, const QDateTime &date,
+    const std::optional<QHCollectionEntity> &collection, bool separatedByBlankLine);
+
+} // namespace QHIntentNoteWriter
