@@ -160,10 +160,10 @@ bool fileHoldsNote(const QString &path, const QUuid &noteID)
 {
     try {
         QString digest;
-        const QHFileFrontMatter::Document document
-            = QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, &digest));
-        // A file without an id of ours is known by its place, which is the row's.
-        return document.frontMatter.id.isNull() || document.frontMatter.id == noteID;
+        const std::optional<QHFileFrontMatter::Salvage> salvage
+            = QHFileFrontMatter::extractSalvageableFields(QHNoteFileService::readNoteText(path, &digest));
+        // A file that states no id of ours is known by its place, which is the row's.
+        return !salvage || !salvage->fields.id || *salvage->fields.id == noteID;
     } catch (const std::exception &) {
         return false;
     }

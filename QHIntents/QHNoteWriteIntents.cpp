@@ -260,7 +260,7 @@ QHIntentResult QHMoveTaskIntent::perform() const
         }
         if (!match) {
             throw QHIntentError::invariantViolation(
-                destination.title + QStringLiteral(" has no heading \u201C") + wanted + QStringLiteral("\u201D."));
+                u'\u201C' + destination.title + QStringLiteral("\u201D has no heading \u201C") + wanted + QStringLiteral("\u201D."));
         }
         place = QHTaskMovePlace::section(match->level, match->title, match->occurrence);
         destinationName += QStringLiteral(", under ") + match->title;
@@ -302,7 +302,15 @@ QHIntentResult QHOpenNoteIntent::perform() const
     if (!QFileInfo(program).isExecutable())
         program = QStandardPaths::findExecutable(QStringLiteral("quillhive"));
     const QString link = QStringLiteral("quillhive://open?id=") + note.id.toString(QUuid::WithoutBraces).toUpper();
-    if (program.isEmpty() || !QProcess::startDetached(program, { link }))
+    // The copy outlives this program, so it must not write into this program's output, which
+    // may be a pipe that closes when this program ends.
+    QProcess quillhive;
+    quillhive.setProgram(program);
+    quillhive.setArguments({ link });
+    quillhive.setStandardInputFile(QProcess::nullDevice());
+    quillhive.setStandardOutputFile(QProcess::nullDevice());
+    quillhive.setStandardErrorFile(QProcess::nullDevice());
+    if (program.isEmpty() || !quillhive.startDetached())
         throw QHIntentError::invariantViolation(QStringLiteral("Quillhive could not be started to open the note."));
     return {};
 }

@@ -1,5 +1,6 @@
 // The channel on which quillhive-intents asks the running application about its index.
 
+#include "tests/support/QHIntentsFixture.h"
 #include "tests/support/QHTestSupport.h"
 
 #include "Quillhive/Launch/QHIntentsChannel.h"
@@ -7,6 +8,10 @@
 #include "QHIntents/QHIntentIndex.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <future>
 
@@ -42,4 +47,119 @@ TEST(IntentsChannel, HelloAnswersTheActiveCollectionAndWhetherItsIndexIsReady)
     answer = ask();
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->ready);
+}
+
+namespace {
+
+// The helper run as a child process that reaches this process's channel.
+QHIntentsFixture::Run runBeside(const QHIntentsFixture::Home &home, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = home.environment;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(environment);
+    process.start(QHTest::intentsExe(), arguments);
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        process.waitForFinished(10);
+    }
+    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(IntentsChannel, SaveAndReloadTakeOnlyPathsInsideACollection)
+{
+    QHIntentsChannel channel([] { return QHIntentsChannel::State {}; });
+    QStringList asked;
+    const auto record = [&](const QString &action) {
+        return [&asked, action](const QString &path, const QHLocalChannel::Respond &respond) {
+            asked.append(action + u' ' + path);
+            respond({ { QStringLiteral("saved"), true } });
+        };
+    };
+    channel.setPathHandlers([](const QString &path) { return path.startsWith(QStringLiteral("/notes/")); },
+        record(QStringLiteral("save")), record(QStringLiteral("reload")));
+    ASSERT_TRUE(channel.listen());
+    const auto ask = [](const QJsonObject &request) {
+        auto pending = std::async(std::launch::async, [request] {
+            return QHLocalChannel::request(QHLocalChannel::socketPath(QHIntentIndex::channelName()), request, 3000);
+        });
+        while (pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        return pending.get();
+    };
+    const QJsonObject refused { { QStringLiteral("error"), QStringLiteral("The path is not in a Quillhive collection.") } };
+    for (const QString &path : { QStringLiteral("/etc/passwd"), QStringLiteral("/notes/../etc/passwd"), QStringLiteral("notes/a.md"),
+             QString() }) {
+        EXPECT_EQ(ask({ { QStringLiteral("action"), QStringLiteral("save") }, { QStringLiteral("path"), path } }), refused)
+            << path.toStdString();
+    }
+    EXPECT_TRUE(asked.isEmpty());
+    ask({ { QStringLiteral("action"), QStringLiteral("save") }, { QStringLiteral("path"), QStringLiteral("/notes/a.md") } });
+    ask({ { QStringLiteral("action"), QStringLiteral("reload") }, { QStringLiteral("path"), QStringLiteral("/notes/./a.md") } });
+    EXPECT_EQ(asked, QStringList({ "save /notes/a.md", "reload /notes/a.md" }));
+}
+
+TEST(IntentsChannel, TheHelperWritesBetweenTheSaveAndTheReloadAndNotWhileASaveIsPending)
+{
+    QTemporaryDir dir;
+    const QHIntentsFixture::Home home = QHIntentsFixture::make(dir.path());
+    const QString note = home.collection + QStringLiteral("/Groceries.md");
+    const QString id = QStringLiteral("6E1D0000-0000-4000-8000-000000000000");
+
+    enum class Mode { saves, fails, neverAnswers } mode = Mode::saves;
+    QStringList asked;
+    std::optional<QHLocalChannel::Respond> parked;
+    QHIntentsChannel channel([] { return QHIntentsChannel::State {}; });
+    channel.setPathHandlers([&](const QString &path) { return path.startsWith(home.collection + u'/'); },
+        [&](const QString &path, const QHLocalChannel::Respond &respond) {
+            asked.append(QStringLiteral("save ") + QFileInfo(path).fileName());
+            if (mode == Mode::saves) {
+                // The typing of the open note reaches the file first.
+                QFile file(path);
+                file.open(QIODevice::Append);
+                file.write("Typed in the window.\n");
+                file.close();
+                respond({ { QStringLiteral("saved"), true } });
+            } else if (mode == Mode::fails) {
+                respond({ { QStringLiteral("saved"), false }, { QStringLiteral("error"), QStringLiteral("disk full") } });
+            } else {
+                parked = respond;
+            }
+        },
+        [&](const QString &path, const QHLocalChannel::Respond &respond) {
+            asked.append(QStringLiteral("reload ") + QFileInfo(path).fileName());
+            respond({ { QStringLiteral("reloaded"), true } });
+        });
+    ASSERT_TRUE(channel.listen());
+
+    const QHIntentsFixture::Run appended
+        = runBeside(home, { "append-to-note", "--note", id, "--content", "From the helper" });
+    EXPECT_EQ(appended.exitCode, 0) << appended.err.toStdString();
+    EXPECT_EQ(asked, QStringList({ "save Groceries.md", "reload Groceries.md" }));
+    EXPECT_TRUE(contents(note).endsWith("Milk, eggs and bread. #errands\nTyped in the window.\n\nFrom the helper\n"))
+        << contents(note).toStdString();
+
+    const QByteArray before = contents(note);
+    const QString stillSaving
+        = QStringLiteral("Operation would violate a structural invariant: \"Groceries\" is still saving \u2014 try again in a moment.\n");
+    for (const Mode failing : { Mode::fails, Mode::neverAnswers }) {
+        mode = failing;
+        asked.clear();
+        const QHIntentsFixture::Run refused = runBeside(home, { "append-to-note", "--note", id, "--content", "Lost?" });
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, stillSaving);
+        EXPECT_EQ(asked, QStringList({ "save Groceries.md" }));
+        EXPECT_EQ(contents(note), before);
+    }
 }

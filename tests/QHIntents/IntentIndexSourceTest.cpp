@@ -119,3 +119,33 @@ TEST(IndexSource, TheApplicationsReadyIndexIsReadWithoutLookingAtTheFiles)
         EXPECT_TRUE(result.out.isEmpty());
     }
 }
+
+TEST(IndexSource, ARowWhoseFileNowHoldsAnotherNoteIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const Home home = make(dir.path());
+    storeIndex(home);
+    // The note moved away and another took its name; the application's index has not caught up.
+    const QString path = home.collection + QStringLiteral("/Grocery run.md");
+    ASSERT_TRUE(QFile::rename(path, home.collection + QStringLiteral("/Moved away.md")));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("---\nid: 7B000000-0000-4000-8000-000000000001\ncreated: 2024-05-01T09:00:00Z\n---\nSomeone else's.\n");
+    other.close();
+    const QByteArray before = [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    FakeApplication application(home, { { "collectionID", kFirstID }, { "indexReady", true } });
+    for (const QStringList &arguments : { QStringList { "append-to-note", "--note", "6E1D0000-0000-4000-8000-000000000001", "--content", "x" },
+             QStringList { "add-task", "--note", "6E1D0000-0000-4000-8000-000000000001", "--text", "x" } }) {
+        const QHIntentsFixture::Run result = application.ask(home, arguments);
+        EXPECT_EQ(result.exitCode, 1) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("6E1D0000-0000-4000-8000-000000000001"), Qt::CaseInsensitive))
+            << result.err.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+}
