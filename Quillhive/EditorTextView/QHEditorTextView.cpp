@@ -575,6 +575,8 @@ void QHEditorTextView::setSelectedRange(QHRange range, Affinity affinity)
     if (const QHUndoManager *undo = undoManager(); m_viewControl && undo && (undo->isUndoing() || undo->isRedoing()))
         range = m_viewControl->filterSelection(m_selection, range);
     const bool changed = range != m_selection;
+    if (m_taskBoxTail && range != QHRange { m_taskBoxTail->caret, 0 })
+        m_taskBoxTail.reset();
     if (changed)
         m_layoutShowsSelection = m_layout->showSelection(m_selection, range, QHTheme::shared().selectionColor());
     m_selection = range;

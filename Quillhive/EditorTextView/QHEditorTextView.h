@@ -565,6 +565,15 @@ private:
     std::optional<qsizetype> m_expectedCursorAfterNewline;
     // Compared only, never followed: the storage the last deletion emptied.
     const QHTextStorage *m_deleteEmptiedStorage = nullptr;
+    // After a space completed "- [" into "- [ ] ": what the user typing the box out in full still
+    // types ("] "), stepped over rather than written a second time, while the caret stays put.
+    struct TaskBoxTail {
+        const QHTextStorage *storage = nullptr; // compared only
+        qsizetype caret = 0;
+        qsizetype length = 0;
+        QString rest;
+    };
+    std::optional<TaskBoxTail> m_taskBoxTail;
     int m_userActionDepth = 0;
     bool m_gutterRefreshPending = false;
 

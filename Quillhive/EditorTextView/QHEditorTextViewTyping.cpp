@@ -358,6 +358,17 @@ void QHEditorTextView::insertText(const QString &text, std::optional<QHRange> re
         }
     }
     const QHRange range = replacementRange.value_or(m_selection);
+    // The rest of a task box the core has just completed steps over what it wrote.
+    if (std::optional<TaskBoxTail> tail = std::exchange(m_taskBoxTail, std::nullopt)) {
+        if (tail->storage == storage && range == QHRange { tail->caret, 0 } && storage->length() == tail->length
+            && text.size() == 1 && tail->rest.startsWith(text)) {
+            if (tail->rest.size() > 1) {
+                tail->rest.remove(0, 1);
+                m_taskBoxTail = tail;
+            }
+            return;
+        }
+    }
     // 7. The language of a code block's opening fence.
     if (text.size() >= 1 && QHUnicode::graphemeCount(text) == 1
         && QHUnicode::isLetter(QHUnicode::toScalars(text).front())) {
@@ -383,8 +394,13 @@ void QHEditorTextView::insertText(const QString &text, std::optional<QHRange> re
     // 9. A space may be the core's (list and task prefixes).
     if (text == QStringLiteral(" ")) {
         QHDocumentCore *core = model->core();
-        if (core && !core->handleSpace(range))
+        if (core && !core->handleSpace(range)) {
+            if (range.location >= 3 && m_selection.length == 0 && m_selection.location == range.location + 3
+                && storage->substring(qhRangeWithin({ range.location - 3, 6 }, storage->length()))
+                    == QStringLiteral("- [ ] "))
+                m_taskBoxTail = TaskBoxTail { storage, m_selection.location, storage->length(), QStringLiteral("] ") };
             return;
+        }
         if (core && isCodeFenceLine(range.location)) {
             replaceCharactersDirectly(range, text);
             return;

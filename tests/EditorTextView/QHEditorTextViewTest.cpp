@@ -53,6 +53,41 @@ TEST(QHEditorTextView, TabInACodeBlockInsertsATabAndIndentRowThereOnlyBeeps)
     EXPECT_EQ(editor.text(), QStringLiteral("```\n\tcode\n```\n"));
 }
 
+TEST(QHEditorTextView, ATaskBoxTypedOutInFullIsWrittenOnce)
+{
+    struct Case {
+        const char *typed;
+        const char *text;
+    };
+    // A space after "- [" completes the box; the "] " the user goes on to type steps over it, and
+    // only right after the completion.
+    const Case cases[] = {
+        { "- [ ] task", "- [ ] task" },
+        { "- [ ]task", "- [ ] task" },
+        { "- [ task", "- [ ] task" },
+        { "\t- [ ] a", "\t- [ ] a" },
+        { "- [ ] ] a", "- [ ] ] a" },
+        { "- [ x] ", "- [ ] x] " },
+    };
+    for (bool shown : { true, false }) {
+        QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), shown);
+        for (const Case &c : cases) {
+            OpenEditor editor { QString() };
+            QTest::keyClicks(&editor.view, QString::fromUtf8(c.typed));
+            EXPECT_EQ(editor.text(), QString::fromUtf8(c.text)) << c.typed << " shown " << shown;
+        }
+    }
+    QHUserDefaults::standard().setBool(QHHiddenMarkdown::showMarkdownKey(), true);
+
+    // Moving away and back types the bracket as typed.
+    OpenEditor editor { QString() };
+    QTest::keyClicks(&editor.view, QStringLiteral("- [ "));
+    QTest::keyClick(&editor.view, Qt::Key_Left);
+    QTest::keyClick(&editor.view, Qt::Key_Right);
+    QTest::keyClicks(&editor.view, QStringLiteral("]"));
+    EXPECT_EQ(editor.text(), QStringLiteral("- [ ] ]"));
+}
+
 TEST(QHEditorTextView, BackspaceAfterTaskMetadataRemovesItWithTheSpaceBefore)
 {
     OpenEditor editor(QStringLiteral("- [ ] call due:2025-01-01"));
