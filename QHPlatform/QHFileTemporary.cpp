@@ -106,8 +106,9 @@ QHFileTemporary::File QHFileTemporary::make(const QString &folder, Purpose purpo
 QHFileTemporary::File QHFileTemporary::write(const QString &folder, Purpose purpose, const QByteArray &data,
     mode_t mode, const QList<QHExtendedAttributes::Attribute> &attributes)
 {
-    // A sweep can come between the making and the lock more than once only by a rare chance.
-    constexpr int attempts = 8;
+    // A sweep comes between the making and the lock only by chance; even sweeps run back to back
+    // on a loaded machine, which win about half the races, leave 64 attempts no real chance to fail.
+    constexpr int attempts = 64;
     File file;
     for (int attempt = 1; file.m_fd < 0; ++attempt) {
         QByteArray path = QFile::encodeName(folder) + prefixOf(purpose);
