@@ -5,6 +5,8 @@
 #include "QHIntents/QHIntentQueries.h"
 #include "QHIntents/QHListNotesIntent.h"
 #include "QHIntents/QHNoteWriteIntents.h"
+#include "QHIntents/QHReminderIntents.h"
+#include "QHIntents/QHReminderQueries.h"
 #include "QHIntents/QHGetTasksIntent.h"
 #include "QHIntents/QHSearchNotesIntent.h"
 #include "QHIntents/QHShortcutsProvider.h"
@@ -25,6 +27,8 @@ struct UsageError {
 };
 
 const QString kEntityKinds = QStringLiteral("collection|note|task");
+const QString kReminderKinds
+    = QStringLiteral("reminders.reminder|reminders.list|reminders.section|reminders.locationTrigger");
 
 QString quoted(const QString &text)
 {
@@ -125,6 +129,16 @@ QString choiceOf(const Options &options, const QHIntentParameter &parameter)
     return value;
 }
 
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString idText(const QString &id)
+{
+    return id;
+}
+
 // An entity given by id, or by text that its query must find once.
 template<class Entity>
 Entity oneEntity(const QString &given, const QString &kind, const QList<Entity> &byID, const QList<Entity> &byText,
@@ -141,7 +155,7 @@ Entity oneEntity(const QString &given, const QString &kind, const QList<Entity> 
         throw UsageError { QStringLiteral("No ") + kind + QStringLiteral(" matches ") + quoted(given) + u'.' };
     QStringList names;
     for (const Entity &entity : byText)
-        names.append(entity.displayRepresentation().title + QStringLiteral(" (") + entity.id.toString(QUuid::WithoutBraces).toUpper() + u')');
+        names.append(entity.displayRepresentation().title + QStringLiteral(" (") + idText(entity.id) + u')');
     throw UsageError { QStringLiteral("Several ") + kind + QStringLiteral("s match ") + quoted(given) + QStringLiteral(": ")
         + names.join(QStringLiteral(", ")) + u'.' };
 }
@@ -306,14 +320,130 @@ QHIntentResult performTaskAction(const QHIntentDeclaration &declaration, const O
     return QHGetTodaysTasksIntent { limit, collection }.perform();
 }
 
+// ---- Reminders ----
+
+std::optional<bool> trueOrFalseOf(const Options &options, const QHIntentParameter &parameter)
+{
+    if (!options.values.contains(parameter.name))
+        return std::nullopt;
+    return choiceOf(options, parameter) == QLatin1String("true");
+}
+
+std::optional<QHDueComponents> dueComponentsOf(const Options &options, const QHIntentParameter &parameter)
+{
+    if (!options.values.contains(parameter.name))
+        return std::nullopt;
+    const std::optional<QHDueComponents> components = QHDueComponents::parse(options.values.value(parameter.name));
+    if (!components)
+        throw UsageError { parameter.option() + QStringLiteral(" takes YYYY-MM-DD, YYYY-MM-DDTHH:MM or THH:MM") };
+    return components;
+}
+
+// A list's id as given ("daily", "project:…", "note:…"), else the one list its text matches; a
+// text no list matches names a new project list.
+std::optional<QString> listOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString given = valueOf(options, parameter);
+    if (given.isEmpty())
+        return std::nullopt;
+    if (given == QLatin1String("daily") || given.startsWith(QLatin1String("project:")) || given.startsWith(QLatin1String("note:")))
+        return given;
+    const QList<QHSiriReminderListEntity> lists = QHSiriReminderListQuery::matchingLists(given);
+    if (lists.isEmpty())
+        return std::nullopt;
+    return oneEntity<QHSiriReminderListEntity>(given, QStringLiteral("list"), {}, lists, false).id;
+}
+
+QHIntentResult performReminder(const QHIntentDeclaration &declaration, const Options &options)
+{
+    const auto parameter = [&](const char *name) { return *declaration.parameter(QString::fromLatin1(name)); };
+    if (declaration.schema == QLatin1String("reminders.createReminder")) {
+        QHSiriCreateReminderIntent intent;
+        intent.title = valueOf(options, parameter("title"));
+        intent.list = listOf(options, parameter("list"));
+        intent.note = optionalText(options, QStringLiteral("note"));
+        intent.isFlagged = trueOrFalseOf(options, parameter("isFlagged"));
+        intent.dueDate = dueComponentsOf(options, parameter("dueDate"));
+        return intent.perform();
+    }
+    if (declaration.schema == QLatin1String("reminders.updateReminder")) {
+        QHSiriUpdateReminderIntent intent;
+        // An id goes to the action as it is, which says when no task has it.
+        const QString given = valueOf(options, parameter("target"));
+        const QUuid id = QUuid::fromString(given);
+        intent.target = !id.isNull() ? id
+                                     : oneEntity<QHSiriReminderEntity>(given, QStringLiteral("reminder"), {},
+                                         QHSiriReminderQuery::entities(given), false)
+                                           .id;
+        intent.title = optionalText(options, QStringLiteral("title"));
+        intent.note = optionalText(options, QStringLiteral("note"));
+        intent.dueDate = dueComponentsOf(options, parameter("dueDate"));
+        intent.isCompleted = trueOrFalseOf(options, parameter("isCompleted"));
+        intent.isFlagged = trueOrFalseOf(options, parameter("isFlagged"));
+        intent.list = listOf(options, parameter("list"));
+        return intent.perform();
+    }
+    if (options.values.contains(QStringLiteral("type")))
+        choiceOf(options, parameter("type"));
+    return QHSiriCreateListIntent { valueOf(options, parameter("name")) }.perform();
+}
+
+// find, suggest and resolve over the reminder entities, and reindex of the lists.
+QHIntentResult performReminderQuery(const QString &command, const QString &kind, const QStringList &rest)
+{
+    const bool reminder = kind == QLatin1String("reminders.reminder");
+    const bool list = kind == QLatin1String("reminders.list");
+    if (command == QLatin1String("reindex")) {
+        if (!list || !rest.isEmpty())
+            throw UsageError { QStringLiteral("reindex takes reminders.list") };
+        QHSiriReminderLists::refresh(true);
+        const QString said = QStringLiteral("Search indexing is not available here, so no lists were indexed.");
+        QHIntentResult result;
+        result.dialog = QHIntentDialog { said, said };
+        return result;
+    }
+    if (command == QLatin1String("find")) {
+        if (rest.size() != 1)
+            throw UsageError { QStringLiteral("find takes one text: find ") + kind + QStringLiteral(" TEXT") };
+        if (reminder)
+            return QHIntentResult::ofEntities(QHSiriReminderQuery::entities(rest.first()));
+        if (list)
+            return QHIntentResult::ofEntities(QHSiriReminderListQuery::matchingLists(rest.first()));
+        return QHIntentResult::ofEntities(QList<QHSiriReminderListEntity> {});
+    }
+    if (command == QLatin1String("suggest")) {
+        if (!rest.isEmpty())
+            throw UsageError { QStringLiteral("suggest takes no text") };
+        if (reminder)
+            return QHIntentResult::ofEntities(QHSiriReminderQuery::suggestedEntities());
+        if (list)
+            return QHIntentResult::ofEntities(QHSiriReminderListQuery::suggestedEntities());
+        return QHIntentResult::ofEntities(QList<QHSiriReminderListEntity> {});
+    }
+    if (list)
+        return QHIntentResult::ofEntities(QHSiriReminderListQuery::entities(rest));
+    if (!reminder)
+        return QHIntentResult::ofEntities(QList<QHSiriReminderListEntity> {});
+    QList<QUuid> ids;
+    for (const QString &text : rest) {
+        const QUuid id = QUuid::fromString(text);
+        if (id.isNull())
+            throw UsageError { quoted(text) + QStringLiteral(" is not an id") };
+        ids.append(id);
+    }
+    return QHIntentResult::ofEntities(QHSiriReminderQuery::entities(ids));
+}
+
 // find, suggest and resolve over an entity kind.
 QHIntentResult performQuery(const QString &command, const Options &options)
 {
     const QStringList &words = options.positional;
-    if (words.isEmpty() || !kEntityKinds.split(u'|').contains(words.first()))
-        throw UsageError { command + QStringLiteral(" takes an entity: ") + kEntityKinds };
+    if (words.isEmpty() || !(kEntityKinds + u'|' + kReminderKinds).split(u'|').contains(words.first()))
+        throw UsageError { command + QStringLiteral(" takes an entity: ") + kEntityKinds + u'|' + kReminderKinds };
     const QString kind = words.first();
     const QStringList rest = words.mid(1);
+    if (kind.startsWith(QLatin1String("reminders.")) || command == QLatin1String("reindex"))
+        return performReminderQuery(command, kind, rest);
     if (command == QLatin1String("find")) {
         if (rest.size() != 1)
             throw UsageError { QStringLiteral("find takes one text: find ") + kind + QStringLiteral(" TEXT") };
@@ -362,7 +492,8 @@ void print(const QHIntentResult &result, bool json, QTextStream &out)
         out << escapedForTerminal(result.dialog->full) << '\n';
     for (const QHIntentEntityLine &line : result.lines) {
         out << escapedForTerminal(line.title) << '\t' << escapedForTerminal(line.subtitle) << '\t'
-            << line.id.toString(QUuid::WithoutBraces).toUpper() << '\n';
+            << (line.textID.isEmpty() ? line.id.toString(QUuid::WithoutBraces).toUpper() : escapedForTerminal(line.textID))
+            << '\n';
     }
     // A note's text goes to a pipe as it is; a terminal gets its controls escaped.
     if (result.text)
@@ -457,7 +588,7 @@ QStringList names()
     for (const QHIntentDeclaration &declaration : QHIntentDeclarations::all())
         list.append(declaration.command());
     list << QStringLiteral("find") << QStringLiteral("suggest") << QStringLiteral("resolve") << QStringLiteral("shortcuts")
-         << QStringLiteral("shortcut");
+         << QStringLiteral("shortcut") << QStringLiteral("reindex");
     return list;
 }
 
@@ -469,13 +600,18 @@ QString usage()
         "Runs one Quillhive action over your collections and prints its result.\n"
         "\n"
         "Actions:\n");
-    for (const QHIntentDeclaration &declaration : QHIntentDeclarations::all())
-        text += QStringLiteral("  ") + declaration.command().leftJustified(16) + declaration.description + u'\n';
+    for (const QHIntentDeclaration &declaration : QHIntentDeclarations::all()) {
+        const QString name = declaration.command();
+        text += QStringLiteral("  ") + (name.size() < 16 ? name.leftJustified(16) : name + u' ') + declaration.description + u'\n';
+    }
     text += QStringLiteral("  find ") + kEntityKinds + QStringLiteral(" TEXT\n      Finds entities by their text.\n");
     text += QStringLiteral("  suggest ") + kEntityKinds + QStringLiteral("\n      Lists the entities offered first.\n");
     text += QStringLiteral("  resolve ") + kEntityKinds + QStringLiteral(" ID...\n      Finds entities by their ids.\n");
+    text += QStringLiteral("  find|suggest|resolve ") + kReminderKinds
+        + QStringLiteral(" …\n      The same for tasks as reminders and their lists (list ids such as project:Home).\n");
     text += QStringLiteral("  shortcuts\n      Lists the ready-made phrases.\n");
     text += QStringLiteral("  shortcut PHRASE\n      Runs the action a phrase names.\n");
+    text += QStringLiteral("  reindex reminders.list\n      Brings the search index of reminder lists up to date.\n");
     text += QStringLiteral("\nOptions:\n  -h, --help    show this text, or an action's options after its name\n"
                            "  --json        print the answer as one JSON object\n");
     return text;
@@ -549,7 +685,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     const QString command = arguments.first();
     const QList<QHIntentDeclaration> all = QHIntentDeclarations::all();
     const QHIntentDeclaration *declaration = declarationFor(all, command);
-    const bool query = command == QLatin1String("find") || command == QLatin1String("suggest") || command == QLatin1String("resolve");
+    const bool query = command == QLatin1String("find") || command == QLatin1String("suggest") || command == QLatin1String("resolve")
+        || command == QLatin1String("reindex");
     if (command == QLatin1String("shortcuts") || command == QLatin1String("shortcut"))
         return runShortcuts(arguments, out, err);
     if (!declaration && !query) {
@@ -573,6 +710,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             result = performListNotes(options);
         else if (declaration->title == QLatin1String("Search Notes"))
             result = performSearchNotes(options);
+        else if (declaration->category == QLatin1String("Reminders"))
+            result = performReminder(*declaration, options);
         else if (declaration->category == QLatin1String("Reading") && declaration->title != QLatin1String("Get Note Text"))
             result = performTaskAction(*declaration, options);
         else

@@ -1,6 +1,7 @@
 #include "QHIntentDeclarations.h"
 
 #include "QHIntents/QHNoteListOptions.h"
+#include "QHIntents/QHReminderEntities.h"
 #include "QHIntents/QHTaskValues.h"
 
 QString QHIntentDeclarations::dashed(const QString &words)
@@ -31,6 +32,8 @@ QString QHIntentParameter::option() const
 
 QString QHIntentDeclaration::command() const
 {
+    if (!schema.isEmpty())
+        return schema;
     return QHIntentDeclarations::dashed(title).replace(QStringLiteral("--"), QStringLiteral("-"));
 }
 
@@ -381,6 +384,105 @@ QHIntentDeclaration QHIntentDeclarations::openNote()
 
 QList<QHIntentDeclaration> QHIntentDeclarations::all()
 {
-    return { listNotes(), searchNotes(), getTasks(), overdueTasks(), getTasksDue(), todaysTasks(), addTask(),
-        createNote(), appendToNote(), appendToDailyNote(), completeTask(), moveTask(), getNote(), openNote() };
+    return QList<QHIntentDeclaration> { listNotes(), searchNotes(), getTasks(), overdueTasks(), getTasksDue(), todaysTasks(), addTask(),
+        createNote(), appendToNote(), appendToDailyNote(), completeTask(), moveTask(), getNote(), openNote() }
+        + reminders();
+}
+
+// ---- Reminders ----
+
+namespace {
+
+QHIntentParameter trueOrFalse(const QString &name, const QString &title, const QString &description)
+{
+    QHIntentParameter parameter = textParameter(name, title, description);
+    parameter.kind = QHIntentParameter::Kind::choice;
+    parameter.choices = QStringList { QStringLiteral("true"), QStringLiteral("false") };
+    parameter.choiceTitles = QStringList { QStringLiteral("Yes"), QStringLiteral("No") };
+    return parameter;
+}
+
+QHIntentParameter dueDateParameter(const QString &description)
+{
+    return textParameter(QStringLiteral("dueDate"), QStringLiteral("Due Date"),
+        description + QStringLiteral(" A day (YYYY-MM-DD), a day and time (YYYY-MM-DDTHH:MM) or a time alone (THH:MM)."));
+}
+
+QHIntentParameter listParameter(const QString &description)
+{
+    return textParameter(QStringLiteral("list"), QStringLiteral("List"),
+        description + QStringLiteral(" A list's id (\"project:Home\", \"note:\" and a note's id, \"daily\") or its name."));
+}
+
+// Parameters the assistant may give that have no place in a task line: taken and dropped.
+QList<QHIntentParameter> dropped(const QStringList &names)
+{
+    QList<QHIntentParameter> parameters;
+    for (const QString &name : names) {
+        QString title = QHIntentDeclarations::dashed(name).replace(u'-', u' ');
+        title[0] = title[0].toUpper();
+        parameters.append(textParameter(name, title, QStringLiteral("Accepted and not used.")));
+    }
+    return parameters;
+}
+
+} // namespace
+
+QHIntentDeclaration QHIntentDeclarations::createReminder()
+{
+    QHIntentParameter text = textParameter(QStringLiteral("title"), QStringLiteral("Title"), QStringLiteral("What needs doing."));
+    text.required = true;
+    QHIntentDeclaration declaration = declared(QStringLiteral("Create Reminder"),
+        QStringLiteral("Adds a task line to today's daily note, with the list's project, or to the note the list names."),
+        QStringLiteral("Reminders"),
+        { text, listParameter(QStringLiteral("Where it goes: a project's list or the daily notes go to today's daily note.")),
+            textParameter(QStringLiteral("note"), QStringLiteral("Note"), QStringLiteral("Added as a comment under the task.")),
+            trueOrFalse(QStringLiteral("isFlagged"), QStringLiteral("Flagged"), QStringLiteral("True gives it high priority.")),
+            dueDateParameter(QStringLiteral("The day it's due; a time alone names no day.")) });
+    declaration.parameters += dropped({ QStringLiteral("image"), QStringLiteral("tag"), QStringLiteral("url"),
+        QStringLiteral("recurrence"), QStringLiteral("locationTrigger"), QStringLiteral("section") });
+    declaration.schema = QStringLiteral("reminders.createReminder");
+    return declaration;
+}
+
+QHIntentDeclaration QHIntentDeclarations::updateReminder()
+{
+    QHIntentParameter target = textParameter(
+        QStringLiteral("target"), QStringLiteral("Reminder"), QStringLiteral("The task to change: its id, or text that finds it."));
+    target.required = true;
+    QHIntentDeclaration declaration = declared(QStringLiteral("Update Reminder"),
+        QStringLiteral("Changes a task line in its note: its words, due date, flag, completion, project or comments."),
+        QStringLiteral("Reminders"),
+        { target, textParameter(QStringLiteral("title"), QStringLiteral("Title"), QStringLiteral("New words for the task.")),
+            textParameter(QStringLiteral("note"), QStringLiteral("Note"), QStringLiteral("Added as a comment under the task.")),
+            dueDateParameter(QStringLiteral("The new due day; a time alone removes the due date.")),
+            trueOrFalse(QStringLiteral("isCompleted"), QStringLiteral("Completed"),
+                QStringLiteral("True marks it done, false not started.")),
+            trueOrFalse(QStringLiteral("isFlagged"), QStringLiteral("Flagged"),
+                QStringLiteral("True gives it high priority, false takes a high priority away.")),
+            listParameter(QStringLiteral("A project's list gives the task that project.")) });
+    declaration.parameters += dropped(
+        { QStringLiteral("tag"), QStringLiteral("url"), QStringLiteral("recurrence"), QStringLiteral("locationTrigger") });
+    declaration.schema = QStringLiteral("reminders.updateReminder");
+    return declaration;
+}
+
+QHIntentDeclaration QHIntentDeclarations::createList()
+{
+    QHIntentParameter name = textParameter(QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("The project's name."));
+    name.required = true;
+    QHIntentParameter type = textParameter(QStringLiteral("type"), QStringLiteral("Type"), QStringLiteral("Accepted and not used."));
+    type.kind = QHIntentParameter::Kind::choice;
+    type.choices = QHSiriReminderListType::rawValues();
+    for (const QString &value : std::as_const(type.choices))
+        type.choiceTitles.append(QHSiriReminderListType::title(value).value_or(value));
+    QHIntentDeclaration declaration = declared(QStringLiteral("Create List"),
+        QStringLiteral("Adds a project, which is a list of reminders."), QStringLiteral("Reminders"), { name, type });
+    declaration.schema = QStringLiteral("reminders.createList");
+    return declaration;
+}
+
+QList<QHIntentDeclaration> QHIntentDeclarations::reminders()
+{
+    return { createReminder(), updateReminder(), createList() };
 }

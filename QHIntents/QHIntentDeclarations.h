@@ -35,8 +35,11 @@ struct QHIntentDeclaration {
     QString description;
     QString category;
     QList<QHIntentParameter> parameters;
+    // For an action of an assistant schema: the schema's name, which is its command
+    // ("reminders.createReminder").
+    QString schema;
 
-    // The command: the title's words in lower case joined by "-" ("list-notes").
+    // The command: the schema, else the title's words in lower case joined by "-" ("list-notes").
     QString command() const;
     const QHIntentParameter *parameter(const QString &name) const;
 };
@@ -56,6 +59,11 @@ QHIntentDeclaration completeTask();
 QHIntentDeclaration moveTask();
 QHIntentDeclaration getNote();
 QHIntentDeclaration openNote();
+// The reminder actions: tasks as reminders, projects as lists.
+QHIntentDeclaration createReminder();
+QHIntentDeclaration updateReminder();
+QHIntentDeclaration createList();
+QList<QHIntentDeclaration> reminders();
 // Every action this build offers, in the order the usage lists them.
 QList<QHIntentDeclaration> all();
 // "favouritesOnly" → "favourites-only", "List Notes" → "list-notes".

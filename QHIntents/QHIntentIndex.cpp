@@ -100,6 +100,7 @@ constexpr const char *kRows
 constexpr const char *kTagsOfRow
     = ", (SELECT json_group_array(t.\"text\") FROM note_tags p JOIN tags t ON t.pk = p.tag_pk WHERE p.note_pk = n.pk)";
 constexpr const char *kLiveNotes = " FROM notes n WHERE n.\"isTrashed\" = 0";
+constexpr const char *kAllNotes = " FROM notes n WHERE 1";
 
 QStringList textList(const SQLite::Column &column)
 {
@@ -139,7 +140,7 @@ public:
             std::string sql = kRows;
             if (query.readTags)
                 sql += kTagsOfRow;
-            sql += kLiveNotes;
+            sql += query.includeTrashed ? kAllNotes : kLiveNotes;
             if (query.ids)
                 sql += " AND n.\"id\" IN (SELECT value FROM json_each(?1))";
             if (query.favouritesOnly)
@@ -210,6 +211,31 @@ public:
         } catch (const std::exception &error) {
             qCWarning(qhIntentsLog()) << "intents.index — tasks not read:" << error.what();
         }
+    }
+
+    QHProjectIndexUse projectUse(const QHProjectTermsSnapshot &terms) const override
+    {
+        std::unique_ptr<SQLite::Database> db;
+        try {
+            db = m_connect();
+        } catch (const std::exception &error) {
+            qCWarning(qhIntentsLog()) << "intents.index — projects not read:" << error.what();
+        }
+        if (!db)
+            return {};
+        return QHProjectIndexUse::read(
+            [&db](const char *sql) {
+                QList<QStringList> rows;
+                SQLite::Statement statement(*db, sql);
+                while (statement.executeStep()) {
+                    QStringList row;
+                    for (int i = 0; i < statement.getColumnCount(); ++i)
+                        row.append(statement.getColumn(i).isNull() ? QString() : text(statement.getColumn(i)));
+                    rows.append(row);
+                }
+                return rows;
+            },
+            terms);
     }
 
 private:

@@ -5,6 +5,7 @@
 // it still matches every note file, else from an index built from the files (kept 20 seconds).
 
 #include "QHCore/Collections/QHCollectionRecord.h"
+#include "QHCore/Projects/QHProjectStore.h"
 #include "QHCore/TaskLists/QHTaskRowReader.h"
 
 #include <QDateTime>
@@ -64,6 +65,8 @@ public:
     struct Query {
         // Only these ids, in the store's order; none: every live note.
         std::optional<QSet<QUuid>> ids;
+        // Notes in the trash too.
+        bool includeTrashed = false;
         // Whose title holds the text once both are lower-cased in full (and composed); an empty
         // text is held by none.
         std::optional<QString> titleContains;
@@ -86,6 +89,8 @@ public:
     QList<QHTaskListItem> tasks(const QHTaskRowReader::Query &query) const;
     // The same one by one until the visitor answers false.
     virtual void tasks(const QHTaskRowReader::Query &query, const std::function<bool(QHTaskListItem &&)> &visit) const = 0;
+    // The projects the notes' tasks and tags name; empty when the index cannot be read.
+    virtual QHProjectIndexUse projectUse(const QHProjectTermsSnapshot &terms) const = 0;
 
 protected:
     explicit QHIntentNotes(Source source)

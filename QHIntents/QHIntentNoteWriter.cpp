@@ -4,10 +4,12 @@
 #include "QHIntents/QHIntentError.h"
 
 #include "QHCore/Collections/QHSharedDefaults.h"
+#include "QHCore/Index/QHModelStore.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
 #include "QHCore/NoteFiles/QHDailyNoteService.h"
 #include "QHCore/NoteFiles/QHDocumentPresenter.h"
+#include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
@@ -18,8 +20,11 @@
 #include "QHPlatform/QHRandomUuid.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
+
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -205,6 +210,66 @@ QHIntentNoteRow noteRow(const QHCollectionRecord &collection, const QUuid &noteI
 QHIntentNoteRow noteRow(const QUuid &noteID)
 {
     return noteRow(QHIntentCollectionResolver::resolveDefault(), noteID);
+}
+
+QString spokenName(const QHIntentNoteRow &row, const QDateTime &now)
+{
+    if (row.dailyDate)
+        return QHDailyNoteService::spokenName(*row.dailyDate, now, QHCalendar::current());
+    return quotedTitle(row.title);
+}
+
+std::optional<QUuid> writtenTaskID(const QString &path, const QString &line)
+{
+    std::optional<QUuid> found;
+    try {
+        QString digest;
+        const QHFileFrontMatter::Document document
+            = QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(path, &digest));
+        const QString hash = QHFileFrontMatter::taskHash(line);
+        qint64 lowest = -1;
+        for (const QHFileFrontMatter::TaskEntry &entry : document.frontMatter.taskEntries) {
+            if (entry.hash && QHFileFrontMatter::taskHashesMatch(*entry.hash, hash) && entry.paragraphIndex > lowest) {
+                lowest = entry.paragraphIndex;
+                found = entry.id;
+            }
+        }
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+std::optional<QHTaskListItem> taskFromFile(const QString &collectionRoot, const QString &path, const QUuid &taskID)
+{
+    const std::shared_ptr<QHModelStore> store = QHFileIndex::build(collectionRoot, { path });
+    if (!store)
+        return std::nullopt;
+    QHTaskRowReader::Query query;
+    query.ids = QSet<QUuid> { taskID };
+    try {
+        const std::unique_ptr<SQLite::Database> db = store->connect();
+        const QList<QHTaskListItem> items = QHTaskRowReader::read(*db, query);
+        if (items.isEmpty())
+            return std::nullopt;
+        return items.first();
+    } catch (const std::exception &error) {
+        qCWarning(qhIntentsLog()) << "intents.write — task not read back from" << path << error.what();
+        return std::nullopt;
+    }
+}
+
+bool awaitTaskEdit(const std::function<void(std::function<void(bool)> done)> &edit)
+{
+    installWriteHook();
+    QEventLoop loop;
+    bool written = false;
+    edit([&](bool done) {
+        written = done;
+        loop.quit();
+    });
+    loop.exec();
+    return written;
 }
 
 QString appendedBody(const QString &body, const QString &text, bool separatedByBlankLine)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 struct QHCollectionEntity;
@@ -36,6 +37,19 @@ QHIntentNoteRow noteRow(const QHCollectionRecord &collection, const QUuid &noteI
 bool fileHoldsNote(const QString &path, const QUuid &noteID);
 // The note's row as its file reads now; none when it cannot be read.
 std::optional<QHIntentNoteRow> rowFromFile(const QString &path);
+
+// How an answer names a note: its title in straight double quotes, or for a daily note its day
+// ("today's daily note").
+QString spokenName(const QHIntentNoteRow &row, const QDateTime &now);
+// The task a written line became: of the entries in the note file whose hash is the line's, the
+// one lowest in the note; none when there is none or the file cannot be read.
+std::optional<QUuid> writtenTaskID(const QString &path, const QString &line);
+// The task's row as the note's file holds it now, built from that file alone (the note's own
+// title, day and inherited project); none when the file cannot be read or has no such task.
+std::optional<QHTaskListItem> taskFromFile(const QString &collectionRoot, const QString &path, const QUuid &taskID);
+// Runs one task edit of the task editor (which asks the application to save the note first, see
+// installWriteHook) and waits for it: whether it wrote the change.
+bool awaitTaskEdit(const std::function<void(std::function<void(bool)> done)> &edit);
 
 // The body with the text added at its end.
 QString appendedBody(const QString &body, const QString &text, bool separatedByBlankLine);

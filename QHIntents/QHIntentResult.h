@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <type_traits>
 
 struct QHIntentDialog {
     QString full;
@@ -19,6 +20,8 @@ struct QHIntentEntityLine {
     QString title;
     QString subtitle;
     QUuid id;
+    // For an entity whose id is text (a list's "project:Home"): printed in place of the UUID.
+    QString textID;
 };
 
 struct QHIntentResult {
@@ -38,7 +41,10 @@ struct QHIntentResult {
         for (const Entity &entity : entities) {
             values.append(entity.toJson());
             const auto shown = entity.displayRepresentation();
-            result.lines.append({ shown.title, shown.subtitle, entity.id });
+            if constexpr (std::is_same_v<std::decay_t<decltype(entity.id)>, QString>)
+                result.lines.append({ shown.title, shown.subtitle, {}, entity.id });
+            else
+                result.lines.append({ shown.title, shown.subtitle, entity.id, {} });
         }
         result.value = values;
         return result;

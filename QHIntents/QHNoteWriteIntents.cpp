@@ -47,46 +47,20 @@ QHIntentResult dialogResult(const QString &full)
     return result;
 }
 
-// The spoken name of the note a task went into.
-QString noteName(const QHIntentNoteRow &row, const QDateTime &now)
-{
-    if (row.dailyDate)
-        return QHDailyNoteService::spokenName(*row.dailyDate, now, QHCalendar::current());
-    return quoted(row.title);
-}
-
-// The task among the note's entries whose line is the composed one: the lowest such line.
+// The task the composed line became, read back from the written note.
 std::optional<QHTaskEntity> addedTask(const QHIntentNoteRow &row, const QString &line, const QDateTime &now)
 {
     if (!row.filePath)
         return std::nullopt;
-    std::optional<QUuid> found;
-    try {
-        QString digest;
-        const QHFileFrontMatter::Document document
-            = QHFileFrontMatter::parseDocument(QHNoteFileService::readNoteText(*row.filePath, &digest));
-        const QString hash = QHFileFrontMatter::taskHash(line);
-        qint64 lowest = -1;
-        for (const QHFileFrontMatter::TaskEntry &entry : document.frontMatter.taskEntries) {
-            if (entry.hash && QHFileFrontMatter::taskHashesMatch(*entry.hash, hash) && entry.paragraphIndex > lowest) {
-                lowest = entry.paragraphIndex;
-                found = entry.id;
-            }
-        }
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    const std::optional<QUuid> found = QHIntentNoteWriter::writtenTaskID(*row.filePath, line);
     if (!found)
         return std::nullopt;
-    QHTaskRowReader::Query query;
-    query.ids = QSet<QUuid> { *found };
-    const QList<QHTaskListItem> items
-        = QHIntentIndex::context(QHIntentCollectionResolver::resolveDefault())->tasks(query);
-    if (items.isEmpty())
+    const std::optional<QHTaskListItem> item = QHIntentNoteWriter::taskFromFile(
+        QHIntentCollectionResolver::resolveDefault().path, *row.filePath, *found);
+    if (!item)
         return std::nullopt;
-    const QHTaskListItem &item = items.first();
-    return QHTaskEntity::fromItem(item,
-        QHNoteFilters::passes(QHNoteFilters::TaskPredicate::overdue, item.statusRaw, item.due, now, QHCalendar::current()));
+    return QHTaskEntity::fromItem(*item,
+        QHNoteFilters::passes(QHNoteFilters::TaskPredicate::overdue, item->statusRaw, item->due, now, QHCalendar::current()));
 }
 
 QUuid sourceNoteOf(const QHTaskEntity &task)
@@ -122,7 +96,7 @@ QHIntentResult QHAddTaskIntent::perform() const
                                      : QHIntentNoteWriter::appendToDailyNote(*line, now, std::nullopt, false);
     const std::optional<QHTaskEntity> task = addedTask(row, *line, now);
 
-    const QString name = noteName(row, now);
+    const QString name = QHIntentNoteWriter::spokenName(row, now);
     QString words = QHSpokenTask::words(text);
     if (due)
         words += QStringLiteral(", due ") + QHSpokenTask::dueDay(*due, now, QHCalendar::current(), QLocale());
@@ -207,7 +181,6 @@ QHIntentResult QHCompleteTaskIntent::perform() const
 
     // The task editor's one edit path, asking the application to save the note first; this
     // process keeps no index of its own to update.
-    QHIntentNoteWriter::installWriteHook();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QHCalendar calendar = QHCalendar::current();
     QHTaskFileSurgeon::Edit edit;
@@ -217,13 +190,8 @@ QHIntentResult QHCompleteTaskIntent::perform() const
         return map.setStatus(line, 2, now, calendar) ? QHTaskFileSurgeon::Change::changed()
                                                      : QHTaskFileSurgeon::Change::unchanged();
     };
-    QEventLoop loop;
-    bool written = false;
-    QHTaskFileSurgeon::edit(path, edit, [&](bool done) {
-        written = done;
-        loop.quit();
-    });
-    loop.exec();
+    const bool written = QHIntentNoteWriter::awaitTaskEdit(
+        [&](std::function<void(bool)> done) { QHTaskFileSurgeon::edit(path, edit, std::move(done)); });
     if (written)
         QHIntentNoteWriter::askToReload(path);
     QHIntentIndex::invalidate();

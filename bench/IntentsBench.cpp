@@ -6,7 +6,8 @@
 // checks every note file against its row; its reference adds a stat of every file. The figure to
 // watch is "ratio" (the goal is at most 2). OverdueTasks, TodaysTasks, OpenTasks (get-tasks) and
 // FindTask ("review") run with the stand-in application, against plain SQLite selecting the same
-// task rows of live notes in the same order plus the program's start.
+// task rows of live notes in the same order plus the program's start; so do FindReminder
+// ("find reminders.reminder review") and SuggestReminders ("suggest reminders.reminder").
 
 #include "bench/QHBenchMain.h"
 #include "bench/corpus/QHCorpusGenerator.h"
@@ -264,6 +265,21 @@ void BM_FindTask(benchmark::State &state)
     });
 }
 
+// The reminders the assistant finds by text and is offered: the same rows in the same orders.
+void BM_FindReminder(benchmark::State &state)
+{
+    tasks(state, { QStringLiteral("find"), QStringLiteral("reminders.reminder"), QStringLiteral("review") }, [] {
+        return plainTasks(" AND instr(lower(t.\"text\"), ?3) > 0",
+            "t.\"statusRaw\" NOT IN (0, 1), t.\"dateDue\" IS NULL, t.\"dateDue\", t.\"priority\" DESC, t.pk", 50, "review");
+    });
+}
+
+void BM_SuggestReminders(benchmark::State &state)
+{
+    tasks(state, { QStringLiteral("suggest"), QStringLiteral("reminders.reminder") },
+        [] { return plainTasks(" AND t.\"statusRaw\" IN (0, 1)", kDueOrder, 50); });
+}
+
 } // namespace
 
 // 0: a rare text, 1: a common one, 2: one no title holds.
@@ -273,6 +289,8 @@ BENCHMARK(BM_OverdueTasks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TodaysTasks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenTasks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindTask)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindReminder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SuggestReminders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

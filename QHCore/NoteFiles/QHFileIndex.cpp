@@ -165,6 +165,11 @@ QStringList QHFileIndex::listedFiles(const QString &folder, const QStringList &e
 
 std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
 {
+    return build(collection, noteFiles(collection));
+}
+
+std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection, const QStringList &files)
+{
     std::shared_ptr<QHModelStore> store;
     try {
         store = QHModelStore::inMemory();
@@ -189,7 +194,7 @@ std::shared_ptr<QHModelStore> QHFileIndex::build(const QString &collection)
         return tag;
     };
 
-    for (const QString &path : noteFiles(collection)) {
+    for (const QString &path : files) {
         // Blocks other applications wrote and blocks that never close are notes too.
         const QHNoteFileParse parsed
             = QHNoteRowFill::parse(path, QHFileFrontMatter::pathID(collection, path), attachments);

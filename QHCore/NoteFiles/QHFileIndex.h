@@ -16,6 +16,8 @@ public:
     // application wrote or never closes included; none only when the store cannot be made. Never
     // changes a file.
     static std::shared_ptr<QHModelStore> build(const QString &collection);
+    // The same of only these note files of the collection (one just written, say).
+    static std::shared_ptr<QHModelStore> build(const QString &collection, const QStringList &files);
     // The note files below the folder in the order the file system lists them: ".md" files (any
     // letter case), outside packages and hidden folders other than ".daily", ".trash" and
     // ".templates"; hidden files are left out, and so is every item leftOutBecause names, with a

@@ -127,18 +127,23 @@ QHProjectReferenceCounts QHProjectReferenceCounts::adding(const QHProjectReferen
 
 QHProjectIndexUse QHProjectIndexUse::read(QHModelContext &context, const QHProjectTermsSnapshot &terms)
 {
+    return read([&context](const char *sql) { return context.query(QString::fromLatin1(sql)); }, terms);
+}
+
+QHProjectIndexUse QHProjectIndexUse::read(const Rows &rows, const QHProjectTermsSnapshot &terms)
+{
     QHProjectIndexUse use;
     try {
-        const QList<QStringList> tags = context.query(QString::fromLatin1(tagsQuery));
+        const QList<QStringList> tags = rows(tagsQuery);
         for (const QStringList &row : tags) {
             if (const std::optional<QString> name = terms.projectName(row.value(0)))
                 use.tags.append({ *name, int(number(row.value(1))), dateOf(row.value(2)) });
         }
-    } catch (const QHModelError &) {
+    } catch (const std::exception &) {
         use.tags.clear();
     }
     try {
-        const QList<QStringList> tasks = context.query(QString::fromLatin1(tasksQuery));
+        const QList<QStringList> tasks = rows(tasksQuery);
         for (const QStringList &row : tasks) {
             QHProjectReferenceCounts counts;
             counts.tasks = int(number(row.value(1)));
@@ -148,7 +153,7 @@ QHProjectIndexUse QHProjectIndexUse::read(QHModelContext &context, const QHProje
             counts.cancelledTasks = int(number(row.value(5)));
             use.tasks.append({ row.value(0), counts, dateOf(row.value(6)) });
         }
-    } catch (const QHModelError &) {
+    } catch (const std::exception &) {
         use.tasks.clear();
     }
     return use;

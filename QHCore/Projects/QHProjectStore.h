@@ -92,6 +92,10 @@ struct QHProjectIndexUse {
 
     // Empty when the index cannot be read.
     static QHProjectIndexUse read(QHModelContext &context, const QHProjectTermsSnapshot &terms);
+    // The same from the rows of tagsQuery and tasksQuery, each value as text (a failing query
+    // throws and leaves its part empty), for a reader with a connection of its own.
+    using Rows = std::function<QList<QStringList>(const char *sql)>;
+    static QHProjectIndexUse read(const Rows &rows, const QHProjectTermsSnapshot &terms);
     static QHProjectIndexUse readShared(const QHProjectTermsSnapshot &terms);
 };
 

@@ -2,6 +2,7 @@
 #include "QHTaskFileSurgeonPath.h"
 
 #include "QHCore/Collections/QHCollectionStore.h"
+#include "QHCore/Collections/QHProcess.h"
 #include "QHCore/Index/QHModelContainer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHTask.h"
@@ -174,7 +175,9 @@ std::unique_ptr<QHModelContext> indexContext(const std::optional<QUuid> &collect
 void QHTaskFileSurgeonPath::updateRow(const QString &path, const std::optional<QUuid> &collectionID,
     const QHTaskFileSurgeon::IndexUpdate &update, const QHTaskFileMap &map)
 {
-    if (!update)
+    // quillhive-intents never writes the application's stores: the application takes the
+    // written note in itself, and otherwise at its next start.
+    if (!update || QHProcess::isAppExtension())
         return;
     std::optional<QUuid> store = collectionID;
     if (!store) {

@@ -108,6 +108,8 @@ void QHTaskRowReader::read(
             where += " ORDER BY t.\"dateDue\", t.\"priority\" DESC, t.pk";
         else if (query.order == Query::Order::openFirstThenDue)
             where += " ORDER BY t.\"statusRaw\" NOT IN (0, 1), t.\"dateDue\" IS NULL, t.\"dateDue\", t.pk";
+        else if (query.order == Query::Order::openFirstThenDueThenPriority)
+            where += " ORDER BY t.\"statusRaw\" NOT IN (0, 1), t.\"dateDue\" IS NULL, t.\"dateDue\", t.\"priority\" DESC, t.pk";
         if (query.limit)
             where += " LIMIT ?3";
         const auto bind = [&query](SQLite::Statement &statement) {

@@ -41,6 +41,9 @@ struct Query {
         dueThenPriority,
         // Open tasks first, then the rest; each earlier due first (none last), then the row.
         openFirstThenDue,
+        // Open tasks first, then the rest; each earlier due first (none last), then larger
+        // priority, then the row.
+        openFirstThenDueThenPriority,
     };
     Order order = Order::store;
     std::optional<int> limit;
