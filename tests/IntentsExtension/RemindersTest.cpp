@@ -3,12 +3,18 @@
 
 #include "tests/support/QHIntentsFixture.h"
 
+#include "QHCore/Index/QHModelSchema.h"
+#include "QHCore/Index/QHModelStore.h"
+#include "QHCore/NoteFiles/QHFileIndex.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 using namespace QHIntentsFixture;
@@ -369,4 +375,30 @@ TEST_F(Reminders, CreateListAddsTheProjectOnceAndAnswersTheNameGiven)
     EXPECT_EQ(again.out, QStringLiteral("home-repairs\t\tproject:home-repairs\n"));
     EXPECT_EQ(readAll(projects), before);
     EXPECT_TRUE(intents({ "suggest", "reminders.list" }).out.contains(QStringLiteral("Home-Repairs\t\tproject:Home-Repairs\n")));
+}
+
+TEST_F(Reminders, TheApplicationsStoreIsReadButNeverWritten)
+{
+    // The store the application keeps for the collection, as its rebuild leaves it.
+    const std::shared_ptr<QHModelStore> built = QHFileIndex::build(collection);
+    ASSERT_TRUE(built);
+    const QString caches = dir.path() + QStringLiteral("/home/.local/share/Quillhive/caches");
+    QDir().mkpath(caches);
+    const QString store = caches + u'/' + kFirstID + QStringLiteral(".store");
+    built->connect()->exec("VACUUM INTO '" + store.toStdString() + "'");
+    {
+        SQLite::Database marked(store.toStdString(), SQLite::OPEN_READWRITE);
+        marked.exec("PRAGMA application_id = " + std::to_string(QHModelSchema::applicationID));
+        marked.exec("PRAGMA user_version = " + std::to_string(QHModelSchema::fingerprint()));
+    }
+    const auto digest = [&] { return QCryptographicHash::hash(readAll(store), QCryptographicHash::Sha256); };
+    const QByteArray before = digest();
+
+    const QHIntentsFixture::Run updated = intents({ "reminders.updateReminder", "--target", task(8), "--is-flagged", "true",
+        "--is-completed", "true", "--note", "Done early", "--title", "Sweep the whole yard" });
+    ASSERT_EQ(updated.exitCode, 0) << updated.err.toStdString();
+    EXPECT_EQ(updated.out.section(u'\n', 0, 0), QStringLiteral("Marked Sweep the whole yard done."));
+    EXPECT_TRUE(lineOf(errands, QStringLiteral("Sweep the whole yard")).startsWith(QStringLiteral("- [x] Sweep the whole yard ")));
+    EXPECT_EQ(digest(), before);
+    EXPECT_FALSE(QFile::exists(store + QStringLiteral("-wal")) && QFileInfo(store + QStringLiteral("-wal")).size() > 0);
 }
