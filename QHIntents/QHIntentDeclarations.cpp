@@ -415,14 +415,11 @@ QHIntentParameter listParameter(const QString &description)
 }
 
 // Parameters the assistant may give that have no place in a task line: taken and dropped.
-QList<QHIntentParameter> dropped(const QStringList &names)
+QList<QHIntentParameter> dropped(const QList<std::pair<QString, QString>> &namesAndTitles)
 {
     QList<QHIntentParameter> parameters;
-    for (const QString &name : names) {
-        QString title = QHIntentDeclarations::dashed(name).replace(u'-', u' ');
-        title[0] = title[0].toUpper();
+    for (const auto &[name, title] : namesAndTitles)
         parameters.append(textParameter(name, title, QStringLiteral("Accepted and not used.")));
-    }
     return parameters;
 }
 
@@ -439,8 +436,11 @@ QHIntentDeclaration QHIntentDeclarations::createReminder()
             textParameter(QStringLiteral("note"), QStringLiteral("Note"), QStringLiteral("Added as a comment under the task.")),
             trueOrFalse(QStringLiteral("isFlagged"), QStringLiteral("Flagged"), QStringLiteral("True gives it high priority.")),
             dueDateParameter(QStringLiteral("The day it's due; a time alone names no day.")) });
-    declaration.parameters += dropped({ QStringLiteral("image"), QStringLiteral("tag"), QStringLiteral("url"),
-        QStringLiteral("recurrence"), QStringLiteral("locationTrigger"), QStringLiteral("section") });
+    declaration.parameters += dropped({ { QStringLiteral("image"), QStringLiteral("Image") },
+        { QStringLiteral("tag"), QStringLiteral("Tag") }, { QStringLiteral("url"), QStringLiteral("URL") },
+        { QStringLiteral("recurrence"), QStringLiteral("Recurrence") },
+        { QStringLiteral("locationTrigger"), QStringLiteral("Location Trigger") },
+        { QStringLiteral("section"), QStringLiteral("Section") } });
     declaration.schema = QStringLiteral("reminders.createReminder");
     return declaration;
 }
@@ -461,8 +461,9 @@ QHIntentDeclaration QHIntentDeclarations::updateReminder()
             trueOrFalse(QStringLiteral("isFlagged"), QStringLiteral("Flagged"),
                 QStringLiteral("True gives it high priority, false takes a high priority away.")),
             listParameter(QStringLiteral("A project's list gives the task that project.")) });
-    declaration.parameters += dropped(
-        { QStringLiteral("tag"), QStringLiteral("url"), QStringLiteral("recurrence"), QStringLiteral("locationTrigger") });
+    declaration.parameters += dropped({ { QStringLiteral("tag"), QStringLiteral("Tag") },
+        { QStringLiteral("url"), QStringLiteral("URL") }, { QStringLiteral("recurrence"), QStringLiteral("Recurrence") },
+        { QStringLiteral("locationTrigger"), QStringLiteral("Location Trigger") } });
     declaration.schema = QStringLiteral("reminders.updateReminder");
     return declaration;
 }

@@ -25,6 +25,7 @@
 #include <QHash>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 
@@ -240,7 +241,8 @@ std::optional<QUuid> writtenTaskID(const QString &path, const QString &line)
     return found;
 }
 
-std::optional<QHTaskListItem> taskFromFile(const QString &collectionRoot, const QString &path, const QUuid &taskID)
+std::optional<QHTaskListItem> taskFromFile(
+    const QString &collectionRoot, const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex)
 {
     const std::shared_ptr<QHModelStore> store = QHFileIndex::build(collectionRoot, { path });
     if (!store)
@@ -249,7 +251,18 @@ std::optional<QHTaskListItem> taskFromFile(const QString &collectionRoot, const 
     query.ids = QSet<QUuid> { taskID };
     try {
         const std::unique_ptr<SQLite::Database> db = store->connect();
-        const QList<QHTaskListItem> items = QHTaskRowReader::read(*db, query);
+        QList<QHTaskListItem> items = QHTaskRowReader::read(*db, query);
+        if (items.isEmpty() && fallbackParagraphIndex >= 0) {
+            // The store holds this one note, whose task rows got ids of their own.
+            SQLite::Statement line(*db, "SELECT \"id\" FROM tasks WHERE \"paragraphIndex\" = ?1 LIMIT 1");
+            line.bind(1, static_cast<int64_t>(fallbackParagraphIndex));
+            if (line.executeStep()) {
+                query.ids = QSet<QUuid> { QUuid::fromString(QString::fromUtf8(line.getColumn(0).getText())) };
+                items = QHTaskRowReader::read(*db, query);
+                for (QHTaskListItem &item : items)
+                    item.id = taskID;
+            }
+        }
         if (items.isEmpty())
             return std::nullopt;
         return items.first();

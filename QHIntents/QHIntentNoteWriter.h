@@ -45,8 +45,11 @@ QString spokenName(const QHIntentNoteRow &row, const QDateTime &now);
 // one lowest in the note; none when there is none or the file cannot be read.
 std::optional<QUuid> writtenTaskID(const QString &path, const QString &line);
 // The task's row as the note's file holds it now, built from that file alone (the note's own
-// title, day and inherited project); none when the file cannot be read or has no such task.
-std::optional<QHTaskListItem> taskFromFile(const QString &collectionRoot, const QString &path, const QUuid &taskID);
+// title, day and inherited project); none when the file cannot be read or has no such task. A
+// note that keeps no ids for its tasks is read by the task's line (its paragraph index, -1 for
+// none), and the row keeps the id asked for.
+std::optional<QHTaskListItem> taskFromFile(
+    const QString &collectionRoot, const QString &path, const QUuid &taskID, qint64 fallbackParagraphIndex = -1);
 // Runs one task edit of the task editor (which asks the application to save the note first, see
 // installWriteHook) and waits for it: whether it wrote the change.
 bool awaitTaskEdit(const std::function<void(std::function<void(bool)> done)> &edit);

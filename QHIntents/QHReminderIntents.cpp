@@ -271,7 +271,7 @@ QHIntentResult QHSiriUpdateReminderIntent::perform() const
     if (!words.isEmpty() && words != QHSpokenTask::words(row->text)) {
         // The line is rebuilt from the task as the edits above left it in the file, so that a
         // new due day, flag or project is not written back over.
-        const QHTaskListItem now = QHIntentNoteWriter::taskFromFile(record.path, path, id).value_or(*row);
+        const QHTaskListItem now = QHIntentNoteWriter::taskFromFile(record.path, path, id, fallback).value_or(*row);
         const QString remainder = QHSiriReminderText::taskLine(words, now);
         edit([&](auto finished) { QHTaskFileSurgeon::setTaskText(path, id, fallback, remainder, finished); });
     }
@@ -279,7 +279,7 @@ QHIntentResult QHSiriUpdateReminderIntent::perform() const
         QHIntentNoteWriter::askToReload(path);
 
     QHIntentIndex::invalidate();
-    const std::optional<QHTaskListItem> updated = QHIntentNoteWriter::taskFromFile(record.path, path, id);
+    const std::optional<QHTaskListItem> updated = QHIntentNoteWriter::taskFromFile(record.path, path, id, fallback);
     if (!updated)
         throw QHIntentError::taskNotFound(id);
     qCInfo(qhSiriLog(), "UpdateReminder: done, status=%lld due=%s priority=%lld project=%s", qlonglong(updated->statusRaw),

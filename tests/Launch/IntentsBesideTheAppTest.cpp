@@ -95,3 +95,55 @@ TEST(IntentsBesideTheApp, AppendToTheOpenNoteIsSavedFirstReloadedAfterAndKeptOnc
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().count("From the helper"), 1);
 }
+
+TEST(IntentsBesideTheApp, AReminderChangedInTheOpenNoteIsSavedFirstAndReloadedAfter)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcessEnvironment environment = childEnvironment(root.path());
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+        QStringLiteral("com.quillhive.launch.debug=true\ncom.quillhive.intents.info=true"));
+    const QString note = environment.value(QStringLiteral("HOME")) + QStringLiteral("/Documents/Quillhive/Plan.md");
+    QDir().mkpath(QFileInfo(note).path());
+    {
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("---\nid: %1\ncreated: 2024-01-01T09:00:00Z\n---\n# Plan\n- [ ] Call the bank\n").arg(kPlanID).toUtf8());
+    }
+
+    QProcess running;
+    ASSERT_TRUE(startCopy(running, environment));
+    QByteArray output;
+    ASSERT_TRUE(waitForOutput(running, output, "launch pipeline finished", 60000)) << output.toStdString();
+    ASSERT_TRUE(waitForOutput(running, output, "open note \xE2\x86\x92 row 0", 60000)) << output.toStdString();
+
+    const Helper updated = intents(
+        { "reminders.updateReminder", "--target", "call the bank", "--is-completed", "true", "--due-date", "2025-03-04" },
+        environment);
+    EXPECT_EQ(updated.exitCode, 0) << updated.out.toStdString();
+    EXPECT_TRUE(updated.out.startsWith("Marked Call the bank done.\n")) << updated.out.toStdString();
+    ASSERT_TRUE(waitForOutput(running, output, "intents.request \xE2\x80\x94 reload " + note.toUtf8(), 10000))
+        << output.toStdString();
+    const qsizetype save = output.indexOf("intents.request \xE2\x80\x94 save " + note.toUtf8());
+    EXPECT_GE(save, 0);
+    EXPECT_LT(save, output.indexOf("intents.request \xE2\x80\x94 reload " + note.toUtf8()));
+
+    // The application's index follows: the reminder reads as completed there within 3 seconds.
+    QElapsedTimer clock;
+    clock.start();
+    Helper found;
+    do {
+        found = intents({ "find", "reminders.reminder", "bank", "--json" }, environment);
+        if (found.out.contains("\"isCompleted\":true"))
+            break;
+        QThread::msleep(200);
+    } while (clock.elapsed() < 3000);
+    EXPECT_TRUE(found.out.contains("\"isCompleted\":true")) << found.out.toStdString();
+
+    stop(running);
+    QFile file(note);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(text.count("Call the bank"), 1);
+    EXPECT_TRUE(text.contains("- [x] Call the bank due:2025-03-04")) << text.toStdString();
+}
