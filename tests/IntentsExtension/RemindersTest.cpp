@@ -271,6 +271,17 @@ TEST_F(Reminders, CreateReminderWritesOneTaskLineWhereItsListSays)
     EXPECT_NE(valueOf(again).first().toObject().value("id"), comment.value("id"));
     EXPECT_EQ(QString::fromUtf8(readAll(errands)).count(QStringLiteral("- [ ] Return parcel")), 2);
 
+    // A daily note named as a note's list is spoken of by its day; an inner line break is a space.
+    const QHIntentsFixture::Run daily = intents({ "reminders.createReminder", "--title", "Feed\nthe cat", "--list",
+        "note:5E000000-0000-4000-8000-000000000004", "--json" });
+    ASSERT_EQ(daily.exitCode, 0) << daily.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readAll(collection + QStringLiteral("/.daily/20250310.md"))).endsWith(QStringLiteral("\n- [ ] Feed the cat\n")));
+    const QString dailyAnswer = answer(daily).value(QStringLiteral("dialog")).toObject().value(QStringLiteral("full")).toString();
+    EXPECT_TRUE(dailyAnswer.startsWith(QStringLiteral("Added Feed the cat, to "))) << dailyAnswer.toStdString();
+    EXPECT_FALSE(dailyAnswer.contains(u'"')) << dailyAnswer.toStdString();
+    EXPECT_EQ(valueOf(daily).first().toObject().value(QStringLiteral("list")).toObject().value(QStringLiteral("id")).toString(),
+        QStringLiteral("daily"));
+
     const QHIntentsFixture::Run missing = intents({ "reminders.createReminder", "--title", "Lost", "--list", "note:5E000000-0000-4000-8000-0000000000FF" });
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, QStringLiteral("No note found with ID 5E000000-0000-4000-8000-0000000000FF.\n"));
