@@ -11,6 +11,8 @@
 #include "QHCore/NoteFiles/QHDocumentPresenter.h"
 #include "QHCore/NoteFiles/QHFileIndex.h"
 #include "QHCore/NoteFiles/QHNoteFileService.h"
+#include "QHCore/NoteFiles/QHNoteRowFill.h"
+#include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/NoteFormat/QHFileFrontMatter.h"
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
@@ -123,14 +125,6 @@ void waitForFile(const QString &path, const QString &failurePrefix)
         throw QHIntentError::invariantViolation(failurePrefix + QHNoteWriteReport::reason(wait));
 }
 
-// After a written change: the application takes the file in, and this process's built
-// indexes are read again by the next request.
-void afterWrite(const QString &path)
-{
-    QHIntentNoteWriter::askToReload(path);
-    QHIntentIndex::invalidate();
-}
-
 } // namespace
 
 namespace QHIntentNoteWriter {
@@ -160,6 +154,35 @@ void installWriteHook()
     QHTaskFileSurgeon::setPrepareForWrite([](const QString &path, const QHTaskFileSurgeon::Answer &answer) {
         answer(askToSave(path) != SaveAnswer::notSaved);
     });
+}
+
+void afterWrite(const QString &path, const QHCollectionRecord &collection)
+{
+    if (QHLocalChannel::isServed(channelSocket()))
+        askToReload(path);
+    else
+        indexNote(path, collection);
+    QHIntentIndex::invalidate();
+}
+
+void indexNote(const QString &path, const QHCollectionRecord &collection)
+{
+    if (QHNoteRowFill::isTrashedPath(path))
+        return;
+    const QHNoteFileParse parsed = QHNoteRowFill::parse(path, QHFileFrontMatter::pathID(collection.path, path),
+        QDir(collection.path).filePath(QStringLiteral(".attachments")));
+    if (!parsed.read)
+        return;
+    // The row as the application's index would make it from the file.
+    const std::shared_ptr<QHNote> note = QHNote::create(QFileInfo(path).completeBaseName(), QString(), false, std::nullopt);
+    note->setId(parsed.note.frontMatter.id);
+    note->setFileURL(path);
+    note->setModifiedDate(parsed.read->time.toDateTime());
+    QHNoteRowFill::applyFields(*note, parsed, {});
+    QHSpotlightIndexer &indexer = QHSpotlightIndexer::shared();
+    indexer.indexNote(QHSpotlightIndexer::noteIndexData(*note, note->text(), collection, parsed.extracted.tags));
+    indexer.waitForWrites();
+    qCDebug(qhIntentsLog()).noquote() << QStringLiteral("intents.write \u2014 search index took") << path;
 }
 
 bool fileHoldsNote(const QString &path, const QUuid &noteID)
@@ -198,19 +221,20 @@ std::optional<QHIntentNoteRow> rowFromFile(const QString &path)
     }
 }
 
-QHIntentNoteRow noteRow(const QHCollectionRecord &collection, const QUuid &noteID)
+QHIntentNoteRow noteRow(const QHCollectionRecord &collection, const QUuid &noteID, bool includeTrashed)
 {
     QHIntentNotes::Query query;
     query.ids = QSet<QUuid> { noteID };
+    query.includeTrashed = includeTrashed;
     const QList<QHIntentNoteRow> rows = QHIntentIndex::context(collection)->notes(query);
     if (rows.isEmpty() || !rows.first().filePath || !fileHoldsNote(*rows.first().filePath, noteID))
         throw QHIntentError::noteNotFound(noteID);
     return rows.first();
 }
 
-QHIntentNoteRow noteRow(const QUuid &noteID)
+QHIntentNoteRow noteRow(const QUuid &noteID, bool includeTrashed)
 {
-    return noteRow(QHIntentCollectionResolver::resolveDefault(), noteID);
+    return noteRow(QHIntentCollectionResolver::resolveDefault(), noteID, includeTrashed);
 }
 
 QString spokenName(const QHIntentNoteRow &row, const QDateTime &now)
@@ -300,7 +324,8 @@ QString appendedBody(const QString &body, const QString &text, bool separatedByB
 QHIntentNoteRow append(const QString &text, const QUuid &noteID, bool separatedByBlankLine)
 {
     const QString trimmed = contentToAppend(text);
-    const QHIntentNoteRow row = noteRow(noteID);
+    const QHCollectionRecord collection = QHIntentCollectionResolver::resolveDefault();
+    const QHIntentNoteRow row = noteRow(collection, noteID);
     const QString path = *row.filePath;
     if (askToSave(path) == SaveAnswer::notSaved)
         throw QHIntentError::invariantViolation(quotedTitle(row.title) + QStringLiteral(" is still saving \u2014 try again in a moment."));
@@ -316,7 +341,7 @@ QHIntentNoteRow append(const QString &text, const QUuid &noteID, bool separatedB
         }
         throw QHIntentError::invariantViolation(QStringLiteral("Could not append to note: ") + describe(error));
     }
-    afterWrite(path);
+    afterWrite(path, collection);
     QHIntentNoteRow written = rowFromFile(path).value_or(row);
     written.id = row.id;
     return written;
@@ -350,7 +375,7 @@ QHIntentNoteRow appendToDailyNote(const QString &text, const QDateTime &date,
         }
         throw QHIntentError::invariantViolation(QStringLiteral("Could not append to daily note: ") + describe(error));
     }
-    afterWrite(written);
+    afterWrite(written, record);
     if (std::optional<QHIntentNoteRow> row = rowFromFile(written))
         return *row;
     QHIntentNoteRow row;

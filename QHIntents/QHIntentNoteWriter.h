@@ -27,12 +27,19 @@ SaveAnswer askToSave(const QString &path);
 void askToReload(const QString &path);
 // Installs askToSave as the task editor's write hook of this process.
 void installWriteHook();
+// After a written change of the note file: a running application takes it in (askToReload);
+// with none, this process hands the note to the search index itself. Either way the indexes this
+// process built are read again by the next request.
+void afterWrite(const QString &path, const QHCollectionRecord &collection);
+// The note of the file, as the file reads now, written to the collection's search index; nothing
+// for a note in the trash or a file that cannot be read. Waits for the write.
+void indexNote(const QString &path, const QHCollectionRecord &collection);
 
 // The live row of the note in the default collection whose file still holds that note: a row
 // whose file now states another id (the note moved, another took its name) is not found.
-// Throws QHIntentError::noteNotFound.
-QHIntentNoteRow noteRow(const QUuid &noteID);
-QHIntentNoteRow noteRow(const QHCollectionRecord &collection, const QUuid &noteID);
+// Throws QHIntentError::noteNotFound. `includeTrashed`: a note in the trash is found too.
+QHIntentNoteRow noteRow(const QUuid &noteID, bool includeTrashed = false);
+QHIntentNoteRow noteRow(const QHCollectionRecord &collection, const QUuid &noteID, bool includeTrashed = false);
 // Whether the file's front matter states the id.
 bool fileHoldsNote(const QString &path, const QUuid &noteID);
 // The note's row as its file reads now; none when it cannot be read.

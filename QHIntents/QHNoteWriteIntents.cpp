@@ -144,8 +144,7 @@ QHIntentResult QHCreateNoteIntent::perform() const
     } catch (const std::exception &error) {
         throw QHIntentError::invariantViolation(QStringLiteral("Could not write note: ") + QString::fromUtf8(error.what()));
     }
-    QHIntentNoteWriter::askToReload(path);
-    QHIntentIndex::invalidate();
+    QHIntentNoteWriter::afterWrite(path, record);
     QHIntentNoteRow row = QHIntentNoteWriter::rowFromFile(path).value_or(QHIntentNoteRow {});
     if (row.id.isNull()) {
         row.id = id;
@@ -176,7 +175,9 @@ QHIntentResult QHCompleteTaskIntent::perform() const
     const QUuid noteID = sourceNoteOf(task);
     if (task.status == QHIntents::QHTaskStatus::done)
         return dialogResult(QStringLiteral("That task is already done."));
-    const QHIntentNoteRow row = QHIntentNoteWriter::noteRow(noteID);
+    // A task of a note in the trash is still done.
+    const QHCollectionRecord collection = QHIntentCollectionResolver::resolveDefault();
+    const QHIntentNoteRow row = QHIntentNoteWriter::noteRow(collection, noteID, true);
     const QString path = *row.filePath;
 
     // The task editor's one edit path, asking the application to save the note first; this
@@ -193,7 +194,7 @@ QHIntentResult QHCompleteTaskIntent::perform() const
     const bool written = QHIntentNoteWriter::awaitTaskEdit(
         [&](std::function<void(bool)> done) { QHTaskFileSurgeon::edit(path, edit, std::move(done)); });
     if (written)
-        QHIntentNoteWriter::askToReload(path);
+        QHIntentNoteWriter::afterWrite(path, collection);
     QHIntentIndex::invalidate();
     if (written)
         return dialogResult(QStringLiteral("Done: ") + QHSpokenTask::words(task.text));
@@ -248,9 +249,8 @@ QHIntentResult QHMoveTaskIntent::perform() const
         QHIntentIndex::invalidate();
         throw QHIntentError::invariantViolation(QStringLiteral("Couldn\u2019t move it: ") + QHNoteWriteReport::notWrittenReason);
     }
-    QHIntentNoteWriter::askToReload(*destination.filePath);
-    QHIntentNoteWriter::askToReload(*source.filePath);
-    QHIntentIndex::invalidate();
+    QHIntentNoteWriter::afterWrite(*destination.filePath, record);
+    QHIntentNoteWriter::afterWrite(*source.filePath, record);
     return dialogResult(QStringLiteral("Moved ") + words + QStringLiteral(" to ") + destinationName + u'.');
 }
 
@@ -264,21 +264,28 @@ QHIntentResult QHGetNoteIntent::perform() const
     return result;
 }
 
-QHIntentResult QHOpenNoteIntent::perform() const
+bool QHOpenNoteIntent::startQuillhive(const QStringList &arguments)
 {
     QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quillhive");
     if (!QFileInfo(program).isExecutable())
         program = QStandardPaths::findExecutable(QStringLiteral("quillhive"));
-    const QString link = QStringLiteral("quillhive://open?id=") + note.id.toString(QUuid::WithoutBraces).toUpper();
+    if (program.isEmpty())
+        return false;
     // The copy outlives this program, so it must not write into this program's output, which
     // may be a pipe that closes when this program ends.
     QProcess quillhive;
     quillhive.setProgram(program);
-    quillhive.setArguments({ link });
+    quillhive.setArguments(arguments);
     quillhive.setStandardInputFile(QProcess::nullDevice());
     quillhive.setStandardOutputFile(QProcess::nullDevice());
     quillhive.setStandardErrorFile(QProcess::nullDevice());
-    if (program.isEmpty() || !quillhive.startDetached())
+    return quillhive.startDetached();
+}
+
+QHIntentResult QHOpenNoteIntent::perform() const
+{
+    const QString link = QStringLiteral("quillhive://open?id=") + note.id.toString(QUuid::WithoutBraces).toUpper();
+    if (!startQuillhive({ link }))
         throw QHIntentError::invariantViolation(QStringLiteral("Quillhive could not be started to open the note."));
     return {};
 }

@@ -63,4 +63,6 @@ struct QHOpenNoteIntent {
     // Hands "quillhive://open?id=…" to the quillhive program beside this one (else on the path),
     // which passes it to the running copy or starts one.
     QHIntentResult perform() const;
+    // Starts that quillhive with the arguments, detached and writing nowhere; false when it cannot.
+    static bool startQuillhive(const QStringList &arguments);
 };

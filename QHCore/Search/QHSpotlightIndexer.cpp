@@ -252,13 +252,26 @@ QHSearchServices::NoteIndexData QHSpotlightIndexer::noteIndexData(const QHNote &
 {
     const QHCollectionStore &collections = QHCollectionStore::shared();
     const std::optional<QHCollectionRecord> active = collections.activeCollection();
+    QSet<QString> tags;
+    for (const auto &tag : note.tags())
+        tags.insert(tag->text());
+    NoteIndexData entry = noteIndexData(note, text, active ? *active : QHCollectionRecord {}, tags);
+    if (!active) {
+        entry.collectionID = QUuid::createUuid();
+        entry.collectionName.reset();
+    }
+    return entry;
+}
+
+QHSearchServices::NoteIndexData QHSpotlightIndexer::noteIndexData(
+    const QHNote &note, const QString &text, const QHCollectionRecord &collection, const QSet<QString> &tags)
+{
     NoteIndexData entry;
     entry.id = note.id();
-    entry.collectionID = active ? active->id : QUuid::createUuid();
+    entry.collectionID = collection.id;
     entry.title = note.title();
     entry.fullText = indexableText(text, QHSearchPrivacy::keepCommentsPrivate());
-    for (const auto &tag : note.tags())
-        entry.tags.insert(tag->text());
+    entry.tags = tags;
     entry.activeTaskCount = note.activeTaskCount();
     entry.doneTaskCount = note.doneTaskCount();
     // The stored count holds the tasks overdue when the text was last read; those overdue since
@@ -269,8 +282,7 @@ QHSearchServices::NoteIndexData QHSpotlightIndexer::noteIndexData(const QHNote &
     entry.wordCount = note.lineCount();
     entry.modifiedDate = note.modifiedDate();
     entry.createdDate = note.creationDate();
-    if (active)
-        entry.collectionName = active->name;
+    entry.collectionName = collection.name;
     return entry;
 }
 

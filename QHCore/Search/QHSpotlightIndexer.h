@@ -22,6 +22,7 @@
 #include <optional>
 
 class QHNote;
+struct QHCollectionRecord;
 class QObject;
 
 Q_DECLARE_LOGGING_CATEGORY(qhSearchIndexLog)
@@ -80,6 +81,9 @@ public:
     // The record of a note row with this text (the note's text as saved), for the active
     // collection: the one record every save, reindex, rebuild and refresh hands to the index.
     static NoteIndexData noteIndexData(const QHNote &note, const QString &text);
+    // The same for a note of the given collection, with its tags' texts (a row outside a store).
+    static NoteIndexData noteIndexData(
+        const QHNote &note, const QString &text, const QHCollectionRecord &collection, const QSet<QString> &tags);
 
     // Writes; each returns at once and is applied after every earlier call.
     void indexNote(const NoteIndexData &note) override;

@@ -3,7 +3,11 @@
 
 #include "tests/support/QHIntentsFixture.h"
 
+#include "QHCore/Search/QHSpotlightIndexer.h"
+
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -264,4 +268,39 @@ TEST_F(IntentsWrites, GetNoteTextWritesTheFilesBodyAsItIsToAPipe)
     const QHIntentsFixture::Run read = intents({ "get-note-text", "--note", kInboxID });
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     EXPECT_EQ(read.out, QStringLiteral("Now \x1b[1mbold\x1b[0m\n"));
+}
+
+TEST_F(IntentsWrites, ATaskOfANoteInTheTrashIsStillCompleted)
+{
+    const QString task = addToInbox(QStringLiteral("Return the library book"));
+    ASSERT_FALSE(task.isEmpty());
+    const QString trashed = home.collection + QStringLiteral("/.trash/Inbox.md");
+    ASSERT_TRUE(QFile::rename(inbox, trashed));
+    const QHIntentsFixture::Run done = intents({ "complete-task", "--task", task });
+    EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+    EXPECT_TRUE(bodyOf(trashed).contains(QStringLiteral("- [x] Return the library book"))) << bodyOf(trashed).toStdString();
+}
+
+TEST_F(IntentsWrites, WithoutTheApplicationWrittenNotesReachTheSearchIndex)
+{
+    QHSpotlightIndexer indexer(home.root + QStringLiteral("/home/.local/share/Quillhive/caches/search"));
+    const auto titles = [&](const QString &text) {
+        std::optional<QList<QHSpotlightIndexer::SearchResult>> found;
+        indexer.search(QHSpotlightIndexer::ParsedQuery::parse(text), std::nullopt, QUuid::fromString(kFirstID), 10,
+            nullptr, [&](const QList<QHSpotlightIndexer::SearchResult> &results) { found = results; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!found && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QStringList out;
+        for (const auto &result : found.value_or(QList<QHSpotlightIndexer::SearchResult>()))
+            out.append(result.title);
+        return out;
+    };
+    ASSERT_EQ(intents({ "append-to-note", "--note", kPlanID, "--content", "Zebra crossing" }).exitCode, 0);
+    EXPECT_EQ(titles(QStringLiteral("zebra")), QStringList({ "Plan" }));
+    ASSERT_EQ(intents({ "create-note", "--title", "Okapi", "--body", "Striped legs." }).exitCode, 0);
+    EXPECT_EQ(titles(QStringLiteral("striped")), QStringList({ "Okapi" }));
+    ASSERT_EQ(intents({ "add-task", "--text", "Feed the quokka", "--note", kInboxID }).exitCode, 0);
+    EXPECT_EQ(titles(QStringLiteral("quokka")), QStringList({ "Inbox" }));
 }
