@@ -10,6 +10,7 @@
 #include "QHIntents/QHGetTasksIntent.h"
 #include "QHIntents/QHSearchNotesIntent.h"
 #include "QHIntents/QHShortcutsProvider.h"
+#include "QHIntents/QHSiriNoteIntents.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -29,6 +30,8 @@ struct UsageError {
 const QString kEntityKinds = QStringLiteral("collection|note|task");
 const QString kReminderKinds
     = QStringLiteral("reminders.reminder|reminders.list|reminders.section|reminders.locationTrigger");
+// The entities of the assistant's notes schema; only notes are ever found.
+const QString kNotesSchemaKinds = QStringLiteral("notes.note|notes.folder|notes.account");
 
 QString quoted(const QString &text)
 {
@@ -269,6 +272,60 @@ QHIntentResult performNoteWrite(const QHIntentDeclaration &declaration, const Op
     return QHOpenNoteIntent { *noteOf(options, parameter("note")) }.perform();
 }
 
+// ---- The assistant commands over notes ----
+
+QHSiriNoteEntity assistantNoteOf(const Options &options, const QHIntentParameter &parameter)
+{
+    const QString given = valueOf(options, parameter);
+    const QUuid id = QUuid::fromString(given);
+    return oneEntity<QHSiriNoteEntity>(given, QStringLiteral("note"),
+        id.isNull() ? QList<QHSiriNoteEntity> {} : QHSiriNoteQuery::entities(QList<QUuid> { id }),
+        id.isNull() ? QHSiriNoteQuery::entities(given) : QList<QHSiriNoteEntity> {}, !id.isNull());
+}
+
+QHIntentResult performAssistantCommand(const QHIntentDeclaration &declaration, const Options &options)
+{
+    const auto parameter = [&](const char *name) { return *declaration.parameter(QString::fromLatin1(name)); };
+    const QString command = declaration.command();
+    if (command == QLatin1String("notes.createNote")) {
+        QHSiriCreateNoteIntent intent;
+        intent.name = valueOf(options, parameter("name"));
+        if (const std::optional<QString> content = optionalText(options, QStringLiteral("content")))
+            intent.content = textOrInput(*content);
+        intent.isPinned = valueOf(options, parameter("isPinned")) == QLatin1String("true");
+        return intent.perform();
+    }
+    if (command == QLatin1String("notes.appendText")) {
+        QHSiriAppendToNoteIntent intent;
+        intent.content = textOrInput(valueOf(options, parameter("content")));
+        intent.target = assistantNoteOf(options, parameter("target"));
+        return intent.perform();
+    }
+    if (command == QLatin1String("system.open"))
+        return QHSiriOpenNoteIntent { assistantNoteOf(options, parameter("target")) }.perform();
+    return QHSiriSearchInAppIntent { valueOf(options, parameter("criteria")) }.perform();
+}
+
+// find, suggest, resolve and reindex over the notes schema's entities.
+QHIntentResult performNotesSchemaQuery(const QString &command, const QString &kind, const QStringList &rest,
+    const QList<QUuid> &ids)
+{
+    const bool notes = kind == QLatin1String("notes.note");
+    if (command == QLatin1String("reindex")) {
+        if (!notes)
+            throw UsageError { QStringLiteral("reindex takes notes.note") };
+        QHSiriNoteQuery::reindexAllEntities();
+        return {};
+    }
+    if (!notes)
+        return QHIntentResult::ofEntities(QList<QHSiriNoteEntity> {});
+    if (command == QLatin1String("find"))
+        return QHIntentResult::ofEntities(QHSiriNoteQuery::entities(rest.first()));
+    if (command == QLatin1String("suggest"))
+        return QHIntentResult::ofEntities(QHSiriNoteQuery::suggestedEntities());
+    return QHIntentResult::ofEntities(QHSiriNoteQuery::entities(ids));
+}
+
 // ---- The actions ----
 
 QHIntentResult performListNotes(const Options &options)
@@ -438,8 +495,15 @@ QHIntentResult performReminderQuery(const QString &command, const QString &kind,
 QHIntentResult performQuery(const QString &command, const Options &options)
 {
     const QStringList &words = options.positional;
-    if (words.isEmpty() || !(kEntityKinds + u'|' + kReminderKinds).split(u'|').contains(words.first()))
-        throw UsageError { command + QStringLiteral(" takes an entity: ") + kEntityKinds + u'|' + kReminderKinds };
+    const bool schemaKind = !words.isEmpty() && kNotesSchemaKinds.split(u'|').contains(words.first());
+    if (command == QLatin1String("reindex") && schemaKind) {
+        if (words.size() != 1)
+            throw UsageError { QStringLiteral("reindex takes notes.note") };
+        return performNotesSchemaQuery(command, words.first(), {}, {});
+    }
+    const QString kinds = kEntityKinds + u'|' + kNotesSchemaKinds + u'|' + kReminderKinds;
+    if (words.isEmpty() || !kinds.split(u'|').contains(words.first()))
+        throw UsageError { command + QStringLiteral(" takes an entity: ") + kinds };
     const QString kind = words.first();
     const QStringList rest = words.mid(1);
     if (kind.startsWith(QLatin1String("reminders.")) || command == QLatin1String("reindex"))
@@ -447,6 +511,8 @@ QHIntentResult performQuery(const QString &command, const Options &options)
     if (command == QLatin1String("find")) {
         if (rest.size() != 1)
             throw UsageError { QStringLiteral("find takes one text: find ") + kind + QStringLiteral(" TEXT") };
+        if (schemaKind)
+            return performNotesSchemaQuery(command, kind, rest, {});
         if (kind == QLatin1String("task"))
             return QHIntentResult::ofEntities(QHTaskQuery::entities(rest.first()));
         return kind == QLatin1String("note") ? QHIntentResult::ofEntities(QHNoteQuery::entities(rest.first()))
@@ -455,6 +521,8 @@ QHIntentResult performQuery(const QString &command, const Options &options)
     if (command == QLatin1String("suggest")) {
         if (!rest.isEmpty())
             throw UsageError { QStringLiteral("suggest takes no text") };
+        if (schemaKind)
+            return performNotesSchemaQuery(command, kind, rest, {});
         if (kind == QLatin1String("task"))
             return QHIntentResult::ofEntities(QHTaskQuery::suggestedEntities());
         return kind == QLatin1String("note") ? QHIntentResult::ofEntities(QHNoteQuery::suggestedEntities())
@@ -467,6 +535,8 @@ QHIntentResult performQuery(const QString &command, const Options &options)
             throw UsageError { quoted(text) + QStringLiteral(" is not an id") };
         ids.append(id);
     }
+    if (schemaKind)
+        return performNotesSchemaQuery(command, kind, rest, ids);
     if (kind == QLatin1String("task"))
         return QHIntentResult::ofEntities(QHTaskQuery::entities(ids));
     return kind == QLatin1String("note") ? QHIntentResult::ofEntities(QHNoteQuery::entities(ids))
@@ -609,6 +679,9 @@ QString usage()
     text += QStringLiteral("  resolve ") + kEntityKinds + QStringLiteral(" ID...\n      Finds entities by their ids.\n");
     text += QStringLiteral("  find|suggest|resolve ") + kReminderKinds
         + QStringLiteral(" …\n      The same for tasks as reminders and their lists (list ids such as project:Home).\n");
+    text += QStringLiteral("  find|suggest|resolve ") + kNotesSchemaKinds
+        + QStringLiteral(" ...\n      The same for the assistant's notes, while notes are shown to search and assistant commands.\n");
+    text += QStringLiteral("  reindex notes.note\n      Asks the running Quillhive to index every note again for search.\n");
     text += QStringLiteral("  shortcuts\n      Lists the ready-made phrases.\n");
     text += QStringLiteral("  shortcut PHRASE\n      Runs the action a phrase names.\n");
     text += QStringLiteral("  reindex reminders.list\n      Brings the search index of reminder lists up to date.\n");
@@ -706,6 +779,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QHIntentResult result;
         if (query)
             result = performQuery(command, options);
+        else if (declaration->category == QLatin1String("Assistant"))
+            result = performAssistantCommand(*declaration, options);
         else if (declaration->title == QLatin1String("List Notes"))
             result = performListNotes(options);
         else if (declaration->title == QLatin1String("Search Notes"))

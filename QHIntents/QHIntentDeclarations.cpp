@@ -382,10 +382,73 @@ QHIntentDeclaration QHIntentDeclarations::openNote()
             QStringLiteral("The note to open."), true) });
 }
 
+namespace {
+
+QHIntentDeclaration schemaCommand(const QString &name, const QString &title, const QString &description,
+    const QList<QHIntentParameter> &parameters)
+{
+    QHIntentDeclaration declaration = declared(title, description, QStringLiteral("Assistant"), parameters);
+    declaration.schema = name;
+    return declaration;
+}
+
+QHIntentParameter targetParameter(const QString &description)
+{
+    return entityParameter(QStringLiteral("target"), QHIntentParameter::Kind::note, QStringLiteral("Note"), description, true);
+}
+
+} // namespace
+
+QHIntentDeclaration QHIntentDeclarations::siriCreateNote()
+{
+    QHIntentParameter name = textParameter(QStringLiteral("name"), QStringLiteral("Name"),
+        QStringLiteral("The new note's title; blank makes an untitled note."));
+    name.required = true;
+    QHIntentParameter pinned;
+    pinned.name = QStringLiteral("isPinned");
+    pinned.kind = QHIntentParameter::Kind::boolean;
+    pinned.title = QStringLiteral("Pinned");
+    pinned.description = QStringLiteral("Makes the note a favourite.");
+    pinned.defaultValue = QStringLiteral("false");
+    return schemaCommand(QStringLiteral("notes.createNote"), QStringLiteral("Create a Note"),
+        QStringLiteral("Creates a note at the top of your default collection."),
+        { name,
+            textParameter(QStringLiteral("content"), QStringLiteral("Content"),
+                QStringLiteral("The note's text, written as given. \"-\" reads it from standard input.")),
+            pinned,
+            textParameter(QStringLiteral("folder"), QStringLiteral("Folder"),
+                QStringLiteral("Accepted and not used: notes go to the top of the collection.")),
+            textParameter(QStringLiteral("attachment"), QStringLiteral("Attachment"),
+                QStringLiteral("Accepted and not used: notes are created without attachments.")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::siriAppendToNote()
+{
+    return schemaCommand(QStringLiteral("notes.appendText"), QStringLiteral("Append Text"),
+        QStringLiteral("Adds text to the end of a note, after a blank line."),
+        { contentParameter(), targetParameter(QStringLiteral("The note to add to.")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::siriOpen()
+{
+    return schemaCommand(QStringLiteral("system.open"), QStringLiteral("Open"), QStringLiteral("Shows a note in Quillhive."),
+        { targetParameter(QStringLiteral("The note to show.")) });
+}
+
+QHIntentDeclaration QHIntentDeclarations::siriSearchInApp()
+{
+    QHIntentParameter criteria = textParameter(QStringLiteral("criteria"), QStringLiteral("Search Term"),
+        QStringLiteral("What to search all notes for, as given."));
+    criteria.required = true;
+    return schemaCommand(QStringLiteral("system.searchInApp"), QStringLiteral("Search in Quillhive"),
+        QStringLiteral("Opens Quillhive's search over all notes on the text."), { criteria });
+}
+
 QList<QHIntentDeclaration> QHIntentDeclarations::all()
 {
     return QList<QHIntentDeclaration> { listNotes(), searchNotes(), getTasks(), overdueTasks(), getTasksDue(), todaysTasks(), addTask(),
-        createNote(), appendToNote(), appendToDailyNote(), completeTask(), moveTask(), getNote(), openNote() }
+        createNote(), appendToNote(), appendToDailyNote(), completeTask(), moveTask(), getNote(), openNote(),
+        siriCreateNote(), siriAppendToNote(), siriOpen(), siriSearchInApp() }
         + reminders();
 }
 

@@ -35,8 +35,8 @@ struct QHIntentDeclaration {
     QString description;
     QString category;
     QList<QHIntentParameter> parameters;
-    // For an action of an assistant schema: the schema's name, which is its command
-    // ("reminders.createReminder").
+    // For a command named by an assistant schema: that identifier, which is its command
+    // ("notes.createNote", "reminders.createReminder").
     QString schema;
 
     // The command: the schema, else the title's words in lower case joined by "-" ("list-notes").
@@ -64,6 +64,11 @@ QHIntentDeclaration createReminder();
 QHIntentDeclaration updateReminder();
 QHIntentDeclaration createList();
 QList<QHIntentDeclaration> reminders();
+// The assistant commands over notes, named by their schema identifiers.
+QHIntentDeclaration siriCreateNote();
+QHIntentDeclaration siriAppendToNote();
+QHIntentDeclaration siriOpen();
+QHIntentDeclaration siriSearchInApp();
 // Every action this build offers, in the order the usage lists them.
 QList<QHIntentDeclaration> all();
 // "favouritesOnly" → "favourites-only", "List Notes" → "list-notes".

@@ -309,6 +309,33 @@ bool awaitTaskEdit(const std::function<void(std::function<void(bool)> done)> &ed
     return written;
 }
 
+QHIntentNoteRow createNote(const QHCollectionRecord &collection, const QString &title, const QString &body,
+    const QUuid &id, bool untitled, bool nameLocked, bool isFavourite, const QString &readOnlySentence,
+    const QString &failurePrefix)
+{
+    QString path;
+    try {
+        path = QHNoteFileService::createNote(
+            title, body, collection.path, std::nullopt, {}, untitled, id, nameLocked, isFavourite);
+    } catch (const std::exception &error) {
+        if (isReadOnly(error))
+            throw QHIntentError::invariantViolation(readOnlySentence);
+        throw QHIntentError::invariantViolation(failurePrefix + describe(error));
+    }
+    afterWrite(path, collection);
+    QHIntentNoteRow row = rowFromFile(path).value_or(QHIntentNoteRow {});
+    if (row.id != id) {
+        row.id = id;
+        row.title = title;
+        row.text = body;
+        row.creationDate = QDateTime::currentDateTimeUtc();
+        row.modifiedDate = row.creationDate;
+        row.isFavourite = isFavourite;
+        row.filePath = path;
+    }
+    return row;
+}
+
 QString appendedBody(const QString &body, const QString &text, bool separatedByBlankLine)
 {
     if (body.isEmpty())

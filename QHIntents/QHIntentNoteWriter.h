@@ -60,6 +60,12 @@ std::optional<QHTaskListItem> taskFromFile(
 // Runs one task edit of the task editor (which asks the application to save the note first, see
 // installWriteHook) and waits for it: whether it wrote the change.
 bool awaitTaskEdit(const std::function<void(std::function<void(bool)> done)> &edit);
+// A new note file at the collection's root with the id given, taken in afterwards (afterWrite);
+// answers its row as the file reads back, else as written. A read-only collection throws
+// QHIntentError with `readOnlySentence`, any other failure with `failurePrefix` and the reason.
+QHIntentNoteRow createNote(const QHCollectionRecord &collection, const QString &title, const QString &body,
+    const QUuid &id, bool untitled, bool nameLocked, bool isFavourite, const QString &readOnlySentence,
+    const QString &failurePrefix);
 
 // The body with the text added at its end.
 QString appendedBody(const QString &body, const QString &text, bool separatedByBlankLine);

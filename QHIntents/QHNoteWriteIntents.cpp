@@ -130,30 +130,9 @@ QHIntentResult QHCreateNoteIntent::perform() const
     const QHCollectionRecord record = QHIntentCollectionResolver::resolve(collection);
     // The id is ours from the start, so the answer names the note written whatever is read back.
     const QUuid id = QHRandomUuid::make();
-    QString path;
-    try {
-        path = QHNoteFileService::createNote(name, text, record.path, std::nullopt, {}, untitled, id, false, false);
-    } catch (const QHNoteFileError &error) {
-        if (error.errorCase() == QHNoteFileError::Case::collectionReadOnly) {
-            throw QHIntentError::invariantViolation(
-                QStringLiteral("The destination collection is read-only \u2014 notes cannot be created from quillhive-intents."));
-        }
-        throw QHIntentError::invariantViolation(QStringLiteral("Could not write note: ") + error.errorDescription());
-    } catch (const QHError &error) {
-        throw QHIntentError::invariantViolation(QStringLiteral("Could not write note: ") + error.errorDescription());
-    } catch (const std::exception &error) {
-        throw QHIntentError::invariantViolation(QStringLiteral("Could not write note: ") + QString::fromUtf8(error.what()));
-    }
-    QHIntentNoteWriter::afterWrite(path, record);
-    QHIntentNoteRow row = QHIntentNoteWriter::rowFromFile(path).value_or(QHIntentNoteRow {});
-    if (row.id.isNull()) {
-        row.id = id;
-        row.title = name;
-        row.text = text;
-        row.creationDate = QDateTime::currentDateTimeUtc();
-        row.modifiedDate = row.creationDate;
-        row.filePath = path;
-    }
+    const QHIntentNoteRow row = QHIntentNoteWriter::createNote(record, name, text, id, untitled, false, false,
+        QStringLiteral("The destination collection is read-only \u2014 notes cannot be created from quillhive-intents."),
+        QStringLiteral("Could not write note: "));
     const QString said = untitled ? QStringLiteral("Created an untitled note.")
                                   : QStringLiteral("Created note ") + quoted(name) + u'.';
     return noteResult(row, QHIntentDialog { said, said });

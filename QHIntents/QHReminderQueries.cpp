@@ -11,14 +11,6 @@
 #include <QHash>
 #include <QSet>
 
-const QLoggingCategory &qhSiriLog()
-{
-    // Quiet unless asked for (QT_LOGGING_RULES="com.quillhive.Siri*=true"): standard error
-    // carries only an action's sentence.
-    static const QLoggingCategory category("com.quillhive.Siri", QtCriticalMsg);
-    return category;
-}
-
 namespace {
 
 constexpr int kMost = 50;

@@ -4,6 +4,7 @@
 // notes from search and assistant commands; lookups by id always answer.
 
 #include "QHIntents/QHReminderEntities.h"
+#include "QHIntents/QHSiriNoteEntity.h"
 
 #include "QHCore/TaskLists/QHTaskListItem.h"
 
@@ -15,8 +16,6 @@
 #include <optional>
 
 class QHIntentNotes;
-
-const QLoggingCategory &qhSiriLog();
 
 namespace QHSiriReminderRows {
 // The row of a task by its id, whatever its note's place; none when no task has it.

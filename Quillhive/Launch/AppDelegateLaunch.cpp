@@ -5,6 +5,8 @@
 
 #include "AppDelegate.h"
 
+#include "QHIntents/QHSiriIntegration.h"
+
 #include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Collections/QHConfigWatcher.h"
@@ -567,6 +569,7 @@ void AppDelegate::completeLaunchSync()
         reconcileTaskNotifications();
     launchSyncHasFinished = true;
     QHTaskListsModel::launchSyncFinished();
+    QHSiriIntegration::launchSyncFinished();
     QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.whiteboardsChanged"));
     runPeriodicChecks(QStringLiteral("launch sync finished"));
 }

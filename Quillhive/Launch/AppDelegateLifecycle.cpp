@@ -39,6 +39,7 @@
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHIntentsChannel.h"
+#include "QHIntents/QHSiriIntegration.h"
 #include "Quillhive/Launch/QHSingleInstance.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHDocumentWindowController.h"
@@ -126,6 +127,13 @@ AppDelegate::LifecycleHooks AppDelegate::standardHooks()
                 if (value.typeId() == QMetaType::QUuid && !value.toUuid().isNull())
                     openNote(value.toUuid(), false);
             });
+    };
+    // The assistant commands' hooks, after the core's own; their request to index every note
+    // again for search is answered here.
+    standard.installAssistant = [] { QHSiriIntegration::install(); };
+    standard.observeSearchRequests = [this] {
+        QHNotificationCenter::defaultCenter().addObserver(QHSiriIntegration::reindexRequested, this,
+            QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { reindexSearchIndexInBackground(); });
     };
     standard.startTimeZoneFollower = [] { QHTimeZoneFollower::start(); };
     standard.installTaskFileEditorHooks = [] { QHTaskFileEditor::installHooks(); };

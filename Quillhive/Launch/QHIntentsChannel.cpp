@@ -1,6 +1,8 @@
 #include "QHIntentsChannel.h"
 
 #include "QHIntents/QHIntentIndex.h"
+#include "QHIntents/QHSiriIntegration.h"
+#include "QHPlatform/QHNotificationCenter.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -42,6 +44,26 @@ bool QHIntentsChannel::listen(const QString &socketPath)
 void QHIntentsChannel::handle(const QJsonObject &request, const QHLocalChannel::Respond &respond)
 {
     const QString action = request.value(QStringLiteral("action")).toString();
+    // The assistant commands' two requests of the window: its search over all notes on a text,
+    // and every note of the active collection indexed again for search.
+    if (action == QLatin1String("searchInApp")) {
+        const QJsonValue query = request.value(QStringLiteral("query"));
+        if (!query.isString()) {
+            respond({ { QStringLiteral("error"), QStringLiteral("The search needs a text.") } });
+            return;
+        }
+        qCInfo(qhIntentsRequestLog).noquote() << QStringLiteral("intents.request \u2014 searchInApp");
+        QHNotificationCenter::defaultCenter().post(
+            QHSiriIntegration::searchInAppRequested, nullptr, { { QStringLiteral("query"), query.toString() } });
+        respond({ { QStringLiteral("searched"), true } });
+        return;
+    }
+    if (action == QLatin1String("reindex")) {
+        qCInfo(qhIntentsRequestLog).noquote() << QStringLiteral("intents.request \u2014 reindex");
+        QHNotificationCenter::defaultCenter().post(QHSiriIntegration::reindexRequested);
+        respond({ { QStringLiteral("reindexing"), true } });
+        return;
+    }
     if (action != QLatin1String("save") && action != QLatin1String("reload")) {
         respond(answer(request, m_state ? m_state() : State {}));
         return;

@@ -31,6 +31,8 @@ public:
 
     // "save": the open note of the path saves its typing ({"saved": true}, or false with "error").
     // "reload": the open note rechecks its file and the index takes it in ({"reloaded": true}).
+    // "searchInApp" posts the search hand-off with the request's "query" ({"searched": true});
+    // "reindex" posts the request to index the active collection again ({"reindexing": true}).
     void setPathHandlers(PathCheck inCollection, PathHandler save, PathHandler reload);
 
     // Serves the channel at its socket in the user's runtime folder; false when it cannot.

@@ -22,18 +22,9 @@ namespace {
 const QString kPlanID = QStringLiteral("7A000000-0000-4000-8000-000000000001");
 const QString kInboxID = QStringLiteral("7A000000-0000-4000-8000-000000000002");
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void write(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_TRUE(writeFile(path, bytes));
 }
 
 // The body: what follows the closing fence of the front matter.

@@ -6,6 +6,8 @@
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Search/QHSpotlightIndexer.h"
 #include "QHCore/Sync/QHSyncEngine.h"
+#include "QHIntents/QHSiriIntegration.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Launch/AppDelegate.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHCollectionTestFiles.h"
@@ -99,4 +101,22 @@ TEST(AppDelegateSearchIndex, ARefreshIndexesTheNotesItReadsAgainAndDropsTheGoneO
     EXPECT_EQ(collection.titles("studio"), QStringList { "Work" });
     EXPECT_TRUE(collection.titles("benches").isEmpty());
     EXPECT_EQ(collection.items(), 6);
+}
+
+TEST(AppDelegateSearchIndex, TheAssistantsReindexRequestIndexesTheActiveCollectionAgain)
+{
+    SearchedCollection collection;
+    QHSyncEngine engine(collection.folder.path());
+    collection.delegate.rebuildCache(engine);
+    collection.indexer.waitForWrites();
+    collection.indexer.removeAllItems();
+    ASSERT_TRUE(collection.titles("office").isEmpty());
+    collection.delegate.hooks.observeSearchRequests();
+    QHNotificationCenter::defaultCenter().post(QHSiriIntegration::reindexRequested);
+    QElapsedTimer waited;
+    waited.start();
+    while (collection.titles("office").isEmpty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(collection.titles("office"), QStringList { "Work" });
+    EXPECT_EQ(collection.items(), 7);
 }

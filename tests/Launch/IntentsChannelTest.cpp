@@ -6,6 +6,8 @@
 #include "Quillhive/Launch/QHIntentsChannel.h"
 
 #include "QHIntents/QHIntentIndex.h"
+#include "QHIntents/QHSiriIntegration.h"
+#include "QHPlatform/QHNotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,29 +53,8 @@ TEST(IntentsChannel, HelloAnswersTheActiveCollectionAndWhetherItsIndexIsReady)
 
 namespace {
 
-// The helper run as a child process that reaches this process's channel.
-QHIntentsFixture::Run runBeside(const QHIntentsFixture::Home &home, const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = home.environment;
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    process.setProcessEnvironment(environment);
-    process.start(QHTest::intentsExe(), arguments);
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        process.waitForFinished(10);
-    }
-    return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-        QString::fromUtf8(process.readAllStandardError()) };
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using QHIntentsFixture::runBeside;
+const auto contents = QHIntentsFixture::readAll;
 
 } // namespace
 
@@ -162,4 +143,39 @@ TEST(IntentsChannel, TheHelperWritesBetweenTheSaveAndTheReloadAndNotWhileASaveIs
         EXPECT_EQ(asked, QStringList({ "save Groceries.md" }));
         EXPECT_EQ(contents(note), before);
     }
+}
+
+TEST(IntentsChannel, SearchInAppAndReindexPostTheAssistantsRequestsInTheApplication)
+{
+    QTemporaryDir dir;
+    const QHIntentsFixture::Home home = QHIntentsFixture::make(dir.path());
+    QHIntentsChannel channel([] { return QHIntentsChannel::State {}; });
+    ASSERT_TRUE(channel.listen());
+    QStringList heard;
+    QObject context;
+    QHNotificationCenter &center = QHNotificationCenter::defaultCenter();
+    center.addObserver(QHSiriIntegration::searchInAppRequested, &context, QHNotificationCenter::Delivery::mainThread,
+        [&](const QHNotification &notification) {
+            heard.append(QStringLiteral("search ") + notification.userInfo.value(QStringLiteral("query")).toString());
+        });
+    center.addObserver(QHSiriIntegration::reindexRequested, &context, QHNotificationCenter::Delivery::mainThread,
+        [&](const QHNotification &) { heard.append(QStringLiteral("reindex")); });
+
+    const QHIntentsFixture::Run searched = runBeside(home, { "system.searchInApp", "--criteria", "  milk " });
+    EXPECT_EQ(searched.exitCode, 0) << searched.err.toStdString();
+    const QHIntentsFixture::Run reindexed = runBeside(home, { "reindex", "notes.note" });
+    EXPECT_EQ(reindexed.exitCode, 0) << reindexed.err.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList({ "search   milk ", "reindex" }));
+
+    // A search without a text is refused and posts nothing.
+    auto pending = std::async(std::launch::async, [] {
+        return QHLocalChannel::request(QHLocalChannel::socketPath(QHIntentIndex::channelName()),
+            { { QStringLiteral("action"), QStringLiteral("searchInApp") } }, 3000);
+    });
+    while (pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(pending.get().value_or(QJsonObject()).contains(QStringLiteral("error")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard.size(), 2);
 }
