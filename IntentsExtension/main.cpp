@@ -11,14 +11,22 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char **argv)
 {
     // Before anything reads shared state: this process only reads what the application shares.
     QHProcess::setRole(QHProcess::Role::intentsExtension);
     // The actions never show a window; rendering still needs a platform, so use the offscreen one.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // It is asked for on the command line, so that a quillhive started from here gets the
+    // caller's platform, not this one.
+    std::vector<char *> arguments(argv, argv + argc);
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    arguments.insert(arguments.begin() + 1, { platform, offscreen });
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    QGuiApplication app(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("Quillhive"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quillhive"));
     QGuiApplication::setApplicationVersion(QStringLiteral(QH_VERSION));
