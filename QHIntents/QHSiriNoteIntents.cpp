@@ -16,7 +16,8 @@
 namespace {
 
 constexpr int kApplicationStartMs = 20000;
-constexpr int kChannelWaitMs = 5000;
+// A starting application answers once its index is read.
+constexpr int kSearchAnswerMs = 20000;
 
 QString uuidText(const QUuid &id)
 {
@@ -83,7 +84,7 @@ QHIntentResult QHSiriSearchInAppIntent::perform() const
     }
     const std::optional<QJsonObject> reply = QHLocalChannel::request(socket,
         { { QStringLiteral("action"), QStringLiteral("searchInApp") }, { QStringLiteral("query"), criteria } },
-        kChannelWaitMs);
+        kSearchAnswerMs);
     if (!reply || !reply->value(QStringLiteral("searched")).toBool())
         throw QHIntentError::invariantViolation(QStringLiteral("Quillhive did not open its search."));
     return {};

@@ -5,6 +5,7 @@
 #include "QHPlatform/QHNotificationCenter.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QLoggingCategory>
 
 namespace {
@@ -53,9 +54,7 @@ void QHIntentsChannel::handle(const QJsonObject &request, const QHLocalChannel::
             return;
         }
         qCInfo(qhIntentsRequestLog).noquote() << QStringLiteral("intents.request \u2014 searchInApp");
-        QHNotificationCenter::defaultCenter().post(
-            QHSiriIntegration::searchInAppRequested, nullptr, { { QStringLiteral("query"), query.toString() } });
-        respond({ { QStringLiteral("searched"), true } });
+        postSearchWhenReady(query.toString(), respond, 0);
         return;
     }
     if (action == QLatin1String("reindex")) {
@@ -80,6 +79,19 @@ void QHIntentsChannel::handle(const QJsonObject &request, const QHLocalChannel::
     }
     qCInfo(qhIntentsRequestLog).noquote() << QStringLiteral("intents.request \u2014 %1 %2").arg(action, path);
     handler(path, respond);
+}
+
+void QHIntentsChannel::postSearchWhenReady(const QString &query, const QHLocalChannel::Respond &respond, int waitedMs)
+{
+    // A search asked for while the application starts waits for the index to be read, so that
+    // it finds what the notes hold.
+    if (waitedMs < searchWaitLimitMs && m_state && !m_state().indexReady) {
+        QTimer::singleShot(100, this, [this, query, respond, waitedMs] { postSearchWhenReady(query, respond, waitedMs + 100); });
+        return;
+    }
+    QHNotificationCenter::defaultCenter().post(
+        QHSiriIntegration::searchInAppRequested, nullptr, { { QStringLiteral("query"), query } });
+    respond({ { QStringLiteral("searched"), true } });
 }
 
 QJsonObject QHIntentsChannel::answer(const QJsonObject &request, const State &state)

@@ -31,7 +31,8 @@ public:
 
     // "save": the open note of the path saves its typing ({"saved": true}, or false with "error").
     // "reload": the open note rechecks its file and the index takes it in ({"reloaded": true}).
-    // "searchInApp" posts the search hand-off with the request's "query" ({"searched": true});
+    // "searchInApp" posts the search hand-off with the request's "query" ({"searched": true}),
+    // once the index is ready (waiting up to searchWaitLimitMs);
     // "reindex" posts the request to index the active collection again ({"reindexing": true}).
     void setPathHandlers(PathCheck inCollection, PathHandler save, PathHandler reload);
 
@@ -43,7 +44,10 @@ public:
     // "indexReady"; any other action answers {"error": "unknown action"}.
     static QJsonObject answer(const QJsonObject &request, const State &state);
 
+    static constexpr int searchWaitLimitMs = 15000;
+
 private:
+    void postSearchWhenReady(const QString &query, const QHLocalChannel::Respond &respond, int waitedMs);
     void handle(const QJsonObject &request, const QHLocalChannel::Respond &respond);
 
     StateSource m_state;

@@ -149,7 +149,8 @@ TEST(IntentsChannel, SearchInAppAndReindexPostTheAssistantsRequestsInTheApplicat
 {
     QTemporaryDir dir;
     const QHIntentsFixture::Home home = QHIntentsFixture::make(dir.path());
-    QHIntentsChannel channel([] { return QHIntentsChannel::State {}; });
+    // The index is ready: a search is posted at once.
+    QHIntentsChannel channel([] { return QHIntentsChannel::State { std::nullopt, true }; });
     ASSERT_TRUE(channel.listen());
     QStringList heard;
     QObject context;
