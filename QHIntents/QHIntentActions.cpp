@@ -528,6 +528,9 @@ QHIntentResult performQuery(const QString &command, const Options &options)
         return kind == QLatin1String("note") ? QHIntentResult::ofEntities(QHNoteQuery::suggestedEntities())
                                              : QHIntentResult::ofEntities(QHCollectionQuery::suggestedEntities());
     }
+    // Folders and accounts have ids of text, and none to find.
+    if (schemaKind && kind != QLatin1String("notes.note"))
+        return performNotesSchemaQuery(command, kind, rest, {});
     QList<QUuid> ids;
     for (const QString &text : rest) {
         const QUuid id = QUuid::fromString(text);

@@ -411,7 +411,7 @@ QHIntentDeclaration QHIntentDeclarations::siriCreateNote()
     pinned.description = QStringLiteral("Makes the note a favourite.");
     pinned.defaultValue = QStringLiteral("false");
     return schemaCommand(QStringLiteral("notes.createNote"), QStringLiteral("Create a Note"),
-        QStringLiteral("Creates a note at the top of your default collection."),
+        QStringLiteral("Creates a note at the top level of your default collection."),
         { name,
             textParameter(QStringLiteral("content"), QStringLiteral("Content"),
                 QStringLiteral("The note's text, written as given. \"-\" reads it from standard input.")),

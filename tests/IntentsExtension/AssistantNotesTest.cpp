@@ -151,6 +151,9 @@ TEST_F(AssistantNotes, TitlesAreMatchedPlainlyWithTheNoteSuffixDroppedAndArchive
     // Folders and accounts are never found.
     EXPECT_TRUE(names({ "find", "notes.folder", "plan" }).isEmpty());
     EXPECT_TRUE(names({ "suggest", "notes.account" }).isEmpty());
+    const QHIntentsFixture::Run folder = intents({ "resolve", "notes.folder", "Inbox", "--json" });
+    EXPECT_EQ(folder.exitCode, 0) << folder.err.toStdString();
+    EXPECT_EQ(valueOf(folder), QJsonArray());
 }
 
 TEST_F(AssistantNotes, SixtyMatchesAnswerTheFiftyNewest)
