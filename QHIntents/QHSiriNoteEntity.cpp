@@ -142,7 +142,18 @@ QList<QHSiriNoteEntity> QHSiriNoteQuery::entities(const QString &matching)
         if (needle.endsWith(suffix))
             rows = titleMatches(*index, trimmedOfSpacesAndTabs(needle.chopped(suffix.size())), matched);
     }
-    qCInfo(qhSiriLog()).noquote() << QStringLiteral("NoteQuery: matching %1 \u2192 %2").arg(matching).arg(matched);
+    if (qhSiriLog().isInfoEnabled()) {
+        // The notes a title could have matched, counted only for the line.
+        qsizetype candidates = 0;
+        QHIntentNotes::Query live;
+        live.keep = [&](const QHIntentNoteRow &row) {
+            candidates += isArchived(row) ? 0 : 1;
+            return false;
+        };
+        index->notes(live);
+        qCInfo(qhSiriLog()).noquote()
+            << QStringLiteral("NoteQuery: matching %1 \u2192 %2 of %3").arg(matching).arg(matched).arg(candidates);
+    }
     return entitiesOf(rows);
 }
 

@@ -167,7 +167,11 @@ TEST_F(AssistantNotes, SixtyMatchesAnswerTheFiftyNewest)
         // Trip log 60 is the newest.
         qhSetContentModificationTime(path, QHFileTime { now - (61 - i) * 60, 0 });
     }
-    const QStringList found = namesOf(intents({ "find", "notes.note", "trip log", "--json" }));
+    const QHIntentsFixture::Run run = QHIntentsFixture::run(home, { "find", "notes.note", "trip log", "--json" },
+        QStringLiteral("com.quillhive.Siri.info=true"));
+    const QStringList found = namesOf(run);
+    // The line counts every match, and the live notes neither in the trash nor archived.
+    EXPECT_TRUE(run.err.contains(QStringLiteral("NoteQuery: matching trip log \u2192 60 of 120"))) << run.err.toStdString();
     ASSERT_EQ(found.size(), 50);
     EXPECT_EQ(found.first(), QStringLiteral("Trip log 60"));
     EXPECT_EQ(found.last(), QStringLiteral("Trip log 11"));
