@@ -3,11 +3,9 @@
 
 #include "tests/support/QHIntentsFixture.h"
 
-#include "QHCore/Search/QHSpotlightIndexer.h"
+#include "tests/support/QHSearchIndexTitles.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -275,19 +273,7 @@ TEST_F(IntentsWrites, ATaskOfANoteInTheTrashIsStillCompleted)
 TEST_F(IntentsWrites, WithoutTheApplicationWrittenNotesReachTheSearchIndex)
 {
     QHSpotlightIndexer indexer(home.root + QStringLiteral("/home/.local/share/Quillhive/caches/search"));
-    const auto titles = [&](const QString &text) {
-        std::optional<QList<QHSpotlightIndexer::SearchResult>> found;
-        indexer.search(QHSpotlightIndexer::ParsedQuery::parse(text), std::nullopt, QUuid::fromString(kFirstID), 10,
-            nullptr, [&](const QList<QHSpotlightIndexer::SearchResult> &results) { found = results; });
-        QElapsedTimer waited;
-        waited.start();
-        while (!found && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QStringList out;
-        for (const auto &result : found.value_or(QList<QHSpotlightIndexer::SearchResult>()))
-            out.append(result.title);
-        return out;
-    };
+    const auto titles = [&](const QString &text) { return qhSearchIndexTitles(indexer, text, QUuid::fromString(kFirstID)); };
     ASSERT_EQ(intents({ "append-to-note", "--note", kPlanID, "--content", "Zebra crossing" }).exitCode, 0);
     EXPECT_EQ(titles(QStringLiteral("zebra")), QStringList({ "Plan" }));
     ASSERT_EQ(intents({ "create-note", "--title", "Okapi", "--body", "Striped legs." }).exitCode, 0);

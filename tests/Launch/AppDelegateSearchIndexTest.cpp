@@ -11,6 +11,7 @@
 #include "Quillhive/Launch/AppDelegate.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
 #include "tests/support/QHCollectionTestFiles.h"
+#include "tests/support/QHSearchIndexTitles.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>
@@ -38,22 +39,7 @@ struct SearchedCollection : QHTestCollection {
     }
     ~SearchedCollection() { QHSearchServices::install(nullptr); }
 
-    QStringList titles(const QString &text)
-    {
-        indexer.waitForWrites();
-        std::optional<QList<QHSpotlightIndexer::SearchResult>> found;
-        indexer.search(QHSpotlightIndexer::ParsedQuery::parse(text), std::nullopt, record.id, 101, nullptr,
-            [&](const QList<QHSpotlightIndexer::SearchResult> &results) { found = results; });
-        QElapsedTimer waited;
-        waited.start();
-        while (!found && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QStringList out;
-        for (const auto &result : found.value_or(QList<QHSpotlightIndexer::SearchResult>()))
-            out.append(result.title);
-        out.sort();
-        return out;
-    }
+    QStringList titles(const QString &text) { return qhSearchIndexTitles(indexer, text, record.id); }
     qint64 items()
     {
         indexer.waitForWrites();
