@@ -29,12 +29,6 @@ QString task(int number)
     return QStringLiteral("5E7A0000-0000-4000-8000-%1").arg(number, 12, 10, QChar(u'0'));
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QJsonObject answer(const Run &run)
 {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
