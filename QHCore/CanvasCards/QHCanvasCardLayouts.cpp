@@ -383,9 +383,8 @@ QHCanvasCardLayout QHCanvasCardRenderer::layout(const QHCanvasNode &node, const 
     case QHCanvasNode::Kind::text:
         break;
     case QHCanvasNode::Kind::file:
-        // Note cards are named by their file until they show their note.
         if (node.isNoteCard())
-            return fallbackCardLayout(node, fill, quietBorder, palette, node.width);
+            return noteCardLayout(node, fill, quietBorder, palette, inputs);
         if (node.isBoardCard())
             return boardCardLayout(node, fill, quietBorder, palette, inputs.boardIsMissing, node.width);
         if (node.isAttachmentCard())
@@ -420,5 +419,8 @@ qreal QHCanvasCardRenderer::newNoteHeight(const QHCanvasNode &node, const QHCanv
     QHCanvasCardInputs measuring = inputs;
     measuring.boardIsMissing = false;
     measuring.linkPreview.reset();
+    measuring.band.reset();
+    measuring.reach = 0;
+    measuring.unknownPictureHeight = 120;
     return std::clamp(layout(copy, measuring).contentHeight, minimumNoteHeight, defaultNoteHeight);
 }

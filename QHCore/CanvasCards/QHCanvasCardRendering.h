@@ -5,6 +5,7 @@
 
 #include "QHCore/CanvasCards/QHCanvasCardLayout.h"
 #include "QHCore/CanvasCards/QHCanvasLinkPreview.h"
+#include "QHCore/CanvasCards/QHCanvasNoteContent.h"
 #include "QHCore/CanvasCards/QHCanvasPalette.h"
 #include "QHCore/Rendering/QHCanvasCardRenderer.h"
 #include "QHCore/Rendering/QHInlineImage.h"
@@ -22,6 +23,15 @@ struct QHCanvasCardInputs {
     bool boardIsMissing = false;
     std::shared_ptr<QHCanvasPictureSource> pictures;
     std::optional<QHLinkPreview> linkPreview;
+    // Note cards: the note's digest (none when the note is not in the collection), the look of
+    // its tag pills, the heading or title to highlight, how far below the visible body to keep
+    // laying out (the greatest finite value lays out everything) and the height kept for a
+    // picture whose size is not known yet.
+    std::optional<QHCanvasNoteContent> note;
+    std::function<std::optional<QHCanvasTagStyle>(const QHCanvasTag &)> tagStyle;
+    std::optional<QString> band;
+    qreal reach = 0;
+    std::optional<qreal> unknownPictureHeight;
 };
 
 namespace QHCanvasCardRenderer {
@@ -50,6 +60,8 @@ QHCanvasCardLayout linkCardLayout(const QHCanvasNode &node, const QColor &fill, 
     const std::shared_ptr<QHCanvasPictureSource> &pictures);
 QHCanvasCardLayout boardCardLayout(const QHCanvasNode &node, const QColor &fill, const QColor &border,
     const QHCanvasPalette &palette, bool boardIsMissing, qreal width);
+QHCanvasCardLayout noteCardLayout(const QHCanvasNode &node, const QColor &fill, const QColor &border,
+    const QHCanvasPalette &palette, const QHCanvasCardInputs &inputs);
 QHCanvasCardLayout fallbackCardLayout(
     const QHCanvasNode &node, const QColor &fill, const QColor &border, const QHCanvasPalette &palette, qreal width);
 QSizeF pictureSize(const QHInlineImage &image, const QSizeF &naturalSize, qreal maxWidth);

@@ -104,6 +104,15 @@ std::unique_ptr<SQLite::Database> QHModelStore::connect() const
     auto db = std::make_unique<SQLite::Database>((memory ? m_uri : m_path).toStdString(),
         SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | (memory ? SQLite::OPEN_URI : 0), m_busyTimeoutMS);
     registerFunctions(db->getHandle());
+    if (m_statementLog && *m_statementLog) {
+        sqlite3_trace_v2(
+            db->getHandle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *log, void *, void *sql) {
+                (*static_cast<StatementLog *>(log))(QString::fromUtf8(static_cast<const char *>(sql)));
+                return 0;
+            },
+            m_statementLog.get());
+    }
     if (m_building) {
         // Nobody reads a store while it is built, and a build that does not end is thrown away:
         // it needs neither a journal nor syncs, and its one connection keeps the lock.

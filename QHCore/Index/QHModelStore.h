@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace SQLite {
@@ -33,6 +34,11 @@ public:
     static void registerFunctions(sqlite3 *db);
     static QString folded(const QString &needle);
 
+    // Hears the text of every statement that the connections made from now on start to run, on
+    // the thread that runs it: for tests and diagnostics that count what a unit of work asks.
+    using StatementLog = std::function<void(const QString &sql)>;
+    void setStatementLog(StatementLog log) { m_statementLog = std::make_shared<StatementLog>(std::move(log)); }
+
     // An empty store that lives as long as the object (and the contexts made on it).
     static std::shared_ptr<QHModelStore> inMemory();
 
@@ -51,4 +57,5 @@ private:
     std::unique_ptr<QHStoreLock> m_lock;
     // Keeps an in-memory database alive between contexts.
     std::unique_ptr<SQLite::Database> m_keeper;
+    std::shared_ptr<StatementLog> m_statementLog;
 };

@@ -1,6 +1,6 @@
 #include "QHIconPalette.h"
 
-#include <cstdint>
+#include "QHCore/Properties/QHAutoTint.h"
 
 const QList<QHIconPalette::IconCategory> &QHIconPalette::categories()
 {
@@ -69,9 +69,5 @@ const QList<QHIconPalette::TintColor> &QHIconPalette::tintColors()
 
 QString QHIconPalette::autoColorKey(const QString &name)
 {
-    static const char *const keys[] = { "red", "orange", "yellow", "green", "mint", "blue", "purple", "pink", "brown" };
-    std::uint64_t h = 5381;
-    for (const char byte : name.toUtf8())
-        h = h * 33 + static_cast<unsigned char>(byte);
-    return QString::fromLatin1(keys[h % 9]);
+    return qhAutoTintKey(name);
 }

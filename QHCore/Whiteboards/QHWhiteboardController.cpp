@@ -111,6 +111,80 @@ void QHWhiteboardController::setKnownBoards(const QStringList &names)
     tellStateChanged();
 }
 
+QList<QHWhiteboardNoteRef> QHWhiteboardController::noteReferences() const
+{
+    QList<QHWhiteboardNoteRef> references;
+    for (const QHCanvasNode &node : m_document.nodes) {
+        if (!node.isNoteCard())
+            continue;
+        std::optional<QUuid> id;
+        if (node.qhNote) {
+            const QUuid parsed = QUuid::fromString(*node.qhNote);
+            if (!parsed.isNull())
+                id = parsed;
+        }
+        references.append({ node.id, id, node.file });
+    }
+    return references;
+}
+
+void QHWhiteboardController::setNoteInfo(const QHash<QString, QHWhiteboardNoteInfo> &info)
+{
+    QHash<QString, QHWhiteboardNoteInfo> next = info;
+    for (auto it = m_notesAwaitingCache.begin(); it != m_notesAwaitingCache.end();) {
+        if (next.contains(*it)) {
+            it = m_notesAwaitingCache.erase(it);
+            continue;
+        }
+        if (const auto kept = m_noteInfo.constFind(*it); kept != m_noteInfo.cend())
+            next.insert(*it, *kept);
+        ++it;
+    }
+    m_noteInfo = next;
+    bool changed = false;
+    for (QHCanvasNode &node : m_document.nodes) {
+        const auto entry = m_noteInfo.constFind(node.id);
+        if (entry == m_noteInfo.cend())
+            continue;
+        if (!node.qhNote) {
+            node.qhNote = entry->content.noteID.toString(QUuid::WithoutBraces).toUpper();
+            changed = true;
+        }
+        if (!node.file || *node.file != entry->fileName) {
+            node.file = entry->fileName;
+            changed = true;
+        }
+    }
+    // What the cards took from their notes goes with the next save, not as an edit of its own.
+    if (changed)
+        m_committed = m_document;
+    if (!m_viewWasMoved)
+        fit(false);
+    tellStateChanged();
+}
+
+void QHWhiteboardController::awaitNote(const QString &node, const QHWhiteboardNoteInfo &provisional)
+{
+    m_noteInfo.insert(node, provisional);
+    m_notesAwaitingCache.insert(node);
+}
+
+void QHWhiteboardController::openNote(const QString &node)
+{
+    const QHCanvasNode *card = m_document.node(node);
+    if (!card || !card->isNoteCard() || !delegate)
+        return;
+    if (const auto entry = m_noteInfo.constFind(node); entry != m_noteInfo.cend()) {
+        delegate->whiteboardOpenNote(*this, entry->content.noteID);
+        return;
+    }
+    if (card->qhNote) {
+        const QUuid id = QUuid::fromString(*card->qhNote);
+        if (!id.isNull())
+            delegate->whiteboardOpenNote(*this, id);
+    }
+}
+
 bool QHWhiteboardController::boardIsMissing(const QHCanvasNode &node) const
 {
     if (node.type != QStringLiteral("file") || !node.file || !m_knownBoards)

@@ -4,6 +4,7 @@
 // Main thread only; it talks to the window side only through its delegate.
 
 #include "QHCore/Canvas/QHCanvasDocument.h"
+#include "QHCore/Whiteboards/QHWhiteboardNoteSource.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -25,6 +26,12 @@ public:
     virtual void whiteboardDocumentDidChange(QHWhiteboardController &controller) = 0;
     // Anything the window shows may have changed.
     virtual void whiteboardStateDidChange(QHWhiteboardController &controller) { Q_UNUSED(controller); }
+    // A note card's note opens in its own window.
+    virtual void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(note);
+    }
 };
 
 // The inline edit of a card's text.
@@ -77,6 +84,21 @@ public:
     // A board card whose board is not among the known boards.
     bool boardIsMissing(const QHCanvasNode &node) const;
 
+    // Where note cards take their contents; without one every note card shows its note missing.
+    std::shared_ptr<QHWhiteboardNoteSource> noteSource;
+    // Every note card of the document, in order, as the note source resolves it.
+    QList<QHWhiteboardNoteRef> noteReferences() const;
+    // What each note card shows, by node id.
+    const QHash<QString, QHWhiteboardNoteInfo> &noteInfo() const { return m_noteInfo; }
+    // The answer of the note source. Cards take their notes' ids and file names without an undo
+    // step or a save of their own: the next save writes them. A card awaiting its note keeps its
+    // provisional contents until the answer holds it.
+    void setNoteInfo(const QHash<QString, QHWhiteboardNoteInfo> &info);
+    // A card just turned into a note shows these contents until the source knows the note.
+    void awaitNote(const QString &node, const QHWhiteboardNoteInfo &provisional);
+    // Opens the note a note card stands for; nothing for any other card.
+    void openNote(const QString &node);
+
     // A board point p shows at p × scale + offset.
     double scale() const { return m_scale; }
     QPointF offset() const { return m_offset; }
@@ -109,6 +131,8 @@ private:
     std::optional<QString> m_selectedEdge;
     std::optional<QHWhiteboardTextEdit> m_editing;
     std::optional<QSet<QString>> m_knownBoards;
+    QHash<QString, QHWhiteboardNoteInfo> m_noteInfo;
+    QSet<QString> m_notesAwaitingCache;
     double m_scale = 1;
     QPointF m_offset;
     QSizeF m_viewSize;

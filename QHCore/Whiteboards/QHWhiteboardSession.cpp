@@ -457,8 +457,21 @@ void QHWhiteboardSession::refreshBoards()
 
 void QHWhiteboardSession::refreshNotes()
 {
-    // Note cards, pictures and task lists take their contents from sources of their own.
     refreshBoards();
+    const std::shared_ptr<QHWhiteboardNoteSource> source = m_controller->noteSource;
+    if (!source)
+        return;
+    const QList<QHWhiteboardNoteRef> cards = m_controller->noteReferences();
+    // Answers may overtake each other: only the latest refresh's is taken.
+    const quint64 generation = ++m_notesGeneration;
+    source->resolve(cards, this, [this, generation, asked = cards.size()](const QHWhiteboardNoteSource::Answer &answer) {
+        if (m_isClosed || generation != m_notesGeneration)
+            return;
+        if (asked > 0)
+            qCInfo(qhWhiteboardLog).noquote()
+                << QStringLiteral("whiteboard.notes — resolved=%1 of %2").arg(answer.size()).arg(asked);
+        m_controller->setNoteInfo(answer);
+    });
 }
 
 void QHWhiteboardSession::takeBoards(const QHWhiteboardSession &other)

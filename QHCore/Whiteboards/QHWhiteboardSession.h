@@ -136,6 +136,7 @@ private:
     bool m_saveInFlight = false;
     bool m_isClosed = false;
     bool m_watching = false;
+    quint64 m_notesGeneration = 0;
     std::unique_ptr<Timer> m_saveTask;
     std::unique_ptr<Timer> m_watchTask;
 };

@@ -97,6 +97,16 @@ void QHWhiteboardCanvasView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void QHWhiteboardCanvasView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !panTool && !m_spaceDown && onDoubleClick) {
+        onDoubleClick(event->position());
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 void QHWhiteboardCanvasView::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);

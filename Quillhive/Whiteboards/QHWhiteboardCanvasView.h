@@ -27,6 +27,8 @@ public:
     bool panTool = false;
     // A key the board answers (issue of the editing commands); answers whether it was taken.
     std::function<bool(QKeyEvent *)> handleKey;
+    // A double click with the primary button, at a view point.
+    std::function<void(const QPointF &)> onDoubleClick;
 
     bool isSpaceDown() const { return m_spaceDown; }
     bool isPanning() const { return m_panning; }
@@ -43,6 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -4,7 +4,9 @@
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUndoManager.h"
+#include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardTagStyles.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,6 +42,12 @@ const ToolRow toolRows[] = {
     { QHWhiteboardViewController::Tool::triangle, "Triangle", "Triangle (P)" },
     { QHWhiteboardViewController::Tool::frame, "Frame", "Frame (F)" },
 };
+
+std::optional<QHWhiteboardNoteInfo> noteOf(const QHash<QString, QHWhiteboardNoteInfo> &notes, const QString &id)
+{
+    const auto found = notes.constFind(id);
+    return found == notes.cend() ? std::nullopt : std::optional(*found);
+}
 
 // A text card whose height follows its text.
 bool isAutoHeight(const QHCanvasNode &node)
@@ -80,6 +88,7 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
     // Editing commands come with the board's editing; until then the canvas answers no key.
     m_canvas->handleKey = [](QKeyEvent *) { return false; };
+    m_canvas->onDoubleClick = [this](const QPointF &point) { openCardAt(point); };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -262,12 +271,37 @@ void QHWhiteboardViewController::whiteboardDocumentDidChange(QHWhiteboardControl
     m_session.documentDidChange();
 }
 
+void QHWhiteboardViewController::whiteboardOpenNote(QHWhiteboardController &, const QUuid &note)
+{
+    QHNoteActions::openInNewWindow(note);
+}
+
+void QHWhiteboardViewController::openCardAt(const QPointF &viewPoint)
+{
+    const double scale = m_controller.scale();
+    if (scale <= 0)
+        return;
+    const QPointF point = (viewPoint - m_controller.offset()) / scale;
+    const QList<QHCanvasNode> &nodes = m_controller.document().nodes;
+    // The frontmost card under the point.
+    for (auto node = nodes.crbegin(); node != nodes.crend(); ++node) {
+        if (node->type == QLatin1String("group"))
+            continue;
+        const auto layout = m_layouts.constFind(node->id);
+        const QSizeF size = layout != m_layouts.cend() ? layout->size : QSizeF(node->width, node->height);
+        if (QRectF(QPointF(node->x, node->y), size).contains(point)) {
+            m_controller.openNote(node->id);
+            return;
+        }
+    }
+}
+
 void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController &)
 {
     if (m_tornDown)
         return;
     m_scene->setView(m_controller.scale(), m_controller.offset());
-    if (!m_hasShown || m_controller.document() != m_shownDocument)
+    if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo)
         layoutCards();
     refreshChrome();
 }
@@ -277,6 +311,8 @@ void QHWhiteboardViewController::layoutCards()
     const QHCanvasDocument &document = m_controller.document();
     m_shownDocument = document;
     m_hasShown = true;
+    const QHash<QString, QHWhiteboardNoteInfo> &notes = m_controller.noteInfo();
+    m_shownNoteInfo = notes;
     const quint64 generation = ++m_layoutGeneration;
     // Only cards whose node changed other than by moving are laid out again.
     QList<QHCanvasNode> due;
@@ -285,13 +321,15 @@ void QHWhiteboardViewController::layoutCards()
         if (node.type == QLatin1String("group"))
             continue;
         const auto laidOut = m_laidOutNodes.constFind(node.id);
-        if (laidOut != m_laidOutNodes.cend() && *laidOut == placedAtOrigin(node) && m_layouts.contains(node.id))
+        if (laidOut != m_laidOutNodes.cend() && *laidOut == placedAtOrigin(node) && m_layouts.contains(node.id)
+            && m_laidOutNotes.value(node.id) == noteOf(notes, node.id))
             kept.insert(node.id, m_layouts.value(node.id));
         else
             due.append(node);
     }
     QHCanvasCardInputs inputs;
     inputs.palette = m_scene->palette();
+    inputs.tagStyle = QHWhiteboardTagStyles::provider(notes);
     const QHWhiteboardController *controller = &m_controller;
     QSet<QString> missingBoards;
     for (const QHCanvasNode &node : due)
@@ -304,16 +342,18 @@ void QHWhiteboardViewController::layoutCards()
     QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
         this,
-        [due, inputs, missingBoards] {
+        [due, inputs, missingBoards, notes] {
             QHash<QString, QHCanvasCardLayout> fresh;
             for (const QHCanvasNode &node : due) {
                 QHCanvasCardInputs own = inputs;
                 own.boardIsMissing = missingBoards.contains(node.id);
+                if (const auto note = notes.constFind(node.id); note != notes.cend())
+                    own.note = note->content;
                 fresh.insert(node.id, QHCanvasCardRenderer::layout(node, own));
             }
             return fresh;
         },
-        [self, generation, kept, due](const QHash<QString, QHCanvasCardLayout> &fresh) {
+        [self, generation, kept, due, notes](const QHash<QString, QHCanvasCardLayout> &fresh) {
             // A pass started later has the newer board.
             if (!self || self->m_tornDown || generation != self->m_layoutGeneration)
                 return;
@@ -323,8 +363,10 @@ void QHWhiteboardViewController::layoutCards()
                 all.insert(it.key(), it.value());
                 laidOut.insert(it.key());
             }
-            for (const QHCanvasNode &node : due)
+            for (const QHCanvasNode &node : due) {
                 self->m_laidOutNodes.insert(node.id, placedAtOrigin(node));
+                self->m_laidOutNotes.insert(node.id, noteOf(notes, node.id));
+            }
             self->showLayouts(all, laidOut);
         });
 }
@@ -347,6 +389,8 @@ void QHWhiteboardViewController::showLayouts(const QHash<QString, QHCanvasCardLa
     }
     for (auto it = m_laidOutNodes.begin(); it != m_laidOutNodes.end();)
         it = all.contains(it.key()) ? std::next(it) : m_laidOutNodes.erase(it);
+    for (auto it = m_laidOutNotes.begin(); it != m_laidOutNotes.end();)
+        it = all.contains(it.key()) ? std::next(it) : m_laidOutNotes.erase(it);
     m_scene->apply(m_shownDocument, m_layouts, std::nullopt, drawnAtOnce);
     refreshChrome();
 }

@@ -67,6 +67,9 @@ public:
 
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
+    void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;
+    // A double click opens the note of the frontmost note card under the view point.
+    void openCardAt(const QPointF &viewPoint);
 
 private:
     void buildTopBar();
@@ -89,6 +92,9 @@ private:
     QHash<QString, QHCanvasCardLayout> m_layouts;
     // The node each layout was made for, placed at the origin: a moved card keeps its layout.
     QHash<QString, QHCanvasNode> m_laidOutNodes;
+    // The note contents each layout was made with, and those of the last pass.
+    QHash<QString, std::optional<QHWhiteboardNoteInfo>> m_laidOutNotes;
+    QHash<QString, QHWhiteboardNoteInfo> m_shownNoteInfo;
     QHCanvasDocument m_shownDocument;
     bool m_hasShown = false;
     quint64 m_layoutGeneration = 0;

@@ -4,6 +4,7 @@
 #include "QHCore/Collections/QHCollectionStore.h"
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
+#include "QHCore/Whiteboards/QHWhiteboardNoteSource.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
 #include "QHPlatform/QHUndoManager.h"
@@ -140,6 +141,7 @@ void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
     auto controller = std::make_unique<QHWhiteboardController>();
     const std::optional<QHCollectionRecord> active = QHCollectionStore::shared().activeCollection();
     controller->isReadOnly = active && active->mode == QHCollectionMode::readOnly;
+    controller->noteSource = std::make_shared<QHWhiteboardCacheNoteSource>();
     m_session = std::make_unique<QHWhiteboardSession>(file, std::move(controller));
     const QPointer<QHWhiteboardWindowController> self(this);
     m_session->onFileRenamed = [self](const QHWhiteboardFile &renamed) {

@@ -286,7 +286,9 @@ TEST(QHCanvasCardLayouts, CardKinds)
     QHCanvasNode note = node("file");
     note.file = "Notes/Plan.md";
     EXPECT_EQ(CR::layout(note, {}).border, QHCanvasPalette::mix(palette.muted, 0.2, palette.paper));
-    EXPECT_EQ(elementsOf<R::Text>(CR::layout(note, {}))[0].text->text, "Plan.md");
+    // Without its note's contents the card is still a note card, named by its file.
+    EXPECT_EQ(elementsOf<R::Text>(CR::layout(note, {}))[0].text->text, "Plan");
+    EXPECT_TRUE(CR::layout(note, {}).bodyFrame);
     QHCanvasNode tall = node("portal", 250, 10);
     EXPECT_GT(CR::layout(tall, {}).size.height(), 25);
 
