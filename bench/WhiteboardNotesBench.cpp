@@ -1,13 +1,15 @@
 // Note cards over an index of 10,000 generated notes in a store file.
 // Resolve: the contents of 500 note cards found by id, their tags and digests made, against the
 // plain SQLite fetch of the same 500 rows plus cmark-gfm parsing their texts (goal: "ratio" at
-// most 2). LongNote: the digest and the card layout of a 1 MB note, as a board shows it unscrolled
+// most 2); "floorRatio" is what the plain fetch and the lexing of every line alone cost against
+// the same reference. LongNote: the digest and the card layout of a 1 MB note, as a board shows it unscrolled
 // (goal: median "frameMs" at most 16), beside the same for a short note ("shortMs").
 
 #include "bench/QHBenchMain.h"
 #include "bench/corpus/QHCorpusGenerator.h"
 #include "QHCore/CanvasCards/QHCanvasCardRendering.h"
 #include "QHCore/Index/QHModelContext.h"
+#include "QHCore/Lexer/Lexer.h"
 #include "QHCore/Index/QHNote.h"
 #include "QHCore/Index/QHStoreOpener.h"
 #include "QHCore/Index/QHTag.h"
@@ -80,8 +82,9 @@ Corpus &corpus()
     return made;
 }
 
-// The same rows read with one plain statement, and their texts parsed by cmark-gfm.
-double plainFetchAndParse(const Corpus &c)
+// The same rows read with one plain statement, and their texts parsed by cmark-gfm; digestMs the
+// digests of those texts alone, lexMs the lexing of their lines alone.
+double plainFetchAndParse(const Corpus &c, double *digestMs = nullptr, double *lexMs = nullptr, double *fetchMs = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -95,13 +98,33 @@ double plainFetchAndParse(const Corpus &c)
     const QList<QStringList> rows = context.query(
         QStringLiteral("SELECT text, title, fileURL, modifiedDate FROM notes WHERE pk IN (") + marks.join(u',') + u')',
         arguments);
+    if (fetchMs)
+        *fetchMs += double(timer.nsecsElapsed()) / 1e6;
     for (const QStringList &row : rows) {
         const QByteArray text = row.value(0).toUtf8();
         cmark_node *document = cmark_parse_document(text.constData(), size_t(text.size()), CMARK_OPT_DEFAULT);
         benchmark::DoNotOptimize(document);
         cmark_node_free(document);
     }
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (digestMs) {
+        QElapsedTimer digests;
+        digests.start();
+        for (const QStringList &row : rows)
+            benchmark::DoNotOptimize(
+                QHCanvasNoteContent::parse(QUuid(), row.value(1), row.value(0), {}, std::nullopt, 0, 0, 0));
+        *digestMs += double(digests.nsecsElapsed()) / 1e6;
+    }
+    if (lexMs) {
+        // The floor of a digest: every line lexed on its own, as a card reads it.
+        QElapsedTimer lexing;
+        lexing.start();
+        for (const QStringList &row : rows)
+            for (const QString &line : row.value(0).split(u'\n'))
+                benchmark::DoNotOptimize(Lexer(line).lex());
+        *lexMs += double(lexing.nsecsElapsed()) / 1e6;
+    }
+    return ms;
 }
 
 void BM_Resolve(benchmark::State &state)
@@ -109,6 +132,9 @@ void BM_Resolve(benchmark::State &state)
     Corpus &c = corpus();
     double ours = 0;
     double plain = 0;
+    double digests = 0;
+    double lexing = 0;
+    double fetching = 0;
     std::size_t found = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -118,13 +144,17 @@ void BM_Resolve(benchmark::State &state)
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         found = std::size_t(answer.size());
         ours += ms;
-        plain += plainFetchAndParse(c);
+        plain += plainFetchAndParse(c, &digests, &lexing, &fetching);
         state.SetIterationTime(ms / 1000);
     }
     const double n = double(state.iterations());
     state.counters["cards"] = double(found);
     state.counters["ourMs"] = ours / n;
     state.counters["plainMs"] = plain / n;
+    state.counters["digestMs"] = digests / n;
+    state.counters["lexMs"] = lexing / n;
+    // The floor: the plain fetch and the lexing that reading every line takes, against the reference.
+    state.counters["floorRatio"] = plain > 0 ? (fetching + lexing) / plain : 0;
     state.counters["ratio"] = plain > 0 ? ours / plain : 0;
 }
 

@@ -191,7 +191,7 @@ bool isBlank(const QString &text)
 // The reading of one line as its tokens come.
 class LineReader {
 public:
-    QHCanvasNoteContent::LineReading read(const QString &source);
+    QHCanvasNoteContent::LineReading read(const QString &source, const QHProjectTermsSnapshot &terms);
 
 private:
     void add(const QString &text, Inline::Kind kind, bool merge = true, bool setsText = true);
@@ -225,12 +225,12 @@ void LineReader::add(const QString &text, Inline::Kind kind, bool merge, bool se
     runs.append(Inline(text, kind, m_bold, m_italic, m_strike, m_mark));
 }
 
-QHCanvasNoteContent::LineReading LineReader::read(const QString &source)
+QHCanvasNoteContent::LineReading LineReader::read(const QString &source, const QHProjectTermsSnapshot &terms)
 {
     using K = LToken::Kind;
     using LineKind = QHCanvasNoteContent::LineKind;
     const QString line = leftCharacters(source, QHCanvasNoteContent::readLineLength);
-    Lexer lexer(line);
+    Lexer lexer(line, terms);
     const QList<LToken> tokens = lexer.lex();
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const LToken &token = tokens[i];
@@ -438,6 +438,8 @@ private:
 
     Content &m_content;
     QString m_title;
+    // The project words, taken once for the note: every line reads with the same ones.
+    QHProjectTermsSnapshot m_terms = QHProjectTerms::current();
     qsizetype m_spent = 0;
     std::optional<QString> m_fence;
     QStringList m_codeLines;
@@ -558,7 +560,7 @@ void BodyParser::addTableRow(const QString &trimmed)
     for (qsizetype i = 0; i < std::min<qsizetype>(pieces.size(), Content::maximumTableCells); ++i) {
         const QString &piece = pieces[i];
         m_spent += characterCount(piece);
-        QHCanvasRuns runs = Content::readLine(piece).runs;
+        QHCanvasRuns runs = LineReader().read(piece, m_terms).runs;
         if (runs.isEmpty())
             runs.append(Inline(piece, Inline::Kind::text));
         cells.append(runs);
@@ -595,14 +597,13 @@ void BodyParser::addLine(const QString &line, const QString &trimmed)
         m_afterBlank = true;
         return;
     }
-    const Content::LineReading reading = Content::readLine(line);
+    const Content::LineReading reading = LineReader().read(line, m_terms);
     spend(reading.runs);
     using LineKind = Content::LineKind;
-    const auto joined = [&reading](const Block &last) {
-        QHCanvasRuns runs = last.runs;
-        runs.append(Inline(QStringLiteral("\n"), Inline::Kind::text));
-        runs.append(reading.runs);
-        return runs;
+    // Joined in place: a paragraph of many lines is not copied once per line.
+    const auto join = [&reading](Block &last) {
+        last.runs.append(Inline(QStringLiteral("\n"), Inline::Kind::text));
+        last.runs.append(reading.runs);
     };
     switch (reading.kind) {
     case LineKind::number:
@@ -617,7 +618,7 @@ void BodyParser::addLine(const QString &line, const QString &trimmed)
     case LineKind::paragraph: {
         Block *last = lastBlock();
         if (!m_afterBlank && last && last->kind == Block::Kind::paragraph)
-            *last = Block::paragraph(joined(*last));
+            join(*last);
         else
             m_content.appendBlock(Block::paragraph(reading.runs));
         break;
@@ -625,7 +626,7 @@ void BodyParser::addLine(const QString &line, const QString &trimmed)
     case LineKind::quote: {
         Block *last = lastBlock();
         if (last && last->kind == Block::Kind::quote)
-            *last = Block::quote(joined(*last));
+            join(*last);
         else
             m_content.appendBlock(Block::quote(reading.runs));
         break;
@@ -681,7 +682,7 @@ void BodyParser::finish()
 
 QHCanvasNoteContent::LineReading QHCanvasNoteContent::readLine(const QString &line)
 {
-    return LineReader().read(line);
+    return LineReader().read(line, QHProjectTerms::current());
 }
 
 QString QHCanvasNoteContent::plainHeading(const QString &raw)

@@ -5,6 +5,7 @@
 // collection off the main thread and never a note file.
 
 #include "QHCore/CanvasCards/QHCanvasNoteContent.h"
+#include "QHCore/Properties/QHTagIconSource.h"
 
 #include <QHash>
 #include <QList>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-struct QHTagIconEntry;
 class QHModelContext;
 class QHModelStore;
 
