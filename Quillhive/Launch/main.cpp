@@ -76,6 +76,7 @@
 #include "Quillhive/SearchPopover/QHSearchPopoverController.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
 #include "Quillhive/SidebarOutline/QHSidebarSources.h"
+#include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/SidebarOutline/QHSidebarTagActions.h"
 #include "Quillhive/TableEditor/QHTableOverlayController.h"
@@ -367,6 +368,8 @@ void registerApplicationServices()
     // Notes and outside files in windows of their own.
     QHNoteWindowOpener::setRegistered(std::make_shared<QHStandAloneNoteWindows>());
     QHEditorOnlyWindowRegistration::registerOpener();
+    // A double-clicked note card opens its note in a window of its own.
+    QHWhiteboardViewController::openNoteWindow() = [](const QUuid &note) { QHNoteActions::openInNewWindow(note); };
     // The task lists' button and View ▸ Task Board open the board's window.
     QHTaskWindows::setShowTaskBoard([] { QHTaskBoardWindowController::show(); });
     // The inspector's Note Graph tab; a note clicked in a graph opens in the first main window.

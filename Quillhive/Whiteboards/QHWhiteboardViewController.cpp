@@ -4,7 +4,6 @@
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUndoManager.h"
-#include "Quillhive/Launch/QHNoteActions.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardTagStyles.h"
 
@@ -271,9 +270,16 @@ void QHWhiteboardViewController::whiteboardDocumentDidChange(QHWhiteboardControl
     m_session.documentDidChange();
 }
 
+std::function<void(const QUuid &)> &QHWhiteboardViewController::openNoteWindow()
+{
+    static std::function<void(const QUuid &)> open;
+    return open;
+}
+
 void QHWhiteboardViewController::whiteboardOpenNote(QHWhiteboardController &, const QUuid &note)
 {
-    QHNoteActions::openInNewWindow(note);
+    if (openNoteWindow())
+        openNoteWindow()(note);
 }
 
 void QHWhiteboardViewController::openCardAt(const QPointF &viewPoint)

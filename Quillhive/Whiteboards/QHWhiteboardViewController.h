@@ -54,6 +54,9 @@ public:
     // How many cards the last layout pass laid out again.
     int lastLaidOut() const { return m_lastLaidOut; }
 
+    // Opens a note in a window of its own; the application sets it at launch.
+    static std::function<void(const QUuid &)> &openNoteWindow();
+
     // A link card's address: web pages and mail addresses go to the desktop's handler; any other
     // scheme (file:, smb:, an application's own) could run or reach anything, and only beeps.
     static bool openWebLink(const QUrl &url);

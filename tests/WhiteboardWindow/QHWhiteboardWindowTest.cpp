@@ -579,3 +579,53 @@ TEST(WhiteboardLinks, OnlyWebAndMailAddressesGoToTheDesktop)
 }
 
 #include "QHWhiteboardWindowTest.moc"
+
+// A note card shows what the note source answered for it, and a double click opens its note in a
+// window of its own; a double click on a text card opens nothing.
+TEST(WhiteboardCanvas, ADoubleClickedNoteCardShowsAndOpensItsNote)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardViewController *board = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
+    QList<QUuid> opened;
+    QHWhiteboardViewController::openNoteWindow() = [&opened](const QUuid &note) { opened.append(note); };
+    // The answer of the refresh at opening comes first: the board had no note cards then.
+    for (int round = 0; round < 20; ++round)
+        settle(1);
+
+    QHCanvasNode card;
+    card.id = QStringLiteral("note");
+    card.type = QStringLiteral("file");
+    card.file = QStringLiteral("Goals.md");
+    card.x = 1000;
+    card.y = 1000;
+    card.width = 240;
+    card.height = 200;
+    controller.document().nodes.append(card);
+    controller.commit(QStringLiteral("Add Card"));
+    const QUuid id = QUuid::createUuid();
+    QHWhiteboardNoteInfo info { QHCanvasNoteContent::parse(id, QStringLiteral("Goals"), QStringLiteral("What the plan is for."),
+                                    {}, std::nullopt, 0, 0, 0),
+        QStringLiteral("Goals.md") };
+    controller.setNoteInfo({ { QStringLiteral("note"), info } });
+    for (int round = 0; round < 40; ++round)
+        settle(1);
+    const QHCanvasCardLayout layout = board->layouts().value(QStringLiteral("note"));
+    ASSERT_TRUE(layout.bodyFrame);
+    bool showsText = false;
+    for (const QHCanvasCardLayout::Element &element : layout.body)
+        if (const auto *text = std::get_if<QHCanvasCardLayout::Text>(&element))
+            showsText = showsText || text->text->text.contains(QStringLiteral("What the plan is for."));
+    EXPECT_TRUE(showsText);
+    EXPECT_EQ(controller.document().node(QStringLiteral("note"))->qhNote, id.toString(QUuid::WithoutBraces).toUpper());
+
+    QHWhiteboardCanvasView *canvas = board->canvas();
+    controller.setView(1, QPointF(-900, -900), true);
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100 + 20, 100 + 20));
+    EXPECT_EQ(opened, QList<QUuid>({ id }));
+    controller.setView(1, QPointF(0, 0), true);
+    QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_EQ(opened.size(), 1) << "a text card has no note to open";
+    QHWhiteboardViewController::openNoteWindow() = {};
+}

@@ -212,6 +212,12 @@ TEST(QHWhiteboardCacheNoteSource, ThreeFetchesInChunksHoweverManyCards)
     EXPECT_EQ(index.fetches("tags"), 1);
     EXPECT_LE(index.largestBinding(), int(Source::fetchChunk) + 1);
 
+    // More cards than one statement may bind values for (32,766) still find their notes.
+    QList<Ref> crowded = cards.mid(0, 1);
+    for (int i = 0; i < 33000; ++i)
+        crowded.append(card(QString("other%1").arg(i), QUuid::createUuid(), std::nullopt));
+    EXPECT_TRUE(index.resolve(crowded).contains("id0"));
+
     // A board without note cards asks nothing.
     EXPECT_TRUE(index.resolve({}).isEmpty());
     EXPECT_EQ(std::count_if(index.statements.cbegin(), index.statements.cend(),
