@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFont>
 
 #include <cmath>
 
@@ -36,6 +37,25 @@ std::optional<double> finiteNumber(const QJsonValue &value)
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
         return std::nullopt;
     return value.toDouble();
+}
+
+// A rectangle of four finite numbers with no negative side.
+std::optional<QRectF> readRect(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    const std::optional<double> x = finiteNumber(object.value(QStringLiteral("x")));
+    const std::optional<double> y = finiteNumber(object.value(QStringLiteral("y")));
+    const std::optional<double> w = finiteNumber(object.value(QStringLiteral("width")));
+    const std::optional<double> h = finiteNumber(object.value(QStringLiteral("height")));
+    if (!value.isObject() || !x || !y || !w || !h || *w < 0 || *h < 0)
+        return std::nullopt;
+    return QRectF(*x, *y, *w, *h);
+}
+
+QJsonObject rectObject(const QRectF &rect)
+{
+    return { { QStringLiteral("x"), rect.x() }, { QStringLiteral("y"), rect.y() },
+        { QStringLiteral("width"), rect.width() }, { QStringLiteral("height"), rect.height() } };
 }
 
 } // namespace
@@ -76,6 +96,23 @@ std::optional<QHInkDrawing> QHInkDrawing::read(const QByteArray &bytes)
         }
         drawing.strokes.append(stroke);
     }
+    if (root.contains(QStringLiteral("page"))) {
+        drawing.page = readRect(root.value(QStringLiteral("page")));
+        if (!drawing.page)
+            return std::nullopt;
+    }
+    const QJsonValue boxes = root.value(QStringLiteral("textBoxes"));
+    if (!boxes.isUndefined() && !boxes.isArray())
+        return std::nullopt;
+    for (const QJsonValue &boxValue : boxes.toArray()) {
+        const QJsonObject object = boxValue.toObject();
+        const std::optional<QRectF> frame = readRect(object.value(QStringLiteral("frame")));
+        const std::optional<double> size = finiteNumber(object.value(QStringLiteral("fontSize")));
+        const std::optional<QRgb> colour = parseColour(object.value(QStringLiteral("colour")).toString());
+        if (!object.value(QStringLiteral("text")).isString() || !frame || !size || *size <= 0 || !colour)
+            return std::nullopt;
+        drawing.textBoxes.append({ object.value(QStringLiteral("text")).toString(), *frame, *size, *colour });
+    }
     return drawing;
 }
 
@@ -91,8 +128,18 @@ QByteArray QHInkDrawing::write() const
             { QStringLiteral("colour"), colourText(stroke.colour) }, { QStringLiteral("width"), stroke.width },
             { QStringLiteral("points"), points } });
     }
-    const QJsonObject root { { QStringLiteral("format"), format }, { QStringLiteral("version"), version },
+    QJsonObject root { { QStringLiteral("format"), format }, { QStringLiteral("version"), version },
         { QStringLiteral("strokes"), strokeArray } };
+    if (page)
+        root.insert(QStringLiteral("page"), rectObject(*page));
+    if (!textBoxes.isEmpty()) {
+        QJsonArray boxes;
+        for (const TextBox &box : textBoxes)
+            boxes.append(QJsonObject { { QStringLiteral("text"), box.text },
+                { QStringLiteral("frame"), rectObject(box.frame) }, { QStringLiteral("fontSize"), box.fontSize },
+                { QStringLiteral("colour"), colourText(box.colour) } });
+        root.insert(QStringLiteral("textBoxes"), boxes);
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -108,25 +155,35 @@ QRectF QHInkDrawing::bounds() const
             any = true;
         }
     }
+    for (const TextBox &box : textBoxes) {
+        result = any ? result.united(box.frame) : box.frame;
+        any = true;
+    }
     return result;
 }
 
 void QHInkDrawing::paint(QPainter &painter) const
 {
+    for (const Stroke &stroke : strokes)
+        paint(painter, stroke);
+    for (const TextBox &box : textBoxes)
+        paint(painter, box);
+}
+
+void QHInkDrawing::paint(QPainter &painter, const Stroke &stroke)
+{
+    if (stroke.points.isEmpty())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const Stroke &stroke : strokes) {
-        if (stroke.points.isEmpty())
-            continue;
-        const QColor colour = QColor::fromRgba(stroke.colour);
-        if (stroke.points.size() == 1) {
-            const Point &p = stroke.points.first();
-            const double radius = stroke.width * std::max(p.pressure, 0.1) / 2;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour);
-            painter.drawEllipse(QPointF(p.x, p.y), radius, radius);
-            continue;
-        }
+    const QColor colour = QColor::fromRgba(stroke.colour);
+    if (stroke.points.size() == 1) {
+        const Point &p = stroke.points.first();
+        const double radius = stroke.width * std::max(p.pressure, 0.1) / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(p.x, p.y), radius, radius);
+    } else {
         for (qsizetype i = 1; i < stroke.points.size(); ++i) {
             const Point &a = stroke.points.at(i - 1);
             const Point &b = stroke.points.at(i);
@@ -138,4 +195,30 @@ void QHInkDrawing::paint(QPainter &painter) const
         }
     }
     painter.restore();
+}
+
+void QHInkDrawing::paint(QPainter &painter, const TextBox &box)
+{
+    painter.save();
+    painter.setFont(textBoxFont(box.fontSize));
+    painter.setPen(QColor::fromRgba(box.colour));
+    // The box's inset matches the room its size was measured with.
+    painter.drawText(box.frame.adjusted(12, 8, -12, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, box.text);
+    painter.restore();
+}
+
+QFont QHInkDrawing::textBoxFont(double fontSize)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(fontSize))));
+    return font;
+}
+
+QHInkDrawing::Stroke QHInkDrawing::moved(Stroke stroke, QPointF offset)
+{
+    for (Point &point : stroke.points) {
+        point.x += offset.x();
+        point.y += offset.y();
+    }
+    return stroke;
 }

@@ -333,8 +333,15 @@ public:
     // lines read from the handwriting to onInsert.
     using DrawingInserted
         = std::function<void(const QString &filename, const std::optional<QString> &label, const QStringList &lines)>;
+    // openDrawing opens a drawing of the attachments folder on the window, runs onSave after it
+    // was written, hands the lines read from its handwriting to onAddText with the drawing's name,
+    // and leaves a drawing whose strokes it cannot edit to showPicture.
+    using DrawingTextAdded = std::function<void(const QString &filename, const QStringList &lines)>;
     struct DrawingEditor {
         std::function<void(QWidget *window, DrawingInserted onInsert)> newDrawing;
+        std::function<void(QWidget *window, const QString &filename, std::function<void()> onSave,
+            DrawingTextAdded onAddText, std::function<void()> showPicture)>
+            openDrawing;
     };
     static void setDrawingEditor(DrawingEditor editor);
     static bool hasDrawingEditor();
@@ -344,6 +351,9 @@ public:
     void showAttachmentBrowserForInsert();
     bool canInsertDrawing() const;
     void insertDrawing();
+    // A double click on a drawn picture: a drawing of the attachments folder opens in the drawing
+    // editor. False for any other picture.
+    bool openDrawingAt(const QString &reference);
     // The callbacks of the drawing editor, holding the note that was shown when it opened.
     void insertSavedDrawing(const QString &filename, const std::optional<QString> &label, const QStringList &lines,
         const QPointer<QHDocument> &document);

@@ -5,6 +5,7 @@
 #include "QHEditorViewController.h"
 
 #include "QHCore/Attachments/QHAttachmentTypes.h"
+#include "QHCore/Drawings/QHDrawingFiles.h"
 #include "QHCore/DocumentModel/QHDocumentCore.h"
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
@@ -13,6 +14,7 @@
 #include "Quillhive/Documents/macOSDocumentModel.h"
 #include "Quillhive/EditorTextView/QHBikedPackageAssets.h"
 #include "Quillhive/EditorTextView/QHEditorTextView.h"
+#include "Quillhive/EditorTextView/QHEditorTextViewImages.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>
@@ -106,6 +108,7 @@ void QHEditorViewController::installAttachments()
             if (filename.typeId() == QMetaType::QString)
                 handleInsertAttachment(filename.toString());
         });
+    m_textView->images().setDrawingOpener([this](const QString &reference) { return openDrawingAt(reference); });
     static MainEditorWindowWatcher *watcher = [] {
         auto *filter = new MainEditorWindowWatcher(qApp);
         qApp->installEventFilter(filter);
@@ -200,6 +203,34 @@ void QHEditorViewController::insertDrawing()
             if (self)
                 self->insertSavedDrawing(filename, label, lines, document);
         });
+}
+
+bool QHEditorViewController::openDrawingAt(const QString &reference)
+{
+    if (!installedDrawingEditor().openDrawing || !canInsertDrawing() || !window())
+        return false;
+    const std::optional<QUrl> url = QHAttachmentManager::shared().resolveURL(reference);
+    if (!url || !url->isLocalFile())
+        return false;
+    const QFileInfo picture(url->toLocalFile());
+    // Only a drawing of the collection's attachments folder opens; a picture elsewhere previews.
+    if (QFileInfo(picture.absolutePath()).canonicalFilePath()
+            != QFileInfo(QHAttachmentManager::shared().attachmentsDirectory()).canonicalFilePath()
+        || !QHDrawingAttachment::isDrawing(picture.filePath()))
+        return false;
+    const QPointer<QHEditorViewController> self(this);
+    const QPointer<QHDocument> document(currentDocument());
+    installedDrawingEditor().openDrawing(
+        window(), picture.fileName(), {},
+        [self, document](const QString &filename, const QStringList &lines) {
+            if (self)
+                self->addRecognizedText(lines, filename, document);
+        },
+        [self, reference] {
+            if (self)
+                self->m_textView->images().showQuickLook(reference);
+        });
+    return true;
 }
 
 void QHEditorViewController::insertSavedDrawing(const QString &filename, const std::optional<QString> &label,

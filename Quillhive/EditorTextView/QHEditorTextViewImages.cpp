@@ -469,7 +469,8 @@ bool QHEditorTextViewImages::handleDoubleClickOnPicture(QMouseEvent *event)
     const auto hit = pictureAt(event->position());
     if (!hit)
         return false;
-    // Drawings open in the drawing editor once there is one; until then every picture previews.
+    if (m_drawingOpener && m_drawingOpener(hit->first.reference))
+        return true;
     showQuickLook(hit->first.reference);
     return true;
 }

@@ -67,8 +67,13 @@ public:
     void copyAttachmentAddress(const QString &reference) const;
     void revealPackage(const QString &packagePath) override;
 
+    // Opens the drawing a reference names in the drawing editor; false leaves it to the preview.
+    using DrawingOpener = std::function<bool(const QString &reference)>;
+    void setDrawingOpener(DrawingOpener opener) { m_drawingOpener = std::move(opener); }
+
     // ---- The view's picture handler ----
-    // A double click on a drawn picture previews it.
+    // A double click on a drawn picture opens a drawing in the drawing editor and previews any
+    // other picture.
     bool handleDoubleClickOnPicture(QMouseEvent *event) override;
     bool handleImageMarkupClick(QMouseEvent *event) override;
     bool handleDocumentLinkImageClick(QMouseEvent *event) override;
@@ -113,6 +118,7 @@ private:
 
     QHEditorTextView &m_view;
     QHInlinePictures *m_pictures = nullptr;
+    DrawingOpener m_drawingOpener;
     QPointer<QHPopover> m_imagePopover;
     QMetaObject::Connection m_imageScrollObserver;
     std::optional<QUrl> m_quickLookURL;

@@ -35,6 +35,7 @@
 #include "Quillhive/DocList/QHDocListViewController.h"
 #include "Quillhive/DocList/QHExternalFileListViewController.h"
 #include "Quillhive/Drawings/QHTesseractRecogniser.h"
+#include "Quillhive/DrawingEditor/QHPaperDrawingViewController.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Documents/QHBikeOutlineFiles.h"
 #include "Quillhive/Documents/QHDocumentServices.h"
@@ -384,6 +385,8 @@ void registerApplicationServices()
     QHEditorViewController::setPropertyManager([] { QHPropertyManagerWindowController::show(); });
     // The editor's picture button opens the attachment browser to insert a file.
     QHAttachmentBrowserWindowController::registerWithApplication();
+    // Draw, and a double click on a drawing in a note or the attachment browser, open the drawing editor.
+    QHPaperDrawingViewController::registerWithApplication();
     QHPropertyNotesPane::setNoteOpening(
         [](const QHPropertyRewriter::NoteUse &use, const NotePresentation &presentation) -> std::optional<QString> {
             if (const std::shared_ptr<QHMainWindowAccess> access = QHMainWindowAccess::registered()) {

@@ -97,16 +97,6 @@ void QHWhiteboardCanvasView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void QHWhiteboardCanvasView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && !panTool && !m_spaceDown && onDoubleClick) {
-        onDoubleClick(event->position());
-        event->accept();
-        return;
-    }
-    QWidget::mouseDoubleClickEvent(event);
-}
-
 void QHWhiteboardCanvasView::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
@@ -120,6 +110,16 @@ void QHWhiteboardCanvasView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void QHWhiteboardCanvasView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !panTool && !m_spaceDown && onDoubleClick
+        && onDoubleClick(event->position())) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void QHWhiteboardCanvasView::mouseMoveEvent(QMouseEvent *event)

@@ -25,10 +25,10 @@ public:
 
     // Whether a drag with the primary button pans (the hand tool).
     bool panTool = false;
+    // A double click with the primary button at a point of the view; answers whether it was taken.
+    std::function<bool(QPointF)> onDoubleClick;
     // A key the board answers (issue of the editing commands); answers whether it was taken.
     std::function<bool(QKeyEvent *)> handleKey;
-    // A double click with the primary button, at a view point.
-    std::function<void(const QPointF &)> onDoubleClick;
 
     bool isSpaceDown() const { return m_spaceDown; }
     bool isPanning() const { return m_panning; }

@@ -87,7 +87,13 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
     // Editing commands come with the board's editing; until then the canvas answers no key.
     m_canvas->handleKey = [](QKeyEvent *) { return false; };
-    m_canvas->onDoubleClick = [this](const QPointF &point) { openCardAt(point); };
+    m_canvas->onDoubleClick = [this](QPointF point) {
+        if (const std::optional<QHCanvasNode> card = attachmentCardAt(point); card && card->file) {
+            openAttachment(*card->file);
+            return true;
+        }
+        return openCardAt(point);
+    };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -155,6 +161,13 @@ void QHWhiteboardViewController::buildTopBar()
         row->addWidget(button);
     }
     connect(m_tools, &QButtonGroup::idClicked, this, [this](int id) { setTool(Tool(id)); });
+
+    m_drawButton = textButton(QStringLiteral("Draw"), bar);
+    m_drawButton->setObjectName(QStringLiteral("drawButton"));
+    m_drawButton->setToolTip(QStringLiteral("Draw on a page and put the drawing on the board"));
+    connect(m_drawButton, &QToolButton::clicked, this, [this] { drawClicked(); });
+    row->addSpacing(12);
+    row->addWidget(m_drawButton);
 
     m_hintLabel = new QLabel(bar);
     m_hintLabel->setObjectName(QStringLiteral("hint"));
@@ -261,6 +274,7 @@ void QHWhiteboardViewController::refreshChrome()
     const QString message = stateMessage();
     m_stateLabel->setText(message);
     m_stateLabel->setVisible(!message.isEmpty());
+    m_drawButton->setEnabled(canDraw());
     m_backButton->setEnabled(m_host.canGoBack && m_host.canGoBack());
     m_forwardButton->setEnabled(m_host.canGoForward && m_host.canGoForward());
 }
@@ -282,11 +296,11 @@ void QHWhiteboardViewController::whiteboardOpenNote(QHWhiteboardController &, co
         openNoteWindow()(note);
 }
 
-void QHWhiteboardViewController::openCardAt(const QPointF &viewPoint)
+bool QHWhiteboardViewController::openCardAt(const QPointF &viewPoint)
 {
     const double scale = m_controller.scale();
     if (scale <= 0)
-        return;
+        return false;
     const QPointF point = (viewPoint - m_controller.offset()) / scale;
     const QList<QHCanvasNode> &nodes = m_controller.document().nodes;
     // The frontmost card under the point.
@@ -297,9 +311,10 @@ void QHWhiteboardViewController::openCardAt(const QPointF &viewPoint)
         const QSizeF size = layout != m_layouts.cend() ? layout->size : QSizeF(node->width, node->height);
         if (QRectF(QPointF(node->x, node->y), size).contains(point)) {
             m_controller.openNote(node->id);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController &)

@@ -7,6 +7,7 @@
 #include "QHCore/CanvasCards/QHCanvasCardLayout.h"
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
+#include "Quillhive/DrawingEditor/QHPaperDrawingViewController.h"
 
 #include <QHash>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -68,13 +70,38 @@ public:
     // Refreshes the state message, the zoom bar, the hint and Back and Forward.
     void refreshChrome();
 
+    // ---- Drawings (QHWhiteboardViewControllerDrawings.cpp) ----
+    // The Draw button: a new drawing in the drawing editor laid over the board.
+    void drawClicked();
+    bool canDraw() const;
+    // An attachment card's file value: a drawing opens in the drawing editor over the board.
+    void openAttachment(const QString &file);
+    // The attachment card under a point of the canvas, the topmost first; none off the cards.
+    std::optional<QHCanvasNode> attachmentCardAt(QPointF canvasPoint) const;
+    QHPaperDrawingViewController *drawingCanvas() const { return m_drawingCanvas; }
+    bool isOpeningDrawing() const { return m_isOpeningDrawing; }
+    QToolButton *drawButton() const { return m_drawButton; }
+    // With the drawing editor shown, the editor finishes as Done would and the window closes
+    // after it (true); otherwise nothing waits (false).
+    bool finishDrawingBeforeClose(std::function<void()> close);
+
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
     void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;
     // A double click opens the note of the frontmost note card under the view point.
-    void openCardAt(const QPointF &viewPoint);
+    bool openCardAt(const QPointF &viewPoint);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void openDrawing(const QString &file, const QString &picture);
+    void showDrawingEditor(const std::optional<QHInkDrawing> &existing, const std::optional<QHDrawingPaper> &paper,
+        const std::optional<QString> &name);
+    void finishDrawing(const QHPaperDrawingViewController::Finish &finish, const std::optional<QString> &name, QPointF centre);
+    void addDrawingCard(const QString &file, const QSizeF &pictureSize, QPointF centre);
+    void closeDrawingEditor();
+    void showAlert(const QString &title, const QString &message);
     void buildTopBar();
     void layoutCards();
     void showLayouts(const QHash<QString, QHCanvasCardLayout> &fresh, const QSet<QString> &laidOut);
@@ -103,4 +130,8 @@ private:
     quint64 m_layoutGeneration = 0;
     int m_lastLaidOut = 0;
     bool m_tornDown = false;
+    QToolButton *m_drawButton = nullptr;
+    QPointer<QHPaperDrawingViewController> m_drawingCanvas;
+    std::function<void()> m_closeAfterDrawing;
+    bool m_isOpeningDrawing = false;
 };

@@ -228,6 +228,15 @@ void QHWhiteboardWindowController::release(std::unique_ptr<QHWhiteboardSession> 
 
 void QHWhiteboardWindowController::closeEvent(QCloseEvent *event)
 {
+    // A drawing laid over the board is stored first; the window closes after it.
+    const QPointer<QHWhiteboardWindowController> self(this);
+    if (!m_closed && m_boardView->finishDrawingBeforeClose([self] {
+            if (self)
+                self->close();
+        })) {
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         saveFrame();
