@@ -38,7 +38,10 @@
 #include <cmath>
 
 #include <sys/stat.h>
-#include <unistd.h>
+
+// Fails the test (QtTest's own wait macros report only to QtTest) when the condition does not
+// come true in time.
+#define WAIT_UNTIL(condition, ms) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, ms)) << #condition
 
 namespace {
 
@@ -263,7 +266,7 @@ TEST(DrawingEditorFinish, DoneDuringAStrokeWaitsForItAtMostASecond)
         EXPECT_FALSE(finished);
         if (letGo)
             QTest::mouseRelease(editor->canvas(), Qt::LeftButton, Qt::NoModifier, editor->canvas()->toView({ 300, 150 }).toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), 1500);
+        WAIT_UNTIL(finished.has_value(), 1500);
         EXPECT_EQ(finished->kind, Finish::Kind::save) << letGo;
         EXPECT_EQ(finished->markup.strokes.size(), 1) << letGo;
         EXPECT_FALSE(editor->isBusy);
@@ -321,7 +324,7 @@ TEST(DrawingEditorFinish, ANewDrawingIsStoredWithItsPaperAndStrokesAndReopensEqu
     Editor::newDrawing(&window, [&](const QString &file, const std::optional<QString> &name, const QStringList &texts) {
         inserted = { file, name, texts };
     });
-    QTRY_VERIFY(sheetEditor());
+    WAIT_UNTIL(sheetEditor(), 5000);
     Editor *editor = sheetEditor();
     const QHDrawingPaper ruled { QHDrawingPaper::Style::narrowLines, QHDrawingPaper::Colour::cream, false, true };
     editor->paperChanged(ruled);
@@ -329,12 +332,12 @@ TEST(DrawingEditorFinish, ANewDrawingIsStoredWithItsPaperAndStrokesAndReopensEqu
     editor->textForNote = { QStringLiteral("Read words") };
     editor->nameField()->setText(QStringLiteral("  Garden plan "));
     editor->doneClicked();
-    QTRY_VERIFY(inserted.has_value());
+    WAIT_UNTIL(inserted.has_value(), 5000);
     EXPECT_EQ(std::get<0>(*inserted), QStringLiteral("Garden_plan.png"));
     EXPECT_EQ(std::get<1>(*inserted), QStringLiteral("Garden plan"));
     EXPECT_EQ(std::get<2>(*inserted), QStringList { QStringLiteral("Read words") });
     EXPECT_EQ(collection.files(), (QStringList { QStringLiteral("Garden_plan.paperkit"), QStringLiteral("Garden_plan.png") }));
-    QTRY_VERIFY(!visibleSheet());
+    WAIT_UNTIL(!visibleSheet(), 5000);
     EXPECT_TRUE(Editor::openEditors().isEmpty());
 
     const QByteArray png = QHTest::readFile(collection.path(QStringLiteral("Garden_plan.png")));
@@ -356,10 +359,10 @@ TEST(DrawingEditorFinish, AnEmptyNewDrawingStoresNothingAndInsertsNothing)
     window.show();
     bool inserted = false;
     Editor::newDrawing(&window, [&](const QString &, const std::optional<QString> &, const QStringList &) { inserted = true; });
-    QTRY_VERIFY(sheetEditor());
+    WAIT_UNTIL(sheetEditor(), 5000);
     sheetEditor()->textForNote = { QStringLiteral("dropped") };
     sheetEditor()->doneClicked();
-    QTRY_VERIFY(!visibleSheet());
+    WAIT_UNTIL(!visibleSheet(), 5000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(inserted);
     EXPECT_TRUE(collection.files().isEmpty());
@@ -381,7 +384,7 @@ TEST(DrawingEditorFinish, AnOpenedDrawingIsRewrittenOnlyWhenChangedAndRenamedOnl
         Editor::openDrawing(QStringLiteral("Plan.png"), &window, [&] { ++saves; },
             [&](const QString &file, const QStringList &texts) { added.append({ file, texts }); });
         EXPECT_TRUE(Editor::isOpening());
-        QTRY_VERIFY(sheetEditor());
+        WAIT_UNTIL(sheetEditor(), 5000);
         EXPECT_FALSE(Editor::isOpening());
     };
 
@@ -393,7 +396,7 @@ TEST(DrawingEditorFinish, AnOpenedDrawingIsRewrittenOnlyWhenChangedAndRenamedOnl
     EXPECT_TRUE(editor->offersAddToNote);
     editor->textForNote = { QStringLiteral("HELLO") };
     editor->doneClicked();
-    QTRY_VERIFY(!visibleSheet());
+    WAIT_UNTIL(!visibleSheet(), 5000);
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(added, (QList<QPair<QString, QStringList>> { { QStringLiteral("Plan.png"), { QStringLiteral("HELLO") } } }));
     EXPECT_EQ(QHTest::readFile(collection.path(QStringLiteral("Plan.png"))), before);
@@ -413,7 +416,7 @@ TEST(DrawingEditorFinish, AnOpenedDrawingIsRewrittenOnlyWhenChangedAndRenamedOnl
     // A paper change alone rewrites it, and a free name moves it with its strokes.
     editor->nameField()->setText(QStringLiteral("Ruled plan"));
     editor->doneClicked();
-    QTRY_VERIFY(!visibleSheet());
+    WAIT_UNTIL(!visibleSheet(), 5000);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(collection.files().contains(QStringLiteral("Ruled_plan.png")));
     EXPECT_TRUE(collection.files().contains(QStringLiteral("Ruled_plan.paperkit")));
@@ -429,16 +432,15 @@ TEST(DrawingEditorFinish, AFailedSaveKeepsTheEditorOpenWithItsButtons)
     window.resize(900, 700);
     window.show();
     Editor::newDrawing(&window, [](const QString &, const std::optional<QString> &, const QStringList &) {});
-    QTRY_VERIFY(sheetEditor());
+    WAIT_UNTIL(sheetEditor(), 5000);
     Editor *editor = sheetEditor();
     drag(editor->canvas(), { QPointF(100, 100), QPointF(300, 150) });
-    // The attachments folder cannot be written.
-    ASSERT_EQ(::chmod(QFile::encodeName(collection.attachments()).constData(), 0500), 0);
+    // A file stands where the attachments folder should be.
+    QDir(collection.attachments()).removeRecursively();
+    QHTest::writeFile(collection.attachments(), "not a folder");
     editor->doneClicked();
-    QTRY_VERIFY(!collection.alerts.isEmpty());
-    ::chmod(QFile::encodeName(collection.attachments()).constData(), 0700);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
+    WAIT_UNTIL(!collection.alerts.isEmpty(), 5000);
+    QFile::remove(collection.attachments());
     EXPECT_TRUE(collection.alerts.first().startsWith(QStringLiteral("Couldn't Save the Drawing / ")));
     EXPECT_FALSE(editor->isBusy);
     EXPECT_TRUE(editor->doneButton()->isEnabled());
@@ -479,7 +481,7 @@ TEST(DrawingEditorOpening, DrawingsThatCannotBeEditedSayWhyAndNeverHoldTheNextOn
         collection.alerts.clear();
         bool previewed = false;
         Editor::openDrawing(QString::fromUtf8(test.name), &window, {}, {}, [&] { previewed = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(!Editor::isOpening(), 3000);
+        WAIT_UNTIL(!Editor::isOpening(), 3000);
         QCoreApplication::processEvents();
         EXPECT_EQ(collection.alerts.value(0), test.alert ? QString::fromUtf8(test.alert) : QString()) << test.name;
         EXPECT_EQ(previewed, test.previews) << test.name;
@@ -487,10 +489,10 @@ TEST(DrawingEditorOpening, DrawingsThatCannotBeEditedSayWhyAndNeverHoldTheNextOn
     }
     // Whatever failed before, the next drawing opens.
     Editor::openDrawing(QStringLiteral("ours.png"), &window, {}, {});
-    QTRY_VERIFY(sheetEditor());
+    WAIT_UNTIL(sheetEditor(), 5000);
     EXPECT_EQ(sheetEditor()->canvas()->markup().strokes, stored.strokes);
     sheetEditor()->cancelClicked();
-    QTRY_VERIFY(!visibleSheet());
+    WAIT_UNTIL(!visibleSheet(), 5000);
 }
 
 TEST(DrawingEditorOpening, AReadThatOutlivesItsWindowClearsTheOpeningFlag)
@@ -502,7 +504,7 @@ TEST(DrawingEditorOpening, AReadThatOutlivesItsWindowClearsTheOpeningFlag)
     Editor::openDrawing(QStringLiteral("ours.png"), window.get(), {}, {});
     ASSERT_TRUE(Editor::isOpening());
     window.reset();
-    QTRY_VERIFY(!Editor::isOpening());
+    WAIT_UNTIL(!Editor::isOpening(), 5000);
     EXPECT_FALSE(visibleSheet());
 }
 
@@ -526,11 +528,11 @@ TEST(DrawingEditorOpening, TheInkWarningComesOnceAndOnlyContinueGoesOn)
     EXPECT_TRUE(QHInkWarning::isNeeded(QHUserDefaults::standard()));
     answer = 0;
     start();
-    QTRY_VERIFY(sheetEditor());
+    WAIT_UNTIL(sheetEditor(), 5000);
     sheetEditor()->cancelClicked();
-    QTRY_VERIFY(!visibleSheet());
+    WAIT_UNTIL(!visibleSheet(), 5000);
     start();
-    QTRY_VERIFY(sheetEditor());
+    WAIT_UNTIL(sheetEditor(), 5000);
     EXPECT_EQ(collection.alerts.size(), 2);
     sheetEditor()->cancelClicked();
 }
@@ -547,14 +549,14 @@ TEST(DrawingEditorOpening, TheSheetTakesTheWindowLessAMarginNeverBelowItsLeast)
         window.resize(test.window);
         window.show();
         Editor::newDrawing(&window, [](const QString &, const std::optional<QString> &, const QStringList &) {});
-        QTRY_VERIFY(visibleSheet());
+        WAIT_UNTIL(visibleSheet(), 5000);
         EXPECT_EQ(visibleSheet()->size(), test.sheet);
         EXPECT_EQ(visibleSheet()->minimumSize(), QSize(640, 480));
         // A second request while the sheet shows does nothing.
         Editor::newDrawing(&window, [](const QString &, const std::optional<QString> &, const QStringList &) {});
         EXPECT_EQ(Editor::openEditors().size(), 1);
         QTest::keyClick(sheetEditor()->canvas(), Qt::Key_Escape);
-        QTRY_VERIFY(!visibleSheet());
+        WAIT_UNTIL(!visibleSheet(), 5000);
     }
 }
 
@@ -594,13 +596,13 @@ TEST(DrawingEditorPaper, ThePaperButtonOpensTheChooserAndItsChoiceBecomesTheDefa
     Collection collection;
     auto editor = shownEditor();
     editor->paperButton()->click();
-    QTRY_VERIFY(editor->paperChooser());
+    WAIT_UNTIL(editor->paperChooser(), 5000);
     EXPECT_FALSE(editor->paperChooser()->clearButton()->isEnabled());
     editor->paperChooser()->styleButtons().at(3).second->click();
     EXPECT_EQ(editor->paperPage()->paper().style, QHDrawingPaper::Style::wideLines);
     EXPECT_EQ(QHDrawingPaper::defaultPaper(QHUserDefaults::standard()).style, QHDrawingPaper::Style::wideLines);
     editor->paperButton()->click();
-    QTRY_VERIFY(!editor->paperPopover() || !editor->paperPopover()->isVisible());
+    WAIT_UNTIL(!editor->paperPopover() || !editor->paperPopover()->isVisible(), 5000);
     auto next = shownEditor();
     EXPECT_EQ(next->drawingPaper().style, QHDrawingPaper::Style::wideLines);
     QHDrawingPaper::setDefaultPaper(QHDrawingPaper::plainWhite(), QHUserDefaults::standard());
@@ -731,7 +733,7 @@ TEST(DrawingEditorHandwriting, HandwrittenHelloReadsAsHello)
     editor->convertButton()->click();
     EXPECT_EQ(editor->convertButton()->text(), QStringLiteral("Reading…"));
     EXPECT_FALSE(editor->convertButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!editor->isReading, 20000);
+    WAIT_UNTIL(!editor->isReading, 20000);
     EXPECT_EQ(editor->convertButton()->text(), QStringLiteral("Convert to Text"));
     ASSERT_TRUE(editor->reviewSheet()) << collection.alerts.join(u'\n').toStdString();
     const QString read = editor->reviewSheet()->findChild<QPlainTextEdit *>()->toPlainText().trimmed();
