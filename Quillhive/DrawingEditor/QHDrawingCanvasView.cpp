@@ -1,5 +1,6 @@
 #include "Quillhive/DrawingEditor/QHDrawingCanvasView.h"
 
+#include "QHCore/Drawings/QHDrawingTheme.h"
 #include "Quillhive/DrawingEditor/QHPaperPageView.h"
 
 #include <QKeyEvent>
@@ -37,6 +38,15 @@ bool strokeIsNear(const QHInkDrawing::Stroke &stroke, QPointF p)
             return true;
     }
     return false;
+}
+
+// Ink on a page shown dark takes the mirrored brightness the saved picture takes there.
+QRgb shown(QRgb colour, bool dark)
+{
+    if (!dark)
+        return colour;
+    const QHDrawingTheme::RGB rgb = QHDrawingTheme::RGB { qRed(colour) / 255.0, qGreen(colour) / 255.0, qBlue(colour) / 255.0 }.darkened();
+    return (rgb.color().rgb() & 0x00ffffff) | (QRgb(qAlpha(colour)) << 24);
 }
 
 } // namespace
@@ -198,17 +208,22 @@ void QHDrawingCanvasView::paintInk(QPainter &painter)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(m_scale, m_scale);
     painter.translate(-m_centre);
+    const bool dark = m_pageView->isDark();
+    const auto paintStroke = [&](QHInkDrawing::Stroke stroke) {
+        stroke.colour = shown(stroke.colour, dark);
+        QHInkDrawing::paint(painter, stroke);
+    };
     for (qsizetype i = 0; i < m_markup.strokes.size(); ++i)
-        QHInkDrawing::paint(painter,
-            m_selectedStrokes.contains(i) ? QHInkDrawing::moved(m_markup.strokes.at(i), m_dragOffset) : m_markup.strokes.at(i));
+        paintStroke(m_selectedStrokes.contains(i) ? QHInkDrawing::moved(m_markup.strokes.at(i), m_dragOffset) : m_markup.strokes.at(i));
     for (qsizetype i = 0; i < m_markup.textBoxes.size(); ++i) {
         QHInkDrawing::TextBox box = m_markup.textBoxes.at(i);
         if (m_selectedBoxes.contains(i))
             box.frame.translate(m_dragOffset);
+        box.colour = shown(box.colour, dark);
         QHInkDrawing::paint(painter, box);
     }
     if (m_stroke)
-        QHInkDrawing::paint(painter, *m_stroke);
+        paintStroke(*m_stroke);
     const QPen outline(palette().color(QPalette::Highlight), 1 / m_scale, Qt::DashLine);
     if (hasSelection()) {
         painter.setPen(outline);

@@ -635,6 +635,13 @@ TEST(DrawingEditorPaper, ThePageHidesWithoutASizeAndRedrawsForADarkWindowUnlessK
     EXPECT_FALSE(editor->paperPage()->isDark());
     editor->paperChanged(QHDrawingPaper::plainWhite());
     EXPECT_TRUE(editor->paperPage()->isDark());
+
+    // Black ink on the dark page shows light, as the stored picture shows in a dark theme.
+    auto inked = shownEditor(page({ line({ 100, 400 }, { 1100, 400 }) }), QHDrawingPaper::plainWhite());
+    inked->setPalette(dark);
+    const QImage shot = inked->canvas()->grab().toImage();
+    EXPECT_GT(qGray(shot.pixel(inked->canvas()->toView({ 600, 400 }).toPoint())), 200);
+    EXPECT_LT(qGray(shot.pixel(inked->canvas()->toView({ 600, 300 }).toPoint())), 50);
 }
 
 TEST(DrawingEditorKeys, ZoomKeysScaleTheVisibleFrameAndCtrlZeroFitsThePage)

@@ -18,6 +18,7 @@
 #include "tests/Editor/QHEditorTestNotes.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/NoteFiles/QHNoteServiceTestSupport.h"
+#include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -188,7 +189,8 @@ TEST(EditorAttachments, ASavedDrawingLandsWithItsRecognisedLinesInTheNoteItWasSt
         EXPECT_EQ(window, e.editor.window());
         ++opened;
         saved = std::move(onInsert);
-    } });
+    },
+        {} });
     ASSERT_TRUE(e.editor.canInsertDrawing());
     e.editor.textView()->setSelectedRange({ 0, 0 });
     e.editor.insertDrawing();
@@ -217,7 +219,7 @@ TEST(EditorAttachments, DrawingIsRefusedOnNotesThatMayNotChange)
 {
     Fixture f;
     int opened = 0;
-    QHEditorViewController::setDrawingEditor({ [&](QWidget *, auto) { ++opened; } });
+    QHEditorViewController::setDrawingEditor({ [&](QWidget *, auto) { ++opened; }, {} });
     NoteEditor e(f.collection);
     e.editor.setShowingTrashed(true);
     e.editor.insertDrawing();
@@ -230,3 +232,36 @@ TEST(EditorAttachments, DrawingIsRefusedOnNotesThatMayNotChange)
     EXPECT_EQ(opened, 0);
 }
 
+
+TEST(EditorAttachments, ADoubleClickedDrawingOpensInTheDrawingEditorAndItsLinesFollowItsReference)
+{
+    Fixture f;
+    NoteEditor e(f.collection);
+    const QString folder = QHAttachmentManager::shared().attachmentsDirectory();
+    QDir().mkpath(folder);
+    QHTest::writeFile(QDir(folder).filePath(QStringLiteral("Tree.png")), QHTest::readFile(QHTest::fixturePath(QStringLiteral("Drawings/hello.png"))));
+    QHTest::writeFile(QDir(folder).filePath(QStringLiteral("Tree.paperkit")), R"({"format":"quillhive-ink","version":1,"strokes":[]})");
+    QHTest::writeFile(QDir(folder).filePath(QStringLiteral("Photo.png")), QHTest::readFile(QHTest::fixturePath(QStringLiteral("Drawings/hello.png"))));
+    e.editor.textView()->insertBlock(QStringLiteral("![](.attachments/Tree.png)"));
+
+    QString opened;
+    QHEditorViewController::DrawingTextAdded addText;
+    QHEditorViewController::setDrawingEditor({ [](QWidget *, auto) {},
+        [&](QWidget *window, const QString &filename, std::function<void()>, QHEditorViewController::DrawingTextAdded onAddText,
+            std::function<void()>) {
+            EXPECT_EQ(window, e.editor.window());
+            opened = filename;
+            addText = std::move(onAddText);
+        } });
+    EXPECT_FALSE(e.editor.openDrawingAt(QStringLiteral(".attachments/Photo.png")));
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(e.editor.openDrawingAt(QStringLiteral(".attachments/Tree.png")));
+    EXPECT_EQ(opened, QStringLiteral("Tree.png"));
+    ASSERT_TRUE(addText);
+    e.editor.textView()->setSelectedRange({ 0, 0 });
+    addText(QStringLiteral("Tree.png"), { QStringLiteral("HELLO") });
+    const QString text = e.text();
+    EXPECT_GT(text.indexOf(QStringLiteral("HELLO")), text.indexOf(QStringLiteral("Tree.png"))) << text.toStdString();
+    QHEditorViewController::setDrawingEditor({});
+    QDir(folder).removeRecursively();
+}
