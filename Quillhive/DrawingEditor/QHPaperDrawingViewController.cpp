@@ -66,13 +66,6 @@ QPushButton *headerButton(const QString &title, const QString &name, QWidget *pa
     return button;
 }
 
-QString capitalised(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    return text;
-}
-
 } // namespace
 
 QHPaperDrawingViewController::QHPaperDrawingViewController(const std::optional<QHInkDrawing> &existing,
@@ -457,12 +450,18 @@ void QHPaperDrawingViewController::recordChange()
     }
     m_lastChange = at;
     m_lastChangeWasStroke = fromStroke;
-    const QPointer<QHPaperDrawingViewController> self(this);
     const QHInkDrawing back = *previous;
-    m_canvasUndo.beginUndoGrouping(drawingAction);
-    m_canvasUndo.registerUndo(this, [self, back] {
+    registerStep(drawingAction, [back](QHPaperDrawingViewController &editor) { editor.restore(back); });
+}
+
+void QHPaperDrawingViewController::registerStep(
+    const QString &actionName, std::function<void(QHPaperDrawingViewController &)> step)
+{
+    const QPointer<QHPaperDrawingViewController> self(this);
+    m_canvasUndo.beginUndoGrouping(actionName);
+    m_canvasUndo.registerUndo(this, [self, step = std::move(step)] {
         if (self)
-            self->restore(back);
+            step(*self);
     });
     m_canvasUndo.endUndoGrouping();
 }
@@ -486,26 +485,16 @@ void QHPaperDrawingViewController::restore(const QHInkDrawing &markup)
 {
     const QHInkDrawing current = m_canvas->markup();
     setMarkup(markup, false);
-    const QPointer<QHPaperDrawingViewController> self(this);
-    m_canvasUndo.beginUndoGrouping(drawingAction);
-    m_canvasUndo.registerUndo(this, [self, current] {
-        if (self)
-            self->restore(current);
-    });
-    m_canvasUndo.endUndoGrouping();
+    registerStep(drawingAction, [current](QHPaperDrawingViewController &editor) { editor.restore(current); });
 }
 
 void QHPaperDrawingViewController::swapMarkup(
     const QHInkDrawing &to, const QHInkDrawing &from, const QString &actionName, bool fitsPage)
 {
     setMarkup(to, fitsPage);
-    const QPointer<QHPaperDrawingViewController> self(this);
-    m_canvasUndo.beginUndoGrouping(actionName);
-    m_canvasUndo.registerUndo(this, [self, to, from, actionName, fitsPage] {
-        if (self)
-            self->swapMarkup(from, to, actionName, fitsPage);
+    registerStep(actionName, [to, from, actionName, fitsPage](QHPaperDrawingViewController &editor) {
+        editor.swapMarkup(from, to, actionName, fitsPage);
     });
-    m_canvasUndo.endUndoGrouping();
 }
 
 void QHPaperDrawingViewController::clearPage()
@@ -514,14 +503,10 @@ void QHPaperDrawingViewController::clearPage()
     QHInkDrawing empty;
     empty.page = current.page;
     setMarkup(empty, true);
-    const QPointer<QHPaperDrawingViewController> self(this);
     const QString name = QStringLiteral("Clear Page");
-    m_canvasUndo.beginUndoGrouping(name);
-    m_canvasUndo.registerUndo(this, [self, current, empty, name] {
-        if (self)
-            self->swapMarkup(current, empty, name, true);
+    registerStep(name, [current, empty, name](QHPaperDrawingViewController &editor) {
+        editor.swapMarkup(current, empty, name, true);
     });
-    m_canvasUndo.endUndoGrouping();
 }
 
 bool QHPaperDrawingViewController::undoKey(bool redo)
@@ -654,13 +639,20 @@ std::pair<QByteArray, QByteArray> QHPaperDrawingViewController::encodeDrawing(
 
 void QHPaperDrawingViewController::showAlert(const QString &title, const QString &message)
 {
-    if (!window() || !window()->isVisible())
+    showAlert(this, title, message);
+}
+
+void QHPaperDrawingViewController::showAlert(QWidget *view, const QString &title, const QString &reason)
+{
+    if (!view || !view->window()->isVisible())
         return;
     QHAlert alert;
     alert.messageText = title;
-    alert.informativeText = capitalised(message);
+    alert.informativeText = reason;
+    if (!alert.informativeText.isEmpty())
+        alert.informativeText[0] = alert.informativeText.at(0).toUpper();
     alert.style = QHAlert::Style::warning;
-    qhBeginAlertSheet(alert, this);
+    qhBeginAlertSheet(alert, view);
 }
 
 void QHPaperDrawingViewController::showSaveAlert(const QString &description)
@@ -811,12 +803,8 @@ void QHPaperDrawingViewController::addTextBox(const QString &text, const QRectF 
     QHInkDrawing after = before;
     after.textBoxes.append({ text, QHHandwritingReader::textBoxFrame(boxSize, writingFrame, page, 12), size, 0xff000000 });
     setMarkup(after, false);
-    const QPointer<QHPaperDrawingViewController> self(this);
     const QString name = QStringLiteral("Convert to Text");
-    m_canvasUndo.beginUndoGrouping(name);
-    m_canvasUndo.registerUndo(this, [self, before, after, name] {
-        if (self)
-            self->swapMarkup(before, after, name, false);
+    registerStep(name, [before, after, name](QHPaperDrawingViewController &editor) {
+        editor.swapMarkup(before, after, name, false);
     });
-    m_canvasUndo.endUndoGrouping();
 }

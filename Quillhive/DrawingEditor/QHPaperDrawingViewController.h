@@ -128,6 +128,9 @@ public:
     // The review sheet while it is shown.
     QDialog *reviewSheet() const { return m_review; }
 
+    // Runs a step that encodes or stores a drawing: none when it worked, else the description of
+    // its failure. Any thread.
+    static std::optional<QString> failureOf(const std::function<void()> &step);
     // The PNG of the drawing on its paper, and its stroke file. Throws QHDrawingRenderer::Failure.
     static std::pair<QByteArray, QByteArray> encodeDrawing(const QHInkDrawing &markup, const QHDrawingPaper &paper);
     // The drawing whose picture is at the path, with the paper the picture records. Throws
@@ -159,6 +162,9 @@ public:
     static QList<QHPaperDrawingViewController *> openEditors();
     // Alerts of the editor, as a sheet on its window.
     void showAlert(const QString &title, const QString &message);
+    // A warning of drawings whose reason, a sentence fragment, shows with its first letter
+    // upper-cased, as a sheet on the view's window; nothing without a shown window.
+    static void showAlert(QWidget *view, const QString &title, const QString &reason);
 
     static void setClockForTesting(Clock clock);
     // The wait for a stroke's change after Done, in milliseconds.
@@ -186,6 +192,8 @@ private:
     void saveOpenedDrawing(const Finish &finish, const QString &filename, std::function<void()> onSave,
         TextAdded onAddText, QPointer<QWidget> parentWindow);
     void showSaveAlert(const QString &description);
+    // An undo step under the action name that runs while the editor exists.
+    void registerStep(const QString &actionName, std::function<void(QHPaperDrawingViewController &)> step);
 
     std::optional<QHInkDrawing> m_existing;
     QHDrawingPaper m_drawingPaper;

@@ -45,29 +45,6 @@ QList<QPointer<QHPaperDrawingViewController>> &presented()
     return editors;
 }
 
-QString describe(const std::exception &error)
-{
-    if (const auto *described = dynamic_cast<const QHError *>(&error))
-        return described->errorDescription();
-    return QString::fromUtf8(error.what());
-}
-
-QString capitalised(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    return text;
-}
-
-void showOpenFailure(QWidget *window, const QString &reason)
-{
-    QHAlert alert;
-    alert.messageText = QStringLiteral("Couldn't Open the Drawing");
-    alert.informativeText = capitalised(reason);
-    alert.style = QHAlert::Style::warning;
-    qhBeginAlertSheet(alert, window);
-}
-
 // The sheet around an editor: closing it as a window is Cancel, and nothing while a save runs.
 class DrawingSheet : public QDialog {
 public:
@@ -124,6 +101,20 @@ void QHPaperDrawingViewController::registerWithApplication()
         [](QWidget *window, const QString &filename, std::function<void()> onSave) {
             openDrawing(filename, window, std::move(onSave), {});
         });
+}
+
+std::optional<QString> QHPaperDrawingViewController::failureOf(const std::function<void()> &step)
+{
+    try {
+        step();
+        return std::nullopt;
+    } catch (const QHDrawingRenderer::Failure &) {
+        return QStringLiteral("the drawing couldn't be made into a picture.");
+    } catch (const QHError &error) {
+        return error.errorDescription();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
 }
 
 bool QHPaperDrawingViewController::isOpening()
@@ -229,7 +220,7 @@ void QHPaperDrawingViewController::openDrawing(const QString &filename, QWidget 
                     if (failure->which() == QHDrawingOpenFailure::Case::notOurs && showPicture)
                         showPicture();
                     else
-                        showOpenFailure(parent, failure->reason());
+                        showAlert(parent, QStringLiteral("Couldn't Open the Drawing"), failure->reason());
                     return;
                 }
                 if (qhWindowHasSheet(parent))
@@ -313,28 +304,26 @@ void QHPaperDrawingViewController::saveNewDrawing(const QHInkDrawing &markup, In
     const QPointer<QHPaperDrawingViewController> self(this);
     qhOffMain(
         qApp,
-        [markup, paper, name]() -> std::pair<std::optional<QString>, QString> {
-            try {
+        [markup, paper, name]() -> std::pair<QString, std::optional<QString>> {
+            QString stored;
+            const std::optional<QString> failure = failureOf([&] {
                 const auto [png, ink] = encodeDrawing(markup, paper);
-                return { QHAttachmentManager::shared().saveNewDrawing(png, ink, name), {} };
-            } catch (const QHDrawingRenderer::Failure &) {
-                return { std::nullopt, QStringLiteral("the drawing couldn't be made into a picture.") };
-            } catch (const std::exception &error) {
-                return { std::nullopt, describe(error) };
-            }
+                stored = QHAttachmentManager::shared().saveNewDrawing(png, ink, name);
+            });
+            return { stored, failure };
         },
-        [self, name, onInsert](const std::pair<std::optional<QString>, QString> &result) {
+        [self, name, onInsert](const std::pair<QString, std::optional<QString>> &result) {
             if (!self)
                 return;
-            if (!result.first) {
-                self->showSaveAlert(result.second);
+            if (result.second) {
+                self->showSaveAlert(*result.second);
                 return;
             }
             const QStringList texts = self->textForNote;
             self->isBusy = false;
             self->closeSheet();
             if (onInsert)
-                onInsert(*result.first, name, texts);
+                onInsert(result.first, name, texts);
         });
 }
 
@@ -384,15 +373,10 @@ void QHPaperDrawingViewController::saveOpenedDrawing(const Finish &finish, const
         [rewrites, markup, paper, filename]() -> std::optional<QString> {
             if (!rewrites)
                 return std::nullopt;
-            try {
+            return failureOf([&] {
                 const auto [png, ink] = encodeDrawing(markup, paper);
                 QHAttachmentManager::shared().saveDrawing(png, ink, filename);
-                return std::nullopt;
-            } catch (const QHDrawingRenderer::Failure &) {
-                return QStringLiteral("the drawing couldn't be made into a picture.");
-            } catch (const std::exception &error) {
-                return describe(error);
-            }
+            });
         },
         [self, filename, target, texts, onSave, onAddText, parentWindow](const std::optional<QString> &error) {
             if (!self)
@@ -403,10 +387,9 @@ void QHPaperDrawingViewController::saveOpenedDrawing(const Finish &finish, const
             }
             bool moved = false;
             if (target && *target != filename) {
-                try {
-                    moved = QHAttachmentManager::shared().renameAttachment(filename, *target);
-                } catch (const std::exception &failure) {
-                    self->showSaveAlert(describe(failure));
+                if (const std::optional<QString> failure
+                    = failureOf([&] { moved = QHAttachmentManager::shared().renameAttachment(filename, *target); })) {
+                    self->showSaveAlert(*failure);
                     return;
                 }
                 if (moved)

@@ -6,12 +6,9 @@
 
 #include "QHCore/Drawings/QHDrawingFiles.h"
 #include "QHCore/Drawings/QHDrawingRenderer.h"
-#include "QHPlatform/QHError.h"
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
-#include "Quillhive/Widgets/QHAlert.h"
-#include "Quillhive/Widgets/QHAlertSheet.h"
 
 #include <QFileInfo>
 #include <QToolButton>
@@ -22,13 +19,6 @@
 namespace {
 
 const QString attachmentsPrefix = QStringLiteral(".attachments/");
-
-QString describe(const std::exception &error)
-{
-    if (const auto *described = dynamic_cast<const QHError *>(&error))
-        return described->errorDescription();
-    return QString::fromUtf8(error.what());
-}
 
 struct Stored {
     QString filename;
@@ -148,19 +138,20 @@ void QHWhiteboardViewController::finishDrawing(
     qhOffMain(
         this,
         [markup, paper, name]() -> Outcome {
-            try {
+            Stored stored;
+            const std::optional<QString> failure = QHPaperDrawingViewController::failureOf([&] {
                 const auto [png, ink] = QHPaperDrawingViewController::encodeDrawing(markup, paper);
-                const QSizeF size = QHDrawingRenderer::area(markup.bounds(), markup.page, paper).size();
+                stored.pictureSize = QHDrawingRenderer::area(markup.bounds(), markup.page, paper).size();
                 if (name) {
                     QHAttachmentManager::shared().saveDrawing(png, ink, QFileInfo(*name).fileName());
-                    return Stored { *name, size };
+                    stored.filename = *name;
+                } else {
+                    stored.filename = attachmentsPrefix + QHAttachmentManager::shared().saveNewDrawing(png, ink, std::nullopt);
                 }
-                return Stored { attachmentsPrefix + QHAttachmentManager::shared().saveNewDrawing(png, ink, std::nullopt), size };
-            } catch (const QHDrawingRenderer::Failure &) {
-                return QStringLiteral("the drawing couldn't be made into a picture.");
-            } catch (const std::exception &error) {
-                return describe(error);
-            }
+            });
+            if (failure)
+                return *failure;
+            return stored;
         },
         [self, name, centre](const Outcome &outcome) {
             if (!self)
@@ -234,13 +225,5 @@ void QHWhiteboardViewController::resizeEvent(QResizeEvent *event)
 
 void QHWhiteboardViewController::showAlert(const QString &title, const QString &message)
 {
-    if (!window() || !window()->isVisible())
-        return;
-    QHAlert alert;
-    alert.messageText = title;
-    alert.informativeText = message;
-    if (!alert.informativeText.isEmpty())
-        alert.informativeText[0] = alert.informativeText.at(0).toUpper();
-    alert.style = QHAlert::Style::warning;
-    qhBeginAlertSheet(alert, this);
+    QHPaperDrawingViewController::showAlert(this, title, message);
 }
