@@ -33,7 +33,8 @@ bool strokeIsNear(const QHInkDrawing::Stroke &stroke, QPointF p)
     const double reach = eraserReach + stroke.width / 2;
     for (qsizetype i = 0; i < stroke.points.size(); ++i) {
         const QPointF a(stroke.points.at(i).x, stroke.points.at(i).y);
-        const QPointF b = i + 1 < stroke.points.size() ? QPointF(stroke.points.at(i + 1).x, stroke.points.at(i + 1).y) : a;
+        const QPointF b
+            = i + 1 < stroke.points.size() ? QPointF(stroke.points.at(i + 1).x, stroke.points.at(i + 1).y) : a;
         if (distanceToSegment(p, a, b) <= reach)
             return true;
     }
@@ -45,7 +46,8 @@ QRgb shown(QRgb colour, bool dark)
 {
     if (!dark)
         return colour;
-    const QHDrawingTheme::RGB rgb = QHDrawingTheme::RGB { qRed(colour) / 255.0, qGreen(colour) / 255.0, qBlue(colour) / 255.0 }.darkened();
+    const QHDrawingTheme::RGB rgb
+        = QHDrawingTheme::RGB { qRed(colour) / 255.0, qGreen(colour) / 255.0, qBlue(colour) / 255.0 }.darkened();
     return (rgb.color().rgb() & 0x00ffffff) | (QRgb(qAlpha(colour)) << 24);
 }
 
@@ -53,7 +55,9 @@ QRgb shown(QRgb colour, bool dark)
 
 class QHDrawingCanvasView::InkLayer : public QWidget {
 public:
-    explicit InkLayer(QHDrawingCanvasView *canvas) : QWidget(canvas), m_canvas(canvas)
+    explicit InkLayer(QHDrawingCanvasView *canvas)
+        : QWidget(canvas)
+        , m_canvas(canvas)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -71,7 +75,8 @@ private:
     QHDrawingCanvasView *m_canvas;
 };
 
-QHDrawingCanvasView::QHDrawingCanvasView(QWidget *parent) : QWidget(parent)
+QHDrawingCanvasView::QHDrawingCanvasView(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("drawingCanvas"));
     setFocusPolicy(Qt::StrongFocus);
@@ -157,7 +162,8 @@ void QHDrawingCanvasView::setVisibleFrame(const QRectF &frame)
         return;
     m_centre = frame.center();
     if (width() > 0 && height() > 0)
-        m_scale = std::clamp(std::min(width() / frame.width(), height() / frame.height()), m_minimumZoom, m_maximumZoom);
+        m_scale
+            = std::clamp(std::min(width() / frame.width(), height() / frame.height()), m_minimumZoom, m_maximumZoom);
     placePage();
 }
 
@@ -214,7 +220,8 @@ void QHDrawingCanvasView::paintInk(QPainter &painter)
         QHInkDrawing::paint(painter, stroke);
     };
     for (qsizetype i = 0; i < m_markup.strokes.size(); ++i)
-        paintStroke(m_selectedStrokes.contains(i) ? QHInkDrawing::moved(m_markup.strokes.at(i), m_dragOffset) : m_markup.strokes.at(i));
+        paintStroke(m_selectedStrokes.contains(i) ? QHInkDrawing::moved(m_markup.strokes.at(i), m_dragOffset)
+                                                  : m_markup.strokes.at(i));
     for (qsizetype i = 0; i < m_markup.textBoxes.size(); ++i) {
         QHInkDrawing::TextBox box = m_markup.textBoxes.at(i);
         if (m_selectedBoxes.contains(i))
@@ -305,8 +312,9 @@ void QHDrawingCanvasView::release()
         m_lasso.reset();
         for (qsizetype i = 0; i < m_markup.strokes.size(); ++i) {
             const auto &points = m_markup.strokes.at(i).points;
-            if (std::any_of(points.cbegin(), points.cend(),
-                    [&](const QHInkDrawing::Point &point) { return lasso.containsPoint(QPointF(point.x, point.y), Qt::OddEvenFill); }))
+            if (std::any_of(points.cbegin(), points.cend(), [&](const QHInkDrawing::Point &point) {
+                    return lasso.containsPoint(QPointF(point.x, point.y), Qt::OddEvenFill);
+                }))
                 m_selectedStrokes.insert(i);
         }
         for (qsizetype i = 0; i < m_markup.textBoxes.size(); ++i)

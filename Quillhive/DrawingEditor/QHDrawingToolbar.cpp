@@ -57,7 +57,9 @@ const QList<double> &QHDrawingToolbar::widths()
     return list;
 }
 
-QHDrawingToolbar::QHDrawingToolbar(QHDrawingCanvasView &canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
+QHDrawingToolbar::QHDrawingToolbar(QHDrawingCanvasView &canvas, QWidget *parent)
+    : QWidget(parent)
+    , m_canvas(canvas)
 {
     setObjectName(QStringLiteral("drawingToolbar"));
     auto *row = new QHBoxLayout(this);
@@ -84,7 +86,8 @@ QHDrawingToolbar::QHDrawingToolbar(QHDrawingCanvasView &canvas, QWidget *parent)
     auto *inks = new QButtonGroup(this);
     for (qsizetype i = 0; i < colours().size(); ++i) {
         const InkColour &ink = colours().at(i);
-        QToolButton *button = toggle(this, QStringLiteral("colour-") + QString::fromUtf8(ink.name).toLower(), inks, int(i));
+        QToolButton *button
+            = toggle(this, QStringLiteral("colour-") + QString::fromUtf8(ink.name).toLower(), inks, int(i));
         button->setIcon(swatchIcon(ink.rgb));
         button->setToolTip(QString::fromUtf8(ink.name));
         button->setAccessibleName(QString::fromUtf8(ink.name));

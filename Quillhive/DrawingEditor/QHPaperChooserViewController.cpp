@@ -92,7 +92,8 @@ QHPaperChooserViewController::QHPaperChooserViewController(const QHDrawingPaper 
     hint->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint);
 
-    m_clearButton = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Clear Page"), this);
+    m_clearButton
+        = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Clear Page"), this);
     m_clearButton->setObjectName(QStringLiteral("clearPage"));
     m_clearButton->setEnabled(m_canClear);
     connect(m_clearButton, &QPushButton::clicked, this, [this] { clearClicked(); });
@@ -144,9 +145,10 @@ void QHPaperChooserViewController::refresh()
         QFont font = button->font();
         font.setWeight(chosen ? QFont::DemiBold : QFont::Normal);
         button->setFont(font);
-        button->setStyleSheet(chosen ? QStringLiteral("QToolButton { color: %1; border: 2px solid %1; border-radius: 8px; }")
-                                           .arg(accent.name())
-                                     : QStringLiteral("QToolButton { border: 0px; border-radius: 8px; }"));
+        button->setStyleSheet(chosen
+                ? QStringLiteral("QToolButton { color: %1; border: 2px solid %1; border-radius: 8px; }")
+                      .arg(accent.name())
+                : QStringLiteral("QToolButton { border: 0px; border-radius: 8px; }"));
         button->setAccessibleDescription(chosen ? QStringLiteral("Chosen") : QString());
     }
 

@@ -673,7 +673,8 @@ void QHPaperDrawingViewController::convertToText()
     const QHInkDrawing chosen = fromSelection ? selection : m_canvas->markup();
     const QRectF writing = chosen.bounds();
     if (isNullOrEmpty(writing)) {
-        showNotice(QStringLiteral("Nothing to Read"), QStringLiteral("Write something first, or select the writing to read."));
+        showNotice(
+            QStringLiteral("Nothing to Read"), QStringLiteral("Write something first, or select the writing to read."));
         return;
     }
     isReading = true;
@@ -801,10 +802,10 @@ void QHPaperDrawingViewController::addTextBox(const QString &text, const QRectF 
         QRectF(0, 0, 0.9 * page.width(), std::numeric_limits<int>::max() / 2.0), Qt::TextWordWrap, text);
     const QSizeF boxSize(std::ceil(measured.width()) + 24, std::ceil(measured.height()) + 16);
     QHInkDrawing after = before;
-    after.textBoxes.append({ text, QHHandwritingReader::textBoxFrame(boxSize, writingFrame, page, 12), size, 0xff000000 });
+    after.textBoxes.append(
+        { text, QHHandwritingReader::textBoxFrame(boxSize, writingFrame, page, 12), size, 0xff000000 });
     setMarkup(after, false);
     const QString name = QStringLiteral("Convert to Text");
-    registerStep(name, [before, after, name](QHPaperDrawingViewController &editor) {
-        editor.swapMarkup(before, after, name, false);
-    });
+    registerStep(name,
+        [before, after, name](QHPaperDrawingViewController &editor) { editor.swapMarkup(before, after, name, false); });
 }

@@ -143,11 +143,12 @@ public:
     // or renamed; onAddText gets the texts read from the handwriting for the note (none offers no
     // "Add to Note"); showPicture previews a drawing whose stroke file is another program's.
     using TextAdded = std::function<void(const QString &filename, const QStringList &texts)>;
-    static void openDrawing(const QString &filename, QWidget *window, std::function<void()> onSave,
-        TextAdded onAddText, std::function<void()> showPicture = {});
+    static void openDrawing(const QString &filename, QWidget *window, std::function<void()> onSave, TextAdded onAddText,
+        std::function<void()> showPicture = {});
     // A new drawing in a sheet over the window; onInsert gets the stored file name, the name typed
     // and the texts for the note.
-    using Inserted = std::function<void(const QString &filename, const std::optional<QString> &name, const QStringList &texts)>;
+    using Inserted
+        = std::function<void(const QString &filename, const std::optional<QString> &name, const QStringList &texts)>;
     static void newDrawing(QWidget *window, Inserted onInsert);
     // Presents the editor in a window-modal dialog over the window.
     void presentInSheet(QWidget *window);

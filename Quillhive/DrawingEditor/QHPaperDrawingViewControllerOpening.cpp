@@ -48,7 +48,10 @@ QList<QPointer<QHPaperDrawingViewController>> &presented()
 // The sheet around an editor: closing it as a window is Cancel, and nothing while a save runs.
 class DrawingSheet : public QDialog {
 public:
-    explicit DrawingSheet(QWidget *parent) : QDialog(parent) { }
+    explicit DrawingSheet(QWidget *parent)
+        : QDialog(parent)
+    {
+    }
     QPointer<QHPaperDrawingViewController> editor;
 
 protected:
@@ -131,12 +134,14 @@ QList<QHPaperDrawingViewController *> QHPaperDrawingViewController::openEditors(
     return editors;
 }
 
-std::pair<QHInkDrawing, std::optional<QHDrawingPaper>> QHPaperDrawingViewController::readDrawing(const QString &picturePath)
+std::pair<QHInkDrawing, std::optional<QHDrawingPaper>> QHPaperDrawingViewController::readDrawing(
+    const QString &picturePath)
 {
     const std::optional<QPair<QString, QHDrawingAttachment::Ink>> ink = QHDrawingAttachment::liveInkFile(
         picturePath, [](const QString &path) { return QHFileAvailability::isAtItsPlace(path); });
     if (!ink)
-        throw QHDrawingOpenFailure(QHDrawingOpenFailure::Case::missing, QStringLiteral("its original isn't in this collection."));
+        throw QHDrawingOpenFailure(
+            QHDrawingOpenFailure::Case::missing, QStringLiteral("its original isn't in this collection."));
     QByteArray bytes;
     try {
         // Only a plain file is read: a pipe or a device under the sidecar's name would block.
@@ -286,7 +291,8 @@ void QHPaperDrawingViewController::presentInSheet(QWidget *window)
 
 void QHPaperDrawingViewController::closeSheet()
 {
-    presented().removeIf([this](const QPointer<QHPaperDrawingViewController> &editor) { return !editor || editor == this; });
+    presented().removeIf(
+        [this](const QPointer<QHPaperDrawingViewController> &editor) { return !editor || editor == this; });
     if (QDialog *sheet = m_sheet) {
         m_sheet = nullptr;
         sheetParent = nullptr;
@@ -346,8 +352,8 @@ void QHPaperDrawingViewController::saveOpenedDrawing(const Finish &finish, const
             if (QHFileAvailability::isAtItsPlace(QDir(folder).filePath(candidate))) {
                 QHAlert alert;
                 alert.messageText = QStringLiteral("Name Already Used");
-                alert.informativeText
-                    = QStringLiteral("A drawing called ") + sanitized + QStringLiteral(" already exists. Choose another name.");
+                alert.informativeText = QStringLiteral("A drawing called ") + sanitized
+                    + QStringLiteral(" already exists. Choose another name.");
                 alert.style = QHAlert::Style::warning;
                 qhBeginAlertSheet(alert, this);
                 return;

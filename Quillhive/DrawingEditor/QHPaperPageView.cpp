@@ -3,7 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
-QHPaperPageView::QHPaperPageView(QWidget *parent) : QWidget(parent)
+QHPaperPageView::QHPaperPageView(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

@@ -146,7 +146,8 @@ void QHWhiteboardViewController::finishDrawing(
                     QHAttachmentManager::shared().saveDrawing(png, ink, QFileInfo(*name).fileName());
                     stored.filename = *name;
                 } else {
-                    stored.filename = attachmentsPrefix + QHAttachmentManager::shared().saveNewDrawing(png, ink, std::nullopt);
+                    stored.filename
+                        = attachmentsPrefix + QHAttachmentManager::shared().saveNewDrawing(png, ink, std::nullopt);
                 }
             });
             if (failure)

@@ -155,7 +155,8 @@ TEST(DrawingEditorUndo, StrokesAreStepsUndoneToTheOpenedDrawingAndRedone)
     auto editor = shownEditor(opened, QHDrawingPaper::plainWhite());
     for (int i = 0; i < 3; ++i) {
         advance(2000);
-        drag(editor->canvas(), { QPointF(100, 200 + 100 * i), QPointF(300, 220 + 100 * i), QPointF(400, 200 + 100 * i) });
+        drag(editor->canvas(),
+            { QPointF(100, 200 + 100 * i), QPointF(300, 220 + 100 * i), QPointF(400, 200 + 100 * i) });
     }
     ASSERT_EQ(editor->canvas()->markup().strokes.size(), 4);
     EXPECT_EQ(editor->canvasUndo().undoActionName(), QStringLiteral("Drawing"));
@@ -193,7 +194,8 @@ TEST(DrawingEditorUndo, AChangeThatIsNoStrokeJoinsTheStrokeBeforeOnlyWithinHalfA
 TEST(DrawingEditorUndo, ClearPageIsOneStepThatFitsThePage)
 {
     Collection collection;
-    auto editor = shownEditor(page({ line({ 10, 10 }, { 90, 90 }), line({ 100, 10 }, { 190, 90 }) }), QHDrawingPaper::plainWhite());
+    auto editor = shownEditor(
+        page({ line({ 10, 10 }, { 90, 90 }), line({ 100, 10 }, { 190, 90 }) }), QHDrawingPaper::plainWhite());
     editor->zoomKey(u'=');
     editor->zoomKey(u'=');
     const QRectF zoomed = editor->canvas()->visibleFrame();
@@ -234,8 +236,8 @@ TEST(DrawingEditorUndo, ATabletsPressureWidensTheStrokeAndIsKept)
     QHDrawingCanvasView *canvas = editor->canvas();
     const auto send = [canvas](QEvent::Type type, QPointF p, qreal pressure) {
         const QPointF view = canvas->toView(p);
-        QTabletEvent event(type, QPointingDevice::primaryPointingDevice(), view, canvas->mapToGlobal(view), pressure, 0, 0,
-            0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+        QTabletEvent event(type, QPointingDevice::primaryPointingDevice(), view, canvas->mapToGlobal(view), pressure, 0,
+            0, 0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
         QApplication::sendEvent(canvas, &event);
     };
     send(QEvent::TabletPress, { 100, 100 }, 0.2);
@@ -265,7 +267,8 @@ TEST(DrawingEditorFinish, DoneDuringAStrokeWaitsForItAtMostASecond)
         EXPECT_FALSE(editor->doneButton()->isEnabled());
         EXPECT_FALSE(finished);
         if (letGo)
-            QTest::mouseRelease(editor->canvas(), Qt::LeftButton, Qt::NoModifier, editor->canvas()->toView({ 300, 150 }).toPoint());
+            QTest::mouseRelease(
+                editor->canvas(), Qt::LeftButton, Qt::NoModifier, editor->canvas()->toView({ 300, 150 }).toPoint());
         WAIT_UNTIL(finished.has_value(), 1500);
         EXPECT_EQ(finished->kind, Finish::Kind::save) << letGo;
         EXPECT_EQ(finished->markup.strokes.size(), 1) << letGo;
@@ -336,14 +339,16 @@ TEST(DrawingEditorFinish, ANewDrawingIsStoredWithItsPaperAndStrokesAndReopensEqu
     EXPECT_EQ(std::get<0>(*inserted), QStringLiteral("Garden_plan.png"));
     EXPECT_EQ(std::get<1>(*inserted), QStringLiteral("Garden plan"));
     EXPECT_EQ(std::get<2>(*inserted), QStringList { QStringLiteral("Read words") });
-    EXPECT_EQ(collection.files(), (QStringList { QStringLiteral("Garden_plan.paperkit"), QStringLiteral("Garden_plan.png") }));
+    EXPECT_EQ(collection.files(),
+        (QStringList { QStringLiteral("Garden_plan.paperkit"), QStringLiteral("Garden_plan.png") }));
     WAIT_UNTIL(!visibleSheet(), 5000);
     EXPECT_TRUE(Editor::openEditors().isEmpty());
 
     const QByteArray png = QHTest::readFile(collection.path(QStringLiteral("Garden_plan.png")));
     EXPECT_TRUE(png.contains("XML:com.adobe.xmp"));
     EXPECT_EQ(QHDrawingPaper::read(png), ruled);
-    const std::optional<QHInkDrawing> ink = QHInkDrawing::read(QHTest::readFile(collection.path(QStringLiteral("Garden_plan.paperkit"))));
+    const std::optional<QHInkDrawing> ink
+        = QHInkDrawing::read(QHTest::readFile(collection.path(QStringLiteral("Garden_plan.paperkit"))));
     ASSERT_TRUE(ink);
     ASSERT_EQ(ink->strokes.size(), 1);
     const auto [reopened, paper] = Editor::readDrawing(collection.path(QStringLiteral("Garden_plan.png")));
@@ -358,7 +363,8 @@ TEST(DrawingEditorFinish, AnEmptyNewDrawingStoresNothingAndInsertsNothing)
     window.resize(900, 700);
     window.show();
     bool inserted = false;
-    Editor::newDrawing(&window, [&](const QString &, const std::optional<QString> &, const QStringList &) { inserted = true; });
+    Editor::newDrawing(
+        &window, [&](const QString &, const std::optional<QString> &, const QStringList &) { inserted = true; });
     WAIT_UNTIL(sheetEditor(), 5000);
     sheetEditor()->textForNote = { QStringLiteral("dropped") };
     sheetEditor()->doneClicked();
@@ -381,8 +387,11 @@ TEST(DrawingEditorFinish, AnOpenedDrawingIsRewrittenOnlyWhenChangedAndRenamedOnl
     int saves = 0;
     QList<QPair<QString, QStringList>> added;
     const auto open = [&] {
-        Editor::openDrawing(QStringLiteral("Plan.png"), &window, [&] { ++saves; },
-            [&](const QString &file, const QStringList &texts) { added.append({ file, texts }); });
+        Editor::openDrawing(
+            QStringLiteral("Plan.png"), &window, [&] { ++saves; },
+            [&](const QString &file, const QStringList &texts) {
+                added.append({ file, texts });
+            });
         EXPECT_TRUE(Editor::isOpening());
         WAIT_UNTIL(sheetEditor(), 5000);
         EXPECT_FALSE(Editor::isOpening());
@@ -398,7 +407,8 @@ TEST(DrawingEditorFinish, AnOpenedDrawingIsRewrittenOnlyWhenChangedAndRenamedOnl
     editor->doneClicked();
     WAIT_UNTIL(!visibleSheet(), 5000);
     EXPECT_EQ(saves, 0);
-    EXPECT_EQ(added, (QList<QPair<QString, QStringList>> { { QStringLiteral("Plan.png"), { QStringLiteral("HELLO") } } }));
+    EXPECT_EQ(
+        added, (QList<QPair<QString, QStringList>> { { QStringLiteral("Plan.png"), { QStringLiteral("HELLO") } } }));
     EXPECT_EQ(QHTest::readFile(collection.path(QStringLiteral("Plan.png"))), before);
 
     // A taken name is refused before anything is written.
@@ -461,7 +471,8 @@ TEST(DrawingEditorOpening, DrawingsThatCannotBeEditedSayWhyAndNeverHoldTheNextOn
     QHTest::writeFile(collection.path(QStringLiteral("pipe.png")), png);
     ASSERT_EQ(::mkfifo(QFile::encodeName(collection.path(QStringLiteral("pipe.paperkit"))).constData(), 0600), 0);
     QHTest::writeFile(collection.path(QStringLiteral("foreign.png")), png);
-    QHTest::writeFile(collection.path(QStringLiteral("foreign.paperkit")), QByteArray("\x89PKD another program's markup"));
+    QHTest::writeFile(
+        collection.path(QStringLiteral("foreign.paperkit")), QByteArray("\x89PKD another program's markup"));
     storeDrawing(collection, QStringLiteral("ours.png"), stored, QHDrawingPaper::plainWhite());
 
     QMainWindow window;
@@ -498,7 +509,8 @@ TEST(DrawingEditorOpening, DrawingsThatCannotBeEditedSayWhyAndNeverHoldTheNextOn
 TEST(DrawingEditorOpening, AReadThatOutlivesItsWindowClearsTheOpeningFlag)
 {
     Collection collection;
-    storeDrawing(collection, QStringLiteral("ours.png"), page({ line({ 1, 1 }, { 50, 50 }) }), QHDrawingPaper::plainWhite());
+    storeDrawing(
+        collection, QStringLiteral("ours.png"), page({ line({ 1, 1 }, { 50, 50 }) }), QHDrawingPaper::plainWhite());
     auto window = std::make_unique<QMainWindow>();
     window->show();
     Editor::openDrawing(QStringLiteral("ours.png"), window.get(), {}, {});
@@ -520,7 +532,9 @@ TEST(DrawingEditorOpening, TheInkWarningComesOnceAndOnlyContinueGoesOn)
         collection.alerts.append(alert.messageText);
         return answer;
     });
-    const auto start = [&] { Editor::newDrawing(&window, [](const QString &, const std::optional<QString> &, const QStringList &) {}); };
+    const auto start = [&] {
+        Editor::newDrawing(&window, [](const QString &, const std::optional<QString> &, const QStringList &) {});
+    };
     start();
     QCoreApplication::processEvents();
     EXPECT_EQ(collection.alerts, QStringList { QHInkWarning::title() });
@@ -586,7 +600,8 @@ TEST(DrawingEditorPaper, TheChooserReportsOnlyChangesAndDrawsLightPicturesOnlyWh
     chooser.colourButtons().at(1).second->click();
     EXPECT_EQ(chooser.colourName()->text(), QStringLiteral("Cream"));
     ASSERT_EQ(changes.size(), 3);
-    EXPECT_EQ(changes.last(), (QHDrawingPaper { QHDrawingPaper::Style::mediumLines, QHDrawingPaper::Colour::cream, true, true }));
+    EXPECT_EQ(changes.last(),
+        (QHDrawingPaper { QHDrawingPaper::Style::mediumLines, QHDrawingPaper::Colour::cream, true, true }));
     chooser.lightBox()->click();
     EXPECT_TRUE(chooser.picturesAreDark());
 }
@@ -630,7 +645,8 @@ TEST(DrawingEditorPaper, ThePageHidesWithoutASizeAndRedrawsForADarkWindowUnlessK
 
     // The editor pins a light palette on a paper that stays light.
     Collection collection;
-    auto editor = shownEditor(std::nullopt, QHDrawingPaper { QHDrawingPaper::Style::plain, QHDrawingPaper::Colour::white, true, true });
+    auto editor = shownEditor(
+        std::nullopt, QHDrawingPaper { QHDrawingPaper::Style::plain, QHDrawingPaper::Colour::white, true, true });
     editor->setPalette(dark);
     EXPECT_FALSE(editor->paperPage()->isDark());
     editor->paperChanged(QHDrawingPaper::plainWhite());
@@ -675,7 +691,8 @@ TEST(DrawingEditorHandwriting, AnEmptyPageHasNothingToRead)
     Collection collection;
     auto editor = shownEditor();
     editor->convertButton()->click();
-    EXPECT_EQ(collection.alerts, QStringList { QStringLiteral("Nothing to Read / Write something first, or select the writing to read.") });
+    EXPECT_EQ(collection.alerts,
+        QStringList { QStringLiteral("Nothing to Read / Write something first, or select the writing to read.") });
     EXPECT_FALSE(editor->isReading);
 }
 

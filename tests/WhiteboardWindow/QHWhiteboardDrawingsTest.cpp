@@ -53,7 +53,8 @@ struct Board {
         QHInkWarning::markShown(QHUserDefaults::standard());
         QHTest::writeFile(dir.filePath(QStringLiteral("Sketches.canvas")),
             R"({"nodes":[{"id":"a","type":"text","text":"Ideas","x":0,"y":0,"width":250,"height":60}],"edges":[]})");
-        window = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath(QStringLiteral("Sketches.canvas"))));
+        window
+            = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath(QStringLiteral("Sketches.canvas"))));
         window->resize(1200, 800);
         settle();
     }
@@ -101,7 +102,8 @@ TEST(WhiteboardDrawings, DrawStoresTheDrawingAndAddsItsCardAtTheViewsCentreAsOne
     WAIT_UNTIL(!board.view()->drawingCanvas());
     ASSERT_EQ(board.files().size(), 2);
     const QString picture = board.files().at(1);
-    EXPECT_TRUE(picture.startsWith(QStringLiteral("drawing-")) && picture.endsWith(QStringLiteral(".png"))) << picture.toStdString();
+    EXPECT_TRUE(picture.startsWith(QStringLiteral("drawing-")) && picture.endsWith(QStringLiteral(".png")))
+        << picture.toStdString();
     EXPECT_EQ(board.files().at(0), QHDrawingAttachment::paperKitName(picture));
     const QList<QHCanvasNode> &nodes = board.controller().document().nodes;
     ASSERT_EQ(nodes.size(), 2);
