@@ -5,6 +5,7 @@
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUnicode.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DrawingEditor/QHDrawingCanvasView.h"
 #include "Quillhive/DrawingEditor/QHDrawingToolbar.h"
 #include "Quillhive/DrawingEditor/QHPaperChooserViewController.h"
@@ -13,6 +14,7 @@
 #include "Quillhive/Widgets/QHAlertSheet.h"
 #include "Quillhive/Widgets/QHPopover.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -200,6 +202,52 @@ void QHPaperDrawingViewController::buildView(bool showsName)
     connect(m_paperButton, &QPushButton::clicked, this, &QHPaperDrawingViewController::paperClicked);
     applyPaperAppearance();
     updateButtons();
+    registerUndoCommands();
+}
+
+void QHPaperDrawingViewController::registerUndoCommands()
+{
+    // The Edit menu's Undo and Redo act on the editor's own steps, or on the name field's typing
+    // while it has the focus.
+    const auto field = [this]() -> QLineEdit * {
+        auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return focused && isAncestorOf(focused) ? focused : nullptr;
+    };
+    const auto titled = [](QAction *item, const QString &verb, const QString &name) {
+        if (item)
+            item->setText(name.isEmpty() ? verb : verb + u' ' + name);
+    };
+    QHCommandRouter::registerHandlers(this,
+        { { QStringLiteral("undo:"),
+              { [this, field](QAction *) {
+                   if (QLineEdit *typing = field())
+                       typing->undo();
+                   else if (!m_strokeInFlight && !isBusy && m_canvasUndo.canUndo())
+                       m_canvasUndo.undo();
+               },
+                  [this, field, titled](QAction *item) {
+                      if (QLineEdit *typing = field()) {
+                          titled(item, QStringLiteral("Undo"), QStringLiteral("Typing"));
+                          return typing->isUndoAvailable();
+                      }
+                      titled(item, QStringLiteral("Undo"), m_canvasUndo.undoActionName());
+                      return m_canvasUndo.canUndo();
+                  } } },
+            { QStringLiteral("redo:"),
+                { [this, field](QAction *) {
+                     if (QLineEdit *typing = field())
+                         typing->redo();
+                     else if (!m_strokeInFlight && !isBusy && m_canvasUndo.canRedo())
+                         m_canvasUndo.redo();
+                 },
+                    [this, field, titled](QAction *item) {
+                        if (QLineEdit *typing = field()) {
+                            titled(item, QStringLiteral("Redo"), QStringLiteral("Typing"));
+                            return typing->isRedoAvailable();
+                        }
+                        titled(item, QStringLiteral("Redo"), m_canvasUndo.redoActionName());
+                        return m_canvasUndo.canRedo();
+                    } } } });
 }
 
 QHPaperPageView *QHPaperDrawingViewController::paperPage() const

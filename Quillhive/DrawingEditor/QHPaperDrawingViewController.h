@@ -181,6 +181,7 @@ protected:
 
 private:
     void buildView(bool showsName);
+    void registerUndoCommands();
     void didBeginDrawing();
     void didChangeMarkup();
     void applyPaperAppearance();

@@ -9,6 +9,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "QHPlatform/QHUserDefaults.h"
+#include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/DrawingEditor/QHDrawingCanvasView.h"
 #include "Quillhive/DrawingEditor/QHPaperDrawingViewController.h"
@@ -18,6 +19,7 @@
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,6 +96,12 @@ TEST(WhiteboardDrawings, DrawStoresTheDrawingAndAddsItsCardAtTheViewsCentreAsOne
     EXPECT_EQ(editor->geometry(), board.view()->rect());
     EXPECT_FALSE(editor->nameField());
     drawStroke(editor, { 100, 100 }, { 400, 300 });
+    // While the editor covers the board, Edit ▸ Undo is the editor's.
+    EXPECT_EQ(QHCommandRouter::targetForAction(QStringLiteral("undo:"), board.window), editor);
+    QAction undo;
+    QHCommandRouter::setAction(&undo, QStringLiteral("undo:"));
+    EXPECT_TRUE(QHCommandRouter::validate(&undo, board.window));
+    EXPECT_EQ(undo.text(), QStringLiteral("Undo Drawing"));
     // The centre the card takes is the one of the view when the editor opened.
     const QPointF centre = QRectF(board.view()->canvas()->rect()).center();
     board.window->resize(900, 600);
