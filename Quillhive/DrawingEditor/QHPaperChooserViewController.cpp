@@ -175,46 +175,45 @@ void QHPaperChooserViewController::refresh()
     m_refreshing = false;
 }
 
-void QHPaperChooserViewController::styleClicked(int index)
+void QHPaperChooserViewController::choose(const QHDrawingPaper &paper)
 {
-    const QList<QHDrawingPaper::Style> all = QHDrawingPaper::allStyles();
-    if (index < 0 || index >= all.size() || all.at(index) == m_paper.style)
+    // What is chosen already changes nothing.
+    if (paper == m_paper)
         return;
-    m_paper.style = all.at(index);
+    m_paper = paper;
     refresh();
     if (onChange)
         onChange(m_paper);
+}
+
+void QHPaperChooserViewController::styleClicked(int index)
+{
+    const QList<QHDrawingPaper::Style> all = QHDrawingPaper::allStyles();
+    QHDrawingPaper paper = m_paper;
+    paper.style = all.value(index, m_paper.style);
+    choose(paper);
 }
 
 void QHPaperChooserViewController::colourClicked(int index)
 {
     const QList<QHDrawingPaper::Colour> all = QHDrawingPaper::allColours();
-    if (index < 0 || index >= all.size() || all.at(index) == m_paper.colour)
-        return;
-    m_paper.colour = all.at(index);
-    refresh();
-    if (onChange)
-        onChange(m_paper);
+    QHDrawingPaper paper = m_paper;
+    paper.colour = all.value(index, m_paper.colour);
+    choose(paper);
 }
 
 void QHPaperChooserViewController::marginClicked(bool on)
 {
-    if (on == m_paper.hasMargin)
-        return;
-    m_paper.hasMargin = on;
-    refresh();
-    if (onChange)
-        onChange(m_paper);
+    QHDrawingPaper paper = m_paper;
+    paper.hasMargin = on;
+    choose(paper);
 }
 
 void QHPaperChooserViewController::lightClicked(bool on)
 {
-    if (on == m_paper.staysLight)
-        return;
-    m_paper.staysLight = on;
-    refresh();
-    if (onChange)
-        onChange(m_paper);
+    QHDrawingPaper paper = m_paper;
+    paper.staysLight = on;
+    choose(paper);
 }
 
 void QHPaperChooserViewController::clearClicked()

@@ -46,6 +46,7 @@ protected:
 
 private:
     void refresh();
+    void choose(const QHDrawingPaper &paper);
 
     QHDrawingPaper m_paper;
     bool m_canClear = false;

@@ -209,45 +209,31 @@ void QHPaperDrawingViewController::registerUndoCommands()
 {
     // The Edit menu's Undo and Redo act on the editor's own steps, or on the name field's typing
     // while it has the focus.
-    const auto field = [this]() -> QLineEdit * {
-        auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        return focused && isAncestorOf(focused) ? focused : nullptr;
+    const auto command = [this](bool redo) -> QHCommandRouter::Handler {
+        const auto typing = [this]() -> QLineEdit * {
+            auto *focused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return focused && isAncestorOf(focused) ? focused : nullptr;
+        };
+        const QString verb = redo ? QStringLiteral("Redo") : QStringLiteral("Undo");
+        return { [this, redo, typing](QAction *) {
+                    if (QLineEdit *field = typing())
+                        redo ? field->redo() : field->undo();
+                    else if (!m_strokeInFlight && !isBusy && (redo ? m_canvasUndo.canRedo() : m_canvasUndo.canUndo()))
+                        redo ? m_canvasUndo.redo() : m_canvasUndo.undo();
+                },
+            [this, redo, typing, verb](QAction *item) {
+                QLineEdit *field = typing();
+                const QString name = field ? QStringLiteral("Typing")
+                                           : (redo ? m_canvasUndo.redoActionName() : m_canvasUndo.undoActionName());
+                if (item)
+                    item->setText(name.isEmpty() ? verb : verb + u' ' + name);
+                if (field)
+                    return redo ? field->isRedoAvailable() : field->isUndoAvailable();
+                return redo ? m_canvasUndo.canRedo() : m_canvasUndo.canUndo();
+            } };
     };
-    const auto titled = [](QAction *item, const QString &verb, const QString &name) {
-        if (item)
-            item->setText(name.isEmpty() ? verb : verb + u' ' + name);
-    };
-    QHCommandRouter::registerHandlers(this,
-        { { QStringLiteral("undo:"),
-              { [this, field](QAction *) {
-                   if (QLineEdit *typing = field())
-                       typing->undo();
-                   else if (!m_strokeInFlight && !isBusy && m_canvasUndo.canUndo())
-                       m_canvasUndo.undo();
-               },
-                  [this, field, titled](QAction *item) {
-                      if (QLineEdit *typing = field()) {
-                          titled(item, QStringLiteral("Undo"), QStringLiteral("Typing"));
-                          return typing->isUndoAvailable();
-                      }
-                      titled(item, QStringLiteral("Undo"), m_canvasUndo.undoActionName());
-                      return m_canvasUndo.canUndo();
-                  } } },
-            { QStringLiteral("redo:"),
-                { [this, field](QAction *) {
-                     if (QLineEdit *typing = field())
-                         typing->redo();
-                     else if (!m_strokeInFlight && !isBusy && m_canvasUndo.canRedo())
-                         m_canvasUndo.redo();
-                 },
-                    [this, field, titled](QAction *item) {
-                        if (QLineEdit *typing = field()) {
-                            titled(item, QStringLiteral("Redo"), QStringLiteral("Typing"));
-                            return typing->isRedoAvailable();
-                        }
-                        titled(item, QStringLiteral("Redo"), m_canvasUndo.redoActionName());
-                        return m_canvasUndo.canRedo();
-                    } } } });
+    QHCommandRouter::registerHandlers(
+        this, { { QStringLiteral("undo:"), command(false) }, { QStringLiteral("redo:"), command(true) } });
 }
 
 QHPaperPageView *QHPaperDrawingViewController::paperPage() const
