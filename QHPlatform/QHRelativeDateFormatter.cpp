@@ -13,13 +13,13 @@ struct Closer {
     void operator()(URelativeDateTimeFormatter *formatter) const { ureldatefmt_close(formatter); }
 };
 
-std::unique_ptr<URelativeDateTimeFormatter, Closer> openFormatter()
+std::unique_ptr<URelativeDateTimeFormatter, Closer> openFormatter(UDateRelativeDateTimeFormatterStyle style)
 {
     const QLocale locale;
     const QByteArray name = locale.language() == QLocale::C ? QByteArray("en") : locale.name().toLatin1();
     UErrorCode status = U_ZERO_ERROR;
     URelativeDateTimeFormatter *formatter
-        = ureldatefmt_open(name.constData(), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, &status);
+        = ureldatefmt_open(name.constData(), nullptr, style, UDISPCTX_CAPITALIZATION_NONE, &status);
     if (U_FAILURE(status)) {
         if (formatter)
             ureldatefmt_close(formatter);
@@ -28,9 +28,7 @@ std::unique_ptr<URelativeDateTimeFormatter, Closer> openFormatter()
     return std::unique_ptr<URelativeDateTimeFormatter, Closer>(formatter);
 }
 
-} // namespace
-
-QString QHRelativeDateFormatter::abbreviated(const QDateTime &date, const QDateTime &relativeTo)
+QString formatted(const QDateTime &date, const QDateTime &relativeTo, UDateRelativeDateTimeFormatterStyle style)
 {
     // Whole calendar units between the two moments, as a calendar counts them, largest first.
     const bool past = date < relativeTo;
@@ -71,7 +69,9 @@ QString QHRelativeDateFormatter::abbreviated(const QDateTime &date, const QDateT
         offset = -offset;
 
     // One formatter per thread: ICU formatters are not to be shared between threads.
-    thread_local const auto formatter = openFormatter();
+    thread_local const auto shortFormatter = openFormatter(UDAT_STYLE_SHORT);
+    thread_local const auto longFormatter = openFormatter(UDAT_STYLE_LONG);
+    const auto &formatter = style == UDAT_STYLE_LONG ? longFormatter : shortFormatter;
     if (!formatter)
         return QLocale().toString(date, QLocale::ShortFormat);
     UChar buffer[128];
@@ -80,4 +80,16 @@ QString QHRelativeDateFormatter::abbreviated(const QDateTime &date, const QDateT
     if (U_FAILURE(status))
         return QLocale().toString(date, QLocale::ShortFormat);
     return QString(reinterpret_cast<const QChar *>(buffer), length);
+}
+
+} // namespace
+
+QString QHRelativeDateFormatter::abbreviated(const QDateTime &date, const QDateTime &relativeTo)
+{
+    return formatted(date, relativeTo, UDAT_STYLE_SHORT);
+}
+
+QString QHRelativeDateFormatter::full(const QDateTime &date, const QDateTime &relativeTo)
+{
+    return formatted(date, relativeTo, UDAT_STYLE_LONG);
 }

@@ -94,6 +94,8 @@ public:
         if (!failed.isEmpty() && !writeOnce(failed, &stillFailed))
             return false;
         m_result.skippedFiles += stillFailed;
+        for (const QString &file : std::as_const(stillFailed))
+            m_result.notWritten.append({ file, m_failureReasons.value(file) });
         return true;
     }
 
@@ -105,8 +107,10 @@ private:
         try {
             QString digest;
             const QString text = QHNoteFileService::readNoteText(file, &digest);
-            if (countsOf(QHFileFrontMatter::parseDocument(text).body).total() > 0)
+            if (countsOf(QHFileFrontMatter::parseDocument(text).body).total() > 0) {
                 m_result.skippedFiles.append(file);
+                m_result.stillSaving.append(file);
+            }
         } catch (const std::exception &) {
             // An unreadable file is left as it is, as the pass leaves it.
         }
@@ -159,8 +163,10 @@ private:
         for (const QHNoteWriteReport::Failure &failure : outcome.report.failures()) {
             // A file that could not be read is left as it is and named nowhere.
             const QString path = pathOf.value(failure.noteID);
-            if (counts->contains(path))
+            if (counts->contains(path)) {
                 failed->append(path);
+                m_failureReasons.insert(path, failure.reason);
+            }
         }
         return true;
     }
@@ -172,6 +178,7 @@ private:
     const QHPropertyRewriter::ProgressReporter &m_progress;
     const QHRewriteFiles::Options &m_options;
     QHash<QString, IndexedNote> m_index;
+    QHash<QString, QString> m_failureReasons;
 };
 
 bool isCancelled(const QHPropertyRewriter::Cancellation *cancellation)

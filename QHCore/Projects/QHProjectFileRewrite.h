@@ -34,6 +34,15 @@ struct Result {
     // Files that needed a change but were not written: their open note kept saving, another
     // writer changed them twice, or the write failed.
     QStringList skippedFiles;
+    // Of those, the ones whose open note was still saving, which a second pass may catch, and the
+    // others with the reason of their last attempt (QHNoteWriteReport's reason sentence).
+    QStringList stillSaving;
+    struct NotWritten {
+        QString file;
+        QString reason;
+        friend bool operator==(const NotWritten &, const NotWritten &) = default;
+    };
+    QList<NotWritten> notWritten;
     QStringList notDownloaded;
     std::optional<QHFileAvailability::DownloadWait> notDownloadedWait;
     // Templates whose change could not be saved, by name.

@@ -24,7 +24,11 @@
 #include "Quillhive/Preview/QHNotePreviewWindowController.h"
 #include "Quillhive/Preview/QHPreviewPaneViewController.h"
 #include "Quillhive/SettingsWindow/QHGeneralSettingsPane.h"
+#include "Quillhive/SettingsWindow/BikeSettingsView.h"
+#include "Quillhive/SettingsWindow/ExportSettingsView.h"
+#include "Quillhive/SettingsWindow/ProjectSettingsView.h"
 #include "Quillhive/SettingsWindow/QHPreferencesWindowController.h"
+#include "Quillhive/SettingsWindow/ThemeSettingsView.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/DatabaseViews/QHBikeItemSource.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseViewController.h"
@@ -366,6 +370,11 @@ void registerApplicationServices()
     };
     // The preview's notice about web pictures offers the settings window.
     QHPreviewPaneViewController::openSettings() = [] { QHPreferencesWindowController::show(); };
+    // The settings window's Appearance, Projects, Bike and Export tabs.
+    ThemeSettingsView::registerPane();
+    ProjectSettingsView::registerPane();
+    BikeSettingsView::registerPane();
+    ExportSettingsView::registerPane();
     // Notes and outside files in windows of their own.
     QHNoteWindowOpener::setRegistered(std::make_shared<QHStandAloneNoteWindows>());
     QHEditorOnlyWindowRegistration::registerOpener();

@@ -2,6 +2,7 @@
 
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
+#include "Quillhive/SettingsWindow/BikeSettingsView.h"
 #include "Quillhive/SettingsWindow/QHEditorSettingsPane.h"
 #include "Quillhive/SettingsWindow/QHGeneralSettingsPane.h"
 #include "Quillhive/SettingsWindow/QHNotesSettingsPane.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
@@ -150,6 +152,8 @@ QWidget *QHPreferencesWindow::pane(QHPreferencesTab tab) const
 
 namespace {
 
+Q_LOGGING_CATEGORY(qhSettingsLog, "com.quillhive.settings", QtInfoMsg)
+
 QHash<int, QHPreferencesWindowController::PaneFactory> &factories()
 {
     static QHash<int, QHPreferencesWindowController::PaneFactory> registered {
@@ -171,8 +175,12 @@ QPointer<QHPreferencesWindow> &builtWindow()
 
 void buildWindow()
 {
-    auto *window = new QHPreferencesWindow(
-        { QHEditorSettings::shared(), QHUserDefaults::standard() }, QHPreferencesWindowController::visibleTabs());
+    const QList<QHPreferencesTab> tabs = QHPreferencesWindowController::visibleTabs();
+    QStringList titles;
+    for (QHPreferencesTab tab : tabs)
+        titles.append(QHPreferencesTabs::title(tab));
+    qCDebug(qhSettingsLog).noquote() << "settings.tabs —" << titles.join(u' ');
+    auto *window = new QHPreferencesWindow({ QHEditorSettings::shared(), QHUserDefaults::standard() }, tabs);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
     builtWindow() = window;
@@ -212,8 +220,12 @@ QWidget *QHPreferencesWindowController::paneView(QHPreferencesTab tab, const QHP
 
 QList<QHPreferencesTab> QHPreferencesWindowController::visibleTabs()
 {
+    // The Bike tab only beside an outside folder, in the default collection; a tab whose pane is
+    // not registered is left out.
     QList<QHPreferencesTab> tabs;
     for (QHPreferencesTab tab : QHPreferencesTabs::allCases()) {
+        if (tab == QHPreferencesTab::bike && !BikeSettingsView::isAvailable())
+            continue;
         if (factories().contains(int(tab)))
             tabs.append(tab);
     }

@@ -71,6 +71,8 @@ public:
     // was built shows from the next run on.
     static void registerPane(QHPreferencesTab tab, PaneFactory factory);
     static QWidget *paneView(QHPreferencesTab tab, const QHPreferencesContext &context);
-    // The tabs whose panes are registered, in the window's order.
+    // The tabs the window shows, in its order: General, Notes, Editor, Appearance, Projects, Bike
+    // (beside an outside folder in the default collection), Export; only those whose pane is
+    // registered. Decided each time the window is built.
     static QList<QHPreferencesTab> visibleTabs();
 };

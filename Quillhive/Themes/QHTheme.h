@@ -81,6 +81,9 @@ public:
     void startFollowingSystemAppearance();
     void startFollowingSystemAppearance(QHAppearancePortal &portal);
     void applySystemAppearanceIfFollowing();
+    // Whether the desktop prefers dark, as the appearance source followed answers (the desktop
+    // portal before following starts).
+    bool systemIsDark() const;
 
     // Levels 1 to 5 have their own colours; any other level a fixed one by the theme's darkness.
     QColor headingColor(int level) const;
@@ -102,7 +105,6 @@ public:
 
 private:
     void setName(QHMacThemeName name);
-    bool systemIsDark() const;
 
     QHUserDefaults &m_defaults;
     QHEditorSettings &m_settings;

@@ -10,6 +10,7 @@
 #include "QHPlatform/QHFileCoordinator.h"
 #include "Quillhive/Documents/QHDocumentController.h"
 #include "Quillhive/Documents/QHTaskFileEditor.h"
+#include "tests/support/QHHeldFile.h"
 
 #include <QElapsedTimer>
 
@@ -53,32 +54,6 @@ struct OpenTaskNote {
     QHDocumentController controller;
     QString path;
     std::unique_ptr<QHDocument> document;
-};
-
-// Holds a file's coordination from another thread, so that every write of it waits.
-struct HeldFile {
-    explicit HeldFile(const QString &path)
-        : holder([this, path] {
-            QHFileCoordinator::coordinateReading(path, [this](const QString &) {
-                held = true;
-                while (!released)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            });
-        })
-    {
-        while (!held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~HeldFile() { release(); }
-    void release()
-    {
-        released = true;
-        if (holder.joinable())
-            holder.join();
-    }
-    std::atomic_bool held = false;
-    std::atomic_bool released = false;
-    std::thread holder;
 };
 
 } // namespace

@@ -27,3 +27,16 @@ TEST(QHRelativeDateFormatter, TakesTheLargestWholeUnitAbbreviated)
             << c.date.toString(Qt::ISODate).toStdString();
     QLocale::setDefault(previous);
 }
+
+TEST(QHRelativeDateFormatter, FullUnitsSpellTheUnitOut)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(QHRelativeDateFormatter::full(now.addDays(-2), now), QStringLiteral("2 days ago"));
+    EXPECT_EQ(QHRelativeDateFormatter::full(now.addSecs(-7200), now), QStringLiteral("2 hours ago"));
+    EXPECT_EQ(QHRelativeDateFormatter::full(now.addSecs(-60), now), QStringLiteral("1 minute ago"));
+    // The short form of the same run keeps its own formatter.
+    EXPECT_EQ(QHRelativeDateFormatter::abbreviated(now.addSecs(-7200), now), QStringLiteral("2 hr. ago"));
+    QLocale::setDefault(previous);
+}
