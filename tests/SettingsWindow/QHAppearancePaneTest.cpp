@@ -89,6 +89,9 @@ TEST_F(Appearance, AFreshInstallationFollowsTheDesktopWithLightAndDark)
     EXPECT_EQ(checkedRow(light), QStringLiteral("Light"));
     EXPECT_EQ(checkedRow(dark), QStringLiteral("Dark"));
     EXPECT_EQ(creditShown(pane), std::nullopt) << "our own themes have no credit line";
+    const QList<QGroupBox *> sections = pane->findChildren<QGroupBox *>();
+    EXPECT_EQ(std::count_if(sections.begin(), sections.end(), [&](QGroupBox *box) { return box->isVisibleTo(pane); }), 3)
+        << "no empty section where the credit would be";
     EXPECT_TRUE(written.isEmpty()) << "showing the pane writes nothing";
 }
 
