@@ -115,6 +115,11 @@ TEST_F(Export, ACancelledDialogChangesNothingAndAChosenFolderIsStoredAndShown)
     EXPECT_TRUE(written.isEmpty());
     EXPECT_EQ(settings->exportDestinationBookmark(), std::nullopt);
     EXPECT_TRUE(shows(pane, QStringLiteral("No folder selected")));
+    // A folder that cannot be kept (gone meanwhile) stores nothing either.
+    ExportSettingsView::folderChooser() = [this](QWidget *) { return std::optional(dir.filePath(QStringLiteral("gone"))); };
+    choose->click();
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(pane->destinationPath(), QString());
 
     const QString folder = dir.filePath(QStringLiteral("a rather long folder name for exports/of the notes"));
     ASSERT_TRUE(QDir().mkpath(folder));
