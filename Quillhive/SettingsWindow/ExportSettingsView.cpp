@@ -50,22 +50,6 @@ private:
     QString m_full;
 };
 
-QComboBox *addPopUp(QGroupBox *section, const QString &label, const QStringList &items, const QList<int> &values)
-{
-    auto *row = new QWidget(section);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(label, row));
-    layout->addStretch(1);
-    auto *box = new QComboBox(row);
-    box->setAccessibleName(label);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        box->addItem(items.at(i), values.at(i));
-    layout->addWidget(box);
-    rows(section)->addWidget(row);
-    return box;
-}
-
 // Selects the item of the value; a value no item has selects none.
 void selectValue(QComboBox *box, qint64 value)
 {

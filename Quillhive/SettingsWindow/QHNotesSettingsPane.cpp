@@ -38,20 +38,10 @@ QHNotesSettingsPane::QHNotesSettingsPane(const QHPreferencesContext &context, QW
         [&settings](bool on) { settings.setDailyNotesNewestFirst(on); });
 
     QGroupBox *daily = section(form, QStringLiteral("Daily Notes"));
-    auto *seedRow = new QWidget(daily);
-    auto *seedLayout = new QHBoxLayout(seedRow);
-    seedLayout->setContentsMargins(0, 0, 0, 0);
-    seedLayout->addWidget(new QLabel(QStringLiteral("New daily notes start with"), seedRow));
-    seedLayout->addStretch(1);
-    m_seed = new QComboBox(seedRow);
-    m_seed->setAccessibleName(QStringLiteral("New daily notes start with"));
-    for (qsizetype i = 0; i < seedLabels().size(); ++i)
-        m_seed->addItem(seedLabels().at(i), int(i));
+    m_seed = addPopUp(daily, QStringLiteral("New daily notes start with"), seedLabels(), { 0, 1, 2 });
     connect(m_seed, &QComboBox::activated, this, [this, &settings](int index) {
         settings.setDailyNoteSeed(QHDailyNoteService::DailySeed(m_seed->itemData(index).toInt()));
     });
-    seedLayout->addWidget(m_seed);
-    rows(daily)->addWidget(seedRow);
     addHelp(daily,
         QStringLiteral("Applies to daily notes created in the app (Ctrl+D, the calendar) and by `quillhive-intents`. "
                        "Either block can be inserted or refreshed at any time from the Edit menu."),

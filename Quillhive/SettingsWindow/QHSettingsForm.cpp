@@ -120,6 +120,22 @@ void setChecked(QCheckBox *box, bool checked)
     box->setChecked(checked);
 }
 
+QComboBox *addPopUp(QGroupBox *section, const QString &label, const QStringList &items, const QList<int> &values)
+{
+    auto *row = new QWidget(section);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(label, row));
+    layout->addStretch(1);
+    auto *box = new QComboBox(row);
+    box->setAccessibleName(label);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        box->addItem(items.at(i), values.value(i, int(i)));
+    layout->addWidget(box);
+    rows(section)->addWidget(row);
+    return box;
+}
+
 Segments::Segments(const QStringList &labels, std::function<void(int)> changed, QWidget *parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QFont>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
@@ -38,6 +39,9 @@ QString codeSpans(const QString &text);
 void setChecked(QCheckBox *box, bool checked);
 // The font of captions and secondary lines, smaller than the controls' own.
 QFont smallFont(QFont font);
+
+// "label  [pop-up]": one item per label, holding the value beside it.
+QComboBox *addPopUp(QGroupBox *section, const QString &label, const QStringList &items, const QList<int> &values);
 
 // Checkable buttons side by side, one per label, with ids 0, 1, …; `changed` hears a chosen id.
 class Segments : public QWidget {
