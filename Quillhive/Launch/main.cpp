@@ -67,6 +67,7 @@
 #include "Quillhive/Launch/QHCrashReporter.h"
 #include "Quillhive/Launch/QHMainWindowAccess.h"
 #include "Quillhive/Launch/QHNoteActions.h"
+#include "Quillhive/Launch/QHProjectWordsRewriting.h"
 #include "Quillhive/Launch/QHQuitSignals.h"
 #include "Quillhive/Launch/QHUpdateManager.h"
 #include "Quillhive/MainWindow/QHApplicationCommands.h"
@@ -372,7 +373,7 @@ void registerApplicationServices()
     QHPreviewPaneViewController::openSettings() = [] { QHPreferencesWindowController::show(); };
     // The settings window's Appearance, Projects, Bike and Export tabs.
     ThemeSettingsView::registerPane();
-    ProjectSettingsView::registerPane();
+    ProjectSettingsView::registerPane(qhProjectWordsRewriter());
     BikeSettingsView::registerPane();
     ExportSettingsView::registerPane();
     // Notes and outside files in windows of their own.

@@ -5,7 +5,6 @@
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
-#include "Quillhive/ProjectManager/QHProjectRewriter.h"
 #include "Quillhive/SettingsWindow/QHSettingsForm.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
@@ -117,7 +116,7 @@ QString summary(const QHProjectFileRewrite::Result &result)
             files.append(QFileInfo(file.file).fileName() + QStringLiteral(" (") + shortReason(file.reason) + u')');
         text += QStringLiteral(" ⚠ Not written: ") + files.join(QStringLiteral(", ")) + u'.';
     }
-    if (const std::optional<QString> away = QHProjectRewriter::describeNotDownloaded(result.notDownloaded, result.notDownloadedWait))
+    if (const std::optional<QString> away = QHProjectFileRewrite::describeNotDownloaded(result.notDownloaded, result.notDownloadedWait))
         text += QStringLiteral(" ⚠ ") + *away;
     if (!result.failedTemplates.isEmpty())
         text += QStringLiteral(" ⚠ ")
@@ -197,13 +196,21 @@ ProjectSettingsView::ProjectSettingsView(const QHPreferencesContext &context, QW
     center.addObserver(QString::fromLatin1(QHProjectTerms::terminologyChanged), this,
         QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { reload(); });
     // One pass at a time: another one (the project manager's) holds the button off meanwhile.
-    center.addObserver(QHProjectRewriter::busyChangedNotification, this, QHNotificationCenter::Delivery::mainThread,
-        [this](const QHNotification &) { update(); });
+    if (rewriter())
+        center.addObserver(rewriter()->busyChangedNotification, this, QHNotificationCenter::Delivery::mainThread,
+            [this](const QHNotification &) { update(); });
     reload();
 }
 
-void ProjectSettingsView::registerPane()
+std::optional<ProjectWordsRewriter> &ProjectSettingsView::rewriter()
 {
+    static std::optional<ProjectWordsRewriter> registered;
+    return registered;
+}
+
+void ProjectSettingsView::registerPane(ProjectWordsRewriter rewriter)
+{
+    ProjectSettingsView::rewriter() = std::move(rewriter);
     QHPreferencesWindowController::registerPane(QHPreferencesTab::projects,
         [](const QHPreferencesContext &context) -> QWidget * { return new ProjectSettingsView(context); });
 }
@@ -239,7 +246,7 @@ void ProjectSettingsView::update()
     m_result->setText(m_resultMessage.value_or(QString()));
     m_result->setVisible(m_resultMessage.has_value());
     m_apply->setEnabled(
-        (hasChanges() || m_catchUp) && !m_isRewriting && !m_asking && !QHProjectRewriter::isBusy());
+        (hasChanges() || m_catchUp) && !m_isRewriting && !m_asking && rewriter() && !rewriter()->isBusy());
     m_progress->setVisible(m_isRewriting);
 }
 
@@ -330,19 +337,26 @@ void ProjectSettingsView::startRewrite()
 
 void ProjectSettingsView::rewrite(const QHProjectTermsSnapshot &terms)
 {
-    QHProjectRewriter::Pass pass;
+    ProjectWordsPass pass;
     pass.title = QStringLiteral("Project words “%1/%2”").arg(terms.singular, terms.plural);
-    pass.transform = [terms](const QString &body) { return QHProjectRewriter::retermText(body, terms); };
+    pass.transform = [terms](const QString &body) { return QHProjectTextRewrite::reterm(body, terms); };
     pass.rankKey = [terms](const QString &key) {
         return QHProjectTextRewrite::retermProjectTagText(key, terms).value_or(key);
     };
     pass.templates = QHProjectFileRewrite::retermingTemplates(terms);
     pass.window = window();
     QPointer<ProjectSettingsView> self = this;
-    QHProjectRewriter::start(std::move(pass), [self](const QHProjectRewriter::Result &result) {
+    const auto done = [self](const QHProjectFileRewrite::Result &result) {
         if (self)
             self->finished(result);
-    });
+    };
+    if (!rewriter()) {
+        QHProjectFileRewrite::Result refused;
+        refused.refusal = QStringLiteral("Quillhive cannot rewrite notes here.");
+        done(refused);
+        return;
+    }
+    rewriter()->start(std::move(pass), done);
 }
 
 void ProjectSettingsView::finished(const QHProjectFileRewrite::Result &result)

@@ -7,8 +7,10 @@
 #include "QHCore/Projects/QHProjectStore.h"
 #include "Quillhive/SettingsWindow/QHPreferencesWindowController.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -31,12 +33,32 @@ QString summary(const QHProjectFileRewrite::Result &result);
 
 } // namespace QHProjectWordsTexts
 
+// The journaled collection pass that carries the words into the files, with its progress sheet on
+// the window; the launch registers the project rewriter's.
+struct ProjectWordsPass {
+    QString title;
+    QHProjectFileRewrite::Transform transform;
+    std::function<QString(const QString &)> rankKey;
+    QHProjectFileRewrite::TemplateEdit templates;
+    QPointer<QWidget> window;
+};
+struct ProjectWordsRewriter {
+    // Runs the pass, one at a time; the completion gets its result on the main thread.
+    std::function<void(ProjectWordsPass, std::function<void(const QHProjectFileRewrite::Result &)>)> start;
+    // Whether a pass (also another command's) is being prepared or runs.
+    std::function<bool()> isBusy;
+    // Posted when a pass starts and when it ends.
+    QString busyChangedNotification;
+};
+
 class ProjectSettingsView : public QWidget {
     Q_OBJECT
 public:
     explicit ProjectSettingsView(const QHPreferencesContext &context, QWidget *parent = nullptr);
 
-    static void registerPane();
+    // Without a rewriter the button stays off.
+    static std::optional<ProjectWordsRewriter> &rewriter();
+    static void registerPane(ProjectWordsRewriter rewriter);
 
     bool hasChanges() const;
     // The fields take the current words; both messages are cleared.

@@ -12,7 +12,7 @@
 #include "QHCore/Projects/QHProjectTermsFile.h"
 #include "QHCore/Rewrites/QHPropertyWriteQueue.h"
 #include "Quillhive/Documents/QHDocumentController.h"
-#include "Quillhive/ProjectManager/QHProjectRewriter.h"
+#include "Quillhive/Launch/QHProjectWordsRewriting.h"
 #include "Quillhive/PropertyRewrites/QHPropertyRewriteProgressSheet.h"
 #include "Quillhive/SettingsWindow/ProjectSettingsView.h"
 #include "tests/Documents/QHDocumentTestSupport.h"
@@ -53,6 +53,7 @@ protected:
         QHModelContainer::shared().switchToCollection(collection.record.id);
         QHProjectTerms::shared().setSource(std::make_shared<QHProjectTermsFile>());
         QHProjectStore::shared().invalidateCache();
+        ProjectSettingsView::rewriter() = qhProjectWordsRewriter();
     }
     ~Projects() override
     {
