@@ -43,6 +43,26 @@ std::optional<QString> QHWebAddress::youTubeVideoID(const QString &address)
     return std::nullopt;
 }
 
+std::optional<QString> QHWebAddress::single(const QString &text)
+{
+    QString address = text.trimmed();
+    if (address.isEmpty())
+        return std::nullopt;
+    for (QChar c : address)
+        if (c.isSpace())
+            return std::nullopt;
+    if (address.toLower().startsWith(QLatin1String("www.")))
+        address.prepend(QLatin1String("https://"));
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    const QString host = url.host();
+    if (!host.contains(u'.') || host.startsWith(u'.') || host.endsWith(u'.'))
+        return std::nullopt;
+    return address;
+}
+
 QString QHWebAddress::site(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);

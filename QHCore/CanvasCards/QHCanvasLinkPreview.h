@@ -13,6 +13,9 @@ struct QHLinkPreview {
 };
 
 namespace QHWebAddress {
+// The text as a web address when it is exactly one (trimmed; "www." gains "https://"): http or
+// https with a host that has a dot inside it. None otherwise.
+std::optional<QString> single(const QString &text);
 // The video's identifier when the address points at a YouTube video, else none.
 std::optional<QString> youTubeVideoID(const QString &address);
 // The host as written, less a leading "www."; the text itself when it has no host.

@@ -1,5 +1,6 @@
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 
+#include "QHCore/Canvas/QHWhiteboardAttachments.h"
 #include "QHPlatform/QHUndoManager.h"
 
 #include <QFileInfo>
@@ -75,6 +76,44 @@ bool QHWhiteboardController::beginTextEditing(const QString &node)
     m_editing = QHWhiteboardTextEdit { node, card->text.value_or(QString()) };
     tellStateChanged();
     return true;
+}
+
+std::optional<QString> QHWhiteboardController::addAttachment(
+    const QString &file, const QPointF &boardPoint, const std::optional<QSizeF> &size)
+{
+    if (isReadOnly || !QHWhiteboardAttachments::canShow(file))
+        return std::nullopt;
+    if (QHWhiteboardAttachments::isScratch(file) && !isScratch)
+        return std::nullopt;
+    if (m_editing)
+        endEditing(m_editing->text);
+    const QString id = QHWhiteboardAttachments::addAttachmentCard(
+        m_document, file, QHWhiteboardAttachments::cardSize(size), boardPoint);
+    m_selectedNodes = { id };
+    commit(QHWhiteboardAttachments::isPDF(file) ? QStringLiteral("Add PDF") : QStringLiteral("Add Picture"));
+    return id;
+}
+
+std::optional<QString> QHWhiteboardController::addWebLink(
+    const QString &url, const QPointF &boardPoint, const QString &undoName)
+{
+    if (isReadOnly)
+        return std::nullopt;
+    if (m_editing)
+        endEditing(m_editing->text);
+    QHCanvasNode node;
+    node.id = QHCanvasDocument::makeID();
+    node.type = QStringLiteral("link");
+    node.width = 300;
+    node.height = 230;
+    node.x = boardPoint.x() - node.width / 2;
+    node.y = boardPoint.y() - node.height / 2;
+    node.url = url;
+    m_document.nodes.append(node);
+    m_selectedNodes = { node.id };
+    m_selectedEdge.reset();
+    commit(undoName);
+    return node.id;
 }
 
 void QHWhiteboardController::endEditing(const QString &text)

@@ -78,6 +78,15 @@ public:
     // Stores the edited text ("Edit Text"); a text card left empty is removed ("Delete").
     void endEditing(const QString &text);
 
+    // Adds an attachment card centred on a board point, its height from the picture's measured
+    // size, selected, as one step ("Add Picture", "Add PDF"); the new card's id. Nothing on a
+    // read-only board, for a type a card cannot show, or for an absolute path unless the board
+    // is a scratch board.
+    std::optional<QString> addAttachment(const QString &file, const QPointF &boardPoint, const std::optional<QSizeF> &size);
+    // A 300 × 230 link card for the address centred on a board point, selected, as one step under
+    // the name; none on a read-only board.
+    std::optional<QString> addWebLink(const QString &url, const QPointF &boardPoint, const QString &undoName);
+
     // The file names of the boards in the board's folder, in any case.
     void setKnownBoards(const QStringList &names);
     const std::optional<QSet<QString>> &knownBoards() const { return m_knownBoards; }
