@@ -4,7 +4,10 @@
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -20,6 +23,7 @@ QHWhiteboardCanvasView::QHWhiteboardCanvasView(QHWhiteboardController &controlle
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAcceptDrops(true);
     connect(&m_scene, &QHWhiteboardScene::changed, this, [this](const QRectF &rect) { update(rect.toAlignedRect()); });
 }
 
@@ -208,4 +212,41 @@ void QHWhiteboardCanvasView::updateCursor()
         setCursor(Qt::OpenHandCursor);
     else
         unsetCursor();
+}
+
+namespace {
+
+// The local files a drag carries; folders and anything else are not offered.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().endsWith(u'/'))
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+} // namespace
+
+void QHWhiteboardCanvasView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (onDropFiles && !m_controller.isReadOnly && !droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void QHWhiteboardCanvasView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (onDropFiles && !m_controller.isReadOnly && !droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void QHWhiteboardCanvasView::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (!onDropFiles || m_controller.isReadOnly || paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    onDropFiles(paths, event->position());
 }

@@ -27,6 +27,8 @@ public:
     bool panTool = false;
     // A double click with the primary button at a point of the view; answers whether it was taken.
     std::function<bool(QPointF)> onDoubleClick;
+    // Local files dropped on the canvas, with the drop point.
+    std::function<void(const QStringList &paths, const QPointF &point)> onDropFiles;
     // A key the board answers (issue of the editing commands); answers whether it was taken.
     std::function<bool(QKeyEvent *)> handleKey;
 
@@ -49,6 +51,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     static bool isBoardShortcut(const QKeyEvent *event);

@@ -1,7 +1,10 @@
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 
 #include "QHCore/CanvasCards/QHCanvasCardRendering.h"
+#include "QHCore/Whiteboards/QHWhiteboardLinkPreviews.h"
+#include "QHCore/Whiteboards/QHWhiteboardPictures.h"
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
+#include "QHCore/Whiteboards/QHWhiteboardScratchDrops.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
@@ -84,7 +87,9 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
 {
     m_controller.delegate = this;
     m_controller.undoManager = undo;
+    connectAttachments();
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
+    m_canvas->onDropFiles = [this](const QStringList &paths, const QPointF &point) { addDroppedFiles(paths, point); };
     // Editing commands come with the board's editing; until then the canvas answers no key.
     m_canvas->handleKey = [](QKeyEvent *) { return false; };
     m_canvas->onDoubleClick = [this](QPointF point) {
@@ -168,6 +173,13 @@ void QHWhiteboardViewController::buildTopBar()
     connect(m_drawButton, &QToolButton::clicked, this, [this] { drawClicked(); });
     row->addSpacing(12);
     row->addWidget(m_drawButton);
+    m_pictureButton = new QPushButton(QStringLiteral("Picture"), bar);
+    m_pictureButton->setObjectName(QStringLiteral("pictureButton"));
+    m_pictureButton->setFlat(true);
+    m_pictureButton->setToolTip(QStringLiteral("Add a picture or PDF"));
+    connect(m_pictureButton, &QPushButton::clicked, this, [this] { addPictureClicked(); });
+    row->addSpacing(12);
+    row->addWidget(m_pictureButton);
 
     m_hintLabel = new QLabel(bar);
     m_hintLabel->setObjectName(QStringLiteral("hint"));
@@ -275,6 +287,7 @@ void QHWhiteboardViewController::refreshChrome()
     m_stateLabel->setText(message);
     m_stateLabel->setVisible(!message.isEmpty());
     m_drawButton->setEnabled(canDraw());
+    m_pictureButton->setEnabled(!m_controller.isReadOnly);
     m_backButton->setEnabled(m_host.canGoBack && m_host.canGoBack());
     m_forwardButton->setEnabled(m_host.canGoForward && m_host.canGoForward());
 }
@@ -351,6 +364,13 @@ void QHWhiteboardViewController::layoutCards()
     QHCanvasCardInputs inputs;
     inputs.palette = m_scene->palette();
     inputs.tagStyle = QHWhiteboardTagStyles::provider(notes);
+    inputs.pictures = m_pictures;
+    // Asked here: the first ask of an address starts its loading.
+    QHash<QString, QHLinkPreview> previews;
+    for (const QHCanvasNode &node : due)
+        if (node.type == QLatin1String("link") && node.url)
+            if (const auto preview = QHWhiteboardLinkPreviews::shared().preview(*node.url))
+                previews.insert(node.id, *preview);
     const QHWhiteboardController *controller = &m_controller;
     QSet<QString> missingBoards;
     for (const QHCanvasNode &node : due)
@@ -363,13 +383,15 @@ void QHWhiteboardViewController::layoutCards()
     QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
         this,
-        [due, inputs, missingBoards, notes] {
+        [due, inputs, missingBoards, notes, previews] {
             QHash<QString, QHCanvasCardLayout> fresh;
             for (const QHCanvasNode &node : due) {
                 QHCanvasCardInputs own = inputs;
                 own.boardIsMissing = missingBoards.contains(node.id);
                 if (const auto note = notes.constFind(node.id); note != notes.cend())
                     own.note = note->content;
+                if (const auto preview = previews.constFind(node.id); preview != previews.cend())
+                    own.linkPreview = *preview;
                 fresh.insert(node.id, QHCanvasCardRenderer::layout(node, own));
             }
             return fresh;
@@ -436,6 +458,8 @@ void QHWhiteboardViewController::tearDown()
         return;
     m_canvas->endEditing();
     m_tornDown = true;
+    m_pictures->close();
+    m_scratchDrops->discard();
     // The session may outlive this view until its last write is done: it calls here no more.
     m_session.onStateChange = nullptr;
     if (m_controller.delegate == this)

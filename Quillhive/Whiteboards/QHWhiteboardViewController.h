@@ -25,6 +25,8 @@ class QToolButton;
 class QHUndoManager;
 class QHWhiteboardCanvasView;
 class QHWhiteboardScene;
+class QHWhiteboardPictures;
+class QHWhiteboardScratchDrops;
 
 class QHWhiteboardViewController : public QWidget, public QHWhiteboardControllerDelegate {
     Q_OBJECT
@@ -63,6 +65,28 @@ public:
     // scheme (file:, smb:, an application's own) could run or reach anything, and only beeps.
     static bool openWebLink(const QUrl &url);
 
+    // The board's picture cache, made from the collection's attachment resolver when it opened.
+    const std::shared_ptr<QHWhiteboardPictures> &pictures() const { return m_pictures; }
+    // Where a sample board keeps what lands on it; made on first use.
+    QHWhiteboardScratchDrops &scratchDrops();
+
+    // Putting files on the board, each as one undoable step; points are in the canvas's
+    // coordinates. Files a card cannot show are passed over in silence; those that cannot be
+    // stored are named in one alert, and the rest still land, 24 points apart.
+    void addDroppedFiles(const QStringList &paths, const QPointF &point);
+    void addPastedPicture(const QByteArray &png, const QPointF &point);
+    void addWebLink(const QString &address, const QPointF &point, const QString &undoName);
+    // A card's file (".attachments/…", or a sample board's own path) centred on the point, once
+    // its picture has been measured off the main thread; then runs.
+    void addAttachment(const QString &file, const QPointF &point, std::function<void()> then = {});
+    // A card's file: a drawing of ours opens in the drawing editor, anything else in the quick
+    // preview.
+    void openAttachment(const QString &file);
+    // The picture button: the attachment browser picking a picture or PDF.
+    void addPictureClicked();
+    // Runs after each attachment card the board adds; for tests.
+    std::function<void(const QString &id)> onAttachmentAdded;
+
     // Keeps the view of the board this one shows in its place (a board switch in one window).
     void takeOver(const QHWhiteboardViewController &other);
     // Ends what is going on over the board before it goes.
@@ -74,8 +98,9 @@ public:
     // The Draw button: a new drawing in the drawing editor laid over the board.
     void drawClicked();
     bool canDraw() const;
-    // An attachment card's file value: a drawing opens in the drawing editor over the board.
-    void openAttachment(const QString &file);
+    // An attachment card's file value: a drawing of an editable board opens in the drawing editor
+    // over it; false when the file is no such drawing.
+    bool openDrawingCard(const QString &file);
     // The attachment card under a point of the canvas, the topmost first; none off the cards.
     std::optional<QHCanvasNode> attachmentCardAt(QPointF canvasPoint) const;
     QHPaperDrawingViewController *drawingCanvas() const { return m_drawingCanvas; }
@@ -105,6 +130,15 @@ private:
     void buildTopBar();
     void layoutCards();
     void showLayouts(const QHash<QString, QHCanvasCardLayout> &fresh, const QSet<QString> &laidOut);
+    // The pictures and previews of cards, and the inserts of the attachment browser.
+    void connectAttachments();
+    void picturesChanged(const QSet<QString> &sizes, const QSet<QString> &bitmaps);
+    void linkPreviewArrived(const QString &address);
+    void insertAttachment(const QString &filename);
+    void addAttachmentsInTurn(QStringList files, QPointF point, int index);
+    QPointF canvasCentre() const;
+    QPointF toBoard(const QPointF &canvasPoint) const;
+    void showAlert(const QString &message, const QString &informative);
 
     QHWhiteboardSession &m_session;
     QHWhiteboardController &m_controller;
@@ -134,4 +168,7 @@ private:
     QPointer<QHPaperDrawingViewController> m_drawingCanvas;
     std::function<void()> m_closeAfterDrawing;
     bool m_isOpeningDrawing = false;
+    std::shared_ptr<QHWhiteboardPictures> m_pictures;
+    std::shared_ptr<QHWhiteboardScratchDrops> m_scratchDrops;
+    QPushButton *m_pictureButton = nullptr;
 };

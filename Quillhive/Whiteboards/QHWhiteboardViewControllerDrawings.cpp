@@ -52,14 +52,15 @@ std::optional<QHCanvasNode> QHWhiteboardViewController::attachmentCardAt(QPointF
     return std::nullopt;
 }
 
-void QHWhiteboardViewController::openAttachment(const QString &file)
+bool QHWhiteboardViewController::openDrawingCard(const QString &file)
 {
     if (m_controller.isReadOnly)
-        return;
+        return false;
     const std::optional<QUrl> url = QHAttachmentManager::shared().resolveURL(file);
     if (!url || !url->isLocalFile() || !QHDrawingAttachment::isDrawing(url->toLocalFile()))
-        return;
+        return false;
     openDrawing(file, url->toLocalFile());
+    return true;
 }
 
 void QHWhiteboardViewController::openDrawing(const QString &file, const QString &picture)

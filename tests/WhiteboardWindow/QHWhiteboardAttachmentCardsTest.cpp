@@ -1,0 +1,186 @@
+// Pictures and files on a board window offscreen: dropped files land at the drop point and in
+// steps of 24 points, failures are named in one alert, a card's picture comes from the board's
+// picture cache, and a sample board keeps what lands on it out of the collection.
+
+#include "QHCore/Collections/QHCollectionPath.h"
+#include "QHCore/Whiteboards/QHWhiteboardController.h"
+#include "QHCore/Whiteboards/QHWhiteboardIO.h"
+#include "QHCore/Whiteboards/QHWhiteboardPictures.h"
+#include "QHCore/Whiteboards/QHWhiteboardScene.h"
+#include "QHCore/Whiteboards/QHWhiteboardScratchDrops.h"
+#include "QHCore/Whiteboards/QHWhiteboardSession.h"
+#include "Quillhive/Documents/QHAttachmentManager.h"
+#include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
+#include "Quillhive/Widgets/QHAlert.h"
+#include "tests/support/QHLoopbackServer.h"
+#include "tests/support/QHTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 8000) {
+        QHWhiteboardIO::shared().waitUntilDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(3);
+    }
+    return done();
+}
+
+void settleFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitFor([&] { return clock.elapsed() > milliseconds; });
+}
+
+struct Board {
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    QList<QHAlert> alerts;
+    QHWhiteboardWindowController *window = nullptr;
+
+    Board()
+    {
+        QFile::copy(QHTest::fixturePath(QStringLiteral("Whiteboards/collection/Ideas.canvas")), dir.filePath("Ideas.canvas"));
+        QHCollectionPath::setOverrideDocumentsDirectory(dir.path());
+        QHAlert::setPresenter([this](const QHAlert &alert) {
+            alerts.append(alert);
+            return 0;
+        });
+        window = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath("Ideas.canvas")));
+        window->resize(1000, 700);
+        waitFor([this] { return controller().document().nodes.size() > 0 || !board()->layouts().isEmpty(); });
+        settleFor(100);
+    }
+    ~Board()
+    {
+        for (QHWhiteboardWindowController *open : QHWhiteboardWindowController::openWindows())
+            open->close();
+        settleFor(50);
+        QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
+        QHAlert::setPresenter({});
+    }
+    QHWhiteboardViewController *board() const { return window->boardView(); }
+    QHWhiteboardController &controller() const { return window->session().controller(); }
+    QString picture(const QString &name, const QColor &color, const QSize &size = QSize(400, 200)) const
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        const QString path = outside.filePath(name);
+        image.save(path);
+        return path;
+    }
+    QList<const QHCanvasNode *> fileCards() const
+    {
+        QList<const QHCanvasNode *> cards;
+        for (const QHCanvasNode &node : controller().document().nodes)
+            if (node.type == QLatin1String("file") && node.file && node.file->endsWith(QStringLiteral(".png")))
+                cards.append(&node);
+        return cards;
+    }
+    QPointF centreOf(const QHCanvasNode &node) const
+    {
+        return node.frame().center() * controller().scale() + controller().offset();
+    }
+};
+
+TEST(WhiteboardAttachmentCards, DroppedFilesLandInStepsOf24AndFailuresAreNamedOnce)
+{
+    Board b;
+    const QString big = b.outside.filePath("big.png");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.resize(QHAttachmentManager::maximumFileSize + 1);
+    }
+    const int before = int(b.fileCards().size());
+    const QPointF point(300, 200);
+    b.board()->addDroppedFiles({ b.picture("one.png", Qt::red), big, b.outside.filePath("notes.txt"),
+                                   b.picture("three.png", Qt::blue, QSize(100, 300)) },
+        point);
+    ASSERT_TRUE(waitFor([&] { return b.fileCards().size() == before + 2; }));
+    const auto cards = b.fileCards().mid(before);
+    EXPECT_EQ(*cards[0]->file, QStringLiteral(".attachments/one.png"));
+    EXPECT_EQ(*cards[1]->file, QStringLiteral(".attachments/three.png"));
+    // The third file takes the second place; card heights follow the pictures.
+    EXPECT_NEAR(b.centreOf(*cards[0]).x(), point.x(), 0.01);
+    EXPECT_NEAR(b.centreOf(*cards[0]).y(), point.y(), 0.01);
+    EXPECT_NEAR(b.centreOf(*cards[1]).x(), point.x() + 24, 0.01);
+    EXPECT_NEAR(b.centreOf(*cards[1]).y(), point.y() + 24, 0.01);
+    EXPECT_EQ(cards[0]->frame().size(), QSizeF(300, 150));
+    EXPECT_EQ(cards[1]->frame().size(), QSizeF(300, 900));
+    ASSERT_EQ(b.alerts.size(), 1);
+    EXPECT_EQ(b.alerts[0].messageText, QStringLiteral("Couldn't Add the File"));
+    EXPECT_TRUE(b.alerts[0].informativeText.startsWith(QStringLiteral("big.png: "))) << b.alerts[0].informativeText.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(QHAttachmentManager::shared().attachmentsDirectory()).filePath("one.png")))
+        << QHAttachmentManager::shared().attachmentsDirectory().toStdString();
+
+    // Only a type a card shows is taken; nothing else is said.
+    b.board()->addDroppedFiles({ b.outside.filePath("notes.txt") }, point);
+    settleFor(200);
+    EXPECT_EQ(b.fileCards().size(), before + 2);
+    EXPECT_EQ(b.alerts.size(), 1);
+}
+
+TEST(WhiteboardAttachmentCards, ACardShowsItsPictureFromTheBoardsCache)
+{
+    Board b;
+    b.board()->addDroppedFiles({ b.picture("red.png", QColor(255, 0, 0), QSize(600, 400)) }, QPointF(500, 350));
+    ASSERT_TRUE(waitFor([&] { return !b.fileCards().isEmpty(); }));
+    const QString id = b.fileCards().last()->id;
+    ASSERT_TRUE(waitFor([&] {
+        return b.board()->pictures()->size(QStringLiteral(".attachments/red.png")) == QSize(600, 400)
+            && b.board()->scene().hasCurrentPicture(id);
+    }));
+    // Drawn: the picture's middle is red on the canvas.
+    QImage shown;
+    ASSERT_TRUE(waitFor([&] {
+        shown = b.board()->canvas()->grab().toImage();
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        return middle.red() > 230 && middle.green() < 30 && middle.blue() < 30;
+    })) << "the card's picture never arrived";
+}
+
+TEST(WhiteboardAttachmentCards, ASampleBoardKeepsItsDropsOutOfTheCollection)
+{
+    Board b;
+    b.controller().isScratch = true;
+    b.board()->addDroppedFiles({ b.picture("cat.png", Qt::green) }, QPointF(200, 200));
+    QImage pasted(50, 50, QImage::Format_RGB32);
+    pasted.fill(Qt::yellow);
+    b.board()->addPastedPicture(QHTest::pngBytes(pasted), QPointF(400, 200));
+    ASSERT_TRUE(waitFor([&] { return b.fileCards().size() == 2; }));
+    const QString folder = b.board()->scratchDrops().folder();
+    for (const QHCanvasNode *card : b.fileCards()) {
+        EXPECT_TRUE(card->file->startsWith(folder + QLatin1Char('/'))) << card->file->toStdString();
+        EXPECT_TRUE(QFileInfo::exists(*card->file));
+    }
+    const QDir attachments(QHAttachmentManager::shared().attachmentsDirectory());
+    EXPECT_FALSE(attachments.exists("cat.png"));
+    EXPECT_TRUE(attachments.entryList({ QStringLiteral("Ideas*") }).isEmpty());
+    // The drop shows: the resolver takes the board's own folder.
+    ASSERT_TRUE(waitFor([&] { return b.board()->pictures()->size(*b.fileCards().first()->file).has_value(); }));
+    b.window->close();
+    settleFor(50);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+} // namespace
