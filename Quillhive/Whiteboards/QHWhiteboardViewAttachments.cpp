@@ -14,6 +14,7 @@
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
+#include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserViewController.h"
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserWindowController.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
@@ -153,6 +154,12 @@ void QHWhiteboardViewController::connectAttachments()
     m_pictures->setOnChange([self](const QHWhiteboardPictures::Change &change) {
         if (self)
             self->picturesChanged(change.sizes, change.bitmaps);
+    });
+
+    // Web pictures turned on or off: asked again, or no longer fetched.
+    connect(&QHUserDefaults::standard(), &QHUserDefaults::changed, this, [this](const QString &key) {
+        if (key == QLatin1String("showExternalImages") && !m_tornDown)
+            m_pictures->refresh();
     });
 
     auto &center = QHNotificationCenter::defaultCenter();
