@@ -9,6 +9,10 @@
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 #include "QHCore/Whiteboards/QHWhiteboardScratchDrops.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
+#include "QHCore/Canvas/QHWhiteboardAttachments.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "Quillhive/AttachmentBrowser/QHAttachmentBrowserViewController.h"
+#include "Quillhive/AttachmentBrowser/QHAttachmentBrowserWindowController.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
@@ -18,6 +22,10 @@
 #include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -181,6 +189,83 @@ TEST(WhiteboardAttachmentCards, ASampleBoardKeepsItsDropsOutOfTheCollection)
     b.window->close();
     settleFor(50);
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(WhiteboardAttachmentCards, TheBoardInFrontTakesTheBrowsersInsertAtItsCentre)
+{
+    Board b;
+    QHAttachmentBrowserWindowController &browser = QHAttachmentBrowserWindowController::shared();
+    b.board()->findChild<QPushButton *>(QStringLiteral("pictureButton"))->click();
+    EXPECT_TRUE(browser.isVisible());
+    EXPECT_EQ(browser.windowTitle(), QStringLiteral("Insert Picture or PDF"));
+    EXPECT_TRUE(browser.browser()->isInsertMode);
+    EXPECT_EQ(browser.browser()->onlyTypes, QHWhiteboardAttachments::types());
+    EXPECT_TRUE(browser.browser()->addButton()->isEnabled());
+    browser.hide();
+    // A sample board offers no adding of files to the collection.
+    b.controller().isScratch = true;
+    b.board()->addPictureClicked();
+    EXPECT_FALSE(browser.browser()->addButton()->isEnabled());
+    browser.hide();
+    b.controller().isScratch = false;
+
+    const QString attachments = QHAttachmentManager::shared().attachmentsDirectory();
+    QDir().mkpath(attachments);
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    image.save(QDir(attachments).filePath("inserted.png"));
+    const auto insert = [](const QString &name) {
+        QHNotificationCenter::defaultCenter().post(QHAttachmentBrowserViewController::insertAttachmentNotification, nullptr,
+            { { QStringLiteral("filename"), name } });
+    };
+    const auto inserted = [&] {
+        return std::count_if(b.controller().document().nodes.cbegin(), b.controller().document().nodes.cend(),
+            [](const QHCanvasNode &node) { return node.file == QStringLiteral(".attachments/inserted.png"); });
+    };
+    // Not in front: another window is active.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    insert(QStringLiteral("inserted.png"));
+    settleFor(200);
+    EXPECT_EQ(inserted(), 0);
+
+    QApplication::setActiveWindow(b.window);
+    insert(QStringLiteral("notes.txt"));
+    insert(QStringLiteral("inserted.png"));
+    ASSERT_TRUE(waitFor([&] { return inserted() == 1; }));
+    const QHCanvasNode &card = *b.fileCards().last();
+    const QPointF centre = QRectF(b.board()->canvas()->rect()).center();
+    EXPECT_NEAR(b.centreOf(card).x(), centre.x(), 0.01);
+    EXPECT_NEAR(b.centreOf(card).y(), centre.y(), 0.01);
+    EXPECT_EQ(card.frame().size(), QSizeF(300, 150));
+    settleFor(100);
+    EXPECT_EQ(int(b.fileCards().size()), 1) << "the text file was passed over";
+}
+
+TEST(WhiteboardAttachmentCards, ACardsFileOpensInTheQuickPreview)
+{
+    Board b;
+    b.board()->addDroppedFiles({ b.picture("shown.png", Qt::red, QSize(320, 200)) }, QPointF(200, 200));
+    ASSERT_TRUE(waitFor([&] { return !b.fileCards().isEmpty(); }));
+    b.board()->openAttachment(*b.fileCards().last()->file);
+    QDialog *preview = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("QHWhiteboardQuickPreview") && widget->isVisible())
+                preview = qobject_cast<QDialog *>(widget);
+        if (!preview)
+            return false;
+        const QLabel *picture = preview->findChild<QLabel *>();
+        return picture && !picture->pixmap().isNull();
+    }));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("shown.png"));
+    EXPECT_EQ(preview->findChild<QLabel *>()->pixmap().size(), QSize(320, 200));
+    preview->hide();
+    // A file that is not there opens nothing.
+    b.board()->openAttachment(QStringLiteral(".attachments/gone.png"));
+    settleFor(100);
+    EXPECT_FALSE(preview->isVisible());
 }
 
 } // namespace
