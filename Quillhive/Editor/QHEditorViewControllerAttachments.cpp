@@ -64,7 +64,8 @@ protected:
     {
         if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            if (widget->isWindow() && hostsEditor(widget))
+            // A board window in front is the main window too: the insert is then the board's.
+            if (widget->isWindow() && (hostsEditor(widget) || widget->inherits("QHWhiteboardWindowController")))
                 mainEditorWindow() = widget;
         }
         return false;

@@ -20,6 +20,7 @@
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 
 #include <QApplication>
@@ -55,6 +56,30 @@ QString describe(const std::exception &error)
         return own->errorDescription();
     return QString::fromUtf8(error.what());
 }
+
+// The board or note window activated last: it stays the main window while a tool window such as
+// the attachment browser is active.
+QPointer<QWidget> &mainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+class MainWindowWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow() && widget->windowType() == Qt::Window)
+                mainWindow() = widget;
+        }
+        return false;
+    }
+};
 
 // What a stored file became: its card's file value, or the line of the alert.
 struct Stored {
@@ -161,6 +186,18 @@ void QHWhiteboardViewController::connectAttachments()
         if (key == QLatin1String("showExternalImages") && !m_tornDown)
             m_pictures->refresh();
     });
+
+    static MainWindowWatcher *watcher = [] {
+        auto *filter = new MainWindowWatcher(qApp);
+        qApp->installEventFilter(filter);
+        // An insert that goes to a sample board does not count as a use of the file.
+        QHAttachmentBrowserViewController::setSampleBoardTarget([] {
+            const auto *board = qobject_cast<QHWhiteboardWindowController *>(mainWindow().data());
+            return board && board->boardView() && board->boardView()->session().controller().isScratch;
+        });
+        return filter;
+    }();
+    Q_UNUSED(watcher)
 
     auto &center = QHNotificationCenter::defaultCenter();
     center.addObserver(QHWhiteboardLinkPreviews::arrivedNotification, this, QHNotificationCenter::Delivery::mainThread,
@@ -390,8 +427,14 @@ void QHWhiteboardViewController::addPictureClicked()
 
 void QHWhiteboardViewController::insertAttachment(const QString &filename)
 {
-    // Only the board in front takes it, and not while a table's editor waits for it.
-    if (m_tornDown || m_controller.isReadOnly || !window() || !window()->isActiveWindow())
+    // Only the board in front takes it (its window active, or the main window while a tool
+    // window such as the browser is), and not while a table's editor waits for it.
+    if (m_tornDown || m_controller.isReadOnly || !window())
+        return;
+    const QWidget *active = QApplication::activeWindow();
+    const bool isKey = active == window();
+    const bool isMain = active && active->windowType() == Qt::Tool && mainWindow() == window();
+    if (!isKey && !isMain)
         return;
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (qobject_cast<QHTableEditorSheet *>(widget) && widget->isVisible())

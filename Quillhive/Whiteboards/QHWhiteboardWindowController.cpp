@@ -5,6 +5,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
 #include "QHCore/Whiteboards/QHWhiteboardNoteSource.h"
+#include "QHCore/Whiteboards/QHWhiteboardScratchDrops.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
 #include "QHPlatform/QHUndoManager.h"
@@ -97,6 +98,10 @@ void QHWhiteboardWindowController::flushAllForQuit()
             window->m_boardView->canvas()->endEditing();
     // Every live session, also those of windows closed a moment ago whose last write is queued.
     QHWhiteboardSession::flushOpenSessionsForQuit();
+    // What sample boards held goes with the run.
+    for (QHWhiteboardWindowController *window : openWindows())
+        if (window->m_boardView)
+            window->m_boardView->scratchDrops().discard();
 }
 
 QHWhiteboardWindowController::QHWhiteboardWindowController(const QHWhiteboardFile &file)

@@ -230,7 +230,11 @@ TEST(WhiteboardAttachmentCards, TheBoardInFrontTakesTheBrowsersInsertAtItsCentre
     settleFor(200);
     EXPECT_EQ(inserted(), 0);
 
+    // In front, or the main window while the browser, a tool window, is active.
     QApplication::setActiveWindow(b.window);
+    browser.show();
+    QApplication::setActiveWindow(&browser);
+    ASSERT_EQ(QApplication::activeWindow(), &browser);
     insert(QStringLiteral("notes.txt"));
     insert(QStringLiteral("inserted.png"));
     ASSERT_TRUE(waitFor([&] { return inserted() == 1; }));
@@ -241,6 +245,7 @@ TEST(WhiteboardAttachmentCards, TheBoardInFrontTakesTheBrowsersInsertAtItsCentre
     EXPECT_EQ(card.frame().size(), QSizeF(300, 150));
     settleFor(100);
     EXPECT_EQ(int(b.fileCards().size()), 1) << "the text file was passed over";
+    browser.hide();
 }
 
 TEST(WhiteboardAttachmentCards, ACardsFileOpensInTheQuickPreview)
