@@ -54,14 +54,12 @@ class Fetcher : public QObject {
 public:
     void start(const Get &get, std::function<void(std::optional<QByteArray>)> completion)
     {
-        if (!m_manager) {
+        if (!m_manager)
             m_manager = new QNetworkAccessManager(this);
-            // Nothing is remembered between requests.
-            m_manager->setCookieJar(nullptr);
-        }
         QNetworkRequest request(get.url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
         request.setMaximumRedirectsAllowed(get.redirects);
+        // No cookies go out and none are kept.
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -383,7 +381,10 @@ struct QHWhiteboardLinkPreviews::State {
             remember(state, address, *kept);
             return;
         }
-        if (!isWeb(url) || !state->enabled()) {
+        // Only web pages are ever fetched (a board names whatever it likes: file:, smb:, …).
+        if (!isWeb(url))
+            return;
+        if (!state->enabled()) {
             // Asked again later: the setting may be turned on meanwhile.
             QMutexLocker locker(&state->lock);
             state->asked.remove(address);

@@ -115,11 +115,26 @@ TEST(QHWhiteboardPictures, SizesFallIntoFiveBucketsAndNearbySizesShareOneJob)
         EXPECT_EQ(QHWhiteboardPictures::bucket(pixels), bucket) << pixels;
     EXPECT_EQ(QHWhiteboardPictures::jobKey(2, 768, QStringLiteral("sketch.png")), QStringLiteral("2 768 sketch.png"));
 
+    {
+        // A web picture's job stays under way until its fetch ends: 350 joins the job of 300.
+        std::function<void(std::optional<QByteArray>)> held;
+        QHWhiteboardPictures::Options options;
+        options.fetchRemote = [&](const QString &, std::function<void(std::optional<QByteArray>)> done) { held = done; };
+        Fixture web(options);
+        web.remoteAllowed = true;
+        web.pictures->want(QStringLiteral("https://example.org/a.png"), 300);
+        ASSERT_TRUE(waitFor([&] { return bool(held); }));
+        web.pictures->want(QStringLiteral("https://example.org/a.png"), 350);
+        EXPECT_EQ(web.pictures->jobsStarted(), 1);
+        web.pictures->want(QStringLiteral("https://example.org/a.png"), 100);
+        EXPECT_EQ(web.pictures->jobsStarted(), 2);
+        held(std::nullopt);
+        QHWhiteboardPictures::waitForDecodes();
+    }
+
     Fixture f;
     writePNG(f.path("big.png"), QSize(1000, 800), Qt::red);
     f.pictures->want(QStringLiteral("big.png"), 300);
-    f.pictures->want(QStringLiteral("big.png"), 350);
-    EXPECT_EQ(f.pictures->jobsStarted(), 1);
     ASSERT_TRUE(waitFor([&] { return !f.pictures->image(QStringLiteral("big.png"), 300, false).isNull(); }));
     EXPECT_EQ(f.pictures->image(QStringLiteral("big.png"), 300, false).width(), 384);
     // The presence's first answer comes after the first job: it asks again once, then no more.
@@ -221,16 +236,18 @@ TEST(QHWhiteboardPictures, ACorruptFileFailsOnceAndIsNotTriedAgain)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture at all");
     bad.close();
-    f.pictures->want(QStringLiteral("bad.png"), 300);
+    // Settled once a further want starts no job: the decode failed and the name is marked.
     ASSERT_TRUE(waitFor([&] {
         QHWhiteboardPictures::waitForDecodes();
+        QCoreApplication::processEvents();
+        const int before = f.pictures->jobsStarted();
         f.pictures->want(QStringLiteral("bad.png"), 300);
-        return f.pictures->jobsStarted() >= 1 && f.pictures->image(QStringLiteral("bad.png"), 300, false).isNull();
+        return before >= 2 && f.pictures->jobsStarted() == before;
     }));
-    QHWhiteboardPictures::waitForDecodes();
     const int jobs = f.pictures->jobsStarted();
     for (int i = 0; i < 5; ++i)
         f.pictures->want(QStringLiteral("bad.png"), 300 + i * 300);
+    QHWhiteboardPictures::waitForDecodes();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.pictures->jobsStarted(), jobs);
     EXPECT_TRUE(f.changes.isEmpty());
