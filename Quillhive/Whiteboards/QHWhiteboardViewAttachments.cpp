@@ -57,8 +57,8 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// The board or note window activated last: it stays the main window while a tool window such as
-// the attachment browser is active.
+// The document window (a board, a note, the main window) activated last: it stays the main
+// window while a tool window such as the attachment browser is active.
 QPointer<QWidget> &mainWindow()
 {
     static QPointer<QWidget> window;
@@ -76,6 +76,9 @@ protected:
             auto *widget = static_cast<QWidget *>(watched);
             if (widget->isWindow() && widget->windowType() == Qt::Window)
                 mainWindow() = widget;
+            // Coming back to a board: pictures changed, added or removed meanwhile are looked at.
+            if (auto *board = qobject_cast<QHWhiteboardWindowController *>(widget); board && board->boardView())
+                board->boardView()->pictures()->refresh();
         }
         return false;
     }

@@ -22,6 +22,7 @@
 #include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -165,6 +166,21 @@ TEST(WhiteboardAttachmentCards, ACardShowsItsPictureFromTheBoardsCache)
         const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
         return middle.red() > 230 && middle.green() < 30 && middle.blue() < 30;
     })) << "the card's picture never arrived";
+
+    // Changed elsewhere while another window was in front: coming back shows the new picture.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    const QString stored = QDir(QHAttachmentManager::shared().attachmentsDirectory()).filePath("red.png");
+    QImage green(300, 300, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(stored));
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    file.close();
+    QApplication::setActiveWindow(b.window);
+    EXPECT_TRUE(waitFor([&] { return b.board()->pictures()->size(QStringLiteral(".attachments/red.png")) == QSize(300, 300); }));
 }
 
 TEST(WhiteboardAttachmentCards, ASampleBoardKeepsItsDropsOutOfTheCollection)
