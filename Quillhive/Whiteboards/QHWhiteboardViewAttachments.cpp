@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -426,6 +427,36 @@ void QHWhiteboardViewController::addPictureClicked()
         return;
     QHAttachmentBrowserWindowController::shared().showForInsert(
         QHWhiteboardAttachments::types(), true, !m_controller.isScratch);
+}
+
+std::optional<QString> QHWhiteboardViewController::attachmentAt(const QPointF &canvasPoint) const
+{
+    const QPointF board = toBoard(canvasPoint);
+    const QList<QHCanvasNode> &nodes = m_controller.document().nodes;
+    for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
+        if (it->type == QLatin1String("group") || !it->frame().contains(board))
+            continue;
+        // The topmost card decides: a note or text card over a picture takes the click itself.
+        if (it->type == QLatin1String("file") && it->file && !it->isNoteCard() && !it->isBoardCard()
+            && QHWhiteboardAttachments::canShow(*it->file))
+            return *it->file;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool QHWhiteboardViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double click on an attachment card shows its file; any other goes on to the canvas.
+    if (watched == m_canvas && event->type() == QEvent::MouseButtonDblClick && !m_tornDown) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            if (const auto file = attachmentAt(mouse->position())) {
+                openAttachment(*file);
+                return true;
+            }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QHWhiteboardViewController::insertAttachment(const QString &filename)

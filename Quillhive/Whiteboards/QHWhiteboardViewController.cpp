@@ -90,6 +90,7 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     connectAttachments();
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
     m_canvas->onDropFiles = [this](const QStringList &paths, const QPointF &point) { addDroppedFiles(paths, point); };
+    m_canvas->installEventFilter(this);
     // Editing commands come with the board's editing; until then the canvas answers no key.
     m_canvas->handleKey = [](QKeyEvent *) { return false; };
     m_canvas->onDoubleClick = [this](QPointF point) {

@@ -139,6 +139,9 @@ private:
     QPointF canvasCentre() const;
     QPointF toBoard(const QPointF &canvasPoint) const;
     void showAlert(const QString &message, const QString &informative);
+    // The attachment card under a canvas point, topmost first; none over anything else.
+    std::optional<QString> attachmentAt(const QPointF &canvasPoint) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QHWhiteboardSession &m_session;
     QHWhiteboardController &m_controller;

@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -269,7 +270,8 @@ TEST(WhiteboardAttachmentCards, ACardsFileOpensInTheQuickPreview)
     Board b;
     b.board()->addDroppedFiles({ b.picture("shown.png", Qt::red, QSize(320, 200)) }, QPointF(200, 200));
     ASSERT_TRUE(waitFor([&] { return !b.fileCards().isEmpty(); }));
-    b.board()->openAttachment(*b.fileCards().last()->file);
+    // A double click on the card.
+    QTest::mouseDClick(b.board()->canvas(), Qt::LeftButton, {}, b.centreOf(*b.fileCards().last()).toPoint());
     QDialog *preview = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (QWidget *widget : QApplication::topLevelWidgets())
