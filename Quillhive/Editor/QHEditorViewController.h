@@ -328,6 +328,9 @@ public:
     };
     static void setAttachmentBrowser(AttachmentBrowser browser);
     static bool hasAttachmentBrowser();
+    // The note or board window activated last: it takes what a tool window such as the attachment
+    // browser hands out while that is in front. Window activations are watched from the first call.
+    static QWidget *mainDocumentWindow();
     // The drawing editor, which the application registers; until then nothing is drawn. newDrawing
     // opens a new drawing on the window and hands the saved picture's name, its label and the
     // lines read from the handwriting to onInsert.

@@ -110,12 +110,18 @@ void QHEditorViewController::installAttachments()
                 handleInsertAttachment(filename.toString());
         });
     m_textView->images().setDrawingOpener([this](const QString &reference) { return openDrawingAt(reference); });
+    mainDocumentWindow();
+}
+
+QWidget *QHEditorViewController::mainDocumentWindow()
+{
     static MainEditorWindowWatcher *watcher = [] {
         auto *filter = new MainEditorWindowWatcher(qApp);
         qApp->installEventFilter(filter);
         return filter;
     }();
     Q_UNUSED(watcher)
+    return mainEditorWindow();
 }
 
 // ---- The attachment browser ----

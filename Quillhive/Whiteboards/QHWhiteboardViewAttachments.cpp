@@ -18,6 +18,7 @@
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserViewController.h"
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserWindowController.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
+#include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/TableEditor/QHTableEditorSheet.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
@@ -57,33 +58,6 @@ QString describe(const std::exception &error)
         return own->errorDescription();
     return QString::fromUtf8(error.what());
 }
-
-// The document window (a board, a note, the main window) activated last: it stays the main
-// window while a tool window such as the attachment browser is active.
-QPointer<QWidget> &mainWindow()
-{
-    static QPointer<QWidget> window;
-    return window;
-}
-
-class MainWindowWatcher : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if (widget->isWindow() && widget->windowType() == Qt::Window)
-                mainWindow() = widget;
-            // Coming back to a board: pictures changed, added or removed meanwhile are looked at.
-            if (auto *board = qobject_cast<QHWhiteboardWindowController *>(widget); board && board->boardView())
-                board->boardView()->pictures()->refresh();
-        }
-        return false;
-    }
-};
 
 // What a stored file became: its card's file value, or the line of the alert.
 struct Stored {
@@ -191,17 +165,17 @@ void QHWhiteboardViewController::connectAttachments()
             m_pictures->refresh();
     });
 
-    static MainWindowWatcher *watcher = [] {
-        auto *filter = new MainWindowWatcher(qApp);
-        qApp->installEventFilter(filter);
+    // Activations are watched from now on: the board activated last takes the browser's inserts.
+    QHEditorViewController::mainDocumentWindow();
+    static const bool registered = [] {
         // An insert that goes to a sample board does not count as a use of the file.
         QHAttachmentBrowserViewController::setSampleBoardTarget([] {
-            const auto *board = qobject_cast<QHWhiteboardWindowController *>(mainWindow().data());
+            const auto *board = qobject_cast<QHWhiteboardWindowController *>(QHEditorViewController::mainDocumentWindow());
             return board && board->boardView() && board->boardView()->session().controller().isScratch;
         });
-        return filter;
+        return true;
     }();
-    Q_UNUSED(watcher)
+    Q_UNUSED(registered)
 
     auto &center = QHNotificationCenter::defaultCenter();
     center.addObserver(QHWhiteboardLinkPreviews::arrivedNotification, this, QHNotificationCenter::Delivery::mainThread,
@@ -467,7 +441,7 @@ void QHWhiteboardViewController::insertAttachment(const QString &filename)
         return;
     const QWidget *active = QApplication::activeWindow();
     const bool isKey = active == window();
-    const bool isMain = active && active->windowType() == Qt::Tool && mainWindow() == window();
+    const bool isMain = active && active->windowType() == Qt::Tool && QHEditorViewController::mainDocumentWindow() == window();
     if (!isKey && !isMain)
         return;
     for (QWidget *widget : QApplication::topLevelWidgets())

@@ -5,6 +5,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
 #include "QHCore/Whiteboards/QHWhiteboardNoteSource.h"
+#include "QHCore/Whiteboards/QHWhiteboardPictures.h"
 #include "QHCore/Whiteboards/QHWhiteboardScratchDrops.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
@@ -255,8 +256,12 @@ void QHWhiteboardWindowController::closeEvent(QCloseEvent *event)
 void QHWhiteboardWindowController::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_session)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_session) {
         m_session->refreshNotes();
+        // Pictures changed, added or removed meanwhile are looked at with the notes.
+        if (m_boardView)
+            m_boardView->pictures()->refresh();
+    }
 }
 
 void QHWhiteboardWindowController::placeWindow(const QString &name)
