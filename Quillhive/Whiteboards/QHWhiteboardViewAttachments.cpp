@@ -240,17 +240,6 @@ QPointF QHWhiteboardViewController::toBoard(const QPointF &canvasPoint) const
     return (canvasPoint - m_controller.offset()) / m_controller.scale();
 }
 
-void QHWhiteboardViewController::showAlert(const QString &message, const QString &informative)
-{
-    if (!window())
-        return;
-    QHAlert alert;
-    alert.messageText = message;
-    alert.informativeText = informative;
-    alert.style = QHAlert::Style::warning;
-    alert.runModal();
-}
-
 void QHWhiteboardViewController::addAttachment(const QString &file, const QPointF &point, std::function<void()> then)
 {
     if (m_tornDown || m_controller.isReadOnly || !QHWhiteboardAttachments::canShow(file)) {
@@ -417,20 +406,6 @@ std::optional<QString> QHWhiteboardViewController::attachmentAt(const QPointF &c
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-bool QHWhiteboardViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    // A double click on an attachment card shows its file; any other goes on to the canvas.
-    if (watched == m_canvas && event->type() == QEvent::MouseButtonDblClick && !m_tornDown) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton)
-            if (const auto file = attachmentAt(mouse->position())) {
-                openAttachment(*file);
-                return true;
-            }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void QHWhiteboardViewController::insertAttachment(const QString &filename)

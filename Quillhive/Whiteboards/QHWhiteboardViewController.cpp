@@ -90,12 +90,11 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     connectAttachments();
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
     m_canvas->onDropFiles = [this](const QStringList &paths, const QPointF &point) { addDroppedFiles(paths, point); };
-    m_canvas->installEventFilter(this);
     // Editing commands come with the board's editing; until then the canvas answers no key.
     m_canvas->handleKey = [](QKeyEvent *) { return false; };
     m_canvas->onDoubleClick = [this](QPointF point) {
-        if (const std::optional<QHCanvasNode> card = attachmentCardAt(point); card && card->file) {
-            openAttachment(*card->file);
+        if (const std::optional<QString> file = attachmentAt(point)) {
+            openAttachment(*file);
             return true;
         }
         return openCardAt(point);

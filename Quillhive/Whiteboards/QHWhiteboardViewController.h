@@ -101,8 +101,6 @@ public:
     // An attachment card's file value: a drawing of an editable board opens in the drawing editor
     // over it; false when the file is no such drawing.
     bool openDrawingCard(const QString &file);
-    // The attachment card under a point of the canvas, the topmost first; none off the cards.
-    std::optional<QHCanvasNode> attachmentCardAt(QPointF canvasPoint) const;
     QHPaperDrawingViewController *drawingCanvas() const { return m_drawingCanvas; }
     bool isOpeningDrawing() const { return m_isOpeningDrawing; }
     QToolButton *drawButton() const { return m_drawButton; }
@@ -138,10 +136,8 @@ private:
     void addAttachmentsInTurn(QStringList files, QPointF point, int index);
     QPointF canvasCentre() const;
     QPointF toBoard(const QPointF &canvasPoint) const;
-    void showAlert(const QString &message, const QString &informative);
     // The attachment card under a canvas point, topmost first; none over anything else.
     std::optional<QString> attachmentAt(const QPointF &canvasPoint) const;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QHWhiteboardSession &m_session;
     QHWhiteboardController &m_controller;

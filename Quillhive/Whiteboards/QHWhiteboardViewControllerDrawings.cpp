@@ -9,6 +9,8 @@
 #include "QHPlatform/QHOffMain.h"
 #include "Quillhive/Documents/QHAttachmentManager.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHAlertSheet.h"
 
 #include <QFileInfo>
 #include <QToolButton>
@@ -37,19 +39,6 @@ void QHWhiteboardViewController::drawClicked()
 {
     if (canDraw())
         showDrawingEditor(std::nullopt, std::nullopt, std::nullopt);
-}
-
-std::optional<QHCanvasNode> QHWhiteboardViewController::attachmentCardAt(QPointF canvasPoint) const
-{
-    const double scale = m_controller.scale();
-    if (scale <= 0)
-        return std::nullopt;
-    const QPointF board = (canvasPoint - m_controller.offset()) / scale;
-    const QList<QHCanvasNode> &nodes = m_controller.document().nodes;
-    for (auto node = nodes.crbegin(); node != nodes.crend(); ++node)
-        if (node->frame().contains(board))
-            return node->isAttachmentCard() ? std::optional<QHCanvasNode>(*node) : std::nullopt;
-    return std::nullopt;
 }
 
 bool QHWhiteboardViewController::openDrawingCard(const QString &file)
@@ -87,7 +76,7 @@ void QHWhiteboardViewController::openDrawing(const QString &file, const QString 
                 return;
             self->m_isOpeningDrawing = false;
             if (const auto *reason = std::get_if<QString>(&outcome)) {
-                self->showAlert(QStringLiteral("Couldn't Open the Drawing"), *reason);
+                QHPaperDrawingViewController::showAlert(self, QStringLiteral("Couldn't Open the Drawing"), *reason);
                 return;
             }
             const Read &read = std::get<Read>(outcome);
@@ -165,7 +154,7 @@ void QHWhiteboardViewController::finishDrawing(
                 }
                 // A window close that waited for the editor is abandoned.
                 self->m_closeAfterDrawing = nullptr;
-                self->showAlert(QStringLiteral("Couldn't Save the Drawing"), *error);
+                QHPaperDrawingViewController::showAlert(self, QStringLiteral("Couldn't Save the Drawing"), *error);
                 return;
             }
             const Stored &stored = std::get<Stored>(outcome);
@@ -227,5 +216,11 @@ void QHWhiteboardViewController::resizeEvent(QResizeEvent *event)
 
 void QHWhiteboardViewController::showAlert(const QString &title, const QString &message)
 {
-    QHPaperDrawingViewController::showAlert(this, title, message);
+    if (!window() || !window()->isVisible())
+        return;
+    QHAlert alert;
+    alert.messageText = title;
+    alert.informativeText = message;
+    alert.style = QHAlert::Style::warning;
+    qhBeginAlertSheet(alert, this);
 }

@@ -252,6 +252,8 @@ TEST(WhiteboardAttachmentCards, TheBoardInFrontTakesTheBrowsersInsertAtItsCentre
     browser.show();
     QApplication::setActiveWindow(&browser);
     ASSERT_EQ(QApplication::activeWindow(), &browser);
+    // A view the user has moved is not fitted again when the board's notes arrive.
+    b.controller().scroll(QSizeF(1, 1));
     insert(QStringLiteral("notes.txt"));
     insert(QStringLiteral("inserted.png"));
     ASSERT_TRUE(waitFor([&] { return inserted() == 1; }));
