@@ -6,13 +6,18 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
+#include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <optional>
 #include <stdexcept>
+
+enum class QHCanvasSide;
 
 enum class QHCanvasShape { rectangle, ellipse, triangle, diamond, parallelogram, star, bubble, arrow, heart };
 
@@ -130,6 +135,11 @@ struct QHCanvasDocument {
     QHCanvasJSON::Array otherEdgeElements;
 
     static constexpr double defaultNoteWidth = 300;
+    // Sizes of new cards.
+    static constexpr QSizeF defaultTextSize = QSizeF(220, 60);
+    static constexpr QSizeF defaultBoardCardSize = QSizeF(250, 72);
+    static constexpr QSizeF defaultShapeSize = QSizeF(170, 110);
+    static constexpr QSizeF defaultLinkCardSize = QSizeF(300, 230);
 
     bool operator==(const QHCanvasDocument &) const = default;
 
@@ -142,6 +152,31 @@ struct QHCanvasDocument {
     // Parses one JSON text (UTF-8, nesting up to 512 levels); throws QHCanvasDecodeError::notJSON.
     static QHCanvasJSON parseJSON(const QByteArray &bytes);
     QByteArray encoded() const;
+
+    // Edits. Each changes this document only; identifiers that name nothing are skipped. An add
+    // answers the new node's id; cards are appended (drawn on top), frames go first (behind all).
+    QString addNoteCard(const QUuid &noteID, const QString &file, const QPointF &center, const QStringList &folded);
+    QString addBoardCard(const QString &file, const QPointF &center);
+    QString addText(const QString &text, const QPointF &center);
+    QString addLink(const QString &url, const QPointF &center);
+    // A negative width or height is taken from the other corner.
+    QString addShape(QHCanvasShape shape, const QRectF &frame);
+    QString addFrame(const QRectF &frame, const QString &label);
+    // A new edge, sides facing each other unless given; none to itself, to a missing node or to
+    // a frame.
+    std::optional<QString> connect(const QString &from, std::optional<QHCanvasSide> fromSide, const QString &to,
+        std::optional<QHCanvasSide> toSide, bool arrow);
+    // The nodes, their edges and the edges named; a frame goes without what lies in it.
+    void remove(const QSet<QString> &nodes, const QSet<QString> &edges);
+    // The nodes together with every node lying wholly inside a frame among them. Changes nothing.
+    QSet<QString> nodesMoved(const QSet<QString> &with) const;
+    // A new frame around the nodes, grown by the margin, behind everything; none without nodes.
+    std::optional<QString> wrapInFrame(const QSet<QString> &ids, const QString &label, double margin);
+    void bringToFront(const QSet<QString> &ids);
+    void sendToBack(const QSet<QString> &ids);
+    // Copies moved by the offset, appended, with the edges that join two copied nodes; answers
+    // the copies' ids.
+    QSet<QString> duplicate(const QSet<QString> &ids, const QPointF &offset);
 
     // Joins two edited copies against the one both started from, record by record.
     static QHCanvasDocument merge(const QHCanvasDocument &base, const QHCanvasDocument &mine, const QHCanvasDocument &theirs);

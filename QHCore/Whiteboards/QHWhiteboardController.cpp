@@ -1,6 +1,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 
 #include "QHCore/Canvas/QHWhiteboardAttachments.h"
+#include "QHCore/Whiteboards/QHWhiteboardScene.h"
 #include "QHPlatform/QHUndoManager.h"
 
 #include <QFileInfo>
@@ -29,6 +30,52 @@ void QHWhiteboardController::tellStateChanged()
         delegate->whiteboardStateDidChange(*this);
 }
 
+QHCanvasNode *QHWhiteboardController::mutableNode(const QString &id)
+{
+    for (QHCanvasNode &node : m_document.nodes)
+        if (node.id == id)
+            return &node;
+    return nullptr;
+}
+
+void QHWhiteboardController::showSelectedEdge()
+{
+    if (scene)
+        scene->setSelectedEdge(m_selectedEdge);
+}
+
+void QHWhiteboardController::select(const QSet<QString> &nodes)
+{
+    m_selectedNodes = nodes;
+    m_selectedEdge.reset();
+    showSelectedEdge();
+    refreshOverlay();
+    tellStateChanged();
+}
+
+void QHWhiteboardController::selectEdge(const QString &edge)
+{
+    m_selectedNodes.clear();
+    m_selectedEdge = edge;
+    showSelectedEdge();
+    refreshOverlay();
+    tellStateChanged();
+}
+
+void QHWhiteboardController::finishTextEditing()
+{
+    if (m_editing && delegate)
+        delegate->whiteboardEndTextEdit(*this);
+}
+
+void QHWhiteboardController::setEditingLiveText(const std::optional<QString> &text)
+{
+    if (!m_editing || m_editingLiveText == text)
+        return;
+    m_editingLiveText = text;
+    tellStateChanged();
+}
+
 void QHWhiteboardController::replaceDocument(const QHCanvasDocument &document, bool keepUndo)
 {
     m_document = document;
@@ -36,6 +83,8 @@ void QHWhiteboardController::replaceDocument(const QHCanvasDocument &document, b
     if (!keepUndo && undoManager)
         undoManager->removeAllActions(this);
     m_committed = m_document;
+    showSelectedEdge();
+    refreshOverlay();
     tellStateChanged();
 }
 
@@ -50,9 +99,12 @@ void QHWhiteboardController::commit(const QString &actionName)
 
 void QHWhiteboardController::restore(const QHCanvasDocument &target, const QString &actionName)
 {
+    finishTextEditing();
     const QHCanvasDocument current = std::exchange(m_document, target);
     keepSelectionIn(m_document);
     m_committed = m_document;
+    showSelectedEdge();
+    refreshOverlay();
     recordStep(current, actionName);
 }
 
@@ -74,7 +126,11 @@ bool QHWhiteboardController::beginTextEditing(const QString &node)
     if (isReadOnly || !card || card->type != QStringLiteral("text") || card->taskList())
         return false;
     m_editing = QHWhiteboardTextEdit { node, card->text.value_or(QString()) };
+    m_editingLiveText = m_editing->text;
+    refreshOverlay();
     tellStateChanged();
+    if (delegate)
+        delegate->whiteboardBeginTextEdit(*this, *m_editing);
     return true;
 }
 
@@ -121,6 +177,7 @@ void QHWhiteboardController::endEditing(const QString &text)
     if (!m_editing)
         return;
     const QString id = std::exchange(m_editing, std::nullopt)->node;
+    m_editingLiveText.reset();
     const auto found = std::find_if(
         m_document.nodes.begin(), m_document.nodes.end(), [&id](const QHCanvasNode &node) { return node.id == id; });
     if (found == m_document.nodes.end()) {
@@ -136,6 +193,7 @@ void QHWhiteboardController::endEditing(const QString &text)
         found->text = text;
         commit(QStringLiteral("Edit Text"));
     }
+    refreshOverlay();
     tellStateChanged();
 }
 
@@ -238,6 +296,7 @@ void QHWhiteboardController::setView(double scale, const QPointF &offset, bool m
     m_offset = offset;
     if (moved)
         m_viewWasMoved = true;
+    refreshOverlay();
     tellStateChanged();
 }
 
@@ -275,7 +334,7 @@ void QHWhiteboardController::fit(bool markMoved, const std::optional<QSet<QStrin
     for (const QHCanvasNode &node : m_document.nodes) {
         if (only && !only->contains(node.id))
             continue;
-        bounds = any ? bounds.united(node.frame()) : node.frame();
+        bounds = any ? bounds.united(cardFrame(node)) : cardFrame(node);
         any = true;
     }
     const double width = m_viewSize.width();
@@ -288,4 +347,96 @@ void QHWhiteboardController::fit(bool markMoved, const std::optional<QSet<QStrin
     const double vertical = (height - 96) / std::max(bounds.height(), 1.0);
     const double scale = std::max(std::min({ horizontal, vertical, 1.0 }), minimumZoom);
     setView(scale, QPointF(width * 0.5 - bounds.center().x() * scale, height * 0.5 - bounds.center().y() * scale), markMoved);
+}
+
+void QHWhiteboardController::setLayouts(const QHash<QString, QHCanvasCardLayout> &layouts)
+{
+    m_layouts = layouts;
+    // Scrolled cards keep their place in their body, as far as the body still reaches.
+    for (auto it = m_cardOffsets.begin(); it != m_cardOffsets.end();) {
+        const auto layout = m_layouts.find(it.key());
+        if (layout == m_layouts.end()) {
+            it = m_cardOffsets.erase(it);
+            continue;
+        }
+        const double offset = std::min(it.value(), layout->maxScrollOffset());
+        if (layout->scrollOffset != offset) {
+            layout->scrollOffset = offset;
+            if (scene)
+                scene->updateCard(it.key(), *layout);
+        }
+        ++it;
+    }
+    refreshOverlay();
+}
+
+double QHWhiteboardController::scrollOffset(const QString &id) const
+{
+    const auto layout = m_layouts.constFind(id);
+    return layout == m_layouts.cend() ? 0 : layout->scrollOffset;
+}
+
+void QHWhiteboardController::scroll(const QSizeF &delta, const QPointF &point, bool isNewGesture)
+{
+    if (isNewGesture)
+        m_scrollTarget = chooseScrollTarget(point);
+    if (m_scrollTarget)
+        scrollCard(*m_scrollTarget, delta.height() / m_scale);
+    else
+        scroll(delta);
+}
+
+std::optional<QString> QHWhiteboardController::chooseScrollTarget(const QPointF &point) const
+{
+    if (m_spaceDown || m_tool.kind == QHWhiteboardTool::Kind::hand || isReadOnly || m_scale < minimumCardScrollZoom
+        || m_selectedNodes.size() != 1)
+        return std::nullopt;
+    const QString id = *m_selectedNodes.cbegin();
+    const QHCanvasNode *node = m_document.node(id);
+    if (!node || !cardFrame(*node).contains(toBoard(point)))
+        return std::nullopt;
+    const auto layout = m_layouts.constFind(id);
+    if (layout == m_layouts.cend() || !layout->canScroll())
+        return std::nullopt;
+    return id;
+}
+
+void QHWhiteboardController::scrollCard(const QString &id, double dy)
+{
+    auto layout = m_layouts.find(id);
+    if (layout == m_layouts.end())
+        return;
+    double wanted = layout->scrollOffset - dy;
+    if (!layout->isComplete
+        && layout->bodyHeight < wanted + (layout->bodyFrame ? layout->bodyFrame->height() : 0) + cardLayoutMargin) {
+        if (extendCardLayout)
+            extendCardLayout(id, layout->scrollOffset + cardLayoutReach);
+        layout = m_layouts.find(id);
+        if (layout == m_layouts.end())
+            return;
+        wanted = layout->scrollOffset - dy;
+    }
+    const double offset = std::clamp(wanted, 0.0, layout->maxScrollOffset());
+    if (offset == layout->scrollOffset)
+        return;
+    layout->scrollOffset = offset;
+    if (offset > 0)
+        m_cardOffsets.insert(id, offset);
+    else
+        m_cardOffsets.remove(id);
+    if (scene)
+        scene->updateCard(id, *layout);
+}
+
+QRectF QHWhiteboardController::cardFrame(const QHCanvasNode &node) const
+{
+    const auto layout = m_layouts.constFind(node.id);
+    if (layout == m_layouts.cend())
+        return node.frame();
+    return QRectF(QPointF(node.x, node.y), layout->size);
+}
+
+QRectF QHWhiteboardController::toView(const QRectF &board) const
+{
+    return QRectF(toView(board.topLeft()), board.size() * m_scale);
 }

@@ -1,38 +1,59 @@
 #pragma once
 // The interactive model of one open board: the live document and the one last committed, undo
-// steps of commits, the inline text edit, the boards the folder holds and where the view stands.
-// Main thread only; it talks to the window side only through its delegate.
+// steps of commits, the tool, the selection, pointer gestures and what lies under a point, the
+// board's keys and frames, the inline text edit, the boards the folder holds and where the view
+// stands. Main thread only; it talks to the window side only through its delegate.
 
 #include "QHCore/Canvas/QHCanvasDocument.h"
 #include "QHCore/Whiteboards/QHWhiteboardNoteSource.h"
+#include "QHCore/Canvas/QHCanvasGeometry.h"
+#include "QHCore/CanvasCards/QHCanvasCardLayout.h"
+#include "QHCore/Whiteboards/QHWhiteboardScene.h"
 
+#include <QFlags>
+#include <QHash>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QUuid>
 
+#include <functional>
 #include <optional>
+#include <utility>
+#include <variant>
 
 class QHUndoManager;
 class QHWhiteboardController;
 class QHWhiteboardSession;
 
-class QHWhiteboardControllerDelegate {
-public:
-    virtual ~QHWhiteboardControllerDelegate() = default;
-    // The document changed in a way that must be saved.
-    virtual void whiteboardDocumentDidChange(QHWhiteboardController &controller) = 0;
-    // Anything the window shows may have changed.
-    virtual void whiteboardStateDidChange(QHWhiteboardController &controller) { Q_UNUSED(controller); }
-    // A note card's note opens in its own window.
-    virtual void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note)
+// The tools of the board's top bar.
+struct QHWhiteboardTool {
+    enum class Kind { shape, select, hand, text, line, arrow, frame };
+    Kind kind = Kind::select;
+    // Only for the shape tool.
+    QHCanvasShape shape = QHCanvasShape::rectangle;
+
+    static QHWhiteboardTool shapeTool(QHCanvasShape shape) { return { Kind::shape, shape }; }
+    static QHWhiteboardTool of(Kind kind) { return { kind, QHCanvasShape::rectangle }; }
+    // The tool a one-letter key chooses (V H T L R O P F, Shift+L the arrow), in any case.
+    static std::optional<QHWhiteboardTool> forKey(const QString &key, bool shift);
+    QString hint() const;
+    friend bool operator==(const QHWhiteboardTool &a, const QHWhiteboardTool &b)
     {
-        Q_UNUSED(controller);
-        Q_UNUSED(note);
+        return a.kind == b.kind && (a.kind != Kind::shape || a.shape == b.shape);
     }
 };
+
+enum class QHWhiteboardModifier { shift = 1, option = 2, command = 4, control = 8 };
+Q_DECLARE_FLAGS(QHWhiteboardModifiers, QHWhiteboardModifier)
+Q_DECLARE_OPERATORS_FOR_FLAGS(QHWhiteboardModifiers)
+
+enum class QHWhiteboardCursor { arrow, crosshair, openHand, closedHand, resize, pointer };
 
 // The inline edit of a card's text.
 struct QHWhiteboardTextEdit {
@@ -41,10 +62,154 @@ struct QHWhiteboardTextEdit {
     bool operator==(const QHWhiteboardTextEdit &) const = default;
 };
 
+// A request to name a frame: where its label is in view coordinates, and what it is called.
+struct QHWhiteboardFrameNaming {
+    QString frameID;
+    bool isNew = false;
+    QString currentName;
+    QRectF labelRect;
+    bool operator==(const QHWhiteboardFrameNaming &) const = default;
+};
+
+class QHWhiteboardControllerDelegate {
+public:
+    virtual ~QHWhiteboardControllerDelegate() = default;
+    // The document changed in a way that must be saved.
+    virtual void whiteboardDocumentDidChange(QHWhiteboardController &controller) = 0;
+    // Anything the window shows may have changed.
+    virtual void whiteboardStateDidChange(QHWhiteboardController &controller) { Q_UNUSED(controller); }
+    // Requests of the board; a host answers those it can show.
+    virtual void whiteboardBeginTextEdit(QHWhiteboardController &controller, const QHWhiteboardTextEdit &edit)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(edit);
+    }
+    // Close the inline editor and hand its text to endEditing().
+    virtual void whiteboardEndTextEdit(QHWhiteboardController &controller) { Q_UNUSED(controller); }
+    virtual void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(note);
+    }
+    // A link clicked inside a card's text.
+    virtual void whiteboardOpenLink(QHWhiteboardController &controller, const QString &target)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(target);
+    }
+    virtual void whiteboardOpenBoard(QHWhiteboardController &controller, const QString &file)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(file);
+    }
+    virtual void whiteboardOpenAttachment(QHWhiteboardController &controller, const QString &file)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(file);
+    }
+    virtual void whiteboardOpenWebLink(QHWhiteboardController &controller, const QUrl &url)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(url);
+    }
+    virtual void whiteboardNameFrame(QHWhiteboardController &controller, const QHWhiteboardFrameNaming &naming)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(naming);
+    }
+};
+
 class QHWhiteboardController {
 public:
     static constexpr double minimumZoom = 0.1;
     static constexpr double maximumZoom = 4.0;
+    // Below this scale a scroll never goes into a card.
+    static constexpr double minimumCardScrollZoom = 0.4;
+    // A scrolled card is laid out further when less than this much of its body is left below
+    // the visible part, and then this far past its offset.
+    static constexpr double cardLayoutMargin = 600;
+    static constexpr double cardLayoutReach = 2500;
+    // Offsets of Duplicate and the margin of Wrap in Frame, in board points.
+    static constexpr double duplicateOffset = 24;
+    static constexpr double frameMargin = 24;
+
+    // What lies under a point, in the order the hit test tries.
+    struct Hit {
+        enum class Kind { cardControl, fold, link, side, resize, edge, node, frameLabel, taskRow, showAll, none };
+        Kind kind = Kind::none;
+        // The card, connector or frame.
+        QString id;
+        // The heading of a fold, the target of a link.
+        QString detail;
+        QHCanvasSide side = QHCanvasSide::top;
+        QUuid task;
+        QHCanvasCardLayout::TaskRowPart part = QHCanvasCardLayout::TaskRowPart::row;
+
+        static Hit of(Kind kind, const QString &id = {})
+        {
+            Hit hit;
+            hit.kind = kind;
+            hit.id = id;
+            return hit;
+        }
+        bool operator==(const Hit &) const = default;
+    };
+
+    // The pointer gesture in progress. Board points unless named view points.
+    struct PanGesture {
+        QPointF start; // view
+        QPointF offset;
+    };
+    struct MoveGesture {
+        QSet<QString> ids;
+        QHash<QString, QPointF> origin;
+        QPointF start;
+        bool moved = false;
+        QString hit;
+        bool wasSelected = false;
+        // Copies made in place by an Alt-press, removed again when the press never moves, and
+        // the selection they were made of.
+        QSet<QString> copies;
+        QSet<QString> originals;
+    };
+    struct ResizeGesture {
+        QString id;
+        QRectF frame;
+        QPointF start;
+        // The node as it was at the press: Escape puts it back.
+        QHCanvasNode before;
+    };
+    struct ConnectGesture {
+        QString from;
+        std::optional<QHCanvasSide> side;
+        QPointF current;
+        std::optional<QString> drop;
+        bool arrow = true;
+    };
+    struct MarqueeGesture {
+        QPointF start;
+        QPointF current;
+        QSet<QString> base;
+    };
+    struct RubberBandGesture {
+        // None for a frame.
+        std::optional<QHCanvasShape> shape;
+        QPointF start;
+        QPointF current;
+    };
+    struct TapGesture {
+        QPointF start; // view
+        Hit hit;
+    };
+    struct PressGesture {
+        QString node;
+        Hit hit;
+        QPointF start; // view
+        QPointF world;
+        QHWhiteboardModifiers modifiers;
+    };
+    using Gesture = std::variant<PanGesture, MoveGesture, ResizeGesture, ConnectGesture, MarqueeGesture,
+        RubberBandGesture, TapGesture, PressGesture>;
 
     QHWhiteboardController() = default;
     ~QHWhiteboardController();
@@ -54,14 +219,23 @@ public:
     QHWhiteboardControllerDelegate *delegate = nullptr;
     QPointer<QHUndoManager> undoManager;
     QPointer<QHWhiteboardSession> session;
+    // The scene the board is drawn in, owned by the board view; the overlay and the selected
+    // connector go to it, and connector and frame labels are hit where it drew them.
+    QPointer<QHWhiteboardScene> scene;
     bool isReadOnly = false;
     bool isScratch = false;
+    // Input comes from touch: larger handles, no hover handles.
+    bool touchMode = false;
 
     // Edits change the document in place and then commit.
     const QHCanvasDocument &document() const { return m_document; }
     QHCanvasDocument &document() { return m_document; }
+    const QHCanvasDocument &committed() const { return m_committed; }
     const QSet<QString> &selectedNodes() const { return m_selectedNodes; }
-    void select(const QSet<QString> &nodes) { m_selectedNodes = nodes; }
+    const std::optional<QString> &selectedEdge() const { return m_selectedEdge; }
+    // Sets the selection (cards, or one connector) and redraws the overlay; tells the delegate.
+    void select(const QSet<QString> &nodes);
+    void selectEdge(const QString &edge);
 
     // A whole document in place of the current one, without an undo step and without asking
     // for a save; unless keepUndo, this board's undo steps go.
@@ -70,13 +244,18 @@ public:
     // the document did not change.
     void commit(const QString &actionName);
 
-    // True while a text edit is open: an outside change then waits.
-    bool isInteracting() const { return m_editing.has_value(); }
+    // True while a text edit is open or a gesture runs: an outside change then waits.
+    bool isInteracting() const { return m_editing.has_value() || m_gesture.has_value(); }
     const std::optional<QHWhiteboardTextEdit> &editing() const { return m_editing; }
+    // The text typed so far into the open edit; the card is drawn with it.
+    const std::optional<QString> &editingLiveText() const { return m_editingLiveText; }
+    void setEditingLiveText(const std::optional<QString> &text);
     // Opens the inline edit of a text card; other cards are not edited.
     bool beginTextEditing(const QString &node);
     // Stores the edited text ("Edit Text"); a text card left empty is removed ("Delete").
     void endEditing(const QString &text);
+    // Asks the host to close the inline edit, when one is open.
+    void finishTextEditing();
 
     // Adds an attachment card centred on a board point, its height from the picture's measured
     // size, selected, as one step ("Add Picture", "Add PDF"); the new card's id. Nothing on a
@@ -107,10 +286,21 @@ public:
     void awaitNote(const QString &node, const QHWhiteboardNoteInfo &provisional);
     // Opens the note a note card stands for; nothing for any other card.
     void openNote(const QString &node);
+    // The card layouts the board is drawn with, by card (the board view lays cards out).
+    const QHash<QString, QHCanvasCardLayout> &layouts() const { return m_layouts; }
+    void setLayouts(const QHash<QString, QHCanvasCardLayout> &layouts);
+    // A card's rectangle as drawn: its place with the size of its layout, else its own size.
+    QRectF cardFrame(const QHCanvasNode &node) const;
+    // The selection, handles, live connector, marquee and previews, to the scene.
+    void refreshOverlay();
+    const QHWhiteboardScene::Overlay &overlay() const { return m_overlay; }
 
     // A board point p shows at p × scale + offset.
     double scale() const { return m_scale; }
     QPointF offset() const { return m_offset; }
+    QPointF toBoard(const QPointF &view) const { return (view - m_offset) / m_scale; }
+    QPointF toView(const QPointF &board) const { return board * m_scale + m_offset; }
+    QRectF toView(const QRectF &board) const;
     bool viewWasMoved() const { return m_viewWasMoved; }
     // A new size of the view fits the board again until the view has been moved.
     void setViewSize(const QSizeF &size);
@@ -120,11 +310,90 @@ public:
     QSizeF viewSize() const { return m_viewSize; }
     // Moves the board by a distance in view points; the board scrolls without bounds.
     void scroll(const QSizeF &delta);
+    // One step of a scroll gesture at a view point. The first step chooses what the gesture
+    // moves: the body of the one selected card when it holds more than it shows, else the board.
+    void scroll(const QSizeF &delta, const QPointF &point, bool isNewGesture);
+    // The rest of the gesture moves the board.
+    void scrollGoesToBoard() { m_scrollTarget.reset(); }
+    const std::optional<QString> &scrollTarget() const { return m_scrollTarget; }
+    // How far a card's body is scrolled.
+    double scrollOffset(const QString &id) const;
+    const QHash<QString, double> &cardOffsets() const { return m_cardOffsets; }
+    // Asked to lay a scrolled card out down to the reach (board points below its body's top);
+    // the host lays it out and hands the layouts back.
+    std::function<void(const QString &id, double reach)> extendCardLayout;
     // Zooms about a view point, which keeps showing the same board point; clamped to 0.1...4.
     void zoom(double factor, const QPointF &point);
     void zoomIn() { zoom(1.25, center()); }
     void zoomOut() { zoom(0.8, center()); }
     void zoomToActualSize() { zoom(1 / m_scale, center()); }
+
+    // Tools. A read-only board keeps only Select and Hand.
+    const QHWhiteboardTool &tool() const { return m_tool; }
+    void setTool(const QHWhiteboardTool &tool);
+
+    // Pointer input, in view points. A secondary press pans.
+    void pointerDown(const QPointF &point, QHWhiteboardModifiers modifiers, int clickCount, bool isTouch = false,
+        bool secondary = false);
+    void pointerMoved(const QPointF &point);
+    void pointerUp(const QPointF &point);
+    // Abandons the gesture: moved cards go back, a resized card takes its size at the press.
+    void cancelGesture();
+    const std::optional<Gesture> &gesture() const { return m_gesture; }
+
+    // What lies under a view point; changes nothing.
+    Hit hitTest(const QPointF &point) const;
+    // The card showing connector handles: the one selected card, else the hovered one.
+    std::optional<QString> connectorHandleCard() const;
+    // The card a hit belongs to (none for frames, connectors, handles of resize and the board).
+    std::optional<QString> hitCard(const Hit &hit) const;
+    void hover(const QPointF &point);
+    void pointerExited();
+    const std::optional<QString> &hoveredNode() const { return m_hoveredNode; }
+    QHWhiteboardCursor cursor(const QPointF &point) const;
+    void setSpaceDown(bool down) { m_spaceDown = down; }
+    bool isSpaceDown() const { return m_spaceDown; }
+
+    // The board's keys: a key's characters or one of "delete", "backspace", "escape", "return",
+    // "left", "right", "up", "down". False leaves the key to the window.
+    bool handleKey(const QString &key, QHWhiteboardModifiers modifiers);
+
+    // Edits of the selection, each one undo step (the name in quotes). None checks isReadOnly:
+    // callers do.
+    void selectAll();
+    void clearSelection();
+    // "Delete": the selected cards with their connectors, and the selected connector.
+    void deleteSelection();
+    // "Duplicate": copies 24 points right and down become the selection.
+    void duplicateSelection();
+    // "Wrap in Frame": a frame named by nextFreeFrameName() around the selection becomes the
+    // selection, and the host is asked to name it.
+    std::optional<QString> wrapSelectionInFrame();
+    // "Bring to Front", "Send to Back".
+    void bringSelectionToFront();
+    void sendSelectionToBack();
+    // "Move": the selection and what its frames carry, by a board distance.
+    void moveSelection(const QPointF &delta);
+    // "Frame n": n the number of frames + 1, or the first number after it no frame is called by.
+    QString nextFreeFrameName() const;
+
+    // Frames: names, renames, their reading order and going to one.
+    static const QSet<QChar> &reservedFrameNameCharacters();
+    // Why the name cannot be the frame's, or none.
+    std::optional<QString> frameNameProblem(const QString &name, const QString &frameID) const;
+    // "Rename Frame"; true when the frame now carries the name.
+    bool renameFrame(const QString &id, const QString &name);
+    QList<std::pair<QString, QString>> framesInReadingOrder() const;
+    void showFrame(const QString &id);
+
+    // Requests to the host, as clicks and keys make them.
+    void openCard(const QString &id);
+    // An empty text card centred on a board point, selected and in its inline edit.
+    void addTextCard(const QPointF &point);
+    void beginLabelEditing(const QString &edge);
+    void requestFrameName(const QString &frame, bool isNew);
+    // A click on a read-only board.
+    void performTap(const Hit &hit);
 
 private:
     QPointF center() const { return QPointF(m_viewSize.width() / 2, m_viewSize.height() / 2); }
@@ -133,15 +402,34 @@ private:
     void recordStep(const QHCanvasDocument &back, const QString &actionName);
     void keepSelectionIn(const QHCanvasDocument &document);
     void tellStateChanged();
+    QHCanvasNode *mutableNode(const QString &id);
+    void selectAndBeginMove(const QString &id, QHWhiteboardModifiers modifiers, const QPointF &point);
+    void finishRubberBand(const RubberBandGesture &band, const QPointF &end);
+    void finishConnect(const ConnectGesture &connect, const QPointF &point);
+    void resizeTo(const ResizeGesture &resize, const QPointF &point);
+    // Connector curves from the cards' own rectangles.
+    std::optional<QHCanvasCurve> curveOf(const QHCanvasEdge &edge) const;
+    void showSelectedEdge();
+    std::optional<QString> chooseScrollTarget(const QPointF &point) const;
+    void scrollCard(const QString &id, double dy);
 
     QHCanvasDocument m_document;
     QHCanvasDocument m_committed;
     QSet<QString> m_selectedNodes;
     std::optional<QString> m_selectedEdge;
     std::optional<QHWhiteboardTextEdit> m_editing;
+    std::optional<QString> m_editingLiveText;
     std::optional<QSet<QString>> m_knownBoards;
     QHash<QString, QHWhiteboardNoteInfo> m_noteInfo;
     QSet<QString> m_notesAwaitingCache;
+    QHash<QString, QHCanvasCardLayout> m_layouts;
+    QHWhiteboardTool m_tool;
+    std::optional<Gesture> m_gesture;
+    std::optional<QString> m_hoveredNode;
+    QHWhiteboardScene::Overlay m_overlay;
+    std::optional<QString> m_scrollTarget;
+    QHash<QString, double> m_cardOffsets;
+    bool m_spaceDown = false;
     double m_scale = 1;
     QPointF m_offset;
     QSizeF m_viewSize;
