@@ -18,8 +18,8 @@ void QHWhiteboardController::openCard(const QString &id)
     } else if (const QUrl url(node->url.value_or(QString())); node->type == QLatin1String("link") && node->url && url.isValid()
                && !url.scheme().isEmpty()) {
         delegate->whiteboardOpenWebLink(*this, url);
-    } else if (const std::optional<QUuid> note = node->noteID()) {
-        delegate->whiteboardOpenNote(*this, *note);
+    } else if (node->isNoteCard()) {
+        openNote(id);
     }
 }
 

@@ -4,13 +4,16 @@
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QMimeData>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -46,11 +49,63 @@ bool QHWhiteboardCanvasView::isBoardShortcut(const QKeyEvent *event)
     }
 }
 
+QString QHWhiteboardCanvasView::boardKey(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        return QStringLiteral("delete");
+    case Qt::Key_Backspace:
+        return QStringLiteral("backspace");
+    case Qt::Key_Escape:
+        return QStringLiteral("escape");
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("return");
+    case Qt::Key_Left:
+        return QStringLiteral("left");
+    case Qt::Key_Right:
+        return QStringLiteral("right");
+    case Qt::Key_Up:
+        return QStringLiteral("up");
+    case Qt::Key_Down:
+        return QStringLiteral("down");
+    default:
+        break;
+    }
+    // With Ctrl the characters are control codes: the key names the letter or sign.
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int key = event->key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return QString(QChar(u'a' + (key - Qt::Key_A)));
+        if ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Equal || key == Qt::Key_Plus || key == Qt::Key_Minus)
+            return QString(QChar(key));
+    }
+    return event->text();
+}
+
+QHWhiteboardModifiers QHWhiteboardCanvasView::boardModifiers(Qt::KeyboardModifiers modifiers)
+{
+    QHWhiteboardModifiers board;
+    if (modifiers & Qt::ShiftModifier)
+        board |= QHWhiteboardModifier::shift;
+    if (modifiers & Qt::AltModifier)
+        board |= QHWhiteboardModifier::option;
+    if (modifiers & Qt::ControlModifier)
+        board |= QHWhiteboardModifier::command;
+    if (modifiers & Qt::MetaModifier)
+        board |= QHWhiteboardModifier::control;
+    return board;
+}
+
 bool QHWhiteboardCanvasView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isBoardShortcut(key) || (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier)) {
+        // Keys without Ctrl, Alt or Meta are the board's while it has the focus (Delete, Return,
+        // the arrows, the tool letters), as are its own Ctrl shortcuts.
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (isBoardShortcut(key) || (plain && !m_controller.editing())
+            || (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier)) {
             event->accept();
             return true;
         }
@@ -96,7 +151,7 @@ void QHWhiteboardCanvasView::wheelEvent(QWheelEvent *event)
         // the desktop.
         m_controller.zoom(std::exp(0.01 * delta.y()), event->position());
     } else if (!delta.isNull()) {
-        m_controller.scroll(QSizeF(delta.x(), delta.y()));
+        m_controller.scroll(QSizeF(delta.x(), delta.y()), event->position(), newGesture);
     }
     event->accept();
 }
@@ -113,17 +168,43 @@ void QHWhiteboardCanvasView::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    if (event->button() == Qt::LeftButton) {
+        m_pointerDown = true;
+        m_controller.pointerDown(event->position(), boardModifiers(event->modifiers()), clickCount(event, false));
+        updateCursor(event->position());
+        event->accept();
+        return;
+    }
     QWidget::mousePressEvent(event);
+}
+
+int QHWhiteboardCanvasView::clickCount(const QMouseEvent *event, bool doubleClick)
+{
+    const bool soon = m_sinceClick.isValid() && m_sinceClick.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && QLineF(m_lastClick, event->position()).length() <= QGuiApplication::styleHints()->startDragDistance();
+    m_clicks = doubleClick ? std::max(2, m_clicks + 1) : soon ? m_clicks + 1 : 1;
+    m_sinceClick.start();
+    m_lastClick = event->position();
+    return m_clicks;
 }
 
 void QHWhiteboardCanvasView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !panTool && !m_spaceDown && onDoubleClick
-        && onDoubleClick(event->position())) {
-        event->accept();
+    if (event->button() != Qt::LeftButton || m_panning) {
+        QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    QWidget::mouseDoubleClickEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    m_pointerDown = true;
+    m_controller.pointerDown(event->position(), boardModifiers(event->modifiers()), clickCount(event, true));
+    updateCursor(event->position());
+    event->accept();
+}
+
+void QHWhiteboardCanvasView::leaveEvent(QEvent *event)
+{
+    m_controller.pointerExited();
+    QWidget::leaveEvent(event);
 }
 
 void QHWhiteboardCanvasView::mouseMoveEvent(QMouseEvent *event)
@@ -135,7 +216,12 @@ void QHWhiteboardCanvasView::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QWidget::mouseMoveEvent(event);
+    if (m_pointerDown)
+        m_controller.pointerMoved(event->position());
+    else
+        m_controller.hover(event->position());
+    updateCursor(event->position());
+    event->accept();
 }
 
 void QHWhiteboardCanvasView::mouseReleaseEvent(QMouseEvent *event)
@@ -143,6 +229,13 @@ void QHWhiteboardCanvasView::mouseReleaseEvent(QMouseEvent *event)
     if (m_panning) {
         m_panning = false;
         updateCursor();
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_pointerDown) {
+        m_pointerDown = false;
+        m_controller.pointerUp(event->position());
+        updateCursor(event->position());
         event->accept();
         return;
     }
@@ -154,6 +247,7 @@ void QHWhiteboardCanvasView::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         if (!event->isAutoRepeat()) {
             m_spaceDown = true;
+            m_controller.setSpaceDown(true);
             updateCursor();
         }
         event->accept();
@@ -190,6 +284,7 @@ void QHWhiteboardCanvasView::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         m_spaceDown = false;
+        m_controller.setSpaceDown(false);
         updateCursor();
         event->accept();
         return;
@@ -200,18 +295,46 @@ void QHWhiteboardCanvasView::keyReleaseEvent(QKeyEvent *event)
 void QHWhiteboardCanvasView::focusOutEvent(QFocusEvent *event)
 {
     m_spaceDown = false;
+    m_controller.setSpaceDown(false);
     updateCursor();
     QWidget::focusOutEvent(event);
 }
 
 void QHWhiteboardCanvasView::updateCursor()
 {
-    if (m_panning)
+    updateCursor(mapFromGlobal(QCursor::pos()));
+}
+
+void QHWhiteboardCanvasView::updateCursor(const QPointF &point)
+{
+    if (m_panning) {
         setCursor(Qt::ClosedHandCursor);
-    else if (panTool || m_spaceDown)
+        return;
+    }
+    if (panTool || m_spaceDown) {
         setCursor(Qt::OpenHandCursor);
-    else
+        return;
+    }
+    switch (m_controller.cursor(point)) {
+    case QHWhiteboardCursor::arrow:
         unsetCursor();
+        break;
+    case QHWhiteboardCursor::crosshair:
+        setCursor(Qt::CrossCursor);
+        break;
+    case QHWhiteboardCursor::openHand:
+        setCursor(Qt::OpenHandCursor);
+        break;
+    case QHWhiteboardCursor::closedHand:
+        setCursor(Qt::ClosedHandCursor);
+        break;
+    case QHWhiteboardCursor::resize:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
+    case QHWhiteboardCursor::pointer:
+        setCursor(Qt::PointingHandCursor);
+        break;
+    }
 }
 
 namespace {

@@ -4,13 +4,14 @@
 // space bar and the middle button pan with a drag. While it has the focus it takes the board's
 // own shortcuts (Ctrl+A, D, G, 0, =, + and −) before the menu bar does.
 
+#include "QHCore/Whiteboards/QHWhiteboardController.h"
+
 #include <QElapsedTimer>
 #include <QPointF>
 #include <QWidget>
 
 #include <functional>
 
-class QHWhiteboardController;
 class QHWhiteboardScene;
 
 class QHWhiteboardCanvasView : public QWidget {
@@ -25,12 +26,15 @@ public:
 
     // Whether a drag with the primary button pans (the hand tool).
     bool panTool = false;
-    // A double click with the primary button at a point of the view; answers whether it was taken.
-    std::function<bool(QPointF)> onDoubleClick;
     // Local files dropped on the canvas, with the drop point.
     std::function<void(const QStringList &paths, const QPointF &point)> onDropFiles;
-    // A key the board answers (issue of the editing commands); answers whether it was taken.
+    // A key the board answers; answers whether it was taken.
     std::function<bool(QKeyEvent *)> handleKey;
+    // The key as the board controller names it ("delete", "return", "left", a letter with Ctrl,
+    // else the typed characters); empty for a key alone that types nothing.
+    static QString boardKey(const QKeyEvent *event);
+    // Alt is option, Ctrl command and Meta control.
+    static QHWhiteboardModifiers boardModifiers(Qt::KeyboardModifiers modifiers);
 
     bool isSpaceDown() const { return m_spaceDown; }
     bool isPanning() const { return m_panning; }
@@ -48,6 +52,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -58,6 +63,9 @@ protected:
 private:
     static bool isBoardShortcut(const QKeyEvent *event);
     void updateCursor();
+    void updateCursor(const QPointF &point);
+    // Counts a press within the desktop's double-click interval of the last as the next click.
+    int clickCount(const QMouseEvent *event, bool doubleClick);
 
     QHWhiteboardController &m_controller;
     QHWhiteboardScene &m_scene;
@@ -66,4 +74,8 @@ private:
     bool m_panning = false;
     QPointF m_lastPan;
     int m_gestures = 0;
+    bool m_pointerDown = false;
+    int m_clicks = 0;
+    QElapsedTimer m_sinceClick;
+    QPointF m_lastClick;
 };

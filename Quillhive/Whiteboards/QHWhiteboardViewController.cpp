@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -49,6 +50,33 @@ std::optional<QHWhiteboardNoteInfo> noteOf(const QHash<QString, QHWhiteboardNote
 {
     const auto found = notes.constFind(id);
     return found == notes.cend() ? std::nullopt : std::optional(*found);
+}
+
+QHWhiteboardTool controllerTool(QHWhiteboardViewController::Tool tool)
+{
+    using Tool = QHWhiteboardViewController::Tool;
+    using Kind = QHWhiteboardTool::Kind;
+    switch (tool) {
+    case Tool::select:
+        return QHWhiteboardTool::of(Kind::select);
+    case Tool::hand:
+        return QHWhiteboardTool::of(Kind::hand);
+    case Tool::text:
+        return QHWhiteboardTool::of(Kind::text);
+    case Tool::arrow:
+        return QHWhiteboardTool::of(Kind::arrow);
+    case Tool::line:
+        return QHWhiteboardTool::of(Kind::line);
+    case Tool::rectangle:
+        return QHWhiteboardTool::shapeTool(QHCanvasShape::rectangle);
+    case Tool::ellipse:
+        return QHWhiteboardTool::shapeTool(QHCanvasShape::ellipse);
+    case Tool::triangle:
+        return QHWhiteboardTool::shapeTool(QHCanvasShape::triangle);
+    case Tool::frame:
+        return QHWhiteboardTool::of(Kind::frame);
+    }
+    return {};
 }
 
 // A text card whose height follows its text.
@@ -87,18 +115,11 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
 {
     m_controller.delegate = this;
     m_controller.undoManager = undo;
+    m_controller.scene = m_scene.get();
     connectAttachments();
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
     m_canvas->onDropFiles = [this](const QStringList &paths, const QPointF &point) { addDroppedFiles(paths, point); };
-    // Editing commands come with the board's editing; until then the canvas answers no key.
-    m_canvas->handleKey = [](QKeyEvent *) { return false; };
-    m_canvas->onDoubleClick = [this](QPointF point) {
-        if (const std::optional<QString> file = attachmentAt(point)) {
-            openAttachment(*file);
-            return true;
-        }
-        return openCardAt(point);
-    };
+    m_canvas->handleKey = [this](QKeyEvent *event) { return handleKey(event); };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -213,17 +234,30 @@ void QHWhiteboardViewController::buildTopBar()
 
 bool QHWhiteboardViewController::toolIsEnabled(Tool tool) const
 {
-    // Boards are shown, not edited, for now: only looking around is offered.
-    return tool == Tool::select || tool == Tool::hand;
+    // A read-only board is only looked around.
+    return !m_controller.isReadOnly || tool == Tool::select || tool == Tool::hand;
+}
+
+QHWhiteboardViewController::Tool QHWhiteboardViewController::tool() const
+{
+    for (const ToolRow &entry : toolRows)
+        if (controllerTool(entry.tool) == m_controller.tool())
+            return entry.tool;
+    return Tool::select;
 }
 
 void QHWhiteboardViewController::setTool(Tool tool)
 {
     if (!toolIsEnabled(tool))
         return;
-    m_tool = tool;
-    m_canvas->panTool = tool == Tool::hand;
+    m_controller.setTool(controllerTool(tool));
     refreshChrome();
+}
+
+bool QHWhiteboardViewController::handleKey(QKeyEvent *event)
+{
+    const QString key = QHWhiteboardCanvasView::boardKey(event);
+    return !key.isEmpty() && m_controller.handleKey(key, QHWhiteboardCanvasView::boardModifiers(event->modifiers()));
 }
 
 QString QHWhiteboardViewController::zoomTitle() const
@@ -235,24 +269,7 @@ QString QHWhiteboardViewController::hint() const
 {
     if (m_controller.isReadOnly)
         return {};
-    switch (m_tool) {
-    case Tool::select:
-        return {};
-    case Tool::hand:
-        return QStringLiteral("Drag to move around the board.");
-    case Tool::text:
-        return QStringLiteral("Click where you want a text box.");
-    case Tool::line:
-    case Tool::arrow:
-        return QStringLiteral("Drag from one card to another. Let go on empty space to make a new text box there.");
-    case Tool::frame:
-        return QStringLiteral("Drag out a frame. Anything inside it moves with it.");
-    case Tool::rectangle:
-    case Tool::ellipse:
-    case Tool::triangle:
-        return QStringLiteral("Drag out a shape, or click for the standard size. Double-click it to type.");
-    }
-    return {};
+    return m_controller.tool().hint();
 }
 
 QString QHWhiteboardViewController::stateMessage() const
@@ -276,11 +293,13 @@ QString QHWhiteboardViewController::stateMessage() const
 
 void QHWhiteboardViewController::refreshChrome()
 {
+    const Tool current = tool();
     for (const ToolRow &entry : toolRows) {
         QAbstractButton *button = m_tools->button(int(entry.tool));
         button->setEnabled(toolIsEnabled(entry.tool));
-        button->setChecked(entry.tool == m_tool);
+        button->setChecked(entry.tool == current);
     }
+    m_canvas->panTool = current == Tool::hand;
     m_zoomButton->setText(zoomTitle());
     m_hintLabel->setText(hint());
     const QString message = stateMessage();
@@ -303,31 +322,15 @@ std::function<void(const QUuid &)> &QHWhiteboardViewController::openNoteWindow()
     return open;
 }
 
+void QHWhiteboardViewController::whiteboardOpenAttachment(QHWhiteboardController &, const QString &file)
+{
+    openAttachment(file);
+}
+
 void QHWhiteboardViewController::whiteboardOpenNote(QHWhiteboardController &, const QUuid &note)
 {
     if (openNoteWindow())
         openNoteWindow()(note);
-}
-
-bool QHWhiteboardViewController::openCardAt(const QPointF &viewPoint)
-{
-    const double scale = m_controller.scale();
-    if (scale <= 0)
-        return false;
-    const QPointF point = (viewPoint - m_controller.offset()) / scale;
-    const QList<QHCanvasNode> &nodes = m_controller.document().nodes;
-    // The frontmost card under the point.
-    for (auto node = nodes.crbegin(); node != nodes.crend(); ++node) {
-        if (node->type == QLatin1String("group"))
-            continue;
-        const auto layout = m_layouts.constFind(node->id);
-        const QSizeF size = layout != m_layouts.cend() ? layout->size : QSizeF(node->width, node->height);
-        if (QRectF(QPointF(node->x, node->y), size).contains(point)) {
-            m_controller.openNote(node->id);
-            return true;
-        }
-    }
-    return false;
 }
 
 void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController &)
@@ -335,31 +338,60 @@ void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController
     if (m_tornDown)
         return;
     m_scene->setView(m_controller.scale(), m_controller.offset());
-    if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo)
+    if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo
+        || m_controller.editing() != m_shownEditing || m_controller.editingLiveText() != m_shownLiveText)
         layoutCards();
     refreshChrome();
+}
+
+void QHWhiteboardViewController::whiteboardEndTextEdit(QHWhiteboardController &controller)
+{
+    if (const std::optional<QHWhiteboardTextEdit> &edit = controller.editing())
+        controller.endEditing(controller.editingLiveText().value_or(edit->text));
+}
+
+QHWhiteboardViewController::LayoutKey QHWhiteboardViewController::layoutKey(const QHCanvasNode &node) const
+{
+    LayoutKey key { placedAtOrigin(node), false };
+    if (m_controller.editing() && m_controller.editing()->node == node.id) {
+        key.editing = true;
+        if (m_controller.editingLiveText())
+            key.node.text = *m_controller.editingLiveText();
+    }
+    return key;
 }
 
 void QHWhiteboardViewController::layoutCards()
 {
     const QHCanvasDocument &document = m_controller.document();
     m_shownDocument = document;
+    m_shownEditing = m_controller.editing();
+    m_shownLiveText = m_controller.editingLiveText();
     m_hasShown = true;
     const QHash<QString, QHWhiteboardNoteInfo> &notes = m_controller.noteInfo();
     m_shownNoteInfo = notes;
     const quint64 generation = ++m_layoutGeneration;
     // Only cards whose node changed other than by moving are laid out again.
     QList<QHCanvasNode> due;
+    QHash<QString, LayoutKey> dueKeys;
+    QSet<QString> edited;
     QHash<QString, QHCanvasCardLayout> kept;
     for (const QHCanvasNode &node : document.nodes) {
         if (node.type == QLatin1String("group"))
             continue;
+        const LayoutKey key = layoutKey(node);
         const auto laidOut = m_laidOutNodes.constFind(node.id);
-        if (laidOut != m_laidOutNodes.cend() && *laidOut == placedAtOrigin(node) && m_layouts.contains(node.id)
-            && m_laidOutNotes.value(node.id) == noteOf(notes, node.id))
+        if (laidOut != m_laidOutNodes.cend() && *laidOut == key && m_layouts.contains(node.id)
+            && m_laidOutNotes.value(node.id) == noteOf(notes, node.id)) {
             kept.insert(node.id, m_layouts.value(node.id));
-        else
-            due.append(node);
+            continue;
+        }
+        QHCanvasNode shown = node;
+        shown.text = key.node.text;
+        due.append(shown);
+        dueKeys.insert(node.id, key);
+        if (key.editing)
+            edited.insert(node.id);
     }
     QHCanvasCardInputs inputs;
     inputs.palette = m_scene->palette();
@@ -383,7 +415,7 @@ void QHWhiteboardViewController::layoutCards()
     QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
         this,
-        [due, inputs, missingBoards, notes, previews] {
+        [due, inputs, missingBoards, notes, previews, edited] {
             QHash<QString, QHCanvasCardLayout> fresh;
             for (const QHCanvasNode &node : due) {
                 QHCanvasCardInputs own = inputs;
@@ -392,11 +424,22 @@ void QHWhiteboardViewController::layoutCards()
                     own.note = note->content;
                 if (const auto preview = previews.constFind(node.id); preview != previews.cend())
                     own.linkPreview = *preview;
-                fresh.insert(node.id, QHCanvasCardRenderer::layout(node, own));
+                QHCanvasCardLayout layout = QHCanvasCardRenderer::layout(node, own);
+                if (edited.contains(node.id)) {
+                    // The inline editor draws the text over an empty card as high as the text.
+                    QHCanvasNode empty = node;
+                    empty.text = QString();
+                    QHCanvasCardInputs plain;
+                    plain.palette = inputs.palette;
+                    QHCanvasCardLayout blank = QHCanvasCardRenderer::layout(empty, plain);
+                    blank.size.setHeight(layout.size.height());
+                    layout = blank;
+                }
+                fresh.insert(node.id, layout);
             }
             return fresh;
         },
-        [self, generation, kept, due, notes](const QHash<QString, QHCanvasCardLayout> &fresh) {
+        [self, generation, kept, dueKeys, notes](const QHash<QString, QHCanvasCardLayout> &fresh) {
             // A pass started later has the newer board.
             if (!self || self->m_tornDown || generation != self->m_layoutGeneration)
                 return;
@@ -406,9 +449,9 @@ void QHWhiteboardViewController::layoutCards()
                 all.insert(it.key(), it.value());
                 laidOut.insert(it.key());
             }
-            for (const QHCanvasNode &node : due) {
-                self->m_laidOutNodes.insert(node.id, placedAtOrigin(node));
-                self->m_laidOutNotes.insert(node.id, noteOf(notes, node.id));
+            for (auto key = dueKeys.cbegin(); key != dueKeys.cend(); ++key) {
+                self->m_laidOutNodes.insert(key.key(), key.value());
+                self->m_laidOutNotes.insert(key.key(), noteOf(notes, key.key()));
             }
             self->showLayouts(all, laidOut);
         });
@@ -435,6 +478,7 @@ void QHWhiteboardViewController::showLayouts(const QHash<QString, QHCanvasCardLa
     for (auto it = m_laidOutNotes.begin(); it != m_laidOutNotes.end();)
         it = all.contains(it.key()) ? std::next(it) : m_laidOutNotes.erase(it);
     m_scene->apply(m_shownDocument, m_layouts, std::nullopt, drawnAtOnce);
+    m_controller.setLayouts(m_layouts);
     refreshChrome();
 }
 
@@ -449,7 +493,7 @@ bool QHWhiteboardViewController::openWebLink(const QUrl &url)
 
 void QHWhiteboardViewController::takeOver(const QHWhiteboardViewController &other)
 {
-    setTool(other.m_tool);
+    setTool(other.tool());
 }
 
 void QHWhiteboardViewController::tearDown()
@@ -464,4 +508,6 @@ void QHWhiteboardViewController::tearDown()
     m_session.onStateChange = nullptr;
     if (m_controller.delegate == this)
         m_controller.delegate = nullptr;
+    if (m_controller.scene == m_scene.get())
+        m_controller.scene = nullptr;
 }

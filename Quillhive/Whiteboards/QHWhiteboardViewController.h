@@ -18,6 +18,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -47,7 +48,7 @@ public:
     QHWhiteboardSession &session() { return m_session; }
     QHWhiteboardCanvasView *canvas() const { return m_canvas; }
     QHWhiteboardScene &scene() { return *m_scene; }
-    Tool tool() const { return m_tool; }
+    Tool tool() const;
     void setTool(Tool tool);
     bool toolIsEnabled(Tool tool) const;
     QString zoomTitle() const;
@@ -110,9 +111,11 @@ public:
 
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
+    // Ends the inline edit with the text typed so far.
+    void whiteboardEndTextEdit(QHWhiteboardController &controller) override;
     void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;
-    // A double click opens the note of the frontmost note card under the view point.
-    bool openCardAt(const QPointF &viewPoint);
+    // An attachment card's file: a drawing of ours in the drawing editor, else the quick preview.
+    void whiteboardOpenAttachment(QHWhiteboardController &controller, const QString &file) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -126,6 +129,8 @@ private:
     void closeDrawingEditor();
     void showAlert(const QString &title, const QString &message);
     void buildTopBar();
+    // The board's keys, as the controller names them.
+    bool handleKey(QKeyEvent *event);
     void layoutCards();
     void showLayouts(const QHash<QString, QHCanvasCardLayout> &fresh, const QSet<QString> &laidOut);
     // The pictures and previews of cards, and the inserts of the attachment browser.
@@ -151,8 +156,18 @@ private:
     QPushButton *m_zoomButton = nullptr;
     QPushButton *m_framesButton = nullptr;
     QButtonGroup *m_tools = nullptr;
-    Tool m_tool = Tool::select;
     QHash<QString, QHCanvasCardLayout> m_layouts;
+    // What each layout was made of: the node placed at the origin (a moved card keeps its
+    // layout), with the text typed into it while it is edited.
+    struct LayoutKey {
+        QHCanvasNode node;
+        bool editing = false;
+        bool operator==(const LayoutKey &) const = default;
+    };
+    LayoutKey layoutKey(const QHCanvasNode &node) const;
+    QHash<QString, LayoutKey> m_laidOutNodes;
+    std::optional<QHWhiteboardTextEdit> m_shownEditing;
+    std::optional<QString> m_shownLiveText;
     // The node each layout was made for, placed at the origin: a moved card keeps its layout.
     QHash<QString, QHCanvasNode> m_laidOutNodes;
     // The note contents each layout was made with, and those of the last pass.

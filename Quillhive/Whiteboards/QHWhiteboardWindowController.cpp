@@ -130,6 +130,11 @@ QHWhiteboardWindowController::~QHWhiteboardWindowController()
         release(std::move(m_session));
 }
 
+QString QHWhiteboardWindowController::stepTitle(const QString &verb, const QString &actionName)
+{
+    return actionName.isEmpty() ? verb : verb + QLatin1Char(' ') + actionName;
+}
+
 void QHWhiteboardWindowController::registerCommands()
 {
     QHCommandRouter::registerHandlers(this,
@@ -139,6 +144,21 @@ void QHWhiteboardWindowController::registerCommands()
             { QStringLiteral("navigateForward:"),
                 { [this](QAction *) { navigateForward(); },
                     [this](QAction *) { return m_history.forward().has_value(); } } },
+            // Edit ▸ Undo and Redo name the board's step: "Undo Move".
+            { QStringLiteral("undo:"),
+                { [this](QAction *) { m_undo->undo(); },
+                    [this](QAction *item) {
+                        if (item)
+                            item->setText(stepTitle(QStringLiteral("Undo"), m_undo->undoActionName()));
+                        return m_undo->canUndo();
+                    } } },
+            { QStringLiteral("redo:"),
+                { [this](QAction *) { m_undo->redo(); },
+                    [this](QAction *item) {
+                        if (item)
+                            item->setText(stepTitle(QStringLiteral("Redo"), m_undo->redoActionName()));
+                        return m_undo->canRedo();
+                    } } },
         });
 }
 

@@ -65,6 +65,8 @@ private:
     void registerAs(const QHWhiteboardFile &file);
     void unregister();
     void registerCommands();
+    // "Undo" or "Undo Move".
+    static QString stepTitle(const QString &verb, const QString &actionName);
     void placeWindow(const QString &name);
     void saveFrame();
     // Closes the session and keeps it until its last write has been done.

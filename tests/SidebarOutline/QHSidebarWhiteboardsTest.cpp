@@ -4,11 +4,13 @@
 #include "QHCore/Queries/QHSidebarNoteCounts.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
+#include "Quillhive/SidebarOutline/QHSidebarContextMenus.h"
 #include "tests/Launch/QHEventWait.h"
 #include "tests/Sidebar/QHSidebarTestSupport.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QMutex>
 #include <QSemaphore>
 
@@ -36,6 +38,16 @@ public:
         return files;
     }
     bool externalFilesEnabled() override { return false; }
+    void openWhiteboard(const QHSidebarWhiteboardFile &file) override { asked.append("open " + file.name); }
+    void renameWhiteboard(const QHSidebarWhiteboardFile &file, QWidget *window) override
+    {
+        asked.append(QStringLiteral("rename %1 %2 %3").arg(file.name, file.url).arg(window != nullptr));
+    }
+    void deleteWhiteboard(const QHSidebarWhiteboardFile &file, QWidget *window) override
+    {
+        asked.append(QStringLiteral("delete %1 %2 %3").arg(file.name, file.url).arg(window != nullptr));
+    }
+    QStringList asked;
 
     std::atomic<int> calls = 0;
     std::atomic<int> held = -1;
@@ -120,4 +132,22 @@ TEST_F(Whiteboards, WatcherFollowsBoardFilesAndFirstBoardsOpenTheRow)
         ASSERT_TRUE(QHEventWait::until([&] { return fresh.whiteboardItems.size() == 2; }, 10000));
         EXPECT_EQ(fresh.isExpanded(group), !collapse);
     }
+}
+
+// A board's row menu opens, renames and trashes that board, with the window to ask in.
+TEST_F(Whiteboards, ABoardsRowMenuOpensRenamesAndDeletesThatBoard)
+{
+    QHSidebarSources::setRegistered(sources);
+    const QString path = QDir(index.folder.path()).filePath(QStringLiteral("Plan.canvas"));
+    QMenu menu;
+    QHSidebarContextMenus::fill(menu, SidebarItem::whiteboard(path, QStringLiteral("Plan")), &sidebar);
+    QStringList titles;
+    for (QAction *action : menu.actions()) {
+        titles.append(action->text());
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+    }
+    QHSidebarSources::setRegistered(nullptr);
+    EXPECT_EQ(titles, QStringList({ "Open", "Rename\u2026", "Delete\u2026" }));
+    EXPECT_EQ(sources->asked, QStringList({ "open Plan", "rename Plan " + path + " 1", "delete Plan " + path + " 1" }));
 }

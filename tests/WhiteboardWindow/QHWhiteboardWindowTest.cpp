@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -233,21 +234,38 @@ TEST(WhiteboardWindow, TheStateMessageSaysWhatBecameOfTheBoard)
     EXPECT_EQ(bytes(collection.path(QStringLiteral("Broken.canvas"))), broken);
 }
 
-TEST(WhiteboardWindow, OnlyLookingAroundIsOfferedAndTheZoomBarFollowsTheScale)
+TEST(WhiteboardWindow, ReadOnlyBoardsOfferOnlyLookingAroundAndTheZoomBarFollowsTheScale)
 {
     Collection collection;
     QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
     QHWhiteboardViewController *board = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
     using Tool = QHWhiteboardViewController::Tool;
-    for (const Tool tool : { Tool::select, Tool::hand, Tool::text, Tool::arrow, Tool::line, Tool::rectangle,
-             Tool::ellipse, Tool::triangle, Tool::frame })
+    const Tool tools[] = { Tool::select, Tool::hand, Tool::text, Tool::arrow, Tool::line, Tool::rectangle,
+        Tool::ellipse, Tool::triangle, Tool::frame };
+    for (const Tool tool : tools) {
+        EXPECT_TRUE(board->toolIsEnabled(tool));
+        board->setTool(tool);
+        EXPECT_EQ(board->tool(), tool);
+    }
+    EXPECT_EQ(controller.tool(), QHWhiteboardTool::of(QHWhiteboardTool::Kind::frame));
+    EXPECT_EQ(board->hint(), QStringLiteral("Drag out a frame. Anything inside it moves with it."));
+    controller.isReadOnly = true;
+    board->setTool(Tool::select);
+    board->refreshChrome();
+    for (const Tool tool : tools)
         EXPECT_EQ(board->toolIsEnabled(tool), tool == Tool::select || tool == Tool::hand);
+    EXPECT_FALSE(board->findChild<QAbstractButton *>(QStringLiteral("tool-text"))->isEnabled());
+    EXPECT_TRUE(board->findChild<QAbstractButton *>(QStringLiteral("tool-hand"))->isEnabled());
+    board->setTool(Tool::text);
+    EXPECT_EQ(board->tool(), Tool::select);
     EXPECT_FALSE(board->findChild<QPushButton *>(QStringLiteral("framesButton"))->isEnabled());
     board->setTool(Tool::hand);
-    EXPECT_EQ(board->hint(), QStringLiteral("Drag to move around the board."));
+    EXPECT_EQ(board->hint(), QString());
     EXPECT_TRUE(board->canvas()->panTool);
+    controller.isReadOnly = false;
+    EXPECT_EQ(board->hint(), QStringLiteral("Drag to move around the board."));
 
-    QHWhiteboardController &controller = window->session().controller();
     auto *zoom = board->findChild<QPushButton *>(QStringLiteral("zoomButton"));
     const struct {
         double scale;
@@ -368,6 +386,32 @@ TEST(WhiteboardWindow, CardsAreLaidOutAgainOnlyWhenMoreThanTheirPlaceChanged)
     settleLayouts();
     EXPECT_EQ(board->lastLaidOut(), 1);
     EXPECT_EQ(node("b").height, board->layouts().value(QStringLiteral("b")).size.height());
+
+    // While it is typed into, the card is laid out with the typed text for its height, and
+    // drawn without text, which the editor shows over it; each keystroke lays it out again.
+    const qreal threeLines = node("b").height;
+    const auto texts = [](const QHCanvasCardLayout &layout) {
+        return std::count_if(layout.elements.cbegin(), layout.elements.cend(),
+            [](const QHCanvasCardLayout::Element &element) {
+                const auto *text = std::get_if<QHCanvasCardLayout::Text>(&element);
+                return text && text->text && !text->text->text.isEmpty();
+            });
+    };
+    ASSERT_GT(texts(board->layouts().value(QStringLiteral("b"))), 0);
+    ASSERT_TRUE(controller.beginTextEditing(QStringLiteral("b")));
+    controller.setEditingLiveText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+    settleLayouts();
+    EXPECT_EQ(board->lastLaidOut(), 1);
+    EXPECT_GT(board->layouts().value(QStringLiteral("b")).size.height(), threeLines);
+    EXPECT_EQ(texts(board->layouts().value(QStringLiteral("b"))), 0);
+    EXPECT_EQ(node("b").text, QStringLiteral("Pan and zoom\nand more lines\nand more"));
+    controller.setEditingLiveText(QStringLiteral("1\n2"));
+    settleLayouts();
+    EXPECT_EQ(board->lastLaidOut(), 1);
+    EXPECT_LT(board->layouts().value(QStringLiteral("b")).size.height(), threeLines);
+    controller.endEditing(QStringLiteral("1\n2"));
+    settleLayouts();
+    EXPECT_GT(texts(board->layouts().value(QStringLiteral("b"))), 0);
 }
 
 TEST(WhiteboardCanvas, WheelsPanAndZoomAndStartGestures)
@@ -628,4 +672,54 @@ TEST(WhiteboardCanvas, ADoubleClickedNoteCardShowsAndOpensItsNote)
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_EQ(opened.size(), 1) << "a text card has no note to open";
     QHWhiteboardViewController::openNoteWindow() = {};
+TEST(WhiteboardWindow, ADraggedCardIsSavedAndEditUndoNamesAndTakesBackTheMove)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    window->resize(1200, 800);
+    window->QWidget::show();
+    settle();
+    QHWhiteboardController &controller = window->session().controller();
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    const QHCanvasNode before = *controller.document().node(QStringLiteral("b"));
+    const QPoint start = controller.toView(before.frame().center()).toPoint();
+    const QPoint end = start + QPoint(60, 30);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(canvas, start + (end - start) * step / 3);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, end);
+    const QHCanvasNode &moved = *controller.document().node(QStringLiteral("b"));
+    EXPECT_NEAR(moved.x - before.x, 60 / controller.scale(), 1 / controller.scale());
+    EXPECT_EQ(controller.selectedNodes(), QSet<QString>({ QStringLiteral("b") }));
+
+    QAction *undo = nullptr;
+    for (QAction *item : window->findChildren<QAction *>())
+        if (QHCommandRouter::action(item) == QStringLiteral("undo:"))
+            undo = item;
+    ASSERT_TRUE(undo);
+    EXPECT_TRUE(QHCommandRouter::validate(undo, window));
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Move"));
+
+    // The session writes the move after its quiet time.
+    const QString file = collection.path(QStringLiteral("Plan.canvas"));
+    const auto savedX = [&] {
+        return QHCanvasDocument::decode(bytes(file)).node(QStringLiteral("b"))->x;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (savedX() == before.x && waited.elapsed() < 5000)
+        settle(1);
+    EXPECT_EQ(savedX(), moved.x);
+
+    // Delete with the canvas focused removes the card; the Edit menu's Undo brings it back.
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_FALSE(controller.document().node(QStringLiteral("b")));
+    EXPECT_TRUE(QHCommandRouter::validate(undo, window));
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Delete"));
+    EXPECT_TRUE(QHCommandRouter::sendAction(undo, window));
+    ASSERT_TRUE(controller.document().node(QStringLiteral("b")));
+    EXPECT_TRUE(QHCommandRouter::sendAction(undo, window));
+    EXPECT_EQ(controller.document().node(QStringLiteral("b"))->x, before.x);
+    EXPECT_FALSE(QHCommandRouter::validate(undo, window));
 }
