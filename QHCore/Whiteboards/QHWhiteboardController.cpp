@@ -296,6 +296,9 @@ void QHWhiteboardController::setView(double scale, const QPointF &offset, bool m
     m_offset = offset;
     if (moved)
         m_viewWasMoved = true;
+    // The overlay is drawn in view points: the scene takes the view before it.
+    if (scene)
+        scene->setView(scale, offset);
     refreshOverlay();
     tellStateChanged();
 }

@@ -337,11 +337,17 @@ void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController
 {
     if (m_tornDown)
         return;
-    m_scene->setView(m_controller.scale(), m_controller.offset());
+    if (m_scene->scale() != m_controller.scale() || m_scene->offset() != m_controller.offset())
+        m_scene->setView(m_controller.scale(), m_controller.offset());
     if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo
         || m_controller.editing() != m_shownEditing || m_controller.editingLiveText() != m_shownLiveText)
         layoutCards();
     refreshChrome();
+}
+
+void QHWhiteboardViewController::whiteboardOpenWebLink(QHWhiteboardController &, const QUrl &url)
+{
+    openWebLink(url);
 }
 
 void QHWhiteboardViewController::whiteboardEndTextEdit(QHWhiteboardController &controller)

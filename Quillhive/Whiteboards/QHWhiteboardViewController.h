@@ -111,6 +111,8 @@ public:
 
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
+    // A link card's address, through openWebLink().
+    void whiteboardOpenWebLink(QHWhiteboardController &controller, const QUrl &url) override;
     // Ends the inline edit with the text typed so far.
     void whiteboardEndTextEdit(QHWhiteboardController &controller) override;
     void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;

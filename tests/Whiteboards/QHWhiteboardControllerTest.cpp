@@ -5,6 +5,7 @@
 #include "tests/support/QHTestSupport.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -791,4 +792,30 @@ TEST(QHWhiteboardController, AScrollOverTheSelectedCardScrollsItsBodyFromZoom04)
     EXPECT_EQ(board.controller.scrollOffset("a"), 150);
     board.controller.setLayouts({ { "a", tall } });
     EXPECT_EQ(board.controller.scrollOffset("a"), 150);
+}
+
+TEST(QHWhiteboardController, TheOverlayIsDrawnWhereTheViewHasMovedTo)
+{
+    QHWhiteboardScene scene;
+    scene.setScreenScale(1);
+    scene.setViewSize(QSizeF(400, 300));
+    Board board({ card("a", 0, 0, 100, 100) });
+    board.controller.scene = &scene;
+    board.controller.select({ "a" });
+    board.controller.setView(2, QPointF(50, 40), true);
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(painter, QRectF(0, 0, 400, 300));
+    painter.end();
+    // The resize handle stands at the card's corner as shown: (100, 100) × 2 + (50, 40).
+    const auto accent = [&](int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        const QColor wanted = scene.palette().accent.toRgb();
+        return std::abs(pixel.red() - wanted.red()) < 8 && std::abs(pixel.green() - wanted.green()) < 8
+            && std::abs(pixel.blue() - wanted.blue()) < 8;
+    };
+    EXPECT_TRUE(accent(250, 240)) << image.pixelColor(250, 240).name().toStdString() << " "
+                                  << scene.palette().accent.name().toStdString();
+    EXPECT_FALSE(accent(100, 100));
 }
