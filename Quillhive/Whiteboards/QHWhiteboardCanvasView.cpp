@@ -235,6 +235,7 @@ void QHWhiteboardCanvasView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && m_pointerDown) {
         m_pointerDown = false;
         m_controller.pointerUp(event->position());
+        m_controller.hover(event->position());
         updateCursor(event->position());
         event->accept();
         return;

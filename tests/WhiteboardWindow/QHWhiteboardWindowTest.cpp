@@ -723,3 +723,61 @@ TEST(WhiteboardWindow, ADraggedCardIsSavedAndEditUndoNamesAndTakesBackTheMove)
     EXPECT_EQ(controller.document().node(QStringLiteral("b"))->x, before.x);
     EXPECT_FALSE(QHCommandRouter::validate(undo, window));
 }
+
+TEST(WhiteboardCanvas, KeysReachTheBoardByTheNamesItKnows)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+        const char *name;
+    };
+    const Case cases[] = {
+        { Qt::Key_Delete, {}, "\x7f", "delete" },
+        { Qt::Key_Backspace, {}, "\b", "backspace" },
+        { Qt::Key_Escape, {}, "\x1b", "escape" },
+        { Qt::Key_Enter, Qt::KeypadModifier, "\r", "return" },
+        { Qt::Key_Left, Qt::ShiftModifier, "", "left" },
+        { Qt::Key_A, Qt::ControlModifier, "\x01", "a" },
+        { Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, "\x07", "g" },
+        { Qt::Key_Equal, Qt::ControlModifier, "=", "=" },
+        { Qt::Key_Exclam, Qt::ShiftModifier, "!", "!" },
+        { Qt::Key_L, Qt::ShiftModifier, "L", "L" },
+    };
+    for (const Case &c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.text));
+        EXPECT_EQ(QHWhiteboardCanvasView::boardKey(&event), QString::fromLatin1(c.name)) << c.name;
+    }
+    using Mod = QHWhiteboardModifier;
+    EXPECT_EQ(QHWhiteboardCanvasView::boardModifiers(Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier),
+        QHWhiteboardModifiers(Mod::shift) | Mod::option | Mod::command | Mod::control);
+}
+
+TEST(WhiteboardCanvas, ADoubleClickOnEmptyBoardOpensANewTextBoxAndKeysMoveTheSelection)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    QHWhiteboardController &controller = window->session().controller();
+    const QPoint empty = controller.toView(QPointF(-200, 600)).toPoint();
+    ASSERT_EQ(controller.hitTest(empty).kind, QHWhiteboardController::Hit::Kind::none);
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, empty);
+    ASSERT_TRUE(controller.editing());
+    const QString made = controller.editing()->node;
+    ASSERT_TRUE(controller.document().node(made));
+    EXPECT_EQ(controller.toView(controller.document().node(made)->frame().center()).toPoint(), empty);
+    controller.endEditing(QStringLiteral("Hello"));
+    EXPECT_EQ(controller.selectedNodes(), QSet<QString>({ made }));
+
+    canvas->setFocus();
+    const double x = controller.document().node(made)->x;
+    QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(controller.document().node(made)->x, x + 10);
+    QTest::keyClick(canvas, Qt::Key_R);
+    EXPECT_EQ(controller.tool(), QHWhiteboardTool::shapeTool(QHCanvasShape::rectangle));
+    EXPECT_EQ(window->boardView()->tool(), QHWhiteboardViewController::Tool::rectangle);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_TRUE(controller.selectedNodes().isEmpty());
+    EXPECT_EQ(controller.tool(), QHWhiteboardTool());
+}
