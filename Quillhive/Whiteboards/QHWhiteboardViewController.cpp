@@ -345,6 +345,12 @@ void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController
     refreshChrome();
 }
 
+void QHWhiteboardViewController::whiteboardOpenBoard(QHWhiteboardController &, const QString &file)
+{
+    if (m_host.openBoard)
+        m_host.openBoard(file);
+}
+
 void QHWhiteboardViewController::whiteboardOpenWebLink(QHWhiteboardController &, const QUrl &url)
 {
     openWebLink(url);

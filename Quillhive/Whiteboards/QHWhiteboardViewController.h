@@ -40,6 +40,8 @@ public:
         std::function<bool()> canGoForward;
         std::function<void()> goBack;
         std::function<void()> goForward;
+        // Shows the board a board card names (its "file" value).
+        std::function<void(const QString &file)> openBoard;
     };
 
     QHWhiteboardViewController(QHWhiteboardSession &session, Host host, QHUndoManager *undo, QWidget *parent = nullptr);
@@ -111,6 +113,8 @@ public:
 
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
+    // A board card's board, through the host.
+    void whiteboardOpenBoard(QHWhiteboardController &controller, const QString &file) override;
     // A link card's address, through openWebLink().
     void whiteboardOpenWebLink(QHWhiteboardController &controller, const QUrl &url) override;
     // Ends the inline edit with the text typed so far.

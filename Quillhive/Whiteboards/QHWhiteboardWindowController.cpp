@@ -187,6 +187,23 @@ void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
         if (self)
             self->navigateForward();
     };
+    host.openBoard = [self](const QString &name) {
+        if (!self)
+            return;
+        // A board of the same folder by its file name; a board that is not there opens nothing.
+        // The board goes once the click that asked for it has been handled: its controller is
+        // still at work.
+        const std::optional<QHWhiteboardFile> board = QHWhiteboardStore::board(name, self->m_session->file().path());
+        if (!board)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self, board] {
+                if (self)
+                    self->show(*board, [board](QHWhiteboardHistory &history) { history.visit(*board); });
+            },
+            Qt::QueuedConnection);
+    };
     m_boardView = new QHWhiteboardViewController(*m_session, std::move(host), m_undo, this);
 }
 

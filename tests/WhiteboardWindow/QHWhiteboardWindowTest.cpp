@@ -781,3 +781,23 @@ TEST(WhiteboardCanvas, ADoubleClickOnEmptyBoardOpensANewTextBoxAndKeysMoveTheSel
     EXPECT_TRUE(controller.selectedNodes().isEmpty());
     EXPECT_EQ(controller.tool(), QHWhiteboardTool());
 }
+
+TEST(WhiteboardWindow, ADoubleClickOnABoardCardShowsThatBoardInTheWindow)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardController &plan = window->session().controller();
+    QHCanvasDocument &document = plan.document();
+    const QString ideas = document.addBoardCard(QStringLiteral("Ideas.canvas"), QPointF(-400, 0));
+    const QString gone = document.addBoardCard(QStringLiteral("Gone.canvas"), QPointF(-400, 300));
+    plan.commit(QStringLiteral("Add Board"));
+    settle();
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, plan.toView(plan.document().node(gone)->frame().center()).toPoint());
+    settle();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Plan"));
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, plan.toView(plan.document().node(ideas)->frame().center()).toPoint());
+    settle();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ideas"));
+    EXPECT_TRUE(QHCommandRouter::isEnabled(QStringLiteral("navigateBack:"), window));
+}
