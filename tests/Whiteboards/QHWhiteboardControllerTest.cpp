@@ -819,3 +819,26 @@ TEST(QHWhiteboardController, TheOverlayIsDrawnWhereTheViewHasMovedTo)
                                   << scene.palette().accent.name().toStdString();
     EXPECT_FALSE(accent(100, 100));
 }
+
+TEST(QHWhiteboardController, LabelsAreHitOverCardsAndFramesByTheirTitles)
+{
+    QHCanvasNode frame = card("f", -100, -100, 1000, 500, "group");
+    frame.label = "Week";
+    QHCanvasEdge labelled = edge("ab", "a", "b");
+    labelled.label = "because";
+    Board board({ frame, card("a", 0, 0), card("b", 600, 0), card("under", 300, 0, 200, 100) }, { labelled });
+    QHWhiteboardScene scene;
+    scene.setScreenScale(1);
+    scene.setViewSize(QSizeF(1000, 800));
+    scene.apply(board.document(), QHash<QString, QHCanvasCardLayout>(), std::nullopt, 0);
+    board.controller.scene = &scene;
+    const std::optional<QRectF> edgeLabel = scene.edgeLabelRect("ab");
+    const std::optional<QRectF> frameLabel = scene.frameLabelRect("f");
+    ASSERT_TRUE(edgeLabel && frameLabel);
+    ASSERT_TRUE(board.document().node("under")->frame().contains(edgeLabel->center()));
+    EXPECT_EQ(board.controller.hitTest(board.controller.toView(edgeLabel->center())), Hit::of(Kind::edge, "ab"));
+    EXPECT_EQ(board.controller.hitTest(board.controller.toView(frameLabel->center())), Hit::of(Kind::frameLabel, "f"));
+    // A double click on the title asks for the frame's name.
+    board.click(board.controller.toView(frameLabel->center()), 2);
+    EXPECT_EQ(board.delegate.calls.last(), "name Week old");
+}
