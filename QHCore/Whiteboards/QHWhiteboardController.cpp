@@ -100,6 +100,8 @@ void QHWhiteboardController::commit(const QString &actionName)
 void QHWhiteboardController::restore(const QHCanvasDocument &target, const QString &actionName)
 {
     finishTextEditing();
+    // A drag under way would carry on from places the step takes back.
+    cancelGesture();
     const QHCanvasDocument current = std::exchange(m_document, target);
     keepSelectionIn(m_document);
     m_committed = m_document;

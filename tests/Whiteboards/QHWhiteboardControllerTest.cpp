@@ -842,3 +842,19 @@ TEST(QHWhiteboardController, LabelsAreHitOverCardsAndFramesByTheirTitles)
     board.click(board.controller.toView(frameLabel->center()), 2);
     EXPECT_EQ(board.delegate.calls.last(), "name Week old");
 }
+
+TEST(QHWhiteboardController, AnUndoDuringADragEndsTheDrag)
+{
+    Board board({ card("a", 0, 0), card("b", 300, 0) });
+    board.document().nodes[1].x = 400;
+    board.controller.commit("Move");
+    board.controller.pointerDown(QPointF(50, 50), {}, 1);
+    board.controller.pointerMoved(QPointF(150, 50));
+    board.undo.undo();
+    board.controller.pointerMoved(QPointF(250, 50));
+    board.controller.pointerUp(QPointF(250, 50));
+    EXPECT_EQ(board.node("a").x, 0);
+    EXPECT_EQ(board.node("b").x, 300);
+    EXPECT_EQ(board.document(), board.controller.committed());
+    EXPECT_EQ(board.undo.redoActionName(), "Move");
+}
