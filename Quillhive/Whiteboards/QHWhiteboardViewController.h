@@ -174,8 +174,6 @@ private:
     QHash<QString, LayoutKey> m_laidOutNodes;
     std::optional<QHWhiteboardTextEdit> m_shownEditing;
     std::optional<QString> m_shownLiveText;
-    // The node each layout was made for, placed at the origin: a moved card keeps its layout.
-    QHash<QString, QHCanvasNode> m_laidOutNodes;
     // The note contents each layout was made with, and those of the last pass.
     QHash<QString, std::optional<QHWhiteboardNoteInfo>> m_laidOutNotes;
     QHash<QString, QHWhiteboardNoteInfo> m_shownNoteInfo;

@@ -672,6 +672,8 @@ TEST(WhiteboardCanvas, ADoubleClickedNoteCardShowsAndOpensItsNote)
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_EQ(opened.size(), 1) << "a text card has no note to open";
     QHWhiteboardViewController::openNoteWindow() = {};
+}
+
 TEST(WhiteboardWindow, ADraggedCardIsSavedAndEditUndoNamesAndTakesBackTheMove)
 {
     Collection collection;
