@@ -1,5 +1,7 @@
 #include "QHCore/CanvasCards/QHCanvasLinkPreview.h"
 
+#include "QHPlatform/QHUnicode.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -22,6 +24,26 @@ std::optional<QString> checked(const QString &id)
 
 } // namespace
 
+std::optional<QString> QHWebAddress::single(const QString &text)
+{
+    QString address = QHUnicode::trimmedWhitespaceAndNewlines(text);
+    if (address.isEmpty())
+        return std::nullopt;
+    for (const QChar character : std::as_const(address))
+        if (character.isSpace())
+            return std::nullopt;
+    if (address.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        address.prepend(QStringLiteral("https://"));
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    const QString host = url.host();
+    if (!host.contains(QLatin1Char('.')) || host.startsWith(QLatin1Char('.')) || host.endsWith(QLatin1Char('.')))
+        return std::nullopt;
+    return address;
+}
+
 std::optional<QString> QHWebAddress::youTubeVideoID(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
@@ -41,26 +63,6 @@ std::optional<QString> QHWebAddress::youTubeVideoID(const QString &address)
     if (prefixes.contains(parts.first()) && parts.size() > 1)
         return checked(parts[1]);
     return std::nullopt;
-}
-
-std::optional<QString> QHWebAddress::single(const QString &text)
-{
-    QString address = text.trimmed();
-    if (address.isEmpty())
-        return std::nullopt;
-    for (QChar c : address)
-        if (c.isSpace())
-            return std::nullopt;
-    if (address.toLower().startsWith(QLatin1String("www.")))
-        address.prepend(QLatin1String("https://"));
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return std::nullopt;
-    const QString host = url.host();
-    if (!host.contains(u'.') || host.startsWith(u'.') || host.endsWith(u'.'))
-        return std::nullopt;
-    return address;
 }
 
 QString QHWebAddress::site(const QString &address)

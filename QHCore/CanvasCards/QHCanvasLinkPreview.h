@@ -13,8 +13,9 @@ struct QHLinkPreview {
 };
 
 namespace QHWebAddress {
-// The text as a web address when it is exactly one (trimmed; "www." gains "https://"): http or
-// https with a host that has a dot inside it. None otherwise.
+// The text as a web address when, trimmed, it is exactly one: no space inside, http or https (a
+// text beginning with "www." gets "https://" in front), a host with a dot that neither begins nor
+// ends it. None otherwise.
 std::optional<QString> single(const QString &text);
 // The video's identifier when the address points at a YouTube video, else none.
 std::optional<QString> youTubeVideoID(const QString &address);

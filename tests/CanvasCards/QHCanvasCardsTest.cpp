@@ -423,6 +423,29 @@ TEST(QHWebAddress, SitesAndVideos)
     }
 }
 
+TEST(QHWebAddress, OneAddressAloneIsAWebAddress)
+{
+    const struct {
+        QString text;
+        std::optional<QString> address;
+    } cases[] = {
+        { "  https://example.com/a?b=1 \n", QString("https://example.com/a?b=1") },
+        { "www.example.com", QString("https://www.example.com") },
+        { "WWW.Example.com/x", QString("https://WWW.Example.com/x") },
+        { "http://example.com", QString("http://example.com") },
+        { "see www.example.com", std::nullopt },
+        { "https://a.com https://b.com", std::nullopt },
+        { "ftp://example.com", std::nullopt },
+        { "javascript:alert(1)", std::nullopt },
+        { "https://localhost/x", std::nullopt },
+        { "https://example.com./", std::nullopt },
+        { "https://.example.com/", std::nullopt },
+        { "   ", std::nullopt },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QHWebAddress::single(c.text), c.address) << c.text.toStdString();
+}
+
 TEST(QHCanvasCardPainter, BitmapsLabelsAndPictures)
 {
     R thin;
