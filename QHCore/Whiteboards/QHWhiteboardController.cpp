@@ -127,7 +127,13 @@ bool QHWhiteboardController::beginTextEditing(const QString &node)
     const QHCanvasNode *card = m_document.node(node);
     if (isReadOnly || !card || card->type != QStringLiteral("text") || card->taskList())
         return false;
-    m_editing = QHWhiteboardTextEdit { node, card->text.value_or(QString()) };
+    QHWhiteboardTextEdit edit;
+    edit.node = node;
+    edit.text = card->text.value_or(QString());
+    edit.isCentered = card->qhShape.has_value();
+    m_editing = edit;
+    m_editing->frame = currentEditFrame().value_or(QRectF());
+    m_editing->fontSize = currentEditFontSize().value_or(QHCanvasTextSize::standard * m_scale);
     m_editingLiveText = m_editing->text;
     refreshOverlay();
     tellStateChanged();
@@ -172,31 +178,6 @@ std::optional<QString> QHWhiteboardController::addWebLink(
     m_selectedEdge.reset();
     commit(undoName);
     return node.id;
-}
-
-void QHWhiteboardController::endEditing(const QString &text)
-{
-    if (!m_editing)
-        return;
-    const QString id = std::exchange(m_editing, std::nullopt)->node;
-    m_editingLiveText.reset();
-    const auto found = std::find_if(
-        m_document.nodes.begin(), m_document.nodes.end(), [&id](const QHCanvasNode &node) { return node.id == id; });
-    if (found == m_document.nodes.end()) {
-        tellStateChanged();
-        return;
-    }
-    if (text.isEmpty()) {
-        m_document.nodes.erase(found);
-        m_document.edges.removeIf([&id](const QHCanvasEdge &edge) { return edge.fromNode == id || edge.toNode == id; });
-        m_selectedNodes.remove(id);
-        commit(QStringLiteral("Delete"));
-    } else {
-        found->text = text;
-        commit(QStringLiteral("Edit Text"));
-    }
-    refreshOverlay();
-    tellStateChanged();
 }
 
 void QHWhiteboardController::setKnownBoards(const QStringList &names)

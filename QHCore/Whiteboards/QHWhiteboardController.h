@@ -8,6 +8,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardNoteSource.h"
 #include "QHCore/Canvas/QHCanvasGeometry.h"
 #include "QHCore/CanvasCards/QHCanvasCardLayout.h"
+#include "QHCore/Whiteboards/QHWhiteboardActions.h"
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 
 #include <QFlags>
@@ -55,10 +56,20 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(QHWhiteboardModifiers)
 
 enum class QHWhiteboardCursor { arrow, crosshair, openHand, closedHand, resize, pointer };
 
-// The inline edit of a card's text.
+// The inline edit of a card's text or of a connector's label, and where its text view starts:
+// the rectangle in view coordinates, the font size in view points.
 struct QHWhiteboardTextEdit {
+    // The card whose text is edited; empty for a label.
     QString node;
     QString text;
+    // The connector whose label is edited; empty for a card.
+    QString edge;
+    QRectF frame;
+    double fontSize = 16;
+    bool isCentered = false;
+    bool isSingleLine = false;
+
+    bool isLabel() const { return !edge.isEmpty(); }
     bool operator==(const QHWhiteboardTextEdit &) const = default;
 };
 
@@ -116,6 +127,19 @@ public:
     {
         Q_UNUSED(controller);
         Q_UNUSED(naming);
+    }
+    // The board's own menu at a view point (a secondary click on empty board or a frame's body).
+    virtual void whiteboardShowBoardMenu(QHWhiteboardController &controller, const QPointF &point)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(point);
+    }
+    // A card's outline, anchored at its control button (view coordinates).
+    virtual void whiteboardShowOutline(QHWhiteboardController &controller, const QString &node, const QRectF &anchor)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(node);
+        Q_UNUSED(anchor);
     }
 };
 
@@ -394,6 +418,32 @@ public:
     void requestFrameName(const QString &frame, bool isNew);
     // A click on a read-only board.
     void performTap(const Hit &hit);
+    // A card's outline at its control button; the card is selected unless the board is read-only.
+    void showOutline(const QString &id);
+    // The card's control button in view coordinates, when its layout has one.
+    std::optional<QRectF> cardControlRect(const QString &id) const;
+
+    // What a secondary click has a menu for: the empty board and a frame's body.
+    enum class ContextMenuTarget { board };
+    std::optional<ContextMenuTarget> contextMenuTarget(const QPointF &point) const;
+    // Ends the inline edit and asks the host for the menu; false when the point has none.
+    bool showContextMenu(const QPointF &point);
+    // Selects what the menu would act on.
+    void selectContextMenuTarget(const QPointF &point);
+    // What the selection bar offers now, and the view point its lower edge is centred on (none
+    // while cards are dragged).
+    QHWhiteboardSelectionInfo selectionInfo() const;
+    std::optional<QPointF> selectionBarAnchor() const;
+    // One action of the bar or a menu on the selection, one undo step under its name.
+    void perform(const QHWhiteboardAction &action);
+
+    // The open inline edit. The typed text lays the card out as it grows.
+    bool isEditingText() const { return m_editing.has_value(); }
+    void editingTextChanged(const QString &text);
+    // Where the text view belongs now and its font size, both in view units; none without an edit
+    // or once its card or connector is gone.
+    std::optional<QRectF> currentEditFrame() const;
+    std::optional<double> currentEditFontSize() const;
 
 private:
     QPointF center() const { return QPointF(m_viewSize.width() / 2, m_viewSize.height() / 2); }
@@ -411,6 +461,11 @@ private:
     std::optional<QHCanvasCurve> curveOf(const QHCanvasEdge &edge) const;
     void showSelectedEdge();
     std::optional<QString> chooseScrollTarget(const QPointF &point) const;
+    const QHCanvasEdge *selectedConnector() const;
+    QList<const QHCanvasNode *> selectedCards() const;
+    QHash<QString, QRectF> cardFrames() const;
+    // The middle of a connector's curve between the cards as drawn, in board points.
+    std::optional<QPointF> edgeLabelPoint(const QString &edge) const;
     void scrollCard(const QString &id, double dy);
 
     QHCanvasDocument m_document;

@@ -5,6 +5,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 void QHWhiteboardController::openCard(const QString &id)
 {
@@ -36,8 +37,29 @@ void QHWhiteboardController::addTextCard(const QPointF &point)
 
 void QHWhiteboardController::beginLabelEditing(const QString &edge)
 {
-    Q_UNUSED(edge);
-    // The label editor comes with the inline text view; nothing opens until then.
+    const auto found = std::find_if(m_document.edges.cbegin(), m_document.edges.cend(),
+        [&edge](const QHCanvasEdge &candidate) { return candidate.id == edge; });
+    const std::optional<QPointF> point = found == m_document.edges.cend() ? std::nullopt : edgeLabelPoint(edge);
+    if (isReadOnly || !point)
+        return;
+    finishTextEditing();
+    // The field is 160 wide and follows the zoom in height, never below 24.
+    const double fontSize = std::max(16 * m_scale, 11.0);
+    const double height = std::max(std::round(1.5 * fontSize), 24.0);
+    const QPointF centre = toView(*point);
+    QHWhiteboardTextEdit edit;
+    edit.edge = edge;
+    edit.text = found->label.value_or(QString());
+    edit.frame = QRectF(centre.x() - 80, centre.y() - height / 2, 160, height);
+    edit.fontSize = fontSize;
+    edit.isCentered = true;
+    edit.isSingleLine = true;
+    m_editing = edit;
+    m_editingLiveText.reset();
+    refreshOverlay();
+    tellStateChanged();
+    if (delegate)
+        delegate->whiteboardBeginTextEdit(*this, *m_editing);
 }
 
 void QHWhiteboardController::requestFrameName(const QString &frame, bool isNew)
@@ -58,9 +80,37 @@ void QHWhiteboardController::requestFrameName(const QString &frame, bool isNew)
         delegate->whiteboardNameFrame(*this, { frame, isNew, node->label.value_or(QStringLiteral("Frame")), rect });
 }
 
+std::optional<QRectF> QHWhiteboardController::cardControlRect(const QString &id) const
+{
+    const QHCanvasNode *node = m_document.node(id);
+    const auto layout = m_layouts.constFind(id);
+    if (!node || layout == m_layouts.cend() || !layout->cardControl)
+        return std::nullopt;
+    return toView(layout->cardControl->translated(cardFrame(*node).topLeft()));
+}
+
+void QHWhiteboardController::showOutline(const QString &id)
+{
+    const std::optional<QRectF> anchor = cardControlRect(id);
+    if (!anchor)
+        return;
+    if (!isReadOnly) {
+        m_selectedNodes = { id };
+        m_selectedEdge.reset();
+        showSelectedEdge();
+        refreshOverlay();
+        tellStateChanged();
+    }
+    if (delegate)
+        delegate->whiteboardShowOutline(*this, id, *anchor);
+}
+
 void QHWhiteboardController::performTap(const Hit &hit)
 {
     switch (hit.kind) {
+    case Hit::Kind::cardControl:
+        showOutline(hit.id);
+        break;
     case Hit::Kind::link:
         if (delegate)
             delegate->whiteboardOpenLink(*this, hit.detail);

@@ -12,7 +12,11 @@
 
 #include <functional>
 
+class QMenu;
+class QHWhiteboardController;
 class QHWhiteboardScene;
+class QHWhiteboardTextView;
+struct QHWhiteboardTextEdit;
 
 class QHWhiteboardCanvasView : public QWidget {
     Q_OBJECT
@@ -40,8 +44,18 @@ public:
     bool isPanning() const { return m_panning; }
     // How many scroll gestures have started, for the ones who watch them.
     int gesturesStarted() const { return m_gestures; }
-    // Ends an inline edit, when one is open (none is while boards are read-only).
-    void endEditing() { }
+    // The inline text view over a card or a label, in the colours given; an edit still open is
+    // ended first.
+    void beginEditing(const QHWhiteboardTextEdit &edit, const QColor &textColor, const QColor &insertionColor);
+    // Takes the inline view away and hands its text to the controller, when one is open.
+    void endEditing();
+    // Moves and re-sizes the inline view after the board moved, zoomed or its card grew.
+    void updateEditorFrame();
+    QHWhiteboardTextView *editor() const { return m_editor; }
+    // The board menu at a view point: "Paste" (here when the board can take it).
+    void showBoardMenu(const QPointF &point);
+    // Shows the board menu; tests look at it instead.
+    std::function<void(QMenu &menu)> boardMenuShown;
 
 protected:
     bool event(QEvent *event) override;
@@ -59,6 +73,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static bool isBoardShortcut(const QKeyEvent *event);
@@ -66,6 +82,8 @@ private:
     void updateCursor(const QPointF &point);
     // Counts a press within the desktop's double-click interval of the last as the next click.
     int clickCount(const QMouseEvent *event, bool doubleClick);
+    bool tryContextMenu(const QPointF &point);
+    QString takeEditor();
 
     QHWhiteboardController &m_controller;
     QHWhiteboardScene &m_scene;
@@ -78,4 +96,6 @@ private:
     int m_clicks = 0;
     QElapsedTimer m_sinceClick;
     QPointF m_lastClick;
+    QHWhiteboardTextView *m_editor = nullptr;
+    double m_editorFontSize = 0;
 };

@@ -136,6 +136,8 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     stack->addWidget(m_stateLabel, 0, 0, Qt::AlignCenter);
     column->addLayout(stack, 1);
 
+    buildSelectionBar();
+
     m_session.onStateChange = [this](QHWhiteboardSession::State) {
         layoutCards();
         refreshChrome();
@@ -309,6 +311,8 @@ void QHWhiteboardViewController::refreshChrome()
     m_pictureButton->setEnabled(!m_controller.isReadOnly);
     m_backButton->setEnabled(m_host.canGoBack && m_host.canGoBack());
     m_forwardButton->setEnabled(m_host.canGoForward && m_host.canGoForward());
+    refreshSelectionBar();
+    m_canvas->updateEditorFrame();
 }
 
 void QHWhiteboardViewController::whiteboardDocumentDidChange(QHWhiteboardController &)
@@ -354,12 +358,6 @@ void QHWhiteboardViewController::whiteboardOpenBoard(QHWhiteboardController &, c
 void QHWhiteboardViewController::whiteboardOpenWebLink(QHWhiteboardController &, const QUrl &url)
 {
     openWebLink(url);
-}
-
-void QHWhiteboardViewController::whiteboardEndTextEdit(QHWhiteboardController &controller)
-{
-    if (const std::optional<QHWhiteboardTextEdit> &edit = controller.editing())
-        controller.endEditing(controller.editingLiveText().value_or(edit->text));
 }
 
 QHWhiteboardViewController::LayoutKey QHWhiteboardViewController::layoutKey(const QHCanvasNode &node) const

@@ -8,6 +8,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "Quillhive/DrawingEditor/QHPaperDrawingViewController.h"
+#include "Quillhive/Widgets/QHPopover.h"
 
 #include <QHash>
 #include <QPointer>
@@ -19,6 +20,8 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QMenu;
+class QHWhiteboardSelectionBar;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -117,11 +120,30 @@ public:
     void whiteboardOpenBoard(QHWhiteboardController &controller, const QString &file) override;
     // A link card's address, through openWebLink().
     void whiteboardOpenWebLink(QHWhiteboardController &controller, const QUrl &url) override;
-    // Ends the inline edit with the text typed so far.
+    void whiteboardBeginTextEdit(QHWhiteboardController &controller, const QHWhiteboardTextEdit &edit) override;
+    // Closes the inline view and hands its text to the controller.
     void whiteboardEndTextEdit(QHWhiteboardController &controller) override;
     void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;
     // An attachment card's file: a drawing of ours in the drawing editor, else the quick preview.
     void whiteboardOpenAttachment(QHWhiteboardController &controller, const QString &file) override;
+    void whiteboardNameFrame(QHWhiteboardController &controller, const QHWhiteboardFrameNaming &naming) override;
+    void whiteboardShowBoardMenu(QHWhiteboardController &controller, const QPointF &point) override;
+
+    // The selection bar: rebuilt when what the selection offers changed, and placed over the
+    // selection, or hidden during a drag or an inline edit.
+    QHWhiteboardSelectionBar *selectionBar() const { return m_selectionBar; }
+    void refreshSelectionBar();
+    void placeSelectionBar();
+    // The shape menu under a button (every shape, in order), and the text-size menu of the
+    // selection with its current size ticked.
+    void showShapeMenu(QWidget *button, const std::function<void(QHCanvasShape)> &chosen);
+    void showTextSizes(QWidget *button);
+    // The frame-name popover at the frame's label; a new request closes the one shown.
+    void showFrameNamePopover(const QHWhiteboardFrameNaming &naming);
+    QHPopover *frameNamePopover() const { return m_frameNamePopover; }
+    // Shows the menus the board's buttons pop up; tests look at them instead (4 points below the
+    // button by default).
+    std::function<void(QMenu &menu, QWidget *button)> menuPresenter;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -137,6 +159,8 @@ private:
     void buildTopBar();
     // The board's keys, as the controller names them.
     bool handleKey(QKeyEvent *event);
+    void buildSelectionBar();
+    void presentMenu(QMenu &menu, QWidget *button);
     void layoutCards();
     void showLayouts(const QHash<QString, QHCanvasCardLayout> &fresh, const QSet<QString> &laidOut);
     // The pictures and previews of cards, and the inserts of the attachment browser.
@@ -189,4 +213,7 @@ private:
     std::shared_ptr<QHWhiteboardPictures> m_pictures;
     std::shared_ptr<QHWhiteboardScratchDrops> m_scratchDrops;
     QPushButton *m_pictureButton = nullptr;
+    QHWhiteboardSelectionBar *m_selectionBar = nullptr;
+    std::optional<QHWhiteboardSelectionInfo> m_lastSelectionInfo;
+    QPointer<QHPopover> m_frameNamePopover;
 };
