@@ -356,6 +356,15 @@ void registerApplicationServices()
     // Boards follow renamed notes and attachments, on the board I/O thread.
     QHDocumentServices::shared().whiteboardNoteRenamed = &QHWhiteboardReferences::noteRenamed;
     QHAttachmentManager::setBoardReferenceRewriter(&QHWhiteboardReferences::attachmentRenamed);
+    // A board's note cards open their notes, and links in cards their notes by title.
+    QHWhiteboardWindowController::noteOpener() = [](const QUuid &note) {
+        if (AppDelegate *app = AppDelegate::instance())
+            app->openNote(note, false);
+    };
+    QHWhiteboardWindowController::linkOpener() = [](const QString &target) {
+        if (AppDelegate *app = AppDelegate::instance())
+            app->openNoteByTitle(target);
+    };
     // File ▸ Export Note lists the front preview's exports.
     QHMainMenu::setExportMenuFiller(&QHEditorPreviewController::fillExportNoteMenu);
     // A conflict a note's document finds opens in the diff viewer beside its window.

@@ -144,3 +144,33 @@ void QHWhiteboardViewController::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     placeSelectionBar();
 }
+
+void QHWhiteboardViewController::whiteboardOpenNote(QHWhiteboardController &, const QUuid &note)
+{
+    if (m_host.openNote)
+        m_host.openNote(note);
+}
+
+void QHWhiteboardViewController::whiteboardOpenLink(QHWhiteboardController &, const QString &target)
+{
+    if (m_host.openLink)
+        m_host.openLink(target);
+}
+
+QToolButton *QHWhiteboardViewController::makeMoreShapesButton(QWidget *bar)
+{
+    m_moreShapesButton = new QToolButton(bar);
+    m_moreShapesButton->setObjectName(QStringLiteral("moreShapes"));
+    m_moreShapesButton->setText(QStringLiteral("\u25BE"));
+    m_moreShapesButton->setAccessibleName(QStringLiteral("More shapes"));
+    m_moreShapesButton->setToolTip(QStringLiteral("More shapes"));
+    m_moreShapesButton->setAutoRaise(true);
+    connect(m_moreShapesButton, &QToolButton::clicked, this, [this] {
+        showShapeMenu(m_moreShapesButton, [this](QHCanvasShape shape) {
+            m_controller.setTool(QHWhiteboardTool::shapeTool(shape));
+            m_canvas->setFocus(Qt::OtherFocusReason);
+            refreshChrome();
+        });
+    });
+    return m_moreShapesButton;
+}

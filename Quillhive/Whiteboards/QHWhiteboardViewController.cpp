@@ -186,6 +186,8 @@ void QHWhiteboardViewController::buildTopBar()
         button->setToolTip(QString::fromUtf8(entry.tooltip));
         button->setObjectName(QStringLiteral("tool-") + QString::fromUtf8(entry.title).toLower());
         m_tools->addButton(button, int(entry.tool));
+        if (entry.tool == Tool::frame)
+            row->addWidget(makeMoreShapesButton(bar));
         row->addWidget(button);
     }
     connect(m_tools, &QButtonGroup::idClicked, this, [this](int id) { setTool(Tool(id)); });
@@ -311,6 +313,7 @@ void QHWhiteboardViewController::refreshChrome()
     m_pictureButton->setEnabled(!m_controller.isReadOnly);
     m_backButton->setEnabled(m_host.canGoBack && m_host.canGoBack());
     m_forwardButton->setEnabled(m_host.canGoForward && m_host.canGoForward());
+    m_moreShapesButton->setEnabled(!m_controller.isReadOnly);
     refreshSelectionBar();
     m_canvas->updateEditorFrame();
 }

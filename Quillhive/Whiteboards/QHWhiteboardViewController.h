@@ -43,6 +43,9 @@ public:
         std::function<bool()> canGoForward;
         std::function<void()> goBack;
         std::function<void()> goForward;
+        std::function<void(const QUuid &)> openNote;
+        // A link in a card's text, as written.
+        std::function<void(const QString &)> openLink;
         // Shows the board a board card names (its "file" value).
         std::function<void(const QString &file)> openBoard;
     };
@@ -128,6 +131,8 @@ public:
     void whiteboardOpenAttachment(QHWhiteboardController &controller, const QString &file) override;
     void whiteboardNameFrame(QHWhiteboardController &controller, const QHWhiteboardFrameNaming &naming) override;
     void whiteboardShowBoardMenu(QHWhiteboardController &controller, const QPointF &point) override;
+    void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;
+    void whiteboardOpenLink(QHWhiteboardController &controller, const QString &target) override;
 
     // The selection bar: rebuilt when what the selection offers changed, and placed over the
     // selection, or hidden during a drag or an inline edit.
@@ -160,6 +165,8 @@ private:
     // The board's keys, as the controller names them.
     bool handleKey(QKeyEvent *event);
     void buildSelectionBar();
+    // "More shapes": the shape menu, whose choice becomes the shape tool.
+    QToolButton *makeMoreShapesButton(QWidget *bar);
     void presentMenu(QMenu &menu, QWidget *button);
     void layoutCards();
     void showLayouts(const QHash<QString, QHCanvasCardLayout> &fresh, const QSet<QString> &laidOut);
@@ -214,6 +221,7 @@ private:
     std::shared_ptr<QHWhiteboardScratchDrops> m_scratchDrops;
     QPushButton *m_pictureButton = nullptr;
     QHWhiteboardSelectionBar *m_selectionBar = nullptr;
+    QToolButton *m_moreShapesButton = nullptr;
     std::optional<QHWhiteboardSelectionInfo> m_lastSelectionInfo;
     QPointer<QHPopover> m_frameNamePopover;
 };

@@ -92,6 +92,18 @@ bool QHWhiteboardWindowController::openFile(const QString &path)
     return true;
 }
 
+std::function<void(const QUuid &)> &QHWhiteboardWindowController::noteOpener()
+{
+    static std::function<void(const QUuid &)> opener;
+    return opener;
+}
+
+std::function<void(const QString &)> &QHWhiteboardWindowController::linkOpener()
+{
+    static std::function<void(const QString &)> opener;
+    return opener;
+}
+
 void QHWhiteboardWindowController::flushAllForQuit()
 {
     for (QHWhiteboardWindowController *window : openWindows())
@@ -160,6 +172,10 @@ void QHWhiteboardWindowController::registerCommands()
                         return m_undo->canRedo();
                     } } },
         });
+    // Edit ▸ Select All selects the board's cards; while a card's text is typed, Ctrl+A is the text's.
+    QHCommandRouter::registerHandler(this, QStringLiteral("selectAll:"),
+        { [this](QAction *) { m_session->controller().selectAll(); },
+            [this](QAction *) { return !m_session->controller().isEditingText(); } });
 }
 
 void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
@@ -186,6 +202,14 @@ void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
     host.goForward = [self] {
         if (self)
             self->navigateForward();
+    };
+    host.openNote = [](const QUuid &note) {
+        if (noteOpener())
+            noteOpener()(note);
+    };
+    host.openLink = [](const QString &target) {
+        if (linkOpener())
+            linkOpener()(target);
     };
     host.openBoard = [self](const QString &name) {
         if (!self)

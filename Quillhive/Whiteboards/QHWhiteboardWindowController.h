@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ public:
     // A board file handed to the application: opens when it lies in the active collection's
     // folder; any other path is logged and left alone.
     static bool openFile(const QString &path);
+    // How a card opens its note, and a link in a card's text its target (set by the application).
+    static std::function<void(const QUuid &)> &noteOpener();
+    static std::function<void(const QString &)> &linkOpener();
     // Ends editing and writes the pending changes of every open board, at once.
     static void flushAllForQuit();
     // The window showing the board file, when one does.

@@ -7,9 +7,14 @@
 #include "QHCore/Whiteboards/QHWhiteboardHistory.h"
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
+#include "QHPlatform/QHUndoManager.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
+#include "Quillhive/Themes/QHEditorColors.h"
+#include "Quillhive/Whiteboards/QHFrameNamePopoverController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardSelectionBar.h"
+#include "Quillhive/Whiteboards/QHWhiteboardTextView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -24,6 +29,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QToolButton>
+#include <QMenu>
+#include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -802,4 +811,175 @@ TEST(WhiteboardWindow, ADoubleClickOnABoardCardShowsThatBoardInTheWindow)
     settle();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ideas"));
     EXPECT_TRUE(QHCommandRouter::isEnabled(QStringLiteral("navigateBack:"), window));
+TEST(WhiteboardWindow, ADoubleClickedCardIsTypedIntoUntilEscapeAndTheBarWaits)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    window->resize(1200, 800);
+    window->QWidget::show();
+    settle();
+    QHWhiteboardController &controller = window->session().controller();
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    QHWhiteboardSelectionBar *bar = window->boardView()->selectionBar();
+    const QPoint centre = controller.toView(controller.document().node(QStringLiteral("b"))->frame().center()).toPoint();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    settle(2);
+    EXPECT_TRUE(bar->isVisible()) << "a selected card shows the bar";
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, centre);
+    settle(2);
+    QHWhiteboardTextView *editor = canvas->editor();
+    ASSERT_TRUE(editor) << "a double click opens the card's text";
+    EXPECT_EQ(editor->geometry(), controller.currentEditFrame()->toAlignedRect());
+    EXPECT_FALSE(bar->isVisible()) << "the bar hides while the text is typed";
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Pan and zoom"));
+    QTest::keyClicks(editor, QStringLiteral(" fast"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("now"));
+    EXPECT_EQ(controller.editingLiveText(), QStringLiteral("Pan and zoom fast\nnow")) << "the card follows the typing";
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle(2);
+    EXPECT_FALSE(canvas->editor());
+    EXPECT_EQ(controller.document().node(QStringLiteral("b"))->text, QStringLiteral("Pan and zoom fast\nnow"))
+        << "Escape keeps what was typed";
+    EXPECT_EQ(window->undoManager()->undoActionName(), QStringLiteral("Edit Text"));
+    EXPECT_TRUE(bar->isVisible()) << "the bar is back once the edit ends";
+
+    // A click elsewhere on the board ends an edit too.
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, centre);
+    settle(2);
+    ASSERT_TRUE(canvas->editor());
+    QTest::keyClicks(canvas->editor(), QStringLiteral("!"));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(5, 5));
+    settle(2);
+    EXPECT_FALSE(canvas->editor());
+    EXPECT_EQ(controller.document().node(QStringLiteral("b"))->text, QStringLiteral("Pan and zoom fast\nnow!"));
+}
+
+TEST(WhiteboardWindow, TheBarsMenusChangeShapesAndSizesAndMoreShapesPicksATool)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    window->resize(1200, 800);
+    window->QWidget::show();
+    settle();
+    QHWhiteboardViewController *view = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
+    QHCanvasDocument document = controller.document();
+    QHCanvasNode shape;
+    shape.id = QStringLiteral("s");
+    shape.text = QString();
+    shape.qhShape = QStringLiteral("rectangle");
+    shape.qhTextSize = 18;
+    document.nodes.append(shape);
+    controller.replaceDocument(document, true);
+    controller.select({ QStringLiteral("s") });
+    settle(2);
+
+    // The menu under a button: its items by title, the ticked one in brackets; the chosen one runs.
+    QStringList shown;
+    QString choose;
+    view->menuPresenter = [&](QMenu &menu, QWidget *) {
+        shown.clear();
+        QAction *chosen = nullptr;
+        for (QAction *item : menu.actions()) {
+            shown << (item->isChecked() ? "[" + item->text() + "]" : item->text());
+            if (item->text() == choose)
+                chosen = item;
+        }
+        if (chosen)
+            chosen->trigger();
+    };
+    choose = QStringLiteral("24 pt");
+    view->selectionBar()->findChild<QToolButton *>(QStringLiteral("sizeButton"))->click();
+    EXPECT_EQ(shown, QStringList({ "12 pt", "14 pt", "16 pt", "[18 pt]", "20 pt", "24 pt", "32 pt", "48 pt" }));
+    EXPECT_EQ(controller.document().node(QStringLiteral("s"))->qhTextSize, 24);
+    EXPECT_EQ(window->undoManager()->undoActionName(), QStringLiteral("Change Text Size"));
+
+    choose = QStringLiteral("Block Arrow");
+    view->selectionBar()->findChild<QToolButton *>(QStringLiteral("shapeButton"))->click();
+    EXPECT_EQ(shown, QStringList({ "Rectangle", "Ellipse", "Triangle", "Diamond", "Parallelogram", "Star", "Bubble", "Block Arrow", "Heart" }));
+    EXPECT_EQ(controller.document().node(QStringLiteral("s"))->qhShape, QStringLiteral("arrow"));
+
+    choose = QStringLiteral("Star");
+    view->findChild<QToolButton *>(QStringLiteral("moreShapes"))->click();
+    EXPECT_EQ(controller.tool(), QHWhiteboardTool::shapeTool(QHCanvasShape::star));
+    EXPECT_TRUE(view->canvas()->hasFocus()) << "keys reach the board after a tool is chosen";
+
+    // The board menu offers "Paste", disabled until the board has a clipboard.
+    QStringList board;
+    view->canvas()->boardMenuShown = [&](QMenu &menu) {
+        QHCommandRouter::validateMenu(&menu, window);
+        for (QAction *item : menu.actions())
+            board << item->text() + (item->isEnabled() ? "" : " (disabled)");
+    };
+    controller.setTool(QHWhiteboardTool::of(QHWhiteboardTool::Kind::select));
+    const QPoint cardPoint = controller.toView(QPointF(130, 260)).toPoint();
+    QContextMenuEvent onCard(QContextMenuEvent::Mouse, cardPoint, view->canvas()->mapToGlobal(cardPoint));
+    QApplication::sendEvent(view->canvas(), &onCard);
+    EXPECT_TRUE(board.isEmpty()) << "a card has no board menu";
+    QContextMenuEvent empty(QContextMenuEvent::Mouse, QPoint(8, 8), view->canvas()->mapToGlobal(QPoint(8, 8)));
+    QApplication::sendEvent(view->canvas(), &empty);
+    EXPECT_EQ(board, QStringList({ "Paste (disabled)" }));
+}
+
+TEST(WhiteboardWindow, TheFramePopoverChecksTheNameAsItIsTyped)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    window->resize(1200, 800);
+    window->QWidget::show();
+    settle();
+    QHWhiteboardViewController *view = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
+    QHCanvasDocument document = controller.document();
+    QHCanvasNode unlabelled;
+    unlabelled.id = QStringLiteral("g");
+    unlabelled.type = QStringLiteral("group");
+    unlabelled.x = 900;
+    unlabelled.width = 200;
+    unlabelled.height = 100;
+    document.nodes.prepend(unlabelled);
+    controller.replaceDocument(document, true);
+    settle(2);
+
+    controller.requestFrameName(QStringLiteral("f"), false);
+    settle(1);
+    QHPopover *popover = view->frameNamePopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    auto *content = qobject_cast<QHFrameNamePopoverController *>(popover->contentWidget());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->title()->text(), QStringLiteral("Rename Frame"));
+    EXPECT_EQ(content->button()->text(), QStringLiteral("Rename"));
+    EXPECT_EQ(content->field()->text(), QStringLiteral("Week one"));
+    content->field()->setText(QStringLiteral("frame"));
+    EXPECT_FALSE(content->button()->isEnabled());
+    EXPECT_FALSE(content->problem()->isHidden());
+    EXPECT_EQ(content->problem()->text(), QStringLiteral("Another frame on this board is called \u201CFrame\u201D."));
+    EXPECT_EQ(content->field()->palette().color(QPalette::Text), QHEditorColors::systemOrange());
+    content->field()->setText(QStringLiteral("frames"));
+    EXPECT_TRUE(content->button()->isEnabled());
+    EXPECT_TRUE(content->problem()->isHidden());
+    EXPECT_NE(content->field()->palette().color(QPalette::Text), QHEditorColors::systemOrange());
+    QTest::keyClick(content->field(), Qt::Key_Return);
+    settle(1);
+    EXPECT_EQ(controller.document().node(QStringLiteral("f"))->label, QStringLiteral("frames"));
+    EXPECT_FALSE(view->frameNamePopover() && view->frameNamePopover()->isVisible()) << "a confirmed name closes it";
+
+    // Wrapping cards in a frame asks for the new frame's name, offering the one it was given.
+    controller.select({ QStringLiteral("b") });
+    controller.perform(QHWhiteboardAction::of(QHWhiteboardAction::Kind::wrapInFrame));
+    settle(1);
+    ASSERT_TRUE(view->frameNamePopover());
+    content = qobject_cast<QHFrameNamePopoverController *>(view->frameNamePopover()->contentWidget());
+    EXPECT_EQ(content->title()->text(), QStringLiteral("Name Frame"));
+    EXPECT_EQ(content->button()->text(), QStringLiteral("Name"));
+    EXPECT_EQ(content->field()->text(), QString());
+    EXPECT_EQ(content->field()->placeholderText(), QStringLiteral("Frame 3"));
+    const QString frame = *controller.selectedNodes().cbegin();
+    // Undo takes the frame away while its popover is open: confirming only closes it.
+    window->undoManager()->undo();
+    QTest::keyClick(content->field(), Qt::Key_Return);
+    settle(1);
+    EXPECT_FALSE(controller.document().node(frame));
+    EXPECT_FALSE(view->frameNamePopover() && view->frameNamePopover()->isVisible());
 }
