@@ -24,20 +24,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QToolButton>
-#include <QMenu>
 #include <QLineEdit>
-#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -811,13 +811,32 @@ TEST(WhiteboardWindow, ADoubleClickOnABoardCardShowsThatBoardInTheWindow)
     settle();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ideas"));
     EXPECT_TRUE(QHCommandRouter::isEnabled(QStringLiteral("navigateBack:"), window));
-TEST(WhiteboardWindow, ADoubleClickedCardIsTypedIntoUntilEscapeAndTheBarWaits)
+}
+
+namespace {
+
+// Plan.canvas shown in a window of 1200 × 800, with the cards added to it.
+QHWhiteboardWindowController *shownPlan(Collection &collection, const QList<QHCanvasNode> &added = {})
 {
-    Collection collection;
     QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
     window->resize(1200, 800);
     window->QWidget::show();
     settle();
+    if (!added.isEmpty()) {
+        QHCanvasDocument document = window->session().controller().document();
+        document.nodes = added + document.nodes;
+        window->session().controller().replaceDocument(document, true);
+        settle(2);
+    }
+    return window;
+}
+
+} // namespace
+
+TEST(WhiteboardWindow, ADoubleClickedCardIsTypedIntoUntilEscapeAndTheBarWaits)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = shownPlan(collection);
     QHWhiteboardController &controller = window->session().controller();
     QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
     QHWhiteboardSelectionBar *bar = window->boardView()->selectionBar();
@@ -857,21 +876,15 @@ TEST(WhiteboardWindow, ADoubleClickedCardIsTypedIntoUntilEscapeAndTheBarWaits)
 
 TEST(WhiteboardWindow, TheBarsMenusChangeShapesAndSizesAndMoreShapesPicksATool)
 {
-    Collection collection;
-    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
-    window->resize(1200, 800);
-    window->QWidget::show();
-    settle();
-    QHWhiteboardViewController *view = window->boardView();
-    QHWhiteboardController &controller = window->session().controller();
-    QHCanvasDocument document = controller.document();
     QHCanvasNode shape;
     shape.id = QStringLiteral("s");
     shape.text = QString();
     shape.qhShape = QStringLiteral("rectangle");
     shape.qhTextSize = 18;
-    document.nodes.append(shape);
-    controller.replaceDocument(document, true);
+    Collection collection;
+    QHWhiteboardWindowController *window = shownPlan(collection, { shape });
+    QHWhiteboardViewController *view = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
     controller.select({ QStringLiteral("s") });
     settle(2);
 
@@ -904,6 +917,9 @@ TEST(WhiteboardWindow, TheBarsMenusChangeShapesAndSizesAndMoreShapesPicksATool)
     view->findChild<QToolButton *>(QStringLiteral("moreShapes"))->click();
     EXPECT_EQ(controller.tool(), QHWhiteboardTool::shapeTool(QHCanvasShape::star));
     EXPECT_TRUE(view->canvas()->hasFocus()) << "keys reach the board after a tool is chosen";
+    view->findChild<QPushButton *>(QStringLiteral("zoomButton"))->setFocus();
+    view->findChild<QToolButton *>(QStringLiteral("tool-hand"))->click();
+    EXPECT_TRUE(view->canvas()->hasFocus()) << "a tool button leaves the keys to the board";
 
     // The board menu offers "Paste", disabled until the board has a clipboard.
     QStringList board;
@@ -924,23 +940,16 @@ TEST(WhiteboardWindow, TheBarsMenusChangeShapesAndSizesAndMoreShapesPicksATool)
 
 TEST(WhiteboardWindow, TheFramePopoverChecksTheNameAsItIsTyped)
 {
-    Collection collection;
-    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
-    window->resize(1200, 800);
-    window->QWidget::show();
-    settle();
-    QHWhiteboardViewController *view = window->boardView();
-    QHWhiteboardController &controller = window->session().controller();
-    QHCanvasDocument document = controller.document();
     QHCanvasNode unlabelled;
     unlabelled.id = QStringLiteral("g");
     unlabelled.type = QStringLiteral("group");
     unlabelled.x = 900;
     unlabelled.width = 200;
     unlabelled.height = 100;
-    document.nodes.prepend(unlabelled);
-    controller.replaceDocument(document, true);
-    settle(2);
+    Collection collection;
+    QHWhiteboardWindowController *window = shownPlan(collection, { unlabelled });
+    QHWhiteboardViewController *view = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
 
     controller.requestFrameName(QStringLiteral("f"), false);
     settle(1);
