@@ -4,6 +4,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
+#include "QHPlatform/QHNotificationCenter.h"
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Whiteboards/QHFrameNamePopoverController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
@@ -29,6 +30,15 @@ void QHWhiteboardViewController::buildSelectionBar()
         showShapeMenu(button, [this](QHCanvasShape shape) { m_controller.perform(QHWhiteboardAction::withShape(shape)); });
     };
     m_selectionBar->onShowTextSizes = [this](QToolButton *button) { showTextSizes(button); };
+    // A new theme rebuilds the bar in its colours.
+    QHNotificationCenter::defaultCenter().addObserver(
+        qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
+            if (m_tornDown)
+                return;
+            m_lastSelectionInfo.reset();
+            refreshSelectionBar();
+            m_selectionBar->update();
+        });
 }
 
 void QHWhiteboardViewController::refreshSelectionBar()
