@@ -124,6 +124,8 @@ void QHWhiteboardController::recordStep(const QHCanvasDocument &back, const QStr
 
 bool QHWhiteboardController::beginTextEditing(const QString &node)
 {
+    // An edit still open is applied first, so its text never lands on the new one.
+    finishTextEditing();
     const QHCanvasNode *card = m_document.node(node);
     if (isReadOnly || !card || card->type != QStringLiteral("text") || card->taskList())
         return false;

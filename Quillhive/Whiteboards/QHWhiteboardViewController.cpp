@@ -190,7 +190,11 @@ void QHWhiteboardViewController::buildTopBar()
             row->addWidget(makeMoreShapesButton(bar));
         row->addWidget(button);
     }
-    connect(m_tools, &QButtonGroup::idClicked, this, [this](int id) { setTool(Tool(id)); });
+    // After a tool is chosen, keys go to the board, not the button.
+    connect(m_tools, &QButtonGroup::idClicked, this, [this](int id) {
+        setTool(Tool(id));
+        m_canvas->setFocus(Qt::OtherFocusReason);
+    });
 
     m_drawButton = textButton(QStringLiteral("Draw"), bar);
     m_drawButton->setObjectName(QStringLiteral("drawButton"));
