@@ -27,11 +27,8 @@ std::optional<QPointF> QHWhiteboardController::edgeLabelPoint(const QString &edg
         [&edgeID](const QHCanvasEdge &candidate) { return candidate.id == edgeID; });
     if (edge == m_document.edges.cend())
         return std::nullopt;
-    QHash<QString, QRectF> frames;
-    for (const QHCanvasNode &node : m_document.nodes)
-        frames.insert(node.id, cardFrame(node));
     const std::optional<QHCanvasCurve> curve
-        = QHCanvasGeometry::curve(*edge, frames, QHCanvasGeometry::shapes(m_document.nodes));
+        = QHCanvasGeometry::curve(*edge, cardFrames(), QHCanvasGeometry::shapes(m_document.nodes));
     if (!curve)
         return std::nullopt;
     return curve->point(0.5);
