@@ -356,11 +356,9 @@ void registerApplicationServices()
     // Boards follow renamed notes and attachments, on the board I/O thread.
     QHDocumentServices::shared().whiteboardNoteRenamed = &QHWhiteboardReferences::noteRenamed;
     QHAttachmentManager::setBoardReferenceRewriter(&QHWhiteboardReferences::attachmentRenamed);
-    // A board's note cards open their notes, and links in cards their notes by title.
-    QHWhiteboardWindowController::noteOpener() = [](const QUuid &note) {
-        if (AppDelegate *app = AppDelegate::instance())
-            app->openNote(note, false);
-    };
+    // A board's note cards open their notes in windows of their own, and links in cards their
+    // notes by title.
+    QHWhiteboardWindowController::noteOpener() = [](const QUuid &note) { QHNoteActions::openInNewWindow(note); };
     QHWhiteboardWindowController::linkOpener() = [](const QString &target) {
         if (AppDelegate *app = AppDelegate::instance())
             app->openNoteByTitle(target);
@@ -388,8 +386,6 @@ void registerApplicationServices()
     // Notes and outside files in windows of their own.
     QHNoteWindowOpener::setRegistered(std::make_shared<QHStandAloneNoteWindows>());
     QHEditorOnlyWindowRegistration::registerOpener();
-    // A double-clicked note card opens its note in a window of its own.
-    QHWhiteboardViewController::openNoteWindow() = [](const QUuid &note) { QHNoteActions::openInNewWindow(note); };
     // The task lists' button and View ▸ Task Board open the board's window.
     QHTaskWindows::setShowTaskBoard([] { QHTaskBoardWindowController::show(); });
     // The inspector's Note Graph tab; a note clicked in a graph opens in the first main window.

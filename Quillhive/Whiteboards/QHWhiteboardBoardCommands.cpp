@@ -153,6 +153,7 @@ void QHWhiteboardViewController::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeSelectionBar();
+    layOutDrawingEditor();
 }
 
 void QHWhiteboardViewController::whiteboardOpenNote(QHWhiteboardController &, const QUuid &note)

@@ -327,21 +327,9 @@ void QHWhiteboardViewController::whiteboardDocumentDidChange(QHWhiteboardControl
     m_session.documentDidChange();
 }
 
-std::function<void(const QUuid &)> &QHWhiteboardViewController::openNoteWindow()
-{
-    static std::function<void(const QUuid &)> open;
-    return open;
-}
-
 void QHWhiteboardViewController::whiteboardOpenAttachment(QHWhiteboardController &, const QString &file)
 {
     openAttachment(file);
-}
-
-void QHWhiteboardViewController::whiteboardOpenNote(QHWhiteboardController &, const QUuid &note)
-{
-    if (openNoteWindow())
-        openNoteWindow()(note);
 }
 
 void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController &)

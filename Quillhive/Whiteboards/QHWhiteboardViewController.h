@@ -67,8 +67,6 @@ public:
     // How many cards the last layout pass laid out again.
     int lastLaidOut() const { return m_lastLaidOut; }
 
-    // Opens a note in a window of its own; the application sets it at launch.
-    static std::function<void(const QUuid &)> &openNoteWindow();
 
     // A link card's address: web pages and mail addresses go to the desktop's handler; any other
     // scheme (file:, smb:, an application's own) could run or reach anything, and only beeps.
@@ -126,7 +124,6 @@ public:
     void whiteboardBeginTextEdit(QHWhiteboardController &controller, const QHWhiteboardTextEdit &edit) override;
     // Closes the inline view and hands its text to the controller.
     void whiteboardEndTextEdit(QHWhiteboardController &controller) override;
-    void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;
     // An attachment card's file: a drawing of ours in the drawing editor, else the quick preview.
     void whiteboardOpenAttachment(QHWhiteboardController &controller, const QString &file) override;
     void whiteboardNameFrame(QHWhiteboardController &controller, const QHWhiteboardFrameNaming &naming) override;
@@ -160,6 +157,8 @@ private:
     void finishDrawing(const QHPaperDrawingViewController::Finish &finish, const std::optional<QString> &name, QPointF centre);
     void addDrawingCard(const QString &file, const QSizeF &pictureSize, QPointF centre);
     void closeDrawingEditor();
+    // The drawing editor covers the whole board view.
+    void layOutDrawingEditor();
     void showAlert(const QString &title, const QString &message);
     void buildTopBar();
     // The board's keys, as the controller names them.

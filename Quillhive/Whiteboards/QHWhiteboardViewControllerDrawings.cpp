@@ -207,9 +207,8 @@ bool QHWhiteboardViewController::finishDrawingBeforeClose(std::function<void()> 
     return true;
 }
 
-void QHWhiteboardViewController::resizeEvent(QResizeEvent *event)
+void QHWhiteboardViewController::layOutDrawingEditor()
 {
-    QWidget::resizeEvent(event);
     if (m_drawingCanvas)
         m_drawingCanvas->setGeometry(rect());
 }

@@ -642,7 +642,7 @@ TEST(WhiteboardCanvas, ADoubleClickedNoteCardShowsAndOpensItsNote)
     QHWhiteboardViewController *board = window->boardView();
     QHWhiteboardController &controller = window->session().controller();
     QList<QUuid> opened;
-    QHWhiteboardViewController::openNoteWindow() = [&opened](const QUuid &note) { opened.append(note); };
+    QHWhiteboardWindowController::noteOpener() = [&opened](const QUuid &note) { opened.append(note); };
     // The answer of the refresh at opening comes first: the board had no note cards then.
     for (int round = 0; round < 20; ++round)
         settle(1);
@@ -680,7 +680,7 @@ TEST(WhiteboardCanvas, ADoubleClickedNoteCardShowsAndOpensItsNote)
     controller.setView(1, QPointF(0, 0), true);
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_EQ(opened.size(), 1) << "a text card has no note to open";
-    QHWhiteboardViewController::openNoteWindow() = {};
+    QHWhiteboardWindowController::noteOpener() = {};
 }
 
 TEST(WhiteboardWindow, ADraggedCardIsSavedAndEditUndoNamesAndTakesBackTheMove)

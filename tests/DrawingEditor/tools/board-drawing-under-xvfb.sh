@@ -24,11 +24,11 @@ app=$1 tools=$2 notes=$3 shots=$4
 start_window Plan "$notes/Plan.canvas"
 xdotool windowraise "$window"
 sleep 0.5
-# The board takes the focus; Tab moves to the tools (one stop for the group) and on to Draw, and
+# The board takes the focus; Tab moves to the tools (one stop for the group), "More shapes" and on to Draw, and
 # Space presses it.
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT - 40)) click 1
 sleep 0.3
-xdotool key --window "$window" Tab Tab space
+xdotool key --window "$window" Tab Tab Tab space
 sleep 1.5
 import -window "$window" "$shots/drawing-editor.png"
 # Two strokes across the middle of the page.
