@@ -130,7 +130,7 @@ TEST(QHCommandPaletteWindow, TypedInTheEditorItNarrowsAndItsChoiceRewritesTheLin
         QTest::keyClicks(&editor.view, QStringLiteral("/"));
         auto *palette = dynamic_cast<QHCommandPaletteWindow *>(editor.view.panelState().madeCommandPalette());
         ASSERT_TRUE(palette);
-        QTRY_VERIFY(palette->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return palette->isVisible(); }));
         QTest::keyClicks(&editor.view, QStringLiteral("head"));
         EXPECT_EQ(palette->listedLabels(),
             (QStringList { QStringLiteral("Heading 1"), QStringLiteral("Heading 2"), QStringLiteral("Heading 3") }));
@@ -177,7 +177,7 @@ TEST(QHCommandPaletteWindow, ItsWindowCommandsRunAsTheirMenuItemsAndOnlyEnabledO
             QTest::keyClicks(&editor.view, command.typed);
             auto *palette = dynamic_cast<QHCommandPaletteWindow *>(editor.view.panelState().madeCommandPalette());
             ASSERT_TRUE(palette);
-            QTRY_VERIFY(palette->isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return palette->isVisible(); }));
             EXPECT_EQ(palette->listedLabels(), QStringList { command.label });
             QTest::keyClick(&editor.view, Qt::Key_Return);
             EXPECT_EQ(sent, QStringList { command.action }) << command.label.toStdString();
@@ -189,7 +189,7 @@ TEST(QHCommandPaletteWindow, ItsWindowCommandsRunAsTheirMenuItemsAndOnlyEnabledO
         snapshotsEnabled = false;
         QTest::keyClicks(&editor.view, QStringLiteral("/s"));
         auto *palette = dynamic_cast<QHCommandPaletteWindow *>(editor.view.panelState().madeCommandPalette());
-        QTRY_VERIFY(palette->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return palette->isVisible(); }));
         EXPECT_FALSE(palette->listedLabels().contains(QStringLiteral("Save Snapshot")));
         EXPECT_TRUE(palette->listedLabels().contains(QStringLiteral("Show or Hide Properties")));
         QTest::keyClick(&editor.view, Qt::Key_Escape);

@@ -216,7 +216,7 @@ void openPalette(OpenEditor &editor)
 {
     QTest::keyClicks(&editor.view, QStringLiteral("/"));
     ASSERT_TRUE(made.palette);
-    QTRY_VERIFY(made.palette->visible);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.palette->visible; }));
 }
 
 // The transient messages on screen.
@@ -515,7 +515,7 @@ void openContextPicker(OpenEditor &editor, const QStringList &known)
     made.palette->choose(command(QHCommandAction::Kind::pickContext, QHCommandContext::task));
     ASSERT_TRUE(made.context);
     EXPECT_TRUE(made.context->isVisible());
-    QTRY_VERIFY(made.context->hasLoaded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.context->hasLoaded(); }));
 }
 
 TEST_F(QHEditorTextViewPanels, TwoContextsTickedInThePickerAreWrittenToTheTaskLine)

@@ -239,12 +239,12 @@ TEST(QHEditorTextViewPointer, RestingOnANoteLinkPreviewsItAndMovingOffClosesIt)
         context->save();
     }
     QTest::mouseMove(editor.view.viewport(), editor.pointAt(QStringLiteral("Plan]]"), 1));
-    QTRY_VERIFY(editor.view.hoverPreview());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.view.hoverPreview(); }));
     QHPopover *popover = editor.view.hoverPreview();
     EXPECT_EQ(popover->contentSize(), QSize(360, 260));
     auto *preview = qobject_cast<QHBacklinkPreviewViewController *>(popover->contentWidget());
     ASSERT_TRUE(preview);
-    QTRY_VERIFY(preview->previewTextView()->toPlainText().startsWith(QStringLiteral("The plan begins here.")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->previewTextView()->toPlainText().startsWith(QStringLiteral("The plan begins here.")); }));
     EXPECT_LE(preview->previewTextView()->toPlainText().size(), 4096);
 
     // Moving within the link keeps the preview; plain text closes it.
@@ -254,10 +254,10 @@ TEST(QHEditorTextViewPointer, RestingOnANoteLinkPreviewsItAndMovingOffClosesIt)
     EXPECT_EQ(editor.view.hoverPreview(), nullptr);
 
     QTest::mouseMove(editor.view.viewport(), editor.pointAt(QStringLiteral("Missing"), 2));
-    QTRY_VERIFY(editor.view.hoverPreview());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.view.hoverPreview(); }));
     auto *missing = qobject_cast<QHBacklinkPreviewViewController *>(editor.view.hoverPreview()->contentWidget());
     ASSERT_TRUE(missing);
-    QTRY_COMPARE(missing->previewTextView()->toPlainText(), QStringLiteral("Note \"Missing\" not found"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (missing->previewTextView()->toPlainText()) == (QStringLiteral("Note \"Missing\" not found")); }));
 
     // A press cancels the preview.
     editor.click(editor.pointAt(QStringLiteral("for more"), 1));
@@ -296,7 +296,7 @@ TEST(QHEditorTextViewPointer, FootnoteReferenceSelectsItsDefinitionUnfoldingFirs
             editor.core().toggleFold(editor.core().paragraphs().at(7).range);
         ASSERT_EQ(editor.text().contains(QStringLiteral("[^2]:")), !folded);
         editor.click(editor.pointAt(QStringLiteral("[^2]"), 2));
-        QTRY_COMPARE(editor.view.selectedRange(), (QHRange { editor.text().indexOf(QStringLiteral("[^2]:")), 5 }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (editor.view.selectedRange()) == ((QHRange { editor.text().indexOf(QStringLiteral("[^2]:")), 5 })); }));
     }
 }
 
@@ -446,10 +446,10 @@ TEST(QHEditorTextViewPointer, RightClicksGiveTheMenuOfWhatLiesUnderThePointer)
     EXPECT_FALSE(editor.view.contextMenuBacklink());
 
     // The link's identity comes with its check, which runs off the main thread.
-    QTRY_VERIFY([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return [&] {
         menuAt(uuid, 3);
         return editor.view.contextMenuBacklink() && editor.view.contextMenuBacklink()->target.targetNoteID;
-    }());
+    }(); }));
     std::unique_ptr<QMenu> byID = menuAt(uuid, 3);
     EXPECT_EQ(titles(byID.get()).first(), QStringLiteral("Open “") + uuid + QStringLiteral("”"));
     byID->actions().at(1)->trigger();

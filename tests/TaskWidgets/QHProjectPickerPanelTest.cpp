@@ -56,7 +56,7 @@ protected:
     void open()
     {
         panel.show(QRect(120, 140, 1, 16), &window);
-        QTRY_VERIFY(panel.hasLoaded());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.hasLoaded(); }));
     }
     bool key(int code, const QString &text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

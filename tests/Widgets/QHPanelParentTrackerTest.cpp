@@ -64,11 +64,11 @@ TEST(QHPanelParentTracker, ThePanelClosesWhenItsParentLosesActivation)
     Parent parent;
     Parent other;
     parent.window.activateWindow();
-    QTRY_VERIFY(parent.window.isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parent.window.isActiveWindow(); }));
     Panel panel;
     panel.show(&parent.window);
     other.window.activateWindow();
-    QTRY_VERIFY(other.window.isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.window.isActiveWindow(); }));
     EXPECT_EQ(panel.closings, 1);
 }
 
