@@ -5,6 +5,7 @@
 #include "QHCore/Properties/QHProjectRegistry.h"
 #include "QHCore/PropertyStores/QHPropertySchemaStore.h"
 #include "QHCore/Queries/QHTaskContextStore.h"
+#include "QHPlatform/QHOffMain.h"
 #include "Quillhive/DatabaseViews/QHEditorMenus.h"
 #include "Quillhive/DatabaseViews/QHFilterTagPickerPanel.h"
 #include "Quillhive/DatabaseViews/QHNativeDatabaseWindowController.h"
@@ -159,29 +160,33 @@ QHDatabaseFilterViewController::QHDatabaseFilterViewController(
     // The index is read off the main thread; the editor waits only when a tag check needs the
     // paths before they came.
     m_tagPathsFuture = QtConcurrent::run(fetchTagPaths);
-    m_suggestionsFuture = QtConcurrent::run([] {
-        return std::pair(QHProjectRegistry::registered()->allKnownNamesIncludingArchived(),
-            QHTaskContextStore::allKnownContexts());
-    });
+    // The answer comes through the editor's own watcher, so an editor closed first is never
+    // reached.
     QPointer<QHDatabaseFilterViewController> self(this);
-    m_suggestionsFuture.then(this, [self](const std::pair<QStringList, QStringList> &found) {
-        if (!self)
-            return;
-        self->m_suggestions = found;
-        for (QVBoxLayout *stack : { self->m_rulesStack, self->m_taskGroupStack }) {
-            for (QWidget *row : rows(stack)) {
-                auto *fieldMenu = qobject_cast<QComboBox *>(control(row, 0));
-                auto *value = qobject_cast<QComboBox *>(control(row, 2));
-                const auto field = fieldMenu ? QHQueryRule::fieldFromRawValue(selectedData(fieldMenu).toString())
-                                             : std::nullopt;
-                if (value && field && (*field == Field::taskProject || *field == Field::taskContext)) {
-                    const QString text = value->currentText();
-                    self->fillSuggestions(value, *field);
-                    value->setEditText(text);
+    qhOffMain(
+        this,
+        [] {
+            return std::pair(QHProjectRegistry::registered()->allKnownNamesIncludingArchived(),
+                QHTaskContextStore::allKnownContexts());
+        },
+        [self](const std::pair<QStringList, QStringList> &found) {
+            if (!self)
+                return;
+            self->m_suggestions = found;
+            for (QVBoxLayout *stack : { self->m_rulesStack, self->m_taskGroupStack }) {
+                for (QWidget *row : rows(stack)) {
+                    auto *fieldMenu = qobject_cast<QComboBox *>(control(row, 0));
+                    auto *value = qobject_cast<QComboBox *>(control(row, 2));
+                    const auto field = fieldMenu ? QHQueryRule::fieldFromRawValue(selectedData(fieldMenu).toString())
+                                                 : std::nullopt;
+                    if (value && field && (*field == Field::taskProject || *field == Field::taskContext)) {
+                        const QString text = value->currentText();
+                        self->fillSuggestions(value, *field);
+                        value->setEditText(text);
+                    }
                 }
             }
-        }
-    });
+        });
 
     QHBoxLayout *header = titleHeader(this, QStringLiteral("Filters"), [this] { closePopover(); });
 

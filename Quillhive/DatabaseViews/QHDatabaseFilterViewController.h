@@ -83,7 +83,6 @@ private:
     QVBoxLayout *m_propertyRulesStack = nullptr;
     std::optional<QStringList> m_allTagPaths;
     QFuture<QStringList> m_tagPathsFuture;
-    QFuture<std::pair<QStringList, QStringList>> m_suggestionsFuture;
     std::optional<std::pair<QStringList, QStringList>> m_suggestions;
     QPointer<QHFilterTagPickerPanel> m_tagPickerPanel;
     QPointer<QComboBox> m_activeTagField;
