@@ -35,8 +35,6 @@ QString extensionOf(const std::optional<QString> &path)
     return path ? QFileInfo(*path).suffix().toLower() : QString();
 }
 
-const QStringList taskListTabs { "inbox", "today", "upcoming", "projects", "all", "done" };
-
 } // namespace
 
 const QList<QHCanvasShape> &QHCanvasShapes::allCases()
@@ -89,33 +87,6 @@ QList<double> QHCanvasTextSize::menu(std::optional<double> current)
     sizes.append(*current);
     std::sort(sizes.begin(), sizes.end());
     return sizes;
-}
-
-std::optional<QHCanvasTaskList> QHCanvasTaskList::fromJSON(const QHCanvasJSON &json)
-{
-    const auto *object = json.object();
-    if (!object)
-        return std::nullopt;
-    const auto show = object->find(QStringLiteral("show"));
-    if (show != object->end() && show->second.string() && *show->second.string() != QLatin1String("tasks"))
-        return std::nullopt;
-    const auto tab = object->find(QStringLiteral("tab"));
-    if (tab == object->end() || !tab->second.string() || !taskListTabs.contains(*tab->second.string()))
-        return std::nullopt;
-    QHCanvasTaskList list;
-    list.tab = *tab->second.string();
-    if (const auto project = object->find(QStringLiteral("project")); project != object->end() && project->second.string())
-        list.project = *project->second.string();
-    if (const auto limit = object->find(QStringLiteral("limit")); limit != object->end()) {
-        if (limit->second.string() && *limit->second.string() == QLatin1String("all"))
-            list.limit = 0;
-        else if (limit->second.number() && limit->second.number()->value >= 1 && limit->second.number()->value < 1e9)
-            list.limit = static_cast<int>(limit->second.number()->value);
-    }
-    for (const auto &[key, value] : *object)
-        if (key != QLatin1String("show") && key != QLatin1String("tab") && key != QLatin1String("project") && key != QLatin1String("limit"))
-            list.others.insert_or_assign(key, value);
-    return list;
 }
 
 std::optional<QHCanvasNode::Kind> QHCanvasNode::kind() const
@@ -192,40 +163,6 @@ void QHCanvasNode::setFrame(const QRectF &rect)
     y = normal.y();
     width = normal.width();
     height = normal.height();
-}
-
-std::optional<QHCanvasTaskList> QHCanvasNode::taskList() const
-{
-    if (type != QLatin1String("text"))
-        return std::nullopt;
-    const auto found = extras.find(QStringLiteral("qh-list"));
-    if (found == extras.end())
-        return std::nullopt;
-    return QHCanvasTaskList::fromJSON(found->second);
-}
-
-void QHCanvasNode::takeTaskListHeight()
-{
-    if (!taskList())
-        return;
-    QHCanvasJSON::Object *object = extras.find(QStringLiteral("qh-list"))->second.object();
-    const auto found = object->find(QStringLiteral("height"));
-    if (found == object->end())
-        return;
-    if (const auto *number = found->second.number(); number && number->value >= 1)
-        height = number->value;
-    object->erase(found);
-}
-
-QHCanvasNode QHCanvasNode::withTaskListHeight() const
-{
-    if (!taskList())
-        return *this;
-    QHCanvasNode copy = *this;
-    QHCanvasJSON::Object *object = copy.extras.find(QStringLiteral("qh-list"))->second.object();
-    double rounded = std::round(height);
-    object->insert_or_assign(QStringLiteral("height"), QHCanvasJSON(rounded == 0 ? 0.0 : rounded));
-    return copy;
 }
 
 const QHCanvasNode *QHCanvasDocument::node(const QString &id) const

@@ -42,17 +42,54 @@ constexpr double words = 16;
 constexpr double noteCard = 16.0 / 15.0;
 } // namespace QHCanvasTextScale
 
-// The settings of a card that lists tasks: the node's "qh-list" object.
+// The settings of a card that lists tasks: the node's "qh-list" object. Cards follow one tab of
+// the Tasks view ("inbox", "today", "upcoming", "projects", "all" or "done"), optionally narrowed
+// to a project and cut to a number of rows.
 struct QHCanvasTaskList {
+    // One of the six raw tab values, exactly.
     QString tab;
+    // Never empty; read from a file without white space at its ends.
     std::optional<QString> project;
-    // 0 for "all", a positive count, or none.
-    std::optional<int> limit;
+    // None: not set (shows QHWhiteboardTaskLists::defaultLimit rows); 0: every row; else the most
+    // rows shown. Never negative when read.
+    std::optional<qint64> limit;
+    // The object's other keys, written back unchanged.
     QHCanvasJSON::Object others;
 
+    // The tab values in the Tasks view's order.
+    static const QStringList &tabs();
+    // "Inbox", "Today", "Upcoming", "Projects", "All" or "Done"; the raw value for anything else.
+    static QString tabTitle(const QString &tab);
+    // A project name as a file's is read: without spaces, tabs and other space separators at its
+    // ends (line breaks stay).
+    static QString trimmedProject(const QString &name);
+
+    // The settings a "qh-list" value holds, or none when it is no task list. A limit that is not
+    // finite or lies outside 64 bits reads as not set.
     static std::optional<QHCanvasTaskList> fromJSON(const QHCanvasJSON &json);
+    // The object to store under "qh-list" ("height" is the writer's).
+    QHCanvasJSON json() const;
+    // The tab's title, with " · " and the project when there is one.
+    QString title() const;
+    // The most rows shown: 25 when not set, none (no limit) for 0.
+    std::optional<qint64> rowLimit() const;
+    // A plain description in Markdown for other programs that read the file.
+    QString describedText() const;
+
     bool operator==(const QHCanvasTaskList &) const = default;
 };
+
+// Constants of task-list cards (more in QHCore/Whiteboards/QHWhiteboardTaskLists.h).
+namespace QHWhiteboardTaskLists {
+inline constexpr bool enabled = true;
+inline constexpr qint64 defaultLimit = 25;
+// The row limits a card's menu offers; 0 stands for every row.
+inline constexpr qint64 limitChoices[] = { 10, 25, 50, 0 };
+inline constexpr QSizeF defaultSize = QSizeF(340, 440);
+inline constexpr QSizeF minimumSize = QSizeF(220, 160);
+// "All tasks" below 1, else "10 tasks" and so on.
+QString limitLabel(qint64 limit);
+} // namespace QHWhiteboardTaskLists
 
 struct QHCanvasNode {
     enum class Kind { text, file, link, group };
@@ -93,7 +130,13 @@ struct QHCanvasNode {
     QRectF frame() const { return QRectF(x, y, width, height); }
     void setFrame(const QRectF &rect);
 
+    // The card's task-list settings: only a "text" node whose "qh-list" reads as a task list.
     std::optional<QHCanvasTaskList> taskList() const;
+    bool isTaskList() const { return taskList().has_value(); }
+    // Stores the settings under "qh-list" and sets the text to their description; none removes
+    // the key and keeps the text.
+    void setTaskList(const std::optional<QHCanvasTaskList> &list);
+    // The reader's and the writer's halves of the height kept inside "qh-list".
     void takeTaskListHeight();
     QHCanvasNode withTaskListHeight() const;
 };
@@ -162,6 +205,8 @@ struct QHCanvasDocument {
     // A negative width or height is taken from the other corner.
     QString addShape(QHCanvasShape shape, const QRectF &frame);
     QString addFrame(const QRectF &frame, const QString &label);
+    // A task-list card of the default size centred on the point.
+    QString addTaskList(const QHCanvasTaskList &list, const QPointF &center);
     // A new edge, sides facing each other unless given; none to itself, to a missing node or to
     // a frame.
     std::optional<QString> connect(const QString &from, std::optional<QHCanvasSide> fromSide, const QString &to,

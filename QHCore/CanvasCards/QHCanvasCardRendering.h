@@ -7,6 +7,7 @@
 #include "QHCore/CanvasCards/QHCanvasLinkPreview.h"
 #include "QHCore/CanvasCards/QHCanvasNoteContent.h"
 #include "QHCore/CanvasCards/QHCanvasPalette.h"
+#include "QHCore/CanvasCards/QHWhiteboardTaskListContent.h"
 #include "QHCore/Rendering/QHCanvasCardRenderer.h"
 #include "QHCore/Rendering/QHInlineImage.h"
 
@@ -32,6 +33,10 @@ struct QHCanvasCardInputs {
     std::optional<QString> band;
     qreal reach = 0;
     std::optional<qreal> unknownPictureHeight;
+    // Task-list cards: what the card lists (none while nothing was loaded) and the pill colours
+    // of a tone (QHCanvasToneColors::standard of the palette when not set).
+    std::optional<QHWhiteboardTaskListContent> taskList;
+    std::function<QHCanvasToneColors(QHTaskCardText::Tone)> taskTone;
 };
 
 namespace QHCanvasCardRenderer {
@@ -62,6 +67,13 @@ QHCanvasCardLayout boardCardLayout(const QHCanvasNode &node, const QColor &fill,
     const QHCanvasPalette &palette, bool boardIsMissing, qreal width);
 QHCanvasCardLayout noteCardLayout(const QHCanvasNode &node, const QColor &fill, const QColor &border,
     const QHCanvasPalette &palette, const QHCanvasCardInputs &inputs);
+// The task-list card: a header with the title, the count and the list button over a scrolling
+// body of section captions, task rows and the line that leads to the Tasks view.
+QHCanvasCardLayout taskListCardLayout(const QHCanvasNode &node, const std::optional<QHWhiteboardTaskListContent> &content,
+    const QHCanvasPalette &palette, const QColor &fill, const QColor &border,
+    const std::function<QHCanvasToneColors(QHTaskCardText::Tone)> &tone);
+// The strike-through lines of a text set in the rectangle, one per line of text.
+QList<QHCanvasCardLayout::Element> strikeLines(const QHCanvasText &text, const QColor &color, const QRectF &rect);
 QHCanvasCardLayout fallbackCardLayout(
     const QHCanvasNode &node, const QColor &fill, const QColor &border, const QHCanvasPalette &palette, qreal width);
 QSizeF pictureSize(const QHInlineImage &image, const QSizeF &naturalSize, qreal maxWidth);

@@ -1,5 +1,7 @@
 #include "QHCore/CanvasCards/QHCanvasPalette.h"
 
+#include <iterator>
+
 namespace {
 
 QColor rgb(float r, float g, float b)
@@ -56,4 +58,26 @@ const QHCanvasPalette &QHCanvasPalette::plainDark()
         rgb(0.85f, 0.85f, 0.86f), rgb(0.6f, 0.6f, 0.62f), rgb(0.9f, 0.9f, 0.91f), rgb(0.3f, 0.3f, 0.31f),
         rgb(0.38f, 0.65f, 0.98f), rgb(0.58f, 0.73f, 0.99f), rgb(0.2f, 0.25f, 0.33f), true };
     return palette;
+}
+
+QHCanvasToneColors QHCanvasToneColors::standard(QHTaskCardText::Tone tone, bool dark)
+{
+    struct Base {
+        double light[3];
+        double dark[3];
+    };
+    static constexpr Base bases[] = {
+        // red, yellow, blue, green, gray, purple
+        { { 1.0, 0.231, 0.188 }, { 1.0, 0.271, 0.227 } },
+        { { 1.0, 0.8, 0.0 }, { 1.0, 0.839, 0.039 } },
+        { { 0.0, 0.478, 1.0 }, { 0.039, 0.518, 1.0 } },
+        { { 0.204, 0.78, 0.349 }, { 0.188, 0.82, 0.345 } },
+        { { 0.557, 0.557, 0.576 }, { 0.557, 0.557, 0.576 } },
+        { { 0.686, 0.322, 0.871 }, { 0.749, 0.353, 0.949 } },
+    };
+    static_assert(std::size(bases) == QHTaskCardText::allTones.size());
+    const double *base = dark ? bases[static_cast<int>(tone)].dark : bases[static_cast<int>(tone)].light;
+    const QHTaskCardText::Components text = QHTaskCardText::textComponents(base[0], base[1], base[2], tone, dark);
+    return { QColor::fromRgbF(float(text.red), float(text.green), float(text.blue), 1.0f),
+        QColor::fromRgbF(float(base[0]), float(base[1]), float(base[2]), float(QHTaskCardText::pillTint(dark))) };
 }

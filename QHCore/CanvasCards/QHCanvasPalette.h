@@ -4,6 +4,7 @@
 // borders from a tint. Values only; any thread may read them.
 
 #include "QHCore/Rendering/QHCanvasPreviewColors.h"
+#include "QHCore/Tasks/QHTaskCardTone.h"
 
 #include <QColor>
 #include <QImage>
@@ -46,6 +47,8 @@ struct QHCanvasPalette {
 struct QHCanvasToneColors {
     QColor text;
     QColor fill;
+    // The tone's pill colours on a light or a dark board, in sRGB.
+    static QHCanvasToneColors standard(QHTaskCardText::Tone tone, bool dark);
     friend bool operator==(const QHCanvasToneColors &, const QHCanvasToneColors &) = default;
 };
 
