@@ -377,6 +377,8 @@ QHCanvasCardLayout QHCanvasCardRenderer::layout(const QHCanvasNode &node, const 
     const QColor lineBorder = tint ? QHCanvasPalette::mix(*tint, 0.45, palette.line) : palette.line;
     const QColor quietBorder = tint ? lineBorder : QHCanvasPalette::mix(palette.muted, 0.2, palette.paper);
 
+    if (node.isTaskList())
+        return taskListCardLayout(node, inputs.taskList, palette, fill, quietBorder, inputs.taskTone);
     if (const auto shape = node.drawnShape())
         return shapeCardLayout(node, *shape, tint, palette);
     switch (node.kind().value_or(QHCanvasNode::Kind::group)) {
@@ -396,7 +398,7 @@ QHCanvasCardLayout QHCanvasCardRenderer::layout(const QHCanvasNode &node, const 
         return fallbackCardLayout(node, fill, lineBorder, palette, node.width);
     }
 
-    // A plain text card; a task list shows as its text until it lists its tasks.
+    // A plain text card.
     const qreal width = node.width;
     StyledText styled = styledText(laidOutText(node.text.value_or(QString())), palette, false, node.textSize());
     const SetText set(styled.text, width - 26);
@@ -422,5 +424,7 @@ qreal QHCanvasCardRenderer::newNoteHeight(const QHCanvasNode &node, const QHCanv
     measuring.band.reset();
     measuring.reach = 0;
     measuring.unknownPictureHeight = 120;
+    measuring.taskList.reset();
+    measuring.taskTone = {};
     return std::clamp(layout(copy, measuring).contentHeight, minimumNoteHeight, defaultNoteHeight);
 }
