@@ -227,8 +227,11 @@ TEST(TaskListCard, FinishedRowsAreMutedAndStruckLineByLine)
     const QString longWords = "Prune the apple trees along the south wall before the frost comes back again";
     QHWhiteboardTaskRow dimmed = row("Review the plan", 1);
     dimmed.isDimmed = true;
+    // Clicked to done but not written yet: the circle shows it, the words follow the task.
+    QHWhiteboardTaskRow held = row("Held", 0);
+    held.statusRaw = 2;
     const QHWhiteboardTaskListContent content = contentOf({ { "Today", 0,
-        { row(longWords, 2), row("Water", 3), dimmed, row("Open one") } } });
+        { row(longWords, 2), row("Water", 3), dimmed, row("Open one"), held } } });
     const QHCanvasPalette &palette = QHCanvasPalette::plain();
     const R layout = laidOut(listNode(), content);
 
@@ -255,6 +258,9 @@ TEST(TaskListCard, FinishedRowsAreMutedAndStruckLineByLine)
     EXPECT_TRUE(afterWords(layout, "Review the plan").isEmpty());
     EXPECT_EQ(textNamed(layout, "Open one")->text->runs[0].color, palette.ink);
     EXPECT_TRUE(afterWords(layout, "Open one").isEmpty());
+    EXPECT_EQ(textNamed(layout, "Held")->text->runs[0].color, palette.ink);
+    EXPECT_TRUE(afterWords(layout, "Held").isEmpty());
+    EXPECT_EQ(all<R::StatusCircle>(layout.body).last().status, 2);
 }
 
 TEST(TaskListCard, PillsWrapBelowAndAreCutToTheColumn)
