@@ -307,8 +307,10 @@ TEST(QHCanvasCardLayouts, CardKinds)
     EXPECT_EQ(subtitle(boardLayout), "This whiteboard isn't in the collection.");
     EXPECT_EQ(elementsOf<R::BoardGlyph>(boardLayout)[0].color, palette.preview().muted);
 
-    for (const QHCanvasNode &n : { board, node("link"), list, other })
+    for (const QHCanvasNode &n : { board, node("link"), other })
         EXPECT_EQ(CR::newNoteHeight(n, {}), CR::minimumNoteHeight);
+    // A task list measures what it shows.
+    EXPECT_EQ(CR::newNoteHeight(list, {}), std::max(CR::layout(list, {}).contentHeight, CR::minimumNoteHeight));
 }
 
 TEST(QHCanvasCardLayouts, ShapeCards)
