@@ -525,13 +525,13 @@ void QHWhiteboardController::resizeTo(const ResizeGesture &resize, const QPointF
     const double height = frame.height() + d.y();
     if (frameNode) {
         node->height = std::max(height, 80.0);
+    } else if (node->isTaskList()) {
+        node->height = std::max(height, QHWhiteboardTaskLists::minimumSize.height());
+        node->width = std::max(node->width, QHWhiteboardTaskLists::minimumSize.width());
     } else if (node->qhShape) {
         node->height = std::max(height, 40.0);
     } else if (node->isNoteCard()) {
         node->height = std::max(height, 90.0);
-    } else if (node->taskList()) {
-        node->height = std::max(height, 160.0);
-        node->width = std::max(node->width, 220.0);
     } else if (node->isBoardCard()) {
         node->height = std::max(height, 44.0);
     } else if (node->isAttachmentCard()) {

@@ -376,6 +376,10 @@ TEST(QHWhiteboardController, ResizesStopAtTheSmallestSizeOfEachKindAndEscapePuts
     picture.file = "photo.png";
     QHCanvasNode list = card("list", 0, 0, 300, 300);
     list.extras.insert_or_assign("qh-list", QHCanvasDocument::parseJSON(R"({"tab":"today"})"));
+    // A task list stays one with a shape key.
+    QHCanvasNode shapedList = list;
+    shapedList.id = "shaped list";
+    shapedList.qhShape = "star";
     struct Case {
         QHCanvasNode node;
         QSizeF smallest;
@@ -385,6 +389,7 @@ TEST(QHWhiteboardController, ResizesStopAtTheSmallestSizeOfEachKindAndEscapePuts
         { shape, { 90, 40 } },
         { note, { 90, 90 } },
         { list, { 220, 160 } },
+        { shapedList, { 220, 160 } },
         { boardCard, { 90, 44 } },
         // Proportions kept: 90 wide is 45 high.
         { picture, { 90, 45 } },
