@@ -3,6 +3,8 @@
 
 #include "QHCore/Canvas/QHCanvasDocument.h"
 
+#include "QHPlatform/QHUnicode.h"
+
 #include <cmath>
 
 namespace {
@@ -51,14 +53,7 @@ const QStringList &QHCanvasTaskList::tabs()
 
 QString QHCanvasTaskList::trimmedProject(const QString &name)
 {
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = name.size();
-    while (start < end && isBlank(name.at(start)))
-        ++start;
-    while (end > start && isBlank(name.at(end - 1)))
-        --end;
-    return name.mid(start, end - start);
+    return QHUnicode::trimmedWhitespace(name);
 }
 
 QString QHCanvasTaskList::tabTitle(const QString &tab)
