@@ -316,3 +316,35 @@ TEST(TaskListCard, TheFootLeadsToTheTasksView)
     EXPECT_TRUE(textNamed(laidOut(listNode(340, 440, "Garden"), content), "Show all in the Tasks view"));
     EXPECT_FALSE(laidOut(listNode(), contentOf({ { "Today", 0, rows } })).showAllTarget);
 }
+
+TEST(TaskListCard, TheCardDrawsItsCirclesAndPills)
+{
+    using Tone = QHTaskCardText::Tone;
+    const QHWhiteboardTaskListContent content = contentOf({ { "Garden", 0,
+        { row("Pay rent", 2, { { "Due today", std::nullopt, Tone::blue } }, "Plan"), row("Water the beds") } } }, 2);
+    const R layout = laidOut(listNode(), content);
+    const QImage picture = CR::image(layout, 2);
+    ASSERT_FALSE(picture.isNull());
+    if (const QByteArray folder = qgetenv("QH_ARTIFACTS_DIR"); !folder.isEmpty())
+        picture.save(QString::fromLocal8Bit(folder) + "/task-list-card.png");
+    const auto pixel = [&picture](const QPointF &p) { return picture.pixelColor(int(p.x() * 2), int(p.y() * 2)); };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+    };
+    const QColor paper = QHCanvasPalette::plain().paper;
+    // The pill's tint over the card, beside its text.
+    const QRectF pill = all<R::Pill>(layout.body)[0].rect;
+    const QHCanvasToneColors blue = QHCanvasToneColors::standard(Tone::blue, false);
+    const qreal a = blue.fill.alphaF();
+    const QColor tinted = QColor::fromRgbF(float(a * blue.fill.redF() + (1 - a) * paper.redF()),
+        float(a * blue.fill.greenF() + (1 - a) * paper.greenF()), float(a * blue.fill.blueF() + (1 - a) * paper.blueF()));
+    EXPECT_TRUE(near(pixel({ pill.left() + 3, pill.center().y() }), tinted)) << pixel({ pill.left() + 3, pill.center().y() }).name().toStdString();
+    // The done circle is filled with the green tone's text colour above its check mark.
+    const QRectF circle = layout.taskRows[0].circle;
+    const QColor green = QHCanvasToneColors::standard(Tone::green, false).text;
+    EXPECT_TRUE(near(pixel({ circle.center().x(), circle.top() + 4 }), green))
+        << pixel({ circle.center().x(), circle.top() + 4 }).name().toStdString();
+    // The open circle is only a ring: paper inside.
+    const QRectF open = layout.taskRows[1].circle;
+    EXPECT_TRUE(near(pixel(open.center()), paper));
+}
