@@ -120,6 +120,7 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
     m_canvas->onDropFiles = [this](const QStringList &paths, const QPointF &point) { addDroppedFiles(paths, point); };
     m_canvas->handleKey = [this](QKeyEvent *event) { return handleKey(event); };
+    m_controller.extendCardLayout = [this](const QString &id, double reach) { extendCardLayout(id, reach); };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -417,14 +418,18 @@ void QHWhiteboardViewController::layoutCards()
         showLayouts(kept, {});
         return;
     }
+    QHash<QString, qreal> reaches;
+    for (const QHCanvasNode &node : due)
+        reaches.insert(node.id, layoutReach(node.id));
     QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
         this,
-        [due, inputs, missingBoards, notes, previews, edited] {
+        [due, inputs, missingBoards, notes, previews, edited, reaches] {
             QHash<QString, QHCanvasCardLayout> fresh;
             for (const QHCanvasNode &node : due) {
                 QHCanvasCardInputs own = inputs;
                 own.boardIsMissing = missingBoards.contains(node.id);
+                own.reach = reaches.value(node.id);
                 if (const auto note = notes.constFind(node.id); note != notes.cend())
                     own.note = note->content;
                 if (const auto preview = previews.constFind(node.id); preview != previews.cend())
@@ -449,6 +454,7 @@ void QHWhiteboardViewController::layoutCards()
             if (!self || self->m_tornDown || generation != self->m_layoutGeneration)
                 return;
             QHash<QString, QHCanvasCardLayout> all = kept;
+            self->takeCurrentLayouts(all);
             QSet<QString> laidOut;
             for (auto it = fresh.cbegin(); it != fresh.cend(); ++it) {
                 all.insert(it.key(), it.value());
@@ -466,6 +472,7 @@ void QHWhiteboardViewController::showLayouts(const QHash<QString, QHCanvasCardLa
 {
     m_lastLaidOut = int(laidOut.size());
     m_layouts = all;
+    startAtCardOffsets(m_layouts);
     // The heights of text cards that follow their text go into the board, uncommitted: the
     // connectors meet the card where it is drawn, and the next save keeps the height.
     QHCanvasDocument &document = m_controller.document();
@@ -511,8 +518,10 @@ void QHWhiteboardViewController::tearDown()
     m_scratchDrops->discard();
     // The session may outlive this view until its last write is done: it calls here no more.
     m_session.onStateChange = nullptr;
-    if (m_controller.delegate == this)
+    if (m_controller.delegate == this) {
         m_controller.delegate = nullptr;
+        m_controller.extendCardLayout = nullptr;
+    }
     if (m_controller.scene == m_scene.get())
         m_controller.scene = nullptr;
 }

@@ -115,6 +115,12 @@ public:
     // after it (true); otherwise nothing waits (false).
     bool finishDrawingBeforeClose(std::function<void()> close);
 
+    // ---- Scrolled note cards (QHWhiteboardViewControllerScrolling.cpp) ----
+    // Lays a scrolled note card out at once down to the reach below its body's top, then the
+    // whole note off the main thread, one such layout of a card at a time.
+    void extendCardLayout(const QString &id, double reach);
+    bool isLayingOutFully(const QString &id) const { return m_fullLayoutsPending.contains(id); }
+
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
     // A board card's board, through the host.
@@ -207,6 +213,19 @@ private:
     // The note contents each layout was made with, and those of the last pass.
     QHash<QString, std::optional<QHWhiteboardNoteInfo>> m_laidOutNotes;
     QHash<QString, QHWhiteboardNoteInfo> m_shownNoteInfo;
+    // What a card was last laid out from in a pass, for a result that comes back later.
+    struct CardKey {
+        LayoutKey node;
+        std::optional<QHWhiteboardNoteInfo> note;
+        bool operator==(const CardKey &) const = default;
+    };
+    std::optional<CardKey> cardKey(const QString &id) const;
+    // How far below its body's top a card is laid out: 2500 points past its scroll offset.
+    qreal layoutReach(const QString &id) const;
+    void startAtCardOffsets(QHash<QString, QHCanvasCardLayout> &layouts) const;
+    void takeCurrentLayouts(QHash<QString, QHCanvasCardLayout> &kept) const;
+    void storeCardLayout(const QString &id, const QHCanvasCardLayout &layout);
+    QSet<QString> m_fullLayoutsPending;
     QHCanvasDocument m_shownDocument;
     bool m_hasShown = false;
     quint64 m_layoutGeneration = 0;
