@@ -303,11 +303,15 @@ QString QHWhiteboardViewController::stateMessage() const
 void QHWhiteboardViewController::refreshChrome()
 {
     const Tool current = tool();
+    // A shape of "More shapes" has no button of its own: then no button is checked.
+    const bool hasButton = controllerTool(current) == m_controller.tool();
+    m_tools->setExclusive(false);
     for (const ToolRow &entry : toolRows) {
         QAbstractButton *button = m_tools->button(int(entry.tool));
         button->setEnabled(toolIsEnabled(entry.tool));
-        button->setChecked(entry.tool == current);
+        button->setChecked(hasButton && entry.tool == current);
     }
+    m_tools->setExclusive(true);
     m_canvas->panTool = current == Tool::hand;
     m_zoomButton->setText(zoomTitle());
     m_hintLabel->setText(hint());

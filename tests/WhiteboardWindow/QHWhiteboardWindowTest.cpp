@@ -916,6 +916,17 @@ TEST(WhiteboardWindow, TheBarsMenusChangeShapesAndSizesAndMoreShapesPicksATool)
     choose = QStringLiteral("Star");
     view->findChild<QToolButton *>(QStringLiteral("moreShapes"))->click();
     EXPECT_EQ(controller.tool(), QHWhiteboardTool::shapeTool(QHCanvasShape::star));
+    const auto checkedTools = [view] {
+        QStringList checked;
+        for (QToolButton *button : view->findChildren<QToolButton *>())
+            if (button->objectName().startsWith(QLatin1String("tool-")) && button->isChecked())
+                checked << button->objectName();
+        return checked;
+    };
+    EXPECT_EQ(checkedTools(), QStringList()) << "no button stands for a star";
+    choose = QStringLiteral("Ellipse");
+    view->findChild<QToolButton *>(QStringLiteral("moreShapes"))->click();
+    EXPECT_EQ(checkedTools(), QStringList({ "tool-ellipse" }));
     EXPECT_TRUE(view->canvas()->hasFocus()) << "keys reach the board after a tool is chosen";
     view->findChild<QPushButton *>(QStringLiteral("zoomButton"))->setFocus();
     view->findChild<QToolButton *>(QStringLiteral("tool-hand"))->click();
