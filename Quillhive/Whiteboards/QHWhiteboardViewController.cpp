@@ -344,7 +344,8 @@ void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController
     if (m_scene->scale() != m_controller.scale() || m_scene->offset() != m_controller.offset())
         m_scene->setView(m_controller.scale(), m_controller.offset());
     if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo
-        || m_controller.editing() != m_shownEditing || m_controller.editingLiveText() != m_shownLiveText)
+        || m_controller.editing() != m_shownEditing || m_controller.editingLiveText() != m_shownLiveText
+        || m_controller.knownBoards() != m_shownKnownBoards)
         layoutCards();
     refreshChrome();
 }
@@ -362,7 +363,7 @@ void QHWhiteboardViewController::whiteboardOpenWebLink(QHWhiteboardController &,
 
 QHWhiteboardViewController::LayoutKey QHWhiteboardViewController::layoutKey(const QHCanvasNode &node) const
 {
-    LayoutKey key { placedAtOrigin(node), false };
+    LayoutKey key { placedAtOrigin(node), false, m_controller.boardIsMissing(node) };
     if (m_controller.editing() && m_controller.editing()->node == node.id) {
         key.editing = true;
         if (m_controller.editingLiveText())
@@ -380,6 +381,7 @@ void QHWhiteboardViewController::layoutCards()
     m_hasShown = true;
     const QHash<QString, QHWhiteboardNoteInfo> &notes = m_controller.noteInfo();
     m_shownNoteInfo = notes;
+    m_shownKnownBoards = m_controller.knownBoards();
     const quint64 generation = ++m_layoutGeneration;
     // Only cards whose node changed other than by moving are laid out again.
     QList<QHCanvasNode> due;

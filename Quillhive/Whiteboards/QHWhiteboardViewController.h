@@ -204,6 +204,7 @@ private:
     struct LayoutKey {
         QHCanvasNode node;
         bool editing = false;
+        bool boardIsMissing = false;
         bool operator==(const LayoutKey &) const = default;
     };
     LayoutKey layoutKey(const QHCanvasNode &node) const;
@@ -213,6 +214,7 @@ private:
     // The note contents each layout was made with, and those of the last pass.
     QHash<QString, std::optional<QHWhiteboardNoteInfo>> m_laidOutNotes;
     QHash<QString, QHWhiteboardNoteInfo> m_shownNoteInfo;
+    std::optional<QSet<QString>> m_shownKnownBoards;
     // What a card was last laid out from in a pass, for a result that comes back later.
     struct CardKey {
         LayoutKey node;

@@ -423,6 +423,35 @@ TEST(WhiteboardWindow, CardsAreLaidOutAgainOnlyWhenMoreThanTheirPlaceChanged)
     EXPECT_GT(texts(board->layouts().value(QStringLiteral("b"))), 0);
 }
 
+TEST(WhiteboardWindow, ABoardCardShowsWhetherItsBoardIsInTheFolderAsTheFolderChanges)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardController &controller = window->session().controller();
+    QHCanvasNode card;
+    card.id = QStringLiteral("later");
+    card.type = QStringLiteral("file");
+    card.file = QStringLiteral("Later.canvas");
+    card.width = 260;
+    card.height = 60;
+    controller.document().nodes.append(card);
+    controller.commit(QStringLiteral("Add Card"));
+    const auto says = [window](const QString &sentence) {
+        for (int round = 0; round < 40; ++round)
+            settle(1);
+        for (const QHCanvasCardLayout::Element &element : window->boardView()->layouts().value(QStringLiteral("later")).elements)
+            if (const auto *text = std::get_if<QHCanvasCardLayout::Text>(&element); text && text->text->text == sentence)
+                return true;
+        return false;
+    };
+    const QString missing = QStringLiteral("This whiteboard isn't in the collection.");
+    EXPECT_TRUE(says(missing));
+    controller.setKnownBoards({ QStringLiteral("Plan.canvas"), QStringLiteral("later.canvas") });
+    EXPECT_TRUE(says(QStringLiteral("Whiteboard"))) << "the board came into the folder";
+    controller.setKnownBoards({ QStringLiteral("Plan.canvas") });
+    EXPECT_TRUE(says(missing)) << "and went again";
+}
+
 TEST(WhiteboardCanvas, WheelsPanAndZoomAndStartGestures)
 {
     Collection collection;
