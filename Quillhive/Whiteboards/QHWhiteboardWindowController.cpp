@@ -157,12 +157,17 @@ void QHWhiteboardWindowController::registerCommands()
                 { [this](QAction *) { navigateForward(); },
                     [this](QAction *) { return m_history.forward().has_value(); } } },
             // Edit ▸ Undo and Redo name the board's step: "Undo Move".
+            // An inline edit still open ends first, as a step of its own, which the undo takes back.
             { QStringLiteral("undo:"),
-                { [this](QAction *) { m_undo->undo(); },
+                { [this](QAction *) {
+                     if (m_boardView)
+                         m_boardView->canvas()->endEditing();
+                     m_undo->undo();
+                 },
                     [this](QAction *item) {
                         if (item)
                             item->setText(stepTitle(QStringLiteral("Undo"), m_undo->undoActionName()));
-                        return m_undo->canUndo();
+                        return m_undo->canUndo() || (m_session && m_session->controller().isEditingText());
                     } } },
             { QStringLiteral("redo:"),
                 { [this](QAction *) { m_undo->redo(); },

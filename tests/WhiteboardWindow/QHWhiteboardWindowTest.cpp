@@ -903,6 +903,39 @@ TEST(WhiteboardWindow, ADoubleClickedCardIsTypedIntoUntilEscapeAndTheBarWaits)
     EXPECT_EQ(controller.document().node(QStringLiteral("b"))->text, QStringLiteral("Pan and zoom fast\nnow!"));
 }
 
+TEST(WhiteboardWindow, EditUndoDuringAnInlineEditEndsItAsItsOwnStepAndTakesThatBack)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = shownPlan(collection);
+    QHWhiteboardController &controller = window->session().controller();
+    QHWhiteboardCanvasView *canvas = window->boardView()->canvas();
+    const auto text = [&controller] { return controller.document().node(QStringLiteral("b"))->text; };
+    const QPoint centre = controller.toView(controller.document().node(QStringLiteral("b"))->frame().center()).toPoint();
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, centre);
+    settle(2);
+    ASSERT_TRUE(canvas->editor());
+    EXPECT_FALSE(window->undoManager()->canUndo());
+    EXPECT_TRUE(QHCommandRouter::isEnabled(QStringLiteral("undo:"), window)) << "the open edit can be taken back";
+    QTest::keyClicks(canvas->editor(), QStringLiteral(" fast"));
+
+    ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("undo:"), window));
+    settle(2);
+    EXPECT_FALSE(canvas->editor());
+    EXPECT_EQ(text(), QStringLiteral("Pan and zoom"));
+    EXPECT_FALSE(window->undoManager()->canUndo());
+    EXPECT_EQ(window->undoManager()->redoActionName(), QStringLiteral("Edit Text"));
+    ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("redo:"), window));
+    EXPECT_EQ(text(), QStringLiteral("Pan and zoom fast"));
+
+    // An edit that changed nothing adds no step: the undo takes back the step before it.
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, centre);
+    settle(2);
+    ASSERT_TRUE(canvas->editor());
+    ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("undo:"), window));
+    EXPECT_FALSE(canvas->editor());
+    EXPECT_EQ(text(), QStringLiteral("Pan and zoom"));
+}
+
 TEST(WhiteboardWindow, TheBarsMenusChangeShapesAndSizesAndMoreShapesPicksATool)
 {
     QHCanvasNode shape;
