@@ -30,11 +30,12 @@ void QHWhiteboardViewController::buildSelectionBar()
         showShapeMenu(button, [this](QHCanvasShape shape) { m_controller.perform(QHWhiteboardAction::withShape(shape)); });
     };
     m_selectionBar->onShowTextSizes = [this](QToolButton *button) { showTextSizes(button); };
-    // A new theme rebuilds the bar in its colours.
+    // A new theme redraws the board and rebuilds the bar in its colours.
     QHNotificationCenter::defaultCenter().addObserver(
         qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) {
             if (m_tornDown)
                 return;
+            applyTheme();
             m_lastSelectionInfo.reset();
             refreshSelectionBar();
             m_selectionBar->update();

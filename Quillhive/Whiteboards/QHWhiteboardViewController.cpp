@@ -143,6 +143,7 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
         layoutCards();
         refreshChrome();
     };
+    applyTheme();
     m_scene->setView(m_controller.scale(), m_controller.offset());
     layoutCards();
     refreshChrome();

@@ -121,6 +121,12 @@ public:
     void extendCardLayout(const QString &id, double reach);
     bool isLayingOutFully(const QString &id) const { return m_fullLayoutsPending.contains(id); }
 
+    // ---- Theme (QHWhiteboardViewControllerTheme.cpp) ----
+    // The board's colours from the application's theme, dark with a dark theme.
+    static QHCanvasPalette boardPalette();
+    // The board, the hint and the state message take the theme's colours; cards are laid out again.
+    void applyTheme();
+
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
     // A board card's board, through the host.

@@ -11,6 +11,7 @@
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
 #include "Quillhive/Themes/QHEditorColors.h"
+#include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Whiteboards/QHFrameNamePopoverController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardSelectionBar.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -450,6 +452,46 @@ TEST(WhiteboardWindow, ABoardCardShowsWhetherItsBoardIsInTheFolderAsTheFolderCha
     EXPECT_TRUE(says(QStringLiteral("Whiteboard"))) << "the board came into the folder";
     controller.setKnownBoards({ QStringLiteral("Plan.canvas") });
     EXPECT_TRUE(says(missing)) << "and went again";
+}
+
+TEST(WhiteboardWindow, TheBoardIsDrawnInTheThemesColoursDarkWithADarkTheme)
+{
+    Collection collection;
+    QHTheme &theme = QHTheme::shared();
+    theme.setTheme(QHMacThemeName::light);
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    QHWhiteboardViewController *board = window->boardView();
+    const auto settleLayouts = [] {
+        for (int round = 0; round < 40; ++round)
+            settle(1);
+    };
+    settleLayouts();
+    // The colour of the board where no card stands, as the window draws it.
+    const auto groundShown = [board] {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        board->scene().render(painter, QRectF(0, 0, 40, 40));
+        painter.end();
+        return image.pixelColor(20, 20);
+    };
+    window->session().controller().setView(1, QPointF(2000, 2000), true);
+    EXPECT_FALSE(board->scene().palette().isDark);
+    EXPECT_EQ(board->scene().palette().ground, theme.tableBackground().toRgb());
+    EXPECT_GT(groundShown().lightness(), 160);
+
+    theme.setTheme(QHMacThemeName::dark);
+    settleLayouts();
+    const QHCanvasPalette dark = board->scene().palette();
+    EXPECT_TRUE(dark.isDark);
+    EXPECT_EQ(dark.ground, theme.tableBackground().toRgb());
+    EXPECT_EQ(dark.paper, theme.backgroundText().toRgb());
+    EXPECT_LT(groundShown().lightness(), 100);
+    EXPECT_EQ(board->lastLaidOut(), 3) << "every card is laid out in the new colours";
+    EXPECT_EQ(board->layouts().value(QStringLiteral("b")).background, dark.paper) << "an untinted card on the theme's paper";
+    EXPECT_EQ(collection.open(QStringLiteral("Ideas.canvas"))->boardView()->scene().palette(), dark)
+        << "a window opened in a dark theme starts dark";
+    theme.setTheme(QHMacThemeName::light);
 }
 
 TEST(WhiteboardCanvas, WheelsPanAndZoomAndStartGestures)
