@@ -20,6 +20,7 @@
 #include "Quillhive/Widgets/QHAlert.h"
 #include "tests/support/QHLoopbackServer.h"
 #include "tests/support/QHTestSupport.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWaits.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -40,26 +41,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 8000) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(3);
-    }
-    return done();
-}
-
-void settleFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    waitFor([&] { return clock.elapsed() > milliseconds; });
-}
 
 struct Board {
     QTemporaryDir dir;

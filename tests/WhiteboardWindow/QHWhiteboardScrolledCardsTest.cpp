@@ -9,36 +9,14 @@
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "tests/support/QHTestSupport.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWaits.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 8000) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(3);
-    }
-    return done();
-}
-
-void settleFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    waitFor([&] { return clock.elapsed() > milliseconds; });
-}
 
 // A board window holding one note card, 300 × 400 at the origin, whose note is long: sixty
 // sections of eight lines each, well over 10,000 points of body.
