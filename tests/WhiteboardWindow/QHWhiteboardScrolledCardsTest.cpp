@@ -28,7 +28,8 @@ struct LongNoteBoard {
 
     LongNoteBoard()
     {
-        QFile::copy(QHTest::fixturePath(QStringLiteral("Whiteboards/collection/Plan.canvas")), dir.filePath("Plan.canvas"));
+        QFile::copy(
+            QHTest::fixturePath(QStringLiteral("Whiteboards/collection/Plan.canvas")), dir.filePath("Plan.canvas"));
         QHCollectionPath::setOverrideDocumentsDirectory(dir.path());
         window = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath("Plan.canvas")));
         window->resize(1000, 700);
@@ -47,10 +48,12 @@ struct LongNoteBoard {
         controller().commit(QStringLiteral("Add Card"));
         QString body;
         for (int section = 1; section <= 60; ++section)
-            body += QStringLiteral("## Section %1\n\nLine one of section %1 runs on for a while.\nLine two.\nLine three.\n"
-                                   "Line four.\nLine five.\nLine six.\nLine seven.\nLine eight.\n\n")
+            body += QStringLiteral(
+                "## Section %1\n\nLine one of section %1 runs on for a while.\nLine two.\nLine three.\n"
+                "Line four.\nLine five.\nLine six.\nLine seven.\nLine eight.\n\n")
                         .arg(section);
-        info = { QHCanvasNoteContent::parse(QUuid::createUuid(), QStringLiteral("Long"), body, {}, std::nullopt, 0, 0, 0),
+        info = { QHCanvasNoteContent::parse(
+                     QUuid::createUuid(), QStringLiteral("Long"), body, {}, std::nullopt, 0, 0, 0),
             QStringLiteral("Long.md") };
         controller().setNoteInfo({ { id, info } });
         waitFor([this] { return layout().bodyFrame.has_value(); });
