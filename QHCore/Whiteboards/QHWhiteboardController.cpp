@@ -347,6 +347,11 @@ void QHWhiteboardController::setLayouts(const QHash<QString, QHCanvasCardLayout>
             it = m_cardOffsets.erase(it);
             continue;
         }
+        // A previewed section shows from its top; the offset waits for the preview's end.
+        if (m_preview && m_preview->node == it.key()) {
+            ++it;
+            continue;
+        }
         const double offset = std::min(it.value(), layout->maxScrollOffset());
         if (layout->scrollOffset != offset) {
             layout->scrollOffset = offset;

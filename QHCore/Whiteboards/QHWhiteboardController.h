@@ -9,7 +9,9 @@
 #include "QHCore/Canvas/QHCanvasGeometry.h"
 #include "QHCore/CanvasCards/QHCanvasCardLayout.h"
 #include "QHCore/Whiteboards/QHWhiteboardActions.h"
+#include "QHCore/Whiteboards/QHWhiteboardOutlineRow.h"
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
+#include "QHPlatform/QHDelayedCall.h"
 
 #include <QFlags>
 #include <QHash>
@@ -445,6 +447,39 @@ public:
     std::optional<QRectF> currentEditFrame() const;
     std::optional<double> currentEditFontSize() const;
 
+    // ---- Note-card folds, outlines and section previews (QHWhiteboardControllerOutline.cpp) ----
+    // A heading's fold, or with `completely` its whole branch, as one step ("Fold", "Unfold").
+    void toggleFold(const QString &node, const QString &heading, bool completely);
+    // Every heading folded ("Fold All") or none ("Open All").
+    void setAllFolded(bool folded, const QString &node);
+    // The title row, then one row per heading the folds leave visible; empty without the card's
+    // note contents.
+    QList<QHWhiteboardOutlineRow> outlineRows(const QString &node) const;
+    std::optional<QString> noteTitle(const QString &node) const;
+    // The card shows the section (none: the note from its top) until endPreview(); no step.
+    void previewSection(const QString &node, const std::optional<QString> &heading);
+    // Only ends a preview of this card.
+    void endPreview(const QString &node);
+    // The card starts at the section for good ("Go to Section"), scrolled back to its top.
+    void goToSection(const QString &node, const std::optional<QString> &heading);
+    struct SectionPreview {
+        QString node;
+        std::optional<QString> heading;
+        bool operator==(const SectionPreview &) const = default;
+    };
+    const std::optional<SectionPreview> &sectionPreview() const { return m_preview; }
+    // The node as its card is laid out: a previewed card starts at the previewed section.
+    QHCanvasNode laidOutNode(const QHCanvasNode &node) const;
+    // The heading or title highlighted on the card for a moment, when there is one.
+    std::optional<QString> bandHeading(const QString &node) const;
+    // Counts every change of previews and highlights, which lay the cards out again.
+    quint64 sectionMarksVersion() const { return m_sectionMarksVersion; }
+    // The cards whose unfolded headings show their chevrons: the hovered card and the one
+    // selected card.
+    const QSet<QString> &openArrowCards() const { return m_openArrowCards; }
+    // Where the highlight's 1 second runs; a QTimer unless a test hands in its own clock.
+    QHScheduler scheduler;
+
 private:
     QPointF center() const { return QPointF(m_viewSize.width() / 2, m_viewSize.height() / 2); }
     void restore(const QHCanvasDocument &target, const QString &actionName);
@@ -489,4 +524,17 @@ private:
     QPointF m_offset;
     QSizeF m_viewSize;
     bool m_viewWasMoved = false;
+
+    // Folds and previews (QHWhiteboardControllerOutline.cpp).
+    void applyFolded(const QStringList &folded, qsizetype index, const QString &undoName);
+    void setBand(const QString &node, const std::optional<QString> &heading);
+    // Outside a commit: the change shows, is not saved and adds no step.
+    void keepWithoutStep();
+    void sectionMarksChanged();
+    void updateOpenArrows();
+    std::optional<SectionPreview> m_preview;
+    std::optional<std::pair<QString, QString>> m_band;
+    QHDelayedCall m_bandClearing;
+    quint64 m_sectionMarksVersion = 0;
+    QSet<QString> m_openArrowCards;
 };

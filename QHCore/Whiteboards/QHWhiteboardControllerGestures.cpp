@@ -279,6 +279,7 @@ QHWhiteboardCursor QHWhiteboardController::cursor(const QPointF &point) const
         return QHWhiteboardCursor::crosshair;
     switch (hitTest(point).kind) {
     case Hit::Kind::cardControl:
+    case Hit::Kind::fold:
     case Hit::Kind::link:
         return QHWhiteboardCursor::pointer;
     case Hit::Kind::side:
@@ -286,7 +287,6 @@ QHWhiteboardCursor QHWhiteboardController::cursor(const QPointF &point) const
     case Hit::Kind::resize:
         return QHWhiteboardCursor::resize;
     default:
-        // A fold chevron acts as the card's body until sections fold on boards.
         return QHWhiteboardCursor::arrow;
     }
 }
@@ -326,6 +326,7 @@ void QHWhiteboardController::refreshOverlay()
     m_overlay = overlay;
     if (scene)
         scene->setOverlay(overlay);
+    updateOpenArrows();
 }
 
 void QHWhiteboardController::pointerDown(
@@ -551,9 +552,10 @@ void QHWhiteboardController::pointerUp(const QPointF &point)
     if (const auto *tap = std::get_if<TapGesture>(&gesture)) {
         performTap(tap->hit);
     } else if (const auto *press = std::get_if<PressGesture>(&gesture)) {
-        // The outline and task popovers come with their cards; the control selects its card.
-        if (press->hit.kind == Hit::Kind::cardControl && m_document.node(press->node))
-            select({ press->node });
+        if (press->hit.kind == Hit::Kind::fold)
+            toggleFold(press->node, press->hit.detail, press->modifiers.testFlag(QHWhiteboardModifier::option));
+        else if (press->hit.kind == Hit::Kind::cardControl)
+            showOutline(press->node);
     } else if (const auto *move = std::get_if<MoveGesture>(&gesture)) {
         if (move->moved) {
             commit(QStringLiteral("Move"));

@@ -111,6 +111,9 @@ void QHWhiteboardController::performTap(const Hit &hit)
     case Hit::Kind::cardControl:
         showOutline(hit.id);
         break;
+    case Hit::Kind::fold:
+        toggleFold(hit.id, hit.detail, false);
+        break;
     case Hit::Kind::link:
         if (delegate)
             delegate->whiteboardOpenLink(*this, hit.detail);

@@ -346,7 +346,8 @@ void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController
         m_scene->setView(m_controller.scale(), m_controller.offset());
     if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo
         || m_controller.editing() != m_shownEditing || m_controller.editingLiveText() != m_shownLiveText
-        || m_controller.knownBoards() != m_shownKnownBoards)
+        || m_controller.knownBoards() != m_shownKnownBoards
+        || m_controller.sectionMarksVersion() != m_shownSectionMarks)
         layoutCards();
     refreshChrome();
 }
@@ -364,7 +365,9 @@ void QHWhiteboardViewController::whiteboardOpenWebLink(QHWhiteboardController &,
 
 QHWhiteboardViewController::LayoutKey QHWhiteboardViewController::layoutKey(const QHCanvasNode &node) const
 {
-    LayoutKey key { placedAtOrigin(node), false, m_controller.boardIsMissing(node) };
+    // A previewed card is laid out from the previewed section, with its highlighted heading.
+    LayoutKey key { placedAtOrigin(m_controller.laidOutNode(node)), false, m_controller.boardIsMissing(node),
+                    m_controller.bandHeading(node.id) };
     if (m_controller.editing() && m_controller.editing()->node == node.id) {
         key.editing = true;
         if (m_controller.editingLiveText())
@@ -379,6 +382,7 @@ void QHWhiteboardViewController::layoutCards()
     m_shownDocument = document;
     m_shownEditing = m_controller.editing();
     m_shownLiveText = m_controller.editingLiveText();
+    m_shownSectionMarks = m_controller.sectionMarksVersion();
     m_hasShown = true;
     const QHash<QString, QHWhiteboardNoteInfo> &notes = m_controller.noteInfo();
     m_shownNoteInfo = notes;
@@ -388,6 +392,7 @@ void QHWhiteboardViewController::layoutCards()
     QList<QHCanvasNode> due;
     QHash<QString, LayoutKey> dueKeys;
     QSet<QString> edited;
+    QHash<QString, QString> bands;
     QHash<QString, QHCanvasCardLayout> kept;
     for (const QHCanvasNode &node : document.nodes) {
         if (node.type == QLatin1String("group"))
@@ -399,10 +404,12 @@ void QHWhiteboardViewController::layoutCards()
             kept.insert(node.id, m_layouts.value(node.id));
             continue;
         }
-        QHCanvasNode shown = node;
+        QHCanvasNode shown = m_controller.laidOutNode(node);
         shown.text = key.node.text;
         due.append(shown);
         dueKeys.insert(node.id, key);
+        if (key.band)
+            bands.insert(node.id, *key.band);
         if (key.editing)
             edited.insert(node.id);
     }
@@ -431,12 +438,14 @@ void QHWhiteboardViewController::layoutCards()
     QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
         this,
-        [due, inputs, missingBoards, notes, previews, edited, reaches] {
+        [due, inputs, missingBoards, notes, previews, edited, reaches, bands] {
             QHash<QString, QHCanvasCardLayout> fresh;
             for (const QHCanvasNode &node : due) {
                 QHCanvasCardInputs own = inputs;
                 own.boardIsMissing = missingBoards.contains(node.id);
                 own.reach = reaches.value(node.id);
+                if (const auto band = bands.constFind(node.id); band != bands.cend())
+                    own.band = *band;
                 if (const auto note = notes.constFind(node.id); note != notes.cend())
                     own.note = note->content;
                 if (const auto preview = previews.constFind(node.id); preview != previews.cend())
@@ -496,6 +505,8 @@ void QHWhiteboardViewController::showLayouts(const QHash<QString, QHCanvasCardLa
         it = all.contains(it.key()) ? std::next(it) : m_laidOutNodes.erase(it);
     for (auto it = m_laidOutNotes.begin(); it != m_laidOutNotes.end();)
         it = all.contains(it.key()) ? std::next(it) : m_laidOutNotes.erase(it);
+    for (auto layout = m_layouts.begin(); layout != m_layouts.end(); ++layout)
+        layout->showsOpenArrows = m_controller.openArrowCards().contains(layout.key());
     m_scene->apply(m_shownDocument, m_layouts, std::nullopt, drawnAtOnce);
     m_controller.setLayouts(m_layouts);
     refreshChrome();
@@ -520,6 +531,8 @@ void QHWhiteboardViewController::tearDown()
     if (m_tornDown)
         return;
     m_canvas->endEditing();
+    if (m_outlinePopover)
+        m_outlinePopover->close();
     m_tornDown = true;
     m_pictures->close();
     m_scratchDrops->discard();

@@ -142,6 +142,12 @@ public:
     void whiteboardShowBoardMenu(QHWhiteboardController &controller, const QPointF &point) override;
     void whiteboardOpenNote(QHWhiteboardController &controller, const QUuid &note) override;
     void whiteboardOpenLink(QHWhiteboardController &controller, const QString &target) override;
+    // A card's control: a note card's outline beside it (QHWhiteboardViewControllerOutline.cpp).
+    void whiteboardShowOutline(QHWhiteboardController &controller, const QString &node, const QRectF &anchor) override;
+    // The note card's outline popover at the anchor (canvas coordinates); a new one closes the one
+    // shown.
+    void showOutline(const QString &node, const QRectF &anchor);
+    QHPopover *outlinePopover() const { return m_outlinePopover; }
 
     // The selection bar: rebuilt when what the selection offers changed, and placed over the
     // selection, or hidden during a drag or an inline edit.
@@ -211,6 +217,7 @@ private:
         QHCanvasNode node;
         bool editing = false;
         bool boardIsMissing = false;
+        std::optional<QString> band;
         bool operator==(const LayoutKey &) const = default;
     };
     LayoutKey layoutKey(const QHCanvasNode &node) const;
@@ -235,6 +242,7 @@ private:
     void storeCardLayout(const QString &id, const QHCanvasCardLayout &layout);
     QSet<QString> m_fullLayoutsPending;
     QHCanvasDocument m_shownDocument;
+    quint64 m_shownSectionMarks = 0;
     bool m_hasShown = false;
     quint64 m_layoutGeneration = 0;
     int m_lastLaidOut = 0;
@@ -250,4 +258,5 @@ private:
     QToolButton *m_moreShapesButton = nullptr;
     std::optional<QHWhiteboardSelectionInfo> m_lastSelectionInfo;
     QPointer<QHPopover> m_frameNamePopover;
+    QPointer<QHPopover> m_outlinePopover;
 };

@@ -71,7 +71,11 @@ void QHWhiteboardViewController::extendCardLayout(const QString &id, double reac
     inputs.pictures = m_pictures;
     inputs.note = note->content;
     inputs.reach = reach;
-    QHCanvasCardLayout extended = QHCanvasCardRenderer::layout(*node, inputs);
+    if (const auto band = m_controller.bandHeading(id))
+        inputs.band = *band;
+    // A previewed card is laid out from the previewed section, as the layout pass does.
+    const QHCanvasNode shown = m_controller.laidOutNode(*node);
+    QHCanvasCardLayout extended = QHCanvasCardRenderer::layout(shown, inputs);
     extended.scrollOffset = offset;
     extended.showsOpenArrows = showsOpenArrows;
     storeCardLayout(id, extended);
@@ -85,7 +89,7 @@ void QHWhiteboardViewController::extendCardLayout(const QString &id, double reac
     inputs.reach = std::numeric_limits<qreal>::max();
     QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
-        this, [shown = *node, inputs] { return QHCanvasCardRenderer::layout(shown, inputs); },
+        this, [shown, inputs] { return QHCanvasCardRenderer::layout(shown, inputs); },
         [self, id, noted](const QHCanvasCardLayout &full) {
             if (!self)
                 return;

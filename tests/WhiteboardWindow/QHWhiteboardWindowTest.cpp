@@ -14,6 +14,7 @@
 #include "Quillhive/Themes/QHTheme.h"
 #include "Quillhive/Whiteboards/QHFrameNamePopoverController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardOutlineViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardSelectionBar.h"
 #include "Quillhive/Whiteboards/QHWhiteboardTextView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
@@ -21,6 +22,7 @@
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHCollectionWindows.h"
 #include "Quillhive/Widgets/QHTextPrompt.h"
+#include "tests/support/QHFakeScheduler.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QAbstractButton>
@@ -32,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -39,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -751,6 +755,100 @@ TEST(WhiteboardCanvas, ADoubleClickedNoteCardShowsAndOpensItsNote)
     controller.setView(1, QPointF(0, 0), true);
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_EQ(opened.size(), 1) << "a text card has no note to open";
+    QHWhiteboardWindowController::noteOpener() = {};
+}
+
+// A note card's control button shows its outline beside the card; a hovered row lays the card out
+// from that section until the outline closes, a clicked row keeps it there, a second request
+// replaces the popover, and "Open Note" closes it and opens the note.
+TEST(WhiteboardCanvas, ANoteCardsControlShowsItsOutlineWhoseRowsMoveTheCard)
+{
+    Collection collection;
+    QHWhiteboardWindowController *window = collection.open(QStringLiteral("Plan.canvas"));
+    window->resize(1200, 800);
+    window->QWidget::show();
+    settle();
+    QHWhiteboardViewController *board = window->boardView();
+    QHWhiteboardController &controller = window->session().controller();
+    QList<QUuid> opened;
+    QHWhiteboardWindowController::noteOpener() = [&opened](const QUuid &note) { opened.append(note); };
+    for (int round = 0; round < 20; ++round)
+        settle(1);
+    QHCanvasNode card;
+    card.id = QStringLiteral("note");
+    card.type = QStringLiteral("file");
+    card.file = QStringLiteral("Goals.md");
+    card.x = 1000;
+    card.y = 1000;
+    card.width = 300;
+    card.height = 300;
+    controller.document().nodes.append(card);
+    controller.commit(QStringLiteral("Add Card"));
+    // The board's note source knows the note, whenever the window asks it again.
+    struct Source : QHWhiteboardNoteSource {
+        Answer answer;
+        void resolve(const QList<QHWhiteboardNoteRef> &, QObject *context, std::function<void(Answer)> done) override
+        {
+            QTimer::singleShot(0, context, [answer = answer, done] { done(answer); });
+        }
+        void allNotes(QObject *, std::function<void(QList<QHWhiteboardNoteRow>)>) override { }
+    };
+    auto source = std::make_shared<Source>();
+    const QUuid id = QUuid::createUuid();
+    source->answer.insert(QStringLiteral("note"),
+        { QHCanvasNoteContent::parse(id, QStringLiteral("Goals"), QStringLiteral("Why\n# Aims\nx\n# Steps\n- [ ] y\n"),
+              {}, std::nullopt, 0, 0, 0),
+            QStringLiteral("Goals.md") });
+    controller.noteSource = source;
+    window->session().refreshNotes();
+    controller.setView(1, QPointF(-900, -900), true);
+    const auto laidOut = [&] {
+        for (int round = 0; round < 40; ++round)
+            settle(1);
+        return board->layouts().value(QStringLiteral("note"));
+    };
+    ASSERT_FALSE(laidOut().startsAtSection);
+    const std::optional<QRectF> control = controller.cardControlRect(QStringLiteral("note"));
+    ASSERT_TRUE(control);
+
+    QHWhiteboardCanvasView *canvas = board->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, control->center().toPoint());
+    QPointer<QHPopover> first = board->outlinePopover();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    // A click on the board makes its window the active one first, as a desktop does.
+    window->activateWindow();
+    settle(2);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, control->center().toPoint());
+    settle(2);
+    EXPECT_TRUE(!first || !first->isVisible()) << "one outline per board";
+    QHPopover *popover = board->outlinePopover();
+    ASSERT_TRUE(popover && popover != first);
+    auto *outline = qobject_cast<QHWhiteboardOutlineViewController *>(popover->contentWidget());
+    ASSERT_TRUE(outline);
+    ASSERT_EQ(outline->rows().size(), 3);
+
+    // A hovered row: the board lays the card out from that section for as long as it lasts.
+    QHTest::FakeScheduler clock;
+    outline->scheduler = clock.scheduler();
+    QHWhiteboardOutlineRowView *steps = outline->rowViews().at(2);
+    const QPointF title = steps->titleRect().center();
+    QMouseEvent move(QEvent::MouseMove, title, steps->mapToGlobal(title), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(steps, &move);
+    clock.advance(500);
+    EXPECT_TRUE(laidOut().startsAtSection);
+    outline->popoverWillClose();
+    EXPECT_FALSE(laidOut().startsAtSection);
+
+    QTest::mouseClick(outline->rowViews().at(2), Qt::LeftButton, {}, title.toPoint());
+    EXPECT_EQ(controller.document().node(QStringLiteral("note"))->subpath, QStringLiteral("#Steps"));
+    EXPECT_TRUE(laidOut().startsAtSection);
+    EXPECT_TRUE(popover->isVisible()) << "a row's click leaves the outline open";
+
+    outline->openNoteButton()->click();
+    settle(2);
+    EXPECT_EQ(opened, QList<QUuid>({ id }));
+    EXPECT_TRUE(!board->outlinePopover() || !board->outlinePopover()->isVisible());
     QHWhiteboardWindowController::noteOpener() = {};
 }
 

@@ -1,0 +1,43 @@
+#include "QHPlatform/QHDelayedCall.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
+
+QHScheduler qhTimerScheduler()
+{
+    return [](int milliseconds, std::function<void()> work) -> std::function<void()> {
+        auto *timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
+            timer->deleteLater();
+            work();
+        });
+        timer->start(milliseconds);
+        const QPointer<QTimer> guard(timer);
+        return [guard] {
+            if (guard) {
+                guard->stop();
+                guard->deleteLater();
+            }
+        };
+    };
+}
+
+void QHDelayedCall::start(const QHScheduler &scheduler, int milliseconds, std::function<void()> work)
+{
+    cancel();
+    const QHScheduler &run = scheduler ? scheduler : qhTimerScheduler();
+    // The holder cancels in its destructor, so the call never finds it gone.
+    m_cancel = run(milliseconds, [this, work = std::move(work)] {
+        m_cancel = nullptr;
+        work();
+    });
+}
+
+void QHDelayedCall::cancel()
+{
+    if (const std::function<void()> cancel = std::exchange(m_cancel, nullptr))
+        cancel();
+}
