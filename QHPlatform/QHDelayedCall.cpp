@@ -5,10 +5,14 @@
 
 #include <utility>
 
-QHScheduler qhTimerScheduler()
+QHScheduler qhTimerScheduler(QObject *owner)
 {
-    return [](int milliseconds, std::function<void()> work) -> std::function<void()> {
-        auto *timer = new QTimer;
+    const QPointer<QObject> parent(owner);
+    return [owner, parent](int milliseconds, std::function<void()> work) -> std::function<void()> {
+        // An owner already gone runs nothing.
+        if (owner && !parent)
+            return [] {};
+        auto *timer = new QTimer(owner);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
             timer->deleteLater();

@@ -8,8 +8,10 @@
 // Starts the work after the delay; the returned function cancels it.
 using QHScheduler = std::function<std::function<void()>(int milliseconds, std::function<void()> work)>;
 
-// One single-shot QTimer per call.
-QHScheduler qhTimerScheduler();
+class QObject;
+
+// One single-shot QTimer per call; with an owner, its timers go with it and never fire after it.
+QHScheduler qhTimerScheduler(QObject *owner = nullptr);
 
 // At most one pending call; a new start replaces it, and the call never runs once its holder is
 // gone.

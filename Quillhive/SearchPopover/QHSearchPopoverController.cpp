@@ -9,6 +9,7 @@
 #include "QHCore/Queries/QHSearchPrivacy.h"
 #include "QHCore/Search/QHRegexHelp.h"
 #include "QHCore/Search/QHSearchTagRule.h"
+#include "QHPlatform/QHDelayedCall.h"
 #include "QHPlatform/QHNotificationCenter.h"
 #include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUnicode.h"
@@ -131,22 +132,7 @@ QString withNewlinesAsSpaces(const QString &text)
 QHSearchPopoverController::QHSearchPopoverController(QWidget *parent)
     : QWidget(parent)
 {
-    m_scheduler = [this](int ms, std::function<void()> fire) -> std::function<void()> {
-        auto *timer = new QTimer(this);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [timer, fire = std::move(fire)] {
-            timer->deleteLater();
-            fire();
-        });
-        timer->start(ms);
-        const QPointer<QTimer> guard(timer);
-        return [guard] {
-            if (guard) {
-                guard->stop();
-                guard->deleteLater();
-            }
-        };
-    };
+    m_scheduler = qhTimerScheduler(this);
     m_containerProvider = [] { return QHModelContainer::shared().container(); };
     buildView();
 }

@@ -44,14 +44,15 @@ QFont taskFont()
 
 } // namespace
 
-QHWhiteboardOutlineRowView::QHWhiteboardOutlineRowView(const QHWhiteboardOutlineRow &row, QWidget *parent)
+QHWhiteboardOutlineRowView::QHWhiteboardOutlineRowView(
+    const QHWhiteboardOutlineRow &row, const QColor &titleColor, QWidget *parent)
     : QWidget(parent)
     , m_row(row)
+    , m_titleColor(titleColor)
 {
     setFixedHeight(rowHeight);
     setMouseTracking(true);
     const QHTheme &theme = QHTheme::shared();
-    m_titleColor = macOSMarkupRenderer().headingColor(row.level);
     m_foldButton = new QToolButton(this);
     m_foldButton->setAutoRaise(true);
     m_foldButton->setFocusPolicy(Qt::NoFocus);
@@ -248,8 +249,9 @@ void QHWhiteboardOutlineViewController::reloadRows()
     QHWhiteboardController *controller = m_controller();
     m_rows = controller ? controller->outlineRows(m_node) : QList<QHWhiteboardOutlineRow>();
     const QPointer<QHWhiteboardOutlineViewController> self(this);
+    const macOSMarkupRenderer renderer;
     for (int i = 0; i < m_rows.size(); ++i) {
-        auto *view = new QHWhiteboardOutlineRowView(m_rows[i], m_rowStack);
+        auto *view = new QHWhiteboardOutlineRowView(m_rows[i], renderer.headingColor(m_rows[i].level), m_rowStack);
         view->onClick = [self, i] {
             if (self)
                 self->rowClicked(i);
@@ -355,23 +357,22 @@ void QHWhiteboardOutlineViewController::foldClicked(int index, bool completely)
 
 void QHWhiteboardOutlineViewController::foldAllClicked()
 {
-    QHWhiteboardController *controller = m_controller();
-    if (!controller)
-        return;
-    resetHover();
-    endRowPreview();
-    controller->setAllFolded(true, m_node);
-    reloadRows();
+    setAllFolded(true);
 }
 
 void QHWhiteboardOutlineViewController::openAllClicked()
+{
+    setAllFolded(false);
+}
+
+void QHWhiteboardOutlineViewController::setAllFolded(bool folded)
 {
     QHWhiteboardController *controller = m_controller();
     if (!controller)
         return;
     resetHover();
     endRowPreview();
-    controller->setAllFolded(false, m_node);
+    controller->setAllFolded(folded, m_node);
     reloadRows();
 }
 

@@ -25,7 +25,8 @@ class QHWhiteboardOutlineRowView : public QWidget {
 public:
     static constexpr int rowHeight = 24;
 
-    QHWhiteboardOutlineRowView(const QHWhiteboardOutlineRow &row, QWidget *parent = nullptr);
+    // The title in its heading level's colour.
+    QHWhiteboardOutlineRowView(const QHWhiteboardOutlineRow &row, const QColor &titleColor, QWidget *parent = nullptr);
 
     const QHWhiteboardOutlineRow &row() const { return m_row; }
     QToolButton *foldButton() const { return m_foldButton; }
@@ -96,6 +97,7 @@ private:
     void previewRow(int index);
     void endRowPreview();
     void resetHover();
+    void setAllFolded(bool folded);
     QPushButton *makeHeaderButton(const QString &title);
 
     std::function<QHWhiteboardController *()> m_controller;

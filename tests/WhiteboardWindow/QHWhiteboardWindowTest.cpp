@@ -110,6 +110,21 @@ void addCard(QHWhiteboardController &controller, const QString &id)
     controller.commit(QStringLiteral("Add Card"));
 }
 
+// A note card "note" for Goals.md at (1000, 1000), added as a step.
+void addGoalsCard(QHWhiteboardController &controller, const QSizeF &size)
+{
+    QHCanvasNode card;
+    card.id = QStringLiteral("note");
+    card.type = QStringLiteral("file");
+    card.file = QStringLiteral("Goals.md");
+    card.x = 1000;
+    card.y = 1000;
+    card.width = size.width();
+    card.height = size.height();
+    controller.document().nodes.append(card);
+    controller.commit(QStringLiteral("Add Card"));
+}
+
 } // namespace
 
 TEST(WhiteboardHistory, MovesLikeABrowsersHistoryAndFollowsRenames)
@@ -722,16 +737,7 @@ TEST(WhiteboardCanvas, ADoubleClickedNoteCardShowsAndOpensItsNote)
     for (int round = 0; round < 20; ++round)
         settle(1);
 
-    QHCanvasNode card;
-    card.id = QStringLiteral("note");
-    card.type = QStringLiteral("file");
-    card.file = QStringLiteral("Goals.md");
-    card.x = 1000;
-    card.y = 1000;
-    card.width = 240;
-    card.height = 200;
-    controller.document().nodes.append(card);
-    controller.commit(QStringLiteral("Add Card"));
+    addGoalsCard(controller, QSizeF(240, 200));
     const QUuid id = QUuid::createUuid();
     QHWhiteboardNoteInfo info { QHCanvasNoteContent::parse(id, QStringLiteral("Goals"), QStringLiteral("What the plan is for."),
                                     {}, std::nullopt, 0, 0, 0),
@@ -774,16 +780,7 @@ TEST(WhiteboardCanvas, ANoteCardsControlShowsItsOutlineWhoseRowsMoveTheCard)
     QHWhiteboardWindowController::noteOpener() = [&opened](const QUuid &note) { opened.append(note); };
     for (int round = 0; round < 20; ++round)
         settle(1);
-    QHCanvasNode card;
-    card.id = QStringLiteral("note");
-    card.type = QStringLiteral("file");
-    card.file = QStringLiteral("Goals.md");
-    card.x = 1000;
-    card.y = 1000;
-    card.width = 300;
-    card.height = 300;
-    controller.document().nodes.append(card);
-    controller.commit(QStringLiteral("Add Card"));
+    addGoalsCard(controller, QSizeF(300, 300));
     // The board's note source knows the note, whenever the window asks it again.
     struct Source : QHWhiteboardNoteSource {
         Answer answer;
