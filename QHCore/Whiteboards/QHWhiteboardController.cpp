@@ -178,6 +178,8 @@ std::optional<QString> QHWhiteboardController::addWebLink(
     m_document.nodes.append(node);
     m_selectedNodes = { node.id };
     m_selectedEdge.reset();
+    showSelectedEdge();
+    refreshOverlay();
     commit(undoName);
     return node.id;
 }

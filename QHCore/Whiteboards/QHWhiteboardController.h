@@ -292,6 +292,18 @@ public:
     // the name; none on a read-only board.
     std::optional<QString> addWebLink(const QString &url, const QPointF &boardPoint, const QString &undoName);
 
+    // The clipboard (QHWhiteboardControllerClipboard.cpp). The selected cards, with the connectors
+    // between them, as board file text; none when no card is selected (or, on a sample board, only
+    // note cards and its own dropped files are). Read-only boards copy too.
+    std::optional<QByteArray> copiedSelection() const;
+    // "Paste": the cards of board file text as new cards with new ids, centred on a view point and
+    // selected. False, with nothing changed, on a read-only board, for bytes that are no board, or
+    // when no card is left (a sample board takes no note or board cards).
+    bool paste(const QByteArray &data, const QPointF &viewPoint);
+    // "Paste": one web address as a link card, any other text as a text card, centred on a view
+    // point; nothing for a text of spaces and line breaks or on a read-only board.
+    void pasteText(const QString &text, const QPointF &viewPoint);
+
     // The file names of the boards in the board's folder, in any case.
     void setKnownBoards(const QStringList &names);
     const std::optional<QSet<QString>> &knownBoards() const { return m_knownBoards; }

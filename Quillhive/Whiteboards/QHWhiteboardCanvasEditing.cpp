@@ -142,6 +142,7 @@ void QHWhiteboardCanvasView::showBoardMenu(const QPointF &point)
     menu.setObjectName(QStringLiteral("boardMenu"));
     QAction *paste = QHCommandRouter::makeItem(QStringLiteral("Paste"), QStringLiteral("paste:"), &menu);
     paste->setData(point);
+    QHCommandRouter::setTarget(paste, this);
     menu.addAction(paste);
     QHCommandRouter::attachMenu(&menu, window());
     if (boardMenuShown)

@@ -28,6 +28,7 @@ QHWhiteboardCanvasView::QHWhiteboardCanvasView(QHWhiteboardController &controlle
     setMouseTracking(true);
     setAcceptDrops(true);
     connect(&m_scene, &QHWhiteboardScene::changed, this, [this](const QRectF &rect) { update(rect.toAlignedRect()); });
+    registerClipboardCommands();
 }
 
 bool QHWhiteboardCanvasView::isBoardShortcut(const QKeyEvent *event)

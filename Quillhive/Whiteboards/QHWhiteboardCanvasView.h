@@ -11,8 +11,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
+class QMimeData;
 class QHWhiteboardController;
 class QHWhiteboardScene;
 class QHWhiteboardTextView;
@@ -32,6 +34,8 @@ public:
     bool panTool = false;
     // Local files dropped on the canvas, with the drop point.
     std::function<void(const QStringList &paths, const QPointF &point)> onDropFiles;
+    // A picture pasted onto the canvas as PNG data, with the paste point.
+    std::function<void(const QByteArray &png, const QPointF &point)> onPastePicture;
     // A key the board answers; answers whether it was taken.
     std::function<bool(QKeyEvent *)> handleKey;
     // The key as the board controller names it ("delete", "return", "left", a letter with Ctrl,
@@ -57,6 +61,22 @@ public:
     // Shows the board menu; tests look at it instead.
     std::function<void(QMenu &menu)> boardMenuShown;
 
+    // ---- The clipboard (QHWhiteboardCanvasClipboard.cpp) ----
+    // Copied cards on the clipboard: board file text.
+    static constexpr const char *cardsMimeType = "application/x-com.quillhive.whiteboard-cards";
+    // Edit ▸ Copy, Cut and Paste. Copy puts the selected cards on the clipboard and nothing else;
+    // Cut copies and deletes. Paste takes, in this order, copied cards, files a board can show,
+    // text and a picture, at the point given, else under the pointer when it is over the canvas,
+    // else at the canvas's centre.
+    void copySelection();
+    void cutSelection();
+    void paste(const std::optional<QPointF> &point = std::nullopt);
+    // Whether Paste has anything to take: the board is writable and the clipboard holds cards,
+    // files, text or a picture.
+    bool canPaste() const;
+    // The local files among the data that a card can show, in their order.
+    static QStringList showableFiles(const QMimeData *data);
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -78,6 +98,8 @@ protected:
 
 private:
     static bool isBoardShortcut(const QKeyEvent *event);
+    // Copy, Cut and Paste answered for the Edit menu and the board menu.
+    void registerClipboardCommands();
     void updateCursor();
     void updateCursor(const QPointF &point);
     // Counts a press within the desktop's double-click interval of the last as the next click.

@@ -119,6 +119,7 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     connectAttachments();
     m_canvas = new QHWhiteboardCanvasView(m_controller, *m_scene, this);
     m_canvas->onDropFiles = [this](const QStringList &paths, const QPointF &point) { addDroppedFiles(paths, point); };
+    m_canvas->onPastePicture = [this](const QByteArray &png, const QPointF &point) { addPastedPicture(png, point); };
     m_canvas->handleKey = [this](QKeyEvent *event) { return handleKey(event); };
     m_controller.extendCardLayout = [this](const QString &id, double reach) { extendCardLayout(id, reach); };
 
