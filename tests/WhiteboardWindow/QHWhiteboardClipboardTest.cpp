@@ -53,12 +53,6 @@ bool waitFor(const std::function<bool()> &done)
     return done();
 }
 
-QByteArray bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A copy of the fixture collection with its two boards open in windows of 1000 × 700.
 struct Boards {
     QTemporaryDir dir;
@@ -145,7 +139,7 @@ QPointF viewCentre(const QHWhiteboardController &controller, const QStringList &
 TEST(WhiteboardClipboard, CardsCopiedOnOneBoardArePastedOntoAnotherThroughTheClipboard)
 {
     Boards boards;
-    QHWhiteboardCanvasView *planCanvas = Boards::focus(boards.plan);
+    Boards::focus(boards.plan);
     Boards::controller(boards.plan).select({ "a", "b" });
     ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("copy:"), boards.plan));
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
@@ -183,8 +177,8 @@ TEST(WhiteboardClipboard, CardsCopiedOnOneBoardArePastedOntoAnotherThroughTheCli
 
     // The session writes both pastes into the second board's file; the first board is unchanged.
     const QString file = boards.dir.filePath(QStringLiteral("Ideas.canvas"));
-    EXPECT_TRUE(waitFor([&] { return QHCanvasDocument::decode(bytes(file)).nodes.size() == 5; }));
-    EXPECT_EQ(QHCanvasDocument::decode(bytes(file)).edges.size(), 2);
+    EXPECT_TRUE(waitFor([&] { return QHCanvasDocument::decode(QHTest::readFile(file)).nodes.size() == 5; }));
+    EXPECT_EQ(QHCanvasDocument::decode(QHTest::readFile(file)).edges.size(), 2);
     EXPECT_EQ(Boards::controller(boards.plan).document().nodes.size(), 4);
 
     // Cut copies, then deletes; Undo Paste is named after the step.
@@ -196,7 +190,6 @@ TEST(WhiteboardClipboard, CardsCopiedOnOneBoardArePastedOntoAnotherThroughTheCli
                   .nodes.value(0)
                   .text,
         QString("See [[Goals]]"));
-    Q_UNUSED(planCanvas);
 }
 
 TEST(WhiteboardClipboard, EditMenuAndBoardMenuItemsFollowTheSelectionTheClipboardAndReadOnlyBoards)
