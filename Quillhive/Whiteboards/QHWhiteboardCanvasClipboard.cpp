@@ -90,14 +90,15 @@ QStringList QHWhiteboardCanvasView::showableFiles(const QMimeData *data)
 void QHWhiteboardCanvasView::registerClipboardCommands()
 {
     registerTextViewCommands();
-    const auto hasCards = [this](QAction *) { return !m_controller.selectedNodes().isEmpty(); };
     QHCommandRouter::registerHandlers(this,
         {
-            // Read-only boards copy too.
-            { QStringLiteral("copy:"), { [this](QAction *) { copySelection(); }, hasCards } },
+            // Read-only boards copy too; a sample board's selection of notes alone has nothing to copy.
+            { QStringLiteral("copy:"),
+                { [this](QAction *) { copySelection(); },
+                    [this](QAction *) { return m_controller.copiedSelection().has_value(); } } },
             { QStringLiteral("cut:"),
                 { [this](QAction *) { cutSelection(); },
-                    [this, hasCards](QAction *item) { return !m_controller.isReadOnly && hasCards(item); } } },
+                    [this](QAction *) { return !m_controller.isReadOnly && !m_controller.selectedNodes().isEmpty(); } } },
             // The board menu's item carries the point it was opened at.
             { QStringLiteral("paste:"),
                 { [this](QAction *item) {

@@ -269,6 +269,21 @@ TEST(WhiteboardClipboard, EditMenuAndBoardMenuItemsFollowTheSelectionTheClipboar
     canvas->showBoardMenu(QPointF(700, 500));
     ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("copy:"), boards.plan));
     EXPECT_TRUE(clipboard->mimeData()->hasFormat(QHWhiteboardCanvasView::cardsMimeType));
+
+    // A sample board has nothing to copy of a note card alone, so Copy is off; Cut still removes it.
+    controller.isReadOnly = false;
+    controller.isScratch = true;
+    QHCanvasNode note;
+    note.id = "note";
+    note.type = "file";
+    note.file = "Goals.md";
+    controller.document().nodes.append(note);
+    controller.commit(QStringLiteral("Add Note"));
+    controller.select({ "note" });
+    EXPECT_EQ(enabled(), "cut: paste:");
+    controller.select({ "note", "a" });
+    EXPECT_EQ(enabled(), "cut: copy: paste:");
+    controller.isScratch = false;
 }
 
 TEST(WhiteboardClipboard, APasteTakesCardsThenShowableFilesThenTextThenAPicture)
