@@ -90,6 +90,7 @@ QStringList QHWhiteboardCanvasView::showableFiles(const QMimeData *data)
 void QHWhiteboardCanvasView::registerClipboardCommands()
 {
     registerTextViewCommands();
+    const auto canCut = [this] { return !m_controller.isReadOnly && !m_controller.selectedNodes().isEmpty(); };
     QHCommandRouter::registerHandlers(this,
         {
             // Read-only boards copy too; a sample board's selection of notes alone has nothing to copy.
@@ -97,8 +98,7 @@ void QHWhiteboardCanvasView::registerClipboardCommands()
                 { [this](QAction *) { copySelection(); },
                     [this](QAction *) { return m_controller.copiedSelection().has_value(); } } },
             { QStringLiteral("cut:"),
-                { [this](QAction *) { cutSelection(); },
-                    [this](QAction *) { return !m_controller.isReadOnly && !m_controller.selectedNodes().isEmpty(); } } },
+                { [this](QAction *) { cutSelection(); }, [canCut](QAction *) { return canCut(); } } },
             // The board menu's item carries the point it was opened at.
             { QStringLiteral("paste:"),
                 { [this](QAction *item) {

@@ -80,7 +80,8 @@ struct Boards {
     }
     QHWhiteboardWindowController *open(const QString &name)
     {
-        QHWhiteboardWindowController *window = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath(name)));
+        QHWhiteboardWindowController *window
+            = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath(name)));
         window->resize(1000, 700);
         window->QWidget::show();
         waitFor([window] { return !window->session().controller().document().nodes.isEmpty(); });
@@ -162,7 +163,8 @@ TEST(WhiteboardClipboard, CardsCopiedOnOneBoardArePastedOntoAnotherThroughTheCli
     const QPointF landed = viewCentre(ideas, first);
     EXPECT_NEAR(landed.x(), centre.x(), 0.01);
     EXPECT_NEAR(landed.y(), centre.y(), 0.01);
-    EXPECT_EQ(Boards::newTexts(boards.ideas, { "i" }), QStringList({ "# Plan\nShip the board window.", "Pan and zoom" }));
+    EXPECT_EQ(
+        Boards::newTexts(boards.ideas, { "i" }), QStringList({ "# Plan\nShip the board window.", "Pan and zoom" }));
 
     // With the pointer over the canvas, the next copy lands under it.
     const QPoint pointer(200, 150);
@@ -186,9 +188,10 @@ TEST(WhiteboardClipboard, CardsCopiedOnOneBoardArePastedOntoAnotherThroughTheCli
     Boards::controller(boards.plan).select({ "c" });
     ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("cut:"), boards.plan));
     EXPECT_FALSE(Boards::controller(boards.plan).document().node("c"));
-    EXPECT_EQ(QHCanvasDocument::decode(QGuiApplication::clipboard()->mimeData()->data(QHWhiteboardCanvasView::cardsMimeType))
-                  .nodes.value(0)
-                  .text,
+    EXPECT_EQ(
+        QHCanvasDocument::decode(QGuiApplication::clipboard()->mimeData()->data(QHWhiteboardCanvasView::cardsMimeType))
+            .nodes.value(0)
+            .text,
         QString("See [[Goals]]"));
 }
 
@@ -263,9 +266,8 @@ TEST(WhiteboardClipboard, EditMenuAndBoardMenuItemsFollowTheSelectionTheClipboar
     controller.isReadOnly = true;
     controller.select({ "a" });
     EXPECT_EQ(enabled(), "copy:");
-    canvas->boardMenuShown = [&](QMenu &menu) {
-        EXPECT_FALSE(QHCommandRouter::validate(menu.actions().value(0), boards.plan));
-    };
+    canvas->boardMenuShown
+        = [&](QMenu &menu) { EXPECT_FALSE(QHCommandRouter::validate(menu.actions().value(0), boards.plan)); };
     canvas->showBoardMenu(QPointF(700, 500));
     ASSERT_TRUE(QHCommandRouter::sendAction(QStringLiteral("copy:"), boards.plan));
     EXPECT_TRUE(clipboard->mimeData()->hasFormat(QHWhiteboardCanvasView::cardsMimeType));
@@ -337,8 +339,8 @@ TEST(WhiteboardClipboard, APasteTakesCardsThenShowableFilesThenTextThenAPicture)
                 data.setText(png);
             },
             ".attachments/red.png" },
-        { "a picture alone is stored as a pasted picture", false,
-            [&](QMimeData &data) { data.setImageData(red); }, ".attachments/Ideas_1.png" },
+        { "a picture alone is stored as a pasted picture", false, [&](QMimeData &data) { data.setImageData(red); },
+            ".attachments/Ideas_1.png" },
     };
     for (const auto &c : cases) {
         controller.isScratch = c.sample;
