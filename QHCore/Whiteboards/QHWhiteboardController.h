@@ -14,6 +14,7 @@
 #include "QHPlatform/QHDelayedCall.h"
 
 #include <QFlags>
+#include <QObject>
 #include <QHash>
 #include <QPointF>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -142,6 +144,16 @@ public:
         Q_UNUSED(controller);
         Q_UNUSED(node);
         Q_UNUSED(anchor);
+    }
+    // Makes a note of the title and body and answers, once and on the main thread, its id and the
+    // file name a note card stores; none when no note was made.
+    virtual void whiteboardCreateNote(QHWhiteboardController &controller, const QString &title, const QString &body,
+        std::function<void(std::optional<std::pair<QUuid, QString>>)> done)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(title);
+        Q_UNUSED(body);
+        done(std::nullopt);
     }
 };
 
@@ -303,6 +315,28 @@ public:
     // "Paste": one web address as a link card, any other text as a text card, centred on a view
     // point; nothing for a text of spaces and line breaks or on a read-only board.
     void pasteText(const QString &text, const QPointF &viewPoint);
+    // ---- Adding cards (QHWhiteboardControllerAdding.cpp) ----
+    // One note card per note the source finds, in the given order: a column 300 wide centred on
+    // the view point, its first top 60 above it, 40 apart, each at its natural height, selected,
+    // as one step ("Add Note"). Then done gets the new cards (none when nothing was added). Nothing
+    // on a read-only or sample board or without a note source, and the same once the board has
+    // become so, or closed, while the source was asked.
+    void addNotes(const QList<QUuid> &ids, const QPointF &point, std::function<void(const QStringList &)> done = {});
+    // "Add Whiteboard": a board card centred on a view point, selected; none on a read-only or
+    // sample board.
+    std::optional<QString> addBoard(const QString &file, const QPointF &point);
+    bool canAddTaskList() const { return !isReadOnly && !isScratch; }
+    // "Change Task List": the task-list card's settings through the change; a change that leaves
+    // them equal records nothing.
+    void changeTaskList(const QString &id, const std::function<void(QHCanvasTaskList &)> &change);
+    // Turn into Note: the host makes a note of the text card's first line and the rest, and the
+    // card becomes that note's card ("Turn into Note"). A card gone meanwhile is left alone.
+    void turnIntoNote(const QString &id);
+    // The note's title and body a text card turns into.
+    static std::pair<QString, QString> noteTextOf(const QString &text);
+    // The height a new note card gets for its note, within 90...420; the host lays cards out with
+    // its own tag styles and pictures, else the scene's palette alone is used.
+    std::function<double(const QHCanvasNode &node, const QHCanvasNoteContent &content)> naturalNoteHeight;
 
     // The file names of the boards in the board's folder, in any case.
     void setKnownBoards(const QStringList &names);
@@ -514,6 +548,9 @@ private:
     // The middle of a connector's curve between the cards as drawn, in board points.
     std::optional<QPointF> edgeLabelPoint(const QString &edge) const;
     void scrollCard(const QString &id, double dy);
+    double newNoteHeight(const QHCanvasNode &node, const QHCanvasNoteContent &content) const;
+    void finishTurningIntoNote(const QString &id, const QString &title, const QString &body, const QUuid &note,
+        const QString &file);
 
     QHCanvasDocument m_document;
     QHCanvasDocument m_committed;
@@ -549,4 +586,6 @@ private:
     QHDelayedCall m_bandClearing;
     quint64 m_sectionMarksVersion = 0;
     QSet<QString> m_openArrowCards;
+    // What answers of the note source and the host come back to: gone with the controller.
+    std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>();
 };

@@ -143,8 +143,11 @@ QHWhiteboardSelectionInfo QHWhiteboardController::selectionInfo() const
     } else if (card.taskList()) {
         info.actions = actions({ A::duplicate, A::deleteSelection });
     } else if (isTextCard(card)) {
-        // Turning a text card into a note comes with putting notes on boards.
-        info.actions = actions({ A::edit, A::duplicate, A::deleteSelection });
+        // A sample board makes no notes, and a card with nothing written makes none either.
+        if (isScratch || !card.text || card.text->trimmed().isEmpty())
+            info.actions = actions({ A::edit, A::duplicate, A::deleteSelection });
+        else
+            info.actions = actions({ A::edit, A::turnIntoNote, A::duplicate, A::deleteSelection });
     } else if (boardIsMissing(card)) {
         info.actions = actions({ A::deleteSelection });
     } else if (card.isNoteCard() || card.isBoardCard() || card.isAttachmentCard()) {
@@ -277,7 +280,8 @@ void QHWhiteboardController::perform(const QHWhiteboardAction &action)
             openCard(*m_selectedNodes.cbegin());
         break;
     case A::turnIntoNote:
-        // Comes with putting notes on boards; the bar does not offer it yet.
+        if (m_selectedNodes.size() == 1)
+            turnIntoNote(*m_selectedNodes.cbegin());
         break;
     }
     refreshOverlay();

@@ -185,23 +185,19 @@ QHWhiteboardNoteSource::Answer QHWhiteboardCacheNoteSource::resolve(
 
 QList<QHWhiteboardNoteRow> QHWhiteboardCacheNoteSource::allNotes(QHModelContext &context)
 {
-    QList<QHWhiteboardNoteRow> rows;
+    // Only the id, the title and the word count the index keeps are read: every note's text would
+    // be hundreds of megabytes in a large collection.
     QHFetchDescriptor<QHNote> descriptor;
     descriptor.predicate = QHPredicate::equal(QStringLiteral("isTrashed"), false);
     descriptor.sortBy = { { QStringLiteral("sortModifiedDate"), false } };
+    const QStringList fields { QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("lineCount") };
+    QList<QHWhiteboardNoteRow> rows;
     try {
-        for (const auto &note : context.fetch(descriptor)) {
-            const QString text = note->text();
-            qsizetype words = 0;
-            bool inWord = false;
-            for (const QChar c : text) {
-                const bool space = c.isSpace();
-                if (!space && !inWord)
-                    ++words;
-                inWord = !space;
-            }
-            rows.append({ note->id(), note->title(), words });
-        }
+        const QList<qint64> keys = context.fetchKeys(descriptor);
+        rows.reserve(keys.size());
+        for (qsizetype start = 0; start < keys.size(); start += fetchChunk)
+            for (const QHModelContext::KeyValues &row : context.valuesOfKeys<QHNote>(keys.mid(start, fetchChunk), fields))
+                rows.append({ row.values[0].toUuid(), row.values[1].toString(), qsizetype(row.values[2].toLongLong()) });
     } catch (const QHModelError &) {
         return {};
     }

@@ -60,6 +60,7 @@ public:
     void documentDidChange();
     // The window closes: pending edits are saved and all work stops. Twice does it once.
     void close();
+    bool isClosed() const { return m_isClosed; }
     // The board goes to the Trash: all work stops and pending edits are dropped.
     void abandon();
     // The process ends: pending edits are written, waiting at most 2 s for the write.

@@ -88,6 +88,8 @@ public:
     std::unique_ptr<QHModelContext> writer;
     QStringList statements;
 
+    std::mutex &statementsLock() { return m_lock; }
+
 private:
     std::mutex m_lock;
 };
@@ -225,22 +227,37 @@ TEST(QHWhiteboardCacheNoteSource, ThreeFetchesInChunksHoweverManyCards)
         0);
 }
 
-TEST(QHWhiteboardCacheNoteSource, AllNotesLiveFirstChangedFirst)
+// The pane's rows carry the word count the index keeps (as the sync fills it), never one counted
+// from each note's text.
+TEST(QHWhiteboardCacheNoteSource, AllNotesLiveFirstChangedFirstWithTheStoredWordCount)
 {
     Index index;
     auto older = index.note("Older", "one two\nthree");
+    older->updateBodyDerivedCounters(older->text());
     older->setModifiedDate(QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
     auto newer = index.note("Newer", "  \n\t ");
+    newer->updateBodyDerivedCounters(newer->text());
     newer->setModifiedDate(QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
+    auto stored = index.note("Stored", "one");
+    stored->setLineCount(250);
+    stored->setModifiedDate(QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
     index.note("Binned", "gone", {}, {}, true);
     index.save();
     QHModelContext context(index.store);
+    {
+        const std::lock_guard lock(index.statementsLock());
+        index.statements.clear();
+    }
     const QList<QHWhiteboardNoteRow> rows = Source::allNotes(context);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].title, "Newer");
-    EXPECT_EQ(rows[0].words, 0);
-    EXPECT_EQ(rows[1].title, "Older");
-    EXPECT_EQ(rows[1].words, 3);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QHWhiteboardNoteRow { newer->id(), "Newer", 0 }));
+    EXPECT_EQ(rows[1], (QHWhiteboardNoteRow { stored->id(), "Stored", 250 }));
+    EXPECT_EQ(rows[2], (QHWhiteboardNoteRow { older->id(), "Older", 3 }));
+    // No statement reads the notes' texts.
+    const std::lock_guard lock(index.statementsLock());
+    EXPECT_FALSE(index.statements.isEmpty());
+    for (const QString &sql : index.statements)
+        EXPECT_FALSE(sql.contains("\"text\"") || sql.contains("SELECT *") || sql.contains(".*")) << sql.toStdString();
 }
 
 // The session's refresh: the board's note cards resolved off the main thread, the answer given to

@@ -131,7 +131,7 @@ TEST(QHWhiteboardController, TheSelectionBarOffersWhatEachSelectionTakes)
         { { "frame" }, of({ A::edit, A::deleteSelection }), true, false, false, std::nullopt },
         { { "shape" }, of({ A::edit, A::duplicate, A::bringToFront, A::sendToBack, A::deleteSelection }), true, true, true, 16 },
         { { "list" }, of({ A::duplicate, A::deleteSelection }), true, false, false, std::nullopt },
-        { { "text" }, of({ A::edit, A::duplicate, A::deleteSelection }), true, false, true, 16 },
+        { { "text" }, of({ A::edit, A::turnIntoNote, A::duplicate, A::deleteSelection }), true, false, true, 16 },
         { { "gone" }, of({ A::deleteSelection }), true, false, false, std::nullopt },
         { { "board" }, of({ A::openNote, A::deleteSelection }), true, false, false, std::nullopt },
         { { "note" }, of({ A::openNote, A::deleteSelection }), true, false, false, std::nullopt },
