@@ -357,18 +357,35 @@ QStringList droppedFiles(const QMimeData *data)
 
 void QHWhiteboardCanvasView::dragEnterEvent(QDragEnterEvent *event)
 {
+    if (carriesNotesOrBoard(event->mimeData())) {
+        if (takesNotesOrBoard(event->mimeData()))
+            event->acceptProposedAction();
+        return;
+    }
     if (onDropFiles && !m_controller.isReadOnly && !droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void QHWhiteboardCanvasView::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (carriesNotesOrBoard(event->mimeData())) {
+        if (takesNotesOrBoard(event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+        return;
+    }
     if (onDropFiles && !m_controller.isReadOnly && !droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void QHWhiteboardCanvasView::dropEvent(QDropEvent *event)
 {
+    if (carriesNotesOrBoard(event->mimeData())) {
+        if (dropNotesOrBoard(event->mimeData(), event->position()))
+            event->acceptProposedAction();
+        return;
+    }
     const QStringList paths = droppedFiles(event->mimeData());
     if (!onDropFiles || m_controller.isReadOnly || paths.isEmpty())
         return;

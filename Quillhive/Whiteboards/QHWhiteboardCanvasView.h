@@ -36,6 +36,8 @@ public:
     std::function<void(const QStringList &paths, const QPointF &point)> onDropFiles;
     // A picture pasted onto the canvas as PNG data, with the paste point.
     std::function<void(const QByteArray &png, const QPointF &point)> onPastePicture;
+    // The file name of the board shown: a board dragged onto itself is refused.
+    std::function<QString()> thisBoardFile;
     // A key the board answers; answers whether it was taken.
     std::function<bool(QKeyEvent *)> handleKey;
     // The key as the board controller names it ("delete", "return", "left", a letter with Ctrl,
@@ -106,6 +108,12 @@ private:
     int clickCount(const QMouseEvent *event, bool doubleClick);
     bool tryContextMenu(const QPointF &point);
     QString takeEditor();
+    // Notes and boards dragged from a notes pane (QHWhiteboardCanvasDrops.cpp): whether a drag is
+    // one, whether this board takes it, and the drop, which answers whether anything was taken.
+    static bool carriesNotesOrBoard(const QMimeData *data);
+    bool takesNotesOrBoard(const QMimeData *data) const;
+    bool dropNotesOrBoard(const QMimeData *data, const QPointF &point);
+    std::optional<QString> draggedBoardName(const QMimeData *data) const;
 
     QHWhiteboardController &m_controller;
     QHWhiteboardScene &m_scene;

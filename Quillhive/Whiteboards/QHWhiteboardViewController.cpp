@@ -136,7 +136,11 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     m_stateLabel->setWordWrap(true);
     m_stateLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(m_stateLabel, 0, 0, Qt::AlignCenter);
-    column->addLayout(stack, 1);
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(buildNotesPane());
+    body->addLayout(stack, 1);
+    column->addLayout(body, 1);
 
     buildSelectionBar();
 
@@ -148,6 +152,7 @@ QHWhiteboardViewController::QHWhiteboardViewController(QHWhiteboardSession &sess
     m_scene->setView(m_controller.scale(), m_controller.offset());
     layoutCards();
     refreshChrome();
+    loadNotes();
 }
 
 QHWhiteboardViewController::~QHWhiteboardViewController()
@@ -177,6 +182,7 @@ void QHWhiteboardViewController::buildTopBar()
         if (m_host.goForward)
             m_host.goForward();
     });
+    row->addWidget(makeNotesToggle(bar));
     row->addWidget(m_backButton);
     row->addWidget(m_forwardButton);
     row->addSpacing(12);
@@ -525,6 +531,7 @@ bool QHWhiteboardViewController::openWebLink(const QUrl &url)
 void QHWhiteboardViewController::takeOver(const QHWhiteboardViewController &other)
 {
     setTool(other.tool());
+    takeOverNotes(other);
 }
 
 void QHWhiteboardViewController::tearDown()
@@ -539,6 +546,8 @@ void QHWhiteboardViewController::tearDown()
     m_scratchDrops->discard();
     // The session may outlive this view until its last write is done: it calls here no more.
     m_session.onStateChange = nullptr;
+    m_session.onBoardsChanged = nullptr;
+    m_controller.naturalNoteHeight = nullptr;
     if (m_controller.delegate == this) {
         m_controller.delegate = nullptr;
         m_controller.extendCardLayout = nullptr;

@@ -31,6 +31,7 @@ class QHWhiteboardCanvasView;
 class QHWhiteboardScene;
 class QHWhiteboardPictures;
 class QHWhiteboardScratchDrops;
+class QHWhiteboardNotesPane;
 
 class QHWhiteboardViewController : public QWidget, public QHWhiteboardControllerDelegate {
     Q_OBJECT
@@ -48,6 +49,10 @@ public:
         std::function<void(const QString &)> openLink;
         // Shows the board a board card names (its "file" value).
         std::function<void(const QString &file)> openBoard;
+        // Makes a note of the title and body; answers its id and file name, or none.
+        std::function<void(const QString &title, const QString &body,
+            std::function<void(std::optional<std::pair<QUuid, QString>>)> done)>
+            createNote;
     };
 
     QHWhiteboardViewController(QHWhiteboardSession &session, Host host, QHUndoManager *undo, QWidget *parent = nullptr);
@@ -126,6 +131,17 @@ public:
     static QHCanvasPalette boardPalette();
     // The board, the hint and the state message take the theme's colours; cards are laid out again.
     void applyTheme();
+    // ---- Notes pane (QHWhiteboardViewControllerNotes.cpp) ----
+    // The pane on the left with the other boards and the notes; none on sample boards.
+    QHWhiteboardNotesPane *notesPane() const { return m_notesPane; }
+    QToolButton *notesToggle() const { return m_notesToggle; }
+    void toggleNotes();
+    // Asks the note source for the notes the pane offers.
+    void loadNotes();
+    void filterNotes();
+    // Turn into Note: the host makes the note.
+    void whiteboardCreateNote(QHWhiteboardController &controller, const QString &title, const QString &body,
+        std::function<void(std::optional<std::pair<QUuid, QString>>)> done) override;
 
     void whiteboardDocumentDidChange(QHWhiteboardController &controller) override;
     void whiteboardStateDidChange(QHWhiteboardController &controller) override;
@@ -259,4 +275,9 @@ private:
     std::optional<QHWhiteboardSelectionInfo> m_lastSelectionInfo;
     QPointer<QHPopover> m_frameNamePopover;
     QPointer<QHPopover> m_outlinePopover;
+    QHWhiteboardNotesPane *m_notesPane = nullptr;
+    QToolButton *m_notesToggle = nullptr;
+    QWidget *buildNotesPane();
+    QToolButton *makeNotesToggle(QWidget *bar);
+    void takeOverNotes(const QHWhiteboardViewController &other);
 };

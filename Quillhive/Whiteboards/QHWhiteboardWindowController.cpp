@@ -9,6 +9,8 @@
 #include "QHCore/Whiteboards/QHWhiteboardScratchDrops.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
+#include "QHCore/NoteFiles/QHNoteFileService.h"
+#include "QHPlatform/QHOffMain.h"
 #include "QHPlatform/QHUndoManager.h"
 #include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Commands/QHCommandRouter.h"
@@ -233,7 +235,37 @@ void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
             },
             Qt::QueuedConnection);
     };
+    host.createNote = [self](const QString &title, const QString &body,
+                          std::function<void(std::optional<std::pair<QUuid, QString>>)> done) {
+        if (self)
+            self->createNote(title, body, std::move(done));
+    };
     m_boardView = new QHWhiteboardViewController(*m_session, std::move(host), m_undo, this);
+}
+
+void QHWhiteboardWindowController::createNote(
+    const QString &title, const QString &body, std::function<void(std::optional<std::pair<QUuid, QString>>)> done)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString folder = QHCollectionPath::activeDocumentsDirectory();
+    // Writing the note is file work: off the main thread. A note that cannot be written makes no
+    // card, and the text card stays as it was.
+    qhOffMain(
+        this,
+        [title, body, folder, id]() -> std::optional<QString> {
+            try {
+                return QHNoteFileService::createNote(title, body, folder, std::nullopt, {}, false, id, true, false);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        },
+        [id, done = std::move(done)](const std::optional<QString> &path) {
+            if (!path || path->isEmpty()) {
+                done(std::nullopt);
+                return;
+            }
+            done(std::pair(id, QFileInfo(*path).fileName()));
+        });
 }
 
 void QHWhiteboardWindowController::registerAs(const QHWhiteboardFile &file)

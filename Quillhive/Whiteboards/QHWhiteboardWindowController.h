@@ -66,6 +66,9 @@ protected:
 
 private:
     void load(const QHWhiteboardFile &file);
+    // A note of the title and body in the active collection, for Turn into Note.
+    void createNote(const QString &title, const QString &body,
+        std::function<void(std::optional<std::pair<QUuid, QString>>)> done);
     void registerAs(const QHWhiteboardFile &file);
     void unregister();
     void registerCommands();
