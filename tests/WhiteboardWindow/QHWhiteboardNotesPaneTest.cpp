@@ -2,6 +2,7 @@
 // puts the row on the board at the centre of the view, a row's drag carries one board name or
 // one upper-case note id, and the canvas takes those drags where the board may take them.
 
+#include "QHCore/Collections/QHCollectionPath.h"
 #include "QHCore/NoteFiles/QHNoteDrag.h"
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
@@ -9,7 +10,9 @@
 #include "QHPlatform/QHUndoManager.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardNotesPane.h"
+#include "Quillhive/Whiteboards/QHWhiteboardSelectionBar.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
+#include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -256,4 +259,47 @@ TEST(WhiteboardNotesPane, ARowsDragCarriesOneNameOrOneUpperCaseIdAndTheCanvasTak
         EXPECT_EQ(refusing.view->notesPane()->isVisible(), !sample) << "a sample board has no notes pane";
         EXPECT_EQ(refusing.view->notesToggle()->isVisible(), !sample);
     }
+}
+
+// In a real board window the selection bar offers Turn into Note for a text card; the note is
+// written into the collection and the card becomes its note card in the board file.
+TEST(WhiteboardNotesPane, TurnIntoNoteFromTheBarWritesTheNoteAndItsCardIntoTheBoardFile)
+{
+    QTemporaryDir dir;
+    const QDir source(QHTest::fixturePath(QStringLiteral("Whiteboards/collection")));
+    for (const QString &name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), dir.filePath(name));
+    QHCollectionPath::setOverrideDocumentsDirectory(dir.path());
+    QHWhiteboardWindowController *window = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath("Plan.canvas")));
+    settle();
+    window->resize(1200, 800);
+    window->QWidget::show();
+    settle();
+    QHWhiteboardController &controller = window->session().controller();
+    const QRectF before = controller.document().node("b")->frame();
+    controller.select({ "b" });
+    settle(2);
+    QToolButton *turn = nullptr;
+    for (QToolButton *button : window->boardView()->selectionBar()->findChildren<QToolButton *>())
+        if (button->text() == "Turn into a note" && button->isVisible())
+            turn = button;
+    ASSERT_TRUE(turn) << "the bar offers Turn into Note for a text card";
+    turn->click();
+    ASSERT_TRUE(waitFor([&controller] { return controller.document().node("b")->isNoteCard(); }));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Pan and zoom.md")));
+    const QHCanvasNode *card = controller.document().node("b");
+    EXPECT_EQ(card->file, "Pan and zoom.md");
+    EXPECT_EQ(card->x, before.x());
+    EXPECT_EQ(card->width, before.width());
+    EXPECT_EQ(window->undoManager()->undoActionName(), "Turn into Note");
+    const QByteArray id = card->qhNote.value_or(QString()).toUtf8();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(waitFor([&dir, id] {
+        QFile file(dir.filePath("Plan.canvas"));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(id);
+    })) << "the board file holds the new note's id";
+
+    window->close();
+    settle();
+    QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
 }
