@@ -10,22 +10,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
-
 void QHWhiteboardNotesModel::setBoards(const QList<QHWhiteboardFile> &boards)
 {
     m_boards = boards;
@@ -40,7 +24,7 @@ void QHWhiteboardNotesModel::setNotes(const QList<QHWhiteboardNoteRow> &notes)
 
 void QHWhiteboardNotesModel::setQuery(const QString &query)
 {
-    m_query = trimmedSpacesAndTabs(query);
+    m_query = QHUnicode::trimmedWhitespace(query);
     refilter();
 }
 

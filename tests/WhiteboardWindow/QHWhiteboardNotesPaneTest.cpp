@@ -13,6 +13,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardSelectionBar.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QDir>
@@ -34,33 +35,12 @@
 
 namespace {
 
-void settle(int rounds = 8)
-{
-    for (int round = 0; round < rounds; ++round) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
-
 // The press that begins a double click, then the double click.
 void doubleClick(QListView *list, const QPoint &point)
 {
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, point);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, point);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
-}
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition() && waited.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return condition();
 }
 
 // The notes of a collection, answered in a later turn as the index answers.
@@ -154,7 +134,7 @@ struct Pane {
 TEST(WhiteboardNotesPane, TheSearchListsTheBoardsItMatchesAboveTheNotes)
 {
     Pane pane;
-    ASSERT_TRUE(waitFor([&pane] { return pane.pane().model().rowCount() == 6; })) << pane.rows().join(" | ").toStdString();
+    ASSERT_TRUE(settleUntil([&pane] { return pane.pane().model().rowCount() == 6; })) << pane.rows().join(" | ").toStdString();
     EXPECT_EQ(pane.pane().width(), 220);
     EXPECT_EQ(pane.pane().searchField()->placeholderText(), "Search");
     EXPECT_EQ(pane.rows(),
@@ -179,14 +159,14 @@ TEST(WhiteboardNotesPane, TheSearchListsTheBoardsItMatchesAboveTheNotes)
 TEST(WhiteboardNotesPane, ADoubleClickPutsTheRowOnTheBoardAtTheCentreOfTheView)
 {
     Pane pane;
-    ASSERT_TRUE(waitFor([&pane] { return pane.pane().model().rowCount() == 6; }));
+    ASSERT_TRUE(settleUntil([&pane] { return pane.pane().model().rowCount() == 6; }));
     QListView *list = pane.pane().list();
     const QPointF centre = pane.controller().toBoard(QRectF(pane.view->canvas()->rect()).center());
 
     const QModelIndex note = pane.pane().model().index(3);
     ASSERT_EQ(note.data().toString(), "Planning");
     doubleClick(list, list->visualRect(note).center());
-    ASSERT_TRUE(waitFor([&pane] { return pane.noteCards().size() == 1; }));
+    ASSERT_TRUE(settleUntil([&pane] { return pane.noteCards().size() == 1; }));
     const QHCanvasNode *card = pane.controller().document().node(pane.noteCards().first());
     EXPECT_EQ(card->qhNote, pane.planning.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_EQ(card->file, "Planning.md");
@@ -211,7 +191,7 @@ TEST(WhiteboardNotesPane, ADoubleClickPutsTheRowOnTheBoardAtTheCentreOfTheView)
 TEST(WhiteboardNotesPane, ARowsDragCarriesOneNameOrOneUpperCaseIdAndTheCanvasTakesItWhereItMay)
 {
     Pane pane;
-    ASSERT_TRUE(waitFor([&pane] { return pane.pane().model().rowCount() == 6; }));
+    ASSERT_TRUE(settleUntil([&pane] { return pane.pane().model().rowCount() == 6; }));
     auto &model = pane.pane().model();
     std::unique_ptr<QMimeData> note(model.mimeData({ model.index(3) }));
     ASSERT_TRUE(note);
@@ -227,7 +207,7 @@ TEST(WhiteboardNotesPane, ARowsDragCarriesOneNameOrOneUpperCaseIdAndTheCanvasTak
     // Dropped on the canvas: the note where the pointer is, the board beside it.
     const QPointF at(500, 300);
     ASSERT_TRUE(pane.drop(*note, at));
-    ASSERT_TRUE(waitFor([&pane] { return pane.noteCards().size() == 1; }));
+    ASSERT_TRUE(settleUntil([&pane] { return pane.noteCards().size() == 1; }));
     const QPointF point = pane.controller().toBoard(at);
     EXPECT_DOUBLE_EQ(pane.controller().document().node(pane.noteCards().first())->y, point.y() - 60);
     ASSERT_TRUE(pane.drop(*board, at));
@@ -285,7 +265,7 @@ TEST(WhiteboardNotesPane, TurnIntoNoteFromTheBarWritesTheNoteAndItsCardIntoTheBo
             turn = button;
     ASSERT_TRUE(turn) << "the bar offers Turn into Note for a text card";
     turn->click();
-    ASSERT_TRUE(waitFor([&controller] { return controller.document().node("b")->isNoteCard(); }));
+    ASSERT_TRUE(settleUntil([&controller] { return controller.document().node("b")->isNoteCard(); }));
     EXPECT_TRUE(QFile::exists(dir.filePath("Pan and zoom.md")));
     const QHCanvasNode *card = controller.document().node("b");
     EXPECT_EQ(card->file, "Pan and zoom.md");
@@ -294,7 +274,7 @@ TEST(WhiteboardNotesPane, TurnIntoNoteFromTheBarWritesTheNoteAndItsCardIntoTheBo
     EXPECT_EQ(window->undoManager()->undoActionName(), "Turn into Note");
     const QByteArray id = card->qhNote.value_or(QString()).toUtf8();
     ASSERT_FALSE(id.isEmpty());
-    ASSERT_TRUE(waitFor([&dir, id] {
+    ASSERT_TRUE(settleUntil([&dir, id] {
         QFile file(dir.filePath("Plan.canvas"));
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(id);
     })) << "the board file holds the new note's id";

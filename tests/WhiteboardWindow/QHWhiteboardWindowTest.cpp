@@ -23,6 +23,7 @@
 #include "Quillhive/Widgets/QHCollectionWindows.h"
 #include "Quillhive/Widgets/QHTextPrompt.h"
 #include "tests/support/QHFakeScheduler.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QAbstractButton>
@@ -51,16 +52,6 @@
 #include <cmath>
 
 namespace {
-
-void settle(int rounds = 8)
-{
-    for (int round = 0; round < rounds; ++round) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
 
 // A copy of the fixture collection, the active documents folder while it lives.
 struct Collection {

@@ -32,8 +32,9 @@ shapes() {
 start_window Plan "$notes/Plan.canvas"
 xdotool windowraise "$window"
 sleep 0.5
-# Focus the board with a click on its empty corner, then the rectangle tool and a click.
-xdotool mousemove --window "$window" 30 $((HEIGHT - 30)) click 1
+# Focus the board with a click on its empty corner (right of the notes pane), then the rectangle
+# tool and a click.
+xdotool mousemove --window "$window" 250 $((HEIGHT - 30)) click 1
 sleep 0.3
 xdotool key --window "$window" r
 sleep 0.3
