@@ -61,6 +61,8 @@ QToolButton *QHWhiteboardViewController::makeNotesToggle(QWidget *bar)
     m_notesToggle->setToolTip(QStringLiteral("Show or hide the notes"));
     m_notesToggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_notesToggle->setAutoRaise(true);
+    // A click on it leaves the keys with the board, and it is no stop on the way to the tools.
+    m_notesToggle->setFocusPolicy(Qt::NoFocus);
     m_notesToggle->setVisible(!m_controller.isScratch);
     connect(m_notesToggle, &QToolButton::clicked, this, [this] { toggleNotes(); });
     return m_notesToggle;
