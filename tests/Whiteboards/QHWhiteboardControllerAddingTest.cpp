@@ -5,11 +5,13 @@
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 
 #include "QHCore/CanvasCards/QHCanvasCardRendering.h"
+#include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHPlatform/QHUndoManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,22 @@ TEST(QHWhiteboardControllerAdding, NotesOnlyLandOnABoardThatStillTakesThemWhenTh
             EXPECT_EQ(board.controller.selectedNodes(), QSet<QString> { "kept" }) << c.name;
         }
     }
+
+    // A board whose window closes while the source is asked takes nothing either.
+    QTemporaryDir dir;
+    auto closing = std::make_unique<QHWhiteboardController>();
+    auto source = std::make_shared<FakeSource>();
+    source->notes = { { note, info(note, "Plan", "Body") } };
+    source->hold = true;
+    closing->noteSource = source;
+    QHWhiteboardSession session(QHWhiteboardFile::at(dir.filePath("Closing.canvas")), std::move(closing));
+    std::optional<QStringList> landed;
+    session.controller().addNotes({ note }, QPointF(0, 0), [&landed](const QStringList &cards) { landed = cards; });
+    session.close();
+    source->release();
+    ASSERT_TRUE(Board::waitFor([&landed] { return landed.has_value(); }));
+    EXPECT_TRUE(landed->isEmpty());
+    EXPECT_TRUE(session.controller().document().nodes.isEmpty());
 
     // Notes none of which resolves change nothing, and a controller gone meanwhile is no harm.
     Board nothing({ textCard("kept", "Kept") });
