@@ -145,8 +145,15 @@ TEST(WhiteboardNotesPane, TheSearchListsTheBoardsItMatchesAboveTheNotes)
     pane.pane().searchField()->setText(" plan\t");
     EXPECT_EQ(pane.rows(),
         QStringList({ "Plan · Whiteboard", "Plan B · Whiteboard", "Planning · 250 words", "The PLAN · 1 words" }));
+    // A board made elsewhere in the folder shows up, under the search still typed.
+    QFile::copy(pane.dir.filePath("Plan.canvas"), pane.dir.filePath("Planets.canvas"));
+    pane.session->refreshBoards();
+    ASSERT_TRUE(settleUntil([&pane] { return pane.rows().size() == 5; })) << pane.rows().join(" | ").toStdString();
+    EXPECT_EQ(pane.rows().at(1), "Plan B · Whiteboard");
+    EXPECT_EQ(pane.rows().at(2), "Planets · Whiteboard");
     pane.pane().searchField()->clear();
-    EXPECT_EQ(pane.rows().size(), 6);
+    EXPECT_EQ(pane.rows().size(), 7);
+    EXPECT_EQ(pane.rows().at(4), "Planning · 250 words") << "boards first";
 
     // The toggle at the top left hides and shows the pane.
     ASSERT_TRUE(pane.view->notesToggle()->isVisible());
