@@ -311,7 +311,7 @@ void QHWhiteboardWindowController::show(const QHWhiteboardFile &file, const std:
     m_session->takeBoards(*oldSession);
     m_boardView->takeOver(*oldView);
     setCentralWidget(m_boardView);
-    release(std::move(oldSession));
+    release(std::move(oldSession), oldView);
     if (geometry() != frame)
         setGeometry(frame);
     setWindowTitle(file.name);
@@ -320,14 +320,19 @@ void QHWhiteboardWindowController::show(const QHWhiteboardFile &file, const std:
     m_boardView->refreshChrome();
 }
 
-void QHWhiteboardWindowController::release(std::unique_ptr<QHWhiteboardSession> session)
+void QHWhiteboardWindowController::release(std::unique_ptr<QHWhiteboardSession> session, QObject *view)
 {
     session->close();
     // The board I/O thread writes in order: once the work queued now has run, the last write
     // queued by close() has been done, and the session can go.
     QHWhiteboardSession *kept = session.release();
     kept->controller().delegate = nullptr;
-    QHWhiteboardIO::shared().run(kept, [] {}, [kept] { kept->deleteLater(); });
+    QHWhiteboardIO::shared().run(kept, [] {}, [kept, view = QPointer<QObject>(view)] {
+        if (view)
+            QObject::connect(view, &QObject::destroyed, kept, &QObject::deleteLater);
+        else
+            kept->deleteLater();
+    });
 }
 
 void QHWhiteboardWindowController::closeEvent(QCloseEvent *event)

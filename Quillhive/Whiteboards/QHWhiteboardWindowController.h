@@ -77,7 +77,9 @@ private:
     void placeWindow(const QString &name);
     void saveFrame();
     // Closes the session and keeps it until its last write has been done.
-    static void release(std::unique_ptr<QHWhiteboardSession> session);
+    // A board view still waiting for its deletion keeps its session until it goes: its canvas
+    // still hears focus changes.
+    static void release(std::unique_ptr<QHWhiteboardSession> session, QObject *view = nullptr);
 
     QHUndoManager *m_undo = nullptr;
     std::unique_ptr<QHWhiteboardSession> m_session;
