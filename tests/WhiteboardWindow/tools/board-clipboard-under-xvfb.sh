@@ -47,8 +47,8 @@ start_window Plan "$notes/Plan.canvas"
 plan=$window first=$pid
 xdotool windowraise "$plan"
 sleep 0.5
-# Empty board below the frame: the click selects nothing and focuses the canvas.
-xdotool mousemove --window "$plan" 40 $((HEIGHT - 40)) click 1
+# Empty board below the frame, right of the notes pane: the click selects nothing and focuses the canvas.
+xdotool mousemove --window "$plan" 300 $((HEIGHT - 40)) click 1
 sleep 0.3
 xdotool key ctrl+a
 sleep 0.3
