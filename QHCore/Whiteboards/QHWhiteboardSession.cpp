@@ -3,6 +3,7 @@
 #include "QHCore/NoteFormat/QHFileAvailability.h"
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
 #include "QHCore/Whiteboards/QHWhiteboardReferences.h"
+#include "QHCore/Whiteboards/QHWhiteboardSamples.h"
 
 #include "QHPlatform/QHError.h"
 #include "QHPlatform/QHNameOrder.h"
@@ -68,12 +69,13 @@ QHWhiteboardSession::QHWhiteboardSession(const QHWhiteboardFile &file, std::uniq
     : QObject(parent)
     , m_file(file)
     , m_controller(std::move(controller))
+    , m_isSample(QHWhiteboardSamples::isSample(file.url))
 {
     if (!timers)
         timers = [] { return std::make_unique<QtTimer>(); };
     m_saveTask = timers();
     m_watchTask = timers();
-    m_controller->isScratch = false;
+    m_controller->isScratch = m_isSample;
     m_controller->session = this;
     openSessions().append(this);
 }
@@ -128,7 +130,9 @@ void QHWhiteboardSession::open()
 {
     setState(State::loading);
     loadFromDisk();
-    startWatching();
+    // A sample board is only played with: nobody else writes it.
+    if (!m_isSample)
+        startWatching();
     refreshBoards();
     stopObservingBoards();
     m_boardsObserver = QHNotificationCenter::defaultCenter().addObserver(QHWhiteboardReferences::whiteboardsChanged, this,
@@ -180,6 +184,8 @@ void QHWhiteboardSession::applyLoad(const Loaded &loaded)
 
 void QHWhiteboardSession::documentDidChange()
 {
+    if (m_isSample)
+        return;
     m_dirty = true;
     scheduleSave(saveDelay);
 }
@@ -195,7 +201,7 @@ void QHWhiteboardSession::scheduleSave(std::chrono::milliseconds delay)
 
 void QHWhiteboardSession::save(bool blocking, bool final)
 {
-    if (!m_dirty || m_state != State::ready)
+    if (!m_dirty || m_isSample || m_state != State::ready)
         return;
     if (m_saveInFlight && !blocking)
         return;
@@ -347,7 +353,7 @@ void QHWhiteboardSession::mergeOutsideChange()
 
 QString QHWhiteboardSession::viewStateKey() const
 {
-    return m_file.path();
+    return m_isSample ? QStringLiteral("sample:") + m_file.name : m_file.path();
 }
 
 void QHWhiteboardSession::storeViewState()
@@ -514,6 +520,17 @@ std::optional<QHWhiteboardFile> QHWhiteboardSession::boardForLink(
 
 void QHWhiteboardSession::rename(const QString &name, std::function<void(bool)> done)
 {
+    // A sample keeps its name.
+    if (m_isSample) {
+        QMetaObject::invokeMethod(
+            this,
+            [done] {
+                if (done)
+                    done(false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (m_dirty) {
         m_saveTask->cancel();
         save(false);

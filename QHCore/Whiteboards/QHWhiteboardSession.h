@@ -47,6 +47,8 @@ public:
     const QHWhiteboardFile &file() const { return m_file; }
     QHWhiteboardController &controller() { return *m_controller; }
     State state() const { return m_state; }
+    // Fixed at creation: the board is one of the samples, never watched, saved or renamed.
+    bool isSample() const { return m_isSample; }
     const QList<QHWhiteboardFile> &otherBoards() const { return m_otherBoards; }
 
     // Quiet time between the last edit and the save; a change affects saves scheduled later.
@@ -127,6 +129,7 @@ private:
 
     QHWhiteboardFile m_file;
     std::unique_ptr<QHWhiteboardController> m_controller;
+    bool m_isSample = false;
     State m_state = State::loading;
     QList<QHWhiteboardFile> m_otherBoards;
     QMetaObject::Connection m_boardsObserver;

@@ -126,7 +126,8 @@ void AppDelegate::openURLs(const QStringList &urls, const QStringList &files)
             });
             continue;
         }
-        // A board of the active collection opens in its own window; other boards are left alone.
+        // A board of the active collection or a sample opens in its own window; other boards are
+        // left alone.
         if (info.suffix().compare(QLatin1String("canvas"), Qt::CaseInsensitive) == 0) {
             QHWhiteboardWindowController::openFile(info.absoluteFilePath());
             continue;

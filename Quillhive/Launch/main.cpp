@@ -15,6 +15,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardReferences.h"
 #include "Quillhive/AttachmentBrowser/QHAttachmentBrowserWindowController.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
+#include "QHCore/Whiteboards/QHWhiteboardSamples.h"
 #include "Quillhive/BikeBoard/QHBikeBoardWindowController.h"
 #include "Quillhive/Bind/QHWebEngineHtmlRenderer.h"
 #include "Quillhive/MainWindow/QHDatabaseTableLinks.h"
@@ -165,6 +166,14 @@ public:
         for (const QHWhiteboardFile &file : QHWhiteboardStore::list(folder))
             files.append({ file.path(), file.name });
         return files;
+    }
+    // The sample boards come with the application; the settings window's switch hides them.
+    bool sampleWhiteboardsShown() override { return QHWhiteboardSamples::isShown(); }
+    QStringList sampleWhiteboardNames() override { return QHWhiteboardSamples::names(); }
+    std::optional<QHSidebarWhiteboardFile> sampleWhiteboard(const QString &name) override
+    {
+        const std::optional<QHWhiteboardFile> file = QHWhiteboardSamples::file(name);
+        return file ? std::optional<QHSidebarWhiteboardFile>({ file->path(), file->name }) : std::nullopt;
     }
     void openWhiteboard(const QHSidebarWhiteboardFile &file) override
     {

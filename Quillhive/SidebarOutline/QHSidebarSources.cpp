@@ -1,15 +1,11 @@
 #include "QHSidebarSources.h"
 
-#include "QHPlatform/QHUserDefaults.h"
+#include "QHCore/Whiteboards/QHWhiteboardSamples.h"
 #include "Quillhive/Sidebar/QHExternalFoldersStore.h"
-
-#include <QJsonValue>
 
 bool QHSidebarSources::sampleWhiteboardsDefault()
 {
-    const std::optional<QJsonValue> value
-        = QHUserDefaults::standard().object(QStringLiteral("QHShowSampleWhiteboards"));
-    return value && value->isBool() ? value->toBool() : true;
+    return QHWhiteboardSamples::isShown();
 }
 
 bool QHSidebarSources::externalFilesEnabled()

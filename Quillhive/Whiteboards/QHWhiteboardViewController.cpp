@@ -223,6 +223,8 @@ void QHWhiteboardViewController::buildTopBar()
     m_hintLabel->setObjectName(QStringLiteral("hint"));
     row->addSpacing(12);
     row->addWidget(m_hintLabel, 1);
+    if (m_session.isSample())
+        addSampleLabel(bar, row);
 
     QToolButton *zoomOut = textButton(QStringLiteral("\u2212"), bar);
     zoomOut->setObjectName(QStringLiteral("zoomOut"));
@@ -291,6 +293,8 @@ QString QHWhiteboardViewController::hint() const
 
 QString QHWhiteboardViewController::stateMessage() const
 {
+    if (const std::optional<QString> sample = sampleStateMessage())
+        return *sample;
     switch (m_session.state()) {
     case QHWhiteboardSession::State::waitingForDownload:
         return QStringLiteral("This whiteboard is downloading from the cloud. It will open here as soon as it arrives.");

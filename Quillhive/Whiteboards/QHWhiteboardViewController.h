@@ -23,6 +23,7 @@ class QKeyEvent;
 class QMenu;
 class QHWhiteboardSelectionBar;
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -67,6 +68,8 @@ public:
     QString zoomTitle() const;
     QString stateMessage() const;
     QString hint() const;
+    // The sentence a sample board shows in its top bar; empty on other boards.
+    QString sampleText() const;
     // The layouts the scene shows now, by card.
     const QHash<QString, QHCanvasCardLayout> &layouts() const { return m_layouts; }
     // How many cards the last layout pass laid out again.
@@ -195,6 +198,11 @@ private:
     void layOutDrawingEditor();
     void showAlert(const QString &title, const QString &message);
     void buildTopBar();
+    // ---- Sample boards (QHWhiteboardViewControllerSamples.cpp) ----
+    // The sentence at the right of the top bar that says the board is a sample.
+    void addSampleLabel(QWidget *bar, QHBoxLayout *row);
+    // A sample that could not be opened says so in words of its own.
+    std::optional<QString> sampleStateMessage() const;
     // The board's keys, as the controller names them.
     bool handleKey(QKeyEvent *event);
     void buildSelectionBar();
@@ -221,6 +229,7 @@ private:
     QHWhiteboardCanvasView *m_canvas = nullptr;
     QLabel *m_stateLabel = nullptr;
     QLabel *m_hintLabel = nullptr;
+    QLabel *m_sampleLabel = nullptr;
     QToolButton *m_backButton = nullptr;
     QToolButton *m_forwardButton = nullptr;
     QPushButton *m_zoomButton = nullptr;

@@ -6,6 +6,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
 #include "QHCore/Whiteboards/QHWhiteboardNoteSource.h"
 #include "QHCore/Whiteboards/QHWhiteboardPictures.h"
+#include "QHCore/Whiteboards/QHWhiteboardSamples.h"
 #include "QHCore/Whiteboards/QHWhiteboardScratchDrops.h"
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
@@ -83,8 +84,9 @@ bool QHWhiteboardWindowController::openFile(const QString &path)
     const QString folder = QDir::cleanPath(QFileInfo(QHCollectionPath::activeDocumentsDirectory()).canonicalFilePath());
     const QString canonical = info.canonicalFilePath();
     const QString parent = canonical.isEmpty() ? QString() : QFileInfo(canonical).absolutePath();
-    const bool inside = !folder.isEmpty() && !parent.isEmpty()
-        && (parent == folder || parent.startsWith(folder + QLatin1Char('/')));
+    const bool inside = (!folder.isEmpty() && !parent.isEmpty()
+                            && (parent == folder || parent.startsWith(folder + QLatin1Char('/'))))
+        || (!canonical.isEmpty() && QHWhiteboardSamples::isSample(QUrl::fromLocalFile(canonical)));
     if (!inside || !QHWhiteboardStore::isBoard(canonical)) {
         qCWarning(qhWhiteboardLog).noquote() << QStringLiteral("whiteboard.ignored — not a board of the collection: %1").arg(path);
         return false;
@@ -188,17 +190,23 @@ void QHWhiteboardWindowController::registerCommands()
 void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
 {
     auto controller = std::make_unique<QHWhiteboardController>();
+    const bool sample = QHWhiteboardSamples::isSample(file.url);
     const std::optional<QHCollectionRecord> active = QHCollectionStore::shared().activeCollection();
-    controller->isReadOnly = active && active->mode == QHCollectionMode::readOnly;
-    controller->noteSource = std::make_shared<QHWhiteboardCacheNoteSource>();
+    // A sample belongs to no collection: it is always played with.
+    controller->isReadOnly = !sample && active && active->mode == QHCollectionMode::readOnly;
+    if (sample)
+        controller->noteSource = std::make_shared<QHWhiteboardSampleNoteSource>();
+    else
+        controller->noteSource = std::make_shared<QHWhiteboardCacheNoteSource>();
     m_session = std::make_unique<QHWhiteboardSession>(file, std::move(controller));
     const QPointer<QHWhiteboardWindowController> self(this);
-    m_session->onFileRenamed = [self](const QHWhiteboardFile &renamed) {
-        if (!self)
-            return;
-        self->setWindowTitle(renamed.name);
-        self->registerAs(renamed);
-    };
+    if (!sample)
+        m_session->onFileRenamed = [self](const QHWhiteboardFile &renamed) {
+            if (!self)
+                return;
+            self->setWindowTitle(renamed.name);
+            self->registerAs(renamed);
+        };
     QHWhiteboardViewController::Host host;
     host.canGoBack = [self] { return self && self->m_history.back().has_value(); };
     host.canGoForward = [self] { return self && self->m_history.forward().has_value(); };
@@ -240,6 +248,8 @@ void QHWhiteboardWindowController::load(const QHWhiteboardFile &file)
         if (self)
             self->createNote(title, body, std::move(done));
     };
+    if (sample)
+        useSampleHost(host);
     m_boardView = new QHWhiteboardViewController(*m_session, std::move(host), m_undo, this);
 }
 
@@ -308,8 +318,11 @@ void QHWhiteboardWindowController::show(const QHWhiteboardFile &file, const std:
     oldSession->close();
     m_undo->removeAllActions();
     load(file);
-    m_session->takeBoards(*oldSession);
-    m_boardView->takeOver(*oldView);
+    // Between a sample and a board of the collection nothing is carried over.
+    if (oldSession->isSample() == m_session->isSample()) {
+        m_session->takeBoards(*oldSession);
+        m_boardView->takeOver(*oldView);
+    }
     setCentralWidget(m_boardView);
     release(std::move(oldSession), oldView);
     if (geometry() != frame)
@@ -376,7 +389,7 @@ void QHWhiteboardWindowController::placeWindow(const QString &name)
         frame.moveCenter(visible.center());
         setGeometry(frame);
     }
-    m_frameKey = QStringLiteral("QHWhiteboard-") + name;
+    m_frameKey = (m_session->isSample() ? QStringLiteral("QHWhiteboardSample-") : QStringLiteral("QHWhiteboard-")) + name;
     if (const std::optional<QByteArray> saved = QHUserDefaults::standard().dataForKey(m_frameKey))
         restoreGeometry(*saved);
     m_framePlaced = true;

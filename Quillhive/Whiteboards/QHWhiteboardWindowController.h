@@ -6,6 +6,7 @@
 
 #include "QHCore/Whiteboards/QHWhiteboardFile.h"
 #include "QHCore/Whiteboards/QHWhiteboardHistory.h"
+#include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,7 +17,6 @@
 
 class QHUndoManager;
 class QHWhiteboardSession;
-class QHWhiteboardViewController;
 
 class QHWhiteboardWindowController : public QMainWindow {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     // Brings the board's window to the front, or makes, shows and opens one.
     static QHWhiteboardWindowController *open(const QHWhiteboardFile &file);
     // A board file handed to the application: opens when it lies in the active collection's
-    // folder; any other path is logged and left alone.
+    // folder or is one of the samples; any other path is logged and left alone.
     static bool openFile(const QString &path);
     // How a card opens its note, and a link in a card's text its target (set by the application).
     static std::function<void(const QUuid &)> &noteOpener();
@@ -69,6 +69,8 @@ private:
     // A note of the title and body in the active collection, for Turn into Note.
     void createNote(const QString &title, const QString &body,
         std::function<void(std::optional<std::pair<QUuid, QString>>)> done);
+    // A sample board opens its notes in sample note windows and its links as sample notes first.
+    void useSampleHost(QHWhiteboardViewController::Host &host);
     void registerAs(const QHWhiteboardFile &file);
     void unregister();
     void registerCommands();

@@ -2,6 +2,9 @@
 // of board files, and the Whiteboards row opening when the first boards appear.
 
 #include "QHCore/Queries/QHSidebarNoteCounts.h"
+#include "QHCore/Whiteboards/QHWhiteboardSamples.h"
+#include "QHPlatform/QHNotificationCenter.h"
+#include "QHPlatform/QHUserDefaults.h"
 #include "Quillhive/Settings/QHEditorSettings.h"
 #include "Quillhive/SidebarOutline/QHContainerOutlineViewController.h"
 #include "Quillhive/SidebarOutline/QHSidebarContextMenus.h"
@@ -150,4 +153,46 @@ TEST_F(Whiteboards, ABoardsRowMenuOpensRenamesAndDeletesThatBoard)
     QHSidebarSources::setRegistered(nullptr);
     EXPECT_EQ(titles, QStringList({ "Open", "Rename\u2026", "Delete\u2026" }));
     EXPECT_EQ(sources->asked, QStringList({ "open Plan", "rename Plan " + path + " 1", "delete Plan " + path + " 1" }));
+}
+
+// The samples, answered as the application answers them, follow the settings window's switch:
+// hidden once it is off and the boards' change is posted, listed again once it is on; a sample's
+// row opens that sample's board file.
+TEST_F(Whiteboards, TheSamplesFollowTheSwitchAndTheirRowsOpenTheirBoards)
+{
+    struct SampleSources : BoardSources {
+        bool sampleWhiteboardsShown() override { return QHWhiteboardSamples::isShown(); }
+        QStringList sampleWhiteboardNames() override { return QHWhiteboardSamples::names(); }
+        std::optional<QHSidebarWhiteboardFile> sampleWhiteboard(const QString &name) override
+        {
+            const std::optional<QHWhiteboardFile> file = QHWhiteboardSamples::file(name);
+            return file ? std::optional<QHSidebarWhiteboardFile>({ file->path(), file->name }) : std::nullopt;
+        }
+        QStringList opened;
+        void openWhiteboard(const QHSidebarWhiteboardFile &file) override { opened.append(file.url); }
+    };
+    QHUserDefaults &defaults = QHUserDefaults::standard();
+    defaults.removeObject(QHWhiteboardSamples::showKey);
+    auto samples = std::make_shared<SampleSources>();
+    QHContainerOutlineViewController fresh;
+    fresh.setSources(samples);
+    fresh.setCountWork([](const std::shared_ptr<QHModelStore> &) { return QHSidebarNoteCounts(); });
+    fresh.viewDidLoad();
+    const SidebarItem group = SidebarItem::simple(Kind::whiteboards);
+    const SidebarItem samplesGroup = SidebarItem::simple(Kind::sampleWhiteboards);
+    const auto listed = [&] { return fresh.children(group).contains(samplesGroup); };
+    ASSERT_TRUE(QHEventWait::until(listed, 5000));
+    const QList<SidebarItem> rows = fresh.children(samplesGroup);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.first().name(), QStringLiteral("Try a Whiteboard"));
+    fresh.activate(rows.first(), false);
+    EXPECT_EQ(samples->opened, QStringList { QHWhiteboardSamples::file(QStringLiteral("Try a Whiteboard"))->path() });
+
+    for (const bool shown : { false, true }) {
+        SCOPED_TRACE(shown ? "switched on" : "switched off");
+        defaults.setBool(QHWhiteboardSamples::showKey, shown);
+        QHNotificationCenter::defaultCenter().post(QStringLiteral("com.quillhive.whiteboardsChanged"));
+        EXPECT_TRUE(QHEventWait::until([&] { return listed() == shown; }, 5000));
+    }
+    defaults.removeObject(QHWhiteboardSamples::showKey);
 }
