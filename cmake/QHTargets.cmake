@@ -45,13 +45,15 @@ add_custom_command(OUTPUT ${QH_WEB_SCRIPTS}
 add_custom_target(qh_web_scripts DEPENDS ${QH_WEB_SCRIPTS})
 
 # Copies the core's resource folder, with the fetched script libraries, beside a program, where
-# the core looks for it.
+# the core looks for it. Programs of one folder share the copy: a lock beside it keeps two of
+# them from writing the same file at once.
 function(qh_copy_core_resources target)
   add_dependencies(${target} qh_web_scripts)
+  set(lock flock $<TARGET_FILE_DIR:${target}>/.qh-core-resources.lock)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_directory
+    COMMAND ${lock} ${CMAKE_COMMAND} -E copy_directory
       ${PROJECT_SOURCE_DIR}/resources/QHCore_QHCore.bundle
       $<TARGET_FILE_DIR:${target}>/QHCore_QHCore.bundle
-    COMMAND ${CMAKE_COMMAND} -E copy ${QH_WEB_SCRIPTS} $<TARGET_FILE_DIR:${target}>/QHCore_QHCore.bundle
+    COMMAND ${lock} ${CMAKE_COMMAND} -E copy ${QH_WEB_SCRIPTS} $<TARGET_FILE_DIR:${target}>/QHCore_QHCore.bundle
     VERBATIM)
 endfunction()

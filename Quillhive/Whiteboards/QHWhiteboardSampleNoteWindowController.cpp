@@ -86,7 +86,7 @@ QHWhiteboardSampleNoteWindowController::QHWhiteboardSampleNoteWindowController(c
     m_bannerLabel = new QLabel(bannerText, m_banner);
     m_bannerLabel->setWordWrap(true);
     QFont small = m_bannerLabel->font();
-    small.setPointSizeF(12);
+    small.setPixelSize(12);
     m_bannerLabel->setFont(small);
     row->addWidget(m_bannerLabel, 1);
     column->addWidget(m_banner);

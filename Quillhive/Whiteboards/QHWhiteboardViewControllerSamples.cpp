@@ -5,6 +5,26 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+
+namespace {
+
+// A one-line label that ends in "…" when it has less room than its text; text() stays whole.
+class TailTruncatingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+} // namespace
 
 QString QHWhiteboardViewController::sampleText() const
 {
@@ -16,13 +36,15 @@ QString QHWhiteboardViewController::sampleText() const
 
 void QHWhiteboardViewController::addSampleLabel(QWidget *bar, QHBoxLayout *row)
 {
-    m_sampleLabel = new QLabel(sampleText(), bar);
+    m_sampleLabel = new TailTruncatingLabel(sampleText(), bar);
     m_sampleLabel->setObjectName(QStringLiteral("sampleLabel"));
     m_sampleLabel->setToolTip(m_sampleLabel->text());
     m_sampleLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The zoom bar keeps its room; the sentence gives way first.
-    m_sampleLabel->setMinimumWidth(0);
-    m_sampleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // On a sample the sentence matters more than the tool's hint, which gives way first; the
+    // sentence itself is cut at its end when the bar is narrow.
+    m_hintLabel->setMinimumWidth(0);
+    m_hintLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->setStretchFactor(m_hintLabel, 0);
     QPalette palette = m_sampleLabel->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
     m_sampleLabel->setPalette(palette);
