@@ -1,5 +1,6 @@
 #include "QHCore/Whiteboards/QHWhiteboardSamples.h"
 
+#include "QHCore/NoteFormat/QHNoteFileText.h"
 #include "QHCore/NoteFormat/QHTagExtractor.h"
 #include "QHPlatform/QHCoreResources.h"
 #include "QHPlatform/QHOffMain.h"
@@ -12,7 +13,6 @@
 #include <QJsonValue>
 #include <QMetaObject>
 #include <QMutex>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -41,19 +41,13 @@ QString standardised(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-std::optional<QString> utf8Text(const QString &path)
+// The file's text as notes are read; none when it cannot be read or is not UTF-8.
+std::optional<QString> noteText(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return QHNoteFileText::decode(file.readAll());
 }
 
 } // namespace
@@ -109,8 +103,8 @@ bool QHWhiteboardSamples::isSample(const QUrl &url, const std::optional<QString>
 
 QUuid QHWhiteboardSamples::noteID(const QString &fileName)
 {
-    QByteArray bytes = QCryptographicHash::hash((QStringLiteral("quillhive-sample:") + fileName.toLower()).toUtf8(),
-        QCryptographicHash::Sha256)
+    QByteArray bytes = QCryptographicHash::hash(
+        (QStringLiteral("quillhive-sample:") + fileName.toLower()).toUtf8(), QCryptographicHash::Sha256)
                            .left(16);
     bytes[6] = char((quint8(bytes[6]) & 0x0F) | 0x50);
     bytes[8] = char((quint8(bytes[8]) & 0x3F) | 0x80);
@@ -129,7 +123,7 @@ QList<QHWhiteboardSamples::Note> QHWhiteboardSamples::load(const std::optional<Q
             names.append(name);
     std::sort(names.begin(), names.end());
     for (const QString &name : names) {
-        const std::optional<QString> body = utf8Text(dir.filePath(name));
+        const std::optional<QString> body = noteText(dir.filePath(name));
         if (!body)
             continue;
         Note note;
@@ -177,7 +171,8 @@ std::optional<QHWhiteboardSamples::Note> QHWhiteboardSamples::note(const QList<N
 
 void QHWhiteboardSamples::notes(QObject *context, std::function<void(QList<Note>)> done)
 {
-    qhOffMain(context, [] { return notes(); }, std::move(done));
+    qhOffMain(
+        context, [] { return notes(); }, std::move(done));
 }
 
 void QHWhiteboardSamples::note(const QUuid &id, QObject *context, std::function<void(std::optional<Note>)> done)
@@ -190,7 +185,8 @@ void QHWhiteboardSamples::note(const QString &titled, QObject *context, std::fun
     notes(context, [titled, done = std::move(done)](const QList<Note> &all) { done(note(all, titled)); });
 }
 
-QHWhiteboardNoteSource::Answer QHWhiteboardSamples::resolve(const QList<Note> &notes, const QList<QHWhiteboardNoteRef> &cards)
+QHWhiteboardNoteSource::Answer QHWhiteboardSamples::resolve(
+    const QList<Note> &notes, const QList<QHWhiteboardNoteRef> &cards)
 {
     QHash<QString, const Note *> byFile;
     for (const Note &note : notes)
@@ -205,12 +201,16 @@ QHWhiteboardNoteSource::Answer QHWhiteboardSamples::resolve(const QList<Note> &n
     return answer;
 }
 
-void QHWhiteboardSampleNoteSource::resolve(const QList<QHWhiteboardNoteRef> &cards, QObject *context, std::function<void(Answer)> done)
+void QHWhiteboardSampleNoteSource::resolve(
+    const QList<QHWhiteboardNoteRef> &cards, QObject *context, std::function<void(Answer)> done)
 {
-    qhOffMain(context, [cards] { return QHWhiteboardSamples::resolve(QHWhiteboardSamples::notes(), cards); }, std::move(done));
+    qhOffMain(
+        context, [cards] { return QHWhiteboardSamples::resolve(QHWhiteboardSamples::notes(), cards); },
+        std::move(done));
 }
 
 void QHWhiteboardSampleNoteSource::allNotes(QObject *context, std::function<void(QList<QHWhiteboardNoteRow>)> done)
 {
-    QMetaObject::invokeMethod(context, [done = std::move(done)] { done({}); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [done = std::move(done)] { done({}); }, Qt::QueuedConnection);
 }

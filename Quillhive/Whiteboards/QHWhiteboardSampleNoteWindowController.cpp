@@ -47,7 +47,8 @@ QList<QHWhiteboardSampleNoteWindowController *> QHWhiteboardSampleNoteWindowCont
     return registry().values();
 }
 
-QHWhiteboardSampleNoteWindowController *QHWhiteboardSampleNoteWindowController::show(const QHWhiteboardSamples::Note &note)
+QHWhiteboardSampleNoteWindowController *QHWhiteboardSampleNoteWindowController::show(
+    const QHWhiteboardSamples::Note &note)
 {
     QHWhiteboardSampleNoteWindowController *window = windowFor(note.id);
     if (!window) {
@@ -101,8 +102,8 @@ QHWhiteboardSampleNoteWindowController::QHWhiteboardSampleNoteWindowController(c
     column->addWidget(m_textView, 1);
 
     applyTheme();
-    m_themeObserver = QHNotificationCenter::defaultCenter().addObserver(
-        qhThemeChanged, this, QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { applyTheme(); });
+    m_themeObserver = QHNotificationCenter::defaultCenter().addObserver(qhThemeChanged, this,
+        QHNotificationCenter::Delivery::mainThread, [this](const QHNotification &) { applyTheme(); });
 }
 
 QHWhiteboardSampleNoteWindowController::~QHWhiteboardSampleNoteWindowController()

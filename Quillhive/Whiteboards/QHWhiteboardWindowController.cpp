@@ -84,8 +84,8 @@ bool QHWhiteboardWindowController::openFile(const QString &path)
     const QString folder = QDir::cleanPath(QFileInfo(QHCollectionPath::activeDocumentsDirectory()).canonicalFilePath());
     const QString canonical = info.canonicalFilePath();
     const QString parent = canonical.isEmpty() ? QString() : QFileInfo(canonical).absolutePath();
-    const bool inside = (!folder.isEmpty() && !parent.isEmpty()
-                            && (parent == folder || parent.startsWith(folder + QLatin1Char('/'))))
+    const bool inside
+        = (!folder.isEmpty() && !parent.isEmpty() && (parent == folder || parent.startsWith(folder + QLatin1Char('/'))))
         || (!canonical.isEmpty() && QHWhiteboardSamples::isSample(QUrl::fromLocalFile(canonical)));
     if (!inside || !QHWhiteboardStore::isBoard(canonical)) {
         qCWarning(qhWhiteboardLog).noquote() << QStringLiteral("whiteboard.ignored — not a board of the collection: %1").arg(path);
@@ -389,7 +389,8 @@ void QHWhiteboardWindowController::placeWindow(const QString &name)
         frame.moveCenter(visible.center());
         setGeometry(frame);
     }
-    m_frameKey = (m_session->isSample() ? QStringLiteral("QHWhiteboardSample-") : QStringLiteral("QHWhiteboard-")) + name;
+    m_frameKey
+        = (m_session->isSample() ? QStringLiteral("QHWhiteboardSample-") : QStringLiteral("QHWhiteboard-")) + name;
     if (const std::optional<QByteArray> saved = QHUserDefaults::standard().dataForKey(m_frameKey))
         restoreGeometry(*saved);
     m_framePlaced = true;

@@ -48,7 +48,8 @@ void settleFor(int milliseconds)
 
 QHWhiteboardSamples::Note sampleNote(const QString &title)
 {
-    const std::optional<QHWhiteboardSamples::Note> note = QHWhiteboardSamples::note(QHWhiteboardSamples::notes(), title);
+    const std::optional<QHWhiteboardSamples::Note> note
+        = QHWhiteboardSamples::note(QHWhiteboardSamples::notes(), title);
     EXPECT_TRUE(note.has_value()) << title.toStdString();
     return note.value_or(QHWhiteboardSamples::Note {});
 }

@@ -104,7 +104,8 @@ TEST(QHWhiteboardSamples, SampleFilesAreThoseOfTheSampleFolderHoweverTheyAreWrit
     // A folder that names the sample folder only as the start of its name is another folder.
     EXPECT_FALSE(QHWhiteboardSamples::isSample(QUrl::fromLocalFile(*folder + "2/Try a Whiteboard.canvas")));
     // Without a sample folder nothing is a sample.
-    EXPECT_FALSE(QHWhiteboardSamples::isSample(QUrl::fromLocalFile(*folder + "/Try a Whiteboard.canvas"), std::nullopt));
+    EXPECT_FALSE(
+        QHWhiteboardSamples::isSample(QUrl::fromLocalFile(*folder + "/Try a Whiteboard.canvas"), std::nullopt));
     EXPECT_TRUE(QHWhiteboardSamples::isSample(ordinary, collection.path() + "/."));
 }
 
@@ -201,7 +202,8 @@ TEST(QHWhiteboardSamples, TheShippedBoardsShowTheirNotesAndNameEachOther)
         EXPECT_GT(boards, 0);
         QObject context;
         std::optional<QHWhiteboardNoteSource::Answer> answer;
-        QHWhiteboardSampleNoteSource().resolve(cards, &context, [&](const QHWhiteboardNoteSource::Answer &got) { answer = got; });
+        QHWhiteboardSampleNoteSource().resolve(
+            cards, &context, [&](const QHWhiteboardNoteSource::Answer &got) { answer = got; });
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(answer->size(), cards.size());
     }
