@@ -186,3 +186,16 @@ TEST(SampleBoards, ASampleBoardOpensSampleNotesAndNeverWritesItsFile)
     EXPECT_TRUE(QDir(collection.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
 }
+
+// A sample whose file is not there says so in words of its own, not as a board of the collection.
+TEST(SampleBoards, ASampleThatCannotBeOpenedSaysSo)
+{
+    const std::optional<QHWhiteboardFile> file = QHWhiteboardSamples::file("No Such Sample");
+    ASSERT_TRUE(file.has_value());
+    QPointer<QHWhiteboardWindowController> window = QHWhiteboardWindowController::open(*file);
+    ASSERT_TRUE(waitFor([&] { return window->session().state() == QHWhiteboardSession::State::missing; }));
+    EXPECT_EQ(window->boardView()->stateMessage(), "This sample whiteboard couldn't be opened.");
+    window->close();
+    settleFor(50);
+    EXPECT_FALSE(QFileInfo::exists(file->path()));
+}
