@@ -12,6 +12,9 @@
 #include "QHCore/Whiteboards/QHWhiteboardOutlineRow.h"
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 #include "QHPlatform/QHDelayedCall.h"
+#include "QHCore/Whiteboards/QHWhiteboardTaskActions.h"
+#include "QHCore/TaskLists/QHTaskListItem.h"
+#include "QHCore/TaskLists/QHTaskLists.h"
 
 #include <QFlags>
 #include <QObject>
@@ -155,6 +158,34 @@ public:
         Q_UNUSED(body);
         done(std::nullopt);
     }
+    // A task row's menu, anchored at its menu button or at the click (view coordinates).
+    virtual void whiteboardShowTaskMenu(QHWhiteboardController &controller, const QHTaskListItem &task, const QRectF &anchor)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(task);
+        Q_UNUSED(anchor);
+    }
+    // Opens the task's note at the task.
+    virtual void whiteboardOpenTask(QHWhiteboardController &controller, const QHTaskListItem &task)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(task);
+    }
+    // The task editor beside the task's row (view coordinates).
+    virtual void whiteboardEditTask(QHWhiteboardController &controller, const QHTaskListItem &task, const QRectF &anchor)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(task);
+        Q_UNUSED(anchor);
+    }
+    // The Tasks view on a card's tab, narrowed to its project when it has one.
+    virtual void whiteboardShowTasksView(
+        QHWhiteboardController &controller, QHTaskLists::Tab tab, const std::optional<QString> &project)
+    {
+        Q_UNUSED(controller);
+        Q_UNUSED(tab);
+        Q_UNUSED(project);
+    }
 };
 
 class QHWhiteboardController {
@@ -249,7 +280,7 @@ public:
     using Gesture = std::variant<PanGesture, MoveGesture, ResizeGesture, ConnectGesture, MarqueeGesture,
         RubberBandGesture, TapGesture, PressGesture>;
 
-    QHWhiteboardController() = default;
+    QHWhiteboardController();
     ~QHWhiteboardController();
     QHWhiteboardController(const QHWhiteboardController &) = delete;
     QHWhiteboardController &operator=(const QHWhiteboardController &) = delete;
@@ -485,6 +516,10 @@ public:
     // One action of the bar or a menu on the selection, one undo step under its name.
     void perform(const QHWhiteboardAction &action);
 
+    // Task-list cards: the status holds and task edits their rows offer, for the board's life.
+    QHWhiteboardTaskActions &taskActions() { return *m_taskActions; }
+    const QHWhiteboardTaskActions &taskActions() const { return *m_taskActions; }
+
     // The open inline edit. The typed text lays the card out as it grows.
     bool isEditingText() const { return m_editing.has_value(); }
     void editingTextChanged(const QString &text);
@@ -588,4 +623,5 @@ private:
     QSet<QString> m_openArrowCards;
     // What answers of the note source and the host come back to: gone with the controller.
     std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>();
+    std::unique_ptr<QHWhiteboardTaskActions> m_taskActions;
 };
