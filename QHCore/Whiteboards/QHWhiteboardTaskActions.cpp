@@ -2,7 +2,6 @@
 
 #include "QHCore/NoteFormat/QHPendingNoteChanges.h"
 #include "QHCore/TaskEdits/QHTaskFileSurgeon.h"
-#include "QHCore/Days/QHCalendar.h"
 
 #include <QPointer>
 
@@ -68,9 +67,8 @@ QDateTime QHWhiteboardTaskActions::day(int daysFromToday)
     return day(daysFromToday, QDateTime::currentDateTime());
 }
 
-QDateTime QHWhiteboardTaskActions::day(int daysFromToday, const QDateTime &now)
+QDateTime QHWhiteboardTaskActions::day(int daysFromToday, const QDateTime &now, const QHCalendar &calendar)
 {
-    const QHCalendar calendar = QHCalendar::current();
     const QDateTime start = calendar.startOfDay(calendar.day(now).addDays(daysFromToday));
     return start.isValid() ? start : now;
 }

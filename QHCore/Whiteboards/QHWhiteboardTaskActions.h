@@ -8,6 +8,7 @@
 // Main thread only. Every operation returns at once and its file edit finishes later; work still
 // under way holds the actions weakly.
 
+#include "QHCore/Days/QHCalendar.h"
 #include "QHCore/NoteFormat/QHNoteWriteReport.h"
 #include "QHCore/TaskEdits/QHTaskStatusHold.h"
 #include "QHCore/TaskLists/QHTaskListItem.h"
@@ -51,7 +52,7 @@ public:
     // The start of the day that many days after today (0 today, 1 tomorrow, 7 a week on); the
     // present moment when the calendar has no such day.
     static QDateTime day(int daysFromToday);
-    static QDateTime day(int daysFromToday, const QDateTime &now);
+    static QDateTime day(int daysFromToday, const QDateTime &now, const QHCalendar &calendar = QHCalendar::current());
 
 private:
     enum class Edit { status, priority, scheduled, due, remove };
