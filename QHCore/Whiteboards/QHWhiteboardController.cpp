@@ -86,6 +86,7 @@ void QHWhiteboardController::replaceDocument(const QHCanvasDocument &document, b
     showSelectedEdge();
     refreshOverlay();
     tellStateChanged();
+    announceTaskListsIfChanged();
 }
 
 void QHWhiteboardController::commit(const QString &actionName)
@@ -120,6 +121,7 @@ void QHWhiteboardController::recordStep(const QHCanvasDocument &back, const QStr
     if (delegate)
         delegate->whiteboardDocumentDidChange(*this);
     tellStateChanged();
+    announceTaskListsIfChanged();
 }
 
 bool QHWhiteboardController::beginTextEditing(const QString &node)

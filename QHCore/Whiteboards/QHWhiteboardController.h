@@ -13,6 +13,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardScene.h"
 #include "QHPlatform/QHDelayedCall.h"
 #include "QHCore/Whiteboards/QHWhiteboardTaskActions.h"
+#include "QHCore/CanvasCards/QHWhiteboardTaskListContent.h"
 #include "QHCore/TaskLists/QHTaskListItem.h"
 #include "QHCore/TaskLists/QHTaskLists.h"
 
@@ -26,6 +27,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -519,6 +521,34 @@ public:
     // Task-list cards: the status holds and task edits their rows offer, for the board's life.
     QHWhiteboardTaskActions &taskActions() { return *m_taskActions; }
     const QHWhiteboardTaskActions &taskActions() const { return *m_taskActions; }
+    // The document's task-list cards by node id (a later node of the same id wins).
+    QHash<QString, QHCanvasTaskList> taskLists() const;
+    // Called when the cards or their settings changed since it was last called; the session of
+    // an ordinary board points it at its task-list source.
+    std::function<void()> onTaskListsChanged;
+    void announceTaskListsIfChanged();
+    // What each card lists, by node id, as the source delivered it.
+    const QHash<QString, QHWhiteboardTaskListContent> &taskListContent() const { return m_taskListContent; }
+    void setTaskListContent(const QHash<QString, QHWhiteboardTaskListContent> &content);
+    // What a card shows now: its content with the holds laid over it; none without content.
+    std::optional<QHWhiteboardTaskListContent> shownTaskList(const QString &card) const;
+    // True while a held row counts down: the board is drawn again 15 times a second.
+    bool isHoldTimerRunning() const { return m_holdTimer != nullptr; }
+    // A task row of a card's content.
+    std::optional<QHTaskListItem> taskItem(const QUuid &task, const QString &card) const;
+    // A row's menu button and the row itself, in view coordinates.
+    std::optional<QRectF> taskMenuRect(const QUuid &task, const QString &card) const;
+    std::optional<QRectF> taskRowRect(const QUuid &task, const QString &card) const;
+    // Requests of a row and of a card, to the host.
+    void showTaskMenu(const QUuid &task, const QString &card);
+    void editTask(const QUuid &task, const QString &card);
+    void openTask(const QUuid &task, const QString &card);
+    void showTasksView(const QString &card);
+    // "Add Task List": a card of the tab centred on a board point, selected; none on a read-only
+    // or scratch board.
+    std::optional<QString> addTaskList(QHTaskLists::Tab tab, const std::optional<QString> &project, const QPointF &boardPoint);
+    // "Change Task List": the card's settings through the change; no step when they stay equal.
+    void changeTaskList(const QString &card, const std::function<void(QHCanvasTaskList &)> &change);
 
     // The open inline edit. The typed text lays the card out as it grows.
     bool isEditingText() const { return m_editing.has_value(); }
@@ -586,6 +616,11 @@ private:
     double newNoteHeight(const QHCanvasNode &node, const QHCanvasNoteContent &content) const;
     void finishTurningIntoNote(const QString &id, const QString &title, const QString &body, const QUuid &note,
         const QString &file);
+    // A hold started, changed or ended, or the hold timer ticked: the board is drawn again, and
+    // the timer runs while a held row counts down.
+    void holdChanged();
+    // What a press on a task row or a card's foot asks for, at its release.
+    void releaseTaskListPress(const PressGesture &press);
 
     QHCanvasDocument m_document;
     QHCanvasDocument m_committed;
@@ -624,4 +659,7 @@ private:
     // What answers of the note source and the host come back to: gone with the controller.
     std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>();
     std::unique_ptr<QHWhiteboardTaskActions> m_taskActions;
+    QHash<QString, QHCanvasTaskList> m_announcedTaskLists;
+    QHash<QString, QHWhiteboardTaskListContent> m_taskListContent;
+    std::unique_ptr<QTimer> m_holdTimer;
 };

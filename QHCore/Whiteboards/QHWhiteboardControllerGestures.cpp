@@ -556,6 +556,7 @@ void QHWhiteboardController::pointerUp(const QPointF &point)
             toggleFold(press->node, press->hit.detail, press->modifiers.testFlag(QHWhiteboardModifier::option));
         else if (press->hit.kind == Hit::Kind::cardControl)
             showOutline(press->node);
+        releaseTaskListPress(*press);
     } else if (const auto *move = std::get_if<MoveGesture>(&gesture)) {
         if (move->moved) {
             commit(QStringLiteral("Move"));

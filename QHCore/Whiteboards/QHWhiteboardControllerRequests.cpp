@@ -121,6 +121,12 @@ void QHWhiteboardController::performTap(const Hit &hit)
     case Hit::Kind::node:
         openCard(hit.id);
         break;
+    case Hit::Kind::taskRow:
+        openTask(hit.task, hit.id);
+        break;
+    case Hit::Kind::showAll:
+        showTasksView(hit.id);
+        break;
     default:
         break;
     }

@@ -77,6 +77,13 @@ QHWhiteboardSession::QHWhiteboardSession(const QHWhiteboardFile &file, std::uniq
     m_watchTask = timers();
     m_controller->isScratch = m_isSample;
     m_controller->session = this;
+    if (!m_controller->isScratch) {
+        m_taskListSource = std::make_unique<QHWhiteboardTaskListSource>(*m_controller);
+        m_controller->onTaskListsChanged = [source = QPointer(m_taskListSource.get())] {
+            if (source)
+                source->refresh();
+        };
+    }
     openSessions().append(this);
 }
 
@@ -401,6 +408,9 @@ void QHWhiteboardSession::close()
     m_isClosed = true;
     stopTimers();
     stopObservingBoards();
+    if (m_taskListSource)
+        m_taskListSource->stop();
+    m_controller->taskActions().finishAll();
     storeViewState();
     if (m_dirty)
         save(false, true);
@@ -412,11 +422,14 @@ void QHWhiteboardSession::abandon()
     m_dirty = false;
     stopTimers();
     stopObservingBoards();
+    if (m_taskListSource)
+        m_taskListSource->stop();
 }
 
 void QHWhiteboardSession::flushForQuit()
 {
     stopTimers();
+    m_controller->taskActions().finishAll();
     storeViewState();
     if (m_dirty)
         save(true, true);
@@ -427,6 +440,7 @@ void QHWhiteboardSession::saveForBackground()
     if (m_isClosed)
         return;
     m_saveTask->cancel();
+    m_controller->taskActions().finishAll();
     storeViewState();
     if (m_dirty)
         save(true);

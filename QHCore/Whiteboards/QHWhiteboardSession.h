@@ -8,6 +8,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardController.h"
 #include "QHCore/Whiteboards/QHWhiteboardFile.h"
 #include "QHCore/Whiteboards/QHWhiteboardStore.h"
+#include "QHCore/Whiteboards/QHWhiteboardTaskListSource.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,6 +47,8 @@ public:
 
     const QHWhiteboardFile &file() const { return m_file; }
     QHWhiteboardController &controller() { return *m_controller; }
+    // None for a sample board.
+    QHWhiteboardTaskListSource *taskListSource() const { return m_taskListSource.get(); }
     State state() const { return m_state; }
     // Fixed at creation: the board is one of the samples, never watched, saved or renamed.
     bool isSample() const { return m_isSample; }
@@ -130,6 +133,8 @@ private:
     QHWhiteboardFile m_file;
     std::unique_ptr<QHWhiteboardController> m_controller;
     bool m_isSample = false;
+    // Fills the task-list cards of a board that is no sample; goes before the controller.
+    std::unique_ptr<QHWhiteboardTaskListSource> m_taskListSource;
     State m_state = State::loading;
     QList<QHWhiteboardFile> m_otherBoards;
     QMetaObject::Connection m_boardsObserver;

@@ -91,6 +91,7 @@
 #include "Quillhive/PropertyManager/QHPropertyManagerWindowController.h"
 #include "Quillhive/PropertyManager/QHPropertyNotesPane.h"
 #include "Quillhive/TaskBoard/QHTaskBoardWindowController.h"
+#include "Quillhive/TaskBoard/QHTaskBoardViewController.h"
 #include "Quillhive/Templates/QHTemplateManagerViewController.h"
 #include "Quillhive/Versions/QHDiffViewerWindowController.h"
 #include "Quillhive/Versions/QHVersionBrowserWindowController.h"
@@ -371,6 +372,23 @@ void registerApplicationServices()
     QHWhiteboardWindowController::linkOpener() = [](const QString &target) {
         if (AppDelegate *app = AppDelegate::instance())
             app->openNoteByTitle(target);
+    };
+    // A task row on a board opens its note at the task, and a task-list card's foot shows its
+    // tab in the main window's task mode.
+    QHWhiteboardViewController::taskOpener() = [](const QHTaskListItem &task, QWidget *window) {
+        QHTaskBoardViewController::openNoteAtTask(task.noteID, task.id, task.paragraphIndex, window, false);
+    };
+    QHWhiteboardViewController::tasksViewOpener() = [](QHTaskLists::Tab tab, const std::optional<QString> &) {
+        const QList<QHDocumentWindowController *> windows = QHDocumentWindowController::mainWindows();
+        if (windows.isEmpty() || !windows.first()->rootSplitView())
+            return;
+        QHDocumentWindowController *main = windows.first();
+        QHTaskListsView::State state;
+        state.tab = tab;
+        main->rootSplitView()->showTasks(state);
+        main->show();
+        main->raise();
+        main->activateWindow();
     };
     // File ▸ Export Note lists the front preview's exports.
     QHMainMenu::setExportMenuFiller(&QHEditorPreviewController::fillExportNoteMenu);

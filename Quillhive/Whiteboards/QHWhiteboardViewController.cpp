@@ -218,6 +218,7 @@ void QHWhiteboardViewController::buildTopBar()
     connect(m_pictureButton, &QPushButton::clicked, this, [this] { addPictureClicked(); });
     row->addSpacing(12);
     row->addWidget(m_pictureButton);
+    connectTaskLists(bar);
 
     m_hintLabel = new QLabel(bar);
     m_hintLabel->setObjectName(QStringLiteral("hint"));
@@ -332,6 +333,8 @@ void QHWhiteboardViewController::refreshChrome()
     m_stateLabel->setVisible(!message.isEmpty());
     m_drawButton->setEnabled(canDraw());
     m_pictureButton->setEnabled(!m_controller.isReadOnly);
+    if (m_taskListButton)
+        m_taskListButton->setEnabled(!m_controller.isReadOnly);
     m_backButton->setEnabled(m_host.canGoBack && m_host.canGoBack());
     m_forwardButton->setEnabled(m_host.canGoForward && m_host.canGoForward());
     m_moreShapesButton->setEnabled(!m_controller.isReadOnly);
@@ -358,7 +361,8 @@ void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController
     if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo
         || m_controller.editing() != m_shownEditing || m_controller.editingLiveText() != m_shownLiveText
         || m_controller.knownBoards() != m_shownKnownBoards
-        || m_controller.sectionMarksVersion() != m_shownSectionMarks)
+        || m_controller.sectionMarksVersion() != m_shownSectionMarks
+        || shownTaskLists() != m_shownTaskLists)
         layoutCards();
     refreshChrome();
 }
@@ -378,12 +382,14 @@ QHWhiteboardViewController::LayoutKey QHWhiteboardViewController::layoutKey(cons
 {
     // A previewed card is laid out from the previewed section, with its highlighted heading.
     LayoutKey key { placedAtOrigin(m_controller.laidOutNode(node)), false, m_controller.boardIsMissing(node),
-                    m_controller.bandHeading(node.id) };
+                    m_controller.bandHeading(node.id), std::nullopt };
     if (m_controller.editing() && m_controller.editing()->node == node.id) {
         key.editing = true;
         if (m_controller.editingLiveText())
             key.node.text = *m_controller.editingLiveText();
     }
+    if (const auto list = m_shownTaskLists.constFind(node.id); list != m_shownTaskLists.cend())
+        key.taskList = *list;
     return key;
 }
 
@@ -398,6 +404,7 @@ void QHWhiteboardViewController::layoutCards()
     const QHash<QString, QHWhiteboardNoteInfo> &notes = m_controller.noteInfo();
     m_shownNoteInfo = notes;
     m_shownKnownBoards = m_controller.knownBoards();
+    m_shownTaskLists = shownTaskLists();
     const quint64 generation = ++m_layoutGeneration;
     // Only cards whose node changed other than by moving are laid out again.
     QList<QHCanvasNode> due;
@@ -449,7 +456,7 @@ void QHWhiteboardViewController::layoutCards()
     QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
         this,
-        [due, inputs, missingBoards, notes, previews, edited, reaches, bands] {
+        [due, inputs, missingBoards, notes, previews, edited, reaches, bands, taskLists = m_shownTaskLists] {
             QHash<QString, QHCanvasCardLayout> fresh;
             for (const QHCanvasNode &node : due) {
                 QHCanvasCardInputs own = inputs;
@@ -461,6 +468,8 @@ void QHWhiteboardViewController::layoutCards()
                     own.note = note->content;
                 if (const auto preview = previews.constFind(node.id); preview != previews.cend())
                     own.linkPreview = *preview;
+                if (const auto list = taskLists.constFind(node.id); list != taskLists.cend())
+                    own.taskList = *list;
                 QHCanvasCardLayout layout = QHCanvasCardRenderer::layout(node, own);
                 if (edited.contains(node.id)) {
                     // The inline editor draws the text over an empty card as high as the text.

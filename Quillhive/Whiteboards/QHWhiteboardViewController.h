@@ -168,6 +168,18 @@ public:
     void showOutline(const QString &node, const QRectF &anchor);
     QHPopover *outlinePopover() const { return m_outlinePopover; }
 
+    // ---- Task lists (QHWhiteboardViewControllerTaskLists.cpp) ----
+    // How a task row opens its note at the task, and a card's foot its tab in the Tasks view (set
+    // by the application).
+    static std::function<void(const QHTaskListItem &task, QWidget *window)> &taskOpener();
+    static std::function<void(QHTaskLists::Tab tab, const std::optional<QString> &project)> &tasksViewOpener();
+    // The task-list button: a Today card at the centre of the view, as one step.
+    void addTaskListClicked();
+    QToolButton *taskListButton() const { return m_taskListButton; }
+    void whiteboardOpenTask(QHWhiteboardController &controller, const QHTaskListItem &task) override;
+    void whiteboardShowTasksView(
+        QHWhiteboardController &controller, QHTaskLists::Tab tab, const std::optional<QString> &project) override;
+
     // The selection bar: rebuilt when what the selection offers changed, and placed over the
     // selection, or hidden during a drag or an inline edit.
     QHWhiteboardSelectionBar *selectionBar() const { return m_selectionBar; }
@@ -243,6 +255,8 @@ private:
         bool editing = false;
         bool boardIsMissing = false;
         std::optional<QString> band;
+        // What a task-list card lists, the holds laid over it.
+        std::optional<QHWhiteboardTaskListContent> taskList;
         bool operator==(const LayoutKey &) const = default;
     };
     LayoutKey layoutKey(const QHCanvasNode &node) const;
@@ -268,6 +282,12 @@ private:
     QSet<QString> m_fullLayoutsPending;
     QHCanvasDocument m_shownDocument;
     quint64 m_shownSectionMarks = 0;
+    // What the task-list cards listed in the last pass, the holds laid over it.
+    QHash<QString, QHWhiteboardTaskListContent> m_shownTaskLists;
+    QHash<QString, QHWhiteboardTaskListContent> shownTaskLists() const;
+    // The task-list button, and failed task edits shown on the window.
+    void connectTaskLists(QWidget *bar);
+    QToolButton *m_taskListButton = nullptr;
     bool m_hasShown = false;
     quint64 m_layoutGeneration = 0;
     int m_lastLaidOut = 0;
