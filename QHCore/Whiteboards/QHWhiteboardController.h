@@ -283,6 +283,8 @@ public:
         RubberBandGesture, TapGesture, PressGesture>;
 
     QHWhiteboardController();
+    // The status holds of task-list rows on this clock and its timers.
+    explicit QHWhiteboardController(QHTaskStatusHold::Services holdServices);
     ~QHWhiteboardController();
     QHWhiteboardController(const QHWhiteboardController &) = delete;
     QHWhiteboardController &operator=(const QHWhiteboardController &) = delete;

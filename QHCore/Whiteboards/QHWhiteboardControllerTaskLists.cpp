@@ -12,7 +12,12 @@ constexpr int holdTickMilliseconds = 1000 / 15;
 } // namespace
 
 QHWhiteboardController::QHWhiteboardController()
-    : m_taskActions(std::make_unique<QHWhiteboardTaskActions>())
+    : QHWhiteboardController(QHTaskStatusHold::Services::standard())
+{
+}
+
+QHWhiteboardController::QHWhiteboardController(QHTaskStatusHold::Services holdServices)
+    : m_taskActions(std::make_unique<QHWhiteboardTaskActions>(std::move(holdServices)))
 {
     // The actions live as long as the controller and drop this hook before they go.
     m_taskActions->onHoldChanged = [this] { holdChanged(); };
