@@ -506,8 +506,9 @@ public:
     // The card's control button in view coordinates, when its layout has one.
     std::optional<QRectF> cardControlRect(const QString &id) const;
 
-    // What a secondary click has a menu for: the empty board and a frame's body.
-    enum class ContextMenuTarget { board };
+    // What a secondary click has a menu for: the empty board and a frame's body, a task row whose
+    // task its card lists, and a task-list card.
+    enum class ContextMenuTarget { board, task, taskList };
     std::optional<ContextMenuTarget> contextMenuTarget(const QPointF &point) const;
     // Ends the inline edit and asks the host for the menu; false when the point has none.
     bool showContextMenu(const QPointF &point);
@@ -623,6 +624,12 @@ private:
     void holdChanged();
     // What a press on a task row or a card's foot asks for, at its release.
     void releaseTaskListPress(const PressGesture &press);
+    // The task-list card a hit lies on (a resize handle's card too), and its menu there: a row's
+    // when the card lists the row's task, else none; the card's elsewhere.
+    std::optional<QString> taskListCardOf(const Hit &hit) const;
+    std::optional<ContextMenuTarget> taskListMenuTarget(const Hit &hit) const;
+    // The row's menu, or the card's, at the point; the card is selected for its own menu.
+    bool showTaskListMenu(const QPointF &point);
 
     QHCanvasDocument m_document;
     QHCanvasDocument m_committed;

@@ -68,6 +68,8 @@ std::optional<QHWhiteboardController::ContextMenuTarget> QHWhiteboardController:
     const Hit hit = hitTest(point);
     if (hit.kind == Hit::Kind::none)
         return ContextMenuTarget::board;
+    if (taskListCardOf(hit))
+        return taskListMenuTarget(hit);
     // A frame's body is board; note cards, connectors and frame labels have no menu of the board.
     if (hit.kind == Hit::Kind::node)
         if (const QHCanvasNode *node = m_document.node(hit.id); node && isFrame(*node))
@@ -81,6 +83,8 @@ bool QHWhiteboardController::showContextMenu(const QPointF &point)
     if (!target)
         return false;
     finishTextEditing();
+    if (*target != ContextMenuTarget::board)
+        return showTaskListMenu(point);
     clearSelection();
     if (delegate)
         delegate->whiteboardShowBoardMenu(*this, point);
@@ -89,8 +93,11 @@ bool QHWhiteboardController::showContextMenu(const QPointF &point)
 
 void QHWhiteboardController::selectContextMenuTarget(const QPointF &point)
 {
-    if (contextMenuTarget(point))
+    const std::optional<ContextMenuTarget> target = contextMenuTarget(point);
+    if (target == ContextMenuTarget::board)
         clearSelection();
+    else if (target)
+        select({ *taskListCardOf(hitTest(point)) });
 }
 
 QHWhiteboardSelectionInfo QHWhiteboardController::selectionInfo() const

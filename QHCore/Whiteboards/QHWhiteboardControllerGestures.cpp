@@ -549,6 +549,8 @@ void QHWhiteboardController::pointerUp(const QPointF &point)
     const Gesture gesture = std::move(*m_gesture);
     m_gesture.reset();
     const QPointF p = toBoard(point);
+    if (const auto *taskPress = std::get_if<PressGesture>(&gesture))
+        releaseTaskListPress(*taskPress);
     if (const auto *tap = std::get_if<TapGesture>(&gesture)) {
         performTap(tap->hit);
     } else if (const auto *press = std::get_if<PressGesture>(&gesture)) {
@@ -556,7 +558,6 @@ void QHWhiteboardController::pointerUp(const QPointF &point)
             toggleFold(press->node, press->hit.detail, press->modifiers.testFlag(QHWhiteboardModifier::option));
         else if (press->hit.kind == Hit::Kind::cardControl)
             showOutline(press->node);
-        releaseTaskListPress(*press);
     } else if (const auto *move = std::get_if<MoveGesture>(&gesture)) {
         if (move->moved) {
             commit(QStringLiteral("Move"));

@@ -185,6 +185,48 @@ void QHWhiteboardController::releaseTaskListPress(const PressGesture &press)
     }
 }
 
+std::optional<QString> QHWhiteboardController::taskListCardOf(const Hit &hit) const
+{
+    const std::optional<QString> card = hit.kind == Hit::Kind::resize ? std::optional(hit.id) : hitCard(hit);
+    const QHCanvasNode *node = card ? m_document.node(*card) : nullptr;
+    if (!node || !node->taskList())
+        return std::nullopt;
+    return card;
+}
+
+std::optional<QHWhiteboardController::ContextMenuTarget> QHWhiteboardController::taskListMenuTarget(const Hit &hit) const
+{
+    const std::optional<QString> card = taskListCardOf(hit);
+    if (!card)
+        return std::nullopt;
+    if (hit.kind == Hit::Kind::taskRow)
+        return taskItem(hit.task, *card) ? std::optional(ContextMenuTarget::task) : std::nullopt;
+    return ContextMenuTarget::taskList;
+}
+
+bool QHWhiteboardController::showTaskListMenu(const QPointF &point)
+{
+    const Hit hit = hitTest(point);
+    const std::optional<QString> card = taskListCardOf(hit);
+    const std::optional<ContextMenuTarget> target = taskListMenuTarget(hit);
+    if (!card || !target)
+        return false;
+    // The menus open where the click was.
+    const QRectF anchor(point, QSizeF(1, 1));
+    if (*target == ContextMenuTarget::task) {
+        const std::optional<QHTaskListItem> item = taskItem(hit.task, *card);
+        if (!item)
+            return false;
+        if (delegate)
+            delegate->whiteboardShowTaskMenu(*this, *item, anchor);
+        return true;
+    }
+    select({ *card });
+    if (delegate)
+        delegate->whiteboardShowOutline(*this, *card, anchor);
+    return true;
+}
+
 std::optional<QString> QHWhiteboardController::addTaskList(
     QHTaskLists::Tab tab, const std::optional<QString> &project, const QPointF &boardPoint)
 {

@@ -37,6 +37,11 @@ struct Requests : QHWhiteboardControllerDelegate {
         calls.append(QStringLiteral("edit ") + task.text);
         anchor = from;
     }
+    void whiteboardShowOutline(QHWhiteboardController &, const QString &node, const QRectF &from) override
+    {
+        calls.append(QStringLiteral("card menu ") + node);
+        anchor = from;
+    }
     void whiteboardShowTasksView(QHWhiteboardController &, QHTaskLists::Tab tab, const std::optional<QString> &project) override
     {
         calls.append(QStringLiteral("tasks ") + QHTaskLists::rawValue(tab) + u' ' + project.value_or(QStringLiteral("-")));
@@ -207,4 +212,29 @@ TEST_F(QHWhiteboardControllerTaskListsTest, CardsAreAnnouncedWhenTheyOrTheirSett
     controller.isReadOnly = false;
     controller.isScratch = true;
     EXPECT_EQ(controller.addTaskList(QHTaskLists::Tab::today, std::nullopt, QPointF(0, 0)), std::nullopt);
+}
+
+TEST_F(QHWhiteboardControllerTaskListsTest, ASecondaryClickShowsARowsMenuOrTheCardsWhereItWas)
+{
+    using Target = QHWhiteboardController::ContextMenuTarget;
+    const QPointF onRow = viewPoint(row(0).row.adjusted(60, 0, -60, 0));
+    const QHCanvasNode *node = controller.document().node(card);
+    const QPointF onHeader = controller.toView(QPointF(node->x + 60, node->y + 8));
+    EXPECT_EQ(controller.contextMenuTarget(onRow), Target::task);
+    EXPECT_EQ(controller.contextMenuTarget(onHeader), Target::taskList);
+
+    EXPECT_TRUE(controller.showContextMenu(onRow));
+    EXPECT_EQ(requests.calls, QStringList { "menu Task 1" });
+    EXPECT_EQ(requests.anchor, QRectF(onRow, QSizeF(1, 1)));
+    EXPECT_TRUE(controller.selectedNodes().isEmpty());
+
+    EXPECT_TRUE(controller.showContextMenu(onHeader));
+    EXPECT_EQ(requests.calls.last(), QStringLiteral("card menu ") + card);
+    EXPECT_EQ(controller.selectedNodes(), QSet<QString> { card });
+
+    // A row whose task the card no longer lists has no menu; a read-only board none at all.
+    controller.setTaskListContent({ { card, QHWhiteboardTaskListContent::loading(controller.taskLists().value(card)) } });
+    EXPECT_EQ(controller.contextMenuTarget(onRow), std::nullopt);
+    controller.isReadOnly = true;
+    EXPECT_EQ(controller.contextMenuTarget(onHeader), std::nullopt);
 }
