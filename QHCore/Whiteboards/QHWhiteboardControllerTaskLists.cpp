@@ -9,6 +9,23 @@ namespace {
 // The hold's ring shrinks in steps of a fifteenth of a second.
 constexpr int holdTickMilliseconds = 1000 / 15;
 
+using RowRect = std::optional<QRectF> (QHCanvasCardLayout::*)(const QUuid &) const;
+
+// A rectangle of a task row's layout, in view coordinates; none without the card, its layout or
+// the row.
+std::optional<QRectF> rowRectInView(
+    const QHWhiteboardController &controller, const QUuid &task, const QString &card, RowRect rect)
+{
+    const QHCanvasNode *node = controller.document().node(card);
+    const auto layout = controller.layouts().constFind(card);
+    if (!node || layout == controller.layouts().cend())
+        return std::nullopt;
+    const std::optional<QRectF> found = (*layout.*rect)(task);
+    if (!found)
+        return std::nullopt;
+    return controller.toView(found->translated(controller.cardFrame(*node).topLeft()));
+}
+
 } // namespace
 
 QHWhiteboardController::QHWhiteboardController()
@@ -104,26 +121,12 @@ std::optional<QHTaskListItem> QHWhiteboardController::taskItem(const QUuid &task
 
 std::optional<QRectF> QHWhiteboardController::taskMenuRect(const QUuid &task, const QString &card) const
 {
-    const QHCanvasNode *node = m_document.node(card);
-    const auto layout = m_layouts.constFind(card);
-    if (!node || layout == m_layouts.cend())
-        return std::nullopt;
-    const std::optional<QRectF> rect = layout->taskMenuRect(task);
-    if (!rect)
-        return std::nullopt;
-    return toView(rect->translated(cardFrame(*node).topLeft()));
+    return rowRectInView(*this, task, card, &QHCanvasCardLayout::taskMenuRect);
 }
 
 std::optional<QRectF> QHWhiteboardController::taskRowRect(const QUuid &task, const QString &card) const
 {
-    const QHCanvasNode *node = m_document.node(card);
-    const auto layout = m_layouts.constFind(card);
-    if (!node || layout == m_layouts.cend())
-        return std::nullopt;
-    const std::optional<QRectF> rect = layout->taskRowRect(task);
-    if (!rect)
-        return std::nullopt;
-    return toView(rect->translated(cardFrame(*node).topLeft()));
+    return rowRectInView(*this, task, card, &QHCanvasCardLayout::taskRowRect);
 }
 
 void QHWhiteboardController::showTaskMenu(const QUuid &task, const QString &card)
