@@ -482,3 +482,26 @@ TEST(QHWhiteboardSession, StatesOfMissingDamagedAndAbandonedBoards)
         names.append(other.name);
     EXPECT_EQ(names, (QStringList { "Later", "New" }));
 }
+
+TEST(QHWhiteboardSession, AnOrdinaryBoardFillsItsTaskListsAndClosingWritesTheHeldClicks)
+{
+    QHCanvasTaskList today;
+    today.tab = "today";
+    QHCanvasDocument document;
+    const QString card = document.addTaskList(today, QPointF(0, 0));
+    OpenBoard open(document);
+    QHWhiteboardTaskListSource *source = open.session->taskListSource();
+    ASSERT_TRUE(source);
+    // Loading the board announced its card: the source observes the Tasks model now.
+    EXPECT_TRUE(source->isObserving());
+    EXPECT_TRUE(open.controller().taskListContent().contains(card));
+
+    QHTaskListItem task;
+    task.id = QUuid::createUuid();
+    task.noteID = QUuid::createUuid();
+    open.controller().taskActions().hold().tap(task);
+    ASSERT_TRUE(open.controller().taskActions().hold().remaining(task.id, QDateTime::currentDateTime()));
+    open.session->close();
+    EXPECT_EQ(open.controller().taskActions().hold().remaining(task.id, QDateTime::currentDateTime()), std::nullopt);
+    EXPECT_FALSE(source->isObserving());
+}
