@@ -197,7 +197,8 @@ std::optional<QString> QHWhiteboardController::taskListCardOf(const Hit &hit) co
     return card;
 }
 
-std::optional<QHWhiteboardController::ContextMenuTarget> QHWhiteboardController::taskListMenuTarget(const Hit &hit) const
+std::optional<QHWhiteboardController::ContextMenuTarget> QHWhiteboardController::taskListMenuTarget(
+    const Hit &hit) const
 {
     const std::optional<QString> card = taskListCardOf(hit);
     if (!card)

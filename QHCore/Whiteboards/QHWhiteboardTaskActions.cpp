@@ -79,8 +79,8 @@ void QHWhiteboardTaskActions::perform(
     // A running hold of the same task is written (or dropped) before this edit starts.
     m_hold.finish(item.id);
     QHPendingNoteChanges::begin();
-    const auto report
-        = std::make_shared<QHNoteWriteReport>(edit == Edit::remove ? QStringLiteral("delete a task in") : QStringLiteral("change"));
+    const auto report = std::make_shared<QHNoteWriteReport>(
+        edit == Edit::remove ? QStringLiteral("delete a task in") : QStringLiteral("change"));
     QPointer<QHWhiteboardTaskActions> self(this);
     const auto finish = [self, report, completion = std::move(completion)] {
         if (completion)
@@ -89,37 +89,38 @@ void QHWhiteboardTaskActions::perform(
             self->onFailure(*report);
         QHPendingNoteChanges::end();
     };
-    QHTaskFileSurgeon::waitForNotes({ item.noteID }, [edit, item, value, report, finish](const QHTaskFileSurgeon::NoteWaits &waits) {
-        if (const auto wait = waits.constFind(item.noteID); wait != waits.cend()) {
-            report->failOnce(item.noteID, item.noteTitle, QHNoteWriteReport::reason(*wait));
-            finish();
-            return;
-        }
-        const auto written = [item, report, finish](bool ok) {
-            // False without a reason: the line already said so, nothing to change.
-            if (!ok) {
-                if (const std::optional<QString> reason = QHTaskFileSurgeon::lastFailureReason())
-                    report->failOnce(item.noteID, item.noteTitle, *reason);
+    QHTaskFileSurgeon::waitForNotes(
+        { item.noteID }, [edit, item, value, report, finish](const QHTaskFileSurgeon::NoteWaits &waits) {
+            if (const auto wait = waits.constFind(item.noteID); wait != waits.cend()) {
+                report->failOnce(item.noteID, item.noteTitle, QHNoteWriteReport::reason(*wait));
+                finish();
+                return;
             }
-            finish();
-        };
-        using Surgeon = QHTaskFileSurgeon;
-        switch (edit) {
-        case Edit::status:
-            Surgeon::setStatus(item.noteID, item.id, item.paragraphIndex, value.number, written);
-            break;
-        case Edit::priority:
-            Surgeon::setPriority(item.noteID, item.id, item.paragraphIndex, value.number, written);
-            break;
-        case Edit::scheduled:
-            Surgeon::setScheduledDate(item.noteID, item.id, item.paragraphIndex, value.day, written);
-            break;
-        case Edit::due:
-            Surgeon::setDueDate(item.noteID, item.id, item.paragraphIndex, value.day, written);
-            break;
-        case Edit::remove:
-            Surgeon::deleteTask(item.noteID, item.id, item.paragraphIndex, written);
-            break;
-        }
-    });
+            const auto written = [item, report, finish](bool ok) {
+                // False without a reason: the line already said so, nothing to change.
+                if (!ok) {
+                    if (const std::optional<QString> reason = QHTaskFileSurgeon::lastFailureReason())
+                        report->failOnce(item.noteID, item.noteTitle, *reason);
+                }
+                finish();
+            };
+            using Surgeon = QHTaskFileSurgeon;
+            switch (edit) {
+            case Edit::status:
+                Surgeon::setStatus(item.noteID, item.id, item.paragraphIndex, value.number, written);
+                break;
+            case Edit::priority:
+                Surgeon::setPriority(item.noteID, item.id, item.paragraphIndex, value.number, written);
+                break;
+            case Edit::scheduled:
+                Surgeon::setScheduledDate(item.noteID, item.id, item.paragraphIndex, value.day, written);
+                break;
+            case Edit::due:
+                Surgeon::setDueDate(item.noteID, item.id, item.paragraphIndex, value.day, written);
+                break;
+            case Edit::remove:
+                Surgeon::deleteTask(item.noteID, item.id, item.paragraphIndex, written);
+                break;
+            }
+        });
 }

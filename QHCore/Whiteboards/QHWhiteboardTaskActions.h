@@ -23,8 +23,8 @@ class QHWhiteboardTaskActions : public QObject {
     Q_OBJECT
 public:
     // The clock and timers of the hold; the standard ones by default.
-    explicit QHWhiteboardTaskActions(QHTaskStatusHold::Services services = QHTaskStatusHold::Services::standard(),
-        QObject *parent = nullptr);
+    explicit QHWhiteboardTaskActions(
+        QHTaskStatusHold::Services services = QHTaskStatusHold::Services::standard(), QObject *parent = nullptr);
     ~QHWhiteboardTaskActions() override;
 
     // The pending status changes of clicked circles on this board.

@@ -8,7 +8,8 @@
 
 #include <QPointer>
 
-QHWhiteboardTaskListSource::QHWhiteboardTaskListSource(QHWhiteboardController &controller, QHTaskListsModel &model, QObject *parent)
+QHWhiteboardTaskListSource::QHWhiteboardTaskListSource(
+    QHWhiteboardController &controller, QHTaskListsModel &model, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
     , m_model(model)
@@ -65,8 +66,8 @@ void QHWhiteboardTaskListSource::refresh()
     if (!m_observer) {
         m_model.start(true);
         QPointer<QHWhiteboardTaskListSource> self(this);
-        m_observer = QHNotificationCenter::defaultCenter().addObserver(qhTaskListsChanged, this,
-            QHNotificationCenter::Delivery::mainThread, [self](const QHNotification &) {
+        m_observer = QHNotificationCenter::defaultCenter().addObserver(
+            qhTaskListsChanged, this, QHNotificationCenter::Delivery::mainThread, [self](const QHNotification &) {
                 if (self)
                     self->refresh();
             });
@@ -125,7 +126,8 @@ void QHWhiteboardTaskListSource::deliver(const QHash<QString, QHCanvasTaskList> 
         rows += made.rows().size();
         content.insert(card.key(), made);
     }
-    qCInfo(qhWhiteboardLog).noquote() << QStringLiteral("whiteboard.taskLists — cards=%1 rows=%2").arg(cards.size()).arg(rows);
+    qCInfo(qhWhiteboardLog).noquote()
+        << QStringLiteral("whiteboard.taskLists — cards=%1 rows=%2").arg(cards.size()).arg(rows);
     m_controller.setTaskListContent(content);
 }
 

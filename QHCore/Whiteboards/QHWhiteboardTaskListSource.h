@@ -24,8 +24,8 @@ public:
     // The sections of each card, by node id.
     using CardSections = QHash<QString, QList<QHTaskLists::Section>>;
 
-    explicit QHWhiteboardTaskListSource(
-        QHWhiteboardController &controller, QHTaskListsModel &model = QHTaskListsModel::shared(), QObject *parent = nullptr);
+    explicit QHWhiteboardTaskListSource(QHWhiteboardController &controller,
+        QHTaskListsModel &model = QHTaskListsModel::shared(), QObject *parent = nullptr);
     ~QHWhiteboardTaskListSource() override;
 
     // Computes every card's content again and hands it to the controller.

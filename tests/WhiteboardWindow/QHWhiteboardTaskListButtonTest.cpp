@@ -63,9 +63,8 @@ TEST(WhiteboardTaskListButton, AddsATodayCardAtTheCentreOfTheViewAsOneStep)
 
     // A failed task edit is shown on the board's window.
     QList<QString> shown;
-    QHDocumentServices::shared().showReport = [&shown](const QHNoteWriteReport &report, QWidget *) {
-        shown.append(report.action());
-    };
+    QHDocumentServices::shared().showReport
+        = [&shown](const QHNoteWriteReport &report, QWidget *) { shown.append(report.action()); };
     QHNoteWriteReport report(QStringLiteral("delete a task in"));
     report.fail(QUuid::createUuid(), QStringLiteral("Errands"), QStringLiteral("the note could not be written."));
     controller.taskActions().onFailure(report);

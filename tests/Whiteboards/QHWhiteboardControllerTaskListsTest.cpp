@@ -42,9 +42,11 @@ struct Requests : QHWhiteboardControllerDelegate {
         calls.append(QStringLiteral("card menu ") + node);
         anchor = from;
     }
-    void whiteboardShowTasksView(QHWhiteboardController &, QHTaskLists::Tab tab, const std::optional<QString> &project) override
+    void whiteboardShowTasksView(
+        QHWhiteboardController &, QHTaskLists::Tab tab, const std::optional<QString> &project) override
     {
-        calls.append(QStringLiteral("tasks ") + QHTaskLists::rawValue(tab) + u' ' + project.value_or(QStringLiteral("-")));
+        calls.append(
+            QStringLiteral("tasks ") + QHTaskLists::rawValue(tab) + u' ' + project.value_or(QStringLiteral("-")));
     }
 };
 
@@ -81,8 +83,10 @@ protected:
     void deliver()
     {
         const QHCanvasTaskList list = controller.taskLists().value(card);
-        const QList<QHTaskLists::Section> sections = QHTaskLists::sections(QHTaskLists::Tab::today, items, clock.now, calendar);
-        controller.setTaskListContent({ { card, QHWhiteboardTaskListContent::make(list, sections, {}, clock.now, calendar) } });
+        const QList<QHTaskLists::Section> sections
+            = QHTaskLists::sections(QHTaskLists::Tab::today, items, clock.now, calendar);
+        controller.setTaskListContent(
+            { { card, QHWhiteboardTaskListContent::make(list, sections, {}, clock.now, calendar) } });
         layOut();
     }
     // The board view's pass, in place.
@@ -103,7 +107,10 @@ protected:
         const double scroll = layout.bodyFrame ? -layout.scrollOffset : 0;
         return controller.toView(cardRect.center() + QPointF(node->x, node->y + scroll));
     }
-    const QHCanvasCardLayout::TaskRowTarget &row(int index) const { return controller.layouts()[card].taskRows.at(index); }
+    const QHCanvasCardLayout::TaskRowTarget &row(int index) const
+    {
+        return controller.layouts()[card].taskRows.at(index);
+    }
     void click(const QPointF &point)
     {
         controller.pointerDown(point, {}, 1);
@@ -114,7 +121,8 @@ protected:
     QHCalendar calendar = QHCalendar::current();
     QHTest::FakeTaskClock clock;
     Requests requests;
-    QHWhiteboardController controller { QHTaskStatusHold::Services { [this] { return clock.now; }, [this] { return clock.make(); } } };
+    QHWhiteboardController controller { QHTaskStatusHold::Services {
+        [this] { return clock.now; }, [this] { return clock.make(); } } };
     QString card;
     QList<QHTaskListItem> items;
 };
@@ -233,7 +241,8 @@ TEST_F(QHWhiteboardControllerTaskListsTest, ASecondaryClickShowsARowsMenuOrTheCa
     EXPECT_EQ(controller.selectedNodes(), QSet<QString> { card });
 
     // A row whose task the card no longer lists has no menu; a read-only board none at all.
-    controller.setTaskListContent({ { card, QHWhiteboardTaskListContent::loading(controller.taskLists().value(card)) } });
+    controller.setTaskListContent(
+        { { card, QHWhiteboardTaskListContent::loading(controller.taskLists().value(card)) } });
     EXPECT_EQ(controller.contextMenuTarget(onRow), std::nullopt);
     controller.isReadOnly = true;
     EXPECT_EQ(controller.contextMenuTarget(onHeader), std::nullopt);

@@ -31,8 +31,8 @@ protected:
     {
         clock.now = QDateTime(QDate(2024, 5, 3), QTime(12, 0));
         path = notes.place(QStringLiteral("tracked.md"));
-        actions = std::make_unique<QHWhiteboardTaskActions>(QHTaskStatusHold::Services {
-            [this] { return clock.now; }, [this] { return clock.make(); } });
+        actions = std::make_unique<QHWhiteboardTaskActions>(
+            QHTaskStatusHold::Services { [this] { return clock.now; }, [this] { return clock.make(); } });
         actions->onFailure = [this](const QHNoteWriteReport &report) { failures.append(report); };
         actions->onHoldChanged = [this] { ++holdChanges; };
         ann.id = callAnn;
@@ -46,7 +46,10 @@ protected:
         actions.reset();
         QHEventWait::until([] { return !QHPendingNoteChanges::isBusy(); }, 5000);
     }
-    bool settles() { return QHEventWait::until([] { return !QHPendingNoteChanges::isBusy(); }, 10000); }
+    bool settles()
+    {
+        return QHEventWait::until([] { return !QHPendingNoteChanges::isBusy(); }, 10000);
+    }
 
     QHTest::FakeTaskClock clock;
     QHTaskEditsTest::Notes notes;
@@ -147,6 +150,7 @@ TEST(QHWhiteboardTaskActionsDays, DaysStartAtMidnightAcrossAClockChange)
     EXPECT_EQ(QHWhiteboardTaskActions::day(0, thursday, calendar), QDateTime(QDate(2024, 3, 28), QTime(0, 0), berlin));
     EXPECT_EQ(QHWhiteboardTaskActions::day(7, thursday, calendar), QDateTime(QDate(2024, 4, 4), QTime(0, 0), berlin));
     // The week that holds the change is an hour short.
-    EXPECT_EQ(QHWhiteboardTaskActions::day(0, thursday, calendar).secsTo(QHWhiteboardTaskActions::day(7, thursday, calendar)),
+    EXPECT_EQ(
+        QHWhiteboardTaskActions::day(0, thursday, calendar).secsTo(QHWhiteboardTaskActions::day(7, thursday, calendar)),
         (7 * 24 - 1) * 3600);
 }

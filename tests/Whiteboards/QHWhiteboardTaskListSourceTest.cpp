@@ -91,7 +91,9 @@ protected:
     bool loaded(const QString &card)
     {
         return QHEventWait::until(
-            [&] { return controller.taskListContent().contains(card) && !controller.taskListContent()[card].isLoading; },
+            [&] {
+                return controller.taskListContent().contains(card) && !controller.taskListContent()[card].isLoading;
+            },
             5000);
     }
 
