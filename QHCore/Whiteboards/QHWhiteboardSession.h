@@ -133,8 +133,6 @@ private:
     QHWhiteboardFile m_file;
     std::unique_ptr<QHWhiteboardController> m_controller;
     bool m_isSample = false;
-    // Fills the task-list cards of a board that is no sample; goes before the controller.
-    std::unique_ptr<QHWhiteboardTaskListSource> m_taskListSource;
     State m_state = State::loading;
     QList<QHWhiteboardFile> m_otherBoards;
     QMetaObject::Connection m_boardsObserver;
@@ -146,6 +144,8 @@ private:
     bool m_isClosed = false;
     bool m_watching = false;
     quint64 m_notesGeneration = 0;
+    // Fills the task-list cards of a board that is no sample; goes before the controller.
+    std::unique_ptr<QHWhiteboardTaskListSource> m_taskListSource;
     std::unique_ptr<Timer> m_saveTask;
     std::unique_ptr<Timer> m_watchTask;
 };
