@@ -358,11 +358,13 @@ void QHWhiteboardViewController::whiteboardStateDidChange(QHWhiteboardController
         return;
     if (m_scene->scale() != m_controller.scale() || m_scene->offset() != m_controller.offset())
         m_scene->setView(m_controller.scale(), m_controller.offset());
+    // A task-list card's rows, or the holds over them, changed.
+    if (m_hasShown && shownTaskLists() != m_shownTaskLists)
+        layoutCards();
     if (!m_hasShown || m_controller.document() != m_shownDocument || m_controller.noteInfo() != m_shownNoteInfo
         || m_controller.editing() != m_shownEditing || m_controller.editingLiveText() != m_shownLiveText
         || m_controller.knownBoards() != m_shownKnownBoards
-        || m_controller.sectionMarksVersion() != m_shownSectionMarks
-        || shownTaskLists() != m_shownTaskLists)
+        || m_controller.sectionMarksVersion() != m_shownSectionMarks)
         layoutCards();
     refreshChrome();
 }
@@ -398,13 +400,13 @@ void QHWhiteboardViewController::layoutCards()
     const QHCanvasDocument &document = m_controller.document();
     m_shownDocument = document;
     m_shownEditing = m_controller.editing();
+    m_shownTaskLists = shownTaskLists();
     m_shownLiveText = m_controller.editingLiveText();
     m_shownSectionMarks = m_controller.sectionMarksVersion();
     m_hasShown = true;
     const QHash<QString, QHWhiteboardNoteInfo> &notes = m_controller.noteInfo();
     m_shownNoteInfo = notes;
     m_shownKnownBoards = m_controller.knownBoards();
-    m_shownTaskLists = shownTaskLists();
     const quint64 generation = ++m_layoutGeneration;
     // Only cards whose node changed other than by moving are laid out again.
     QList<QHCanvasNode> due;
