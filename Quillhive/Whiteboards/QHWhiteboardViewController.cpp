@@ -384,14 +384,12 @@ QHWhiteboardViewController::LayoutKey QHWhiteboardViewController::layoutKey(cons
 {
     // A previewed card is laid out from the previewed section, with its highlighted heading.
     LayoutKey key { placedAtOrigin(m_controller.laidOutNode(node)), false, m_controller.boardIsMissing(node),
-                    m_controller.bandHeading(node.id), std::nullopt };
+                    m_controller.bandHeading(node.id) };
     if (m_controller.editing() && m_controller.editing()->node == node.id) {
         key.editing = true;
         if (m_controller.editingLiveText())
             key.node.text = *m_controller.editingLiveText();
     }
-    if (const auto list = m_shownTaskLists.constFind(node.id); list != m_shownTaskLists.cend())
-        key.taskList = *list;
     return key;
 }
 
@@ -420,7 +418,8 @@ void QHWhiteboardViewController::layoutCards()
         const LayoutKey key = layoutKey(node);
         const auto laidOut = m_laidOutNodes.constFind(node.id);
         if (laidOut != m_laidOutNodes.cend() && *laidOut == key && m_layouts.contains(node.id)
-            && m_laidOutNotes.value(node.id) == noteOf(notes, node.id)) {
+            && m_laidOutNotes.value(node.id) == noteOf(notes, node.id)
+            && m_laidOutTaskLists.value(node.id) == taskListOf(m_shownTaskLists, node.id)) {
             kept.insert(node.id, m_layouts.value(node.id));
             continue;
         }
@@ -487,7 +486,8 @@ void QHWhiteboardViewController::layoutCards()
             }
             return fresh;
         },
-        [self, generation, kept, dueKeys, notes](const QHash<QString, QHCanvasCardLayout> &fresh) {
+        [self, generation, kept, dueKeys, notes, taskLists = m_shownTaskLists](
+            const QHash<QString, QHCanvasCardLayout> &fresh) {
             // A pass started later has the newer board.
             if (!self || self->m_tornDown || generation != self->m_layoutGeneration)
                 return;
@@ -501,6 +501,7 @@ void QHWhiteboardViewController::layoutCards()
             for (auto key = dueKeys.cbegin(); key != dueKeys.cend(); ++key) {
                 self->m_laidOutNodes.insert(key.key(), key.value());
                 self->m_laidOutNotes.insert(key.key(), noteOf(notes, key.key()));
+                self->m_laidOutTaskLists.insert(key.key(), taskListOf(taskLists, key.key()));
             }
             self->showLayouts(all, laidOut);
         });
@@ -529,6 +530,8 @@ void QHWhiteboardViewController::showLayouts(const QHash<QString, QHCanvasCardLa
         it = all.contains(it.key()) ? std::next(it) : m_laidOutNotes.erase(it);
     for (auto layout = m_layouts.begin(); layout != m_layouts.end(); ++layout)
         layout->showsOpenArrows = m_controller.openArrowCards().contains(layout.key());
+    for (auto it = m_laidOutTaskLists.begin(); it != m_laidOutTaskLists.end();)
+        it = all.contains(it.key()) ? std::next(it) : m_laidOutTaskLists.erase(it);
     m_scene->apply(m_shownDocument, m_layouts, std::nullopt, drawnAtOnce);
     m_controller.setLayouts(m_layouts);
     refreshChrome();

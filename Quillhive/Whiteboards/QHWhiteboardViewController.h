@@ -255,8 +255,6 @@ private:
         bool editing = false;
         bool boardIsMissing = false;
         std::optional<QString> band;
-        // What a task-list card lists, the holds laid over it.
-        std::optional<QHWhiteboardTaskListContent> taskList;
         bool operator==(const LayoutKey &) const = default;
     };
     LayoutKey layoutKey(const QHCanvasNode &node) const;
@@ -282,15 +280,19 @@ private:
     QSet<QString> m_fullLayoutsPending;
     QHCanvasDocument m_shownDocument;
     quint64 m_shownSectionMarks = 0;
-    // What the task-list cards listed in the last pass, the holds laid over it.
-    QHash<QString, QHWhiteboardTaskListContent> m_shownTaskLists;
-    QHash<QString, QHWhiteboardTaskListContent> shownTaskLists() const;
-    // The task-list button, and failed task edits shown on the window.
-    void connectTaskLists(QWidget *bar);
-    QToolButton *m_taskListButton = nullptr;
     bool m_hasShown = false;
     quint64 m_layoutGeneration = 0;
     int m_lastLaidOut = 0;
+    // What the task-list cards listed in the last pass, the holds laid over it, and what each
+    // layout was made with.
+    QHash<QString, QHWhiteboardTaskListContent> m_shownTaskLists;
+    QHash<QString, std::optional<QHWhiteboardTaskListContent>> m_laidOutTaskLists;
+    QHash<QString, QHWhiteboardTaskListContent> shownTaskLists() const;
+    static std::optional<QHWhiteboardTaskListContent> taskListOf(
+        const QHash<QString, QHWhiteboardTaskListContent> &lists, const QString &id);
+    // The task-list button, and failed task edits shown on the window.
+    void connectTaskLists(QWidget *bar);
+    QToolButton *m_taskListButton = nullptr;
     bool m_tornDown = false;
     QToolButton *m_drawButton = nullptr;
     QPointer<QHPaperDrawingViewController> m_drawingCanvas;

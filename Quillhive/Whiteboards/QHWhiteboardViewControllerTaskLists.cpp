@@ -59,6 +59,13 @@ QHash<QString, QHWhiteboardTaskListContent> QHWhiteboardViewController::shownTas
     return shown;
 }
 
+std::optional<QHWhiteboardTaskListContent> QHWhiteboardViewController::taskListOf(
+    const QHash<QString, QHWhiteboardTaskListContent> &lists, const QString &id)
+{
+    const auto found = lists.constFind(id);
+    return found == lists.cend() ? std::nullopt : std::optional(*found);
+}
+
 void QHWhiteboardViewController::whiteboardOpenTask(QHWhiteboardController &, const QHTaskListItem &task)
 {
     if (taskOpener())
