@@ -360,10 +360,6 @@ public:
     // "Add Whiteboard": a board card centred on a view point, selected; none on a read-only or
     // sample board.
     std::optional<QString> addBoard(const QString &file, const QPointF &point);
-    bool canAddTaskList() const { return !isReadOnly && !isScratch; }
-    // "Change Task List": the task-list card's settings through the change; a change that leaves
-    // them equal records nothing.
-    void changeTaskList(const QString &id, const std::function<void(QHCanvasTaskList &)> &change);
     // Turn into Note: the host makes a note of the text card's first line and the rest, and the
     // card becomes that note's card ("Turn into Note"). A card gone meanwhile is left alone.
     void turnIntoNote(const QString &id);

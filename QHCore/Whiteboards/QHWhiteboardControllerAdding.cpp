@@ -107,25 +107,6 @@ std::optional<QString> QHWhiteboardController::addBoard(const QString &file, con
     return id;
 }
 
-void QHWhiteboardController::changeTaskList(const QString &id, const std::function<void(QHCanvasTaskList &)> &change)
-{
-    const QHCanvasNode *node = m_document.node(id);
-    if (isReadOnly || !node || !node->taskList())
-        return;
-    finishTextEditing();
-    const QHCanvasNode *current = m_document.node(id);
-    if (!current)
-        return;
-    const std::optional<QHCanvasTaskList> before = current->taskList();
-    if (!before)
-        return;
-    QHCanvasTaskList after = *before;
-    change(after);
-    if (after == *before)
-        return;
-    // Writing the changed settings back waits for the task-list card's own file form.
-}
-
 std::pair<QString, QString> QHWhiteboardController::noteTextOf(const QString &text)
 {
     QString first;

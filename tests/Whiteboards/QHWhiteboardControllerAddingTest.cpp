@@ -266,7 +266,7 @@ TEST(QHWhiteboardControllerAdding, BoardCardsApplyAnOpenEditFirstAndStayOffSampl
     Board sample;
     sample.controller.isScratch = true;
     EXPECT_FALSE(sample.controller.addBoard("Ideas.canvas", QPointF(0, 0)));
-    EXPECT_FALSE(sample.controller.canAddTaskList());
+    EXPECT_FALSE(sample.controller.addTaskList(QHTaskLists::Tab::today, std::nullopt, QPointF(0, 0)));
     Board readOnly;
     readOnly.controller.isReadOnly = true;
     EXPECT_FALSE(readOnly.controller.addBoard("Ideas.canvas", QPointF(0, 0)));
