@@ -17,6 +17,7 @@
 #include "Quillhive/Editor/QHEditorViewController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHAlertSheet.h"
+#include "Quillhive/Widgets/QHQuickLookPanel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +103,13 @@ void QHPaperDrawingViewController::registerWithApplication()
     });
     QHAttachmentBrowserViewController::setDrawingOpener(
         [](QWidget *window, const QString &filename, std::function<void()> onSave) {
-            openDrawing(filename, window, std::move(onSave), {});
+            // A drawing another program made shows in the quick preview.
+            const auto showPicture = [filename] {
+                const std::optional<QUrl> url = QHAttachmentManager::shared().resolveURL(filename);
+                if (url && url->isLocalFile())
+                    QHQuickLookPanel::shared().showFile(url->toLocalFile());
+            };
+            openDrawing(filename, window, std::move(onSave), {}, showPicture);
         });
 }
 

@@ -12,6 +12,7 @@
 #include "Quillhive/InlineImages/QHInlinePictures.h"
 #include "Quillhive/Widgets/QHImagePreview.h"
 #include "Quillhive/Widgets/QHPopover.h"
+#include "Quillhive/Widgets/QHQuickLookPanel.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -35,19 +36,6 @@ QImage readPicture(QIODevice *device)
     QImageReader reader(device);
     reader.setAutoTransform(true);
     return reader.read();
-}
-
-// The file shown in the preview: a picture or a PDF's first page fit into 640 points, else the
-// file type's icon.
-QImage previewOfFile(const QString &path)
-{
-    const qreal scale = QHAttachmentThumbnailer::screenScale();
-    QImage image = QHAttachmentThumbnailer::picture(path, 640, scale);
-    if (image.isNull() && QHAttachmentTypes::extensionOf(path) == u"pdf")
-        image = QHAttachmentThumbnailer::pdfFirstPage(path, 640, scale);
-    if (image.isNull())
-        image = QHAttachmentThumbnailer::typeIcon(path, 128, scale);
-    return image;
 }
 
 } // namespace
@@ -258,24 +246,20 @@ void QHEditorTextViewImages::closeImagePopover()
 
 // ---- Preview, open, copy, reveal ----
 
-void QHEditorTextViewImages::showPreviewImage(const QImage &image, const QString &title)
+QDialog *QHEditorTextViewImages::quickLookDialog() const
 {
-    if (!m_quickLook) {
-        m_quickLook = new QDialog(m_view.window());
-        m_quickLook->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(m_quickLook);
-        m_quickLookImage = new QLabel;
-        m_quickLookImage->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_quickLookImage);
-        connect(m_quickLook, &QObject::destroyed, this, [this] { m_quickLookURL.reset(); });
-    }
-    m_quickLook->setWindowTitle(title);
-    m_quickLookImage->setPixmap(QPixmap::fromImage(image));
-    m_quickLook->adjustSize();
-    if (!m_quickLook->isVisible())
-        m_quickLook->show();
-    m_quickLook->raise();
-    m_quickLook->activateWindow();
+    return quickLookURL() ? QHQuickLookPanel::existing() : nullptr;
+}
+
+std::optional<QUrl> QHEditorTextViewImages::quickLookURL() const
+{
+    // The preview is shared: it may show another window's file by now, or have closed.
+    if (!m_quickLookURL)
+        return std::nullopt;
+    const QHQuickLookPanel *panel = QHQuickLookPanel::existing();
+    if (m_quickLookURL->isLocalFile() && (!panel || panel->url() != m_quickLookURL))
+        return std::nullopt;
+    return m_quickLookURL;
 }
 
 void QHEditorTextViewImages::showQuickLook(const QString &reference)
@@ -284,16 +268,16 @@ void QHEditorTextViewImages::showQuickLook(const QString &reference)
     if (!url)
         return;
     m_quickLookURL = *url;
+    QHQuickLookPanel &panel = QHQuickLookPanel::shared();
     if (url->isLocalFile()) {
-        const QString path = url->toLocalFile();
-        showPreviewImage(previewOfFile(path), QFileInfo(path).fileName());
+        panel.showFile(url->toLocalFile());
         return;
     }
     const QUrl shown = *url;
     fetchPicture(shown, [this, shown](const QImage &image) {
         // A newer preview was asked for meanwhile.
         if (m_quickLookURL == shown)
-            showPreviewImage(image, shown.fileName());
+            QHQuickLookPanel::shared().showPicture(shown, image, shown.fileName());
     });
 }
 

@@ -61,8 +61,9 @@ public:
 
     // Previews the file or page the reference resolves to; the open preview shows the new one.
     void showQuickLook(const QString &reference);
-    std::optional<QUrl> quickLookURL() const { return m_quickLookURL; }
-    QDialog *quickLookDialog() const { return m_quickLook; }
+    std::optional<QUrl> quickLookURL() const;
+    // The shared preview while it shows this editor's file.
+    QDialog *quickLookDialog() const;
     // Web pages open in the browser; files in the preview.
     void copyAttachmentAddress(const QString &reference) const;
     void revealPackage(const QString &packagePath) override;
@@ -110,7 +111,6 @@ private:
     std::optional<std::pair<qsizetype, Found>> markupUnder(QPointF viewPoint) const;
     QRectF glyphRect(QHRange range) const;
     void showAlert(const QString &message, const QString &informativeText);
-    void showPreviewImage(const QImage &image, const QString &title);
     // A transient popover showing the picture at most 400 by 300 points; none for an empty one.
     QHPopover *picturePopover(const QImage &image);
     // Fetches a web picture and shows it on the main thread while this object lives.
@@ -122,8 +122,6 @@ private:
     QPointer<QHPopover> m_imagePopover;
     QMetaObject::Connection m_imageScrollObserver;
     std::optional<QUrl> m_quickLookURL;
-    QPointer<QDialog> m_quickLook;
-    QPointer<QLabel> m_quickLookImage;
     QPointer<QHImageAttributesPopover> m_attributes;
     BikeModeProvider m_bikeMode;
     BikeModeSetter m_setBikeMode;

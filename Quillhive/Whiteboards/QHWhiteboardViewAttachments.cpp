@@ -23,6 +23,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHQuickLookPanel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -36,9 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The largest side a quick preview decodes.
-constexpr int previewPixels = 2048;
 
 // The file when it lies directly in the folder, both taken canonically (no link leads out).
 std::optional<QUrl> fileDirectlyIn(const QString &path, const QString &folder)
@@ -63,70 +61,6 @@ QString describe(const std::exception &error)
 struct Stored {
     QStringList files;
     QStringList failures;
-};
-
-// The one quick preview window of boards: the picture or the PDF's first page, fitted to it.
-class QuickPreview : public QDialog {
-public:
-    static QuickPreview &shown()
-    {
-        static QPointer<QuickPreview> preview;
-        if (!preview)
-            preview = new QuickPreview;
-        return *preview;
-    }
-
-    void showFile(const QString &path)
-    {
-        m_path = path;
-        setWindowTitle(QFileInfo(path).fileName());
-        m_picture->setText(QStringLiteral("…"));
-        show();
-        raise();
-        activateWindow();
-        const QPointer<QuickPreview> self(this);
-        qhOffMain(
-            this,
-            [path] {
-                const auto decoded = QHWhiteboardAttachments::isPDF(path)
-                    ? QHWhiteboardPictureDecoding::firstPage(path, previewPixels)
-                    : QHWhiteboardPictureDecoding::thumbnail(path, previewPixels);
-                return decoded ? decoded->image : QImage();
-            },
-            [self, path](const QImage &image) {
-                // Another file was asked for meanwhile.
-                if (!self || self->m_path != path)
-                    return;
-                if (image.isNull()) {
-                    self->m_picture->setText(QStringLiteral("This file can't be previewed."));
-                    return;
-                }
-                const QSize room = self->screen() ? self->screen()->availableSize() * 0.8 : QSize(1200, 900);
-                const QImage fitted = image.size().boundedTo(room) == image.size()
-                    ? image
-                    : image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                self->m_picture->setPixmap(QPixmap::fromImage(fitted));
-                self->adjustSize();
-            });
-    }
-
-    QString path() const { return m_path; }
-
-private:
-    QuickPreview()
-        : QDialog(nullptr, Qt::Tool)
-    {
-        setObjectName(QStringLiteral("QHWhiteboardQuickPreview"));
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        auto *column = new QVBoxLayout(this);
-        m_picture = new QLabel(this);
-        m_picture->setAlignment(Qt::AlignCenter);
-        m_picture->setMinimumSize(200, 150);
-        column->addWidget(m_picture);
-    }
-
-    QLabel *m_picture = nullptr;
-    QString m_path;
 };
 
 } // namespace
@@ -381,7 +315,23 @@ void QHWhiteboardViewController::openAttachment(const QString &file)
     const std::optional<QUrl> url = m_pictures->resolve(file);
     if (!url || !url->isLocalFile())
         return;
-    QuickPreview::shown().showFile(url->toLocalFile());
+    showQuickLook(url->toLocalFile());
+}
+
+void QHWhiteboardViewController::showQuickLook(const QString &path)
+{
+    QHQuickLookPanel &panel = QHQuickLookPanel::shared();
+    panel.showFile(path);
+    m_quickLookURL = panel.url();
+}
+
+std::optional<QUrl> QHWhiteboardViewController::quickLookURL() const
+{
+    // Another window's file may have taken the shared preview over since.
+    const QHQuickLookPanel *panel = QHQuickLookPanel::existing();
+    if (!m_quickLookURL || !panel || panel->url() != m_quickLookURL)
+        return std::nullopt;
+    return m_quickLookURL;
 }
 
 void QHWhiteboardViewController::addPictureClicked()

@@ -240,12 +240,11 @@ void QHWhiteboardViewController::buildTopBar()
     QToolButton *fit = textButton(QStringLiteral("Fit"), bar);
     fit->setObjectName(QStringLiteral("fitBoard"));
     connect(fit, &QToolButton::clicked, this, [this] { m_controller.fit(true); });
-    // Going to a frame comes with the frames menu; until then its pull-down is disabled.
     m_framesButton = new QPushButton(QStringLiteral("Frames"), bar);
     m_framesButton->setObjectName(QStringLiteral("framesButton"));
     m_framesButton->setFlat(true);
     m_framesButton->setToolTip(QStringLiteral("Go to a frame"));
-    m_framesButton->setEnabled(false);
+    connectFramesMenu();
     for (QWidget *widget : std::initializer_list<QWidget *> { zoomOut, m_zoomButton, zoomIn, fit, m_framesButton })
         row->addWidget(widget);
 

@@ -97,6 +97,8 @@ public:
     // A card's file: a drawing of ours opens in the drawing editor, anything else in the quick
     // preview.
     void openAttachment(const QString &file);
+    // The file the shared quick preview shows for this board, until the preview closes.
+    std::optional<QUrl> quickLookURL() const;
     // The picture button: the attachment browser picking a picture or PDF.
     void addPictureClicked();
     // Runs after each attachment card the board adds; for tests.
@@ -196,6 +198,12 @@ public:
     // button by default).
     std::function<void(QMenu &menu, QWidget *button)> menuPresenter;
 
+    // ---- Menus (QHWhiteboardViewControllerMenus.cpp) ----
+    // The frames pull-down: the board's frames in reading order, each going to its frame, or the
+    // disabled "No frames on this board".
+    void showFramesMenu();
+    void fillFramesMenu(QMenu &menu);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -221,6 +229,9 @@ private:
     // "More shapes": the shape menu, whose choice becomes the shape tool.
     QToolButton *makeMoreShapesButton(QWidget *bar);
     void presentMenu(QMenu &menu, QWidget *button);
+    void connectFramesMenu();
+    // The file in the shared quick preview, as this board's until the preview closes.
+    void showQuickLook(const QString &path);
     void layoutCards();
     void showLayouts(const QHash<QString, QHCanvasCardLayout> &fresh, const QSet<QString> &laidOut);
     // The pictures and previews of cards, and the inserts of the attachment browser.
@@ -311,4 +322,5 @@ private:
     QWidget *buildNotesPane();
     QToolButton *makeNotesToggle(QWidget *bar);
     void takeOverNotes(const QHWhiteboardViewController &other);
+    std::optional<QUrl> m_quickLookURL;
 };

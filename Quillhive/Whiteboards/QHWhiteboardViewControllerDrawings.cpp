@@ -58,7 +58,7 @@ void QHWhiteboardViewController::openDrawing(const QString &file, const QString 
         return;
     m_isOpeningDrawing = true;
     using Read = std::pair<QHInkDrawing, std::optional<QHDrawingPaper>>;
-    using Outcome = std::variant<Read, QString>;
+    using Outcome = std::variant<Read, QHDrawingOpenFailure>;
     const QPointer<QHWhiteboardViewController> self(this);
     qhOffMain(
         this,
@@ -66,17 +66,23 @@ void QHWhiteboardViewController::openDrawing(const QString &file, const QString 
             try {
                 return QHPaperDrawingViewController::readDrawing(picture);
             } catch (const QHDrawingOpenFailure &failure) {
-                return failure.reason();
+                return failure;
             } catch (const std::exception &) {
-                return QStringLiteral("its original couldn't be read.");
+                return QHDrawingOpenFailure(
+                    QHDrawingOpenFailure::Case::unreadable, QStringLiteral("its original couldn't be read."));
             }
         },
-        [self, file](const Outcome &outcome) {
+        [self, file, picture](const Outcome &outcome) {
             if (!self)
                 return;
             self->m_isOpeningDrawing = false;
-            if (const auto *reason = std::get_if<QString>(&outcome)) {
-                QHPaperDrawingViewController::showAlert(self, QStringLiteral("Couldn't Open the Drawing"), *reason);
+            if (const auto *failure = std::get_if<QHDrawingOpenFailure>(&outcome)) {
+                // A drawing another program made is only looked at.
+                if (failure->which() == QHDrawingOpenFailure::Case::notOurs)
+                    self->showQuickLook(picture);
+                else
+                    QHPaperDrawingViewController::showAlert(
+                        self, QStringLiteral("Couldn't Open the Drawing"), failure->reason());
                 return;
             }
             const Read &read = std::get<Read>(outcome);

@@ -18,6 +18,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHQuickLookPanel.h"
 #include "tests/support/QHLoopbackServer.h"
 #include "tests/support/QHTestSupport.h"
 #include "tests/WhiteboardWindow/QHWhiteboardWaits.h"
@@ -255,23 +256,23 @@ TEST(WhiteboardAttachmentCards, ACardsFileOpensInTheQuickPreview)
     ASSERT_TRUE(waitFor([&] { return !b.fileCards().isEmpty(); }));
     // A double click on the card.
     QTest::mouseDClick(b.board()->canvas(), Qt::LeftButton, {}, b.centreOf(*b.fileCards().last()).toPoint());
-    QDialog *preview = nullptr;
+    QHQuickLookPanel *preview = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String("QHWhiteboardQuickPreview") && widget->isVisible())
-                preview = qobject_cast<QDialog *>(widget);
-        if (!preview)
-            return false;
-        const QLabel *picture = preview->findChild<QLabel *>();
-        return picture && !picture->pixmap().isNull();
+        preview = QHQuickLookPanel::existing();
+        return preview && preview->isVisible() && !preview->shownImage().isNull();
     }));
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("shown.png"));
-    EXPECT_EQ(preview->findChild<QLabel *>()->pixmap().size(), QSize(320, 200));
+    EXPECT_EQ(preview->shownImage().size(), QSize(320, 200));
+    EXPECT_FALSE(preview->showsIcon());
+    ASSERT_TRUE(b.board()->quickLookURL().has_value());
+    EXPECT_TRUE(b.board()->quickLookURL()->toLocalFile().endsWith(QStringLiteral("shown.png")));
     preview->hide();
+    EXPECT_FALSE(b.board()->quickLookURL().has_value()) << "a closed preview no longer shows the board's file";
     // A file that is not there opens nothing.
     b.board()->openAttachment(QStringLiteral(".attachments/gone.png"));
     settleFor(100);
     EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(b.board()->quickLookURL().has_value());
 }
 
 } // namespace

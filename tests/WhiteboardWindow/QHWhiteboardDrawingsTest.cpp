@@ -17,6 +17,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "Quillhive/Widgets/QHQuickLookPanel.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QAction>
@@ -169,6 +170,35 @@ TEST(WhiteboardDrawings, ADrawingsCardOpensWithADoubleClickAndIsRewrittenWithout
     settle();
     EXPECT_FALSE(board.view()->drawingCanvas());
     EXPECT_FALSE(board.view()->isOpeningDrawing());
+}
+
+TEST(WhiteboardDrawings, ADrawingAnotherProgramMadeOpensInTheQuickPreview)
+{
+    Board board;
+    QStringList alerts;
+    QHAlert::setPresenter([&](const QHAlert &alert) {
+        alerts << alert.messageText;
+        return 0;
+    });
+    QHInkDrawing drawing;
+    drawing.page = QRectF(0, 0, 1200, 800);
+    drawing.strokes.append({ QStringLiteral("pen"), 0xff000000, 4, { { 10, 10, 1 }, { 200, 120, 1 } } });
+    const QByteArray png = QHPaperDrawingViewController::encodeDrawing(drawing, QHDrawingPaper::plainWhite()).first;
+    QHTest::writeFile(QDir(board.attachments()).filePath(QStringLiteral("Foreign.png")), png);
+    QHTest::writeFile(QDir(board.attachments()).filePath(QStringLiteral("Foreign.paperkit")),
+        QByteArray("\x89PKD another program's markup"));
+    board.view()->openAttachment(QStringLiteral(".attachments/Foreign.png"));
+    WAIT_UNTIL(!board.view()->isOpeningDrawing() && QHQuickLookPanel::existing()
+        && !QHQuickLookPanel::existing()->shownImage().isNull());
+    QHQuickLookPanel *preview = QHQuickLookPanel::existing();
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Foreign.png"));
+    EXPECT_FALSE(preview->showsIcon());
+    EXPECT_FALSE(board.view()->drawingCanvas());
+    EXPECT_EQ(alerts, QStringList());
+    EXPECT_TRUE(board.view()->quickLookURL().has_value());
+    preview->close();
+    EXPECT_FALSE(board.view()->quickLookURL().has_value());
 }
 
 TEST(WhiteboardDrawings, ClosingTheWindowStoresTheDrawingFirstAndAReadOnlyBoardDrawsNothing)

@@ -280,7 +280,7 @@ TEST(WhiteboardWindow, ReadOnlyBoardsOfferOnlyLookingAroundAndTheZoomBarFollowsT
     EXPECT_TRUE(board->findChild<QAbstractButton *>(QStringLiteral("tool-hand"))->isEnabled());
     board->setTool(Tool::text);
     EXPECT_EQ(board->tool(), Tool::select);
-    EXPECT_FALSE(board->findChild<QPushButton *>(QStringLiteral("framesButton"))->isEnabled());
+    EXPECT_TRUE(board->findChild<QPushButton *>(QStringLiteral("framesButton"))->isEnabled()) << "frames are looked at on read-only boards too";
     board->setTool(Tool::hand);
     EXPECT_EQ(board->hint(), QString());
     EXPECT_TRUE(board->canvas()->panTool);
