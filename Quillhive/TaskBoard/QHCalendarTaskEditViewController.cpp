@@ -130,20 +130,27 @@ void QHCalendarTaskEditViewController::registerShower()
 {
     QHTaskWindows::setShowTaskEditor(
         [](const QHTaskListItem &item, const QRect &rect, QWidget *view, std::function<void()> openNote) {
-            auto *editor = new QHCalendarTaskEditViewController(TaskCard::fromItem(item));
-            editor->onOpenNote = [openNote = std::move(openNote)](const TaskCard &) {
-                if (openNote)
-                    openNote();
-            };
-            editor->reportWindow = view->window();
-            auto *popover = new QHPopover(view);
-            popover->setBehavior(QHPopover::Behavior::transient);
-            popover->setContentWidget(editor);
-            editor->hostPopover = popover;
-            // The popover goes when it closes; writes still running keep what they need.
-            QObject::connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
-            popover->showRelativeTo(rect, view, Qt::BottomEdge);
+            present(item, rect, view, Qt::BottomEdge, std::move(openNote));
         });
+}
+
+QHPopover *QHCalendarTaskEditViewController::present(
+    const QHTaskListItem &item, const QRect &rect, QWidget *view, Qt::Edge edge, std::function<void()> openNote)
+{
+    auto *editor = new QHCalendarTaskEditViewController(TaskCard::fromItem(item));
+    editor->onOpenNote = [openNote = std::move(openNote)](const TaskCard &) {
+        if (openNote)
+            openNote();
+    };
+    editor->reportWindow = view->window();
+    auto *popover = new QHPopover(view);
+    popover->setBehavior(QHPopover::Behavior::transient);
+    popover->setContentWidget(editor);
+    editor->hostPopover = popover;
+    // The popover goes when it closes; writes still running keep what they need.
+    QObject::connect(popover, &QHPopover::closed, popover, &QObject::deleteLater);
+    popover->showRelativeTo(rect, view, edge);
+    return popover;
 }
 
 QHProjectPickerPanel &QHCalendarTaskEditViewController::projectPicker()

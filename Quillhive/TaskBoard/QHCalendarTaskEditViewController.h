@@ -46,6 +46,11 @@ public:
     const std::optional<QHTaskRepeat> &repeatRule() const { return m_repeatRule; }
     // Shows the editor for the task lists and the other views from now on.
     static void registerShower();
+    // The editor of the task in a transient popover beside the rectangle of the view (in its
+    // coordinates), on the edge; failures are reported on the view's window and "Open Note at
+    // Task" calls openNote. The popover deletes itself once closed.
+    static QHPopover *present(
+        const QHTaskListItem &item, const QRect &rect, QWidget *view, Qt::Edge edge, std::function<void()> openNote);
     // The one project picker every edit popover shares.
     static QHProjectPickerPanel &projectPicker();
 

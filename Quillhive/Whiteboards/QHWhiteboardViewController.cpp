@@ -244,7 +244,7 @@ void QHWhiteboardViewController::buildTopBar()
     m_framesButton->setObjectName(QStringLiteral("framesButton"));
     m_framesButton->setFlat(true);
     m_framesButton->setToolTip(QStringLiteral("Go to a frame"));
-    connectFramesMenu();
+    connectMenus();
     for (QWidget *widget : std::initializer_list<QWidget *> { zoomOut, m_zoomButton, zoomIn, fit, m_framesButton })
         row->addWidget(widget);
 

@@ -33,6 +33,7 @@ class QHWhiteboardScene;
 class QHWhiteboardPictures;
 class QHWhiteboardScratchDrops;
 class QHWhiteboardNotesPane;
+class QHTaskEditDoubleClick;
 
 class QHWhiteboardViewController : public QWidget, public QHWhiteboardControllerDelegate {
     Q_OBJECT
@@ -169,6 +170,9 @@ public:
     // shown.
     void showOutline(const QString &node, const QRectF &anchor);
     QHPopover *outlinePopover() const { return m_outlinePopover; }
+    void whiteboardShowTaskMenu(QHWhiteboardController &controller, const QHTaskListItem &task, const QRectF &anchor) override;
+    // A click on a row's words: the editor to the right of the row.
+    void whiteboardEditTask(QHWhiteboardController &controller, const QHTaskListItem &task, const QRectF &anchor) override;
 
     // ---- Task lists (QHWhiteboardViewControllerTaskLists.cpp) ----
     // How a task row opens its note at the task, and a card's foot its tab in the Tasks view (set
@@ -203,6 +207,20 @@ public:
     // disabled "No frames on this board".
     void showFramesMenu();
     void fillFramesMenu(QMenu &menu);
+    // A task-list card's menu under its anchor (canvas coordinates): the six tabs, the project
+    // submenu, "Show Up To" and "Remove from Board", each choice one step; nothing on a read-only
+    // board or for any other card.
+    void showTaskListMenu(const QString &id, const QRectF &anchor);
+    // A task row's menu under its anchor (canvas coordinates), its changes through the board's
+    // task actions.
+    void showTaskMenu(const QHTaskListItem &task, const QRectF &anchor);
+    // The task editor in a transient popover beside the row's rectangle (canvas coordinates) on
+    // the edge, after the task's held status is written; the second click of a double click on
+    // the row keeps it open.
+    void editTask(const QHTaskListItem &task, Qt::Edge edge, const QRectF &anchor);
+    QHPopover *taskEditPopover() const { return m_taskEditPopover; }
+    // Menus that pop up at a point of the canvas; tests look at them instead.
+    std::function<void(QMenu &menu, const QPoint &canvasPoint)> canvasMenuPresenter;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -229,7 +247,10 @@ private:
     // "More shapes": the shape menu, whose choice becomes the shape tool.
     QToolButton *makeMoreShapesButton(QWidget *bar);
     void presentMenu(QMenu &menu, QWidget *button);
-    void connectFramesMenu();
+    void connectMenus();
+    void popUpMenu(QMenu &menu, const QPoint &canvasPoint);
+    void moveTask(const QHTaskListItem &task);
+    void confirmDeleteTask(const QHTaskListItem &task);
     // The file in the shared quick preview, as this board's until the preview closes.
     void showQuickLook(const QString &path);
     void layoutCards();
@@ -323,4 +344,6 @@ private:
     QToolButton *makeNotesToggle(QWidget *bar);
     void takeOverNotes(const QHWhiteboardViewController &other);
     std::optional<QUrl> m_quickLookURL;
+    std::shared_ptr<QHTaskEditDoubleClick> m_taskEditDoubleClick;
+    QPointer<QHPopover> m_taskEditPopover;
 };

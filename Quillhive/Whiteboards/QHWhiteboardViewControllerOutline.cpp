@@ -11,8 +11,10 @@ void QHWhiteboardViewController::whiteboardShowOutline(
 {
     // A task-list card's control stands for its list's own menu, not for an outline; a card that
     // is gone shows an empty outline.
-    if (const QHCanvasNode *card = controller.document().node(node); card && card->taskList())
+    if (const QHCanvasNode *card = controller.document().node(node); card && card->taskList()) {
+        showTaskListMenu(node, anchor);
         return;
+    }
     showOutline(node, anchor);
 }
 

@@ -147,9 +147,12 @@ void QHPopover::stopWatching()
 
 bool QHPopover::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress) {
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick && shouldCloseOnDoubleClick;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress
+        || doubleClick) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && isVisible() && m_behavior != Behavior::applicationDefined && !ownsWindow(widget->window())) {
+        if (widget && isVisible() && m_behavior != Behavior::applicationDefined && !ownsWindow(widget->window())
+            && !(doubleClick && !shouldCloseOnDoubleClick(*static_cast<QMouseEvent *>(event), widget))) {
             // A modal dialog of someone else blocks this press anyway; leave it to the dialog.
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal || ownsWindow(modal))

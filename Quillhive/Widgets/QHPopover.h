@@ -11,6 +11,10 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
+class QMouseEvent;
+
 class QHPopover : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +46,11 @@ public:
     // Whether the window belongs to the popover: the popover itself, a window made for it, or one
     // tied to it as its transient child.
     bool ownsWindow(const QWidget *window) const;
+
+    // The second press of a double click reaches widgets only as a double-click event, which
+    // leaves the popover open; when set, this is asked about such an event elsewhere (and the
+    // widget it reaches), and true closes the popover.
+    std::function<bool(const QMouseEvent &doubleClick, const QWidget *receiver)> shouldCloseOnDoubleClick;
 
 signals:
     // After the popover has closed, however it closed.
