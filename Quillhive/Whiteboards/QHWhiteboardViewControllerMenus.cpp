@@ -7,7 +7,6 @@
 #include "QHCore/Whiteboards/QHWhiteboardTaskLists.h"
 #include "Quillhive/MainWindow/QHTaskListsView.h"
 #include "Quillhive/TaskBoard/QHCalendarTaskEditViewController.h"
-#include "Quillhive/TaskBoard/QHTaskBoardViewController.h"
 #include "Quillhive/TaskViews/QHClosureMenuItem.h"
 #include "Quillhive/TaskViews/QHTaskDeletionPrompt.h"
 #include "Quillhive/TaskViews/QHTaskRowMenu.h"
@@ -64,9 +63,9 @@ void QHWhiteboardViewController::showFramesMenu()
 
 void QHWhiteboardViewController::showTaskListMenu(const QString &id, const QRectF &anchor)
 {
-    const QHCanvasNode *card = m_controller.document().node(id);
-    const std::optional<QHCanvasTaskList> list = card ? card->taskList() : std::nullopt;
-    if (m_controller.isReadOnly || !list)
+    const QHash<QString, QHCanvasTaskList> lists = m_controller.taskLists();
+    const auto list = lists.constFind(id);
+    if (m_controller.isReadOnly || list == lists.cend())
         return;
     const QPointer<QHWhiteboardViewController> self(this);
     // Each choice changes that one setting of the card as it is when chosen.
@@ -144,7 +143,7 @@ void QHWhiteboardViewController::showTaskMenu(const QHTaskListItem &task, const 
     QHTaskRowMenu::Actions actions;
     actions.openInNote = [self, task] {
         if (self)
-            QHTaskBoardViewController::openNoteAtTask(task.noteID, task.id, task.paragraphIndex, self->window(), false);
+            self->whiteboardOpenTask(self->m_controller, task);
     };
     actions.editTask = [self, task, anchor] {
         // After the menu has closed, so that its closing does not reach the new popover.
@@ -219,7 +218,7 @@ void QHWhiteboardViewController::editTask(const QHTaskListItem &task, Qt::Edge e
     m_taskEditDoubleClick->setAnchor(m_canvas, rect);
     QHPopover *popover = QHCalendarTaskEditViewController::present(task, rect, m_canvas, edge, [self, task] {
         if (self)
-            QHTaskBoardViewController::openNoteAtTask(task.noteID, task.id, task.paragraphIndex, self->window(), false);
+            self->whiteboardOpenTask(self->m_controller, task);
     });
     popover->shouldCloseOnDoubleClick
         = [doubleClick = std::weak_ptr(m_taskEditDoubleClick)](const QMouseEvent &event, const QWidget *receiver) {
