@@ -212,12 +212,19 @@ TEST(WhiteboardMenus, ATaskListCardsMenuTicksItsSettingsAndChangesOneAtATime)
     b.controller().replaceDocument(document, true);
     settle(2);
     CanvasMenus menus(*b.view());
-    const QRectF anchor(500, 90, 20, 20);
-    b.controller().select({ id });
-    // The control button of a task-list card asks for its menu.
-    b.view()->whiteboardShowOutline(b.controller(), id, anchor);
+    // A click on the card's control button selects the card and shows its menu under the button.
+    b.controller().clearSelection();
+    std::optional<QRectF> control;
+    for (int round = 0; round < 100 && !control; ++round) {
+        settle(1);
+        control = b.controller().cardControlRect(id);
+    }
+    ASSERT_TRUE(control);
+    QTest::mouseClick(b.view()->canvas(), Qt::LeftButton, {}, control->center().toPoint());
     ASSERT_EQ(menus.shown, 1);
-    EXPECT_EQ(menus.at, QPoint(500, 114)) << "4 points under the anchor";
+    EXPECT_EQ(menus.at, QPointF(control->left(), control->bottom() + 4).toPoint()) << "4 points under the button";
+    EXPECT_EQ(b.controller().selectedNodes(), QSet<QString> { id });
+    const QRectF anchor(500, 90, 20, 20);
     const QString term = QHProjectDisplay::termTitle();
     EXPECT_EQ(menus.top,
         QStringList({ "Inbox", "[Today]", "Upcoming", "Projects", "All", "Done", "-", term, "Show Up To", "-",
