@@ -12,6 +12,7 @@
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "Quillhive/TaskPanes/QHTaskMovePanel.h"
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
+#include "Quillhive/Whiteboards/QHWhiteboardNotesPane.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
@@ -313,6 +314,9 @@ TEST(WhiteboardMenus, TheTaskEditorStaysThroughADoubleClickOnItsRowAndClosesOnAn
 {
     Board b;
     QHWhiteboardViewController *view = b.view();
+    // The notes pane closed, so the editor has room on the row's right on the small offscreen screen.
+    if (view->notesPane() && view->notesPane()->isVisible())
+        view->toggleNotes();
     QHWhiteboardCanvasView *canvas = view->canvas();
     QWindow *window = canvas->window()->windowHandle();
     ASSERT_TRUE(window);
