@@ -374,9 +374,13 @@ void QHWhiteboardWindowController::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_session) {
         m_session->refreshNotes();
-        // Pictures changed, added or removed meanwhile are looked at with the notes.
-        if (m_boardView)
+        // Pictures changed, added or removed meanwhile are looked at with the notes, and the notes
+        // pane lists the notes as they are now (a board opened while the collection was still
+        // being read would otherwise list none).
+        if (m_boardView) {
             m_boardView->pictures()->refresh();
+            m_boardView->loadNotes();
+        }
     }
 }
 
