@@ -16,6 +16,7 @@
 #include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -285,6 +286,38 @@ TEST(WhiteboardNotesPane, TurnIntoNoteFromTheBarWritesTheNoteAndItsCardIntoTheBo
         QFile file(dir.filePath("Plan.canvas"));
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(id);
     })) << "the board file holds the new note's id";
+
+    window->close();
+    settle();
+    QHCollectionPath::setOverrideDocumentsDirectory(std::nullopt);
+}
+
+TEST(WhiteboardNotesPane, TheNotesAreAskedForAgainWhenTheWindowComesToTheFront)
+{
+    QTemporaryDir dir;
+    const QDir source(QHTest::fixturePath(QStringLiteral("Whiteboards/collection")));
+    for (const QString &name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), dir.filePath(name));
+    QHCollectionPath::setOverrideDocumentsDirectory(dir.path());
+    QHWhiteboardWindowController *window = QHWhiteboardWindowController::open(QHWhiteboardFile::at(dir.filePath("Plan.canvas")));
+    settle();
+    window->resize(1200, 800);
+    window->QWidget::show();
+    settle();
+    // The collection is still being read: no notes yet.
+    auto notes = std::make_shared<Notes>();
+    window->session().controller().noteSource = notes;
+    QHWhiteboardNotesModel &model = window->boardView()->notesPane()->model();
+    model.setNotes({});
+    notes->rows = { { QUuid::createUuid(), "Planning", 250 } };
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    settle(2);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(settleUntil([&model] { return model.notes().size() == 1; }))
+        << "the window in front lists the notes the collection has now";
 
     window->close();
     settle();
