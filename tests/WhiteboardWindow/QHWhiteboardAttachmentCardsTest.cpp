@@ -20,8 +20,8 @@
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHQuickLookPanel.h"
 #include "tests/support/QHLoopbackServer.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
-#include "tests/WhiteboardWindow/QHWhiteboardWaits.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -12,6 +12,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QAction>
@@ -33,25 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle(int rounds = 8)
-{
-    for (int round = 0; round < rounds; ++round) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
-
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 8000)
-        settle(1);
-    return done();
-}
 
 // A copy of the fixture collection with its two boards open in windows of 1000 × 700.
 struct Boards {

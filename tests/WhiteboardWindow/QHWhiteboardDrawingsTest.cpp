@@ -18,6 +18,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
 #include "Quillhive/Widgets/QHQuickLookPanel.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QAction>
@@ -33,16 +34,6 @@
 #define WAIT_UNTIL(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 5000)) << #condition
 
 namespace {
-
-void settle()
-{
-    for (int round = 0; round < 8; ++round) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
 
 // A board of one text card in a folder of its own, and an empty attachments folder.
 struct Board {

@@ -16,6 +16,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
 #include "Quillhive/Widgets/QHAlert.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QCoreApplication>
@@ -31,16 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle(int rounds = 8)
-{
-    for (int round = 0; round < rounds; ++round) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
 
 // A board of the fixture collection in a shown window, the active documents folder while it lives.
 struct Board {

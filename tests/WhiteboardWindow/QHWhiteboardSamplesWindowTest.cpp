@@ -12,6 +12,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardSampleNoteWindowController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QApplication>
@@ -29,22 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Condition> bool waitFor(Condition condition, int milliseconds = 5000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return condition();
-}
-
-void settleFor(int milliseconds)
-{
-    waitFor([] { return false; }, milliseconds);
-}
 
 QHWhiteboardSamples::Note sampleNote(const QString &title)
 {

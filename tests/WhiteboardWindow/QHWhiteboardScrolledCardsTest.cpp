@@ -8,8 +8,8 @@
 #include "QHCore/Whiteboards/QHWhiteboardSession.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
-#include "tests/WhiteboardWindow/QHWhiteboardWaits.h"
 
 #include <QFile>
 #include <QTemporaryDir>

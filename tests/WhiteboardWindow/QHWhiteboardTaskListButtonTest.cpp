@@ -10,6 +10,7 @@
 #include "Quillhive/Whiteboards/QHWhiteboardCanvasView.h"
 #include "Quillhive/Whiteboards/QHWhiteboardViewController.h"
 #include "Quillhive/Whiteboards/QHWhiteboardWindowController.h"
+#include "tests/WhiteboardWindow/QHWhiteboardWindowTesting.h"
 #include "tests/support/QHTestSupport.h"
 
 #include <QTemporaryDir>
@@ -20,16 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle()
-{
-    for (int round = 0; round < 8; ++round) {
-        QHWhiteboardIO::shared().waitUntilDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
 
 } // namespace
 

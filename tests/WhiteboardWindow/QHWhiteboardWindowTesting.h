@@ -1,6 +1,6 @@
 #pragma once
 // What the board window tests wait for: the board I/O thread and the events it posted, a few
-// rounds of them, or a condition to come true within a few seconds.
+// rounds of them, a condition to come true within a few seconds, or a while to pass.
 
 #include "QHCore/Whiteboards/QHWhiteboardIO.h"
 
@@ -26,8 +26,21 @@ inline bool settleUntil(const std::function<bool()> &condition, int milliseconds
     waited.start();
     while (!condition() && waited.elapsed() < milliseconds) {
         QHWhiteboardIO::shared().waitUntilDone();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
     return condition();
+}
+
+inline bool waitFor(const std::function<bool()> &done, int milliseconds = 8000)
+{
+    return settleUntil(done, milliseconds);
+}
+
+inline void settleFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitFor([&] { return clock.elapsed() > milliseconds; });
 }
