@@ -203,6 +203,13 @@ void QHGallerySnapshotRenderer::serveQueue()
         m_pageHandler->pages.insert(name, cardPage(slot.currentRequest->markdownText).toUtf8());
         slot.pageURL = m_pageHandler->pageURL(name);
         slot.webView->load(slot.pageURL);
+        // A load that never reports back (stopped before it began, or a page process that
+        // stalled) is given up after a while, so neither the slot nor its card waits for good.
+        QTimer::singleShot(loadTimeoutMS, this,
+            [this, guarded = QPointer<QWebEngineView>(slot.webView), url = slot.pageURL] {
+                if (guarded)
+                    finishSlot(guarded, url, QImage());
+            });
     }
 }
 
@@ -279,9 +286,20 @@ void QHGallerySnapshotRenderer::finishSlot(QWebEngineView *view, const QUrl &pag
         slot->isRendering = false;
         return;
     }
-    const RenderRequest request = std::move(*slot->currentRequest);
+    RenderRequest request = std::move(*slot->currentRequest);
     slot->currentRequest.reset();
     slot->isRendering = false;
+    // A page that failed to load or to draw, as on a busy machine, is tried again a little later
+    // (twice at most), so its card is not left blank until the list is scrolled.
+    if (picture.isNull() && request.failures < 2) {
+        ++request.failures;
+        QTimer::singleShot(250, this, [this, request = std::move(request)]() mutable {
+            pendingRequests.append(std::move(request));
+            serveQueue();
+        });
+        serveQueue();
+        return;
+    }
     if (!picture.isNull())
         imageCache.insert(cacheKey(request.noteID, request.contentHash).text(), new QImage(picture));
     if (request.completion)

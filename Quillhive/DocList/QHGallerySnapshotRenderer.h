@@ -35,6 +35,8 @@ public:
         QString contentHash;
         QString markdownText;
         Completion completion;
+        // Renders of this request that gave no picture so far.
+        int failures = 0;
     };
 
     struct RenderSlot {
@@ -79,6 +81,8 @@ public:
     void snapshot(const QUuid &noteID, const QString &contentHash, const QString &markdownText, Completion completion);
     // Drops the waiting requests and stops every busy web view; their callbacks never run.
     void cancelAll();
+    // How long a card's page may take to load before its render is given up and tried again.
+    int loadTimeoutMS = 15000;
 
     // Whether the current theme counts as dark.
     static bool currentIsDark();

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QWebEngineView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -237,4 +239,25 @@ TEST(GallerySnapshotRenderer, GoneRendererCallsNothing)
     }
     QHEventWait::wait(1000);
     EXPECT_EQ(calls, 0);
+}
+
+TEST(GallerySnapshotRenderer, APageThatStopsLoadingIsRenderedAgain)
+{
+    LightTheme light;
+    Collection c;
+    QHGallerySnapshotRenderer renderer([&] { return c.attachments(); });
+    renderer.loadTimeoutMS = 1000;
+    const QUuid id = QUuid::createUuid();
+    QList<QImage> pictures;
+    renderer.snapshot(id, QStringLiteral("h"), QStringLiteral("Stopped"), [&](const QImage &image) { pictures.append(image); });
+    ASSERT_EQ(renderingCount(renderer), 1);
+    // The load ends before it began and never reports back, as a stalled page process does.
+    for (const auto &slot : renderer.renderSlots)
+        if (slot.isRendering)
+            slot.webView->stop();
+    ASSERT_TRUE(QHEventWait::until([&] { return !pictures.isEmpty(); }, waitMS));
+    QHEventWait::wait(300);
+    ASSERT_EQ(pictures.size(), 1) << "one answer, once the card is drawn";
+    EXPECT_FALSE(pictures.first().isNull());
+    EXPECT_NE(renderer.imageCache.object(renderer.cacheKey(id, QStringLiteral("h")).text()), nullptr);
 }
