@@ -130,7 +130,9 @@ TEST(MainWindowScenario, ListsTheCollectionOpensNotesFromTheListAndSavesTyping)
         EXPECT_TRUE(varied) << pane->metaObject()->className();
     }
 
-    // Down opens the second note, Right goes into its text.
+    // Down opens the second note, Right goes into its text: keys reach a window in front.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     list.tableView()->setFocus();
     QTest::keyClick(list.tableView(), Qt::Key_Down);
     ASSERT_TRUE(QHEventWait::until([&] { return shownFile(split) == listedInDateOrder[1]; }, 10000))
